@@ -22,9 +22,31 @@ function(zv_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zv_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zv_folder_library(name [DIR dir] LIBS ...): a library of every .cpp/.h in the folder
+# (not recursive), with its test program from DIR/tests/*.cpp when there are any.
+function(zv_folder_library name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;TEST_LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "_fuzz\\.cpp$")
+  if(sources MATCHES "\\.cpp")
+    zv_add_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${ARG_DIR}/tests/*.cpp ${ARG_DIR}/tests/*.h)
+  if(tests MATCHES "\\.cpp")
+    zv_add_test(${name}_tests SOURCES ${tests} LIBS ${name} zv_testsupport ${ARG_TEST_LIBS})
+  endif()
 endfunction()
