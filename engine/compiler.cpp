@@ -1,0 +1,128 @@
+// The frame of a compile: the text phases from the formula to the tokenizer.
+#include "engine/compiler.h"
+
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/parser.h"
+
+namespace {
+
+constexpr int kMaxFormulaLength = 12000;
+
+// The fixed text of a formula that refers to its own result (the same in both languages).
+const QString circularText = QStringLiteral(
+    "\\b\\cf1 Formel kann nicht berechnet werden! \\par\\cf0\\b0 Die Formel enth\u00E4lt "
+    "Verweise auf das Ergebnis dieser Formel, wodurch ein Zirkelverweis entsteht. Um die Formel "
+    "berechnen zu k\u00F6nnen, m\u00FCssen Sie diesen Zirkelverweis entfernen.");
+
+void replaceSymbols(QString& text)
+{
+    text.replace(QChar(0x00B2), QStringLiteral("^2"));
+    text.replace(QChar(0x00B3), QStringLiteral("^3"));
+    text.replace(QStringLiteral(">="), OperatorText::greaterEqual);
+    text.replace(QStringLiteral("=>"), OperatorText::greaterEqual);
+    text.replace(QStringLiteral("<="), OperatorText::lessEqual);
+    text.replace(QStringLiteral("=<"), OperatorText::lessEqual);
+}
+
+} // namespace
+
+void normalizeOps(QString& formulaText)
+{
+    formulaText.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    formulaText.replace(QStringLiteral("||"), QStringLiteral("|"));
+    formulaText.replace(QStringLiteral("^^"), OperatorText::exclusiveOr);
+    formulaText.remove(QLatin1Char(' '));
+}
+
+FormulaCompiler::FormulaCompiler(CParser& p, EvalState& s) : parser(p), state(s) {}
+
+int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariables, int iForm,
+                                int iFormType, const QString& pVVars, bool subParsing)
+{
+    parser.lastErrorCode = 0;
+    parser.isSubParsing = subParsing;
+    if (!subParsing)
+        resetEvaluation();
+    addPlotVarNames(pVVars);
+    takeLocalNames(sVariables, iForm);
+
+    if (!modParser::checkBrackets(formula, state.evalErrorText))
+        return 0;
+
+    // The working text: symbols first, then the decimal comma. Argument lists of calls are
+    // written with ";" up to here; the tokenizer reads calls of one argument as they stand.
+    QString text = formula;
+    replaceSymbols(text);
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+
+    if (isCircular(text, iForm, iFormType)) {
+        state.evalErrorText = circularText;
+        return 0;
+    }
+    if (text.size() > kMaxFormulaLength)
+        state.evalErrorText = engineText(3941);
+
+    normalizeOps(text);
+    parser.workingText = text;
+    parser.postfixItems.clear();
+    parser.stackDepth = 0;
+    parser.compiled = true;
+    // An overlong text leaves the list empty, so nothing of it is resolved either.
+    if (!state.evalErrorText.isEmpty())
+        return 0;
+    const std::vector<CFormItem> tokens = tokenize(text);
+    if (state.evalErrorText.isEmpty())
+        infixToPostfix(tokens);
+    return 0;
+}
+
+// A top-level compile opens a new evaluation for the whole program.
+void FormulaCompiler::resetEvaluation()
+{
+    state.resultType = 0;
+    state.textArgCount = -1;
+    state.progressDisplay().showProgress(QString(), 0, true);
+    state.busyLevel = 0;
+    state.holdFlags[1] = true;
+    state.plotFormulaText.clear();
+    state.matrices.beginTopLevelEvaluation();
+    state.complexResultFlag = false;
+    state.plotSuppressed = false;
+}
+
+// Extra plot-variable names from index 5 on; the change stays for the program run.
+void FormulaCompiler::addPlotVarNames(const QString& pVVars)
+{
+    if (pVVars.isEmpty())
+        return;
+    const QStringList parts = pVVars.split(QLatin1Char('|'));
+    QStringList& names = state.tables.plotVarNames;
+    while (names.size() < 5)
+        names.append(QString());
+    names.resize(parts.size() + 5);
+    for (qsizetype k = 0; k < parts.size(); ++k)
+        if (!parts[k].trimmed().isEmpty())
+            names[5 + k] = parts[k];
+}
+
+void FormulaCompiler::takeLocalNames(const QString& sVariables, int iForm)
+{
+    parser.locals.clear();
+    parser.hasLocals = iForm == -10 && !sVariables.trimmed().isEmpty();
+    if (!parser.hasLocals)
+        return;
+    for (const QString& part : sVariables.split(QLatin1Char(';')))
+        parser.locals.append(part.trimmed());
+}
+
+// The worksheet refuses a formula that reads its own result, such as "x1[" in line 1.
+bool FormulaCompiler::isCircular(const QString& text, int iForm, int iFormType) const
+{
+    if (iForm < 0 || iFormType < 0 || iFormType >= state.tables.plotVarNames.size())
+        return false;
+    const QString reference = state.tables.plotVarNames[iFormType] +
+                              QString::number(iForm + 1) + QLatin1Char('[');
+    return text.contains(reference, Qt::CaseInsensitive);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/formitem.h"
+
+#include <QString>
+
+#include <vector>
+
+class CParser;
+struct EvalState;
+
+// The compile of one formula into its parser's postfix list: the text phases, the tokenizer
+// with its name resolution, and the conversion from infix to postfix.
+class FormulaCompiler {
+public:
+    FormulaCompiler(CParser& parser, EvalState& state);
+
+    int parseInfix(const QString& formula, const QString& sVariables, int iForm, int iFormType,
+                   const QString& pVVars, bool subParsing);
+
+    // Operator priority: the index of the operator group that holds c, 4 for none.
+    static int opPriority(OpCode op);
+
+private:
+    void resetEvaluation();
+    void addPlotVarNames(const QString& pVVars);
+    void takeLocalNames(const QString& sVariables, int iForm);
+    bool isCircular(const QString& text, int iForm, int iFormType) const;
+
+    std::vector<CFormItem> tokenize(const QString& text);
+    void infixToPostfix(const std::vector<CFormItem>& tokens);
+    void resolveTerm(const QString& name, CFormItem& item);
+    bool isFunctionName(const QString& name) const;
+    bool isLocalName(const QString& name) const;
+    void readUserVariable(const QString& name, CFormItem& item);
+
+    CParser& parser;
+    EvalState& state;
+};
+
+// Replaces "&&", "||", "^^" and removes blanks, each in one pass over the text.
+void normalizeOps(QString& formulaText);

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "engine/enginetables.h"
+#include "engine/userconsts.h"
+#include "engine/uservars.h"
+#include "matrixstore/matrixstore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class CDoubleStack;
+class CVariables;
+struct EvalState;
+
+// Evaluates built-in function names on the value stack. The real dispatcher comes with the
+// function library; tests install a fake.
+class FunctionDispatcher {
+public:
+    virtual ~FunctionDispatcher() = default;
+
+    // Compile-time handle of an upper-cased function name, handed back to ExecFunct so that
+    // evaluation compares no strings. -1: no handle (ExecFunct then works from the name).
+    virtual int functionId(const QString& upperName) const { return -1; }
+
+    // Pops the function's arguments (last argument first), computes and pushes one result.
+    // Failures set state.evalErrorText. Returns the real part (or matrix id) now on top.
+    virtual double ExecFunct(CDoubleStack& stack, int functionId, const QString& funct,
+                             CVariables& mVars) = 0;
+};
+
+// Operators on matrix operands (codes 1 "+", -1 "-", 2 "*", 3 "/", 4 "^"). Left value, flag and
+// imaginary part are in/out; the result is a temporary matrix id, or a number for a 1x1 product.
+class MatrixArithmetic {
+public:
+    virtual ~MatrixArithmetic() = default;
+    virtual void matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix,
+                                  double right, bool rightIsMatrix, double operation,
+                                  double& leftImag, double rightImag) = 0;
+};
+
+// The status-bar progress display; a top-level compile clears its kept texts.
+class ProgressDisplay {
+public:
+    virtual ~ProgressDisplay() = default;
+    virtual void showProgress(const QString& text, int percentMode, bool reset) = 0;
+};
+
+// The unit table of the conversion functions; (re)built by initParser and at start-up.
+class UnitTable {
+public:
+    virtual ~UnitTable() = default;
+    virtual void buildUnitTable() = 0;
+};
+
+// The message dialog, as the entry points show a failed evaluation (buttons as codes such as
+// "OO", the style byte of the dialog).
+class MessageDisplay {
+public:
+    virtual ~MessageDisplay() = default;
+    virtual void showMessage(const QString& body, const QString& buttons, const QString& title,
+                             const QString& defaultButton, int style) = 0;
+};
+
+// The program-wide state of an evaluation. One object for the program; a test makes its own.
+// Nested parsers (sums, plots, user variables holding formulas) share it with the top level.
+struct EvalState {
+    EvalState();
+    ~EvalState();
+    EvalState(const EvalState&) = delete;
+    EvalState& operator=(const EvalState&) = delete;
+
+    // Outcome of the evaluation.
+    QString evalErrorText;          // rich-text fragment; empty means success
+    int resultType = 0;             // display type of the last result (see ResultType)
+    QString resultComment;          // shown as the result line for types 10 and 20
+    QString resultCaption;          // caption of the line being evaluated
+    bool complexResultFlag = false; // a final result had an imaginary part
+    QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
+
+    // Text arguments of built-in functions, referred to by index in compiled formulas.
+    QStringList textArgs;
+    int textArgCount = -1; // upper index in use; -1 after a top-level compile starts
+
+    double angleFactor = 1.0; // 1 for radians, 3.14159265358979 / 180 for degrees
+    qint32 evalCount = 0;     // calls of modParser::evalFormula since start
+
+    cUserVars userVars;
+    UserConstants userConsts;
+    MatrixStore matrices; // userFields, tempFields, tempFieldCounter, dataNameList
+
+    // Plot state a top-level compile resets: [0] hold the old curves, [1] clear before the next.
+    std::array<bool, 2> holdFlags{false, true};
+    QString plotFormulaText;
+    bool plotSuppressed = false;
+    qint32 busyLevel = 0; // nesting depth of running long computations
+
+    EngineTables tables; // built by modParser::initParser
+
+    // Collaborators; null ones fall back to the defaults below.
+    FunctionDispatcher* dispatcher = nullptr;
+    MatrixArithmetic* matrixAlgebra = nullptr;
+    ProgressDisplay* progress = nullptr;
+    UnitTable* units = nullptr;
+    MessageDisplay* messages = nullptr;
+
+    // Never null: the installed collaborator or a default (no functions known, matrix operators
+    // fail with a clear text, progress, units and messages do nothing).
+    FunctionDispatcher& functions();
+    MatrixArithmetic& matrixOps();
+    ProgressDisplay& progressDisplay();
+    UnitTable& unitTable();
+    MessageDisplay& messageDisplay();
+
+    // Depth of nested evaluations (user variables holding formulas), bounded so that a
+    // variable that refers to itself ends with an error instead of exhausting the stack.
+    int nestingDepth = 0;
+    static constexpr int maxNestingDepth = 40;
+
+private:
+    struct Defaults;
+    std::unique_ptr<Defaults> defaults;
+};
+
+// Codes of EvalState::resultType.
+namespace ResultType {
+inline constexpr int Decimal = 0;
+inline constexpr int Binary = 1;
+inline constexpr int Octal = 2;
+inline constexpr int Hexadecimal = 3;
+inline constexpr int Date = 4;
+inline constexpr int Roman = 5;
+inline constexpr int Time = 6;
+inline constexpr int Truth = 7;
+inline constexpr int Command = 10;
+inline constexpr int MatrixStored = 12;
+inline constexpr int Polar = 17;
+inline constexpr int Message = 20;
+} // namespace ResultType

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+// Item kinds of a token or postfix list.
+namespace ItemKind {
+inline constexpr int Number = 0;
+inline constexpr int Name = 1; // read at evaluation time: plot or local variable, named matrix
+inline constexpr int Operator = 2;
+inline constexpr int Function = 3;
+inline constexpr int OpenBracket = 4;
+inline constexpr int CloseBracket = 5;
+inline constexpr int ImaginaryUnit = 7;
+} // namespace ItemKind
+
+// Operators by their internal character; the code is what the value stack switches on.
+enum class OpCode : signed char {
+    None = -1,
+    LessEqual, GreaterEqual, Equal, Less, Greater, Add, Subtract,
+    Multiply, Divide, IntDivide, Remainder,
+    Power, DecimalExponent, Factorial, Root,
+    And, Or, Xor
+};
+
+// The internal operator characters, grouped by priority (lowest first).
+namespace OperatorText {
+inline const QString lessEqual = QStringLiteral("\u00B9");    // "¹"
+inline const QString greaterEqual = QStringLiteral("\u00B8"); // "¸"
+inline const QString exclusiveOr = QStringLiteral("\u00B0");  // "°"
+inline const QString exponent = QStringLiteral("\u00AA");     // "ª"
+inline const QString argSeparator = QStringLiteral("\u00AC"); // "¬"
+inline const QString argMark = QStringLiteral("\u00AE");      // "®"
+} // namespace OperatorText
+
+// The operator of an internal operator character; OpCode::None for any other character.
+OpCode opCodeOf(QChar c);
+// The character of an operator code.
+QChar opChar(OpCode code);
+
+// One item of a compiled formula: a token, or a postfix item.
+struct CFormItem {
+    const CFormItem* Next_ = nullptr; // the next item of the list; null after the last
+    int ItemType = ItemKind::Number;
+    double RealValue = 0.0;
+    double ComplexValue = 0.0;
+    QString Op; // operator character, upper-cased function name, or the name as written
+
+    // Resolved at compile time so that evaluation compares no strings.
+    OpCode opCode = OpCode::None; // operators
+    int functionId = -1;          // functions: the dispatcher's handle
+    bool fuseNext = false;        // a real number applied directly by the operator after it
+
+    // Names: what the last evaluation looked up, valid while the matrix store's generation and
+    // the variable table's revision stay the same.
+    mutable quint64 matrixGeneration = ~quint64(0);
+    mutable int matrixId = -1; // -1: not a named matrix
+    mutable int matrixImagId = 0;
+    mutable quint64 slotRevision = 0;
+    mutable int slot = -1;
+};

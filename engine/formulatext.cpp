@@ -1,0 +1,156 @@
+// Text helpers that prepare or inspect formula text before it is compiled.
+#include "engine/modparser.h"
+
+#include "engine/enginetext.h"
+
+namespace {
+
+const QString fieldSep = QStringLiteral("_#\u00A7&_");
+const QString numberChars = QStringLiteral("1234567890,.");
+const QString exponentFollowers = QStringLiteral("1234567890,.+-");
+const QString nameLetters = QStringLiteral("qwertzuiop\u00FC\u00E4\u00F6lkjhgfdsayxcvbnm\u00B5\u00DF_");
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isNameChar(QChar c)
+{
+    return isAsciiDigit(c) || nameLetters.contains(c.toLower());
+}
+
+bool isExponentE(QChar c)
+{
+    return c == QLatin1Char('e') || c == QLatin1Char('E');
+}
+
+// Repeated signs and blanks, until a pass changes nothing.
+QString collapseSigns(QString text)
+{
+    static const std::pair<QString, QString> rules[] = {
+        {QStringLiteral("  "), QStringLiteral(" ")}, {QStringLiteral("^ "), QStringLiteral("^")},
+        {QStringLiteral("++"), QStringLiteral("+")}, {QStringLiteral("--"), QStringLiteral("+")},
+        {QStringLiteral("+-"), QStringLiteral("-")}, {QStringLiteral("-+"), QStringLiteral("-")}};
+    qsizetype before = -1;
+    while (before != text.size()) {
+        before = text.size();
+        for (const auto& [from, to] : rules)
+            text.replace(from, to);
+    }
+    return text;
+}
+
+// "2e3" becomes "2ª3" where an e stands between a number and an exponent.
+QString joinExponents(QString text)
+{
+    text += QLatin1Char(' ');
+    const QString source = text;
+    for (qsizetype p = 1; p + 1 < source.size(); ++p) {
+        if (isExponentE(source[p]) && numberChars.contains(source[p - 1]) &&
+            exponentFollowers.contains(source[p + 1]))
+            text[p] = QChar(0x00AA);
+    }
+    return text.trimmed();
+}
+
+// "2x" becomes "2*x": a name directly after a digit gets a "*" in front.
+QString insertImplicitProducts(const QString& text)
+{
+    const QString source = text + QLatin1Char(' ');
+    QString out;
+    out.reserve(source.size() + 8);
+    bool inName = false;
+    for (qsizetype p = 0; p < source.size(); ++p) {
+        const QChar c = source[p];
+        if (!isNameChar(c)) {
+            inName = false;
+        } else if (!inName && !isAsciiDigit(c)) {
+            inName = true;
+            if (p > 0 && isAsciiDigit(source[p - 1])) {
+                const bool exponent = isExponentE(c) && p + 1 < source.size() &&
+                                      exponentFollowers.contains(source[p + 1]);
+                if (!exponent)
+                    out += QLatin1Char('*');
+            }
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+namespace modParser {
+
+QString normalizeFormula(const QString& text, bool joinExponent)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("0");
+    QString s = collapseSigns(text);
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    s.replace(QChar(0x00B7), QLatin1Char('*'));
+    static const QString leadingOperators = QStringLiteral("*/\\%^!?&|\u00B0");
+    if (!s.isEmpty() && leadingOperators.contains(s[0]))
+        s.remove(0, 1);
+    if (joinExponent)
+        s = joinExponents(s);
+    return insertImplicitProducts(s);
+}
+
+bool checkBrackets(const QString& formula, QString& msg)
+{
+    const auto open = formula.count(QLatin1Char('(')), close = formula.count(QLatin1Char(')'));
+    const auto openSq = formula.count(QLatin1Char('[')), closeSq = formula.count(QLatin1Char(']'));
+    if (open != close || openSq != closeSq) {
+        QString missing;
+        if (open > close)
+            missing = QStringLiteral(")");
+        else if (open < close)
+            missing = QStringLiteral("(");
+        else
+            missing = openSq > closeSq ? QStringLiteral("]") : QStringLiteral("[");
+        msg = engineText(3932, {missing});
+        return false;
+    }
+    const QStringList pieces = formula.split(QLatin1Char('^'));
+    for (qsizetype k = 1; k < pieces.size(); ++k) {
+        const QString piece = pieces[k].trimmed();
+        if (piece.startsWith(QLatin1Char('-')) || piece.startsWith(QLatin1Char('+'))) {
+            if (piece.size() < 2 || !isAsciiDigit(piece[1])) {
+                msg = engineText(3933);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QString getBracketArgs(const QString& text, int start, QChar openChar, QChar closeChar,
+                       QString& pieces, int mode)
+{
+    pieces.clear();
+    int depth = 0;
+    const qsizetype first = qMax(start, 0);
+    qsizetype argStart = first;
+    for (qsizetype p = argStart; p < text.size(); ++p) {
+        const QChar c = text[p];
+        if (c == openChar) {
+            ++depth;
+        } else if (c == closeChar) {
+            if (depth == 0) {
+                pieces += text.mid(argStart, p - argStart);
+                return text.mid(first, p - first);
+            }
+            --depth;
+        } else if (c == QLatin1Char(';') && depth == 0) {
+            pieces += text.mid(argStart, p - argStart) + fieldSep;
+            argStart = p + 1;
+        }
+    }
+    if (mode == 2)
+        pieces += text.mid(argStart);
+    return QString();
+}
+
+} // namespace modParser

@@ -1,0 +1,177 @@
+#include "engine/modparser.h"
+
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/parser.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using VariablePairs = std::vector<std::pair<QString, double>>;
+
+// "a=2; b=3,5" becomes "a;2; b;3.5"; the pairs are the trimmed names with their values. A last
+// name without a value is skipped, and so are blank names and values beyond the number range.
+VariablePairs readVariableList(QString& list)
+{
+    list.replace(QLatin1Char(','), QLatin1Char('.'));
+    list.replace(QLatin1Char('='), QLatin1Char(';'));
+    const QStringList pieces = list.split(QLatin1Char(';'));
+    VariablePairs pairs;
+    for (qsizetype k = 0; k + 1 < pieces.size(); k += 2) {
+        const QString name = pieces[k].trimmed();
+        if (name.isEmpty())
+            continue;
+        try {
+            pairs.emplace_back(name, rt::val(pieces[k + 1]));
+        } catch (const checked::ArithmeticError&) {
+        }
+    }
+    return pairs;
+}
+
+void addVariables(CParser& parser, QString& list)
+{
+    if (list.trimmed().isEmpty())
+        return;
+    for (const auto& [name, value] : readVariableList(list))
+        parser.Variables().Add(name, value);
+}
+
+// Nested evaluations are counted so that a chain of user variables ends in an error.
+class NestingGuard {
+public:
+    explicit NestingGuard(EvalState& s) : state(s) { ++state.nestingDepth; }
+    ~NestingGuard() { --state.nestingDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    EvalState& state;
+};
+
+// The elapsed seconds of a timing run, to single precision.
+QString elapsedText(qint64 ms)
+{
+    return rt::cstr(QString::number(double(ms) / 1000.0, 'g', 7).toDouble());
+}
+
+} // namespace
+
+namespace modParser {
+
+void initParser(EvalState& state, int key)
+{
+    if (key != 8)
+        return;
+    buildEngineTables(state.tables);
+    state.unitTable().buildUnitTable();
+    state.matrices.initMatrixStore();
+    state.userVars.Clear();
+    state.userVars.Add(QStringLiteral("True"), QStringLiteral("1"), 0, QStringLiteral("True"));
+    state.userVars.Add(QStringLiteral("False"), QStringLiteral("0"), 0, QStringLiteral("False"));
+}
+
+QString evalFormula(EvalState& state, const QString& formula, QString& varList, bool showError,
+                    double& complexPart)
+{
+    ++state.evalCount;
+    CParser parser(state);
+    state.evalErrorText.clear();
+    addVariables(parser, varList);
+    parser.ParseInfix(formula, varList, 0, 0, QString(), false);
+    QString result;
+    if (state.evalErrorText.isEmpty()) {
+        const double re = parser.Execute(complexPart);
+        if (state.evalErrorText.isEmpty())
+            result = rt::cstr(re);
+    }
+    if (state.evalErrorText.isEmpty())
+        return result;
+    if (showError) {
+        const QString heading = engineText(3930);
+        state.messageDisplay().showMessage(heading + QStringLiteral(" \\par\\par ") +
+                                               state.evalErrorText,
+                                           QStringLiteral("OO"), heading, QStringLiteral("0"), 103);
+    }
+    return QString();
+}
+
+QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,
+                     int limit, bool showError, int iFormType, double& complexPart,
+                     bool subParsing)
+{
+    CParser parser(state);
+    state.evalErrorText.clear();
+    QString list = varList;
+    addVariables(parser, list);
+    parser.ParseInfix(normalizeFormula(formula, true), list, iForm, iFormType, QString(),
+                      subParsing);
+    QString result;
+    if (state.evalErrorText.isEmpty()) {
+        if (limit <= 0) {
+            result = rt::cstr(parser.Execute(complexPart));
+        } else {
+            CVariables& vars = parser.Variables();
+            vars.Add(QStringLiteral("t"), 0.0);
+            vars.Add(QStringLiteral("s"), 0.0);
+            const int t = vars.slotOf(QStringLiteral("t"));
+            const qint64 start = keystate::clock().nowMs();
+            for (int k = 0; k <= limit; ++k) {
+                vars.setValueAt(t, k / 1000.0);
+                parser.Execute();
+            }
+            result = elapsedText(keystate::clock().nowMs() - start);
+        }
+    }
+    if (state.evalErrorText.isEmpty())
+        return result;
+    if (showError) {
+        state.messageDisplay().showMessage(QStringLiteral("\\b ") + engineText(3931) +
+                                               QStringLiteral(" \\b0\\par\\par ") +
+                                               state.evalErrorText,
+                                           QStringLiteral("OO"), engineText(3930),
+                                           QStringLiteral("0"), 103);
+    }
+    return QString();
+}
+
+double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
+                    double& complexPart)
+{
+    const QString kept = state.evalErrorText;
+    if (state.nestingDepth >= EvalState::maxNestingDepth) {
+        state.evalErrorText = engineText(3941);
+        return 0.0;
+    }
+    NestingGuard guard(state);
+    CParser parser(state);
+    parser.setVariables(vars);
+    state.evalErrorText.clear();
+    parser.ParseInfix(formula, QString(), 0, 0, QString(), true);
+    if (!state.evalErrorText.isEmpty())
+        return 0.0;
+    const double re = parser.Execute(complexPart);
+    if (!state.evalErrorText.isEmpty())
+        return 0.0;
+    state.evalErrorText = kept;
+    return re;
+}
+
+QString complexToText(double re, double im, bool isMatrix)
+{
+    if (isMatrix)
+        return engineText(im > 0 ? 1375 : 1372);
+    QString text = rt::cstr(re);
+    if (im != 0.0)
+        text += (im > 0 ? QStringLiteral(" + ") : QStringLiteral(" - ")) + QStringLiteral("i\u00B7") +
+                rt::cstr(std::abs(im));
+    return text;
+}
+
+} // namespace modParser

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class CVariables;
+struct EvalState;
+
+// The engine's entry points for formula text.
+namespace modParser {
+
+// Builds the engine tables, the line styles, the unit table, an empty matrix store and the user
+// variables "True" and "False" when key is 8; any other key does nothing.
+void initParser(EvalState& state, int key);
+
+// The worksheet's evaluation of one statement. varList ("name=value;...") is rewritten in place
+// ("," to ".", "=" to ";"). Returns the real part as text, or an empty text after a failure;
+// with showError the failure is shown in the message dialog.
+QString evalFormula(EvalState& state, const QString& formula, QString& varList, bool showError,
+                    double& complexPart);
+
+// Formula text from dialogs and fields; normalised first. limit >= 1 is a timing run that
+// returns the elapsed seconds.
+QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,
+                     int limit, bool showError, int iFormType, double& complexPart,
+                     bool subParsing);
+
+// A nested evaluation sharing the caller's variable table; returns the real part, 0 after a
+// failure (whose text stays in evalErrorText). A success restores the caller's error text.
+double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
+                    double& complexPart);
+
+// Tidies formula text typed by the user (signs, blanks, decimal comma, exponents, implicit
+// multiplication). joinExponent writes "2e3" as "2ª3".
+QString normalizeFormula(const QString& text, bool joinExponent);
+
+// Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg.
+bool checkBrackets(const QString& formula, QString& msg);
+
+// The text from start (0-based, the first character after an opening bracket) up to the
+// matching closing character, or empty when there is none; pieces receives the top-level
+// arguments joined by the field separator.
+QString getBracketArgs(const QString& text, int start, QChar openChar, QChar closeChar,
+                       QString& pieces, int mode);
+
+// The text form of a stack value in messages: "2 - i·3", or the word for a matrix.
+QString complexToText(double re, double im, bool isMatrix);
+
+} // namespace modParser

@@ -1,0 +1,122 @@
+// Compile-time resolution of the names of a formula.
+#include "engine/compiler.h"
+
+#include "engine/constants.h"
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/parser.h"
+
+#include "math/numbertexts.h"
+#include "platform/core/runtime.h"
+#include "services/rtfescape.h"
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// A built-in function or a named matrix (one leading sign ignored).
+bool FormulaCompiler::isFunctionName(const QString& name) const
+{
+    const QString bare = name.startsWith(QLatin1Char('+')) || name.startsWith(QLatin1Char('-'))
+                             ? name.mid(1)
+                             : name;
+    if (state.tables.isBuiltinName(bare))
+        return true;
+    const QString framed = QLatin1Char('|') + bare + QLatin1Char('|');
+    return state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive);
+}
+
+bool FormulaCompiler::isLocalName(const QString& name) const
+{
+    if (!parser.hasLocals)
+        return false;
+    for (const QString& local : parser.locals)
+        if (sameName(local, name))
+            return true;
+    return false;
+}
+
+// Fills item for a name that is not a function call; the first rule that matches wins.
+void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
+{
+    auto number = [&](double re, double im = 0.0) {
+        item.ItemType = ItemKind::Number;
+        item.RealValue = re;
+        item.ComplexValue = im;
+    };
+    auto readAtEvaluation = [&] {
+        item.ItemType = ItemKind::Name;
+        item.Op = name;
+    };
+
+    if (name.startsWith(QLatin1String("c_"), Qt::CaseInsensitive)) {
+        if (const PhysicalConstant* c = findPhysicalConstant(name))
+            return number(c->value);
+    }
+    if (sameName(name, QStringLiteral("PI")))
+        return number(kFormulaPi);
+    if (sameName(name, QStringLiteral("E")))
+        return number(kFormulaE);
+    if (name == QLatin1String("i") || name == QLatin1String("I")) {
+        item.ItemType = ItemKind::ImaginaryUnit;
+        item.Op = name;
+        return;
+    }
+    for (const QString& plotVar : state.tables.plotVarNames)
+        if (sameName(plotVar, name))
+            return readAtEvaluation();
+    if (isLocalName(name))
+        return readAtEvaluation();
+    if (const UserConstant* c = state.userConsts.find(name))
+        return number(c->value);
+    if (state.userVars.Existence(name))
+        return readUserVariable(name, item);
+    if (state.matrices.isDataName(name))
+        return readAtEvaluation();
+    if (parser.Variables().contains(name))
+        return number(parser.Variables().Value(name, state.evalErrorText));
+    state.evalErrorText = engineText(3942, {ComBas::rtfEscape(name)});
+}
+
+// A user variable: its text read in the notation of its number type, which becomes the
+// result type.
+void FormulaCompiler::readUserVariable(const QString& name, CFormItem& item)
+{
+    const QString text = state.userVars.Value(name, state.resultType, state.evalErrorText);
+    item.ItemType = ItemKind::Number;
+    switch (state.resultType) {
+    case 1: {
+        QString digits = text;
+        item.RealValue = modMathConversion::bin2num(digits);
+        break;
+    }
+    case 2:
+        item.RealValue = rt::val(QStringLiteral("&O") + text);
+        break;
+    case 3:
+        item.RealValue = rt::val(QStringLiteral("&H") + text);
+        break;
+    case 4:
+        item.RealValue = rt::parseDateTime(text.trimmed()).value_or(0.0);
+        break;
+    case 5: {
+        const auto roman = modMathConversion::roman2num(text);
+        item.RealValue = roman.value;
+        if (!roman.errorText.isEmpty())
+            state.evalErrorText = roman.errorText;
+        break;
+    }
+    default: {
+        double im = 0.0;
+        item.RealValue = modParser::evalToDouble(state, modParser::normalizeFormula(text, true),
+                                                 parser.Variables(), im);
+        item.ComplexValue = im;
+    }
+    }
+}

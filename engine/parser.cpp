@@ -1,0 +1,192 @@
+#include "engine/parser.h"
+
+#include "engine/compiler.h"
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+
+#include <exception>
+
+CParser::CParser(EvalState& s) : state(s), vars(&ownVars) {}
+
+CParser::~CParser() = default;
+
+void CParser::setVariables(CVariables& shared)
+{
+    vars = &shared;
+}
+
+int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int iForm,
+                        int iFormType, const QString& pVVars, bool subParsing)
+{
+    try {
+        return FormulaCompiler(*this, state)
+            .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
+    } catch (const checked::ArithmeticError& e) {
+        state.evalErrorText = engineText(e.textId());
+    } catch (const std::exception&) {
+        state.evalErrorText = engineText(3934);
+    }
+    postfixItems.clear();
+    return 0;
+}
+
+void CParser::Reset()
+{
+    postfixItems.clear();
+    compiled = false;
+    lastErrorCode = 0;
+}
+
+double CParser::Execute(double& complexPart)
+{
+    lastErrorCode = 0;
+    double result = 0.0;
+    try {
+        result = evalPostfix(complexPart);
+    } catch (const checked::ArithmeticError& e) {
+        state.evalErrorText = engineText(e.textId());
+        result = 0.0;
+    } catch (const std::exception&) {
+        state.evalErrorText = engineText(3934);
+        result = 0.0;
+    }
+    if (!state.evalErrorText.isEmpty()) {
+        lastErrorCode = 4;
+        return 0.0;
+    }
+    return result;
+}
+
+// Pushes a name read at evaluation time: a named matrix first, else the variable table. What
+// was looked up is kept per item until the store or the table changes.
+void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item)
+{
+    const quint64 storeGeneration = state.matrices.generation();
+    if (item.matrixGeneration != storeGeneration) {
+        item.matrixGeneration = storeGeneration;
+        item.matrixId = -1;
+        if (state.matrices.isDataName(item.Op)) {
+            item.matrixId = state.matrices.findMatrix(item.Op).value_or(0);
+            item.matrixImagId = state.matrices.findMatrix(item.Op, true).value_or(0);
+        }
+    }
+    if (item.matrixId >= 0) {
+        valueStack.Push(item.matrixId, true, item.matrixImagId);
+        return;
+    }
+    if (item.slotRevision != vars->revision()) {
+        item.slot = vars->slotOf(item.Op);
+        item.slotRevision = vars->revision();
+    }
+    if (item.slot < 0) {
+        valueStack.Push(vars->Value(item.Op, state.evalErrorText), false, 0.0);
+        return;
+    }
+    valueStack.Push(vars->valueAt(item.slot), false, 0.0);
+}
+
+double CParser::evalPostfix(double& complexPart)
+{
+    keystate::escapePoller().escapePressed(); // consumes a press made before this evaluation
+    if (!compiled) {
+        state.evalErrorText = engineText(3934);
+        return 0.0;
+    }
+    // A nested run on the same parser gets a stack of its own.
+    std::unique_ptr<CDoubleStack> nestedStack;
+    CDoubleStack* valueStack = nullptr;
+    if (running) {
+        nestedStack = std::make_unique<CDoubleStack>(state, stackDepth);
+        valueStack = nestedStack.get();
+    } else {
+        if (!stack)
+            stack = std::make_unique<CDoubleStack>(state, stackDepth);
+        valueStack = stack.get();
+        valueStack->clear();
+    }
+    struct RunningFlag {
+        bool& flag;
+        bool previous;
+        explicit RunningFlag(bool& f) : flag(f), previous(f) { flag = true; }
+        ~RunningFlag() { flag = previous; }
+    } runningFlag(running);
+
+    valueStack->setParsstr(state.textArgs);
+    if (!state.evalErrorText.isEmpty())
+        state.evalErrorText.clear();
+
+    // Only the slow paths can fail, so only they are followed by the error test.
+    const size_t count = postfixItems.size();
+    for (size_t k = 0; k < count; ++k) {
+        const CFormItem& item = postfixItems[k];
+        switch (item.ItemType) {
+        case ItemKind::Number:
+            if (item.fuseNext &&
+                valueStack->applyConstantFast(postfixItems[k + 1].opCode, item.RealValue)) {
+                ++k;
+                continue;
+            }
+            valueStack->Push(item.RealValue, false, item.ComplexValue);
+            continue;
+        case ItemKind::ImaginaryUnit:
+            valueStack->Push(0.0, false, 1.0);
+            continue;
+        case ItemKind::Operator:
+            if (valueStack->executeRealFast(item.opCode))
+                continue;
+            valueStack->Execute(item.opCode);
+            break;
+        case ItemKind::Name:
+            if (item.matrixGeneration == state.matrices.generation() && item.matrixId < 0 &&
+                item.slotRevision == vars->revision() && item.slot >= 0) {
+                valueStack->Push(vars->valueAt(item.slot), false, 0.0);
+                continue;
+            }
+            pushName(*valueStack, item);
+            break;
+        case ItemKind::Function:
+            valueStack->ExecFunct(item.Op, *vars, item.functionId);
+            break;
+        default:
+            break;
+        }
+        if (!state.evalErrorText.isEmpty())
+            return 0.0;
+    }
+
+    bool isMatrix = false;
+    double imag = complexPart;
+    double result = valueStack->Pop(isMatrix, imag);
+    if (!state.evalErrorText.isEmpty())
+        return 0.0;
+    if (imag != 0.0)
+        state.complexResultFlag = true;
+    if (isMatrix)
+        keepMatrixResult(result, imag);
+    if (!isSubParsing)
+        state.matrices.endTopLevelEvaluation();
+    complexPart = imag;
+    return result;
+}
+
+// A matrix result: kept as a named matrix at top level, passed on by its id when nested.
+void CParser::keepMatrixResult(double& result, double& imag)
+{
+    state.resultType = 12;
+    if (isSubParsing) {
+        state.resultCaption = QString::number(matrixIdOf(result));
+        return;
+    }
+    QString target = state.assignTarget.trimmed();
+    if (target.isEmpty())
+        target = QStringLiteral("ans");
+    state.assignTarget.clear();
+    state.matrices.keepResult(target, matrixIdOf(result), matrixIdOf(imag));
+    state.resultCaption = target;
+    // The value of a kept matrix is 0; its imaginary part lives in the store.
+    result = 0.0;
+    imag = 0.0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/formitem.h"
+#include "engine/valuestack.h"
+#include "engine/variables.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct EvalState;
+
+// Compiles one formula (ParseInfix) and evaluates it as often as asked (Execute).
+class CParser {
+public:
+    explicit CParser(EvalState& state);
+    ~CParser();
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+
+    // 0 from the start of each Execute; 4 after an evaluation that ended with an error.
+    int LastError() const { return lastErrorCode; }
+
+    // The variable table the compiled formula reads. A new parser has its own empty table;
+    // setVariables shares the caller's table, which must outlive the parser's use of it.
+    CVariables& Variables() { return *vars; }
+    void setVariables(CVariables& shared);
+
+    // Compiles Formula. iForm -10 takes local names from sVariables (";"-separated); iForm and
+    // iFormType >= 0 run the circular-reference test; pVVars adds plot-variable names ("|"-
+    // separated) from index 5 on; subParsing false resets the shared state of an evaluation.
+    // Returns 1 when the text held a SUM1/PROD1 form, else 0; errors go to evalErrorText.
+    int ParseInfix(const QString& Formula, const QString& sVariables = QString(), int iForm = 0,
+                   int iFormType = 0, const QString& pVVars = QString(), bool subParsing = false);
+
+    // Evaluates the compiled list. Returns the real part; the imaginary part goes to
+    // complexPart, which keeps its value after a failure (result 0, LastError 4).
+    double Execute(double& complexPart);
+    double Execute()
+    {
+        double im = 0.0;
+        return Execute(im);
+    }
+
+    // Drops the compiled list.
+    void Reset();
+
+    // The compiled postfix list (without the final empty item), and the text it was built from
+    // after all rewriting.
+    const std::vector<CFormItem>& postfix() const { return postfixItems; }
+    const QString& rewrittenText() const { return workingText; }
+    // Whether the last compile took names from sVariables, and which.
+    const QStringList& localNames() const { return locals; }
+
+private:
+    friend class FormulaCompiler;
+
+    double evalPostfix(double& complexPart);
+    void pushName(CDoubleStack& stack, const CFormItem& item);
+    void keepMatrixResult(double& result, double& imag);
+
+    EvalState& state;
+    CVariables ownVars;
+    CVariables* vars;
+
+    int lastErrorCode = 0;
+    bool isSubParsing = false;
+    bool compiled = false;
+    QStringList locals;
+    bool hasLocals = false;
+    std::vector<CFormItem> postfixItems;
+    int stackDepth = 0; // largest stack the compiled list needs
+    QString workingText;
+    std::unique_ptr<CDoubleStack> stack; // reused between runs
+    bool running = false;
+};

@@ -1,0 +1,118 @@
+#include "engine/tests/enginefixture.h"
+
+#include "platform/core/keystate.h"
+
+namespace {
+
+class RecordedMessages : public MessageDisplay {
+public:
+    void showMessage(const QString& body, const QString& buttons, const QString& title,
+                     const QString& defaultButton, int style) override
+    {
+        shown << QStringList{body, buttons, title, defaultButton, QString::number(style)};
+    }
+    QList<QStringList> shown;
+};
+
+class EntryPointTest : public EngineTest {
+protected:
+    EntryPointTest() { state.messages = &messages; }
+    RecordedMessages messages;
+};
+
+TEST_F(EntryPointTest, EvalFormulaReadsAndRewritesTheVariableList)
+{
+    QString list = QStringLiteral("a=2; b=3,5");
+    double im = 0;
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*b"), list, false, im), "7");
+    EXPECT_EQ(list, "a;2; b;3.5");
+
+    list = QStringLiteral("a=2; b");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*3"), list, false, im), "6");
+    list = QStringLiteral("a=1e999;c=3");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("c"), list, false, im), "3");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a"), list, false, im), "");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("b"), list, false, im), "");
+    EXPECT_EQ(state.evalErrorText, text(3942, {"b"}));
+
+    list.clear();
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("(1+i)*2"), list, false, im), "2");
+    EXPECT_EQ(im, 2);
+    EXPECT_TRUE(state.complexResultFlag);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(EntryPointTest, EvalFormulaShowsAFailureWhenAsked)
+{
+    QString list;
+    double im = 0;
+    const qint32 before = state.evalCount;
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("1/0"), list, true, im), "");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("(1"), list, false, im), "");
+    EXPECT_EQ(state.evalCount, before + 2);
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QStringList& m = messages.shown.front();
+    EXPECT_EQ(m[0], text(3930) + " \\par\\par " + text(3450) + text(3936, {"/", "0"}));
+    EXPECT_EQ(m.mid(1), QStringList({"OO", text(3930), "0", "103"}));
+}
+
+TEST_F(EntryPointTest, EvalWithVarsNormalisesAndShowsItsOwnHeading)
+{
+    double im = 0;
+    EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("2,5*2"), QString(), -1, 0, false, -1,
+                                      im, false),
+              "5");
+    EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("q+1"), QStringLiteral("q=1"), -1, 0,
+                                      true, -1, im, false),
+              "2");
+    EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("q"), QString(), -1, 0, true, -1, im,
+                                      false),
+              "");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front()[0],
+              "\\b " + text(3931) + " \\b0\\par\\par " + text(3942, {"q"}));
+}
+
+TEST_F(EntryPointTest, TimingRunReportsTheElapsedSeconds)
+{
+    class SteppingClock : public keystate::Clock {
+    public:
+        qint64 nowMs() const override { return now += 250; }
+        mutable qint64 now = 0;
+    } clock;
+    keystate::setClock(&clock);
+    double im = 0;
+    const QString elapsed = modParser::evalWithVars(state, QStringLiteral("t*1000+s"), QString(),
+                                                    -10, 3, false, 0, im, true);
+    keystate::setClock(nullptr);
+    EXPECT_EQ(elapsed, "0.25");
+}
+
+TEST_F(EntryPointTest, EvalToDoubleKeepsTheCallersError)
+{
+    CVariables table;
+    double im = 0;
+    state.evalErrorText = QStringLiteral("outer");
+    EXPECT_EQ(modParser::evalToDouble(state, QStringLiteral("1+2"), table, im), 3.0);
+    EXPECT_EQ(state.evalErrorText, "outer");
+    EXPECT_EQ(modParser::evalToDouble(state, QStringLiteral("nope"), table, im), 0.0);
+    EXPECT_EQ(state.evalErrorText, text(3942, {"nope"}));
+    table.Add(QStringLiteral("w"), 4);
+    state.evalErrorText.clear();
+    EXPECT_EQ(modParser::evalToDouble(state, QStringLiteral("w*i"), table, im), 0.0);
+    EXPECT_EQ(im, 4);
+}
+
+TEST_F(EntryPointTest, ExecutePollsEscapeOnceAtTheStart)
+{
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    CParser parser(state);
+    parser.ParseInfix(QStringLiteral("1+2*3"));
+    EXPECT_EQ(parser.Execute(), 7.0);
+    EXPECT_EQ(parser.Execute(), 7.0);
+    keystate::setEscapePoller(nullptr);
+    EXPECT_EQ(poller.polls(), 2);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "engine/tests/enginefixture.h"
+
+namespace {
+
+TEST(NormalizeFormula, TidiesTypedText)
+{
+    const struct {
+        const char* in;
+        bool join;
+        const char* out;
+    } cases[] = {
+        {"", false, "0"},
+        {"   ", true, "0"},
+        {"3--2", false, "3+2"},
+        {"3+-+-2", false, "3+2"},
+        {"*5", false, "5"},
+        {"2\u00B73", false, "2*3"},
+        {"1,5", false, "1.5"},
+        {"2 ^  -3", false, "2 ^-3"},
+        {"2e3+e", true, "2\u00AA3+e"},
+        {"2.5e-3", true, "2.5\u00AA-3"},
+        {"1E6", true, "1\u00AA6"},
+        {"exp(1)+sec(x)", true, "exp(1)+sec(x)"},
+        {"x2e3", true, "x2\u00AA3"},
+        {"2e3", false, "2e3"},
+        {"2a", false, "2*a"},
+        {"3sin(x)", true, "3*sin(x)"},
+        {"x2y", true, "x2y"},
+        {"2\u00DC", false, "2*\u00DC"},
+        {"  2x  ", false, "2*x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modParser::normalizeFormula(QString::fromUtf8(c.in), c.join),
+                  QString::fromUtf8(c.out))
+            << c.in;
+}
+
+TEST_F(EngineTest, CheckBracketsNamesTheMissingCharacter)
+{
+    const struct {
+        const char* formula;
+        QString message;
+    } cases[] = {
+        {"(1+2", text(3932, {")"})},   {"1+2)", text(3932, {"("})}, {"[1", text(3932, {"]"})},
+        {"1]", text(3932, {"["})},     {"2^ -x", text(3933)},       {"2^-(t)", text(3933)},
+        {"2^-", text(3933)},           {"2^-1.5", QString()},       {"2^(-t)", QString()},
+        {"(1)^+2*[3]", QString()},
+    };
+    for (const auto& c : cases) {
+        QString msg;
+        EXPECT_EQ(modParser::checkBrackets(QString::fromUtf8(c.formula), msg), c.message.isEmpty())
+            << c.formula;
+        EXPECT_EQ(msg, c.message) << c.formula;
+    }
+}
+
+TEST(GetBracketArgs, SplitsTopLevelArguments)
+{
+    const QString sep = QStringLiteral("_#\u00A7&_");
+    QString pieces;
+    EXPECT_EQ(modParser::getBracketArgs(QStringLiteral("f(a;g(b;c);d)"), 2, u'(', u')', pieces, 1),
+              "a;g(b;c);d");
+    EXPECT_EQ(pieces, "a" + sep + "g(b;c)" + sep + "d");
+
+    EXPECT_EQ(modParser::getBracketArgs(QStringLiteral("f(a;b"), 2, u'(', u')', pieces, 1), "");
+    EXPECT_EQ(pieces, "a" + sep);
+    EXPECT_EQ(modParser::getBracketArgs(QStringLiteral("f(a;b"), 2, u'(', u')', pieces, 2), "");
+    EXPECT_EQ(pieces, "a" + sep + "b");
+    EXPECT_EQ(modParser::getBracketArgs(QStringLiteral("f()"), 2, u'(', u')', pieces, 1), "");
+    EXPECT_EQ(pieces, "");
+}
+
+} // namespace

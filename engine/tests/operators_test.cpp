@@ -1,0 +1,143 @@
+#include "engine/tests/enginefixture.h"
+
+#include "platform/core/checked.h"
+
+namespace {
+
+struct Case {
+    const char* formula;
+    double re;
+    double im = 0.0;
+};
+
+class OperatorTest : public EngineTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OperatorTest, EvaluatesToTheExpectedValue)
+{
+    const Case& c = GetParam();
+    vars["x"] = 3;
+    double im = -99;
+    const double re = eval(QString::fromUtf8(c.formula), &im);
+    ASSERT_EQ(state.evalErrorText, QString()) << c.formula;
+    EXPECT_NEAR(re, c.re, 1e-12 * std::max(1.0, std::fabs(c.re))) << c.formula;
+    EXPECT_NEAR(im, c.im, 1e-12) << c.formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OperatorTest,
+    ::testing::Values(
+        // Implicit products, signs and binding.
+        Case{"x*2x", 18}, Case{"x+(1)x", 6}, Case{"2(3)", 6}, Case{"(1)(2)", 2}, Case{"(2)3", 6},
+        Case{"-2^2", 4}, Case{"-x^2", -9}, Case{"2*-x", -6}, Case{"2*-(3)", -6}, Case{"+(2)", 2},
+        Case{"2^3^2", 64}, Case{"2*3!", 12}, Case{"2^3!", 40320}, Case{"1-2-3", -4},
+        Case{"1+2*3-4", 3}, Case{"2*3^2*2", 36}, Case{"", 0}, Case{"1.2.3", 1.2}, Case{".", 0},
+        Case{"3,5+1", 4.5}, Case{"x\u00B2", 9}, Case{"x\u00B3", 27},
+        // Saturation instead of overflow, and 0/0.
+        Case{"10\u00AA300*10\u00AA300", 1e250}, Case{"-10\u00AA300*10\u00AA300", -1e250},
+        Case{"171!", 1e250}, Case{"0/0", 0}, Case{"1\u00AA200*1\u00AA200-1", 1e250},
+        Case{"(-10)^401", -1e250}, Case{"(-10)^400", 1e250}, Case{"1e308+1e308", 1e250},
+        Case{"1e9!", 1e250},
+        // Whole-number operators round halves to even.
+        Case{"3.5!", 6}, Case{"0!", 1}, Case{"2!", 2}, Case{"7\\2", 3}, Case{"-7\\2", -3},
+        Case{"7.5\\2", 4}, Case{"6.5\\1", 6}, Case{"7%3", 1}, Case{"-7%3", -1},
+        Case{"5&3", 1}, Case{"5|3", 7}, Case{"5^^3", 6}, Case{"5&&3||8", 9}, Case{"8?3", 2},
+        Case{"2\u00AA3", 2000}, Case{"2e3", 2000}, Case{"3e9\\1", 1e250},
+        // Comparisons.
+        Case{"2>1", 1}, Case{"2<1", 0}, Case{"2>=2", 1}, Case{"2=>3", 0}, Case{"2<=2", 1},
+        Case{"3=<2", 0}, Case{"2=2", 1},
+        // Complex numbers.
+        Case{"i*i", -1, 0}, Case{"(1+i)/(1-i)", 0, 1}, Case{"3-4i", 3, -4}, Case{"-i", 0, -1},
+        Case{"(1+i)=(1+i)", 1}, Case{"(1+i)=(1+2i)", 0}, Case{"(2+i)^2", 3, 4},
+        Case{"(1+i)*1e300*1e300", 1e250},
+        // Constants.
+        Case{"pi", 3.14159265358979}, Case{"PI+Pi", 6.28318530717958}, Case{"e", 2.71828182845905},
+        Case{"C_E", 1.602176462e-19}, Case{"c_\u00B5e", -9.284763625e-24},
+        Case{"2*sin(pi/4)", std::sqrt(2.0)}));
+
+TEST_F(EngineTest, ComparisonsSetTheTruthValueType)
+{
+    eval("2>1");
+    EXPECT_EQ(state.resultType, 7);
+    eval("(1+i)=(1+2i)");
+    EXPECT_EQ(state.resultType, 7);
+}
+
+// Each failure: the failure's description in front of text 3936 with the operator and the
+// right operand, or text 3935 for "^".
+TEST_F(EngineTest, FailuresNameTheOperatorAndOperand)
+{
+    using Kind = checked::ArithmeticError::Kind;
+    auto description = [&](Kind kind) { return text(checked::ArithmeticError(kind).textId()); };
+    const struct {
+        const char* formula;
+        QString expected;
+    } cases[] = {
+        {"1/0", description(Kind::DivisionByZero) + text(3936, {"/", "0"})},
+        {"(-8)?3", description(Kind::InvalidArgument) + text(3936, {"?", "3"})},
+        {"7\\0.4", description(Kind::DivisionByZero) + text(3936, {"\\", "0.4"})},
+        {"7%0", description(Kind::DivisionByZero) + text(3936, {"%", "0"})},
+        {"3e9%2", description(Kind::Overflow) + text(3936, {"%", "2"})},
+        {"(3e9)&1", description(Kind::Overflow) + text(3936, {"&", "1"})},
+        {"1\u00AA400", description(Kind::Overflow) + text(3936, {"\u00AA", "400"})},
+        {"(-8)^0.5", description(Kind::InvalidArgument) + text(3935, {"-8", "^0.5"})},
+        {"0^-1", description(Kind::DivisionByZero) + text(3935, {"0", "^-1"})},
+        {"0^i", description(Kind::InvalidArgument) + text(3935, {"0", "^0"})},
+        {"(1+i)/0", description(Kind::DivisionByZero) + text(3936, {"/", "0"})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eval(QString::fromUtf8(c.formula)), 0.0) << c.formula;
+        EXPECT_EQ(state.evalErrorText, c.expected) << c.formula;
+    }
+}
+
+TEST_F(EngineTest, OperatorsRefuseComplexOperands)
+{
+    const QString refusal = text(3973, {text(1362) + " \\b\\cf2 >\\cf0\\b0 "});
+    eval("(1+i)>1");
+    EXPECT_EQ(state.evalErrorText, refusal);
+    eval("1>(1+i)");
+    EXPECT_EQ(state.evalErrorText, refusal);
+    eval("(2i)!");
+    EXPECT_EQ(state.evalErrorText, text(3973, {text(1362) + " \\b\\cf2 !\\cf0\\b0 "}));
+}
+
+TEST_F(EngineTest, MissingOperandsEndWithTheSpellingHint)
+{
+    for (const char* formula : {"2*", "2+*3", "()"}) {
+        eval(formula);
+        EXPECT_EQ(state.evalErrorText, text(3934)) << formula;
+    }
+}
+
+TEST_F(EngineTest, ComplexToTextWritesTheImaginaryPartAfterI)
+{
+    EXPECT_EQ(modParser::complexToText(2, -3, false), QString::fromUtf8("2 - i\u00B73"));
+    EXPECT_EQ(modParser::complexToText(0, 1, false), QString::fromUtf8("0 + i\u00B71"));
+    EXPECT_EQ(modParser::complexToText(1.5, 0, false), "1.5");
+    EXPECT_EQ(modParser::complexToText(100000, 0, true), text(1372));
+    EXPECT_EQ(modParser::complexToText(0, 3, true), text(1375));
+}
+
+TEST_F(EngineTest, StackGrowsByOneHundredEntries)
+{
+    CDoubleStack stack(state);
+    EXPECT_EQ(stack.capacity(), 101);
+    for (int k = 0; k < 102; ++k)
+        stack.Push(k, false, 0);
+    EXPECT_EQ(stack.capacity(), 202);
+    for (int k = 102; k < 203; ++k)
+        stack.Push(k, false, 0);
+    EXPECT_EQ(stack.capacity(), 303);
+    bool isMatrix = true;
+    double im = 5;
+    EXPECT_EQ(stack.Pop(isMatrix, im), 202);
+    EXPECT_FALSE(isMatrix);
+    EXPECT_EQ(im, 0);
+    stack.clear();
+    im = 7;
+    EXPECT_EQ(stack.Pop(isMatrix, im), 0);
+    EXPECT_EQ(im, 7);
+    EXPECT_EQ(state.evalErrorText, text(3934));
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// The tokenizer and the conversion from infix to postfix.
+#include "engine/compiler.h"
+
+#include "engine/evalstate.h"
+#include "engine/parser.h"
+
+#include "platform/core/runtime.h"
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A name that is a plain digit string, as after ")" in "(2)3".
+bool readsAsNumber(const QString& text)
+{
+    bool digit = false, point = false;
+    for (QChar c : text) {
+        if (isAsciiDigit(c))
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+// Builds a token list: fills the current item, then appends a fresh one.
+class TokenList {
+public:
+    TokenList() { items.emplace_back(); }
+
+    void number(double value)
+    {
+        current().RealValue = value;
+        next();
+    }
+    void op(QChar c)
+    {
+        current().ItemType = ItemKind::Operator;
+        current().Op = c;
+        current().opCode = opCodeOf(c);
+        next();
+    }
+    void bracket(int kind)
+    {
+        current().ItemType = kind;
+        next();
+    }
+    CFormItem& current() { return items.back(); }
+    void next() { items.emplace_back(); }
+    std::vector<CFormItem> take() { return std::move(items); }
+
+private:
+    std::vector<CFormItem> items;
+};
+
+} // namespace
+
+int FormulaCompiler::opPriority(OpCode op)
+{
+    switch (op) {
+    case OpCode::None:
+        return 4;
+    case OpCode::LessEqual: case OpCode::GreaterEqual: case OpCode::Equal: case OpCode::Less:
+    case OpCode::Greater: case OpCode::Add: case OpCode::Subtract:
+        return 0;
+    case OpCode::Multiply: case OpCode::Divide: case OpCode::IntDivide: case OpCode::Remainder:
+        return 1;
+    case OpCode::Power: case OpCode::DecimalExponent: case OpCode::Factorial: case OpCode::Root:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
+{
+    const QString& operatorChars = state.tables.operatorChars;
+    TokenList list;
+    QString pending;
+    bool operand = false;
+    int lastType = ItemKind::Number;
+
+    // The sign in front of a name or bracket becomes -1 "*"; without one, a name or bracket
+    // after an operand gets an implicit "*".
+    auto signOrProduct = [&](bool atStart) {
+        if (pending.startsWith(QLatin1Char('-'))) {
+            list.number(-1.0);
+            list.op(QLatin1Char('*'));
+        } else if (!pending.startsWith(QLatin1Char('+')) && lastType != ItemKind::Operator &&
+                   lastType != ItemKind::OpenBracket && lastType != ItemKind::Function && !atStart) {
+            list.op(QLatin1Char('*'));
+        }
+    };
+
+    const qsizetype n = text.size();
+    for (qsizetype p = 0; p < n; ++p) {
+        const QChar c = text[p];
+        const QChar next = p + 1 < n ? text[p + 1] : QChar();
+        if ((isAsciiDigit(c) || c == QLatin1Char('.')) && !operand) {
+            pending += c;
+            if (isAsciiDigit(next) || next == QLatin1Char('.'))
+                continue;
+            list.number(rt::val(pending));
+            pending.clear();
+            lastType = ItemKind::Number;
+            operand = true;
+        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && !operand) {
+            pending = c;
+        } else if (operatorChars.contains(c)) {
+            list.op(c);
+            lastType = ItemKind::Operator;
+            operand = c == QLatin1Char('!');
+        } else if (c == QLatin1Char('(')) {
+            signOrProduct(p == 0);
+            pending.clear();
+            list.bracket(ItemKind::OpenBracket);
+            lastType = ItemKind::OpenBracket;
+            operand = false;
+        } else if (c == QLatin1Char(')')) {
+            list.bracket(ItemKind::CloseBracket);
+            lastType = ItemKind::CloseBracket;
+            operand = true;
+        } else if (c == OperatorText::argSeparator[0]) {
+            lastType = ItemKind::OpenBracket;
+            operand = false;
+        } else {
+            pending += c;
+            const bool complete = next.isNull() || operatorChars.contains(next) ||
+                                  next == QLatin1Char('(') || next == QLatin1Char(')') ||
+                                  next == OperatorText::argSeparator[0];
+            if (!complete) {
+                operand = true;
+                continue;
+            }
+            const bool signed_ = pending.startsWith(QLatin1Char('-')) ||
+                                 pending.startsWith(QLatin1Char('+'));
+            const QString name = signed_ ? pending.mid(1) : pending;
+            const bool atStart = p + 1 - pending.size() == 0;
+            signOrProduct(atStart);
+            CFormItem& item = list.current();
+            if (next == QLatin1Char('(') && isFunctionName(pending)) {
+                item.ItemType = ItemKind::Function;
+                item.Op = name.toUpper();
+                item.functionId = state.functions().functionId(item.Op);
+            } else if (readsAsNumber(name)) {
+                item.RealValue = rt::val(name);
+            } else {
+                resolveTerm(name, item);
+                if (!state.evalErrorText.isEmpty())
+                    return list.take();
+            }
+            lastType = item.ItemType;
+            list.next();
+            pending.clear();
+            operand = true;
+        }
+    }
+    return list.take();
+}
+
+// One bracket level of the conversion: its operators and the function waiting for its bracket.
+struct ConversionLevel {
+    std::vector<OpCode> ops;
+    int lastPriority = -1;
+    const CFormItem* pendingFunction = nullptr;
+};
+
+// Each bracket level is converted on its own operator stack; the levels are kept in a list
+// instead of recursion, so that deep nesting cannot exhaust the call stack.
+void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
+{
+    std::vector<CFormItem>& out = parser.postfixItems;
+    int depth = 0, maxDepth = 0;
+    auto emitValue = [&](const CFormItem& item) {
+        out.push_back(item);
+        out.back().Next_ = nullptr;
+        maxDepth = std::max(maxDepth, ++depth);
+    };
+    auto emitOp = [&](OpCode op) {
+        CFormItem item;
+        item.ItemType = ItemKind::Operator;
+        item.opCode = op;
+        item.Op = opChar(op);
+        out.push_back(item);
+        depth -= op == OpCode::Factorial ? 0 : 1;
+    };
+    auto emitFunction = [&](const CFormItem& fn) {
+        // A function's arity is the dispatcher's business; count it as one more value.
+        emitValue(fn);
+    };
+
+    std::vector<ConversionLevel> levels(1);
+    size_t k = 0;
+    const size_t last = tokens.size() - 1; // the final fresh item
+    for (;;) {
+        const CFormItem& item = tokens[k];
+        ConversionLevel& level = levels.back();
+        bool endLevel = false;
+        switch (item.ItemType) {
+        case ItemKind::Operator: {
+            const int priority = opPriority(item.opCode);
+            if (priority < level.lastPriority) {
+                while (!level.ops.empty() && opPriority(level.ops.back()) >= priority) {
+                    emitOp(level.ops.back());
+                    level.ops.pop_back();
+                }
+            } else if (priority == level.lastPriority && !level.ops.empty()) {
+                emitOp(level.ops.back());
+                level.ops.pop_back();
+            }
+            level.ops.push_back(item.opCode);
+            level.lastPriority = priority;
+            break;
+        }
+        case ItemKind::Function:
+            level.pendingFunction = &item;
+            break;
+        case ItemKind::OpenBracket:
+            levels.emplace_back();
+            ++k; // "(" is never the final item, so a successor exists
+            continue;
+        case ItemKind::CloseBracket:
+            endLevel = true;
+            break;
+        default:
+            emitValue(item);
+        }
+        // Move on; arriving at the final item ends the level.
+        if (!endLevel) {
+            if (k < last)
+                ++k;
+            endLevel = k == last;
+        }
+        while (endLevel) {
+            ConversionLevel& ending = levels.back();
+            for (auto it = ending.ops.rbegin(); it != ending.ops.rend(); ++it)
+                emitOp(*it);
+            levels.pop_back();
+            if (levels.empty())
+                break;
+            ConversionLevel& outer = levels.back();
+            if (outer.pendingFunction) {
+                emitFunction(*outer.pendingFunction);
+                outer.pendingFunction = nullptr;
+            }
+            // The outer level moves on from the token where the inner one ended.
+            if (k < last)
+                ++k;
+            endLevel = k == last;
+        }
+        if (levels.empty())
+            break;
+    }
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+        out[i].Next_ = &out[i + 1];
+        const OpCode next = out[i + 1].opCode;
+        out[i].fuseNext = out[i].ItemType == ItemKind::Number && out[i].ComplexValue == 0.0 &&
+                          (next == OpCode::Add || next == OpCode::Subtract ||
+                           next == OpCode::Multiply || next == OpCode::Divide ||
+                           next == OpCode::Power);
+    }
+    parser.stackDepth = maxDepth;
+}

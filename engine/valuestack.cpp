@@ -1,0 +1,381 @@
+#include "engine/valuestack.h"
+
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+
+#include "math/complexmath.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+#include <cmath>
+#include <complex>
+
+using checked::ArithmeticError;
+using Kind = checked::ArithmeticError::Kind;
+
+namespace {
+
+constexpr double kSaturated = 1e250;
+constexpr int kInitialUpperBound = 100;
+
+double sgn(double x)
+{
+    return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0;
+}
+
+double finiteOrOverflow(double x)
+{
+    if (!std::isfinite(x))
+        throw ArithmeticError(Kind::Overflow);
+    return x;
+}
+
+// Overflow of these operators is no error: the value saturates at 1e250.
+bool saturates(OpCode op)
+{
+    switch (op) {
+    case OpCode::Add: case OpCode::Subtract: case OpCode::Multiply: case OpCode::Divide:
+    case OpCode::IntDivide: case OpCode::Power: case OpCode::Root: case OpCode::Factorial:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The sign the exact result would have, from the real parts.
+double saturationSign(OpCode op, double a, double b)
+{
+    switch (op) {
+    case OpCode::Add:
+        return std::fabs(a) > std::fabs(b) ? sgn(a) : sgn(b);
+    case OpCode::Subtract:
+        return std::fabs(a) > std::fabs(b) ? sgn(a) : -sgn(b);
+    case OpCode::Power:
+        return std::fmod(std::nearbyint(b), 2.0) == 0.0 ? 1.0 : sgn(a);
+    case OpCode::Root: case OpCode::Factorial:
+        return 1.0;
+    default:
+        return sgn(a) * sgn(b);
+    }
+}
+
+double factorial(double b)
+{
+    double product = 1.0;
+    for (double k = 2.0; k <= b; k += 1.0) {
+        product *= k;
+        if (!std::isfinite(product))
+            throw ArithmeticError(Kind::Overflow); // also ends the loop for huge arguments
+    }
+    return product;
+}
+
+double wholeQuotient(double a, double b, bool remainder)
+{
+    const qint64 x = rt::clng(a), y = rt::clng(b);
+    if (y == 0)
+        throw ArithmeticError(Kind::DivisionByZero);
+    const qint64 q = x / y; // 64 bits: INT_MIN / -1 cannot trap
+    if (remainder)
+        return double(x % y);
+    if (q > INT32_MAX)
+        throw ArithmeticError(Kind::Overflow);
+    return double(q);
+}
+
+double bitwise(OpCode op, double a, double b)
+{
+    const qint32 x = rt::clng(a), y = rt::clng(b);
+    switch (op) {
+    case OpCode::And: return double(x & y);
+    case OpCode::Or: return double(x | y);
+    default: return double(x ^ y);
+    }
+}
+
+double divideReal(double a, double b)
+{
+    if (b == 0.0)
+        throw ArithmeticError(a == 0.0 ? Kind::Overflow : Kind::DivisionByZero);
+    return finiteOrOverflow(a / b);
+}
+
+// Both operands real numbers. Comparisons give 1 or 0.
+double computeReal(OpCode op, double a, double b)
+{
+    switch (op) {
+    case OpCode::Add: return finiteOrOverflow(a + b);
+    case OpCode::Subtract: return finiteOrOverflow(a - b);
+    case OpCode::Multiply: return finiteOrOverflow(a * b);
+    case OpCode::Divide: return divideReal(a, b);
+    case OpCode::Power: return checked::pow(a, b);
+    case OpCode::DecimalExponent: return finiteOrOverflow(a * checked::pow(10.0, b));
+    case OpCode::Factorial: return factorial(b);
+    case OpCode::IntDivide: return wholeQuotient(a, b, false);
+    case OpCode::Remainder: return wholeQuotient(a, b, true);
+    case OpCode::Root: return checked::pow(a, divideReal(1.0, b));
+    case OpCode::And: case OpCode::Or: case OpCode::Xor: return bitwise(op, a, b);
+    case OpCode::Greater: return a > b ? 1.0 : 0.0;
+    case OpCode::Less: return a < b ? 1.0 : 0.0;
+    case OpCode::GreaterEqual: return a >= b ? 1.0 : 0.0;
+    case OpCode::LessEqual: return a <= b ? 1.0 : 0.0;
+    case OpCode::Equal: return a == b ? 1.0 : 0.0;
+    case OpCode::None: break;
+    }
+    return 0.0;
+}
+
+// "+", "-", "*", "/" and "^" with an imaginary part.
+std::complex<double> computeComplex(OpCode op, std::complex<double> a, std::complex<double> b)
+{
+    std::complex<double> r;
+    switch (op) {
+    case OpCode::Add: r = a + b; break;
+    case OpCode::Subtract: r = a - b; break;
+    case OpCode::Multiply:
+        r = {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+        break;
+    case OpCode::Divide: return checked::divide(a, b);
+    default: {
+        const auto p = modMathGeneral::cPow(a.real(), a.imag(), b.real(), b.imag());
+        r = {p.x, p.y};
+    }
+    }
+    finiteOrOverflow(r.real());
+    finiteOrOverflow(r.imag());
+    return r;
+}
+
+bool isComparison(OpCode op)
+{
+    return op == OpCode::Greater || op == OpCode::Less || op == OpCode::GreaterEqual ||
+           op == OpCode::LessEqual || op == OpCode::Equal;
+}
+
+bool isArithmetic(OpCode op)
+{
+    return op == OpCode::Add || op == OpCode::Subtract || op == OpCode::Multiply ||
+           op == OpCode::Divide || op == OpCode::Power;
+}
+
+double matrixOperationCode(OpCode op)
+{
+    switch (op) {
+    case OpCode::Add: return 1;
+    case OpCode::Subtract: return -1;
+    case OpCode::Multiply: return 2;
+    case OpCode::Divide: return 3;
+    default: return 4;
+    }
+}
+
+bool allZero(const MatrixField& m)
+{
+    for (const FieldColumn& c : m.columns)
+        for (double v : c.values)
+            if (v != 0.0)
+                return false;
+    return true;
+}
+
+bool sameSize(const MatrixField& a, const MatrixField& b)
+{
+    if (a.columnCount() != b.columnCount())
+        return false;
+    for (int c = 0; c < a.columnCount(); ++c)
+        if (a.columns[size_t(c)].values.size() != b.columns[size_t(c)].values.size())
+            return false;
+    return true;
+}
+
+bool sameValues(const MatrixField& a, const MatrixField& b)
+{
+    if (!sameSize(a, b))
+        return false;
+    for (int c = 0; c < a.columnCount(); ++c)
+        if (a.columns[size_t(c)].values != b.columns[size_t(c)].values)
+            return false;
+    return true;
+}
+
+// Element-wise equality of two matrices with their imaginary parts (ids <= 0: real; a missing
+// imaginary part equals one of zeros). A size mismatch gives a description instead.
+bool matricesEqual(const MatrixStore& store, int idA, int imagA, int idB, int imagB,
+                   QString& description)
+{
+    const MatrixField& a = store.field(idA);
+    const MatrixField& b = store.field(idB);
+    if (!sameSize(a, b)) {
+        description = QStringLiteral("Matrix dimensions must be equal.");
+        return false;
+    }
+    if (!sameValues(a, b))
+        return false;
+    if (imagA > 0 && imagB > 0)
+        return sameValues(store.field(imagA), store.field(imagB));
+    if (imagA > 0)
+        return allZero(store.field(imagA));
+    if (imagB > 0)
+        return allZero(store.field(imagB));
+    return true;
+}
+
+} // namespace
+
+int matrixIdOf(double value)
+{
+    if (!(value >= INT32_MIN && value <= INT32_MAX) || value != std::trunc(value))
+        throw ArithmeticError(Kind::SubscriptOutOfRange);
+    return int(value);
+}
+
+QString operatorCaption(QChar op)
+{
+    return engineText(1362) + QStringLiteral(" \\b\\cf2 ") + op + QStringLiteral("\\cf0\\b0 ");
+}
+
+CDoubleStack::CDoubleStack(EvalState& state, int capacityHint)
+    : evalState(state)
+{
+    values.resize(size_t(qMax(capacityHint, kInitialUpperBound + 1)));
+}
+
+// The upper bound grows to itemCount + 100 whenever the stack is full.
+void CDoubleStack::grow()
+{
+    values.resize(size_t(itemCount) + 100 + 1);
+}
+
+double CDoubleStack::failEmpty() const
+{
+    evalState.evalErrorText = engineText(3934);
+    return 0.0;
+}
+
+StackValue CDoubleStack::Pop()
+{
+    StackValue v;
+    v.item = Pop(v.isMatrix, v.complexPart);
+    return v;
+}
+
+double CDoubleStack::Peek(bool& isMatrix, double& complexPart) const
+{
+    if (itemCount == 0)
+        return failEmpty();
+    const StackValue& v = values[size_t(itemCount - 1)];
+    isMatrix = v.isMatrix;
+    complexPart = v.complexPart;
+    return v.item;
+}
+
+double CDoubleStack::Execute(const QString& op)
+{
+    return Execute(op.size() == 1 ? opCodeOf(op[0]) : OpCode::None);
+}
+
+double CDoubleStack::Execute(OpCode op)
+{
+    if (op == OpCode::None || itemCount < (op == OpCode::Factorial ? 1 : 2)) {
+        evalState.evalErrorText = engineText(3934);
+        return 0.0;
+    }
+    const StackValue b = Pop();
+    const StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+
+    const bool anyMatrix = a.isMatrix || b.isMatrix;
+    const bool anyImaginary = a.complexPart != 0.0 || b.complexPart != 0.0;
+    if (op == OpCode::Equal && anyMatrix) {
+        executeMatrixEqual(a, b);
+    } else if (anyMatrix) {
+        if (!isArithmetic(op)) {
+            refuse(3974, op);
+            return 0.0;
+        }
+        executeMatrix(op, a, b);
+    } else if (anyImaginary && !isArithmetic(op) && op != OpCode::Equal) {
+        refuse(3973, op);
+        return 0.0;
+    } else if (!executeNumbers(op, a, b)) {
+        return 0.0;
+    }
+    if (!evalState.evalErrorText.isEmpty())
+        return 0.0;
+    return values[size_t(itemCount - 1)].item;
+}
+
+bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)
+{
+    try {
+        if (a.complexPart == 0.0 && b.complexPart == 0.0) {
+            Push(computeReal(op, a.item, b.item), false, 0.0);
+        } else if (op == OpCode::Equal) {
+            Push(a.item == b.item && a.complexPart == b.complexPart ? 1.0 : 0.0, false, 0.0);
+        } else {
+            const auto r = computeComplex(op, {a.item, a.complexPart}, {b.item, b.complexPart});
+            Push(r.real(), false, r.imag());
+        }
+    } catch (const ArithmeticError& e) {
+        if (e.kind() == Kind::Overflow && saturates(op)) {
+            Push(kSaturated * saturationSign(op, a.item, b.item), false, 0.0);
+            return true;
+        }
+        if (op == OpCode::Power)
+            fail(e.textId(), 3935, rt::cstr(a.item), QLatin1Char('^') + rt::cstr(b.item));
+        else
+            fail(e.textId(), 3936, QString(opChar(op)),
+                 modParser::complexToText(b.item, b.complexPart, b.isMatrix));
+        return false;
+    }
+    if (isComparison(op))
+        evalState.resultType = 7;
+    return true;
+}
+
+void CDoubleStack::executeMatrix(OpCode op, StackValue a, const StackValue& b)
+{
+    evalState.matrixOps().matrixArithmetic(evalState, a.item, a.isMatrix, b.item, b.isMatrix,
+                                           matrixOperationCode(op), a.complexPart,
+                                           b.complexPart);
+    Push(a);
+}
+
+void CDoubleStack::executeMatrixEqual(const StackValue& a, const StackValue& b)
+{
+    if (a.isMatrix != b.isMatrix) {
+        Push(0.0, false, 0.0);
+        evalState.evalErrorText =
+            QStringLiteral("Arguments must be from the same type, either matrices or numbers.") +
+            engineText(3936, {QStringLiteral("="), modParser::complexToText(b.item, b.complexPart,
+                                                                            b.isMatrix)});
+        return;
+    }
+    QString description;
+    const bool equal = matricesEqual(evalState.matrices, matrixIdOf(a.item),
+                                     matrixIdOf(a.complexPart), matrixIdOf(b.item),
+                                     matrixIdOf(b.complexPart), description);
+    Push(equal ? 1.0 : 0.0, false, 0.0);
+    if (!description.isEmpty())
+        evalState.evalErrorText =
+            description + engineText(3936, {QStringLiteral("="),
+                                            modParser::complexToText(b.item, b.complexPart, true)});
+    else
+        evalState.resultType = 7;
+}
+
+void CDoubleStack::fail(int descriptionText, int textId, const QString& value1,
+                        const QString& value2)
+{
+    evalState.evalErrorText = engineText(descriptionText) + engineText(textId, {value1, value2});
+}
+
+void CDoubleStack::refuse(int textId, OpCode op)
+{
+    evalState.evalErrorText = engineText(textId, {operatorCaption(opChar(op))});
+}
+
+double CDoubleStack::ExecFunct(const QString& funct, CVariables& mVars, int functionId)
+{
+    return evalState.functions().ExecFunct(*this, functionId, funct, mVars);
+}

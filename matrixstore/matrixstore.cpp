@@ -1,0 +1,310 @@
+#include "matrixstore/matrixstore.h"
+
+#include "matrixstore/numbervalue.h"
+#include "platform/core/checked.h"
+
+#include <utility>
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void invalidId()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+}
+
+}  // namespace
+
+QString MatrixStore::notFoundText()
+{
+    return QStringLiteral("Matrix not found");
+}
+
+MatrixStore::MatrixStore()
+{
+    initMatrixStore();
+}
+
+void MatrixStore::initMatrixStore()
+{
+    userFields_.assign(1, MatrixField{});
+    ++generation_;
+}
+
+bool MatrixStore::isValidId(int matrixId) const
+{
+    if (matrixId >= kFirstTempId)
+        return std::size_t(matrixId - kFirstTempId) < tempFields_.size();
+    return matrixId >= 0 && std::size_t(matrixId) < userFields_.size();
+}
+
+const MatrixField& MatrixStore::slot(int matrixId) const
+{
+    if (!isValidId(matrixId))
+        invalidId();
+    if (matrixId >= kFirstTempId)
+        return tempFields_[std::size_t(matrixId - kFirstTempId)];
+    return userFields_[std::size_t(matrixId)];
+}
+
+MatrixField& MatrixStore::slot(int matrixId)
+{
+    return const_cast<MatrixField&>(std::as_const(*this).slot(matrixId));
+}
+
+std::optional<int> MatrixStore::findMatrix(const QString& key, bool wantImag) const
+{
+    if (matrixvalue::isNumeric(key))
+        return findMatrix(matrixvalue::readWholeNumber(key), wantImag);
+    const std::optional<int> i = indexOfName(key);
+    if (i && wantImag)
+        return userFields_[std::size_t(*i)].imagIndex;
+    return i;
+}
+
+int MatrixStore::findMatrix(int id, bool wantImag) const
+{
+    return wantImag ? slot(id).imagIndex : id;
+}
+
+std::optional<int> MatrixStore::indexOfName(const QString& name) const
+{
+    for (std::size_t i = 0; i < userFields_.size(); ++i) {
+        if (sameName(userFields_[i].name, name))
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+bool MatrixStore::isDataName(const QString& name) const
+{
+    return indexOfName(name).has_value();
+}
+
+int MatrixStore::getFreeDataSlot(int start)
+{
+    for (std::size_t i = std::size_t(std::max(start, 0)); i < userFields_.size(); ++i) {
+        if (userFields_[i].name.isEmpty())
+            return int(i);
+    }
+    userFields_.emplace_back();
+    ++generation_;
+    return int(userFields_.size() - 1);
+}
+
+MatrixField MatrixStore::getMatrix(int matrixId, int imagOverride) const
+{
+    MatrixField copy = slot(matrixId);
+    if (imagOverride != 0)
+        copy.imagIndex = imagOverride;
+    return copy;
+}
+
+const MatrixField& MatrixStore::field(int matrixId) const
+{
+    return slot(matrixId);
+}
+
+MatrixField& MatrixStore::mutableField(int matrixId)
+{
+    MatrixField& f = slot(matrixId);
+    ++generation_;
+    return f;
+}
+
+int MatrixStore::storeMatrix(int matrixId, const MatrixField& record, bool named,
+                             const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    ++generation_;
+    if (matrixId >= kFirstTempId) {
+        slot(matrixId) = record;
+        return matrixId;
+    }
+    if (!named) {
+        MatrixField copy = record;  // record may live in tempFields, which grows here
+        const int id = createNewTempMatrix(-1);
+        slot(id) = std::move(copy);
+        return id;
+    }
+    // Check the target before anything is deleted, so that a bad id loses nothing.
+    if (!isValidId(matrixId))
+        invalidId();
+    MatrixField copy = record;  // record may live in a slot that the delete resets
+    if (!trimmed.isEmpty() && isDataName(trimmed))
+        deleteMatrix(trimmed);
+    MatrixField& target = slot(matrixId);
+    target = std::move(copy);
+    if (trimmed.isEmpty())
+        return matrixId;
+    target.name = trimmed;
+    refreshDataNameList();
+    return matrixId;
+}
+
+void MatrixStore::refreshDataNameList()
+{
+    dataNameList_ = QStringLiteral("|");
+    for (const MatrixField& f : userFields_) {
+        if (!f.name.isEmpty())
+            dataNameList_ += f.name + QLatin1Char('|');
+    }
+    dataNames_ = (QLatin1Char(' ') + dataNameList_.chopped(1)).split(QLatin1Char('|'));
+    ++generation_;
+}
+
+int MatrixStore::createNewTempMatrix(int lastRow, int lastColumn)
+{
+    if (lastRow > -1) {
+        if (lastColumn < 0)
+            invalidId();
+        if ((std::int64_t(lastRow) + 1) * (std::int64_t(lastColumn) + 1) > kMaxCells)
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+    }
+    ++tempFieldCounter_;
+    ++generation_;
+    const int id = kFirstTempId + tempFieldCounter_;
+    tempFields_.resize(std::size_t(tempFieldCounter_) + 1);
+    if (lastRow > -1) {
+        FieldColumn column{QString(), std::vector<double>(std::size_t(lastRow) + 1, 0.0)};
+        slot(id).columns.assign(std::size_t(lastColumn) + 1, column);
+    }
+    return id;
+}
+
+bool MatrixStore::rename(const QString& key, const QString& newName)
+{
+    const std::optional<int> id = findMatrix(key, false);
+    if (!id)
+        return false;
+    if (*id < 0 || std::size_t(*id) >= userFields_.size())
+        invalidId();
+    userFields_[std::size_t(*id)].name = newName;
+    ++generation_;
+    return true;
+}
+
+MatrixField MatrixStore::resetRecord(MatrixField record)
+{
+    record.name.clear();
+    record.columns.assign(1, FieldColumn{QString(), {0.0}});
+    return record;
+}
+
+bool MatrixStore::deleteMatrix(const QString& name)
+{
+    const std::optional<int> i = indexOfName(name);
+    if (!i)
+        return false;
+    MatrixField& f = userFields_[std::size_t(*i)];
+    if (f.imagIndex > 0) {
+        MatrixField& imag = slot(f.imagIndex);
+        imag = resetRecord(std::move(imag));
+        imag.imagIndex = 0;
+    }
+    f = resetRecord(std::move(f));
+    f.imagIndex = 0;
+    ++generation_;
+    return true;
+}
+
+void MatrixStore::clearTempFields()
+{
+    tempFields_.assign(1, MatrixField{});
+    ++generation_;
+}
+
+void MatrixStore::deleteNotNamedUserfields()
+{
+    for (MatrixField& f : userFields_) {
+        if (f.name.trimmed().isEmpty()) {
+            f = resetRecord(std::move(f));
+            ++generation_;
+            return;
+        }
+    }
+}
+
+MatrixStore::CommandResult MatrixStore::matrixCommand(const QString& command,
+                                                      const QVariant& value,
+                                                      const QString& text, QVariant* reply)
+{
+    auto is = [&](const char* word) {
+        return command.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    CommandResult result;
+    if (is("CreateNewTempMatrix")) {
+        const double lastRow = matrixvalue::readNumber(value);
+        result.value = lastRow > -1
+            ? createNewTempMatrix(matrixvalue::toWholeNumber(lastRow),
+                                  matrixvalue::readWholeNumber(text))
+            : createNewTempMatrix(-1);
+    } else if (is("rename")) {
+        if (!rename(value.toString(), text))
+            result.errorText = notFoundText();
+    } else if (is("delete")) {
+        if (!deleteMatrix(value.toString()) && reply)
+            *reply = notFoundText();
+    } else if (is("clearTempFields")) {
+        clearTempFields();
+    } else if (is("deleteNotNamedUserfields")) {
+        deleteNotNamedUserfields();
+    } else if (unknownCommand_) {
+        unknownCommand_(command);
+    }
+    return result;
+}
+
+void MatrixStore::setUnknownCommandHandler(std::function<void(const QString&)> handler)
+{
+    unknownCommand_ = std::move(handler);
+}
+
+void MatrixStore::endTopLevelEvaluation()
+{
+    if (tempFieldCounter_ > 0) {
+        clearTempFields();
+        deleteNotNamedUserfields();
+    }
+}
+
+int MatrixStore::keepResult(const QString& target, int id, int imagId)
+{
+    const QString name = target.trimmed();
+    // Copy first: the result may be the target itself or its imaginary part.
+    MatrixField real = slot(id);
+    std::optional<MatrixField> imag;
+    if (imagId > 0)
+        imag = slot(imagId);
+
+    int a = 0;
+    if (const std::optional<int> existing = indexOfName(name)) {
+        a = *existing;
+        // Free the old imaginary part so that it is reused instead of left behind.
+        const int oldImag = userFields_[std::size_t(a)].imagIndex;
+        if (oldImag > 0 && oldImag < kFirstTempId && isValidId(oldImag)) {
+            MatrixField& old = slot(oldImag);
+            if (sameName(old.name, QLatin1Char('#') + name)) {
+                old = resetRecord(std::move(old));
+                old.imagIndex = 0;
+            }
+        }
+    } else {
+        a = getFreeDataSlot(0);
+    }
+    real.name = name;
+    real.imagIndex = 0;
+    userFields_[std::size_t(a)] = std::move(real);
+    if (imag) {
+        const int d = getFreeDataSlot(a + 1);
+        imag->name = QLatin1Char('#') + name;
+        userFields_[std::size_t(d)] = std::move(*imag);
+        userFields_[std::size_t(a)].imagIndex = d;
+    }
+    refreshDataNameList();
+    return a;
+}

@@ -1,0 +1,63 @@
+#include "platform/core/ansi.h"
+
+#include <array>
+
+namespace ansi {
+
+namespace {
+
+// Characters of the bytes 80..9F; the unassigned bytes keep their own number.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int byteOf(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < int(kHigh.size()); ++i)
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+} // namespace
+
+QByteArray toCp1252(QStringView text, bool* lossless)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    bool exact = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const int b = byteOf(c.unicode());
+        if (b >= 0) {
+            out.append(char(b));
+            continue;
+        }
+        exact = false;
+        out.append('?');
+        // A surrogate pair is one character.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    if (lossless)
+        *lossless = exact;
+    return out;
+}
+
+QString fromCp1252(QByteArrayView bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
+    }
+    return out;
+}
+
+} // namespace ansi

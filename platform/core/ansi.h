@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Windows-1252 text, the byte form of the program's binary files.
+namespace ansi {
+
+// Each character to its Windows-1252 byte; characters the code page cannot hold become '?'
+// and clear *lossless (set to true otherwise).
+QByteArray toCp1252(QStringView text, bool* lossless = nullptr);
+
+// Each byte to its character; the five bytes the code page leaves unassigned (81, 8D, 8F, 90,
+// 9D) become the control characters of the same number, so every byte round-trips.
+QString fromCp1252(QByteArrayView bytes);
+
+} // namespace ansi

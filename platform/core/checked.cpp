@@ -1,0 +1,116 @@
+#include "platform/core/checked.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace checked {
+
+namespace {
+
+[[noreturn]] void fail(ArithmeticError::Kind kind)
+{
+    throw ArithmeticError(kind);
+}
+
+} // namespace
+
+int ArithmeticError::textId() const noexcept
+{
+    return 3450 + static_cast<int>(kind_);
+}
+
+const char* ArithmeticError::what() const noexcept
+{
+    switch (kind_) {
+    case Kind::DivisionByZero: return "division by zero";
+    case Kind::Overflow: return "overflow";
+    case Kind::InvalidArgument: return "invalid argument";
+    case Kind::SubscriptOutOfRange: return "subscript out of range";
+    case Kind::TypeMismatch: return "type mismatch";
+    case Kind::OutOfMemory: return "out of memory";
+    }
+    return "arithmetic error";
+}
+
+double finite(double x)
+{
+    if (!std::isfinite(x))
+        fail(ArithmeticError::Kind::Overflow);
+    return x;
+}
+
+double divide(double a, double b)
+{
+    if (b == 0.0) {
+        if (a == 0.0 || std::isnan(a))
+            fail(ArithmeticError::Kind::Overflow);
+        fail(ArithmeticError::Kind::DivisionByZero);
+    }
+    return finite(finite(a) / finite(b));
+}
+
+double exp(double x)
+{
+    return finite(std::exp(finite(x)));
+}
+
+double log(double x)
+{
+    if (!(finite(x) > 0.0))
+        fail(ArithmeticError::Kind::InvalidArgument);
+    return std::log(x);
+}
+
+double sqrt(double x)
+{
+    if (finite(x) < 0.0)
+        fail(ArithmeticError::Kind::InvalidArgument);
+    return std::sqrt(x);
+}
+
+double pow(double a, double b)
+{
+    finite(a);
+    finite(b);
+    if (a < 0.0 && b != std::trunc(b))
+        fail(ArithmeticError::Kind::InvalidArgument);
+    if (a == 0.0 && b < 0.0)
+        fail(ArithmeticError::Kind::DivisionByZero);
+    return finite(std::pow(a, b));
+}
+
+double asin(double x)
+{
+    if (!(std::fabs(finite(x)) <= 1.0))
+        fail(ArithmeticError::Kind::InvalidArgument);
+    return std::asin(x);
+}
+
+double acos(double x)
+{
+    if (!(std::fabs(finite(x)) <= 1.0))
+        fail(ArithmeticError::Kind::InvalidArgument);
+    if (x == 1.0)
+        return 0.0;
+    if (x == -1.0)
+        return std::numbers::pi;
+    return std::acos(x);
+}
+
+std::complex<double> divide(std::complex<double> a, std::complex<double> b)
+{
+    if (b == 0.0)
+        fail(a == 0.0 ? ArithmeticError::Kind::Overflow : ArithmeticError::Kind::DivisionByZero);
+    const double ax = finite(a.real()), ay = finite(a.imag());
+    const double bx = finite(b.real()), by = finite(b.imag());
+    if (std::fabs(by) < std::fabs(bx)) {
+        const double e = by / bx;
+        const double f = finite(bx + by * e);
+        return {finite(divide(ax + ay * e, f)), finite(divide(ay - ax * e, f))};
+    }
+    const double e = bx / by;
+    const double f = finite(by + bx * e);
+    return {finite(divide(ax * e + ay, f)), finite(divide(ay * e - ax, f))};
+}
+
+} // namespace checked

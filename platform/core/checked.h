@@ -1,0 +1,54 @@
+#pragma once
+
+#include <complex>
+#include <exception>
+
+// Checked floating-point arithmetic: every helper either returns a finite value or throws
+// ArithmeticError, so no inf or NaN ever leaves it.
+namespace checked {
+
+class ArithmeticError : public std::exception {
+public:
+    enum class Kind {
+        DivisionByZero,
+        Overflow, // also an invalid operation such as 0/0
+        InvalidArgument,
+        SubscriptOutOfRange,
+        TypeMismatch,
+        OutOfMemory,
+    };
+
+    explicit ArithmeticError(Kind kind) noexcept : kind_(kind) {}
+
+    Kind kind() const noexcept { return kind_; }
+    // Number of the failure's short description in the text table (German; English is +3000).
+    int textId() const noexcept;
+    const char* what() const noexcept override;
+
+private:
+    Kind kind_;
+};
+
+// Returns x when it is finite; throws Overflow for inf and NaN.
+double finite(double x);
+
+// a / b: DivisionByZero for a non-zero a over 0, Overflow for 0/0 and results beyond the range.
+double divide(double a, double b);
+// e^x: Overflow above the range.
+double exp(double x);
+// Natural logarithm: InvalidArgument for x <= 0.
+double log(double x);
+// Square root: InvalidArgument for x < 0.
+double sqrt(double x);
+// a^b: InvalidArgument for a negative base with a fractional exponent, DivisionByZero for 0 to a
+// negative power, Overflow beyond the range.
+double pow(double a, double b);
+// Arcsine and arccosine: InvalidArgument outside [-1, 1]; acos(1) is exactly 0, acos(-1) pi.
+double asin(double x);
+double acos(double x);
+
+// Complex quotient, scaled by the larger divisor part so that no step overflows early. A zero
+// divisor fails like the real division: DivisionByZero, or Overflow when a is zero too.
+std::complex<double> divide(std::complex<double> a, std::complex<double> b);
+
+} // namespace checked

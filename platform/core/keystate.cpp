@@ -1,0 +1,118 @@
+#include "platform/core/keystate.h"
+
+#include <QElapsedTimer>
+
+namespace keystate {
+
+namespace {
+
+class NeverPressed : public EscapePoller {
+public:
+    bool escapePressed() override { return false; }
+};
+
+class ElapsedClock : public Clock {
+public:
+    ElapsedClock() { timer_.start(); }
+    qint64 nowMs() const override { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+
+EscapePoller*& installedPoller()
+{
+    static EscapePoller* poller = nullptr;
+    return poller;
+}
+
+Clock*& installedClock()
+{
+    static Clock* clock = nullptr;
+    return clock;
+}
+
+} // namespace
+
+EscapePoller::~EscapePoller() = default;
+Clock::~Clock() = default;
+
+EscapePoller& escapePoller()
+{
+    static NeverPressed fallback;
+    EscapePoller* poller = installedPoller();
+    return poller ? *poller : fallback;
+}
+
+void setEscapePoller(EscapePoller* poller)
+{
+    installedPoller() = poller;
+}
+
+void ScriptedEscapePoller::pressAt(int n)
+{
+    pressAtPoll_ = polls_ + n;
+}
+
+bool ScriptedEscapePoller::escapePressed()
+{
+    ++polls_;
+    bool answer = polls_ == pressAtPoll_;
+    if (!answers_.empty()) {
+        answer = answers_.front() || answer;
+        answers_.pop_front();
+    }
+    return answer;
+}
+
+Clock& clock()
+{
+    static ElapsedClock fallback;
+    Clock* c = installedClock();
+    return c ? *c : fallback;
+}
+
+void setClock(Clock* clock)
+{
+    installedClock() = clock;
+}
+
+} // namespace keystate
+
+namespace modal {
+
+namespace {
+
+Hook& installedHook()
+{
+    static Hook hook;
+    return hook;
+}
+
+} // namespace
+
+void setHook(Hook hook)
+{
+    installedHook() = std::move(hook);
+}
+
+std::optional<int> answer(const Question& question)
+{
+    // A copy, so that a hook may replace itself while it answers.
+    const Hook hook = installedHook();
+    if (!hook)
+        return std::nullopt;
+    return hook(question);
+}
+
+ScopedHook::ScopedHook(Hook hook) : previous_(std::move(installedHook()))
+{
+    installedHook() = std::move(hook);
+}
+
+ScopedHook::~ScopedHook()
+{
+    installedHook() = std::move(previous_);
+}
+
+} // namespace modal

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The program folder, below which the program keeps its state (files/, Temporary/, autosave).
+namespace programfolder {
+
+// ZORVAN_HOME when set; else the executable's folder when it is writable; else the per-user
+// data folder, seeded on first use with the installed defaults (files the executable's folder
+// holds that the data folder lacks are copied). No trailing slash.
+QString path();
+QString filesPath(); // path() + "/files"
+QString tempPath();  // path() + "/Temporary"
+
+// A relative Windows path of the program ("files\\gVars.fil") in the form of this system.
+QString nativePath(QStringView windowsPath);
+
+// Overrides path() until called with an empty text.
+void setPathForTests(const QString& path);
+
+namespace detail {
+// The choice behind path(), for tests: home is ZORVAN_HOME ("" when unset).
+QString resolve(const QString& home, const QString& executableDir, const QString& userDataDir);
+// Copies every file below from that is missing below to (folders included); false on a failure.
+bool seedMissing(const QString& from, const QString& to);
+} // namespace detail
+
+} // namespace programfolder

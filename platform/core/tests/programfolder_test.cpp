@@ -1,0 +1,70 @@
+#include "platform/core/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ProgramFolder, ChoosesHomeThenExecutableThenUserFolder)
+{
+    using programfolder::detail::resolve;
+    QTemporaryDir exe, data;
+    EXPECT_EQ(resolve("/some/home/", exe.path(), data.path()), "/some/home");
+    EXPECT_EQ(resolve("", exe.path(), data.path()), exe.path());
+    const QString user = data.path() + "/Zorvan";
+    EXPECT_EQ(resolve("", exe.path() + "/missing", user), user);
+    EXPECT_TRUE(QFileInfo(user).isDir());
+}
+
+TEST(ProgramFolder, SeedingCopiesOnlyMissingFiles)
+{
+    QTemporaryDir from, to;
+    writeFile(from.path() + "/C_DefTxt.fil", "installed");
+    writeFile(from.path() + "/sub/gVars.fil", "constants");
+    writeFile(to.path() + "/C_DefTxt.fil", "user's own");
+    QFile::setPermissions(from.path() + "/sub/gVars.fil", QFile::ReadOwner);
+    EXPECT_TRUE(programfolder::detail::seedMissing(from.path(), to.path()));
+    EXPECT_EQ(readFile(to.path() + "/C_DefTxt.fil"), "user's own");
+    EXPECT_EQ(readFile(to.path() + "/sub/gVars.fil"), "constants");
+    EXPECT_TRUE(QFile::permissions(to.path() + "/sub/gVars.fil") & QFile::WriteOwner);
+    EXPECT_TRUE(programfolder::detail::seedMissing(from.path() + "/none", to.path()));
+}
+
+TEST(ProgramFolder, PathsBelowTheFolder)
+{
+    const QByteArray savedHome = qgetenv("ZORVAN_HOME");
+    qputenv("ZORVAN_HOME", "/tmp/zv-home");
+    EXPECT_EQ(programfolder::path(), "/tmp/zv-home");
+    programfolder::setPathForTests("/tmp/zv-test/");
+    EXPECT_EQ(programfolder::path(), "/tmp/zv-test");
+    EXPECT_EQ(programfolder::filesPath(), "/tmp/zv-test/files");
+    EXPECT_EQ(programfolder::tempPath(), "/tmp/zv-test/Temporary");
+    programfolder::setPathForTests({});
+    EXPECT_EQ(programfolder::path(), "/tmp/zv-home");
+    if (savedHome.isNull())
+        qunsetenv("ZORVAN_HOME");
+    else
+        qputenv("ZORVAN_HOME", savedHome);
+
+    EXPECT_EQ(programfolder::nativePath(u"files\\gVars.fil"), "files/gVars.fil");
+    EXPECT_EQ(programfolder::nativePath(u"ZORV_TXT.TMP"), "ZORV_TXT.TMP");
+}

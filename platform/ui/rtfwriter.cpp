@@ -1,0 +1,256 @@
+#include "platform/ui/rtfwriter.h"
+
+#include "platform/ui/rtfcharsets.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+#include <vector>
+
+namespace rtf {
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+constexpr int kMaxHalfPoints = 3276;
+
+struct RunFormat {
+    int font = 0;
+    int size = 24; // half points
+    int foreground = 0;
+    int background = 0;
+    int upDown = 0;
+    int verticalAlign = 0; // 0 normal, 1 super, 2 sub
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool operator==(const RunFormat&) const = default;
+};
+
+struct ParaFormat {
+    std::vector<int> tabs; // twips
+    int align = 0;         // 0 left, 1 right, 2 centre, 3 justified
+    bool operator==(const ParaFormat&) const = default;
+};
+
+void appendNumber(QByteArray& out, const char* word, int value) {
+    out.append(word);
+    out.append(QByteArray::number(value));
+}
+
+// Text with the characters RTF reserves escaped and the rest in Windows-1252 or \uN?.
+void appendText(QByteArray& out, QStringView text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
+        switch (c) {
+        case u'\\':
+            out.append("\\\\");
+            continue;
+        case u'{':
+            out.append("\\{");
+            continue;
+        case u'}':
+            out.append("\\}");
+            continue;
+        case u'\t':
+            out.append("\\tab ");
+            continue;
+        case 0x2028:
+            out.append("\\line ");
+            continue;
+        case 0x00A0:
+            out.append("\\~");
+            continue;
+        case 0x00AD:
+            out.append("\\-");
+            continue;
+        case 0x2011:
+            out.append("\\_");
+            continue;
+        case 0xFFFC:
+            continue; // embedded object
+        default:
+            break;
+        }
+        if (c < 0x20) continue;
+        if (c < 0x80) {
+            out.append(char(c));
+            continue;
+        }
+        if (const int b = cp1252Byte(c); b >= 0) {
+            out.append("\\'");
+            out.append(kHex[b >> 4]);
+            out.append(kHex[b & 15]);
+            continue;
+        }
+        appendNumber(out, "\\u", int(int16_t(c)));
+        out.append('?');
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument& doc) : doc_(doc) {
+        const QFont font = doc.defaultFont();
+        defaultFamily_ = font.family();
+        defaultSize_ = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+        fontIndex(defaultFamily_);
+    }
+
+    QByteArray run() {
+        body_.reserve(doc_.characterCount() * 2 + 256);
+        body_.append("\\viewkind4\\uc1");
+        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
+            writeParagraph(paraFormat(block.blockFormat()));
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid()) continue;
+                writeFormat(runFormat(fragment.charFormat()));
+                appendText(body_, fragment.text());
+            }
+            body_.append("\\par\r\n");
+        }
+        body_.append("}\r\n");
+        return header() + body_;
+    }
+
+private:
+    QByteArray header() const {
+        QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+        const int defTab = qRound(doc_.defaultTextOption().tabStopDistance() * kTwipsPerPixel);
+        appendNumber(out, "\\deftab", defTab > 0 ? defTab : 720);
+        out.append("{\\fonttbl");
+        for (int i = 0; i < fonts_.size(); ++i) {
+            appendNumber(out, "{\\f", i);
+            out.append("\\fnil\\fcharset0 ");
+            QString name = fonts_[i];
+            appendText(out, name.remove(u';'));
+            out.append(";}");
+        }
+        out.append("}\r\n{\\colortbl ;");
+        for (QRgb rgb : colors_) {
+            appendNumber(out, "\\red", qRed(rgb));
+            appendNumber(out, "\\green", qGreen(rgb));
+            appendNumber(out, "\\blue", qBlue(rgb));
+            out.append(';');
+        }
+        out.append("}\r\n");
+        return out;
+    }
+
+    int fontIndex(const QString& family) {
+        auto it = fontIndex_.constFind(family);
+        if (it != fontIndex_.constEnd()) return it.value();
+        fonts_.append(family);
+        fontIndex_.insert(family, int(fonts_.size() - 1));
+        return int(fonts_.size() - 1);
+    }
+
+    int colorIndex(const QBrush& brush) {
+        if (brush.style() == Qt::NoBrush) return 0;
+        const QRgb rgb = brush.color().rgb() & 0xFFFFFF;
+        auto it = colorIndex_.constFind(rgb);
+        if (it != colorIndex_.constEnd()) return it.value();
+        colors_.push_back(rgb);
+        colorIndex_.insert(rgb, int(colors_.size()));
+        return int(colors_.size());
+    }
+
+    RunFormat runFormat(const QTextCharFormat& f) {
+        RunFormat r;
+        const QString family = f.property(QTextFormat::FontFamilies).toStringList().value(0);
+        r.font = fontIndex(family.isEmpty() ? defaultFamily_ : family);
+        const double points =
+            f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : defaultSize_;
+        r.size = std::clamp(qRound(points * 2), 1, kMaxHalfPoints);
+        r.bold = f.fontWeight() >= QFont::DemiBold;
+        r.italic = f.fontItalic();
+        r.underline = f.fontUnderline();
+        r.strike = f.fontStrikeOut();
+        r.foreground = colorIndex(f.foreground());
+        r.background = colorIndex(f.background());
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            r.verticalAlign = 1;
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            r.verticalAlign = 2;
+        r.upDown = std::clamp(qRound(f.baselineOffset() * r.size / 100.0), -kMaxHalfPoints,
+                              kMaxHalfPoints);
+        return r;
+    }
+
+    static ParaFormat paraFormat(const QTextBlockFormat& f) {
+        ParaFormat p;
+        for (const QTextOption::Tab& tab : f.tabPositions())
+            p.tabs.push_back(qRound(tab.position * kTwipsPerPixel));
+        std::sort(p.tabs.begin(), p.tabs.end());
+        const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (align & Qt::AlignJustify)
+            p.align = 3;
+        else if (align & Qt::AlignHCenter)
+            p.align = 2;
+        else if (align & Qt::AlignRight)
+            p.align = 1;
+        return p;
+    }
+
+    void writeParagraph(const ParaFormat& p) {
+        if (p == para_ && !first_) return;
+        body_.append(first_ ? "\\pard\\plain" : "\\pard");
+        for (int tab : p.tabs)
+            appendNumber(body_, "\\tx", tab);
+        static constexpr const char* kAlign[] = {"", "\\qr", "\\qc", "\\qj"};
+        body_.append(kAlign[p.align]);
+        body_.append(' ');
+        para_ = p;
+        first_ = false;
+    }
+
+    void writeFormat(const RunFormat& r) {
+        const qsizetype before = body_.size();
+        if (r.font != run_.font) appendNumber(body_, "\\f", r.font);
+        if (r.size != run_.size) appendNumber(body_, "\\fs", r.size);
+        if (r.bold != run_.bold) body_.append(r.bold ? "\\b" : "\\b0");
+        if (r.italic != run_.italic) body_.append(r.italic ? "\\i" : "\\i0");
+        if (r.underline != run_.underline) body_.append(r.underline ? "\\ul" : "\\ulnone");
+        if (r.strike != run_.strike) body_.append(r.strike ? "\\strike" : "\\strike0");
+        if (r.foreground != run_.foreground) appendNumber(body_, "\\cf", r.foreground);
+        if (r.background != run_.background) appendNumber(body_, "\\highlight", r.background);
+        if (r.verticalAlign != run_.verticalAlign) {
+            static constexpr const char* kVertical[] = {"\\nosupersub", "\\super", "\\sub"};
+            body_.append(kVertical[r.verticalAlign]);
+        }
+        if (r.upDown != run_.upDown) {
+            if (r.upDown >= 0)
+                appendNumber(body_, "\\up", r.upDown);
+            else
+                appendNumber(body_, "\\dn", -r.upDown);
+        }
+        if (body_.size() != before) body_.append(' ');
+        run_ = r;
+    }
+
+    const QTextDocument& doc_;
+    QString defaultFamily_;
+    double defaultSize_ = 12.0;
+    QStringList fonts_;
+    QHash<QString, int> fontIndex_;
+    std::vector<QRgb> colors_;
+    QHash<QRgb, int> colorIndex_;
+    QByteArray body_;
+    RunFormat run_;
+    ParaFormat para_;
+    bool first_ = true;
+};
+
+} // namespace
+
+QByteArray write(const QTextDocument& doc) {
+    return Writer(doc).run();
+}
+
+} // namespace rtf

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+class QTextDocument;
+
+namespace rtf {
+
+// The document as rich text in the form the text frame uses: a font table, a colour table
+// whose first entry is automatic, "\viewkind4\uc1\pard\plain", then the paragraphs, each ending
+// with \par. Written: text, tabs and line breaks, tab stops and alignment, font family and
+// size, bold, italic, underline, strike-out, colours, super- and subscript and baseline
+// offsets. Characters outside ASCII are written as \'hh in Windows-1252 and as \uN? beyond it.
+QByteArray write(const QTextDocument& doc);
+
+} // namespace rtf

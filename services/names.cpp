@@ -1,0 +1,89 @@
+#include "services/names.h"
+
+#include "services/blanks.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+#include <QObject>
+
+namespace ComBas {
+namespace {
+
+// "x1", "Y20", "z3e2": a plot-variable letter followed by a number that ends in a digit.
+bool looksLikeIndexedPlotVar(const QString& name)
+{
+    if (name.size() < 2 || !QStringView(u"xyzXYZ").contains(name.front()))
+        return false;
+    return name.back().isDigit() && rt::isNumeric(QStringView(name).mid(1));
+}
+
+// The longest text repeatString builds (a guard against runaway counts).
+constexpr qint64 kMaxRepeatLength = qint64(1) << 24;
+
+} // namespace
+
+bool isNameChars(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!nameChars.contains(c, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool isFreeName(const QString& name, bool skipUserVars, const ReservedNames& reserved)
+{
+    const QString t = trimBlanks(name);
+    const QString reservedText = QStringLiteral("|f|end|") + reserved.plotVarList()
+                                 + reserved.functionNameList() + reserved.dataNameList()
+                                 + reserved.constantNameList();
+    if (reservedText.contains(u'|' + t + u'|', Qt::CaseInsensitive))
+        return false;
+    if (looksLikeIndexedPlotVar(t))
+        return false;
+    return skipUserVars || !reserved.hasUserVariable(t);
+}
+
+QString funcCaption(QString& caption, bool beforeParen)
+{
+    caption = trimBlanks(caption);
+    qsizetype open = caption.indexOf(u'(');
+    if (beforeParen) {
+        if (open < 0)
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+        return caption.left(open);
+    }
+    if (open < 0)
+        return {};
+    if (caption.mid(open + 1, 1) == u")")
+        ++open;
+    return caption.left(open + 1);
+}
+
+QString sheetName(const QString& text, int maxLen)
+{
+    QString name = trimBlanks(text);
+    name.replace(u'[', u'(').replace(u']', u')');
+    for (const QChar c : {u'/', u'\\', u'*', u'?'})
+        name.replace(c, u' ');
+    if (maxLen >= 0 && name.size() > maxLen)
+        name.truncate(maxLen);
+    if (trimBlanks(name).isEmpty())
+        return QStringLiteral("Blatt 1");
+    return name;
+}
+
+bool hasName(const QObject* object)
+{
+    return object && !object->objectName().isEmpty();
+}
+
+QString repeatString(qint32 n, const QString& text)
+{
+    if (n <= 0 || qint64(n) * text.size() > kMaxRepeatLength)
+        return {};
+    return text.repeated(n);
+}
+
+} // namespace ComBas

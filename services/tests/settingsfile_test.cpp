@@ -1,0 +1,73 @@
+#include "services/settingsfile.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+TEST(SettingsFile, DefaultRecordHasTheInstalledLayout)
+{
+    const QByteArray encoded = ComBas::encodeSettings(ComBas::defaultSettingsRecord());
+    EXPECT_EQ(encoded.left(10), bytes({0x01, 0x00, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    const auto decodedViews = ComBas::decodeSettings(encoded);
+    ASSERT_TRUE(decodedViews);
+    const QByteArray views = *decodedViews->entry(53);
+    // 101 entries of two count bytes, "X" and "F" one byte each, the views, the spare value.
+    EXPECT_EQ(encoded.size(), 10 + 101 * 2 + 2 + views.size() + 4);
+    // 21 view fields; the automatic exponent form (field 4) is on.
+    EXPECT_EQ(views.count("_#\xA7&_"), 20);
+    EXPECT_EQ(QString::fromLatin1(views).split(QString::fromLatin1("_#\xA7&_")).at(4), "-1");
+
+    const auto decoded = ComBas::decodeSettings(encoded);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded->entry(6), "X");
+    EXPECT_EQ(*decoded->entry(7), "F");
+    EXPECT_EQ(*decoded->entry(8), "");
+    EXPECT_EQ(decoded->entry(101), nullptr);
+    EXPECT_EQ(ComBas::encodeSettings(*decoded), encoded);
+}
+
+TEST(SettingsFile, KeepsBoundSpareValueAndIgnoresTrailingBytes)
+{
+    ComBas::SettingsRecord record;
+    record.lowerBound = -2;
+    record.entries = {"a", "", QByteArray("\x81\xff\x00z", 4)};
+    record.spareValue = 0xDEADBEEF;
+    const QByteArray encoded = ComBas::encodeSettings(record);
+
+    const auto decoded = ComBas::decodeSettings(encoded + "trailing bytes");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->lowerBound, -2);
+    EXPECT_EQ(*decoded->entry(-2), "a");
+    EXPECT_EQ(*decoded->entry(0), QByteArray("\x81\xff\x00z", 4));
+    EXPECT_EQ(decoded->entry(1), nullptr);
+    EXPECT_EQ(decoded->spareValue, 0xDEADBEEF);
+    EXPECT_EQ(ComBas::encodeSettings(*decoded), encoded);
+}
+
+TEST(SettingsFile, DamagedBytesGiveNoRecord)
+{
+    const QByteArray good = ComBas::encodeSettings(ComBas::defaultSettingsRecord());
+    const QByteArray cases[] = {
+        QByteArray(),
+        good.left(9),
+        good.left(good.size() - 1),                             // spare value cut short
+        bytes({2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), // two dimensions
+        // A huge count: refused before anything is allocated for it.
+        bytes({1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}),
+        // One entry whose length runs past the end.
+        bytes({1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 'a', 0, 0, 0, 0}),
+    };
+    for (const QByteArray& damaged : cases)
+        EXPECT_FALSE(ComBas::decodeSettings(damaged)) << damaged.toHex().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The program's windows that the window services reach: the main window and the keypad register
+// themselves when they load, the diagram and editor windows through the two list functions, and
+// the main window hands over its status panel "hint" and the always-on-top ticks. Tests fill it
+// with widgets of their own and put it back with reset().
+namespace ComBas {
+
+struct AppWindows {
+    QPointer<QWidget> mainWindow;                    // frmZorv
+    QPointer<QWidget> keypad;                        // frmKeyBoard
+    std::function<QList<QWidget*>()> diagramWindows; // loaded windows of diagForms, index order
+    std::function<QList<QWidget*>()> editorWindows;  // loaded windows of editorForms
+    std::function<bool()> keypadOnTopTicked;         // the keypad's check box chkV
+    std::function<bool()> mainOnTopTicked;           // the main window's item pkOnTop
+    std::function<void(const QString&)> showHint;    // writes the status panel "hint"
+
+    void reset() { *this = AppWindows{}; }
+};
+
+AppWindows& appWindows();
+
+} // namespace ComBas

@@ -1,0 +1,374 @@
+#include "services/ui/docking.h"
+
+#include "services/ui/appwindows.h"
+#include "services/ui/twips.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace modDocking {
+namespace {
+
+// Best distance so far on one axis; a candidate must come strictly closer.
+struct Axis {
+    int best = snapReach;
+    bool snapped = false;
+    bool take(int distance)
+    {
+        if (distance >= best)
+            return false;
+        best = distance;
+        snapped = true;
+        return true;
+    }
+};
+
+void moveSnapX(const Rect& p, const Rect& t, bool workArea, int w, Rect& rc, Axis& ax)
+{
+    const bool overlap = t.top < p.bottom + snapReach && t.bottom > p.top - snapReach;
+    if (!overlap)
+        return;
+    if (ax.take(std::abs(p.left - t.left))) {
+        rc.left = t.left;
+        rc.right = t.left + w;
+    } else if (!workArea && ax.take(std::abs(p.left - t.right))) {
+        rc.left = t.right;
+        rc.right = t.right + w;
+    } else if (!workArea && ax.take(std::abs(p.right - t.left))) {
+        rc.right = t.left;
+        rc.left = t.left - w;
+    } else if (ax.take(std::abs(p.right - t.right))) {
+        rc.right = t.right;
+        rc.left = t.right - w;
+    }
+}
+
+void moveSnapY(const Rect& p, const Rect& t, bool workArea, int h, Rect& rc, Axis& ax)
+{
+    const bool overlap = t.left < p.right + snapReach && t.right > p.left - snapReach;
+    if (!overlap)
+        return;
+    if (ax.take(std::abs(p.top - t.top))) {
+        rc.top = t.top;
+        rc.bottom = t.top + h;
+    } else if (!workArea && ax.take(std::abs(p.top - t.bottom))) {
+        rc.top = t.bottom;
+        rc.bottom = t.bottom + h;
+    } else if (!workArea && ax.take(std::abs(p.bottom - t.top))) {
+        rc.bottom = t.top;
+        rc.top = t.top - h;
+    } else if (ax.take(std::abs(p.bottom - t.bottom))) {
+        rc.bottom = t.bottom;
+        rc.top = t.bottom - h;
+    }
+}
+
+Rect snapMoving(Rect rc, const QList<Rect>& targets, SnapState& state, QPoint cursor)
+{
+    Rect p = rc;
+    if (state.snappedX) {
+        const int shift = (cursor.x() - p.left) - state.cursorOffsetX;
+        p.left += shift, p.right += shift, rc.left += shift, rc.right += shift;
+    } else {
+        state.cursorOffsetX = cursor.x() - p.left;
+    }
+    if (state.snappedY) {
+        const int shift = (cursor.y() - p.top) - state.cursorOffsetY;
+        p.top += shift, p.bottom += shift, rc.top += shift, rc.bottom += shift;
+    } else {
+        state.cursorOffsetY = cursor.y() - p.top;
+    }
+    const int w = p.right - p.left;
+    const int h = p.bottom - p.top;
+    Axis ax, ay;
+    for (int i = 0; i < targets.size(); ++i) {
+        moveSnapX(p, targets[i], i == 0, w, rc, ax);
+        moveSnapY(p, targets[i], i == 0, h, rc, ay);
+    }
+    state.snappedX = ax.snapped;
+    state.snappedY = ay.snapped;
+    return rc;
+}
+
+Rect snapSizing(Rect rc, int edge, const QList<Rect>& targets)
+{
+    const bool leftEdge = edge == EdgeLeft || edge == EdgeTopLeft || edge == EdgeBottomLeft;
+    const bool topEdge = edge == EdgeTop || edge == EdgeTopLeft || edge == EdgeTopRight;
+    const int ex = leftEdge ? rc.left : rc.right;
+    const int ey = topEdge ? rc.top : rc.bottom;
+    int nx = ex, ny = ey;
+    Axis ax, ay;
+    for (const Rect& t : targets) {
+        if (ax.take(std::abs(ex - t.left)))
+            nx = t.left;
+        else if (ax.take(std::abs(ex - t.right)))
+            nx = t.right;
+        if (ay.take(std::abs(ey - t.top)))
+            ny = t.top;
+        else if (ay.take(std::abs(ey - t.bottom)))
+            ny = t.bottom;
+    }
+    (leftEdge ? rc.left : rc.right) = nx;
+    (topEdge ? rc.top : rc.bottom) = ny;
+    return rc;
+}
+
+// The edge code of a size change, from the edges that moved.
+int draggedEdge(const Rect& from, const Rect& to)
+{
+    const bool left = to.left != from.left;
+    const bool top = to.top != from.top;
+    const bool bottom = !top && to.bottom != from.bottom;
+    const bool right = !left && to.right != from.right;
+    if (top)
+        return left ? EdgeTopLeft : right ? EdgeTopRight : EdgeTop;
+    if (bottom)
+        return left ? EdgeBottomLeft : right ? EdgeBottomRight : EdgeBottom;
+    return left ? EdgeLeft : EdgeRight;
+}
+
+bool isSnapTarget(const QWidget* w, const QWidget* self)
+{
+    if (w == self || !w->isVisible() || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+} // namespace
+
+QList<Rect> collectSnapRects(const Rect& workArea, const QList<Rect>& otherWindows)
+{
+    QList<Rect> targets{workArea};
+    targets.append(otherWindows);
+    return targets;
+}
+
+QList<Rect> collectSnapRects(const QWidget* self)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Rect work = Rect::fromQRect(screen ? screen->availableGeometry() : QRect());
+    QList<Rect> others;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (isSnapTarget(w, self))
+            others.append(Rect::fromQRect(w->frameGeometry()));
+    return collectSnapRects(work, others);
+}
+
+Rect snapRect(int mode, Rect rc, int edge, const QList<Rect>& targets, SnapState& state,
+              QPoint cursor)
+{
+    if (mode == Moving)
+        return snapMoving(rc, targets, state, cursor);
+    if (mode == Sizing)
+        return snapSizing(rc, edge, targets);
+    return rc;
+}
+
+void DragTracker::begin(const Rect& frame, QPoint cursor, QList<Rect> targets)
+{
+    start_ = frame;
+    targets_ = std::move(targets);
+    state_.cursorOffsetX = cursor.x() - frame.left;
+    state_.cursorOffsetY = cursor.y() - frame.top;
+    active_ = true;
+}
+
+Rect DragTracker::settle(const Rect& frame)
+{
+    if (!active_)
+        return frame;
+    active_ = false;
+    const bool sized = frame.right - frame.left != start_.right - start_.left ||
+                       frame.bottom - frame.top != start_.bottom - start_.top;
+    if (sized)
+        return snapRect(Sizing, frame, draggedEdge(start_, frame), targets_, state_, {});
+    if (frame == start_)
+        return frame;
+    // The drag is over: the cursor stands where it held the window, so snapping never shifts
+    // the window back to wherever the cursor went after the button was released.
+    const QPoint cursor(frame.left + state_.cursorOffsetX, frame.top + state_.cursorOffsetY);
+    return snapRect(Moving, frame, 0, targets_, state_, cursor);
+}
+
+namespace {
+
+constexpr int settleMs = 200;
+
+// Watches one window: spontaneous moves and sizes come from the user (through the window
+// manager); the program's own move() and resize() calls arrive as non-spontaneous events.
+class DockWatcher : public QObject {
+public:
+    explicit DockWatcher(QWidget* form) : QObject(form), form_(form), rest_(frame())
+    {
+        settleTimer_.setSingleShot(true);
+        settleTimer_.setInterval(settleMs);
+        connect(&settleTimer_, &QTimer::timeout, this, &DockWatcher::settle);
+        form->installEventFilter(this);
+    }
+    ~DockWatcher() override
+    {
+        if (form_)
+            form_->removeEventFilter(this);
+    }
+    QWidget* form() const { return form_; }
+    void settleNow()
+    {
+        if (settleTimer_.isActive()) {
+            settleTimer_.stop();
+            settle();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (watched != form_ || !geometry)
+            return false;
+        if (event->spontaneous()) {
+            if (!tracker_.active())
+                tracker_.begin(rest_, QCursor::pos(), collectSnapRects(form_));
+            settleTimer_.start();
+        } else if (!tracker_.active()) {
+            rest_ = frame();
+        }
+        return false; // never swallows the window's events
+    }
+
+private:
+    Rect frame() const { return Rect::fromQRect(form_->frameGeometry()); }
+    void settle()
+    {
+        const Rect now = frame();
+        const Rect snapped = tracker_.settle(now);
+        rest_ = snapped;
+        if (snapped == now)
+            return;
+        if (snapped.right - snapped.left != now.right - now.left ||
+            snapped.bottom - snapped.top != now.bottom - now.top) {
+            const QSize frameExtra = form_->frameGeometry().size() - form_->size();
+            form_->resize(snapped.toQRect().size() - frameExtra);
+        }
+        form_->move(snapped.left, snapped.top);
+    }
+
+    QPointer<QWidget> form_;
+    Rect rest_; // the frame when the window last came to rest
+    DragTracker tracker_;
+    QTimer settleTimer_;
+};
+
+std::vector<QPointer<DockWatcher>>& dockTable()
+{
+    static std::vector<QPointer<DockWatcher>> table;
+    std::erase_if(table, [](const QPointer<DockWatcher>& w) { return w.isNull(); });
+    return table;
+}
+
+} // namespace
+
+void dockForm(QWidget* form)
+{
+    if (!form)
+        return;
+    auto& table = dockTable();
+    for (const auto& w : table)
+        if (w->form() == form)
+            return;
+    table.emplace_back(new DockWatcher(form));
+}
+
+void undockForm(QWidget* form)
+{
+    auto& table = dockTable();
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [form](const auto& w) { return w->form() == form; });
+    if (it == table.end())
+        return;
+    delete it->data();
+    table.erase(it);
+}
+
+int dockCount()
+{
+    return static_cast<int>(dockTable().size());
+}
+
+void settlePendingMoves()
+{
+    for (const auto& watcher : dockTable())
+        watcher->settleNow();
+}
+
+} // namespace modDocking
+
+namespace ComBas {
+
+DockedFlags& dockedFlags()
+{
+    static DockedFlags flags;
+    return flags;
+}
+
+DockPlacement dockPlacement(const QRect& mainWindow, const QRect& form)
+{
+    constexpr int d = dockReachTwips;
+    const int mL = mainWindow.x(), mT = mainWindow.y();
+    const int mR = mL + mainWindow.width(), mB = mT + mainWindow.height();
+    const int fL = form.x(), fT = form.y();
+    const int fR = fL + form.width(), fB = fT + form.height();
+    const auto within = [](int lo, int v, int hi) { return lo < v && v < hi; };
+
+    const bool vertical =
+        within(mT - d, fB, mB + d) || within(mT - d, fT, mB + d) || (fB > mB && fT < mT);
+    const bool horizontal =
+        within(mL - d, fR, mR + d) || within(mL - d, fL, mR + d) || (fR > mR && fL < mL);
+    const bool nearRight = vertical && within(mR - d, fL, mR + d);
+    const bool nearLeft = vertical && within(mL - d, fR, mL + d);
+    const bool nearBottom = horizontal && within(mB - d, fT, mB + d);
+    const bool nearTop = horizontal && within(mT - d, fB, mT + d);
+
+    DockPlacement place{QPoint(fL, fT), nearRight || nearLeft || nearBottom || nearTop};
+    QPoint& p = place.topLeft;
+    if (nearRight || nearLeft) {
+        p.setX(nearRight ? mR : mL - form.width());
+        if (within(mT - d, fT, mT + d))
+            p.setY(mT);
+    } else if (nearBottom || nearTop) {
+        p.setY(nearBottom ? mB : mT - form.height());
+        if (within(mR - d, fR, mR + d))
+            p.setX(mR - form.width());
+        if (within(mL - d, fL, mL + d))
+            p.setX(mL);
+    }
+    return place;
+}
+
+void snapToMainWindow(bool doSnap, QWidget* form, bool& docked)
+{
+    QWidget* main = appWindows().mainWindow;
+    if (!form || !main)
+        return;
+    const double tpp = twipsPerPixel(main);
+    const auto twips = [tpp](const QRect& r) {
+        const auto t = [tpp](int v) { return static_cast<int>(std::lround(v * tpp)); };
+        return QRect(t(r.x()), t(r.y()), t(r.width()), t(r.height()));
+    };
+    const DockPlacement place =
+        dockPlacement(twips(main->frameGeometry()), twips(form->frameGeometry()));
+    docked = place.docked;
+    if (doSnap && place.docked)
+        form->move(toPixels(place.topLeft.x(), form), toPixels(place.topLeft.y(), form));
+}
+
+} // namespace ComBas

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+
+class QWidget;
+
+// Magnetic snapping of the program's windows while the user moves or sizes them, and docking of
+// tool windows to the main window.
+//
+// Window managers on Linux do not hand the program the rectangle they propose during a drag, so
+// the snapping is applied once the user's move or size has settled: the window then jumps onto
+// the edges in reach. A window manager may place the window a few pixels off or refuse the move.
+namespace modDocking {
+
+constexpr int snapReach = 15; // pixels
+
+// A rectangle with exclusive right and bottom edges, as the snapping rules measure it.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    static Rect fromQRect(const QRect& r)
+    {
+        return {r.left(), r.top(), r.x() + r.width(), r.y() + r.height()};
+    }
+    QRect toQRect() const { return QRect(left, top, right - left, bottom - top); }
+    bool operator==(const Rect&) const = default;
+};
+
+// What one drag remembers between snapping steps; snappedX/Y outlive the drag.
+struct SnapState {
+    int cursorOffsetX = 0;
+    int cursorOffsetY = 0;
+    bool snappedX = false;
+    bool snappedY = false;
+};
+
+enum SnapMode { Moving = 1, Sizing = 2 };
+
+// Sizing edges, numbered as the window system numbers them.
+enum SizeEdge {
+    EdgeLeft = 1,
+    EdgeRight,
+    EdgeTop,
+    EdgeTopLeft,
+    EdgeTopRight,
+    EdgeBottom,
+    EdgeBottomLeft,
+    EdgeBottomRight
+};
+
+// Snap targets: element 0 the work area, then the other visible windows' rectangles.
+QList<Rect> collectSnapRects(const Rect& workArea, const QList<Rect>& otherWindows);
+// The same for a window of this program: the primary screen's work area and its other windows.
+QList<Rect> collectSnapRects(const QWidget* self);
+
+// One snapping step on the proposed rectangle rc (screen pixels). Moving uses the cursor
+// position and the offsets in state; sizing moves only the dragged edges. Any other mode leaves
+// rc as it is.
+Rect snapRect(int mode, Rect rc, int edge, const QList<Rect>& targets, SnapState& state,
+              QPoint cursor);
+
+// Follows one user drag of a window: begin() with the frame the window had at rest when it starts
+// to move or size, settle() when it has come to rest again. settle() answers the snapped frame
+// rectangle, or the same one.
+class DragTracker {
+public:
+    void begin(const Rect& frame, QPoint cursor, QList<Rect> targets);
+    bool active() const { return active_; }
+    Rect settle(const Rect& frame);
+    const SnapState& state() const { return state_; }
+
+private:
+    Rect start_;
+    QList<Rect> targets_;
+    SnapState state_;
+    bool active_ = false;
+};
+
+// Enters a window into the docking table (once) and snaps its user moves and sizes.
+void dockForm(QWidget* form);
+// Takes it out again; a window that is not in the table is left alone.
+void undockForm(QWidget* form);
+int dockCount();
+// Snapping waits until a window has not moved for a moment; this settles every pending move now.
+void settlePendingMoves();
+
+} // namespace modDocking
+
+namespace ComBas {
+
+// Flags of the tool windows that lie against an edge of the main window, by window number.
+struct DockedFlags {
+    bool keypadDocked = false;
+    std::array<bool, 101> diagDocked{};
+    std::array<bool, 101> editorDocked{};
+};
+DockedFlags& dockedFlags();
+
+constexpr int dockReachTwips = 300;
+
+struct DockPlacement {
+    QPoint topLeft; // twips
+    bool docked = false;
+};
+
+// Where a tool window with the rectangle form (twips) goes beside the main window's rectangle.
+DockPlacement dockPlacement(const QRect& mainWindow, const QRect& form);
+
+// Moves the tool window flush against a near edge of the main window (when doSnap) and sets
+// docked; does nothing when the window or the main window is not loaded.
+void snapToMainWindow(bool doSnap, QWidget* form, bool& docked);
+
+} // namespace ComBas

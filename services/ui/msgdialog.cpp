@@ -1,0 +1,331 @@
+#include "services/ui/msgdialog.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/fading.h"
+#include "services/ui/ontop.h"
+#include "services/ui/pictures.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ComBas {
+namespace {
+
+// Design measures of the dialog, twips.
+constexpr double buttonWidth = 1272;
+constexpr double buttonHeight = 324;
+constexpr double margin = 150;
+constexpr int pictureSize = 32; // pixels
+
+QFont arial(bool bold = false)
+{
+    QFont f(substituteFamily(u"Arial"_qs));
+    f.setPointSizeF(9);
+    f.setBold(bold);
+    return f;
+}
+
+QFont buttonFont()
+{
+    QFont f(substituteFamily(u"MS Sans Serif"_qs));
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+int defaultFromText(const QString& text)
+{
+    try {
+        return static_cast<int>(std::clamp(std::nearbyint(rt::val(text)), -32768.0, 32767.0));
+    } catch (const checked::ArithmeticError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+QString buttonCaption(const QString& caption)
+{
+    static const std::pair<const char16_t*, int> codes[] = {
+        {u"AA", 1323}, {u"NN", 1305}, {u"OO", 1324}, {u"JJ", 1304}};
+    for (const auto& [code, id] : codes)
+        if (caption.compare(QStringView(code), Qt::CaseInsensitive) == 0)
+            return resText(id);
+    return caption;
+}
+
+QPixmap msgPicture(int number)
+{
+    static const char* const kinds[] = {"information", "question", "warning", "error"};
+    const bool back = number > 50;
+    const int n = back ? number - 50 : number;
+    if (n < 1 || n > 4)
+        return {};
+    const QString name =
+        QStringLiteral("msg-%1%2").arg(QLatin1String(kinds[n - 1]), back ? u"-back"_qs : QString());
+    return picture(name).pixmap(QSize(pictureSize, pictureSize), qApp->devicePixelRatio());
+}
+
+int showMsg(const QString& text, const QString& caption0, const QString& caption1,
+            const QString& caption2, const QString& title, int buttonsMinus1,
+            const QString& defaultText, int style)
+{
+    MsgQuery query;
+    query.caption0 = buttonCaption(caption0);
+    query.caption1 = buttonCaption(caption1);
+    query.caption2 = buttonCaption(caption2);
+    query.title = title;
+    query.text = text;
+    query.buttonsMinus1 = std::clamp(buttonsMinus1, 0, 2);
+    query.defaultIndex = defaultFromText(defaultText);
+    query.style = style;
+
+    const QStringList captions =
+        QStringList{query.caption0, query.caption1, query.caption2}.mid(0, query.buttonsMinus1 + 1);
+    const modal::Question question{u"message"_qs, title, rtfToPlain(text), captions,
+                                   query.defaultIndex};
+    if (const std::optional<int> given = modal::answer(question))
+        return *given;
+
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    QCoreApplication::processEvents();
+    int result = -1;
+    {
+        frmAbf dialog(query);
+        dialog.load();
+        dialog.exec();
+        result = dialog.answer();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+} // namespace ComBas
+
+using namespace ComBas;
+
+frmAbf::frmAbf(const MsgQuery& query, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      query_(query)
+{
+    setFont(arial());
+    setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i] = new QPushButton(this);
+        buttons_[i]->setFont(buttonFont());
+        buttons_[i]->setAutoDefault(false);
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { pressButton(i); });
+    }
+    rTxt_ = new QTextEdit(this);
+    rTxt_->setReadOnly(true);
+    rTxt_->setFrameShape(QFrame::NoFrame);
+    rTxt_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rTxt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rTxt_->setFocusPolicy(Qt::NoFocus);
+    rTxt_->setTextInteractionFlags(Qt::NoTextInteraction);
+    rTxt_->viewport()->setAutoFillBackground(false);
+    rTxt_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    picture_ = new QLabel(this);
+    picture_->setScaledContents(true);
+    picture_->hide();
+
+    tM1_.setInterval(CardFlip::firstTurnMs);
+    tM2_.setInterval(CardFlip::stepMs);
+    connect(&tM1_, &QTimer::timeout, this, &frmAbf::onTurnTimer);
+    connect(&tM2_, &QTimer::timeout, this, &frmAbf::onStepTimer);
+}
+
+frmAbf::~frmAbf()
+{
+    if (QWidget* main = appWindows().mainWindow)
+        main->raise();
+}
+
+void frmAbf::load()
+{
+    setWindowTitle(query_.title);
+    QTextDocument* doc = fragmentDocument(query_.text).release();
+    doc->setParent(rTxt_);
+    doc->setDocumentMargin(0);
+    rTxt_->setDocument(doc);
+    const double pictureWidth = placePicture();
+    const QScreen* screen = this->screen();
+    const double screenWidth = toTwips(screen ? screen->geometry().width() : 1024, this);
+    const double limit =
+        pictureWidth > 0 ? screenWidth / 2 - 500 - pictureWidth : screenWidth / 2 - 400;
+    placeMessage(pictureWidth > 0 ? margin + pictureWidth + margin : margin, limit);
+
+    double width = messageWidth_ + (pictureWidth > 0 ? 500 + pictureWidth : 400);
+    if (pictureWidth > 0)
+        messageHeight_ = std::max(messageHeight_, pictureWidth);
+    rTxt_->resize(toPixels(messageWidth_, this), toPixels(messageHeight_, this));
+    const double height = messageHeight_ + buttonHeight + 500;
+    width = std::max(width, (buttonWidth + margin) * (query_.buttonsMinus1 + 1) + margin);
+    setFixedSize(toPixels(width, this), toPixels(height, this));
+    placeButtons();
+
+    if (screen)
+        move(screen->geometry().center() - rect().center());
+    modSpecialEffects::fadeForm(this, true, true);
+    applyOnTop(this);
+}
+
+double frmAbf::placePicture()
+{
+    const MsgPictures pictures = msgPictures(query_.style);
+    if (pictures.front == 0)
+        return 0;
+    frontIcon_ = pictures.front;
+    backIcon_ = pictures.back;
+    const double size = toTwips(pictureSize, this);
+    picture_->setGeometry(toPixels(margin, this), toPixels(margin, this), pictureSize, pictureSize);
+    showPicture(frontIcon_);
+    picture_->show();
+    if (pictures.turns) {
+        flip_ = std::make_unique<CardFlip>(pictureSize, picture_->x());
+        tM1_.start();
+    }
+    return size;
+}
+
+void frmAbf::placeMessage(double left, double widthLimit)
+{
+    const QFontMetricsF label(arial(true), this);
+    double longest = 0;
+    const QString plain = rTxt_->document()->toPlainText();
+    for (const QString& line : plain.split(QRegularExpression(u"[\n\u2028]"_qs)))
+        longest = std::max(longest, label.boundingRect(QRectF(), Qt::TextExpandTabs, line).width());
+    labelWidth_ = std::min(toTwips(longest, this), widthLimit);
+    messageWidth_ = labelWidth_ * 1.03;
+
+    QTextDocument* doc = rTxt_->document();
+    doc->setTextWidth(toPixels(messageWidth_, this));
+    lines_ = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        lines_ += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+    // The height of a line of text such as "Â_" in the dialog's font.
+    lineHeight_ = toTwips(QFontMetricsF(font(), this).height(), this);
+    messageHeight_ = (lineHeight_ + 20) * lines_;
+    rTxt_->move(toPixels(left, this), toPixels(200, this));
+}
+
+void frmAbf::placeButtons()
+{
+    const int n = query_.buttonsMinus1;
+    const double W = toTwips(width(), this);
+    const double H = toTwips(height(), this);
+    const double w0 = buttonWidth, w1 = buttonWidth, h = buttonHeight;
+    const QStringList captions{query_.caption0, query_.caption1, query_.caption2};
+    double lefts[3] = {(W - w0) / 2, 0, 0};
+    if (n == 1) {
+        lefts[0] = (W - w0 - w1 - margin) / 2;
+        lefts[1] = W / 2 + 75;
+    } else if (n == 2) {
+        lefts[0] = W / 2 - w1 / 2 - margin - w0;
+        lefts[1] = W / 2 - w1 / 2;
+        lefts[2] = W / 2 + w1 / 2 + margin;
+    }
+    query_.defaultIndex = n == 0 ? 0 : std::clamp(query_.defaultIndex, 0, n);
+    cancelIndex_ = n;
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i]->setVisible(i <= n);
+        buttons_[i]->setText(captions[i]);
+        buttons_[i]->setGeometry(toPixels(lefts[i], this), toPixels(H - h - 100, this),
+                                 toPixels(w0, this), toPixels(h, this));
+    }
+    QPushButton* def = buttons_[query_.defaultIndex];
+    def->setDefault(true);
+    QWidget* previous = def;
+    for (int i = 0; i <= n; ++i) {
+        if (buttons_[i] == def)
+            continue;
+        setTabOrder(previous, buttons_[i]);
+        previous = buttons_[i];
+    }
+}
+
+void frmAbf::showPicture(int number)
+{
+    picture_->setPixmap(msgPicture(number));
+}
+
+void frmAbf::onTurnTimer()
+{
+    if (!flip_)
+        return;
+    tM1_.setInterval(flip_->startTurn(tM2_.isActive()));
+    if (!tM2_.isActive()) {
+        showPicture(frontIcon_);
+        tM2_.start(CardFlip::stepMs);
+    }
+}
+
+void frmAbf::onStepTimer()
+{
+    if (!flip_)
+        return;
+    const bool wasBack = flip_->backShown();
+    const int next = flip_->step();
+    if (flip_->backShown() != wasBack)
+        showPicture(flip_->backShown() ? backIcon_ : frontIcon_);
+    picture_->setGeometry(flip_->left(), picture_->y(), flip_->width(), pictureSize);
+    if (next == 0)
+        tM2_.stop();
+    else if (next != tM2_.interval())
+        tM2_.setInterval(next);
+}
+
+void frmAbf::pressButton(int index)
+{
+    query_.defaultIndex = index;
+    accept();
+}
+
+void frmAbf::done(int r)
+{
+    tM1_.stop();
+    tM2_.stop();
+    if (isVisible())
+        modSpecialEffects::fadeForm(this, false);
+    QDialog::done(r);
+}
+
+void frmAbf::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        buttons_[cancelIndex_]->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmAbf::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous())
+        query_.defaultIndex = -1;
+    QDialog::closeEvent(event);
+}
+
+void frmAbf::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    buttons_[query_.defaultIndex]->setFocus();
+}

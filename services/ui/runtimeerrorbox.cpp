@@ -1,0 +1,81 @@
+#include "services/ui/runtimeerrorbox.h"
+
+#include "services/texts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace ComBas {
+namespace {
+
+QMessageBox::Icon messageIcon(SystemBox::Icon icon)
+{
+    switch (icon) {
+    case SystemBox::Icon::Question:
+        return QMessageBox::Question;
+    case SystemBox::Icon::Information:
+        return QMessageBox::Information;
+    case SystemBox::Icon::Critical:
+        break;
+    }
+    return QMessageBox::Critical;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const SystemBox& box, QWidget* parent)
+{
+    const bool retry = box.buttons == SystemBox::Buttons::RetryCancel;
+    auto message = std::make_unique<QMessageBox>(parent);
+    message->setIcon(messageIcon(box.icon));
+    message->setWindowTitle(box.title);
+    message->setTextFormat(Qt::PlainText);
+    // The prompt breaks its lines with a carriage return alone.
+    QString text = box.text;
+    message->setText(text.replace(u'\r', u'\n'));
+    message->setStandardButtons(retry ? QMessageBox::Retry | QMessageBox::Cancel
+                                      : QMessageBox::Ok);
+    message->setDefaultButton(box.defaultAnswer == AnswerRetry ? QMessageBox::Retry
+                              : retry                          ? QMessageBox::Cancel
+                                                               : QMessageBox::Ok);
+    message->setEscapeButton(retry ? QMessageBox::Cancel : QMessageBox::Ok);
+    // Captions in the program's language rather than the toolkit's.
+    const std::pair<QMessageBox::StandardButton, int> captions[] = {
+        {QMessageBox::Ok, 1324}, {QMessageBox::Retry, 3468}, {QMessageBox::Cancel, 1323}};
+    for (const auto& [button, textId] : captions) {
+        if (QAbstractButton* shown = message->button(button))
+            shown->setText(resText(textId));
+    }
+    return message;
+}
+
+int boxAnswer(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return AnswerOk;
+    case QMessageBox::Retry:
+        return AnswerRetry;
+    default:
+        return AnswerCancel;
+    }
+}
+
+int MessageBoxDesktop::showBox(const SystemBox& box)
+{
+    // The box is answered with the normal arrow, whatever pointer a long task has set.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const std::unique_ptr<QMessageBox> message = makeMessageBox(box, QApplication::activeWindow());
+    const auto button = static_cast<QMessageBox::StandardButton>(message->exec());
+    QApplication::restoreOverrideCursor();
+    return boxAnswer(button);
+}
+
+bool MessageBoxDesktop::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace ComBas

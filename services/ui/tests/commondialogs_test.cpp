@@ -1,0 +1,71 @@
+#include "services/ui/commondialogs.h"
+
+#include "platform/core/keystate.h"
+#include "windowtestsupport.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+TEST(CommonDialogs, CentredPositionRoundsHalves)
+{
+    EXPECT_EQ(modComDLG::centredPosition({400, 300}, {1024, 768}), QPoint(312, 234));
+    EXPECT_EQ(modComDLG::centredPosition({401, 301}, {1024, 768}), QPoint(312, 234));
+    EXPECT_EQ(modComDLG::centredPosition({1100, 300}, {1024, 768}), QPoint(-38, 234));
+}
+
+TEST(CommonDialogs, FiltersBecomeQtFilters)
+{
+    EXPECT_EQ(modComDLG::qtFilter({}), QString());
+    EXPECT_EQ(modComDLG::qtFilter(u"Text (*.txt)|*.txt|Alle Dateien|*.*"_qs),
+              u"Text (*.txt);;Alle Dateien (*.*)"_qs);
+    EXPECT_EQ(modComDLG::qtFilter(u"Daten|*.csv;*.txt"_qs), u"Daten (*.csv *.txt)"_qs);
+}
+
+TEST(CommonDialogs, HookPlacesEveryDialogAtTheFirstCentredPosition)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QDialog first, second, later;
+    first.resize(400, 300);
+    second.resize(200, 100);
+    modComDLG::hookDialog(-1, -1);
+    first.show();
+    second.show();
+    modComDLG::unhookDialog();
+    later.resize(200, 100);
+    later.move(5, 5);
+    later.show();
+    const QPoint centre = modComDLG::centredPosition(first.frameGeometry().size(), screen);
+    EXPECT_EQ(first.pos(), centre);
+    EXPECT_EQ(second.pos(), centre);
+    EXPECT_EQ(later.pos(), QPoint(5, 5));
+    modComDLG::unhookDialog(); // harmless without a hook
+}
+
+TEST_F(WindowServicesTest, CancelledDialogsLeaveTheCallersValues)
+{
+    int answer = 1;
+    QStringList kinds;
+    modal::ScopedHook hook([&](const modal::Question& q) {
+        kinds.append(q.kind);
+        return std::optional<int>(answer);
+    });
+    QRgb colour = qRgb(10, 20, 30);
+    EXPECT_FALSE(ComBas::chooseColor(colour));
+    EXPECT_EQ(colour, qRgb(10, 20, 30));
+    QFont font(u"Liberation Sans"_qs, 11);
+    EXPECT_FALSE(ComBas::chooseFont(font));
+    EXPECT_EQ(font.pointSize(), 11);
+    EXPECT_EQ(modComDLG::showOpenDialog(u"/tmp/a.txt"_qs, {}, u"Open"_qs, false), QString());
+    EXPECT_EQ(modComDLG::showSaveDialog(u"/tmp/a.txt"_qs, {}, u"Save"_qs), QString());
+    answer = 0;
+    EXPECT_TRUE(ComBas::chooseColor(colour));
+    EXPECT_EQ(modComDLG::showSaveDialog(u"/tmp/b.txt"_qs, {}, u"Save"_qs), u"/tmp/b.txt"_qs);
+    EXPECT_EQ(kinds.mid(0, 4),
+              (QStringList{u"colour"_qs, u"font"_qs, u"openFile"_qs, u"saveFile"_qs}));
+}
+
+} // namespace

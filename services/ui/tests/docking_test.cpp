@@ -1,0 +1,240 @@
+#include "services/ui/docking.h"
+
+#include "services/ui/appwindows.h"
+#include "services/ui/twips.h"
+
+#include <QApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using modDocking::Rect;
+
+const Rect workArea{0, 0, 1000, 800};
+const Rect farAway{-5000, -5000, 9000, 9000}; // a work area that attracts nothing
+
+struct MoveCase {
+    const char* what;
+    QList<Rect> targets;
+    Rect proposed;
+    Rect expected;
+};
+
+TEST(Snapping, MovingPullsEdgesWithinReach)
+{
+    const Rect other{300, 100, 500, 400};
+    const MoveCase cases[] = {
+        {"14 px from the work area's left edge",
+         {workArea},
+         {14, 100, 214, 300},
+         {0, 100, 200, 300}},
+        {"15 px stays", {workArea}, {15, 100, 215, 300}, {15, 100, 215, 300}},
+        {"bottom onto the work area's bottom",
+         {workArea},
+         {400, 590, 600, 790},
+         {400, 600, 600, 800}},
+        {"work area never takes the left edge to its right edge",
+         {workArea},
+         {995, 300, 1195, 400},
+         {995, 300, 1195, 400}},
+        {"left edge onto another window's right edge",
+         {farAway, other},
+         {505, 200, 605, 300},
+         {500, 200, 600, 300}},
+        {"right edge onto another window's left edge",
+         {farAway, other},
+         {190, 200, 290, 300},
+         {200, 200, 300, 300}},
+        {"no vertical overlap, no snap",
+         {farAway, other},
+         {505, 416, 605, 516},
+         {505, 416, 605, 516}},
+        {"overlap within reach snaps",
+         {farAway, other},
+         {505, 414, 605, 514},
+         {500, 400, 600, 500}},
+        {"the nearer of two targets wins",
+         {farAway, {0, 0, 95, 800}, {0, 0, 103, 800}},
+         {100, 300, 200, 400},
+         {103, 300, 203, 400}},
+        {"at equal distance the earlier target wins",
+         {farAway, {0, 0, 97, 800}, {0, 0, 103, 800}},
+         {100, 300, 200, 400},
+         {97, 300, 197, 400}},
+        {"within one target the first candidate counts, not the nearest",
+         {farAway, {100, 0, 300, 800}},
+         {110, 300, 298, 400},
+         {100, 300, 288, 400}},
+        {"a later target must beat the first candidate's distance",
+         {farAway, {100, 0, 300, 800}, {0, 0, 119, 800}},
+         {110, 300, 298, 400},
+         {119, 300, 307, 400}},
+        {"but not equal it",
+         {farAway, {100, 0, 300, 800}, {0, 0, 120, 800}},
+         {110, 300, 298, 400},
+         {100, 300, 288, 400}},
+    };
+    for (const MoveCase& c : cases) {
+        modDocking::SnapState state;
+        const QPoint cursor(c.proposed.left + 20, c.proposed.top + 5);
+        EXPECT_EQ(modDocking::snapRect(modDocking::Moving, c.proposed, 0, c.targets, state, cursor),
+                  c.expected)
+            << c.what;
+    }
+}
+
+TEST(Snapping, SnappedWindowFollowsTheCursorWithItsOffsetUntilPulledAway)
+{
+    modDocking::SnapState state;
+    const QList<Rect> targets{workArea};
+    // Taken at 10 px: snapped, offset 20 from the cursor remembered.
+    Rect rc =
+        modDocking::snapRect(modDocking::Moving, {10, 300, 110, 400}, 0, targets, state, {30, 310});
+    EXPECT_EQ(rc, (Rect{0, 300, 100, 400}));
+    EXPECT_TRUE(state.snappedX);
+    EXPECT_EQ(state.cursorOffsetX, 20);
+    // The system proposes the snapped place while the cursor moved on to 42: realigned to
+    // 42 - 20 = 22, out of reach, so the window follows the cursor.
+    rc = modDocking::snapRect(modDocking::Moving, {0, 300, 100, 400}, 0, targets, state, {42, 310});
+    EXPECT_EQ(rc, (Rect{22, 300, 122, 400}));
+    EXPECT_FALSE(state.snappedX);
+    // Pulled away: the offset is taken afresh from the proposed rectangle.
+    rc =
+        modDocking::snapRect(modDocking::Moving, {40, 300, 140, 400}, 0, targets, state, {45, 310});
+    EXPECT_EQ(state.cursorOffsetX, 5);
+    EXPECT_EQ(rc, (Rect{40, 300, 140, 400}));
+}
+
+TEST(Snapping, SizingMovesOnlyTheDraggedEdges)
+{
+    modDocking::SnapState state;
+    const QList<Rect> targets{farAway, {0, 0, 300, 100}};
+    // The top edge alone drags the right edge too.
+    EXPECT_EQ(modDocking::snapRect(modDocking::Sizing, {100, 108, 293, 400}, modDocking::EdgeTop,
+                                   targets, state, {}),
+              (Rect{100, 100, 300, 400}));
+    EXPECT_EQ(modDocking::snapRect(modDocking::Sizing, {7, 90, 200, 400},
+                                   modDocking::EdgeBottomLeft, targets, state, {}),
+              (Rect{0, 90, 200, 400}));
+    EXPECT_EQ(modDocking::snapRect(3, {7, 90, 200, 400}, 1, targets, state, {}),
+              (Rect{7, 90, 200, 400}));
+}
+
+TEST(Snapping, SettledDragSnapsOnceAndNeverJumpsToTheCursor)
+{
+    modDocking::DragTracker drag;
+    drag.begin({100, 100, 300, 300}, {150, 110}, {workArea});
+    EXPECT_EQ(drag.settle({12, 200, 212, 400}), (Rect{0, 200, 200, 400}));
+    EXPECT_FALSE(drag.active());
+    drag.begin({0, 200, 200, 400}, {50, 210}, {workArea});
+    EXPECT_EQ(drag.settle({300, 200, 500, 400}), (Rect{300, 200, 500, 400}));
+    drag.begin({300, 200, 500, 400}, {499, 300}, {workArea});
+    EXPECT_EQ(drag.settle({300, 200, 991, 400}), (Rect{300, 200, 1000, 400}));
+}
+
+TEST(Snapping, DockTableHoldsEachWindowOnceAndPassesEveryEvent)
+{
+    struct Recorder : QObject {
+        int moves = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            moves += e->type() == QEvent::Move;
+            return false;
+        }
+    } recorder;
+    QWidget window;
+    window.installEventFilter(&recorder);
+    const int before = modDocking::dockCount();
+    modDocking::dockForm(&window);
+    modDocking::dockForm(&window);
+    EXPECT_EQ(modDocking::dockCount(), before + 1);
+    QMoveEvent move(QPoint(10, 10), QPoint(0, 0));
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    QApplication::sendEvent(&window, &move);
+    EXPECT_EQ(recorder.moves, 1);
+    QWidget stranger;
+    modDocking::undockForm(&stranger);
+    EXPECT_EQ(modDocking::dockCount(), before + 1);
+    modDocking::undockForm(&window);
+    EXPECT_EQ(modDocking::dockCount(), before);
+}
+
+struct DockCase {
+    const char* what;
+    QRect form; // twips
+    QPoint expected;
+    bool docked;
+};
+
+TEST(Docking, ToolWindowsGoFlushAgainstTheMainWindow)
+{
+    const QRect main(0, 0, 6000, 4000);
+    const DockCase cases[] = {
+        {"200 right and 100 below the top: docks right, aligned to the top",
+         {6200, 100, 3000, 2000},
+         {6000, 0},
+         true},
+        {"300 away stays", {6300, 100, 3000, 2000}, {6300, 100}, false},
+        {"left side, top not near", {-3100, 1000, 3000, 2000}, {-3000, 1000}, true},
+        {"below with both sides near: the left edge wins",
+         {100, 4100, 5950, 1000},
+         {0, 4000},
+         true},
+        {"below, right edges near", {3000, 4250, 2900, 1000}, {3100, 4000}, true},
+        {"above", {1000, -2150, 2000, 2000}, {1000, -2000}, true},
+    };
+    for (const DockCase& c : cases) {
+        const ComBas::DockPlacement place = ComBas::dockPlacement(main, c.form);
+        EXPECT_EQ(place.topLeft, c.expected) << c.what;
+        EXPECT_EQ(place.docked, c.docked) << c.what;
+    }
+}
+
+TEST(Docking, SnapToMainWindowMovesTheWindowAndSetsItsFlag)
+{
+    QWidget main;
+    QWidget keypad;
+    main.setGeometry(0, 0, 400, 300);
+    const double tpp = ComBas::twipsPerPixel(&main);
+    keypad.setGeometry(ComBas::toPixels(6000 + 200, &main), ComBas::toPixels(100, &main), 100, 100);
+    bool& docked = ComBas::dockedFlags().keypadDocked;
+    docked = false;
+    ComBas::snapToMainWindow(true, &keypad, docked); // no main window registered: nothing
+    EXPECT_FALSE(docked);
+    ComBas::appWindows().mainWindow = &main;
+    ComBas::snapToMainWindow(true, &keypad, docked);
+    EXPECT_TRUE(docked);
+    EXPECT_EQ(keypad.frameGeometry().topLeft(), QPoint(ComBas::toPixels(400 * tpp, &main), 0));
+    ComBas::appWindows().reset();
+}
+
+TEST(Snapping, UserMovesSnapWhenSettledAndProgramMovesDoNot)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(work.x() + 200, work.y() + 200, 200, 100);
+    window.show();
+    modDocking::dockForm(&window);
+    const QPoint frameOffset = window.frameGeometry().topLeft() - window.pos();
+    const auto moveTo = [&](int x, bool byUser) {
+        if (byUser) { // through the platform window, as a drag reports it
+            window.windowHandle()->setPosition(x, work.y() + 200);
+            QCoreApplication::processEvents();
+        } else {
+            window.move(x, work.y() + 200);
+        }
+        modDocking::settlePendingMoves();
+        return window.frameGeometry().x();
+    };
+    EXPECT_EQ(moveTo(work.x() + 12 - frameOffset.x(), false), work.x() + 12);
+    EXPECT_EQ(moveTo(work.x() + 11 - frameOffset.x(), true), work.x());
+    modDocking::undockForm(&window);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "services/ui/msgdialog.h"
+
+#include "platform/core/keystate.h"
+#include "services/texts.h"
+#include "services/ui/twips.h"
+#include "windowtestsupport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace {
+
+using ComBas::MsgQuery;
+using ComBas::toPixels;
+
+MsgQuery query(int buttonsMinus1, int defaultIndex, const QString& text = u"Kurz."_qs,
+               int style = 0)
+{
+    MsgQuery q;
+    q.buttonsMinus1 = buttonsMinus1;
+    q.defaultIndex = defaultIndex;
+    q.text = text;
+    q.caption0 = u"Eins"_qs;
+    q.caption1 = u"Zwei"_qs;
+    q.caption2 = u"Drei"_qs;
+    q.title = u"Titel"_qs;
+    q.style = style;
+    return q;
+}
+
+class MsgDialogTest : public WindowServicesTest {
+protected:
+    // Loads and shows the dialog without a modal loop.
+    void open(frmAbf& dialog)
+    {
+        dialog.load();
+        dialog.show();
+    }
+    int centreOf(const QWidget* w) { return w->x() + w->width() / 2; }
+};
+
+TEST_F(MsgDialogTest, CaptionCodesBecomeButtonTextsOfTheCurrentLanguage)
+{
+    modal::Question asked;
+    modal::ScopedHook hook([&](const modal::Question& q) {
+        asked = q;
+        return std::optional<int>(1);
+    });
+    for (int offset : {0, 3000}) {
+        ComBas::langOffset = offset;
+        EXPECT_EQ(ComBas::showMsg(u"Text\\par zwei"_qs, u"aa"_qs, u"NN"_qs, u"Oo"_qs, u"T"_qs, 2,
+                                  u"1"_qs, 0),
+                  1);
+        EXPECT_EQ(asked.kind, u"message"_qs);
+        EXPECT_EQ(asked.buttons, (QStringList{ComBas::resText(1323), ComBas::resText(1305),
+                                              ComBas::resText(1324)}));
+        EXPECT_EQ(asked.defaultButton, 1);
+        EXPECT_EQ(ComBas::buttonCaption(u"JJ"_qs), ComBas::resText(1304));
+    }
+    EXPECT_EQ(ComBas::resText(1323), u"&Cancel"_qs);
+    EXPECT_EQ(ComBas::buttonCaption(u"Später"_qs), u"Später"_qs);
+    ComBas::showMsg(u"x"_qs, u"OO"_qs, {}, {}, u"T"_qs, 0, u"0"_qs, 0);
+    EXPECT_EQ(asked.buttons.size(), 1);
+}
+
+TEST_F(MsgDialogTest, OneButtonIsCentredDefaultAndCancel)
+{
+    frmAbf dialog(query(0, 5));
+    open(dialog);
+    QPushButton* button = dialog.button(0);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(dialog.button(1)->isVisible());
+    EXPECT_FALSE(dialog.button(2)->isVisible());
+    EXPECT_NEAR(centreOf(button), dialog.width() / 2, 1);
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_EQ(dialog.cancelButton(), button);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.answer(), 0);
+}
+
+TEST_F(MsgDialogTest, DefaultIndexIsClampedAndEscapePressesTheLastButton)
+{
+    struct Case {
+        int buttonsMinus1, defaultIndex, expectedDefault;
+    };
+    for (const Case& c : {Case{1, 5, 1}, Case{1, -1, 0}, Case{2, 7, 2}, Case{2, 1, 1}}) {
+        frmAbf dialog(query(c.buttonsMinus1, c.defaultIndex));
+        open(dialog);
+        EXPECT_TRUE(dialog.button(c.expectedDefault)->isDefault());
+        EXPECT_EQ(dialog.focusWidget(), dialog.button(c.expectedDefault));
+        EXPECT_EQ(dialog.answer(), c.expectedDefault);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.answer(), c.buttonsMinus1);
+    }
+    frmAbf dialog(query(2, 1));
+    open(dialog);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.answer(), 1);
+}
+
+TEST_F(MsgDialogTest, CloseBoxAnswersMinusOne)
+{
+    frmAbf dialog(query(1, 0));
+    open(dialog);
+    QCloseEvent close; // through the window, as the window system closes it
+    QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.answer(), -1);
+}
+
+TEST_F(MsgDialogTest, ButtonsAndMessageArePlacedAsDesigned)
+{
+    frmAbf three(query(2, 0, u"Ja."_qs));
+    open(three);
+    EXPECT_EQ(three.width(), toPixels((1272 + 150) * 3 + 150, &three));
+    const int top = toPixels(ComBas::toTwips(three.height(), &three) - 324 - 100, &three);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(three.button(i)->y(), top, 1);
+    EXPECT_LT(three.button(0)->geometry().right(), three.button(1)->x());
+    EXPECT_NEAR(centreOf(three.button(1)), three.width() / 2, 1);
+    EXPECT_EQ(three.messageBox()->pos(), QPoint(toPixels(150, &three), toPixels(200, &three)));
+
+    frmAbf withPicture(query(0, 0, u"Ein etwas längerer Hinweis ohne Umbruch"_qs, 3));
+    open(withPicture);
+    const int picture = 32;
+    EXPECT_TRUE(withPicture.picture()->isVisible());
+    EXPECT_EQ(withPicture.picture()->geometry(),
+              QRect(toPixels(150, &withPicture), toPixels(150, &withPicture), 32, 32));
+    EXPECT_EQ(withPicture.messageBox()->x(),
+              toPixels(150, &withPicture) + picture + toPixels(150, &withPicture));
+    EXPECT_EQ(withPicture.messageLines(), 1);
+    const double messageWidth = withPicture.labelWidthTwips() * 1.03;
+    EXPECT_NEAR(withPicture.width(),
+                toPixels(messageWidth + 500 + ComBas::toTwips(picture, &withPicture), &withPicture),
+                1);
+}
+
+TEST_F(MsgDialogTest, LongMessageWrapsAtTheLabelLimitAndGrowsInHeight)
+{
+    QString text = u"Die Datei konnte nicht gespeichert werden, weil der Datenträger voll ist "
+                   u"oder der Ordner schreibgeschützt ist."_qs;
+    text = text + u" "_qs + text + u" "_qs + text + u"\\par Bitte prüfen Sie den Speicherort."_qs;
+    const double screenWidth =
+        ComBas::toTwips(QGuiApplication::primaryScreen()->geometry().width());
+    for (int style : {0, 152}) {
+        frmAbf dialog(query(1, 0, text, style));
+        open(dialog);
+        const double picture = style ? ComBas::toTwips(32, &dialog) : 0;
+        const double limit = style ? screenWidth / 2 - 500 - picture : screenWidth / 2 - 400;
+        EXPECT_NEAR(dialog.labelWidthTwips(), limit, 0.01) << style;
+        EXPECT_GT(dialog.messageLines(), 2) << style;
+        const double width = 1.03 * limit + (style ? 500 + picture : 400);
+        EXPECT_NEAR(dialog.width(), toPixels(width, &dialog), 1) << style;
+        const double message =
+            std::max((dialog.lineHeightTwips() + 20) * dialog.messageLines(), picture);
+        EXPECT_NEAR(dialog.height(), toPixels(message + 324 + 500, &dialog), 1) << style;
+        EXPECT_NEAR(dialog.messageBox()->height(), toPixels(message, &dialog), 1) << style;
+    }
+}
+
+TEST_F(MsgDialogTest, PictureStylesChooseFrontAndBack)
+{
+    struct Case {
+        int style, front, back;
+        bool turns;
+    };
+    const Case cases[] = {{0, 0, 0, false},  {3, 3, 0, false},  {101, 1, 3, true},
+                          {102, 2, 1, true}, {103, 3, 4, true}, {104, 4, 3, true},
+                          {152, 2, 3, true}, {154, 4, 3, true}, {201, 1, 51, true},
+                          {204, 4, 54, true}};
+    for (const Case& c : cases) {
+        const ComBas::MsgPictures p = ComBas::msgPictures(c.style);
+        EXPECT_EQ(p.front, c.front) << c.style;
+        EXPECT_EQ(p.back, c.back) << c.style;
+        EXPECT_EQ(p.turns, c.turns) << c.style;
+    }
+    for (int n : {1, 2, 3, 4, 51, 52, 53, 54})
+        EXPECT_FALSE(ComBas::msgPicture(n).isNull()) << n;
+    EXPECT_TRUE(ComBas::msgPicture(5).isNull());
+}
+
+TEST_F(MsgDialogTest, AnimatedPictureTurnsOverOnItsTimers)
+{
+    frmAbf dialog(query(0, 0, u"Frage?"_qs, 152));
+    open(dialog);
+    const auto shows = [&](int number) {
+        return dialog.picture()->pixmap().toImage() == ComBas::msgPicture(number).toImage();
+    };
+    EXPECT_TRUE(shows(2));
+    EXPECT_TRUE(dialog.turnTimer().isActive());
+    EXPECT_EQ(dialog.turnTimer().interval(), 6000);
+    EXPECT_FALSE(dialog.stepTimer().isActive());
+
+    dialog.onTurnTimer();
+    EXPECT_EQ(dialog.turnTimer().interval(), 12000);
+    ASSERT_TRUE(dialog.stepTimer().isActive());
+    EXPECT_EQ(dialog.stepTimer().interval(), 130);
+    const int centre = dialog.picture()->x() + 16;
+
+    std::vector<int> widths;
+    std::vector<int> intervals;
+    bool sawBack = false;
+    for (int i = 0; i < 100 && dialog.stepTimer().isActive(); ++i) {
+        dialog.onStepTimer();
+        widths.push_back(dialog.picture()->width());
+        intervals.push_back(dialog.stepTimer().interval());
+        sawBack = sawBack || shows(3);
+        EXPECT_NEAR(dialog.picture()->x() + dialog.picture()->width() / 2.0, centre, 1);
+        if (dialog.stepTimer().isActive())
+            dialog.onTurnTimer(); // a turn in progress is not restarted
+    }
+    EXPECT_FALSE(dialog.stepTimer().isActive());
+    EXPECT_TRUE(sawBack);
+    EXPECT_TRUE(shows(2));
+    // Narrow to nothing, widen the back, pause one double step, narrow, widen the front.
+    const std::vector<int> expected{28, 24, 20, 16, 12, 8, 4, 0, 4, 8, 12, 16, 20, 24, 28, 32, 32,
+                                    28, 24, 20, 16, 12, 8, 4, 0, 4, 8, 12, 16, 20, 24, 28, 32, 32};
+    EXPECT_EQ(widths, expected);
+    EXPECT_EQ(intervals[16], 260);
+    EXPECT_EQ(intervals[17], 130);
+
+    frmAbf mirrored(query(0, 0, u"Fehler"_qs, 204));
+    open(mirrored);
+    mirrored.onTurnTimer();
+    for (int i = 0; i < 8; ++i)
+        mirrored.onStepTimer();
+    EXPECT_EQ(mirrored.picture()->pixmap().toImage(), ComBas::msgPicture(54).toImage());
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "services/ui/runtimeerrorbox.h"
+
+#include "services/runtimeerror.h"
+#include "services/texts.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RuntimeErrorBox, RetryBoxDefaultsToCancel)
+{
+    const auto box = ComBas::makeMessageBox(ComBas::runtimeErrorBox("", 53, "", ""), nullptr);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Cancel));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->windowTitle(), ComBas::resText(3900));
+    EXPECT_EQ(box->text(), ComBas::resText(3648) + " ... " + ComBas::resText(3649));
+    EXPECT_EQ(box->button(QMessageBox::Retry)->text(), "&Wiederholen");
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "&Abbrechen");
+}
+
+TEST(RuntimeErrorBox, ShowsTheComposedPromptOnTwoPlainLines)
+{
+    const auto box =
+        ComBas::makeMessageBox(ComBas::runtimeErrorBox("<b>Disk</b> full", 58, "", ""), nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->text().split('\n').size(), 2);
+    EXPECT_TRUE(box->text().endsWith("\n<b>Disk</b> full!"));
+}
+
+TEST(RuntimeErrorBox, InternalErrorHasOnlyOk)
+{
+    const auto box = ComBas::makeMessageBox(ComBas::runtimeErrorBox("x", 9, "", ""), nullptr);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Ok));
+    EXPECT_EQ(box->windowTitle(), ComBas::resText(3645) + ComBas::resText(3900));
+}
+
+TEST(RuntimeErrorBox, ButtonsMapToAnswers)
+{
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Ok), ComBas::AnswerOk);
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Retry), ComBas::AnswerRetry);
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Cancel), ComBas::AnswerCancel);
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::NoButton), ComBas::AnswerCancel);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/evalstate.h"
+
+#include <QString>
+
+#include <memory>
+
+// Evaluates worksheet lines the way the worksheet's Enter does and gives the one line that
+// stands for the outcome: the result line (with its leading blank), "! " and the plain text
+// of the message shown instead, or "-" when neither happens.
+class EvalDriver {
+public:
+    // Display and engine settings that override the program folder's settings.
+    struct Options {
+        QString lang;     // "de" or "en"; empty keeps the setting
+        QString angle;    // "rad" or "deg"
+        QString decimal;  // "point" or "comma"
+        QString format;   // display format of results (settings entry 51)
+    };
+
+    // Reads the settings and user constants of the current program folder as the start-up
+    // does, then applies the options.
+    explicit EvalDriver(const Options& options);
+    ~EvalDriver();
+
+    QString evaluateLine(const QString& line);
+
+    EvalState& state() { return state_; }
+
+private:
+    class CapturedMessages;
+
+    EvalState state_;
+    std::unique_ptr<CapturedMessages> messages_;
+};
+
+// The option values the driver accepts; an empty text when all are valid, else the complaint.
+QString checkOptions(const EvalDriver::Options& options);

@@ -1,0 +1,91 @@
+#include "tests/driver/evaldriver.h"
+
+#include "engine/userconsts.h"
+#include "platform/core/programfolder.h"
+#include "services/numberformat.h"
+#include "services/settings.h"
+#include "services/settingsfile.h"
+#include "services/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder of the test's own, with the installed settings and user constants.
+class DriverHome : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("files"));
+        QFile settings(home.filePath("files/C_DefTxt.fil"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
+        settings.close();
+        programfolder::setPathForTests(home.path());
+    }
+    void TearDown() override
+    {
+        programfolder::setPathForTests({});
+        ComBas::numberDisplay() = {};
+        ComBas::langOffset = 0;
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(DriverHome, ReadsTheProgramFoldersSettingsAndConstants)
+{
+    ASSERT_TRUE(ComBas::writeSetting(8, "E"));
+    ASSERT_TRUE(ComBas::writeSetting(2, "1"));
+    ASSERT_TRUE(ComBas::writeSetting(5, "1"));
+    ASSERT_TRUE(ComBas::writeSetting(51, "0.00"));
+    UserConstants constants;
+    constants.add({"g", "", 9.81, 0});
+    ASSERT_TRUE(constants.save(UserConstants::defaultPath()));
+
+    EvalDriver driver({});
+    EXPECT_EQ(driver.evaluateLine("2*g"), " 19,62");
+    EXPECT_DOUBLE_EQ(driver.state().angleFactor, 3.14159265358979 / 180);
+    EXPECT_EQ(ComBas::langOffset, 3000);
+    EXPECT_TRUE(driver.evaluateLine("1/0").startsWith("! Error while calculating"));
+}
+
+TEST_F(DriverHome, OptionsOverrideTheSettings)
+{
+    ASSERT_TRUE(ComBas::writeSetting(8, "E"));
+    EvalDriver driver({"de", "deg", "comma", "0.0"});
+    EXPECT_EQ(driver.evaluateLine("2,25*2"), " 4,5");
+    EXPECT_EQ(ComBas::langOffset, 0);
+    EXPECT_DOUBLE_EQ(driver.state().angleFactor, 3.14159265358979 / 180);
+    EXPECT_TRUE(driver.evaluateLine("1/0").startsWith("! Fehler beim Berechnen"));
+}
+
+TEST_F(DriverHome, OneOutputLineForEveryKindOfOutcome)
+{
+    EvalDriver driver({"en", {}, {}, {}});
+    EXPECT_EQ(driver.evaluateLine("2^0.5"), " 1.41421356");
+    EXPECT_EQ(driver.evaluateLine("   "), "-");
+    EXPECT_EQ(driver.evaluateLine("3+-+-2"), " 5");
+    EXPECT_EQ(driver.evaluateLine("2>1"), " True");
+    // The message is the plain text of what the evaluation would show.
+    const QString failed = driver.evaluateLine("(1+2");
+    EXPECT_TRUE(failed.startsWith("! ")) << failed.toStdString();
+    EXPECT_FALSE(failed.contains('\n'));
+    EXPECT_FALSE(failed.contains("\\par"));
+}
+
+TEST(DriverOptions, RejectsUnknownValues)
+{
+    EXPECT_TRUE(checkOptions({"en", "deg", "point", "0.00"}).isEmpty());
+    EXPECT_TRUE(checkOptions({}).isEmpty());
+    EXPECT_EQ(checkOptions({"fr", {}, {}, {}}), "--lang takes de|en, not \"fr\"");
+    EXPECT_FALSE(checkOptions({{}, "grad", {}, {}}).isEmpty());
+    EXPECT_FALSE(checkOptions({{}, {}, "dot", {}}).isEmpty());
+}
+
+}  // namespace

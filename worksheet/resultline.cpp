@@ -1,0 +1,183 @@
+#include "worksheet/resultline.h"
+
+#include "engine/modparser.h"
+#include "math/numbertexts.h"
+#include "matrixstore/matrixstore.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/texts.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int kTitleText = 3930;    // "Fehler beim Berechnen"
+constexpr int kFormulaError = 3931; // "Fehler in der Formel"
+constexpr int kDateError = 3954;    // no date for this value
+
+const QString kBreak = QStringLiteral(" \\par\\par ");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMiddleDot = QStringLiteral("·");
+
+QString formatted(double x)
+{
+    return ComBas::formatNumber(x, ComBas::numberDisplay().numberFormat);
+}
+
+std::optional<double> numberOf(const QString& text)
+{
+    if (!rt::isNumeric(text))
+        return std::nullopt;
+    return rt::cdbl(text);
+}
+
+ResultLine message(const QString& reason)
+{
+    ResultLine line;
+    line.kind = ResultLine::Kind::Message;
+    line.messageBody = ComBas::resText(kFormulaError) + kBreak + reason;
+    line.messageTitle = ComBas::resText(kTitleText);
+    return line;
+}
+
+ResultLine lineOf(const QString& text)
+{
+    ResultLine line;
+    line.kind = ResultLine::Kind::Line;
+    line.text = text;
+    return line;
+}
+
+// A number in its display form; a complex one as "a + i·b", "-i·b" ...
+QString decimalText(double re, double im)
+{
+    QString text;
+    if (im == 0.0) {
+        text = formatted(re);
+    } else {
+        if (re != 0.0)
+            text = formatted(re);
+        if (im > 0)
+            text += text.isEmpty() ? QString() : QStringLiteral(" + ");
+        else
+            text += text.isEmpty() ? QStringLiteral("-") : QStringLiteral(" - ");
+        text += QLatin1Char('i') + kMiddleDot + formatted(std::fabs(im));
+    }
+    if (ComBas::numberDisplay().tenPowerNotation) {
+        text.replace(QLatin1String("E-"), kMiddleDot + QStringLiteral("10^-"));
+        text.replace(QLatin1String("E+"), kMiddleDot + QStringLiteral("10^"));
+    }
+    return text;
+}
+
+// A date for a whole value, a time for a value below 1, else both.
+ResultLine dateOrTime(double value, bool timeOnly)
+{
+    const double counted = (timeOnly || value < 1) ? value - rt::fix(value) : value;
+    if (counted < 0 || counted > rt::maxDateSerial)
+        return message(ComBas::resText(kDateError, rt::cstr(counted)));
+    return lineOf(rt::dateTimeText(counted));
+}
+
+// The one-line form of a matrix text for the formula display.
+QString displayFormOfMatrix(QString text, const QString& caption)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(QLatin1Char('\t'), QLatin1Char(','));
+    text.replace(kCrLf, QStringLiteral(";"));
+    text = QLatin1Char('(') + text + QLatin1Char(')');
+    text.remove(QLatin1Char(' '));
+    text.remove(caption + QStringLiteral(":=;"));
+    return text;
+}
+
+ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices,
+                      MatrixTextForm* matrixText)
+{
+    if (!matrixText || !matrices.isDataName(result.resultCaption))
+        return {};
+    const std::optional<int> id = matrices.findMatrix(result.resultCaption);
+    if (!id)
+        return {};
+    const QString text = matrixText->matrixToText(matrices.getMatrix(*id), QStringLiteral(" \t"),
+                                                  false, true, true, false, 0, QString());
+    ResultLine line = lineOf(QLatin1Char(' ') + text + kCrLf);
+    line.displayText = displayFormOfMatrix(text, result.resultCaption);
+    line.displayCaption = result.resultCaption + QLatin1Char(':');
+    return line;
+}
+
+// The result text of every type but 12, before the common step; Message or NoLine
+// when no line is written.
+ResultLine typedLine(const StatementResult& r, const std::optional<double>& value)
+{
+    const double v = value.value_or(0.0);
+    switch (r.resultType) {
+    case 0:
+        return lineOf(value ? decimalText(v, r.imagPart) : r.valueText);
+    case 1: {
+        const modMathConversion::TextResult bin = modMathConversion::num2bin(v);
+        return bin.errorText.isEmpty() ? lineOf(bin.text) : message(bin.errorText);
+    }
+    case 2:
+        return lineOf(QString::number(quint32(rt::clng(v)), 8));
+    case 3:
+        return lineOf(QString::number(quint32(rt::clng(v)), 16).toUpper());
+    case 4:
+    case 6:
+        return dateOrTime(v, r.resultType == 6);
+    case 5: {
+        const modMathConversion::TextResult roman = modMathConversion::num2roman(rt::cint(v));
+        return roman.errorText.isEmpty() ? lineOf(roman.text) : message(roman.errorText);
+    }
+    case 7:
+        return lineOf(v == 0 ? QStringLiteral("False") : QStringLiteral("True"));
+    case 10:
+        return r.resultComment.isEmpty() ? ResultLine{} : lineOf(r.resultComment);
+    case 17: {
+        QString text = formatted(v);
+        if (r.imagPart != 0)
+            text += kMiddleDot + QStringLiteral("EXP(i") + kMiddleDot + formatted(r.imagPart)
+                + QLatin1Char(')');
+        return lineOf(text);
+    }
+    case 20:
+        return lineOf(r.resultComment);
+    default:
+        return lineOf(r.valueText);
+    }
+}
+
+}  // namespace
+
+ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
+                            MatrixTextForm* matrixText)
+{
+    const bool comma = ComBas::numberDisplay().decimalMode == 1;
+    const QChar displayDecimal = comma ? QLatin1Char(',') : QLatin1Char('.');
+    const QChar otherDecimal = comma ? QLatin1Char('.') : QLatin1Char(',');
+
+    ResultLine line;
+    if (result.resultType == 12) {
+        line = matrixLine(result, matrices, matrixText);
+    } else {
+        try {
+            line = typedLine(result, numberOf(result.valueText));
+        } catch (const checked::ArithmeticError& e) {
+            // Octal, hexadecimal and Roman forms hold 32 and 16 bits.
+            line = message(ComBas::resText(e.textId()));
+        }
+        if (line.kind != ResultLine::Kind::Line)
+            return line;
+        if (result.resultType != 3)
+            line.text = modParser::normalizeFormula(line.text, false);
+        line.text.prepend(QLatin1Char(' '));
+        if (!line.text.trimmed().isEmpty())
+            line.displayText = line.text;
+        line.displayCaption = result.resultCaption;
+    }
+    line.text.replace(otherDecimal, displayDecimal);
+    return line;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class MatrixStore;
+struct MatrixField;
+
+// The text form of a matrix, which the matrix code provides.
+class MatrixTextForm {
+public:
+    virtual ~MatrixTextForm() = default;
+    virtual QString matrixToText(const MatrixField& matrix, const QString& separator,
+                                 bool rowLabels, bool commonFactor, bool showName,
+                                 bool showSize, int maxIndex, const QString& formatText) = 0;
+};
+
+// What the evaluation of a worksheet's last statement left behind.
+struct StatementResult {
+    QString valueText;        // the real part as evalFormula returned it
+    double imagPart = 0.0;    // the imaginary part it returned
+    int resultType = 0;
+    QString resultComment;
+    QString resultCaption;
+};
+
+// The line the worksheet writes below the evaluated line, or the message it shows instead.
+struct ResultLine {
+    enum class Kind {
+        Line,     // text is written as a new line
+        NoLine,   // nothing is written (a command without comment, no stored matrix)
+        Message,  // a message is shown and nothing is written
+    };
+    Kind kind = Kind::NoLine;
+    // Line: a blank, then the result with the display decimal separator; a matrix text
+    // carries its own line breaks (CR LF) and ends with one. The worksheet appends the
+    // line break that ends the result line.
+    QString text;
+    QString messageBody;   // Message: rich-text fragment
+    QString messageTitle;  // Message: title
+    // The formula display's caption and result text for this line.
+    QString displayCaption;
+    QString displayText;
+};
+
+// Renders the result by its result type with the current number display settings
+// (ComBas::numberDisplay()). matrixText may be null until the matrix text form exists;
+// a matrix result then writes no line.
+ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
+                            MatrixTextForm* matrixText);

@@ -1,0 +1,196 @@
+#include "worksheet/resultline.h"
+
+#include "matrixstore/matrixstore.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kBreak = QStringLiteral(" \\par\\par ");
+
+// A text form that shows what it was asked for.
+class FakeMatrixText : public MatrixTextForm {
+public:
+    QString matrixToText(const MatrixField& m, const QString& separator, bool rowLabels,
+                         bool commonFactor, bool showName, bool showSize, int maxIndex,
+                         const QString& formatText) override
+    {
+        calls++;
+        EXPECT_EQ(separator, " \t");
+        EXPECT_FALSE(rowLabels);
+        EXPECT_TRUE(commonFactor);
+        EXPECT_TRUE(showName);
+        EXPECT_FALSE(showSize);
+        EXPECT_EQ(maxIndex, 0);
+        EXPECT_TRUE(formatText.isEmpty());
+        return m.name + ":=\r\n1,5 \t2\r\n3 \t4";
+    }
+    int calls = 0;
+};
+
+class ResultLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ComBas::numberDisplay() = {};
+        ComBas::langOffset = 3000;
+    }
+    void TearDown() override
+    {
+        ComBas::numberDisplay() = {};
+        ComBas::langOffset = 0;
+    }
+
+    ResultLine render(int type, const QString& value, double imag = 0,
+                      const QString& comment = {}, const QString& caption = {})
+    {
+        return renderResultLine({value, imag, type, comment, caption}, store, &matrixText);
+    }
+
+    QString line(int type, const QString& value, double imag = 0, const QString& comment = {})
+    {
+        const ResultLine r = render(type, value, imag, comment);
+        EXPECT_EQ(r.kind, ResultLine::Kind::Line) << type << " " << value.toStdString();
+        return r.text;
+    }
+
+    MatrixStore store;
+    FakeMatrixText matrixText;
+};
+
+TEST_F(ResultLineTest, EachResultTypeHasItsForm)
+{
+    struct {
+        int type;
+        const char* value;
+        double imag;
+        const char* comment;
+        QString expected;
+    } cases[] = {
+        {0, "5", 0, "", " 5"},
+        {0, "1.4142135623731", 0, "", " 1.41421356"},
+        {0, "0", -2, "", " -i*2"},
+        {0, "0", 2, "", " i*2"},
+        {0, "3", -2, "", " 3 - i*2"},
+        {0, "3", 2.5, "", " 3 + i*2.5"},
+        {0, "1E+20", 0, "", " 100000000000000000000"},
+        {1, "5", 0, "", " 101"},
+        {1, "-5", 0, "", " -101"},
+        {2, "8", 0, "", " 10"},
+        {2, "-1", 0, "", " 37777777777"},
+        {3, "255", 0, "", " FF"},
+        {3, "-1", 0, "", " FFFFFFFF"},
+        {5, "1994", 0, "", " MCMXCIV"},
+        {5, "2.5", 0, "", " II"},
+        {7, "1", 0, "", " True"},
+        {7, "0", 0, "", " False"},
+        {10, "0", 0, "Done", " Done"},
+        {17, "1.4142135623731", 0.785398163397448, "", " 1.41421356*EXP(i*0.78539816)"},
+        {17, "2", 0, "", " 2"},
+        {20, "0", 0, "Hello  world", " Hello world"},
+        {20, "0", 0, "", " 0"},
+        {99, "abc", 0, "", " abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(line(c.type, QString::fromLatin1(c.value), c.imag, QString::fromLatin1(c.comment)),
+                  c.expected)
+            << "type " << c.type << " value " << c.value;
+    }
+}
+
+TEST_F(ResultLineTest, DatesAndTimesFollowTheLocale)
+{
+    const QString date = rt::dateTimeText(36526);
+    EXPECT_EQ(line(4, "36526"), QLatin1Char(' ') + date);
+    // Below 1 and for the time type only the time of day counts.
+    EXPECT_EQ(line(4, "0.5"), QLatin1Char(' ') + rt::dateTimeText(0.5));
+    EXPECT_EQ(line(6, "36526.75"), QLatin1Char(' ') + rt::dateTimeText(0.75));
+}
+
+TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
+{
+    const QString head = ComBas::resText(3931) + kBreak;
+    struct {
+        int type;
+        const char* value;
+        QString body;
+    } cases[] = {
+        {5, "0", head + "Wert außerhalb des Bereichs 1 bis 3999"},
+        {1, "2000000000",
+         head + ComBas::resText(3960) + ComBas::resText(3961, QStringLiteral("2000000000"))},
+        {4, "-1.5", head + ComBas::resText(3954, QStringLiteral("-0.5"))},
+        {4, "3000000", head + ComBas::resText(3954, QStringLiteral("3000000"))},
+        {6, "-0.25", head + ComBas::resText(3954, QStringLiteral("-0.25"))},
+    };
+    for (const auto& c : cases) {
+        const ResultLine r = render(c.type, QString::fromLatin1(c.value));
+        EXPECT_EQ(r.kind, ResultLine::Kind::Message) << c.type << " " << c.value;
+        EXPECT_EQ(r.messageBody, c.body) << c.type << " " << c.value;
+        EXPECT_EQ(r.messageTitle, ComBas::resText(3930));
+        EXPECT_TRUE(r.text.isEmpty());
+    }
+    // Beyond the 32 and 16 bits of the octal, hexadecimal and Roman forms.
+    for (int type : {2, 3, 5}) {
+        const ResultLine r = render(type, type == 5 ? "40000" : "5e9");
+        EXPECT_EQ(r.kind, ResultLine::Kind::Message) << type;
+        EXPECT_TRUE(r.messageBody.startsWith(head)) << type;
+        EXPECT_GT(r.messageBody.size(), head.size()) << type;
+    }
+}
+
+TEST_F(ResultLineTest, CommandWithoutCommentWritesNoLine)
+{
+    EXPECT_EQ(render(10, "0").kind, ResultLine::Kind::NoLine);
+}
+
+TEST_F(ResultLineTest, DecimalCommaAndPowerOfTenNotation)
+{
+    ComBas::numberDisplay().decimalMode = 1;
+    EXPECT_EQ(line(0, "1.5"), " 1,5");
+    EXPECT_EQ(line(0, "2.5", -0.5), " 2,5 - i*0,5");
+    ComBas::numberDisplay().decimalMode = 0;
+    ComBas::numberDisplay().autoExponent = true;
+    EXPECT_EQ(line(0, "1E+20"), " 1E+20");
+    ComBas::numberDisplay().tenPowerNotation = true;
+    EXPECT_EQ(line(0, "12345678"), " 1.2345678*10^7");
+    EXPECT_EQ(line(0, "0.000001"), " 1*10^-6");
+}
+
+TEST_F(ResultLineTest, MatrixResultUsesItsTextForm)
+{
+    MatrixField m;
+    m.columns = {{QString(), {1.5, 3}}, {QString(), {2, 4}}};
+    store.storeMatrix(store.getFreeDataSlot(0), m, true, "ans");
+
+    const ResultLine r = render(12, "0", 0, {}, "ans");
+    ASSERT_EQ(r.kind, ResultLine::Kind::Line);
+    EXPECT_EQ(matrixText.calls, 1);
+    // The other decimal character becomes the display one here too.
+    EXPECT_EQ(r.text, " ans:=\r\n1.5 \t2\r\n3 \t4\r\n");
+    EXPECT_EQ(r.displayText, "(1.5,2;3,4)");
+    EXPECT_EQ(r.displayCaption, "ans:");
+
+    // No stored matrix of that name, or no text form: nothing is written.
+    EXPECT_EQ(render(12, "0", 0, {}, "nope").kind, ResultLine::Kind::NoLine);
+    EXPECT_EQ(renderResultLine({"0", 0, 12, {}, "ans"}, store, nullptr).kind,
+              ResultLine::Kind::NoLine);
+}
+
+TEST_F(ResultLineTest, DisplayTextFollowsTheWrittenLine)
+{
+    const ResultLine r = render(0, "7", 0, {}, "3+4");
+    EXPECT_EQ(r.displayText, " 7");
+    EXPECT_EQ(r.displayCaption, "3+4");
+}
+
+}  // namespace
