@@ -1,0 +1,117 @@
+#include "functions/calltext.h"
+
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/rtfescape.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class Picture {
+public:
+    Picture(const FunctionCall& call, int valueCount) : call(call)
+    {
+        const auto& taken = call.taken();
+        values = valueCount;
+        if (valueCount < 0) // n arguments and then n
+            values = taken.empty() ? 1 : int(std::clamp(taken.front().item, 0.0, 1e6)) + 1;
+    }
+
+    // Argument k in formula order, counted from 1; zero when it was never taken.
+    StackValue argument(int k) const
+    {
+        const auto& taken = call.taken();
+        const int index = values - k;
+        return index >= 0 && index < int(taken.size()) ? taken[size_t(index)] : StackValue{};
+    }
+
+    QString item(const QString& code) const
+    {
+        const int k = code.mid(1).toInt();
+        const double x = argument(k).item;
+        switch (code[0].unicode()) {
+        case 'T': return textOf(x);
+        case 'D': return dateOf(x);
+        default: return rt::cstr(x);
+        }
+    }
+
+    QString textOf(double index) const
+    {
+        try {
+            return ComBas::rtfEscape(call.text(index));
+        } catch (const checked::ArithmeticError&) {
+            return rt::cstr(index);
+        }
+    }
+
+    static QString dateOf(double day)
+    {
+        try {
+            QString text = rt::shortDateText(day);
+            if (day != std::floor(day)) text += QLatin1Char(' ') + rt::longTimeText(day);
+            return text;
+        } catch (const checked::ArithmeticError&) {
+            return rt::cstr(day);
+        }
+    }
+
+    // The option of "decomp", "kond" and "norm", read from the engine's text table.
+    QString optionText() const
+    {
+        const QStringList& texts = call.state().textArgs;
+        const double index = std::nearbyint(call.last().item);
+        if (index < 0 || index >= texts.size()) return rt::cstr(call.last().item);
+        return ComBas::rtfEscape(texts[qsizetype(index)]);
+    }
+
+    // "min" and "max": the first argument (a matrix by its smallest or largest value) and the
+    // count of the arguments.
+    QString extremeText() const
+    {
+        const StackValue first = argument(1);
+        double shown = first.item;
+        const MatrixStore& store = call.state().matrices;
+        const int id = int(std::nearbyint(first.item));
+        if (first.isMatrix && store.isValidId(id)) {
+            const bool wantMax =
+                call.name().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0;
+            bool any = false;
+            for (const FieldColumn& column : store.field(id).columns)
+                for (double v : column.values) {
+                    if (!any || (wantMax ? v > shown : v < shown)) shown = v;
+                    any = true;
+                }
+        }
+        return rt::cstr(shown) + QLatin1Char(';') + rt::cstr(call.last().item);
+    }
+
+private:
+    const FunctionCall& call;
+    int values = 0;
+};
+
+} // namespace
+
+QString callText(const FunctionCall& call, const char* picture, int valueCount)
+{
+    const StackValue last = call.last();
+    if (!picture) return modParser::complexToText(last.item, last.complexPart, last.isMatrix);
+    const QString code = QString::fromLatin1(picture);
+    const Picture p(call, valueCount);
+    if (code == QLatin1String("...")) return code;
+    if (code == QLatin1String("...;O")) return QStringLiteral("...; ") + p.optionText();
+    if (code == QLatin1String("MINMAX")) return p.extremeText();
+    QStringList items;
+    for (const QString& item : code.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        items.append(p.item(item));
+    return items.join(QLatin1Char(';'));
+}

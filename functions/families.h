@@ -1,0 +1,41 @@
+#pragma once
+
+// The branches of the dispatcher, one per family of built-in functions; the code of a table
+// entry selects the function within its family.
+
+class FunctionCall;
+
+namespace elementary {
+enum Code {
+    Sin, Cos, Exp, Ln, Tan, Sqr, Abs, Sgn, Arctan, Log, Cot, Sinh, Cosh, Tanh, Sec, Cosec, Arcsin,
+    Arccos, Arcsec, Arccosec, Arccot, Sech, Cosech, Coth, Arsinh, Arcosh, Artanh, Arsech, Arcosech,
+    Arcoth
+};
+// Elementary, trigonometric and hyperbolic functions of numbers and matrices.
+void evaluate(FunctionCall& call, int code);
+} // namespace elementary
+
+namespace complexparts {
+enum Code { Rnd, Fix, Num2int, Not, Re, Im, Conj, Rgb, Round, If };
+// Complex parts, rounding, bitwise NOT, colour numbers and selection.
+void evaluate(FunctionCall& call, int code);
+} // namespace complexparts
+
+namespace numberbase {
+enum Code { Num2roman, Num2bin, Num2oct, Num2hex, TextToNumber };
+// Number notations: the value stays, the result type selects the notation.
+void evaluate(FunctionCall& call, int code);
+} // namespace numberbase
+
+namespace gammaerror {
+enum Code {
+    Bincoeff, Lbincoeff, Lfac, Gamma, Ord, Zeta, Erf, Erfc, Beta, Psif, Dawson, FermiDirac,
+    BoseEinstein
+};
+// Combinatorics, the gamma and error families and the occupation numbers.
+void evaluate(FunctionCall& call, int code);
+} // namespace gammaerror
+
+// The names whose family this build does not provide: the arguments are taken (so that the
+// failure shows the whole call) and the call fails with a clear text.
+void notAvailable(FunctionCall& call, int code);

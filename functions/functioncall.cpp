@@ -1,0 +1,115 @@
+#include "functions/functioncall.h"
+
+#include "functions/statushint.h"
+
+#include "engine/evalstate.h"
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <cmath>
+
+namespace {
+
+// Texts the program adds: a function, or its matrix form, that this build cannot evaluate.
+constexpr int kNotAvailableText = 3490;
+constexpr int kNoMatrixFormText = 3491;
+
+} // namespace
+
+FunctionCall::FunctionCall(CDoubleStack& stack, CVariables& variables, const QString& funct,
+                           StatusHint* hint)
+    : stack_(stack), variables_(variables), name_(funct), hint_(hint)
+{
+}
+
+StackValue FunctionCall::pop()
+{
+    StackValue v = stack_.Pop();
+    record_.push_back(v);
+    if (v.isMatrix && std::signbit(v.item)) { // -0 is the negated first slot
+        v = resolveNegated(v);
+        record_.back() = v;
+    }
+    return v;
+}
+
+// -M arrives as minus the id of M; the branches get a temporary holding -M instead.
+StackValue FunctionCall::resolveNegated(StackValue v)
+{
+    MatrixStore& store = state().matrices;
+    MatrixField negated = store.getMatrix(rt::clng(-v.item));
+    negated.imagIndex = 0;
+    for (FieldColumn& column : negated.columns)
+        for (double& value : column.values)
+            value = -value;
+    const int id = store.storeMatrix(store.createNewTempMatrix(), negated, false, QString());
+    return StackValue{double(id), true, 0.0};
+}
+
+QString FunctionCall::text(double index) const
+{
+    const qint32 k = rt::clng(index);
+    const QStringList& texts = stack_.parsstr();
+    if (k < 0 || k >= texts.size())
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+    return texts[k];
+}
+
+void FunctionCall::push(double real, double imag)
+{
+    stack_.Push(checked::finite(real), false, checked::finite(imag));
+}
+
+void FunctionCall::pushMatrix(int id, int imagId)
+{
+    stack_.Push(double(id), true, double(imagId));
+}
+
+bool FunctionCall::isComplex(const StackValue& v)
+{
+    return v.isMatrix ? v.complexPart > 0 : v.complexPart != 0.0;
+}
+
+QString FunctionCall::caption() const
+{
+    return ComBas::resText(1363) + QStringLiteral(" \\cf2\\b ") + name_ +
+           QStringLiteral("\\cf0\\b0 ");
+}
+
+void FunctionCall::refuseComplex() const
+{
+    raise(FailureNumber::NoComplex, ComBas::resText(3973, caption()));
+}
+
+void FunctionCall::refuseMatrix() const
+{
+    raise(FailureNumber::NoMatrices, ComBas::resText(3974, caption()));
+}
+
+void FunctionCall::refuseNumber() const
+{
+    raise(FailureNumber::OnlyMatrices, ComBas::resText(3975, caption()));
+}
+
+void FunctionCall::raise(int number, const QString& description)
+{
+    throw FunctionFailure(number, description);
+}
+
+void FunctionCall::raiseNotAvailable(bool forMatrices) const
+{
+    raise(FailureNumber::NotAvailable,
+          ComBas::resText(forMatrices ? kNoMatrixFormText : kNotAvailableText, caption()));
+}
+
+void FunctionCall::pollEscape() const
+{
+    if (keystate::escapePoller().escapePressed()) throw EvaluationCanceled();
+}
+
+void FunctionCall::showHint(const QString& text) const
+{
+    if (hint_) hint_->setHint(text);
+}

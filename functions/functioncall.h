@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/valuestack.h"
+
+#include <QString>
+
+#include <exception>
+#include <vector>
+
+class CVariables;
+class StatusHint;
+struct EvalState;
+
+// A failure raised by a branch: the number tells raise sites apart, the description is the
+// rich-text fragment that the dispatcher completes with the picture of the call.
+class FunctionFailure : public std::exception {
+public:
+    FunctionFailure(int number, QString description)
+        : number_(number), description_(std::move(description))
+    {
+    }
+    int number() const { return number_; }
+    const QString& description() const { return description_; }
+    const char* what() const noexcept override { return "function failure"; }
+
+private:
+    int number_;
+    QString description_;
+};
+
+// Leaves a long loop when the Escape key was pressed (the dispatcher's cancel exit).
+class EvaluationCanceled : public std::exception {
+public:
+    const char* what() const noexcept override { return "evaluation canceled"; }
+};
+
+// Failure numbers of the shared refusals and of the families a later build provides.
+namespace FailureNumber {
+inline constexpr int Overflow = 6;
+inline constexpr int OnlyMatrices = 4007;
+inline constexpr int NoComplex = 4008;
+inline constexpr int NoMatrices = 4009;
+inline constexpr int NotAvailable = 4090;
+} // namespace FailureNumber
+
+// One call of a built-in function: the stack, the caller's variables and the argument record,
+// which keeps every value taken from the stack so that a failure can show the call.
+class FunctionCall {
+public:
+    FunctionCall(CDoubleStack& stack, CVariables& variables, const QString& funct,
+                 StatusHint* hint);
+
+    EvalState& state() const { return stack_.state(); }
+    CDoubleStack& stack() const { return stack_; }
+    CVariables& variables() const { return variables_; }
+    // The function name as the evaluator gave it (upper case).
+    const QString& name() const { return name_; }
+
+    // The last argument, which the dispatcher takes at entry (all zero when it takes none).
+    const StackValue& last() const { return record_.empty() ? none_ : record_.front(); }
+    // Takes the next argument, the second-to-last first. A negated matrix name (minus the id)
+    // comes back as a new temporary matrix holding the negated values.
+    StackValue pop();
+    double popNumber() { return pop().item; }
+    // Every value taken, the last argument first.
+    const std::vector<StackValue>& taken() const { return record_; }
+
+    // The text argument whose table index the value holds (a subscript failure outside).
+    QString text(double index) const;
+
+    // Pushes the result; a value beyond the double range fails as an overflow.
+    void push(double real, double imag = 0.0);
+    void pushMatrix(int id, int imagId);
+
+    // A value counts as complex when a number has an imaginary part or a matrix has an
+    // imaginary-part matrix.
+    static bool isComplex(const StackValue& v);
+    [[noreturn]] void refuseComplex() const;
+    [[noreturn]] void refuseMatrix() const;
+    [[noreturn]] void refuseNumber() const;
+    [[noreturn]] static void raise(int number, const QString& description);
+    // For a later build's family: the function is known but cannot be evaluated here.
+    [[noreturn]] void raiseNotAvailable(bool forMatrices = false) const;
+
+    // The cancel exit when the Escape key was pressed since the last poll.
+    void pollEscape() const;
+    // The status-bar panel "hint".
+    void showHint(const QString& text) const;
+
+private:
+    StackValue resolveNegated(StackValue v);
+    QString caption() const;
+
+    CDoubleStack& stack_;
+    CVariables& variables_;
+    QString name_;
+    StatusHint* hint_;
+    std::vector<StackValue> record_;
+    StackValue none_;
+};

@@ -1,0 +1,166 @@
+#include "functions/functionlibrary.h"
+
+#include "functions/calltext.h"
+#include "functions/functioncall.h"
+#include "functions/functiontable.h"
+#include "functions/namedmatrixcall.h"
+
+#include "engine/valuestack.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/texts.h"
+
+#include <new>
+
+namespace {
+
+constexpr double kExpOverflowValue = 1e250;
+
+// Numbers of the platform's failures as the failure handler sees them.
+int failureNumber(checked::ArithmeticError::Kind kind)
+{
+    using Kind = checked::ArithmeticError::Kind;
+    switch (kind) {
+    case Kind::Overflow: return FailureNumber::Overflow;
+    case Kind::OutOfMemory: return 7;
+    case Kind::SubscriptOutOfRange: return 9;
+    case Kind::DivisionByZero: return 11;
+    case Kind::TypeMismatch: return 13;
+    case Kind::InvalidArgument: return 5;
+    }
+    return 5;
+}
+
+QString platformText(checked::ArithmeticError::Kind kind)
+{
+    return ComBas::resText(checked::ArithmeticError(kind).textId());
+}
+
+bool isNamedMatrix(const EvalState& state, const QString& funct)
+{
+    return state.matrices.dataNameList().contains(QLatin1Char('|') + funct + QLatin1Char('|'),
+                                                  Qt::CaseInsensitive);
+}
+
+} // namespace
+
+struct FunctionLibrary::Entry {
+    QString name;
+    int valueCount = 1;
+    const char* picture = nullptr;
+    Branch branch = nullptr;
+    int code = 0;
+    std::function<void(FunctionCall&)> body; // extra names
+};
+
+FunctionLibrary::FunctionLibrary(std::vector<ExtraFunction> extras)
+{
+    for (const BuiltinFunction& f : builtinFunctionTable())
+        entries.push_back(
+            Entry{QString::fromLatin1(f.name), f.valueCount, f.picture, f.branch, f.code, {}});
+    for (ExtraFunction& extra : extras)
+        entries.push_back(
+            Entry{extra.name, extra.valueCount, nullptr, nullptr, 0, std::move(extra.body)});
+    for (int k = int(entries.size()) - 1; k >= 0; --k) // the first of equal names wins
+        ids.insert(entries[size_t(k)].name.toCaseFolded(), k);
+}
+
+FunctionLibrary::~FunctionLibrary() = default;
+
+int FunctionLibrary::functionId(const QString& upperName) const
+{
+    return ids.value(upperName.toCaseFolded(), -1);
+}
+
+const FunctionLibrary::Entry* FunctionLibrary::entryOf(int functionId, const QString& funct) const
+{
+    if (functionId < 0 || functionId >= int(entries.size())) functionId = this->functionId(funct);
+    return functionId < 0 ? nullptr : &entries[size_t(functionId)];
+}
+
+double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QString& funct,
+                                  CVariables& mVars)
+{
+    using Kind = checked::ArithmeticError::Kind;
+    const Entry* entry = entryOf(functionId, funct);
+    FunctionCall call(stack, mVars, funct, hint_);
+    try {
+        run(call, entry);
+    } catch (const EvaluationCanceled&) {
+        stack.state().evalErrorText = ComBas::resText(3956);
+        return 0.0;
+    } catch (const FunctionFailure& f) {
+        return fail(call, entry, f.number(), f.description());
+    } catch (const checked::ArithmeticError& e) {
+        return fail(call, entry, failureNumber(e.kind()), platformText(e.kind()));
+    } catch (const std::bad_alloc&) {
+        return fail(call, entry, failureNumber(Kind::OutOfMemory), platformText(Kind::OutOfMemory));
+    } catch (...) { // the numerical library's own failures among them
+        return fail(call, entry, failureNumber(Kind::InvalidArgument),
+                    platformText(Kind::InvalidArgument));
+    }
+    bool isMatrix = false;
+    double imag = 0.0;
+    return stack.Peek(isMatrix, imag);
+}
+
+void FunctionLibrary::run(FunctionCall& call, const Entry* entry) const
+{
+    if (!entry || entry->valueCount != 0) call.pop(); // the last argument
+    if (entry) {
+        if (entry->body)
+            entry->body(call);
+        else
+            entry->branch(call, entry->code);
+        return;
+    }
+    EvalState& state = call.state();
+    if (isNamedMatrix(state, call.name()))
+        namedMatrixCall(call);
+    else
+        state.evalErrorText =
+            ComBas::resText(3950, QStringList{call.name(), rt::cstr(call.last().item)});
+}
+
+// The failure handler: an overflowing exponential becomes 1E+250; any other failure becomes
+// its description followed by the call with its arguments.
+double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
+                             const QString& description) const
+{
+    if (number == FailureNumber::Overflow &&
+        call.name().compare(QLatin1String("EXP"), Qt::CaseInsensitive) == 0) {
+        call.stack().Push(kExpOverflowValue, false, 0.0);
+        return 0.0;
+    }
+    QString picture =
+        callText(call, entry ? entry->picture : nullptr, entry ? entry->valueCount : 1);
+    const bool comma = ComBas::numberDisplay().decimalMode == 1;
+    picture.replace(comma ? QLatin1Char('.') : QLatin1Char(','),
+                    comma ? QLatin1Char(',') : QLatin1Char('.'));
+    QString tail = ComBas::resText(3937, QStringList{call.name(), picture});
+    if (picture.trimmed().isEmpty())
+        tail.replace(QLatin1String("%2#&!"), QString()); // CLD() and NOW()
+    call.state().evalErrorText = description + tail;
+    return 0.0;
+}
+
+void FunctionLibrary::addExtrasTo(EngineTables& tables) const
+{
+    const int builtins = int(builtinFunctionTable().size());
+    for (size_t k = size_t(builtins); k < entries.size(); ++k) {
+        const Entry& e = entries[k];
+        int group = 1;
+        for (int g = 1; g < 7; ++g)
+            if (tables.functionGroups[size_t(g)].maxArgIndex + 1 == e.valueCount) group = g;
+        tables.functionGroups[size_t(group)].names.append(e.name);
+        tables.functionNameList += e.name + QLatin1Char('|');
+        tables.builtinNames.insert(e.name.toCaseFolded());
+    }
+}
+
+FunctionLibrary& builtinFunctions()
+{
+    static FunctionLibrary library;
+    return library;
+}

@@ -1,0 +1,251 @@
+#include "functions/tests/functionsfixture.h"
+
+#include "functions/functiontable.h"
+
+#include <cmath>
+
+namespace {
+
+using DispatcherTest = FunctionsTest;
+
+TEST_F(DispatcherTest, UnknownNameReportsItsCallAndKeepsTheValuesBelow)
+{
+    const StackValue below = call("FOO", {num(1), num(3)});
+    EXPECT_EQ(state.evalErrorText,
+              " \\par Function: \\b\\cf2 FOO(3)\\b0\\cf0\\par\\par  Function does not exist.");
+    EXPECT_EQ(stack.Count(), 1);
+    EXPECT_EQ(below.item, 1.0);
+
+    // With nothing below, the final look at the stack reports the empty stack instead.
+    stack.clear();
+    call("FOO", {num(3)});
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3934));
+    // A built-in on an empty stack stops the evaluation the same way.
+    stack.clear();
+    call("SIN", {});
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3934));
+}
+
+TEST_F(DispatcherTest, InAFormulaAnUnknownNameIsAnUnknownTerm)
+{
+    eval("foo(3)");
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3942, "foo"));
+}
+
+TEST_F(DispatcherTest, NamesAreFoundWhateverTheirCase)
+{
+    EXPECT_EQ(library.functionId("ATN"), library.functionId("atn"));
+    EXPECT_EQ(library.functionId("NUM2HEX"), library.functionId("num2hex"));
+    EXPECT_NE(library.functionId("ARCTAN"), library.functionId("ATN"));
+    EXPECT_EQ(library.functionId("FOO"), -1);
+    // Without a handle the dispatcher finds the name itself.
+    stack.Push(0.5, false, 0.0);
+    stack.ExecFunct("sIn", vars, -1);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_DOUBLE_EQ(top().item, std::sin(0.5));
+}
+
+TEST_F(DispatcherTest, AnOverflowingExponentialBecomesOneE250)
+{
+    EXPECT_EQ(call("EXP", {num(1000)}).item, 1e250);
+    EXPECT_EQ(state.evalErrorText, QString());
+    const StackValue complexOverflow = call("EXP", {num(1000, 1)});
+    EXPECT_EQ(complexOverflow.item, 1e250);
+    EXPECT_EQ(complexOverflow.complexPart, 0.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_DOUBLE_EQ(call("EXP", {num(700)}).item, std::exp(700.0));
+
+    // Every other overflow is a failure.
+    call("SINH", {num(1000)});
+    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3451), "SINH", "1000"));
+}
+
+TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
+{
+    ComBas::numberDisplay().decimalMode = 1;
+    call("Y_LM", {num(1.5), num(2), num(3), num(4)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "Y_LM"), "Y_LM", "1,5;2;3;4"));
+    EXPECT_EQ(stack.Count(), 0); // all four arguments were taken
+
+    // A text argument is shown as its text, the decimal replaced there too; a table index
+    // of 2.5 selects text 2.
+    ComBas::numberDisplay().decimalMode = 0;
+    stack.setParsstr({"k", "k^2,5", "unused"});
+    call("SUM", {num(1), num(0), num(1.5), num(10), num(1)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "SUM"), "SUM", "k^2.5;k;1.5;10;1"));
+    call("DELETE", {num(2.5)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "DELETE"), "DELETE", "unused"));
+}
+
+TEST_F(DispatcherTest, CommandsWithoutArgumentsShowEmptyBrackets)
+{
+    call("NOW", {num(7)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3490, "NOW"), "NOW", QString()).replace("%2#&!", ""));
+    EXPECT_TRUE(state.evalErrorText.contains("NOW()"));
+    EXPECT_EQ(stack.Count(), 1); // "now" takes nothing
+    call("CLD", {num(0)});
+    EXPECT_TRUE(state.evalErrorText.contains("CLD()"));
+}
+
+TEST_F(DispatcherTest, ArgumentsNotYetTakenShowAsZero)
+{
+    call("BINCOEFF", {num(5), num(2, 1)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "BINCOEFF"), "BINCOEFF", "0;2"));
+    EXPECT_EQ(stack.Count(), 1); // n stays where it was
+    // min and max show their first argument and the count.
+    call("MIN", {num(4), num(7), num(2), num(3)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "MIN"), "MIN", "4;3"));
+}
+
+TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
+{
+    const struct {
+        const char* name;
+        int values;
+    } cases[] = {{"ANIMATE", 7}, {"DIPOLX", 9}, {"FILLCURVE", 4}, {"PLOTPC", 6},
+                 {"R_HNL", 5},   {"LSPACE", 3}, {"DATEPART", 2},  {"TRANSPOSE", 1}};
+    for (const auto& c : cases) {
+        stack.clear();
+        stack.Push(-1, false, 0);
+        std::vector<StackValue> args(size_t(c.values), num(1));
+        for (const StackValue& v : args)
+            stack.Push(v);
+        stack.ExecFunct(c.name, vars, library.functionId(c.name));
+        EXPECT_TRUE(state.evalErrorText.startsWith(refusal(3490, c.name))) << c.name;
+        EXPECT_EQ(stack.Count(), 1) << c.name;
+    }
+    // n + 1 names take the count and then n values.
+    stack.clear();
+    for (double v : {9.0, 1.0, 2.0, 2.0})
+        stack.Push(v, false, 0);
+    stack.ExecFunct("MEAN", vars, library.functionId("MEAN"));
+    EXPECT_EQ(stack.Count(), 1);
+    EXPECT_EQ(top().item, 9.0);
+}
+
+TEST_F(DispatcherTest, TheTableHoldsTheBuiltinNamesInOrder)
+{
+    const auto table = builtinFunctionTable();
+    ASSERT_EQ(table.size(), 202u);
+    EXPECT_STREQ(table.front().name, "SIN");
+    EXPECT_STREQ(table.back().name, "setdatatype");
+    // Every name the parser knows as a function is one the dispatcher knows.
+    for (const QString& name : state.tables.functionNameList.split('|', Qt::SkipEmptyParts))
+        EXPECT_GE(library.functionId(name.toUpper()), 0) << name.toStdString();
+}
+
+class NamedMatrixCall : public FunctionsTest {
+protected:
+    NamedMatrixCall()
+    {
+        m = namedMatrix("M", {{11, 21, 31}, {12, 22, 32}, {13, 23, 33}});
+        const int imag = namedMatrix("#M", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+        state.matrices.mutableField(m).imagIndex = imag;
+        state.matrices.refreshDataNameList();
+    }
+
+    // M(rows; columns) with both texts in the text-argument table.
+    StackValue element(const QString& rows, const QString& columns)
+    {
+        stack.clear();
+        stack.setParsstr({rows, columns});
+        return call("m", {num(0), num(1)});
+    }
+
+    int m = 0;
+};
+
+TEST_F(NamedMatrixCall, OneElementWithEndStandingForTheCount)
+{
+    const StackValue e = element("2", "3");
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(e.item, 23.0);
+    EXPECT_EQ(e.complexPart, 8.0);
+    EXPECT_FALSE(e.isMatrix);
+    EXPECT_EQ(element("end", "1").item, 31.0);
+    EXPECT_EQ(element("end-1", "end").item, 23.0);
+    QString error;
+    EXPECT_EQ(vars.Value("end", error), 3.0);
+}
+
+TEST_F(NamedMatrixCall, RangesCutATemporaryMatrixWithItsImaginaryPart)
+{
+    const StackValue cut = element("1:2", "1");
+    EXPECT_EQ(state.evalErrorText, QString());
+    ASSERT_TRUE(cut.isMatrix);
+    EXPECT_GE(cut.item, MatrixStore::kFirstTempId);
+    EXPECT_EQ(valuesOf(int(cut.item)), (std::vector<std::vector<double>>{{11, 21}}));
+    EXPECT_EQ(valuesOf(int(cut.complexPart)), (std::vector<std::vector<double>>{{1, 2}}));
+
+    EXPECT_EQ(valuesOf(int(element(" ", "2:").item)),
+              (std::vector<std::vector<double>>{{12}, {13}}));
+    EXPECT_EQ(valuesOf(int(element("end:", ":").item)),
+              (std::vector<std::vector<double>>{{31}, {32}, {33}}));
+}
+
+TEST_F(NamedMatrixCall, IndicesOutsideTheMatrixFail)
+{
+    for (const auto& [rows, columns] :
+         {std::pair{"0", "1"}, {"1", "4"}, {"3:1", "1"}, {"1:4", "1"}, {"1", "nonsense"}}) {
+        element(rows, columns);
+        EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3453), "m", "1")) << rows;
+    }
+}
+
+TEST_F(NamedMatrixCall, NegatedNamesBecomeNegatedTemporaries)
+{
+    // -M arrives as minus the id, -0 for the first slot.
+    ASSERT_EQ(m, 0);
+    const int n = namedMatrix("N", {{1, -2}});
+    for (const auto& [id, negated] :
+         {std::pair{m, std::vector<double>{-13, -23, -33}}, {n, {-1, 2}}}) {
+        const StackValue fixed = call("FIX", {StackValue{-double(id), true, 0.0}});
+        ASSERT_TRUE(fixed.isMatrix);
+        EXPECT_GE(fixed.item, MatrixStore::kFirstTempId);
+        EXPECT_EQ(valuesOf(int(fixed.item)).back(), negated);
+    }
+    EXPECT_EQ(valuesOf(m)[2], (std::vector<double>{13, 23, 33}));
+    EXPECT_EQ(valuesOf(n)[0], (std::vector<double>{1, -2}));
+}
+
+class ExtraFunctions : public FunctionsTest {
+protected:
+    ExtraFunctions()
+        : FunctionsTest({{"SPIN", 1,
+                          [](FunctionCall& c) {
+                              for (;;)
+                                  c.pollEscape();
+                          }},
+                         {"NOTE", 1, [](FunctionCall& c) {
+                              c.state().resultType = ResultType::Message;
+                              c.state().resultComment = "noted";
+                              c.push(0);
+                          }}})
+    {
+        library.addExtrasTo(state.tables);
+    }
+};
+
+TEST_F(ExtraFunctions, AnEscapePressEndsALoopThroughTheCancelExit)
+{
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    poller.pressAt(5);
+    call("SPIN", {num(1)});
+    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+    EXPECT_EQ(poller.polls(), 5);
+    EXPECT_EQ(stack.Count(), 0); // nothing pushed
+}
+
+TEST_F(ExtraFunctions, ExtraNamesAreFunctionsForTheParser)
+{
+    EXPECT_EQ(eval("note(3)"), 0.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(state.resultType, ResultType::Message);
+    EXPECT_EQ(state.resultComment, "noted");
+    EXPECT_EQ(library.functionId("SPIN"), 202);
+    EXPECT_EQ(builtinFunctions().functionId("SPIN"), -1);
+}
+
+} // namespace

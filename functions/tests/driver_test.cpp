@@ -1,0 +1,61 @@
+#include "tests/driver/evaldriver.h"
+
+#include "platform/core/programfolder.h"
+#include "services/numberformat.h"
+#include "services/settings.h"
+#include "services/settingsfile.h"
+#include "services/texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// zv-eval's driver in a program folder of default settings, English texts.
+class ThroughTheDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("files"));
+        QFile settings(home.filePath("files/C_DefTxt.fil"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
+        settings.close();
+        programfolder::setPathForTests(home.path());
+    }
+    void TearDown() override
+    {
+        programfolder::setPathForTests({});
+        ComBas::numberDisplay() = {};
+        ComBas::langOffset = 0;
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(ThroughTheDriver, BuiltinFunctionsEvaluate)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    EXPECT_EQ(driver.evaluateLine("sin(pi/6)*2"), " 1");
+    EXPECT_EQ(driver.evaluateLine("sqr(-4)"), " i*2");
+    EXPECT_EQ(driver.evaluateLine("num2hex(255)"), " FF");
+    EXPECT_EQ(driver.evaluateLine("num2roman(1994)"), " MCMXCIV");
+    EXPECT_EQ(driver.evaluateLine("exp(1000)"), " 1E+250");
+    EXPECT_TRUE(driver.evaluateLine("num2roman(0)").startsWith("! "));
+
+    const QString pole = driver.evaluateLine("gamma(0)");
+    EXPECT_TRUE(pole.startsWith("! Error while calculating")) << pole.toStdString();
+    EXPECT_TRUE(pole.contains("Division by zero")) << pole.toStdString();
+    EXPECT_TRUE(pole.contains("GAMMA(0)")) << pole.toStdString();
+    EXPECT_FALSE(pole.contains("inf", Qt::CaseInsensitive)) << pole.toStdString();
+
+    EvalDriver degrees({"en", "deg", "point", ""});
+    EXPECT_EQ(degrees.evaluateLine("cos(90)"), " 0");
+    EXPECT_EQ(degrees.evaluateLine("atn(1)"), " 45");
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "functions/tests/functionsfixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+using ElementaryTest = FunctionsTest;
+
+struct Reference {
+    const char* name;
+    double x;
+    double value;
+};
+
+const Reference kReferences[] = {
+#include "tests/data/mpmath/elementary.inc"
+};
+
+// Error bounds against the 30-digit references. Relative 1e-15 where libm does the work (the
+// trigonometric and hyperbolic functions, exponential, logarithms, roots, inverse sine, cosine
+// and tangent); the reciprocal and inverse hyperbolic formulas add their own rounding, and
+// those built on ln(1 + small) are held to an absolute bound near their zero.
+struct Bound {
+    double relative = 1e-15;
+    double absolute = 0.0;
+};
+
+Bound boundFor(const QString& name)
+{
+    static const std::map<QString, Bound> bounds = {
+        {"ARCSEC", {3e-15}},        {"ARCCOSEC", {3e-15}},        {"ARCCOT", {2e-15}},
+        {"SECH", {3e-15}},          {"COSECH", {3e-15}},          {"COTH", {3e-15}},
+        {"ARSINH", {3e-15, 2e-16}}, {"ARCOSH", {3e-15}},          {"ARTANH", {3e-15, 2e-16}},
+        {"ARSECH", {3e-15}},        {"ARCOSECH", {3e-15, 2e-16}}, {"ARCOTH", {3e-15, 2e-16}},
+    };
+    const auto it = bounds.find(name);
+    return it == bounds.end() ? Bound{} : it->second;
+}
+
+TEST_F(ElementaryTest, RealValuesMatchTheReferenceInRadianMode)
+{
+    for (const Reference& r : kReferences) {
+        const StackValue v = call(r.name, {num(r.x)});
+        ASSERT_EQ(state.evalErrorText, QString()) << r.name << "(" << r.x << ")";
+        EXPECT_EQ(v.complexPart, 0.0);
+        const Bound b = boundFor(r.name);
+        const double bound = std::max(b.relative * std::fabs(r.value), b.absolute) + 1e-300;
+        EXPECT_NEAR(v.item, r.value, bound) << r.name << "(" << r.x << ")";
+    }
+}
+
+TEST_F(ElementaryTest, DegreeModeAppliesToRealTrigonometry)
+{
+    degrees();
+    EXPECT_EQ(call("COS", {num(90)}).item, 0.0); // the raw cosine is about 6e-17
+    EXPECT_NEAR(call("SIN", {num(180)}).item, 3.2e-15, 0.1e-15);
+    EXPECT_NEAR(call("ATN", {num(1)}).item, 45.0, 1e-13);
+    EXPECT_NEAR(call("ARCTAN", {num(1)}).item, 45.0, 1e-13);
+    EXPECT_NEAR(call("ARCCOS", {num(0.5)}).item, 60.0, 1e-13);
+    // pi = 3.14159265358979 in the angle factor leaves 45 degrees 1.7e-15 short of 1.
+    EXPECT_NEAR(call("TAN", {num(45)}).item, 1.0, 2e-15);
+    EXPECT_NEAR(call("SINH", {num(1)}).item, std::sinh(1.0), 1e-15); // no angle here
+
+    // Complex arguments are radians in either mode.
+    const StackValue degreeSine = call("SIN", {num(1, 1)});
+    state.angleFactor = 1.0;
+    const StackValue radianSine = call("SIN", {num(1, 1)});
+    EXPECT_EQ(degreeSine.item, radianSine.item);
+    EXPECT_EQ(degreeSine.complexPart, radianSine.complexPart);
+    EXPECT_NEAR(radianSine.item, std::sin(1.0) * std::cosh(1.0), 1e-15);
+    EXPECT_NEAR(call("ATN", {num(1)}).item, 0.785398163397448, 1e-15);
+}
+
+TEST_F(ElementaryTest, NegativeArgumentsOfRootAndLogarithmsGiveComplexResults)
+{
+    const StackValue root = call("SQR", {num(-4)});
+    EXPECT_EQ(root.item, 0.0);
+    EXPECT_EQ(root.complexPart, 2.0);
+    const StackValue ln = call("LN", {num(-1)});
+    EXPECT_EQ(ln.item, 0.0);
+    EXPECT_EQ(ln.complexPart, 3.14159265358979);
+    const StackValue log = call("LOG", {num(-10)});
+    EXPECT_NEAR(log.item, 1.0, 1e-15);
+    EXPECT_NEAR(log.complexPart, 1.36437635384184, 1e-14);
+    const StackValue abs = call("ABS", {num(3, 4)});
+    EXPECT_EQ(abs.item, 5.0);
+    EXPECT_EQ(abs.complexPart, 0.0);
+    EXPECT_EQ(call("LOG", {num(1000)}).item, 3.0);
+    EXPECT_EQ(call("SGN", {num(-2.5)}).item, -1.0);
+    EXPECT_EQ(call("SGN", {num(0)}).item, 0.0);
+}
+
+TEST_F(ElementaryTest, ArgumentsOutsideTheDomainFail)
+{
+    constexpr int division = 3450, overflow = 3451, invalid = 3452;
+    const struct {
+        const char* name;
+        double x;
+        int text;
+    } cases[] = {
+        {"LN", 0, invalid},         {"LOG", 0, invalid},      {"ARCSIN", 2, invalid},
+        {"ARCCOS", -1.5, invalid},  {"ARCSEC", 0.5, invalid}, {"ARCSEC", 0, division},
+        {"ARCCOSEC", 0.2, invalid}, {"COT", 0, division},     {"COSEC", 0, division},
+        {"COSECH", 0, division},    {"COTH", 0, division},    {"ARCCOT", 0, division},
+        {"ARCOSH", 0.5, invalid},   {"ARTANH", 1, division},  {"ARTANH", 2, invalid},
+        {"ARTANH", -1, invalid},    {"SINH", 710, overflow},  {"COSH", -710, overflow},
+        {"TANH", 800, overflow},    {"SECH", 710, overflow},  {"ARCOTH", 0, division},
+    };
+    for (const auto& c : cases) {
+        call(c.name, {num(c.x)});
+        EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(c.text), c.name, rt::cstr(c.x)))
+            << c.name << "(" << c.x << ")";
+    }
+    // The complex routines fail the same way.
+    call("ATN", {num(0, 1)});
+    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(invalid), "ATN", "0 + i\u00B71"));
+}
+
+TEST_F(ElementaryTest, MatrixArgumentsWaitForTheMatrixAlgebra)
+{
+    const int m = namedMatrix("M", {{1, 2}});
+    for (const char* name : {"COS", "ARCTAN", "EXP"}) {
+        call(name, {mat(m)});
+        EXPECT_EQ(state.evalErrorText, failure(refusal(3491, name), name, "Matrix")) << name;
+    }
+}
+
+} // namespace

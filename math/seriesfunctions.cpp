@@ -1,0 +1,193 @@
+#include "math/seriesfunctions.h"
+
+#include "math/factorials.h"
+#include "platform/core/checked.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace modMathSpecialFuncs {
+
+namespace {
+
+using checked::ArithmeticError;
+using Kind = ArithmeticError::Kind;
+
+constexpr double kTermIndexCap = 1e6;
+
+// Calls the numerical library: its exceptions and non-finite results become failures.
+template <class F> double library(F f)
+{
+    try {
+        return checked::finite(f());
+    } catch (const alglib::ap_error& e) {
+        if (e.msg.find("Overflow") != std::string::npos) throw ArithmeticError(Kind::Overflow);
+        if (e.msg.find("Singularity") != std::string::npos)
+            throw ArithmeticError(Kind::DivisionByZero);
+        throw ArithmeticError(Kind::InvalidArgument);
+    }
+}
+
+bool isNonPositiveInteger(double x)
+{
+    return x <= 0.0 && x == std::floor(x);
+}
+
+// sin(pi * t), exactly 0 at whole t.
+double sinPi(double t)
+{
+    double r = std::fmod(t, 2.0); // exact, in (-2, 2)
+    if (r > 1.0)
+        r -= 2.0;
+    else if (r < -1.0)
+        r += 2.0;
+    if (r > 0.5)
+        r = 1.0 - r;
+    else if (r < -0.5)
+        r = -1.0 - r;
+    return std::sin(std::numbers::pi * r);
+}
+
+// The weights of Borwein's acceleration of the alternating zeta series:
+// d_k = n * sum over i <= k of (n + i - 1)! 4^i / ((n - i)! (2i)!), with n terms.
+struct EtaWeights {
+    static constexpr int n = 40;
+    double d[n + 1];
+    EtaWeights()
+    {
+        double term = 1.0; // i = 0
+        double sum = term;
+        d[0] = sum;
+        for (int i = 0; i < n; ++i) {
+            term *= 4.0 * (n + i) * (n - i) / ((2.0 * i + 1.0) * (2.0 * i + 2.0));
+            sum += term;
+            d[i + 1] = sum;
+        }
+    }
+};
+
+// zeta(s) for s >= 0, s != 1, from eta(s) = (1 - 2^(1 - s)) zeta(s), the alternating series,
+// which converges for every s > 0 and is summed with Borwein's weights (error below 3 * 5.8^-n).
+// oneMinusS is 1 - s, exact where it comes from a reflection, so that the pole keeps its digits.
+double zetaFromEta(double s, double oneMinusS)
+{
+    static const EtaWeights w;
+    constexpr int n = EtaWeights::n;
+    double sum = 0.0;
+    for (int k = n - 1; k >= 0; --k) {
+        const double term = (w.d[n] - w.d[k]) / w.d[n] * std::pow(double(k + 1), -s);
+        sum += k % 2 == 0 ? term : -term;
+    }
+    return sum / -std::expm1(oneMinusS * std::numbers::ln2);
+}
+
+// zeta(s) for s < 0 by the reflection formula
+// zeta(s) = 2^s pi^(s - 1) sin(pi s / 2) Gamma(1 - s) zeta(1 - s).
+double zetaNegative(double s)
+{
+    const double sine = sinPi(s / 2.0);
+    if (sine == 0.0) return 0.0; // the trivial zeros
+    const double t = 1.0 - s;
+    const double zt = zetaFromEta(t, s);
+    if (t < 170.0)
+        return checked::finite(std::pow(2.0, s) * std::pow(std::numbers::pi, s - 1.0) * sine *
+                               std::tgamma(t) * zt);
+    // Gamma(1 - s) alone leaves the range: combine the logarithms.
+    const double logValue = s * std::numbers::ln2 + (s - 1.0) * std::log(std::numbers::pi) +
+                            std::log(std::fabs(sine)) + std::lgamma(t) + std::log(zt);
+    return (sine < 0 ? -1.0 : 1.0) * checked::exp(logValue);
+}
+
+} // namespace
+
+double ord(double x)
+{
+    if (x == 0.0) return 0.0;
+    double y = std::fabs(x) * (x > 0 ? 1.00000000000001 : 0.99999999999999);
+    if (!std::isfinite(y)) y = std::fabs(x);
+    // The decade of y, corrected where log10 rounds a value next to a power of ten across.
+    double d = std::floor(std::log10(y));
+    if (std::pow(10.0, d) > y)
+        d -= 1.0;
+    else if (std::pow(10.0, d + 1.0) <= y)
+        d += 1.0;
+    return d >= 0.0 ? d + 1.0 : d;
+}
+
+bool agreesToDigits(double r, double rOld, int digits)
+{
+    const double q = std::pow(10.0, digits) / std::pow(10.0, ord(r) + 1.0);
+    return std::nearbyint(r * q) == std::nearbyint(rOld * q);
+}
+
+double gamma(double x, [[maybe_unused]] int digits)
+{
+    if (isNonPositiveInteger(x)) throw ArithmeticError(Kind::DivisionByZero);
+    const double g = library([x] { return alglib::gammafunction(x); });
+    return g == 0.0 ? 0.0 : g; // an underflow gives 0, not -0
+}
+
+double beta(double a, double b)
+{
+    return library([a, b] { return alglib::beta(a, b); });
+}
+
+double psi(double x)
+{
+    return library([x] { return alglib::psi(x); });
+}
+
+double dawson(double x)
+{
+    return library([x] { return alglib::dawsonintegral(x); });
+}
+
+double BesselJ(double x, double& n, int digits)
+{
+    using modMathStatistics::factorial;
+    n = std::nearbyint(n);
+    // J_-n = (-1)^n J_n: the series below holds for n >= 0 only.
+    const double order = std::fabs(n);
+    const double sign = n < 0 && std::fmod(order, 2.0) != 0.0 ? -1.0 : 1.0;
+    const double h = x / 2.0;
+    double sum = 0.0;
+    double r = 0.0;
+    double k = 0.0;
+    for (double last = 50.0;; last += 10.0) {
+        for (; k <= last; k += 1.0) {
+            const double term =
+                checked::pow(h, 2.0 * k + order) / factorial(k) / factorial(k + order);
+            sum = checked::finite(std::fmod(k, 2.0) == 0.0 ? sum + term : sum - term);
+        }
+        const double previous = r;
+        r = sum;
+        if (agreesToDigits(r, previous, digits) || last > kTermIndexCap) return sign * r;
+    }
+}
+
+double zeta(double s, [[maybe_unused]] int digits)
+{
+    if (s == 1.0) throw ArithmeticError(Kind::DivisionByZero);
+    return checked::finite(s < 0.0 ? zetaNegative(s) : zetaFromEta(s, 1.0 - s));
+}
+
+double LaguerreG(double x, double n, double l)
+{
+    using modMathStatistics::factorial;
+    const double f = factorial(n + l);
+    // From m = 171 on m! is beyond the range and every term vanishes or is skipped.
+    const double last = std::min(std::nearbyint(n), 170.0);
+    double sum = 0.0;
+    for (double m = 0.0; m <= last; m += 1.0) {
+        const double term =
+            std::pow(-x, m) * f / (factorial(n - m) * factorial(m + l) * factorial(m));
+        if (std::isfinite(term) && std::isfinite(sum + term)) sum += term;
+    }
+    return sum;
+}
+
+} // namespace modMathSpecialFuncs

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The 30-digit references of the math routines (tests/data/mpmath/generate.py).
+struct MathReference {
+    const char* routine;
+    double a;
+    double b;
+    double c;
+    double value;
+};
+
+inline const std::vector<MathReference>& mathReferences()
+{
+    static const std::vector<MathReference> all = {
+#include "tests/data/mpmath/special.inc"
+    };
+    return all;
+}
+
+inline std::vector<MathReference> referencesOf(const char* routine)
+{
+    std::vector<MathReference> chosen;
+    for (const MathReference& r : mathReferences())
+        if (QLatin1String(r.routine) == QLatin1String(routine)) chosen.push_back(r);
+    return chosen;
+}

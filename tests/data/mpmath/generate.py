@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Reference values for the real elementary and special functions, at 30 digits.
+
+Writes C++ initializer lists that the unit tests include:
+  elementary.inc  {"NAME", x, value}             the built-in names in radians
+  special.inc     {"name", a, b, c, value}       the routines of the math modules
+
+Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
+function at that exact binary value. Run from any folder: python3 generate.py
+"""
+
+import os
+
+import mpmath
+from mpmath import mp, mpf
+
+mp.dps = 40
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def arg(x):
+    return repr(float(x))
+
+
+def spread(values):
+    return [float(v) for v in values]
+
+
+TRIG = spread([-9.5, -3.0, -1.2, -0.3, 1e-9, 0.001, 0.5, 1.0, 2.0, 3.14159265358979, 4.4, 7.0, 1e3])
+WIDE = spread([-1e300, -1e20, -12.5, -1.0, -1e-8, 1e-300, 1e-8, 0.25, 1.0, 3.5, 1e10, 1e300])
+HYP = spread([-700.0, -20.0, -2.5, -0.5, 0.5, 1.0, 3.0, 20.0, 200.0, 709.0])
+SMALL = spread([-1e-12, -1e-5, 1e-5, 0.01, 0.3])
+
+ELEMENTARY = {
+    "SIN": (mp.sin, TRIG),
+    "COS": (mp.cos, TRIG),
+    "TAN": (mp.tan, TRIG),
+    "COT": (mp.cot, TRIG),
+    "SEC": (mp.sec, TRIG),
+    "COSEC": (mp.csc, TRIG),
+    "EXP": (mp.exp, spread([-745.0, -700.0, -20.0, -1.0, -1e-10, 1e-10, 0.5, 1.0, 10.0, 300.0, 709.0])),
+    "LN": (mp.log, spread([1e-300, 1e-20, 0.1, 0.5, 0.999, 1.001, 2.0, 10.0, 1e10, 1e300])),
+    "LOG": (mp.log10, spread([1e-300, 1e-20, 0.1, 0.5, 2.0, 10.0, 1000.0, 12345.678, 1e300])),
+    "SQR": (mp.sqrt, spread([0.0, 1e-300, 1e-20, 0.5, 2.0, 10.0, 1e10, 1e300])),
+    "ATN": (mp.atan, WIDE),
+    "ARCTAN": (mp.atan, spread([-3.0, 0.75])),
+    "ARCSIN": (mp.asin, spread([-1.0, -0.9, -0.5, -1e-9, 1e-9, 0.3, 0.7, 0.999, 1.0])),
+    "ARCCOS": (mp.acos, spread([-1.0, -0.9, -0.5, -1e-9, 1e-9, 0.3, 0.7, 0.999, 1.0])),
+    "ARCSEC": (mp.asec, spread([-1e10, -5.0, -1.5, 1.5, 2.0, 100.0, 1e10])),
+    "ARCCOSEC": (mp.acsc, spread([-1e10, -5.0, -1.5, 1.5, 2.0, 100.0, 1e10])),
+    "ARCCOT": (lambda x: mp.atan(1 / x), spread([-1e10, -5.0, -0.5, 0.5, 2.0, 100.0, 1e10])),
+    "SINH": (mp.sinh, HYP + SMALL),
+    "COSH": (mp.cosh, HYP + SMALL),
+    "TANH": (mp.tanh, HYP + SMALL),
+    "SECH": (mp.sech, HYP),
+    "COSECH": (mp.csch, HYP),
+    "COTH": (mp.coth, HYP),
+    "ARSINH": (mp.asinh, spread([-1e150, -1e8, -10.0, -0.5, 0.5, 1.0, 10.0, 1e8, 1e150])),
+    "ARCOSH": (mp.acosh, spread([1.5, 2.0, 10.0, 1e8, 1e150])),
+    "ARTANH": (mp.atanh, spread([-0.99, -0.5, 0.3, 0.5, 0.9, 0.999])),
+    "ARSECH": (mp.asech, spread([1e-100, 1e-8, 0.1, 0.5, 0.66])),
+    "ARCOSECH": (mp.acsch, spread([-1e8, -2.0, -1e-8, 1e-8, 0.5, 2.0, 1e8])),
+    "ARCOTH": (mp.acoth, spread([-1e10, -3.0, -1.01, 1.01, 2.0, 10.0, 1e10])),
+}
+
+GAMMA_ARGS = spread([-170.5, -20.3, -3.5, -0.5, 1e-300, 1e-8, 0.5, 1.0, 2.5, 5.0, 10.1, 50.5, 100.0,
+                     171.5])
+LFAC_ARGS = spread([0, 1, 2, 3, 10, 20, 150, 151, 170, 171, 1000, 9999, 10000, 12345, 1e6, 1e10,
+                    1e100])
+BINCOEFF_ARGS = [(5, 2), (10, 3), (20, 10), (60, 30), (100, 50), (150, 75), (151, 75), (200, 100),
+                 (340, 136), (500, 17), (1000, 500), (1020, 510)]
+ERF_ARGS = spread([-30.0, -5.5, -2.5, -1.0, -1e-10, 1e-300, 1e-10, 0.1, 0.5, 1.0, 1.5, 2.0, 2.5,
+                   3.0, 3.5, 4.0, 5.0, 6.0, 10.0, 27.0])
+ZETA_ARGS = spread([-171.5, -60.5, -31.0, -10.5, -3.5, -1.0, -0.5, -1e-10, 0.0, 1e-10, 0.25, 0.5,
+                    0.9999, 1.0001, 1.5, 2.0, 2.5, 3.0, 4.0, 7.5, 20.0, 39.9, 40.0, 70.0, 1e3])
+BETA_ARGS = [(0.5, 0.5), (1.0, 2.0), (2.5, 3.5), (10.0, 0.1), (30.0, 40.0), (-0.5, 0.25)]
+PSI_ARGS = spread([-10.5, -0.5, 1e-8, 0.5, 1.0, 2.0, 10.0, 1e6])
+DAWSON_ARGS = spread([-5.0, -1.0, 1e-8, 0.5, 0.9241388730, 2.0, 10.0, 1e4])
+BESSEL_ARGS = [(x, n) for x in (0.1, 1.0, 2.5, 5.0, 10.0) for n in (0, 1, 2, 5, -3)]
+LAGUERRE_ARGS = [(x, n, l) for x in (0.0, 0.5, 2.0, 7.5) for n in (0, 1, 2, 5, 9) for l in (0, 1, 3)]
+
+
+def laguerre(n, l, x):
+    # The finite sum, exact for whole n and l (mpmath's hypergeometric form fails at x = 0).
+    return mp.fsum((-1) ** m * mp.binomial(n + l, n - m) * mpf(x) ** m / mp.factorial(m)
+                   for m in range(n + 1))
+
+
+def dawson(x):
+    return mp.sqrt(mp.pi) / 2 * mp.exp(-x * x) * mp.erfi(x)
+
+
+def special_rows():
+    rows = []
+    rows += [("gamma", x, 0, 0, mp.gamma(mpf(x))) for x in GAMMA_ARGS]
+    rows += [("lfac", x, 0, 0, mp.loggamma(mpf(x) + 1)) for x in LFAC_ARGS]
+    rows += [("bincoeff", n, k, 0, mp.binomial(n, k)) for n, k in BINCOEFF_ARGS]
+    rows += [("lbincoeff", n, k, 0, mp.log(mp.binomial(n, k))) for n, k in BINCOEFF_ARGS]
+    rows += [("erf", x, 0, 0, mp.erf(mpf(x))) for x in ERF_ARGS]
+    rows += [("erfc", x, 0, 0, mp.erfc(mpf(x))) for x in ERF_ARGS]
+    rows += [("zeta", s, 0, 0, mp.zeta(mpf(s))) for s in ZETA_ARGS]
+    rows += [("beta", a, b, 0, mp.beta(mpf(a), mpf(b))) for a, b in BETA_ARGS]
+    rows += [("psi", x, 0, 0, mp.digamma(mpf(x))) for x in PSI_ARGS]
+    rows += [("dawson", x, 0, 0, dawson(mpf(x))) for x in DAWSON_ARGS]
+    rows += [("BesselJ", x, n, 0, mp.besselj(n, mpf(x))) for x, n in BESSEL_ARGS]
+    rows += [("LaguerreG", x, n, l, laguerre(n, l, x)) for x, n, l in LAGUERRE_ARGS]
+    return rows
+
+
+def write(name, header, lines):
+    with open(os.path.join(HERE, name), "w") as f:
+        f.write("// Generated by generate.py (mpmath %s, 30 digits); do not edit.\n" % mpmath.__version__)
+        f.write("// %s\n" % header)
+        for line in lines:
+            f.write(line + "\n")
+
+
+def main():
+    lines = []
+    for name, (fn, xs) in ELEMENTARY.items():
+        for x in xs:
+            lines.append('{"%s", %s, %s},' % (name, arg(x), mp.nstr(fn(mpf(x)), 30)))
+    write("elementary.inc", "{name, x in radians, value}", lines)
+    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), mp.nstr(v, 30))
+             for n, a, b, c, v in special_rows()]
+    write("special.inc", "{routine, a, b, c, value}", lines)
+
+
+if __name__ == "__main__":
+    main()
