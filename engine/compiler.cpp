@@ -5,10 +5,10 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/parser.h"
+#include "engine/prepass.h"
+#include "engine/sumexpansion.h"
 
 namespace {
-
-constexpr int kMaxFormulaLength = 12000;
 
 // The fixed text of a formula that refers to its own result (the same in both languages).
 const QString circularText = QStringLiteral(
@@ -51,17 +51,23 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     if (!modParser::checkBrackets(formula, state.evalErrorText))
         return 0;
 
-    // The working text: symbols first, then the decimal comma. Argument lists of calls are
-    // written with ";" up to here; the tokenizer reads calls of one argument as they stand.
+    // The working text. Calls are rewritten and arguments split while a "," still stands in
+    // them, so the texts moved into the text-argument table keep their decimal commas.
     QString text = formula;
     replaceSymbols(text);
+    if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text))
+        return 0;
+    const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
+    const int result = sums.found ? 1 : 0;
+    if (!sums.ok)
+        return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
 
     if (isCircular(text, iForm, iFormType)) {
         state.evalErrorText = circularText;
-        return 0;
+        return result;
     }
-    if (text.size() > kMaxFormulaLength)
+    if (text.size() > maxFormulaLength)
         state.evalErrorText = engineText(3941);
 
     normalizeOps(text);
@@ -71,11 +77,11 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     parser.compiled = true;
     // An overlong text leaves the list empty, so nothing of it is resolved either.
     if (!state.evalErrorText.isEmpty())
-        return 0;
+        return result;
     const std::vector<CFormItem> tokens = tokenize(text);
     if (state.evalErrorText.isEmpty())
         infixToPostfix(tokens);
-    return 0;
+    return result;
 }
 
 // A top-level compile opens a new evaluation for the whole program.

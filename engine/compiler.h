@@ -2,12 +2,23 @@
 
 #include "engine/formitem.h"
 
+#include "services/names.h"
+
 #include <QString>
 
 #include <vector>
 
 class CParser;
 struct EvalState;
+
+// The longest text a compiled formula may hold after all rewriting.
+inline constexpr qsizetype maxFormulaLength = 12000;
+
+// A character of a name in formula text: letters (with äöüµß), digits and "_", case ignored.
+inline bool isIdentifierChar(QChar c)
+{
+    return ComBas::nameChars.contains(c.toLower());
+}
 
 // The compile of one formula into its parser's postfix list: the text phases, the tokenizer
 // with its name resolution, and the conversion from infix to postfix.

@@ -10,7 +10,7 @@ const char* const groupTexts[7] = {
     "ARCSIN|ARCCOS|ARCTAN|ARCSEC|ARCCOSEC|ARCCOT|SECH|COSECH|ARSINH|ARCOSH|ARTANH|ARSECH|"
     "ARCOSECH|ARCOTH|COTH|num2oct|num2bin|num2hex|bin2num|hex2num|oct2num|date2num|num2date|now|"
     "day|month|year|weekday|len|lenb|f2c|c2f|cld|num2roman|roman2num|gamma|ord|zeta|hold|"
-    "lbincoeff|lfac|erfc|erf|num2time|time2num|diag|newdiag|ylabel|xlabel|diagtitle|delete|"
+    "lfac|erfc|erf|num2time|time2num|diag|newdiag|ylabel|xlabel|diagtitle|delete|"
     "identity|transpose|det|inv|length|tr|bidiag|hess|eigvec|eigval|re|im|conj|euler|psif|dawson",
     " |Y_lm|int|diff|plot|plotlogy|plotlogx|plotlogxy|hist|animate|dens_hg|dist_hg|dens_simpson|"
     "dist_simpson|plotPC|hyper2f1|hermite|legendre|chebyshev|Laguerre",
@@ -21,9 +21,9 @@ const char* const groupTexts[7] = {
     "dist_norm|dens_lnorm|dist_lnorm|dist_wei|dens_wei|dist_laplace|dens_laplace|dist_bw|dens_bw|"
     "dens_mises|dist_kum|dens_kum|dens_beta|polynom",
     " |R_Hnl|P_Hnl|SUM|PROD|plotxy|plotpolar",
-    " |ROUND|delta|DatePart|bincoeff|dens_pois|dist_pois|dens_exp|dist_exp|dens_stud|dist_stud|"
-    "max|min|dens_mb|beta|ylimit|xlimit|fixP|fillCurve|f_FD|f_BE|load|save|size|viewCurveLegend|"
-    "viewColorLegend|matrix|rename|unitvec|lspace|flip|merge|mean|ssd|norm|vecProd|kond|decomp|"
+    " |ROUND|delta|DatePart|bincoeff|lbincoeff|dens_pois|dist_pois|dens_exp|dist_exp|dens_stud|"
+    "dist_stud|max|min|dens_mb|beta|ylimit|xlimit|fixP|fillCurve|f_FD|f_BE|load|save|size|"
+    "viewCurveLegend|viewColorLegend|matrix|rename|unitvec|lspace|flip|merge|mean|ssd|norm|vecProd|kond|decomp|"
     "rr2c|trigint|fresnelint|BesselJ|Airy|create|setdatatype|edit",
 };
 
@@ -44,7 +44,10 @@ void buildEngineTables(EngineTables& t)
     for (int g = 0; g < 8; ++g)
         t.functionGroups[size_t(g)].maxArgIndex = groupMaxArgIndex[g];
 
-    t.emptyArgFunctionList = QStringLiteral("|viewCurveLegend|viewColorLegend|load|");
+    // Besides the names whose defaults fill an empty call: "now" takes no value at all,
+    // "matrix()" is a random matrix (the single argument "rand") and "create()" takes defaults.
+    t.emptyArgFunctionList =
+        QStringLiteral("|viewCurveLegend|viewColorLegend|load|now|matrix|create|");
 
     double e = 1.0;
     while (1.0 + e > 1.0)

@@ -95,6 +95,7 @@ struct EvalState {
     std::array<bool, 2> holdFlags{false, true};
     QString plotFormulaText;
     bool plotSuppressed = false;
+    qint32 lastPlotCurve = 0; // 1-based number of the curve added last
     qint32 busyLevel = 0; // nesting depth of running long computations
 
     EngineTables tables; // built by modParser::initParser

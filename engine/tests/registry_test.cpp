@@ -67,7 +67,7 @@ TEST_F(EngineTest, InitParserBuildsTheTables)
     EXPECT_TRUE(t.functionNameList.endsWith("|create|setdatatype|edit||"));
     EXPECT_EQ(t.functionGroups[3].names, QStringList({" ", "DipolX", "DipolY", "DipolZ"}));
     EXPECT_EQ(t.functionGroups[7].names, QStringList({"", "|"}));
-    const int sizes[8] = {21, 87, 19, 3, 42, 6, 45, 1};
+    const int sizes[8] = {21, 86, 19, 3, 42, 6, 46, 1}; // lbincoeff takes two values
     QSet<QString> distinct;
     for (int g = 0; g < 8; ++g)
         EXPECT_EQ(t.functionGroups[size_t(g)].names.size() - 1, sizes[g]) << g;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct EvalState;
+
+// One call that the function-call pre-pass hands to a keyword's argument layout.
+struct CallArgs {
+    EvalState& state;
+    const QString& name; // as written in the formula
+    QStringList& args;   // the arguments, blanks kept
+    int groupLength;     // the number of arguments its argument-count group requires
+};
+
+// Completes and rearranges the arguments of one keyword: defaults, text arguments moved into
+// the table, argument counts appended.
+using ArgLayout = void (*)(CallArgs& call);
+
+// The layout of a built-in name (case ignored); null for a name whose arguments stay as given.
+ArgLayout argLayoutFor(const QString& name);
+
+// A named matrix used like a function, M(rows; columns): two index texts ("1" for an empty one)
+// that go into the table, since they may hold "end" and ranges such as "1:2".
+void namedMatrixLayout(CallArgs& call);

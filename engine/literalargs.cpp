@@ -1,0 +1,123 @@
+#include "engine/literalargs.h"
+
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/textargs.h"
+
+#include "math/numbertexts.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/rtfescape.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+enum class Literal { Binary, Octal, Hexadecimal, Roman, DateOrTime, Date, Text, None };
+
+Literal literalKind(const QString& name)
+{
+    static const struct {
+        const char* name;
+        Literal kind;
+    } kinds[] = {
+        {"bin2num", Literal::Binary},      {"oct2num", Literal::Octal},
+        {"hex2num", Literal::Hexadecimal}, {"roman2num", Literal::Roman},
+        {"date2num", Literal::DateOrTime}, {"time2num", Literal::DateOrTime},
+        {"day", Literal::Date},            {"month", Literal::Date},
+        {"year", Literal::Date},           {"weekday", Literal::Date},
+        {"len", Literal::Text},            {"lenb", Literal::Text},
+        {"cld", Literal::Text},            {"ylabel", Literal::Text},
+        {"xlabel", Literal::Text},         {"diagtitle", Literal::Text},
+        {"newdiag", Literal::Text},        {"delete", Literal::Text},
+        {"identity", Literal::Text},
+    };
+    for (const auto& k : kinds)
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+            return k.kind;
+    return Literal::None;
+}
+
+// The first occurrence of what at or after from (case ignored) becomes with. Since the argument
+// starts at from, that is the argument itself; several arguments joined by the field separator
+// occur nowhere and stay.
+void replaceFrom(QString& text, qsizetype from, const QString& what, const QString& with)
+{
+    if (what.isEmpty())
+        return;
+    const qsizetype at = text.indexOf(what, from, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, what.size(), with);
+}
+
+// An "&H" or "&O" literal; nothing when its value does not fit in 32 bits.
+std::optional<double> radixLiteral(const QString& prefix, const QString& digits)
+{
+    try {
+        return rt::val(QString(prefix + digits));
+    } catch (const checked::ArithmeticError&) {
+        return std::nullopt;
+    }
+}
+
+// Text 3953 with the name and the argument, and today's date as the input example.
+QString invalidDateText(const QString& name, const QString& arg)
+{
+    return engineText(3953, {ComBas::rtfEscape(name), ComBas::rtfEscape(arg)}) +
+           rt::shortDateText(std::floor(rt::now())) + QStringLiteral(" \\cf0 ");
+}
+
+} // namespace
+
+void convertLiteralArgument(EvalState& state, QString& text, const QString& name,
+                            qsizetype argStart, const QString& argText)
+{
+    using callargs::formulaNumber;
+    switch (literalKind(name)) {
+    case Literal::Binary: {
+        QString digits = argText;
+        const qint32 value = modMathConversion::bin2num(digits); // trims digits
+        replaceFrom(text, argStart, digits, formulaNumber(value));
+        break;
+    }
+    case Literal::Octal:
+        if (const auto value = radixLiteral(QStringLiteral("&O"), argText))
+            replaceFrom(text, argStart, argText, formulaNumber(*value));
+        break;
+    case Literal::Hexadecimal: {
+        // The caller's normalisation wrote "1*F" for "1F".
+        const QString digits = QString(argText).remove(QLatin1Char('*'));
+        if (const auto value = radixLiteral(QStringLiteral("&H"), digits))
+            replaceFrom(text, argStart, argText, formulaNumber(*value));
+        break;
+    }
+    case Literal::Roman: {
+        const auto roman = modMathConversion::roman2num(argText);
+        if (!roman.errorText.isEmpty())
+            state.evalErrorText = roman.errorText;
+        replaceFrom(text, argStart, argText, formulaNumber(roman.value));
+        break;
+    }
+    case Literal::DateOrTime:
+        if (const auto serial = rt::parseDateTime(argText))
+            replaceFrom(text, argStart, argText, formulaNumber(*serial));
+        else if (callargs::numberOf(argText))
+            state.evalErrorText = invalidDateText(name, argText);
+        break;
+    case Literal::Date:
+        if (const auto serial = rt::parseDateTime(argText))
+            replaceFrom(text, argStart, argText, formulaNumber(*serial));
+        break;
+    case Literal::Text: {
+        const QString index = QString::number(callargs::appendToTable(state, argText));
+        if (argText.isEmpty())
+            text.insert(argStart, index);
+        else
+            replaceFrom(text, argStart, argText, index);
+        break;
+    }
+    case Literal::None: // f2c, c2f: an ordinary argument
+        break;
+    }
+}

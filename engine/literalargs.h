@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+struct EvalState;
+
+// The literal argument of a text-argument function (bin2num(101), date2num(1.1.2000),
+// len(Hello) ...): a number, numeral or date becomes its decimal value in text; a plain text
+// moves into the text-argument table and leaves its index. The call keeps its single pair of
+// brackets. argText is the whole text between the brackets (several arguments joined by the
+// field separator), which starts at argStart of text.
+void convertLiteralArgument(EvalState& state, QString& text, const QString& name,
+                            qsizetype argStart, const QString& argText);

@@ -1,0 +1,193 @@
+#include "engine/prepass.h"
+
+#include "engine/compiler.h"
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/keywordargs.h"
+#include "engine/literalargs.h"
+#include "engine/modparser.h"
+#include "engine/textargs.h"
+
+#include "services/rtfescape.h"
+#include "services/settings.h"
+
+#include <optional>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool sameName(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The arguments of an empty call that has defaults for all of them.
+std::optional<QStringList> emptyCallArgs(const QString& name)
+{
+    if (sameName(name, "xlimit") || sameName(name, "ylimit"))
+        return QStringList{QStringLiteral("0"), QStringLiteral("0")};
+    if (sameName(name, "fillCurve"))
+        return QStringList{QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("-1"),
+                           QStringLiteral("1")};
+    return std::nullopt;
+}
+
+// Each argument in its own brackets, separated by "¬".
+QString bracketed(const QStringList& args)
+{
+    static const QString joint = QLatin1Char(')') + OperatorText::argSeparator + QLatin1Char('(');
+    return QLatin1Char('(') + args.join(joint) + QLatin1Char(')');
+}
+
+class CallRewriter {
+public:
+    CallRewriter(EvalState& s, QString& t) : state(s), text(t), tables(s.tables) {}
+
+    bool run();
+
+private:
+    bool isCallName(const QString& name) const;
+    bool handleCall(const QString& name, qsizetype open);
+    bool isEmptyArgName(const QString& name) const;
+    QString listedName(int group, int position, const QString& name) const;
+    bool tooFewArguments(const QString& shownName);
+    void restoreSeparators();
+
+    EvalState& state;
+    QString& text;
+    const EngineTables& tables;
+    const int firstNewEntry = state.textArgCount + 1;
+    bool handledAny = false;
+};
+
+// The scan: an identifier starts at a name character that is no digit; when it ends directly
+// at "(" and names a built-in function or a named matrix, the call is handled and the scan
+// goes on after its "(" in the rewritten text.
+bool CallRewriter::run()
+{
+    qsizetype start = -1;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        bool ended = k == text.size() - 1 && start >= 0;
+        const QChar c = text[k];
+        if (isIdentifierChar(c)) {
+            if (start < 0 && !isDigit(c))
+                start = k;
+        } else if (start >= 0) {
+            ended = true;
+        }
+        if (!ended)
+            continue;
+        const QString name = text.mid(start, k - start);
+        start = -1;
+        if (c != QLatin1Char('(') || !isCallName(name))
+            continue;
+        handledAny = true;
+        if (!handleCall(name, k))
+            return false;
+    }
+    if (handledAny)
+        restoreSeparators();
+    return true;
+}
+
+bool CallRewriter::isCallName(const QString& name) const
+{
+    return tables.isBuiltinName(name) ||
+           state.matrices.dataNameList().contains(QLatin1Char('|') + name + QLatin1Char('|'),
+                                                  Qt::CaseInsensitive);
+}
+
+bool CallRewriter::isEmptyArgName(const QString& name) const
+{
+    return tables.emptyArgFunctionList.contains(QLatin1Char('|') + name + QLatin1Char('|'),
+                                                Qt::CaseInsensitive);
+}
+
+bool CallRewriter::handleCall(const QString& name, qsizetype open)
+{
+    int group = 7, position = -1;
+    if (!tables.findFunction(name, group, position))
+        group = 7; // a named matrix
+    const qsizetype argStart = open + 1;
+    QString joined; // the arguments at bracket depth 0, joined by the field separator
+    modParser::getBracketArgs(text, int(argStart), QLatin1Char('('), QLatin1Char(')'), joined, 1);
+    if (group == 0) {
+        convertLiteralArgument(state, text, name, argStart, joined);
+        return true;
+    }
+
+    const QStringList pieces = joined.split(ComBas::fieldSep);
+    const qsizetype argLength = joined.size() - (pieces.size() - 1) * (ComBas::fieldSep.size() - 1);
+    QStringList args;
+    bool withLayout = true;
+    if (callargs::isBlank(joined) && !isEmptyArgName(name)) {
+        const std::optional<QStringList> defaults = emptyCallArgs(name);
+        if (!defaults)
+            return tooFewArguments(listedName(group, position, name));
+        args = *defaults;
+        withLayout = false;
+    } else if (!joined.isEmpty()) {
+        args = pieces;
+        // A single argument holding the separators of a call written before stays as it is.
+        const QString& only = args[0];
+        if (args.size() == 1 && (only.contains(OperatorText::argSeparator) ||
+                                 only.contains(OperatorText::argMark)))
+            return true;
+    }
+
+    const int maxArgIndex = tables.functionGroups[size_t(group)].maxArgIndex;
+    if (withLayout) {
+        CallArgs call{state, name, args, maxArgIndex + 1};
+        if (group == 7)
+            namedMatrixLayout(call);
+        else if (const ArgLayout layout = argLayoutFor(name))
+            layout(call);
+    }
+    if (args.isEmpty() && isEmptyArgName(name))
+        return true; // now(): a call without a value, as written
+    if (args.size() - 1 < maxArgIndex)
+        return tooFewArguments(name);
+    text.replace(argStart, argLength, bracketed(args));
+    return true;
+}
+
+// The spelling of the name in its group's list (a named matrix: as the store keeps it).
+QString CallRewriter::listedName(int group, int position, const QString& name) const
+{
+    if (group < 7)
+        return tables.functionGroups[size_t(group)].names[position];
+    for (const QString& matrixName : state.matrices.dataNames())
+        if (matrixName.compare(name, Qt::CaseInsensitive) == 0)
+            return matrixName;
+    return name;
+}
+
+bool CallRewriter::tooFewArguments(const QString& shownName)
+{
+    state.evalErrorText = engineText(3952, {ComBas::rtfEscape(shownName)});
+    return false;
+}
+
+// A "®" never reaches the tokenizer: in the text and in the entries of this compile it stands
+// for the separator "¬".
+void CallRewriter::restoreSeparators()
+{
+    text.replace(OperatorText::argMark, OperatorText::argSeparator);
+    for (int i = firstNewEntry; i <= state.textArgCount && i < state.textArgs.size(); ++i)
+        state.textArgs[i].replace(OperatorText::argMark, OperatorText::argSeparator);
+}
+
+} // namespace
+
+bool rewriteFunctionCalls(EvalState& state, QString& text)
+{
+    if (text.size() > maxFormulaLength) {
+        state.evalErrorText = engineText(3941);
+        return false;
+    }
+    return CallRewriter(state, text).run();
+}

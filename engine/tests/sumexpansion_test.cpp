@@ -1,0 +1,82 @@
+#include "engine/tests/rewritefixture.h"
+
+namespace {
+
+class SumExpansionTest : public RewriteTest {};
+
+TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
+{
+    vars = {{"n", 3}, {"kx", 10}};
+    const struct {
+        const char* formula;
+        const char* rewritten;
+    } cases[] = {
+        {"SUM1(k^2;k;1;3)", "((1^2)+(2^2)+(3^2))"},
+        {"prod1(k;k;1;4)", "((1)*(2)*(3)*(4))"},
+        {"SUM1(k;k;3;1)", "((3)+(2)+(1))"},
+        {"SUM1(k;k;2;2)", "((2))"},
+        {"SUM1(k^2;k;-2;-2)", "((-2^2))"},
+        {"SUM1(k+kx;k;1;2)", "((1+kx)+(2+kx))"}, // only a free k is replaced
+        {"SUM1(k;k;1;n)", "((1)+(2)+(3))"},
+        {"SUM1(k;k;2.5;3.5)", "((2)+(3)+(4))"}, // bounds rounded half to even
+        {"2*SUM1(max(k;1);k;1;2)", "2*((max((1)¬(1)¬(2)))+(max((2)¬(1)¬(2))))"},
+        // SUM1 forms first; one inside the term of a PROD1 form is expanded before it.
+        {"PROD1(SUM1(k;k;1;2)*j;j;1;2)", "((((1)+(2))*1)*(((1)+(2))*2))"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.formula)), QString::fromUtf8(c.rewritten))
+            << c.formula;
+        EXPECT_EQ(compileResult, 1) << c.formula;
+    }
+    EXPECT_EQ(eval("SUM1(k^2;k;1;3)"), 14.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+    rewrite(QStringLiteral("sum(k)"));
+    EXPECT_EQ(compileResult, 0);
+}
+
+TEST_F(SumExpansionTest, AVariableWithABlankNeverOccurs)
+{
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k; k;1;2)")), "((k)+(k))");
+    // A digit as the variable: the values written are not searched again.
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(1;1;-1;-1)")), "((-1))");
+}
+
+TEST_F(SumExpansionTest, FailuresEndTheCompile)
+{
+    const struct {
+        const char* formula;
+        int textId;
+    } cases[] = {
+        {"SUM1(k;k;1)", 3938},
+        {"SUM1(;k;1;2)", 3938},
+        {"1)+SUM1(k;k;1;2", 3938}, // no ")" after the last part
+        {"SUM1(k;k;0;12000)", 3941},
+        {"SUM1(k;k;1;40000)", 3941},       // beyond 16 bits: still a bound
+        {"SUM1(k;k;1;10000000000)", 3941}, // beyond 32 bits
+        {"SUM1(k;k;12000;1)", 3941},       // fewer steps, but the text grows too long
+    };
+    for (const auto& c : cases) {
+        CParser parser(state);
+        state.evalErrorText.clear();
+        parser.ParseInfix(QStringLiteral("1+1"));
+        EXPECT_EQ(parser.ParseInfix(QString::fromUtf8(c.formula)), 1) << c.formula;
+        const QString expected =
+            c.textId == 3938 ? text(3938, {text(3939)}) : text(c.textId);
+        EXPECT_EQ(state.evalErrorText, expected) << c.formula;
+        EXPECT_EQ(parser.postfix().size(), 3u) << "the earlier list stays: " << c.formula;
+    }
+
+    ComBas::langOffset = 0;
+    rewrite(QStringLiteral("PROD1(k;k;1)"));
+    EXPECT_EQ(state.evalErrorText, text(3938, {"dem Produkt"}));
+    rewrite(QStringLiteral("SUM1(k;k;1)"));
+    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("der Summe")));
+}
+
+TEST_F(SumExpansionTest, AnUnknownBoundCountsAsZero)
+{
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k;k;1;q)")), "((1)+(0))");
+    EXPECT_EQ(state.evalErrorText, text(3943, {"q"}));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+struct EvalState;
+
+// The text-argument table of an evaluation (EvalState::textArgs up to textArgCount) and the
+// argument-list helpers that the compiler's call handlers share.
+namespace modParser {
+
+// Resizes args to the indices 0 .. maxIndex (a longer list is cut), then fills every blank
+// argument whose default is not blank. defaults has maxIndex + 1 entries; "" means none.
+void padArgsDefaults(QStringList& args, int maxIndex, const QStringList& defaults);
+
+// Moves the arguments at positions into the table, which grows by their number: the i-th
+// position becomes entry textArgCount - i (the first gets the highest index), and the argument
+// its index as text.
+void storeTextArgs(int& textArgCount, QStringList& textArgs, QStringList& args,
+                   std::initializer_list<int> positions);
+
+} // namespace modParser
+
+namespace callargs {
+
+// Lengthens the table by count entries; returns the new upper index.
+int growTable(EvalState& state, int count);
+// Appends one entry; returns its index.
+int appendToTable(EvalState& state, const QString& text);
+// Makes args[position] entry index of the table and writes the index in its place.
+void moveToTable(EvalState& state, QStringList& args, int position, int index);
+
+// A number as the tokenizer reads it: up to 15 significant digits, "." as the decimal mark and
+// "ª" for the exponent of very large or small magnitudes.
+QString formulaNumber(double x);
+// The value of a number text as the compiled formula reads it ("," counts as the decimal mark,
+// as everywhere in a formula); nothing for a text that is no number.
+std::optional<double> numberOf(const QString& text);
+
+// Lengthens args to count arguments when it is shorter.
+void lengthenTo(QStringList& args, int count);
+// Cuts or lengthens args to count arguments.
+void resizeTo(QStringList& args, int count);
+// Appends the number of arguments as one more argument.
+void appendArgCount(QStringList& args);
+// Every blank argument among the first count becomes value.
+void fillBlanks(QStringList& args, int count, const QString& value);
+
+// A number of digits: fallback when blank, a number above 15 becomes 15, one below 2 becomes 2.
+void clampDigits(QString& arg, const QString& fallback);
+
+inline bool isBlank(const QString& arg)
+{
+    return arg.trimmed().isEmpty();
+}
+
+} // namespace callargs
