@@ -7,8 +7,11 @@
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
-#include "worksheet/resultline.h"
+#include "worksheet/crlfpositions.h"
+#include "worksheet/worksheeteditor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStringList>
 
 namespace {
@@ -58,13 +61,25 @@ void applyOptions(EvalState& state, const EvalDriver::Options& options)
         display.numberFormat = options.format;
 }
 
-// One line for output: line breaks inside a result are written as "\n".
-QString oneLine(QString text)
+// A key press and its release, as the user makes them.
+void pressKey(QWidget& editor, int key, const QString& text)
 {
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    return text;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &release);
+}
+
+// The line Enter inserted on the last line: the text between the line break that ends the
+// typed line and the one that ends the result; line breaks inside it are written as "\n".
+QString insertedLine(QString inserted)
+{
+    if (inserted.startsWith(crlf::lineBreak))
+        inserted.remove(0, crlf::lineBreak.size());
+    if (inserted.endsWith(crlf::lineBreak))
+        inserted.chop(crlf::lineBreak.size());
+    inserted.replace(crlf::lineBreak, QLatin1String("\\n"));
+    return inserted;
 }
 
 }  // namespace
@@ -88,36 +103,26 @@ EvalDriver::EvalDriver(const Options& options)
     state_.messages = messages_.get();
     readStartupSettings(state_);
     applyOptions(state_, options);
+    editor_ = std::make_unique<WorksheetEditor>(state_);
 }
 
 EvalDriver::~EvalDriver() = default;
 
 QString EvalDriver::evaluateLine(const QString& line)
 {
-    // The worksheet evaluates nothing for a line without text.
-    if (line.trimmed().isEmpty())
-        return QStringLiteral("-");
     messages_->last.clear();
-    const QString formula = modParser::normalizeFormula(line, true);
-    QString varList;
-    StatementResult result;
-    state_.resultCaption = formula;
-    result.valueText = modParser::evalFormula(state_, formula, varList, true, result.imagPart);
-    if (!state_.evalErrorText.isEmpty())
-        return QStringLiteral("! ") + ComBas::rtfToPlain(messages_->last);
+    editor_->clear();
+    for (const QChar c : line)
+        pressKey(*editor_, c.toUpper().unicode(), QString(c));
+    const qsizetype typed = crlf::length(*editor_->document());
+    pressKey(*editor_, Qt::Key_Return, QStringLiteral("\r"));
+    QCoreApplication::sendPostedEvents(editor_.get()); // the keys Enter queued
 
-    result.resultType = state_.resultType;
-    result.resultComment = state_.resultComment;
-    result.resultCaption = state_.resultCaption;
-    const ResultLine rendered = renderResultLine(result, state_.matrices, nullptr);
-    switch (rendered.kind) {
-    case ResultLine::Kind::Line:
-        return oneLine(rendered.text);
-    case ResultLine::Kind::Message:
-        return QStringLiteral("! ") + ComBas::rtfToPlain(rendered.messageBody);
-    case ResultLine::Kind::NoLine:
-        break;
-    }
+    const QString inserted = insertedLine(crlf::text(*editor_->document()).mid(typed));
+    if (!inserted.isEmpty())
+        return inserted;
+    if (!messages_->last.isEmpty())
+        return QStringLiteral("! ") + ComBas::rtfToPlain(messages_->last);
     return QStringLiteral("-");
 }
 

@@ -6,9 +6,11 @@
 
 #include <memory>
 
-// Evaluates worksheet lines the way the worksheet's Enter does and gives the one line that
-// stands for the outcome: the result line (with its leading blank), "! " and the plain text
-// of the message shown instead, or "-" when neither happens.
+// Types worksheet lines into the real worksheet editor, presses Enter and gives the one line
+// that stands for the outcome: the line Enter inserted (with its leading blank), "! " and the
+// plain text of the message shown instead, or "-" when neither happens.
+class WorksheetEditor;
+
 class EvalDriver {
 public:
     // Display and engine settings that override the program folder's settings.
@@ -33,6 +35,7 @@ private:
 
     EvalState state_;
     std::unique_ptr<CapturedMessages> messages_;
+    std::unique_ptr<WorksheetEditor> editor_;
 };
 
 // The option values the driver accepts; an empty text when all are valid, else the complaint.

@@ -1,0 +1,105 @@
+#include "worksheet/crlfpositions.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace crlf {
+namespace {
+
+// Worksheet position of the first character of a block: the separator of every block before
+// it counts twice.
+int startOf(const QTextBlock& block)
+{
+    return block.position() + block.blockNumber();
+}
+
+int lastCursorPos(const QTextDocument& doc)
+{
+    return doc.characterCount() - 1;
+}
+
+} // namespace
+
+int fromCursor(const QTextDocument& doc, int cursorPos)
+{
+    cursorPos = std::clamp(cursorPos, 0, lastCursorPos(doc));
+    return cursorPos + doc.findBlock(cursorPos).blockNumber();
+}
+
+int toCursor(const QTextDocument& doc, int pos)
+{
+    if (pos <= 0)
+        return 0;
+    // The last block that starts at or before pos.
+    int low = 0;
+    int high = doc.blockCount() - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (startOf(doc.findBlockByNumber(mid)) <= pos)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    const QTextBlock block = doc.findBlockByNumber(low);
+    const int textLength = block.length() - 1;
+    return block.position() + std::min(pos - startOf(block), textLength);
+}
+
+QString text(const QTextDocument& doc)
+{
+    QString all;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block != doc.begin())
+            all += lineBreak;
+        all += block.text();
+    }
+    return all;
+}
+
+int length(const QTextDocument& doc)
+{
+    return lastCursorPos(doc) + doc.blockCount() - 1;
+}
+
+Selection selection(const QTextEdit& editor)
+{
+    const QTextCursor cursor = editor.textCursor();
+    const QTextDocument& doc = *editor.document();
+    const int start = fromCursor(doc, cursor.selectionStart());
+    return {start, fromCursor(doc, cursor.selectionEnd()) - start};
+}
+
+void select(QTextEdit& editor, int start, int length)
+{
+    const QTextDocument& doc = *editor.document();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(toCursor(doc, start));
+    cursor.setPosition(toCursor(doc, start + std::max(length, 0)), QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+}
+
+void placeCaret(QTextEdit& editor, int pos)
+{
+    select(editor, pos, 0);
+}
+
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(breaks);
+    cursor.beginEditBlock();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            cursor.insertBlock(cursor.blockFormat(), format);
+        if (!lines[k].isEmpty())
+            cursor.insertText(lines[k], format);
+    }
+    cursor.endEditBlock();
+}
+
+} // namespace crlf

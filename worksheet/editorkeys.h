@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+#include <optional>
+
+// The worksheet's keys as its handlers see them: key codes (F1 = 112, Enter = 13, letters as
+// capitals) with a shift state (1 Shift, 2 Ctrl, 4 Alt), and character codes.
+namespace editorKeys {
+
+inline constexpr int kEnter = 13;
+inline constexpr int kShift = 1;
+inline constexpr int kCtrl = 2;
+inline constexpr int kAlt = 4;
+
+// The key code of a Qt key (0 for keys without one), and the shift state of modifiers.
+int keyCode(int qtKey);
+int shiftState(Qt::KeyboardModifiers modifiers);
+
+// A typed character as the worksheet takes it: the decimal key gives the display separator
+// (decimalMode 1: ","; else "."), "*" the middle dot; characters the formula language has no
+// use for give 0.
+int filterKey(int keyAscii, int decimalMode);
+// filterKey over a text that arrives in one piece (input methods, composed keys).
+QString filterText(const QString& text, int decimalMode);
+
+// What a key release in the worksheet asks the main window for.
+enum class EditorCommand {
+    Undo,
+    Redo,
+    Find,
+    FindNext,
+    Replace,
+    SelectAll,
+    SelectNone,
+    OpenContent,
+    SaveContentAs,
+    PrintContent,
+    Help,
+    EditorPopup,     // the editor's pop-up menu
+    CommandsPopup,   // the pop-up under the commands button
+    InsertConstant,  // the dialog that inserts a constant
+    Keypad,          // on-screen keypad on or off
+    ColourConstants, // pop-up of the colour constants
+    FunctionMenu,
+    OperatorMenu,
+    NextAdvert,
+    PreviousAdvert,
+    ConstantsMenu,
+};
+
+// The shortcut of a key release, if any. Ctrl+T has none: there is no colour-key
+// transparency to switch on this platform.
+std::optional<EditorCommand> keyUpCommand(int keyCode, int shift);
+
+} // namespace editorKeys

@@ -1,0 +1,160 @@
+#include "worksheet/highlighter.h"
+
+#include "worksheet/keywords.h"
+
+#include "engine/evalstate.h"
+#include "services/names.h"
+#include "services/rtfescape.h"
+
+#include <QStringList>
+
+namespace highlight {
+
+namespace {
+
+// A token "e" after a digit, sign, blank or decimal separator is the exponent of a number.
+bool isExponentE(const QString& text, int tokenStart, const QString& token)
+{
+    if (tokenStart <= 1 || token.compare(u"e", Qt::CaseInsensitive) != 0)
+        return false;
+    const QChar before = text[tokenStart - 2];
+    return before.isDigit() || before == u'+' || before == u'-' || before == u' ' ||
+           before == u'.' || before == u',';
+}
+
+// The colour number of a name, 0 when it is not known.
+int colourOf(const QString& text, int tokenStart, const QString& token, const KnownNames& names)
+{
+    if (names.state && names.state->tables.isBuiltinName(token))
+        return Function;
+    if (names.keywords && !names.keywords->keywordSyntax.value(token).isEmpty())
+        return isExponentE(text, tokenStart, token) ? Plain : KnownName;
+    if (!names.state)
+        return Plain;
+    if (names.state->userConsts.find(token) || names.state->userVars.Existence(token) ||
+        names.state->matrices.isDataName(token))
+        return KnownName;
+    return Plain;
+}
+
+QString colourCode(int number)
+{
+    return QStringLiteral("\\cf%1 ").arg(number);
+}
+
+// One line of the document: known names and the comment wrapped in colour codes.
+QString highlightedLine(const QString& line, const KnownNames& names)
+{
+    const qsizetype quote = line.indexOf(u'\'');
+    const int limit = quote < 0 ? int(line.size()) : int(quote);
+    QString out;
+    int done = 0; // 0-based end of what is written
+    int start = 1;
+    int t = 0;
+    QString token;
+    int colourNumber = 0;
+    while (limit > 0 && start <= limit &&
+           nextKnownToken(line, start, limit, t, token, colourNumber, names)) {
+        out += ComBas::rtfEscape(QStringView(line).mid(done, t - 1 - done));
+        out += colourCode(colourNumber) + ComBas::rtfEscape(token) + colourCode(Plain);
+        done = t - 1 + int(token.size());
+        start = done + 1;
+    }
+    out += ComBas::rtfEscape(QStringView(line).mid(done, limit - done));
+    if (quote >= 0)
+        out += colourCode(Comment) + ComBas::rtfEscape(QStringView(line).mid(quote)) +
+               colourCode(Plain);
+    return out;
+}
+
+} // namespace
+
+const std::array<RGBParts, 4>& highlightColors()
+{
+    static const std::array<RGBParts, 4> colours{
+        {{0, 0, 0}, {0, 0, 255}, {74, 157, 47}, {192, 64, 0}}};
+    return colours;
+}
+
+QColor colour(int number)
+{
+    const RGBParts& c = highlightColors().at(std::size_t(number));
+    return QColor(c.red, c.green, c.blue);
+}
+
+QString colorTableRtf()
+{
+    QString table;
+    for (const RGBParts& c : highlightColors())
+        table += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red).arg(c.green).arg(c.blue);
+    return table;
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return ComBas::nameChars.contains(c, Qt::CaseInsensitive);
+}
+
+bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,
+                    int& colourNumber, const KnownNames& names)
+{
+    limit = std::min(limit, int(text.size()));
+    int i = std::max(start, 1);
+    while (i <= limit) {
+        const QChar c = text[i - 1];
+        if (!isIdentifierChar(c) || c.isDigit()) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < limit && isIdentifierChar(text[end]))
+            ++end;
+        const QString candidate = text.mid(i - 1, end - i + 1);
+        const int number = colourOf(text, i, candidate, names);
+        if (number != Plain) {
+            tokenStart = i;
+            token = candidate;
+            colourNumber = number;
+            return true;
+        }
+        i = end + 1;
+    }
+    return false;
+}
+
+QString highlightedRtf(const QString& text, const QString& fontName, int fontSize,
+                       const KnownNames& names)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = highlightedLine(line, names);
+    return QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss MS Sans "
+                          "Serif;}{\\f1\\froman\\fcharset2 Symbol;}{\\f2\\fmodern ") +
+           ComBas::rtfEscape(fontName) + QStringLiteral(";}}\r\n{\\colortbl") + colorTableRtf() +
+           QStringLiteral("}\r\n\\deflang1031\\pard\\plain\\f2\\fs") +
+           QString::number(2 * fontSize) + u' ' + lines.join(QStringLiteral("\\par ")) +
+           QStringLiteral("\\par}");
+}
+
+} // namespace highlight
+
+WorksheetHighlighter::WorksheetHighlighter(QTextDocument* document, highlight::KnownNames names)
+    : QSyntaxHighlighter(document), names_(names)
+{
+}
+
+void WorksheetHighlighter::highlightBlock(const QString& text)
+{
+    const qsizetype quote = text.indexOf(u'\'');
+    const int limit = quote < 0 ? int(text.size()) : int(quote);
+    int start = 1;
+    int t = 0;
+    QString token;
+    int number = 0;
+    while (start <= limit && highlight::nextKnownToken(text, start, limit, t, token, number, names_)) {
+        setFormat(t - 1, int(token.size()), highlight::colour(number));
+        start = t + int(token.size());
+    }
+    if (quote >= 0)
+        setFormat(int(quote), int(text.size() - quote), highlight::colour(highlight::Comment));
+}

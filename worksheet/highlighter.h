@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QSyntaxHighlighter>
+
+#include <array>
+
+struct EvalState;
+struct KeywordTables;
+class QTextDocument;
+
+namespace highlight {
+
+struct RGBParts {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+// The colour numbers of the highlighter.
+enum ColourNumber { Plain = 0, Function = 1, Comment = 2, KnownName = 3 };
+
+// The four colours, by colour number.
+const std::array<RGBParts, 4>& highlightColors();
+QColor colour(int number);
+// "\redR\greenG\blueB;" for each colour in order, without an empty entry in front.
+QString colorTableRtf();
+
+// True for the characters of names (letter case ignored).
+bool isIdentifierChar(QChar c);
+
+// Where the names of a line are looked up.
+struct KnownNames {
+    const EvalState* state = nullptr;     // functions, user constants and variables, matrices
+    const KeywordTables* keywords = nullptr; // constants and colours
+};
+
+// The next known name of text between the 1-based positions start and limit. True with its
+// 1-based position, its text and its colour number (Function or KnownName).
+bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,
+                    int& colourNumber, const KnownNames& names);
+
+// The worksheet text (lines joined by CR LF) as one rich-text document in the editor font, with
+// colour codes around known names and comments. Characters that are special in rich text are
+// escaped, so the document reads back as the same text.
+QString highlightedRtf(const QString& text, const QString& fontName, int fontSize,
+                       const KnownNames& names);
+
+} // namespace highlight
+
+// Colours the worksheet as it is typed: each changed line is coloured again, with formats that
+// lie over the text and are no edits (undo and the saved files never see them).
+class WorksheetHighlighter : public QSyntaxHighlighter {
+public:
+    WorksheetHighlighter(QTextDocument* document, highlight::KnownNames names);
+    void setNames(highlight::KnownNames names) { names_ = names; }
+    // Colours every line again (after the known names changed).
+    void rehighlightAll() { rehighlight(); }
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    highlight::KnownNames names_;
+};

@@ -1,0 +1,254 @@
+#include "worksheet/lineevaluation.h"
+
+#include "worksheet/crlfpositions.h"
+#include "worksheet/linehelpers.h"
+#include "worksheet/linestatements.h"
+#include "worksheet/resultline.h"
+#include "worksheet/worksheeteditor.h"
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/blanks.h"
+#include "services/texts.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int kCalculationError = 3930; // "Fehler beim Berechnen"
+constexpr int kLocalsTwice = 2520;
+constexpr int kOutOfMemory = 3455;
+constexpr int kMessageStyle = 103;
+
+const QString kBreak = QStringLiteral(" \\par\\par ");
+
+// The value text of a user variable: "2", "3 - i·2".
+QString userValueText(const QString& value, double imagPart)
+{
+    if (imagPart == 0.0)
+        return value;
+    QString text = value;
+    if (!text.isEmpty())
+        text += imagPart > 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
+    return text + QStringLiteral("i·") + rt::cstr(std::fabs(imagPart));
+}
+
+} // namespace
+
+LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF.evalState()) {}
+
+std::vector<int> LineEvaluation::run(int& keyAscii)
+{
+    try {
+        evaluate(keyAscii);
+    } catch (const checked::ArithmeticError& e) {
+        keyAscii = 0;
+        showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
+                    ComBas::resText(kCalculationError));
+    } catch (const std::bad_alloc&) {
+        keyAscii = 0;
+        showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
+                    ComBas::resText(kCalculationError));
+    }
+    return queuedKeys_;
+}
+
+void LineEvaluation::evaluate(int& keyAscii)
+{
+    // An error text left by an earlier line says nothing about this one.
+    state_.evalErrorText.clear();
+    setHidden(true);
+    view_ = modRTFtxtHighlight::saveScrollPos(txtF_, true);
+    locked_ = true;
+
+    const QTextDocument& doc = *txtF_.document();
+    caretLine_ = doc.findBlock(txtF_.textCursor().selectionStart()).blockNumber();
+    lines_ = crlf::text(doc).split(crlf::lineBreak);
+    int relPos = 0;
+    const QString line = SelectLline(txtF_, relPos, true);
+
+    const QStringList statements = lineStatements::split(lineStatements::formulaPart(line));
+    for (qsizetype k = 0; k < statements.size(); ++k) {
+        if (!runStatement(statements[k], k + 1 == statements.size(), keyAscii))
+            break;
+    }
+
+    setHidden(false);
+    txtF_.setFocus();
+    if (line.startsWith(QLatin1Char('\'')))
+        caretToSelectionEnd();
+    if (!workText_.isEmpty())
+        queuedKeys_.push_back(Qt::Key_Left);
+}
+
+bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyAscii)
+{
+    if (ComBas::trimBlanks(statement).isEmpty()) {
+        restoreView();
+        workText_.clear();
+        if (!state_.evalErrorText.isEmpty()) {
+            caretToSelectionEnd();
+        } else {
+            caretToSelectionStart();
+            queuedKeys_.push_back(Qt::Key_Down);
+            if (last)
+                queuedKeys_.push_back(Qt::Key_Right);
+        }
+        return true;
+    }
+
+    workText_ = modParser::normalizeFormula(statement, true);
+    keyAscii = 0;
+    const lineStatements::Locals locals = lineStatements::splitLocals(workText_);
+    if (locals.repeated) {
+        showMessage(ComBas::resText(kLocalsTwice, QStringLiteral("_$")),
+                    ComBas::resText(kCalculationError));
+        return false;
+    }
+    workText_ = locals.statement;
+    if (ComBas::trimBlanks(workText_).isEmpty())
+        return false;
+
+    const lineStatements::Assignment assignment = lineStatements::splitAssignment(workText_);
+    workText_ = assignment.formula;
+    state_.assignTarget = assignment.target;
+    if (assignment.present) {
+        const QString refusal = lineStatements::acceptName(state_, assignment.target);
+        if (!refusal.isEmpty()) {
+            state_.evalErrorText = refusal;
+            state_.assignTarget.clear();
+            setHidden(false);
+            caretToSelectionStart();
+            showMessage(refusal, QString());
+            return true;
+        }
+    }
+
+    setHidden(false);
+    state_.resultCaption = workText_;
+    QString varList = locals.varList;
+    double imagPart = 0.0;
+    const QString value = modParser::evalFormula(state_, workText_, varList, true, imagPart);
+    // A matrix result went to the store under the name, which emptied assignTarget.
+    if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty())
+        state_.userVars.Add(state_.assignTarget, userValueText(value, imagPart),
+                            state_.resultType, QString());
+    state_.assignTarget.clear();
+
+    if (!state_.evalErrorText.isEmpty())
+        workText_.clear();
+    if (!last || !state_.evalErrorText.isEmpty()) {
+        caretToSelectionStart();
+        return true;
+    }
+    return writeResult(value, imagPart);
+}
+
+bool LineEvaluation::writeResult(const QString& value, double imagPart)
+{
+    const StatementResult result{value, imagPart, state_.resultType, state_.resultComment,
+                                 state_.resultCaption};
+    const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm());
+    switch (rendered.kind) {
+    case ResultLine::Kind::Line:
+        writeLine(rendered.text, &rendered);
+        return true;
+    case ResultLine::Kind::NoLine:
+        writeNoLine();
+        return true;
+    case ResultLine::Kind::Message:
+        showMessage(rendered.messageBody, rendered.messageTitle);
+        workText_.clear();
+        return false;
+    }
+    return false;
+}
+
+// Inserts the text and a line break at the start of the line after the caret line (after a
+// line break of its own when the caret line is the last); the caret goes behind it.
+void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
+{
+    QString written = text + crlf::lineBreak;
+    if (caretLine_ == lines_.size() - 1)
+        written.prepend(crlf::lineBreak);
+    int insertAt = 0;
+    for (int k = 0; k <= caretLine_ && k < lines_.size(); ++k)
+        insertAt += int(lines_[k].size()) + 2;
+
+    QTextCursor cursor(txtF_.document());
+    cursor.setPosition(crlf::toCursor(*txtF_.document(), insertAt));
+    QTextCharFormat format = cursor.charFormat();
+    format.setForeground(Qt::black);
+    crlf::insert(cursor, written, format);
+    txtF_.setTextCursor(cursor);
+
+    restoreView();
+    showFormula(rendered);
+    workText_ = written;
+}
+
+// A result without a line: the caret goes to the start of the next line, or on the last line
+// two line breaks are written.
+void LineEvaluation::writeNoLine()
+{
+    caretToSelectionEnd();
+    const int caret = crlf::selection(txtF_).start;
+    if (caret >= crlf::length(*txtF_.document())) {
+        writeLine(QString(), nullptr);
+        return;
+    }
+    crlf::placeCaret(txtF_, caret + 2);
+    restoreView();
+    showFormula(nullptr);
+    workText_.clear();
+}
+
+void LineEvaluation::showFormula(const ResultLine* rendered)
+{
+    FormulaDisplay* display = txtF_.formulaDisplay();
+    if (!display || !display->isShown())
+        return;
+    if (rendered && !ComBas::trimBlanks(rendered->displayText).isEmpty())
+        display->showFormulaImage(rendered->displayCaption, rendered->displayText);
+    else if (!state_.plotFormulaText.isEmpty())
+        display->showFormulaImage(state_.plotFormulaText, QString());
+}
+
+void LineEvaluation::showMessage(const QString& body, const QString& title)
+{
+    state_.messageDisplay().showMessage(body, QStringLiteral("OO"), title, QStringLiteral("0"),
+                                        kMessageStyle);
+}
+
+void LineEvaluation::caretToSelectionStart()
+{
+    QTextCursor cursor = txtF_.textCursor();
+    cursor.setPosition(cursor.selectionStart());
+    txtF_.setTextCursor(cursor);
+}
+
+void LineEvaluation::caretToSelectionEnd()
+{
+    QTextCursor cursor = txtF_.textCursor();
+    cursor.setPosition(cursor.selectionEnd());
+    txtF_.setTextCursor(cursor);
+}
+
+void LineEvaluation::setHidden(bool hidden)
+{
+    hidden_ = hidden;
+    txtF_.setUpdatesEnabled(!hidden_ && !locked_);
+}
+
+void LineEvaluation::restoreView()
+{
+    modRTFtxtHighlight::restoreScrollPos(txtF_, view_);
+    locked_ = false;
+    setHidden(hidden_);
+}

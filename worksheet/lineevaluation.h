@@ -1,0 +1,49 @@
+#pragma once
+
+#include "worksheet/scrollpos.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class WorksheetEditor;
+struct EvalState;
+struct ResultLine;
+
+// One Enter on the worksheet: evaluates the statements of the caret line and writes the result
+// of the last one as a new line directly below it. The editor does not paint meanwhile.
+class LineEvaluation {
+public:
+    explicit LineEvaluation(WorksheetEditor& txtF);
+
+    // keyAscii (13) becomes 0 once a statement is evaluated, so that Enter adds no line break
+    // of its own. Returns the keys (Qt key codes) the editor is to handle after the Enter key.
+    std::vector<int> run(int& keyAscii);
+
+private:
+    void evaluate(int& keyAscii);
+    // false when the rest of the line is not to be processed.
+    bool runStatement(const QString& statement, bool last, int& keyAscii);
+    bool writeResult(const QString& value, double imagPart);
+    void writeLine(const QString& text, const ResultLine* rendered);
+    void writeNoLine();
+    void showFormula(const ResultLine* rendered);
+
+    void showMessage(const QString& body, const QString& title);
+    void caretToSelectionStart();
+    void caretToSelectionEnd();
+    // The editor paints only while it is neither hidden nor locked by the scroll keeping.
+    void setHidden(bool hidden);
+    void restoreView();
+
+    WorksheetEditor& txtF_;
+    EvalState& state_;
+    modRTFtxtHighlight::ScrollPoint view_;
+    bool hidden_ = false;
+    bool locked_ = false;
+    int caretLine_ = 0;   // 0-based index of the logical line that holds the caret
+    QStringList lines_;   // the text split at CR LF before anything was evaluated
+    QString workText_;    // of the last statement processed: what it wrote, or its text
+    std::vector<int> queuedKeys_;
+};

@@ -1,0 +1,49 @@
+#include "worksheet/linehelpers.h"
+
+#include "worksheet/crlfpositions.h"
+
+#include <QTextEdit>
+
+#include <algorithm>
+
+int PreviousCrlf(const QString& text, int pos)
+{
+    // The LF (1-based) at or before pos means a CR (0-based) at or before pos - 2.
+    const int from = std::min<qsizetype>(pos, text.size()) - 2;
+    if (from < 0)
+        return 0;
+    return int(text.lastIndexOf(crlf::lineBreak, from)) + 1;
+}
+
+int NextCrlf(const QString& text, int pos)
+{
+    const int from = std::max(pos, 1) - 1;
+    if (from >= text.size())
+        return 0;
+    return int(text.indexOf(crlf::lineBreak, from)) + 1;
+}
+
+CaretLine caretLine(const QString& text, int selStart)
+{
+    const int previous = PreviousCrlf(text, selStart);
+    const int start = previous == 0 ? 1 : previous + 2;
+    const int next = NextCrlf(text, selStart);
+    const int end = next == 0 ? int(text.size()) + 1 : next;
+
+    CaretLine line;
+    line.relPos = selStart - start + 2;
+    if (start < end)
+        line.text = text.mid(start - 1, end - start);
+    line.selStart = start - 1;
+    line.selLength = end - start + 1;
+    return line;
+}
+
+QString SelectLline(QTextEdit& txt, int& relPos, bool doSelect)
+{
+    const CaretLine line = caretLine(crlf::text(*txt.document()), crlf::selection(txt).start);
+    relPos = line.relPos;
+    if (doSelect)
+        crlf::select(txt, line.selStart, line.selLength);
+    return line.text;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QTextEdit;
+
+// The caret line of a text in which a line break is CR LF. PreviousCrlf and NextCrlf take and
+// give 1-based positions; selection starts are 0-based.
+
+// The CR of the last CR LF whose LF lies at or before pos; 0 when there is none.
+int PreviousCrlf(const QString& text, int pos);
+
+// The CR of the first CR LF at or after pos (pos 0 and below count as 1); 0 when there is none.
+int NextCrlf(const QString& text, int pos);
+
+// The line that holds the selection start selStart.
+struct CaretLine {
+    QString text;        // without its line break
+    int relPos = 0;      // 1-based position in the line of the character behind the caret
+    int selStart = 0;    // 0-based first character of the line
+    int selLength = 0;   // the line's text and one character more
+};
+CaretLine caretLine(const QString& text, int selStart);
+
+// The text of the editor's caret line; relPos as in CaretLine. With doSelect the line's text
+// and the character after it are selected (a selection reaching into the line break ends at
+// the end of the line's text).
+QString SelectLline(QTextEdit& txt, int& relPos, bool doSelect = true);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct EvalState;
+
+// How Enter cuts a worksheet line into what it evaluates.
+namespace lineStatements {
+
+// The part of a line before its comment mark "'" (all of it when there is none).
+QString formulaPart(const QString& line);
+
+// The statements of a formula part: split at ";" outside parentheses; an unmatched ")" ends
+// the collection. An empty part gives none; a trailing ";" gives a last empty statement.
+QStringList split(const QString& formulaPart);
+
+// A statement with its local variables after "_$".
+struct Locals {
+    QString statement;
+    QString varList;      // "name;value;..." for the engine
+    bool repeated = false; // "_$" occurs twice: the line must not be evaluated
+};
+// "_$" counts only behind the first character; "=" in the list becomes ";".
+Locals splitLocals(const QString& statement);
+
+// "name := formula": the target trimmed and the formula; no target without ":=".
+struct Assignment {
+    bool present = false;
+    QString target;
+    QString formula;
+};
+Assignment splitAssignment(const QString& statement);
+
+// Judges an assignment name. A free name is accepted; so is the name of a named matrix,
+// which is deleted, and that of a user variable, which is removed. Returns the refusal as
+// a rich-text fragment (texts 3947, 3948, 2763), empty when the name is accepted.
+QString acceptName(EvalState& state, const QString& name);
+
+} // namespace lineStatements

@@ -1,0 +1,90 @@
+#include "worksheet/tests/worksheetfixture.h"
+
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+
+namespace {
+
+using editorKeys::EditorCommand;
+
+class EditorKeys : public WorksheetTest {};
+
+TEST_F(EditorKeys, TheKeyFilterTurnsAndRefusesCharacters)
+{
+    type("2*3");
+    EXPECT_EQ(text(), "2·3");
+    editor.clear();
+    type("a§{}´`~@€[]b");
+    EXPECT_EQ(text(), "ab");
+}
+
+TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
+{
+    ComBas::numberDisplay().decimalMode = 1;
+    QInputMethodEvent composed;
+    composed.setCommitString("1.5*[2]€");
+    QApplication::sendEvent(&editor, &composed);
+    EXPECT_EQ(text(), "1,5·2");
+    QInputMethodEvent dead; // a dead key followed by a blank
+    dead.setCommitString("´");
+    QApplication::sendEvent(&editor, &dead);
+    EXPECT_EQ(text(), "1,5·2");
+}
+
+TEST_F(EditorKeys, UndoAndRedoGoToTheMainWindowNotToTheEditor)
+{
+    QSignalSpy commands(&editor, &WorksheetEditor::commandRequested);
+    type("12");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing here
+    EXPECT_EQ(text(), "12");
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands[0][0].value<EditorCommand>(), EditorCommand::Undo);
+    EXPECT_EQ(commands[1][0].value<EditorCommand>(), EditorCommand::Redo);
+    EXPECT_FALSE(editor.isUndoRedoEnabled());
+
+    int code = 'Z';
+    int shift = editorKeys::kCtrl;
+    editor.keyDown(code, shift); // as the keypad sends it
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(editor.modifierHeld());
+}
+
+TEST_F(EditorKeys, KeyReleasesAskForTheirCommands)
+{
+    struct {
+        int keyCode;
+        int shift;
+        std::optional<EditorCommand> command;
+    } cases[] = {
+        {'F', 2, EditorCommand::Find},          {'F', 3, std::nullopt},
+        {114, 5, EditorCommand::FindNext},      {'H', 2, EditorCommand::Replace},
+        {'A', 2, EditorCommand::SelectAll},     {'A', 3, EditorCommand::SelectNone},
+        {'O', 2, EditorCommand::OpenContent},   {'S', 2, EditorCommand::SaveContentAs},
+        {'P', 2, EditorCommand::PrintContent},  {112, 0, EditorCommand::Help},
+        {113, 1, EditorCommand::EditorPopup},   {113, 0, EditorCommand::CommandsPopup},
+        {113, 2, EditorCommand::CommandsPopup}, {119, 4, EditorCommand::InsertConstant},
+        {117, 0, EditorCommand::Keypad},        {120, 0, EditorCommand::ColourConstants},
+        {121, 0, EditorCommand::FunctionMenu},  {122, 1, EditorCommand::OperatorMenu},
+        {123, 4, EditorCommand::NextAdvert},    {123, 2, EditorCommand::PreviousAdvert},
+        {123, 0, EditorCommand::ConstantsMenu}, {123, 5, EditorCommand::ConstantsMenu},
+        {'T', 2, std::nullopt},                 {'A', 0, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editorKeys::keyUpCommand(c.keyCode, c.shift), c.command)
+            << c.keyCode << " " << c.shift;
+
+    // Select all comes with the key release, not from the editor's own shortcut.
+    QSignalSpy commands(&editor, &WorksheetEditor::commandRequested);
+    QSignalSpy lines(&editor, &WorksheetEditor::linesChanged);
+    type("ab");
+    lines.clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(editor.textCursor().hasSelection());
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0][0].value<EditorCommand>(), EditorCommand::SelectAll);
+    EXPECT_GE(lines.size(), 1); // the line numbers are redrawn after any key
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "worksheet/tests/worksheetfixture.h"
+
+#include "worksheet/resultline.h"
+
+#include "services/names.h"
+
+namespace {
+
+const QString kBreak = QStringLiteral(" \\par\\par ");
+
+class Enter : public WorksheetTest {
+protected:
+    Enter()
+        : WorksheetTest({{"QUIET", 1, [](FunctionCall& c) { // a plot command, say
+                              c.state().resultType = ResultType::Command;
+                              c.state().resultComment.clear();
+                              c.state().plotFormulaText = "plot(x)";
+                              c.push(0);
+                          }},
+                         {"NOTE", 1, [](FunctionCall& c) {
+                              c.state().resultType = ResultType::Message;
+                              c.state().resultComment.clear();
+                              c.push(0);
+                          }}})
+    {
+    }
+
+    QString lastMessage() const
+    {
+        return messages.shown.empty() ? QString() : messages.shown.back().body;
+    }
+};
+
+TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
+{
+    setText("2+3", 3);
+    enter();
+    EXPECT_EQ(text(), "2+3\r\n 5\r\n");
+    EXPECT_EQ(caret(), 7); // at the end of the result line
+
+    setText("x\r\n2+3\r\ny", 4); // caret in the middle of a line that is not the last
+    enter();
+    EXPECT_EQ(text(), "x\r\n2+3\r\n 5\r\ny");
+    EXPECT_EQ(caret(), 10);
+
+    setText("2+3", 1); // last line, caret in the middle
+    enter();
+    EXPECT_EQ(text(), "2+3\r\n 5\r\n");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Enter, StatementsAndAssignments)
+{
+    EXPECT_EQ(evaluated("a := 2; a*3"), "a := 2; a·3\r\n 6\r\n");
+    int vType = -1;
+    QString error;
+    EXPECT_EQ(state.userVars.Value("a", vType, error), "2");
+    EXPECT_EQ(vType, 0);
+
+    // No result line, no line break of the Enter key; Down and Right are queued.
+    setText("a := 5;\r\nxy", 2);
+    enter();
+    EXPECT_EQ(text(), "a := 5;\r\nxy");
+    EXPECT_EQ(caret(), 10); // Down to the start of the next line, then Right
+    EXPECT_EQ(state.userVars.Value("a", vType, error), "5");
+
+    EXPECT_EQ(evaluated("b := 3-2i"), "b := 3-2i\r\n 3 - i*2\r\n");
+    EXPECT_EQ(state.userVars.Value("b", vType, error), "3 - i·2");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Enter, AssignmentNamesAreJudged)
+{
+    struct {
+        const char* line;
+        QString message;
+    } cases[] = {
+        {"sin := 2", ComBas::resText(2763, "sin")},
+        {"2x := 1", ComBas::resText(3947, "2*x")}, // as the formula reads once tidied
+        {"a b := 1", ComBas::resText(3948, QStringList{"a b", ComBas::nameChars})},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        EXPECT_EQ(evaluated(c.line), c.line); // no result line, no line break
+        ASSERT_EQ(messages.shown.size(), 1u) << c.line;
+        EXPECT_EQ(messages.shown[0].body, c.message);
+        EXPECT_EQ(messages.shown[0].title, "");
+        EXPECT_EQ(messages.shown[0].style, 103);
+    }
+    EXPECT_EQ(state.userVars.Count(), 2); // True and False only
+
+    // A refused name does not stop the statements after it, nor undo those before.
+    messages.shown.clear();
+    EXPECT_EQ(evaluated("a := 1; sin := 2; _b := 4"), "a := 1; sin := 2; _b := 4\r\n 4\r\n");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(state.userVars.Existence("a"));
+    EXPECT_TRUE(state.userVars.Existence("_b"));
+    EXPECT_FALSE(state.userVars.Existence("sin"));
+}
+
+TEST_F(Enter, AnAssignmentReplacesANamedMatrix)
+{
+    MatrixField m;
+    m.columns.push_back({QString(), {1, 2}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "M");
+    ASSERT_TRUE(state.matrices.isDataName("M"));
+
+    EXPECT_EQ(evaluated("M := 4"), "M := 4\r\n 4\r\n");
+    EXPECT_FALSE(state.matrices.isDataName("M"));
+    EXPECT_TRUE(state.userVars.Existence("M"));
+}
+
+TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
+{
+    const int variables = state.userVars.Count();
+    EXPECT_EQ(evaluated("x^2 _$ x=3"), "x^2 _$ x=3\r\n 9\r\n");
+    EXPECT_EQ(state.userVars.Count(), variables);
+
+    EXPECT_EQ(evaluated("x _$ x=1 _$ y=2"), "x _$ x=1 _$ y=2");
+    EXPECT_EQ(lastMessage(), ComBas::resText(2520, "_$"));
+    EXPECT_EQ(messages.shown.back().title, "Error while calculating");
+
+    EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4\r\n 5\r\n");
+}
+
+TEST_F(Enter, ResultLinesByResultType)
+{
+    struct {
+        const char* line;
+        const char* result;
+    } cases[] = {
+        {"-2i", " -i*2"},           {"3-2i", " 3 - i*2"},     {"num2hex(255)", " FF"},
+        {"num2bin(5)", " 101"},     {"1=1", " True"},         {"note(1)", " 0"},
+        {"2^0.5", " 1.41421356"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluated(c.line), QString(c.line) + "\r\n" + c.result + "\r\n");
+    EXPECT_TRUE(messages.shown.empty());
+
+    EXPECT_EQ(evaluated("num2roman(0)"), "num2roman(0)");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().startsWith("Error in the formula" + kBreak)) << lastMessage().toStdString();
+    EXPECT_GT(lastMessage().size(), ("Error in the formula" + kBreak).size()); // with its reason
+    EXPECT_EQ(messages.shown.back().title, "Error while calculating");
+}
+
+TEST_F(Enter, DecimalCommaMode)
+{
+    ComBas::numberDisplay().decimalMode = 1;
+    type("1.5/6");
+    EXPECT_EQ(text(), "1,5/6"); // the decimal key types the display separator
+    enter();
+    EXPECT_EQ(text(), "1,5/6\r\n 0,25\r\n");
+    EXPECT_EQ(evaluated("2,5-3i"), "2,5-3i\r\n 2,5 - i*3\r\n");
+
+    ComBas::numberDisplay().decimalMode = 0;
+    editor.clear();
+    type("1,5");
+    EXPECT_EQ(text(), "1.5");
+}
+
+TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretAtTheLineStart)
+{
+    setText("x\r\n1/0", 5);
+    enter();
+    EXPECT_EQ(text(), "x\r\n1/0");
+    EXPECT_EQ(caret(), 3);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().startsWith("Error while calculating" + kBreak));
+
+    // An error in an earlier statement does not stop the later ones.
+    EXPECT_EQ(evaluated("1/0; 7"), "1/0; 7\r\n 7\r\n");
+}
+
+TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
+{
+    const int evaluations = state.evalCount;
+    setText("' a comment", 3);
+    enter();
+    EXPECT_EQ(text(), "' a comment\r\n"); // the line break goes to the end of the line
+    EXPECT_EQ(caret(), 13);
+
+    for (const Qt::KeyboardModifiers modifier :
+         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+        setText("2+3", 3);
+        enter(modifier);
+        EXPECT_EQ(text(), "2+3\r\n") << modifier;
+    }
+    setText("   ", 3); // a blank sheet
+    enter();
+    EXPECT_EQ(text(), "   \r\n");
+    setText("1\r\n\r\n2", 3); // an empty line
+    enter();
+    EXPECT_EQ(text(), "1\r\n\r\n\r\n2");
+    EXPECT_EQ(state.evalCount, evaluations);
+}
+
+TEST_F(Enter, ACommandWithoutCommentWritesNoLine)
+{
+    setText("quiet(1)\r\nnext", 2);
+    enter();
+    EXPECT_EQ(text(), "quiet(1)\r\nnext");
+    EXPECT_EQ(caret(), 10); // the start of the next line
+
+    setText("quiet(1)", 2); // the last line: two line breaks
+    enter();
+    EXPECT_EQ(text(), "quiet(1)\r\n\r\n");
+}
+
+// A matrix text form that shows the matrix's name and size.
+class NamedSizeText : public MatrixTextForm {
+public:
+    QString matrixToText(const MatrixField& m, const QString&, bool, bool, bool, bool, int,
+                         const QString&) override
+    {
+        return m.name + ":=\r\n" + QString::number(m.rowCount()) + " \t"
+               + QString::number(m.columnCount());
+    }
+};
+
+TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine)
+{
+    NamedSizeText form;
+    MatrixField m;
+    m.columns.push_back({QString(), {1, 2, 3}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "M");
+
+    editor.setMatrixTextForm(&form);
+    EXPECT_EQ(evaluated("M"), "M\r\n ans:=\r\n3 \t1\r\n\r\n");
+    editor.setMatrixTextForm(nullptr); // no text form: no line
+    EXPECT_EQ(evaluated("M"), "M\r\n\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// The formula display panel, shown, recording what it is asked to render.
+class RecordedDisplay : public FormulaDisplay {
+public:
+    bool isShown() const override { return true; }
+    void showFormulaImage(const QString& formula, const QString& result) override
+    {
+        shown.push_back(formula + " | " + result);
+    }
+    QStringList shown;
+};
+
+TEST_F(Enter, TheFormulaDisplayGetsTheStatementAndItsResult)
+{
+    RecordedDisplay display;
+    editor.setFormulaDisplay(&display);
+    evaluated("a := 2*3");
+    evaluated("quiet(1)"); // no result of its own: the plot command's text
+    evaluated("1/0");      // nothing after an error
+    editor.setFormulaDisplay(nullptr);
+    EXPECT_EQ(display.shown.join('\n'), " 2*3 |  6\nplot(x) | ");
+}
+
+} // namespace

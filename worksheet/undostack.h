@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+
+class QTextEdit;
+
+// One state of an editor's text: the caret after the change, the length and the whole text
+// (lines joined by CR LF).
+class UndoElement {
+public:
+    qint32 SelStart = 0;
+    qint32 TextLen = 0;
+    QString Text;
+};
+
+// The span by which two texts differ, found from their common start and common end: in the
+// first text the characters [start, start + removed) are replaced by inserted in the second.
+struct TextSpan {
+    int start = 0;
+    int removed = 0;
+    QString inserted;
+};
+TextSpan changedSpan(const QString& from, const QString& to);
+
+// The undo and redo lists of one editor. The editor calls change() on every change of its
+// content; undoStep() and redoStep() replay only the span that differs between two states, so
+// the rest of the text keeps its formatting and the view does not jump.
+class UndoHistory {
+public:
+    // memoryLimit by undoMemorySize(); 0 keeps every snapshot (the editor windows).
+    explicit UndoHistory(qint64 memoryLimit = 5'000'000) : limit_(memoryLimit) {}
+
+    // Snapshot after a change: ends the redo chain and appends the current state. Nothing while
+    // undo is disabled or busy, nor when the text is that of the last snapshot (a change of
+    // formatting only). True when a snapshot was taken.
+    bool change(const QTextEdit& editor);
+
+    // One step back or forward; false when there was nothing to do. The editor gets the focus.
+    bool undoStep(QTextEdit& editor);
+    bool redoStep(QTextEdit& editor);
+
+    // Sum over both lists of twice the text length plus one.
+    qint64 undoMemorySize() const;
+    // Drops the oldest snapshots of both lists while the size exceeds the limit.
+    void trimUndoLists();
+
+    bool canUndo() const { return undoList_.size() > 1; }
+    bool canRedo() const { return !redoList_.empty(); }
+    const std::deque<UndoElement>& undoList() const { return undoList_; }
+    const std::deque<UndoElement>& redoList() const { return redoList_; }
+    void clear();
+
+    // Off while a step changes the text; set again at the end of every step.
+    bool undoEnabled = true;
+    // Set by the caller while its own handlers change the editor (the selection handler); the
+    // change handler ignores changes meanwhile.
+    bool undoBusy = false;
+
+private:
+    static void replay(QTextEdit& editor, const QString& current, const QString& target);
+
+    std::deque<UndoElement> undoList_;
+    std::deque<UndoElement> redoList_;
+    qint64 limit_;
+};

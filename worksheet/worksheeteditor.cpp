@@ -1,0 +1,347 @@
+#include "worksheet/worksheeteditor.h"
+
+#include "worksheet/crlfpositions.h"
+#include "worksheet/lineevaluation.h"
+#include "worksheet/scrollpos.h"
+
+#include "platform/ui/escapepoller.h"
+#include "services/blanks.h"
+#include "services/numberformat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using editorKeys::EditorCommand;
+
+namespace {
+
+// Text that a key types: printable characters without Ctrl (Ctrl combinations are commands).
+bool typesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty() || event.modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// Keys whose standard meaning in a text editor the worksheet replaces by its own: undo and
+// redo go to the main window, select all comes with the key release.
+bool isReplacedShortcut(QKeyEvent& event)
+{
+    return event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo)
+           || event.matches(QKeySequence::SelectAll);
+}
+
+int linesIn(const QTextBlock& block)
+{
+    const QTextLayout* layout = block.layout();
+    return layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+}
+
+// Lays out whatever the document has not laid out yet.
+void finishLayout(const QTextDocument& doc)
+{
+    doc.documentLayout()->documentSize();
+}
+
+} // namespace
+
+WorksheetEditor::WorksheetEditor(EvalState& state, QWidget* parent)
+    : QTextEdit(parent), state_(state)
+{
+    setObjectName(QStringLiteral("txtF"));
+    setAcceptRichText(true);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setUndoRedoEnabled(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    viewport()->setMouseTracking(true);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &WorksheetEditor::selChange);
+    connect(this, &QTextEdit::selectionChanged, this, &WorksheetEditor::selChange);
+    connect(this, &QTextEdit::textChanged, this, &WorksheetEditor::change);
+}
+
+WorksheetEditor::~WorksheetEditor() = default;
+
+void WorksheetEditor::keyDown(int& keyCode, int& shift)
+{
+    modifierHeld_ = shift != 0;
+    if (shift == editorKeys::kCtrl && (keyCode == 'Z' || keyCode == 'Y')) {
+        const EditorCommand command = keyCode == 'Z' ? EditorCommand::Undo : EditorCommand::Redo;
+        keyCode = 0;
+        emit commandRequested(command);
+    }
+}
+
+void WorksheetEditor::keyPress(int& keyAscii)
+{
+    // A key that reaches the editor while its line is evaluated (the keypad, a dialog's
+    // event loop) would change the text the evaluation writes into.
+    if (evalRunning_) {
+        keyAscii = 0;
+        return;
+    }
+    ComBas::NumberDisplay& display = ComBas::numberDisplay();
+    const bool comma = display.decimalMode == 1;
+    display.displayDecimal = comma ? u',' : u'.';
+    display.otherDecimal = comma ? u'.' : u',';
+
+    std::vector<int> queuedKeys;
+    if (keyAscii == editorKeys::kEnter && !modifierHeld_
+        && !ComBas::trimBlanks(toPlainText()).isEmpty()) {
+        if (EvaluationGuard::busy()) {
+            keyAscii = 0; // one evaluation at a time
+        } else {
+            evalRunning_ = true;
+            {
+                EvaluationGuard guard;
+                queuedKeys = LineEvaluation(*this).run(keyAscii);
+            }
+            evalRunning_ = false;
+            selChange(); // the caret moves of the evaluation went unreported
+        }
+    }
+    finishKey(keyAscii);
+    if (keyAscii != 0)
+        typeCharacter(keyAscii);
+    postKeys(queuedKeys);
+}
+
+// The key filter that every character passes, after an evaluation as well.
+void WorksheetEditor::finishKey(int& keyAscii)
+{
+    setUpdatesEnabled(true);
+    keyAscii = editorKeys::filterKey(keyAscii, ComBas::numberDisplay().decimalMode);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    evalRunning_ = false;
+    viewport()->update();
+}
+
+void WorksheetEditor::typeCharacter(int keyAscii)
+{
+    QTextCursor cursor = textCursor();
+    if (keyAscii == editorKeys::kEnter)
+        cursor.insertBlock();
+    else if (keyAscii >= 32)
+        cursor.insertText(QString(QChar(keyAscii)));
+    else
+        return;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// Keys the evaluation queued: the editor handles them after the Enter key itself.
+void WorksheetEditor::postKeys(const std::vector<int>& qtKeys)
+{
+    for (const int key : qtKeys) {
+        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }
+}
+
+void WorksheetEditor::keyUp(int& keyCode, int& shift)
+{
+    if (const std::optional<EditorCommand> command = editorKeys::keyUpCommand(keyCode, shift))
+        emit commandRequested(*command);
+    emit linesChanged();
+}
+
+void WorksheetEditor::selChange()
+{
+    if (evalRunning_)
+        return;
+    const QTextCursor caret = textCursor();
+    emit caretMoved(caret.blockNumber() + 1, caret.positionInBlock() + 1);
+    emit linesChanged();
+}
+
+void WorksheetEditor::highlightRTF(const QString& fontName, int fontSize, bool keepView)
+{
+    const modRTFtxtHighlight::ScrollPoint view = modRTFtxtHighlight::saveScrollPos(*this, true);
+    const QTextCursor caret = textCursor();
+    QFont base = document()->defaultFont();
+    QTextCharFormat format;
+    if (!fontName.isEmpty()) {
+        base.setFamily(fontName);
+        format.setFontFamilies({fontName});
+    }
+    if (fontSize > 0) {
+        base.setPointSize(fontSize);
+        format.setFontPointSize(fontSize);
+    }
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+    document()->setDefaultFont(base);
+    setTextCursor(caret);
+    if (keepView)
+        modRTFtxtHighlight::restoreScrollPos(*this, view);
+    else
+        setUpdatesEnabled(true);
+}
+
+int WorksheetEditor::LineCount() const
+{
+    finishLayout(*document());
+    return firstLineOf(document()->blockCount());
+}
+
+int WorksheetEditor::LineForCharacterIndex(int lIndex) const
+{
+    finishLayout(*document());
+    const int pos = crlf::toCursor(*document(), lIndex);
+    const QTextBlock block = document()->findBlock(pos);
+    const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+    return firstLineOf(block.blockNumber()) + (line.isValid() ? line.lineNumber() : 0);
+}
+
+int WorksheetEditor::FirstVisibleLine() const
+{
+    const std::vector<VisibleLine> lines = visibleLines();
+    return lines.empty() ? 0 : lines.front().number;
+}
+
+// The number of laid-out lines before the block.
+int WorksheetEditor::firstLineOf(int blockNumber) const
+{
+    int lines = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && b.blockNumber() < blockNumber;
+         b = b.next())
+        lines += linesIn(b);
+    return lines;
+}
+
+std::vector<WorksheetEditor::VisibleLine> WorksheetEditor::visibleLines() const
+{
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    finishLayout(*document());
+    const int scrollY = verticalScrollBar()->value();
+    const int viewHeight = viewport()->height();
+    QTextBlock block = document()->findBlock(
+        std::max(layout->hitTest(QPointF(0, scrollY), Qt::FuzzyHit), 0));
+    if (block.previous().isValid())
+        block = block.previous();
+    int number = firstLineOf(block.blockNumber());
+
+    std::vector<VisibleLine> lines;
+    for (; block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout* blockLayout = block.layout();
+        for (int i = 0; i < linesIn(block); ++i, ++number) {
+            const QTextLine line = blockLayout->lineCount() > i ? blockLayout->lineAt(i) : QTextLine();
+            const double top = box.top() + (line.isValid() ? line.y() : 0.0) - scrollY;
+            const double height = line.isValid() ? line.height() : box.height();
+            if (top + height <= 0)
+                continue;
+            if (top >= viewHeight)
+                return lines;
+            lines.push_back({number, int(std::lround(top)),
+                             int(std::lround(line.isValid() ? line.ascent() : height)),
+                             int(std::lround(height))});
+        }
+    }
+    return lines;
+}
+
+void WorksheetEditor::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (evalRunning_)
+        return;
+    const int code = editorKeys::keyCode(event->key());
+    int keyCode = code;
+    int shift = editorKeys::shiftState(event->modifiers());
+    keyDown(keyCode, shift);
+    if (code != 0 && keyCode == 0)
+        return;
+    if (keyCode == editorKeys::kEnter) {
+        int keyAscii = editorKeys::kEnter;
+        keyPress(keyAscii);
+    } else if (typesText(*event)) {
+        const QString text = event->text();
+        if (text.size() == 1) {
+            int keyAscii = text.front().unicode();
+            keyPress(keyAscii);
+        } else {
+            insertPlainText(editorKeys::filterText(text, ComBas::numberDisplay().decimalMode));
+        }
+    } else if (!isReplacedShortcut(*event)) {
+        QTextEdit::keyPressEvent(event);
+    }
+}
+
+void WorksheetEditor::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!evalRunning_ && !event->isAutoRepeat()) {
+        int keyCode = editorKeys::keyCode(event->key());
+        int shift = editorKeys::shiftState(event->modifiers());
+        const bool shortcut = editorKeys::keyUpCommand(keyCode, shift).has_value();
+        keyUp(keyCode, shift);
+        if (shortcut) {
+            event->accept(); // handled here, not again by the window
+            return;
+        }
+    }
+    QTextEdit::keyReleaseEvent(event);
+}
+
+// Text from input methods and dead keys passes the same filter as typed keys.
+void WorksheetEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (evalRunning_) {
+        event->accept();
+        return;
+    }
+    const QString filtered =
+        editorKeys::filterText(event->commitString(), ComBas::numberDisplay().decimalMode);
+    if (filtered == event->commitString()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent kept(event->preeditString(), event->attributes());
+    kept.setCommitString(filtered, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&kept);
+}
+
+void WorksheetEditor::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    if (isVisible())
+        emit popupRefresh(true);
+}
+
+void WorksheetEditor::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    emit popupRefresh(false);
+}
+
+void WorksheetEditor::mousePressEvent(QMouseEvent* event)
+{
+    QTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        if (isVisible())
+            emit popupRefresh(true);
+        emit commandRequested(EditorCommand::EditorPopup);
+    }
+}
+
+void WorksheetEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    emit mouseMovedOver();
+}
+
+void WorksheetEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    emit linesChanged();
+}

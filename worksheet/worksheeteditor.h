@@ -1,0 +1,103 @@
+#pragma once
+
+#include "worksheet/editorkeys.h"
+
+#include <QTextEdit>
+
+#include <vector>
+
+struct EvalState;
+class MatrixTextForm;
+
+// The graphical formula display beside the worksheet, as Enter feeds it.
+class FormulaDisplay {
+public:
+    virtual ~FormulaDisplay() = default;
+    virtual bool isShown() const = 0;
+    virtual void showFormulaImage(const QString& formula, const QString& result) = 0;
+};
+
+// The worksheet editor txtF: formulas one per line; Enter evaluates the caret line and writes
+// the result as a new line below it. The handlers take key codes and character codes by
+// reference, so that a handler can swallow a key by setting it to 0; the keypad drives the
+// same handlers through the main window. The text is laid out without wrapping, so every
+// line the editor shows is one line of the worksheet.
+class WorksheetEditor : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit WorksheetEditor(EvalState& state, QWidget* parent = nullptr);
+    ~WorksheetEditor() override;
+
+    EvalState& evalState() const { return state_; }
+    // The text form of matrix results; none writes no line for a matrix.
+    void setMatrixTextForm(MatrixTextForm* form) { matrixText_ = form; }
+    MatrixTextForm* matrixTextForm() const { return matrixText_; }
+    void setFormulaDisplay(FormulaDisplay* display) { formulaDisplay_ = display; }
+    FormulaDisplay* formulaDisplay() const { return formulaDisplay_; }
+
+    // Key down: remembers the modifiers; Ctrl+Z and Ctrl+Y ask for undo and redo.
+    void keyDown(int& keyCode, int& shift);
+    // A character: Enter (13) evaluates the caret line unless a modifier was held or the text
+    // is blank; every character then passes the key filter and is typed.
+    void keyPress(int& keyAscii);
+    // Key up: the shortcuts, then the line numbers are redrawn.
+    void keyUp(int& keyCode, int& shift);
+    // The caret moved: reports the caret's line and column (from 1); nothing while a line is
+    // evaluated.
+    void selChange();
+    // The content changed. No undo lists are kept here yet.
+    void change() {}
+    qint32 undoMemorySize() const { return 0; }
+    // The whole text in one font; keepView keeps the visible part of the text in place.
+    void highlightRTF(const QString& fontName, int fontSize, bool keepView);
+
+    bool modifierHeld() const { return modifierHeld_; }
+    void setModifierHeld(bool held) { modifierHeld_ = held; }
+    // True while Enter evaluates a line.
+    bool evalRunning() const { return evalRunning_; }
+
+    // Lines as the editor lays them out, from 0; lIndex is a worksheet position.
+    int LineCount() const;
+    int LineForCharacterIndex(int lIndex) const;
+    int FirstVisibleLine() const;
+
+    // A laid-out line that shows in the viewport, in viewport coordinates.
+    struct VisibleLine {
+        int number = 0; // from 0
+        int top = 0;
+        int ascent = 0;
+        int height = 0;
+    };
+    std::vector<VisibleLine> visibleLines() const;
+
+signals:
+    void caretMoved(int line, int column);
+    void commandRequested(editorKeys::EditorCommand command);
+    // The pop-up menu items are to be set for the editor (true) or for no editor (false).
+    void popupRefresh(bool forEditor);
+    void mouseMovedOver();
+    // The line numbers are to be redrawn.
+    void linesChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void finishKey(int& keyAscii);
+    void typeCharacter(int keyAscii);
+    void postKeys(const std::vector<int>& qtKeys);
+    int firstLineOf(int blockNumber) const;
+
+    EvalState& state_;
+    MatrixTextForm* matrixText_ = nullptr;
+    FormulaDisplay* formulaDisplay_ = nullptr;
+    bool modifierHeld_ = false;
+    bool evalRunning_ = false;
+};
