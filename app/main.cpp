@@ -1,14 +1,47 @@
+#include "mainwindow/frmsplash.h"
+#include "mainwindow/frmzorv.h"
+#include "mainwindow/mainpictures.h"
+#include "mainwindow/version.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/escapepoller.h"
+#include "services/desktop.h"
+#include "services/numberformat.h"
+#include "services/ui/runtimeerrorbox.h"
+#include "toolwindows/frmops.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QTextEdit>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorvan Pro BETA"));
-    window.setCentralWidget(new QTextEdit(&window));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Zorvan"));
+    QApplication::setApplicationVersion(program::versionNumber(
+        program::versionMajor, program::versionMinor, program::versionRevision));
+    QApplication::setWindowIcon(mainwindow::mainIcon(QStringLiteral("zorvan")));
+    // The program ends through the main window's close command, not with its last window.
+    app.setQuitOnLastWindowClosed(false);
+
+    ComBas::MessageBoxDesktop desktop;
+    ComBas::setDesktop(&desktop);
+    EventEscapePoller escapePoller;
+    keystate::setEscapePoller(&escapePoller);
+    ComBas::setSysDecimal(rt::decimalSeparator());
+    frmOPs::installAsDialogRunner();
+
+    std::unique_ptr<frmZorv> mainWindow;
+    auto* splash = new frmSplash([&mainWindow] {
+        mainWindow = std::make_unique<frmZorv>();
+        frmOPs::setFieldEvaluator(frmOPs::engineEvaluator(mainWindow->evalState()));
+        mainWindow->load();
+    });
+    splash->load();
+    const int result = app.exec();
+
+    mainWindow.reset();
+    keystate::setEscapePoller(nullptr);
+    ComBas::setDesktop(nullptr);
+    return result;
 }

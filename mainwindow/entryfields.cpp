@@ -1,0 +1,43 @@
+#include "mainwindow/entryfields.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/settings.h"
+
+namespace mainwindow {
+
+double numberOf(const QString& text, double fallback)
+{
+    try {
+        if (rt::isNumeric(text, ComBas::sysDecimal()))
+            return rt::cdbl(text, ComBas::sysDecimal());
+    } catch (const checked::ArithmeticError&) {
+    }
+    return fallback;
+}
+
+double entryNumber(int entry, int field, double defaultValue)
+{
+    const QString text = ComBas::recField(field, ComBas::readSetting(entry), true, false, {},
+                                          ComBas::fieldSep, defaultValue);
+    return numberOf(text, defaultValue);
+}
+
+bool entryFlag(int entry, int field, double defaultValue)
+{
+    return entryNumber(entry, field, defaultValue) != 0.0;
+}
+
+bool entryIs(int entry, QStringView value)
+{
+    return ComBas::readSetting(entry).compare(value, Qt::CaseInsensitive) == 0;
+}
+
+void writeEntryField(int entry, int field, const QString& value)
+{
+    const QString record = ComBas::readSetting(entry);
+    ComBas::writeSetting(entry, ComBas::recField(field, record, false, true, value));
+}
+
+} // namespace mainwindow

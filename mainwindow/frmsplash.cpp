@@ -1,0 +1,103 @@
+#include "mainwindow/frmsplash.h"
+
+#include "mainwindow/entryfields.h"
+#include "mainwindow/mainpictures.h"
+#include "mainwindow/version.h"
+#include "services/texts.h"
+#include "services/ui/fading.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kWidth = 6600, kHeight = 4095; // twips
+
+QFont labelFont(const QString& family, double size)
+{
+    QFont f(ComBas::substituteFamily(family));
+    f.setPointSizeF(size);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+frmSplash::frmSplash(std::function<void()> loadMain, int intervalMs)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), loadMain_(std::move(loadMain)),
+      intervalMs_(intervalMs)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCursor(Qt::WaitCursor); // the hourglass while the pointer is on the window
+    resize(ComBas::toPixels(kWidth, this), ComBas::toPixels(kHeight, this));
+    auto* background = new QLabel(this);
+    background->setGeometry(rect());
+    background->setScaledContents(true);
+    background->setPixmap(mainwindow::mainPixmap(QStringLiteral("splash")));
+
+    lblProductName_ = new QLabel(this);
+    lblProductName_->setFont(labelFont(QStringLiteral("Arial Black"), 32.25));
+    lblProductName_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblProductName_->setStyleSheet(QStringLiteral("color: #F4FDFF; background: transparent"));
+    lblProductName_->setGeometry(ComBas::toPixels(300, this), ComBas::toPixels(1500, this),
+                                 width() - ComBas::toPixels(600, this),
+                                 ComBas::toPixels(900, this));
+    lblVersion_ = new QLabel(QStringLiteral("Version"), this);
+    lblVersion_->setFont(labelFont(QStringLiteral("Arial"), 12));
+    lblVersion_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblVersion_->setStyleSheet(QStringLiteral("color: white; background: transparent"));
+
+    timer1_.setInterval(5000);
+    connect(&timer1_, &QTimer::timeout, this, &frmSplash::timer1Timer);
+}
+
+frmSplash::~frmSplash() = default;
+
+void frmSplash::load()
+{
+    const double alpha = mainwindow::entryNumber(59, 0, 255);
+    if (std::abs(alpha) < 2147483647.0) {
+        modSpecialEffects::windowAlpha = int(std::nearbyint(alpha));
+        if (modSpecialEffects::windowAlpha == 0)
+            modSpecialEffects::windowAlpha = 255;
+    }
+    lblVersion_->setText(program::versionCaption());
+    lblVersion_->adjustSize();
+    lblVersion_->move(lblProductName_->x() + lblProductName_->width() - lblVersion_->width(),
+                      lblProductName_->y() + lblProductName_->height());
+    lblProductName_->setText(program::productName());
+    resize(width(), ComBas::toPixels(kHeight, this));
+    ComBas::langOffset = mainwindow::entryIs(8, u"E") ? 3000 : 0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+    QCoreApplication::processEvents();
+    timer1_.setInterval(intervalMs_);
+    timer1_.start();
+    QCoreApplication::processEvents();
+}
+
+void frmSplash::timer1Timer()
+{
+    if (!timer1_.isActive())
+        return;
+    timer1_.stop();
+    if (loadMain_)
+        loadMain_();
+    raise();
+    QCoreApplication::processEvents();
+    close();
+}
+
+void frmSplash::closeEvent(QCloseEvent* event)
+{
+    unsetCursor();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,435 @@
+#include "mainwindow/frmzorv.h"
+
+#include "diagram/frmdiag.h"
+#include "internet/feedback.h"
+#include "internet/updatecheck.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/mainpictures.h"
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/statbar.h"
+#include "mainwindow/version.h"
+#include "platform/core/runtime.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+#include "toolwindows/editorshell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDesignWidth = 7200, kDesignHeight = 6600; // twips, the window
+constexpr double kButtonWidth = 1245, kButtonHeight = 315;
+constexpr double kHelpHeight = 360, kFormulaHeight = 375;
+constexpr double kAdvertTextLeft = 975, kAdvertTextWidth = 4005, kAdvertTextHeight = 495;
+
+std::function<void()>& programEnd()
+{
+    static std::function<void()> end = [] { QCoreApplication::exit(0); };
+    return end;
+}
+
+QLabel* smallLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    QFont font(ComBas::substituteFamily(QStringLiteral("Verdana")));
+    font.setPointSizeF(6);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+QWidget* bottomPanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    panel->setPalette(palette);
+    panel->hide();
+    return panel;
+}
+
+} // namespace
+
+frmZorv::frmZorv(QWidget* parent)
+    : QMainWindow(parent), state_(std::make_unique<EvalState>()), now_([] { return rt::now(); })
+{
+    createControls();
+    menus_ = std::make_unique<MainMenus>(this, tlbM_);
+    connectMenus();
+    registerWindows();
+    tmrMove_.setInterval(100);
+    connect(&tmrMove_, &QTimer::timeout, this, &frmZorv::tmrMoveTimer);
+    tmrMove_.start();
+    timer2_.setInterval(65000);
+    connect(&timer2_, &QTimer::timeout, this, &frmZorv::timer2Timer);
+    timer2_.start();
+}
+
+frmZorv::~frmZorv()
+{
+    // Diagram and editor windows are top-level windows of their own; they go with the program.
+    for (const QPointer<frmDiag>& window : diagForms_)
+        delete window.data();
+    for (const QPointer<frmEditor>& window : editorForms_)
+        delete window.data();
+    ComBas::AppWindows& app = ComBas::appWindows();
+    if (app.mainWindow == this)
+        app.reset();
+}
+
+void frmZorv::createControls()
+{
+    setObjectName(QStringLiteral("frmZorv"));
+    setWindowTitle(program::title());
+    setWindowIcon(mainwindow::mainIcon(QStringLiteral("zorvan")));
+    const double tpp = twipsPerPixel();
+    resize(int(std::lround(kDesignWidth / tpp)), int(std::lround(kDesignHeight / tpp)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setMouseTracking(true);
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    tlbM_ = new QToolBar(client_);
+    tlbM_->setObjectName(QStringLiteral("tlbM"));
+    tlbM_->setIconSize(QSize(16, 16));
+    tlbM_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    statBar_ = new StatBar(client_);
+    statBar_->setCursor(Qt::PointingHandCursor);
+    connect(statBar_, &StatBar::panelClicked, this, &frmZorv::statBarPanelClick);
+    connect(statBar_, &StatBar::mouseMovedTo, this, &frmZorv::statBarMouseMove);
+
+    text1_ = new QTextEdit(client_);
+    text1_->setObjectName(QStringLiteral("text1"));
+    text1_->hide();
+    connect(text1_, &QTextEdit::textChanged, this, [this] { showAd(false); });
+    txtF_ = new PlainWorksheet(client_);
+    QFont editorFont(ComBas::substituteFamily(QStringLiteral("Arial")));
+    editorFont.setPointSize(10);
+    txtF_->setFont(editorFont); // until settings entry 48 names a font
+    txtF_->viewport()->setMouseTracking(true);
+    txtF_->viewport()->installEventFilter(this);
+    txtF_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txtF_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        popupRefresh();
+        menus_->mnuPop->popup(txtF_->viewport()->mapToGlobal(at));
+    });
+    connect(txtF_, &PlainWorksheet::caretMoved, this, [this](int line, int column) {
+        statBar_->setPanelText(QStringLiteral("pos"),
+                               ComBas::rtfToPlain(ComBas::resText(
+                                   1496, {QString::number(line), QString::number(column)})));
+    });
+    connect(txtF_, &PlainWorksheet::keyReleased, this, &frmZorv::editorKeyUp);
+    connect(txtF_, &QTextEdit::copyAvailable, this, [this](bool selection) {
+        if (!menus_)
+            return;
+        for (QAction* item :
+             {menus_->mnuEditCut, menus_->mnuEditCopy, menus_->toolButton(MainMenus::CutButton),
+              menus_->toolButton(MainMenus::CopyButton)})
+            item->setEnabled(selection);
+    });
+    connect(txtF_, &PlainWorksheet::modifierChanged, this,
+            [this](bool held) { modifierHeld_ = held; });
+    picLines_ = new LineGutter(txtF_, client_);
+    QFont gutterFont(ComBas::substituteFamily(QStringLiteral("Courier New")));
+    gutterFont.setPointSizeF(9.75);
+    picLines_->setFont(gutterFont);
+    picLines_->hide();
+
+    picHelp_ = bottomPanel(client_, QStringLiteral("picHelp"));
+    rTxt_ = new QTextEdit(picHelp_);
+    rTxt_->setReadOnly(true);
+    rTxt_->setFrameShape(QFrame::NoFrame);
+    picFun_ = bottomPanel(client_, QStringLiteral("picFun"));
+    picFunc_ = new QLabel(picFun_);
+    picFunc_->setAutoFillBackground(true);
+    picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
+    picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
+
+    QFont buttonFont(ComBas::substituteFamily(QStringLiteral("MS Sans Serif")));
+    buttonFont.setPointSizeF(8.25);
+    for (int i = 0; i < 2; ++i) {
+        cmd_[i] = new QPushButton(client_);
+        cmd_[i]->setObjectName(QStringLiteral("CMD%1").arg(i));
+        cmd_[i]->resize(int(std::lround(kButtonWidth / tpp)),
+                        int(std::lround(kButtonHeight / tpp)));
+        cmd_[i]->setFont(buttonFont);
+        cmd_[i]->setMouseTracking(true);
+        cmd_[i]->installEventFilter(this);
+        connect(cmd_[i], &QPushButton::clicked, this, [this, i] { CMD_Click(i); });
+    }
+
+    lblAD_ = smallLabel(client_);
+    lblH_ = smallLabel(client_);
+    lblH_->setCursor(Qt::PointingHandCursor);
+    lblH_->installEventFilter(this);
+    picAD_ = new QLabel(client_);
+    picAD_->setObjectName(QStringLiteral("picAD"));
+    picAD_->setCursor(Qt::PointingHandCursor);
+    picAD_->setMouseTracking(true);
+    picAD_->installEventFilter(this);
+    picAD_->setScaledContents(true);
+    rtfAD_ = new QTextEdit(picAD_);
+    rtfAD_->setGeometry(int(std::lround(kAdvertTextLeft / tpp)), 0,
+                        int(std::lround(kAdvertTextWidth / tpp)),
+                        int(std::lround(kAdvertTextHeight / tpp)));
+    rtfAD_->hide();
+    picZV_ = new QLabel(client_);
+    picZV_->setObjectName(QStringLiteral("picZV"));
+    picZV_->setCursor(Qt::PointingHandCursor);
+    picZV_->installEventFilter(this);
+    picZV_->setPixmap(mainwindow::mainPixmap(QStringLiteral("logo")));
+    picZV_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmZorv::connectMenus()
+{
+    menus_->build();
+    MainMenus& m = *menus_;
+    onClick(m.mnuFileSettings, this, [this] { pkEinst_Click(); });
+    onClick(m.mnuFileExit, this, [this] { CMD_Click(0); });
+    onClick(m.mnuEditCut, this, [this] { txtF_->cut(); });
+    onClick(m.mnuEditCopy, this, [this] { txtF_->copy(); });
+    onClick(m.mnuEditPaste, this, [this] { txtF_->paste(); });
+    onClick(m.mnuEditSelectAll, this, [this] { txtF_->selectAll(); });
+    const std::pair<std::pair<QAction*, QAction*>, void (frmZorv::*)()> switches[] = {
+        {{m.mnuViewIA, m.pkViewIA}, &frmZorv::mnuViewIA_Click},
+        {{m.mnuViewStat, m.pkViewStat}, &frmZorv::mnuViewStat_Click},
+        {{m.mnuViewSymb, m.pkViewSymb}, &frmZorv::mnuViewSymb_Click},
+        {{m.mnuViewAD, m.pkViewAD}, &frmZorv::mnuViewAD_Click},
+        {{m.mnuViewIH, m.pkViewIH}, &frmZorv::mnuViewIH_Click},
+        {{m.mnuViewIF, m.pkViewIF}, &frmZorv::mnuViewIF_Click},
+        {{m.mnuOnTop, m.pkOnTop}, &frmZorv::pkOnTop_Click},
+        {{m.mnuViewLineNo, nullptr}, &frmZorv::mnuViewLineNo_Click}};
+    for (const auto& [items, handler] : switches)
+        for (QAction* item : {items.first, items.second})
+            if (item)
+                onClick(item, this, [this, handler = handler] { (this->*handler)(); });
+    for (auto* items : {&m.mnuVIAV, &m.pkVIAV})
+        for (const auto& [index, item] : *items)
+            onClick(item, this, [this, index = index] { mnuVIAV_Click(index); });
+    connect(m.mnuWind, &QMenu::triggered, this, [this](QAction* item) {
+        const qsizetype index = menus_->mnuWindI.indexOf(item);
+        if (index >= 0)
+            mnuWindI_Click(int(index));
+    });
+    onClick(m.mnuHelpI[MainMenus::HelpManual], this, [this] { taskCom(taskShowHelp); });
+    onClick(m.mnuHelpI[MainMenus::HelpUpdate], this, [] { ComBas::checkForUpdate(false); });
+    onClick(m.mnuHelpI[MainMenus::HelpFeedback], this, [] { ComBas::showFeedbackForm(); });
+    onClick(m.mnuHelpI[MainMenus::HelpInfo], this, [this] { showAbout(); });
+    onClick(m.pkSP[1], this, [this] { pkSP_Click(1); });
+    onClick(m.pkSP[2], this, [this] { pkSP_Click(2); });
+    onClick(m.pkCut, this, [this] { txtF_->cut(); });
+    onClick(m.pkCopy, this, [this] { txtF_->copy(); });
+    onClick(m.pkPaste, this, [this] { txtF_->paste(); });
+    onClick(m.pkClear, this, [this] { CMD_Click(2); });
+    onClick(m.pkConstEdit, this, [this] { pkConstEdit_Click(); });
+    onClick(m.pkEinst, this, [this] { pkEinst_Click(); });
+    const std::pair<int, std::function<void()>> buttons[] = {
+        {MainMenus::ClearButton, [this] { CMD_Click(2); }},
+        {MainMenus::CutButton, [this] { txtF_->cut(); }},
+        {MainMenus::CopyButton, [this] { txtF_->copy(); }},
+        {MainMenus::PasteButton, [this] { txtF_->paste(); }},
+        {MainMenus::KeypadButton, [this] { mnuViewIA_Click(); }},
+        {MainMenus::SettingsButton, [this] { pkEinst_Click(); }},
+        {MainMenus::GermanButton, [this] { pkSP_Click(1); }},
+        {MainMenus::EnglishButton, [this] { pkSP_Click(2); }},
+        {MainMenus::InfoButton, [this] { showAbout(); }}};
+    for (const auto& [number, handler] : buttons)
+        if (QAction* button = m.toolButton(number))
+            onClick(button, this, handler);
+}
+
+void frmZorv::registerWindows()
+{
+    ComBas::AppWindows& app = ComBas::appWindows();
+    app.mainWindow = this;
+    app.diagramWindows = [this] {
+        QList<QWidget*> windows;
+        for (const QPointer<frmDiag>& w : diagForms_)
+            if (w && w->isLoaded())
+                windows.append(w);
+        return windows;
+    };
+    app.editorWindows = [this] {
+        QList<QWidget*> windows;
+        for (const QPointer<frmEditor>& w : editorForms_)
+            if (w && w->isLoaded())
+                windows.append(w);
+        return windows;
+    };
+    app.mainOnTopTicked = [this] { return menus_->pkOnTop->isChecked(); };
+    app.showHint = [this](const QString& text) {
+        statBar_->setPanelText(QStringLiteral("hint"), text);
+    };
+}
+
+void frmZorv::setProgramEnd(std::function<void()> end)
+{
+    programEnd() = end ? std::move(end) : [] { QCoreApplication::exit(0); };
+}
+
+void frmZorv::endProgram()
+{
+    programEnd()();
+}
+
+frmKeyBoard* frmZorv::keypad() const
+{
+    return keypad_ && keypad_->isLoaded() ? keypad_.data() : nullptr;
+}
+
+QWidget* frmZorv::picLines() const
+{
+    return picLines_;
+}
+
+double frmZorv::twipsPerPixel() const
+{
+    return ComBas::twipsPerPixel(this);
+}
+
+QRectF frmZorv::placementTwips() const
+{
+    const double tpp = twipsPerPixel();
+    return QRectF(pos().x() * tpp, pos().y() * tpp, width() * tpp, height() * tpp);
+}
+
+void frmZorv::popupRefresh()
+{
+    const bool selection = txtF_->textCursor().hasSelection();
+    menus_->pkCut->setEnabled(selection);
+    menus_->pkCopy->setEnabled(selection);
+    menus_->pkPaste->setEnabled(txtF_->canPaste());
+}
+
+void frmZorv::ioUserConsts(int load)
+{
+    if (load)
+        state_->userConsts.load(UserConstants::defaultPath());
+    else
+        state_->userConsts.save(UserConstants::defaultPath());
+}
+
+void frmZorv::rehighlightAll()
+{
+    const ComBas::FontSetting font =
+        ComBas::fontFromSetting(ComBas::readSetting(48), {.name = txtF_->font().family(),
+                                                          .size = txtF_->font().pointSizeF()});
+    txtF_->highlightRTF(font.name, int(std::lround(font.size)), false);
+}
+
+bool frmZorv::keypadGroupShown(int group) const
+{
+    const auto it = menus_->pkVIAV.find(group);
+    return it != menus_->pkVIAV.end() && it->second->isChecked();
+}
+
+void frmZorv::keypadClosedByUser()
+{
+    menus_->pkViewIA->setChecked(false);
+    tlbC();
+}
+
+void frmZorv::keypadOnTopClicked(bool ticked)
+{
+    menus_->pkOnTop->setChecked(ticked);
+    taskCom(taskApplyOnTop);
+}
+
+void frmZorv::closeEvent(QCloseEvent* event)
+{
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (shutdownRan_)
+        return;
+    raise();
+    CMD_Click(0);
+}
+
+void frmZorv::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        formResize();
+}
+
+void frmZorv::keyPressEvent(QKeyEvent* event)
+{
+    int code = PlainWorksheet::keyCode(event->key());
+    int shift = PlainWorksheet::shiftState(event->modifiers());
+    txtF_->keyDown(code, shift);
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmZorv::keyReleaseEvent(QKeyEvent* event)
+{
+    if (PlainWorksheet::keyCode(event->key()) == 117 && !event->isAutoRepeat())
+        mnuViewIA_Click();
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void frmZorv::editorKeyUp(int keyCode, int shift)
+{
+    if (keyCode == 117) {
+        mnuViewIA_Click();
+    } else if (keyCode == 123 && shift == 4) {
+        timer2Timer();
+    } else if (keyCode == 123 && shift == 2) {
+        ads_.back();
+        showAd(false);
+    }
+}
+
+bool frmZorv::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == client_ && type == QEvent::Resize) {
+        formResize();
+    } else if (type == QEvent::MouseMove) {
+        if (watched == picAD_) {
+            showAd(true);
+        } else if (watched == client_ || watched == txtF_->viewport()) {
+            showAd(false);
+            clearHint();
+        } else if (watched == cmd_[0] || watched == cmd_[1]) {
+            showAd(false);
+        }
+    } else if (type == QEvent::MouseButtonRelease) {
+        if (watched == picAD_) {
+            const QString address = ads_.address().trimmed();
+            if (!address.isEmpty())
+                ComBas::openDocument(address);
+            txtF_->setFocus();
+        } else if (watched == lblH_) {
+            mnuViewAD_Click();
+        } else if (watched == picZV_) {
+            ComBas::openDocument(ComBas::langOffset == 0
+                                     ? QStringLiteral("https://example.org/zorvan/de/")
+                                     : QStringLiteral("https://example.org/zorvan/en/"));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "diagram/frmdiag.h"
+#include "engine/evalstate.h"
+#include "mainwindow/adverts.h"
+#include "mainwindow/frmoption.h"
+#include "mainwindow/layout.h"
+#include "menus/mainmenus.h"
+#include "toolwindows/editorshell.h"
+#include "toolwindows/keypadshell.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LineGutter;
+class PlainWorksheet;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QToolBar;
+class StatBar;
+
+// The main window: the worksheet with its buttons, toolbar, status bar, help bar, formula
+// display and advert panel. load() is the program's start-up; taskCom() is the numbered command
+// method through which the other windows drive it; task 37 saves the state and ends the program.
+class frmZorv : public QMainWindow, private KeypadHost, private OptionsHost {
+    Q_OBJECT
+public:
+    // Task numbers of taskCom.
+    enum Task {
+        taskClearContent = 2,
+        taskApplyEditorFont = 4,
+        taskRefreshEditorFont = 5,
+        taskShowHelp = 7,
+        taskEditorKeyDown = 10,
+        taskEditorKeyPress = 11,
+        taskEditorKeyUp = 12,
+        taskEvaluateLine = 22,
+        taskNewDiagram = 27,
+        taskSelectDiagram = 28,
+        taskRehighlight = 36,
+        taskSaveAndExit = 37,
+        taskUndoMemorySize = 44,
+        taskApplyOnTop = 45,
+        taskDefaultPrintSettings = 54,
+        taskSaveUserConsts = 71,
+        taskRelabel = 78,
+    };
+
+    explicit frmZorv(QWidget* parent = nullptr);
+    ~frmZorv() override;
+
+    // The Load handler: the whole start-up, ending with the window shown.
+    void load();
+
+    // The command method. V1 and V2 are handed on by reference (tasks 10 to 12); the result is
+    // empty except for task 44 (a number) and 54 (a text).
+    QVariant taskCom(int fTask, int& V1, int& V2);
+    QVariant taskCom(int fTask, int V1 = 0);
+
+    // The buttons CMD(0) close, CMD(1) commands pop-up, and 2 clear the content.
+    void CMD_Click(int index);
+    // The layout pass and the follower of the tool windows.
+    void formResize();
+    void tmrMoveTimer();
+
+    // View switches and the Window menu.
+    void mnuViewIA_Click();
+    void mnuViewStat_Click();
+    void mnuViewSymb_Click();
+    void mnuViewAD_Click();
+    void mnuViewIH_Click();
+    void mnuViewIF_Click();
+    void mnuViewLineNo_Click();
+    void mnuVIAV_Click(int index);
+    void pkOnTop_Click();
+    void mnuWindI_Click(int index);
+    void pkConstEdit_Click();
+    // Enable states, twin ticks, the keypad button and the Window menu's list.
+    void tlbC();
+    void buildMenus();
+    void setToolbarImages();
+
+    // The options dialog, the about box, the language items and the status bar.
+    void pkEinst_Click();
+    void showAbout();
+    void pkSP_Click(int index);
+    void statBarPanelClick(const QString& key);
+    void statBarMouseMove(int x);
+    void clearHint(); // the "hint" panel unless its text begins with ">"
+    // Enable states of the pop-up's edit items from the editor.
+    void popupRefresh();
+
+    // Adverts.
+    void timer2Timer();
+    void showAd(bool hover);
+
+    // The user constants file: load when nonzero, else save.
+    void ioUserConsts(int load);
+    // The editor's font from settings entry 48 over the whole text.
+    void rehighlightAll();
+
+    // Program-wide state the main window owns.
+    EvalState& evalState() { return *state_; }
+    std::vector<QPointer<frmDiag>>& diagForms() { return diagForms_; }
+    std::vector<QPointer<frmEditor>>& editorForms() { return editorForms_; }
+    int curDiag() const { return curDiag_; }
+    frmKeyBoard* keypad() const;
+
+    // Controls, for the windows and tests that drive them.
+    PlainWorksheet* txtF() const { return txtF_; }
+    QTextEdit* text1() const { return text1_; }
+    QPushButton* CMD(int index) const { return cmd_[index]; }
+    StatBar* statBar() const { return statBar_; }
+    QToolBar* tlbM() const { return tlbM_; }
+    QWidget* picHelp() const { return picHelp_; }
+    QWidget* picFun() const { return picFun_; }
+    QWidget* picLines() const;
+    QLabel* picAD() const { return picAD_; }
+    QLabel* picZV() const { return picZV_; }
+    QLabel* lblAD() const { return lblAD_; }
+    QLabel* lblH() const { return lblH_; }
+    QWidget* client() const { return client_; }
+    MainMenus& menus() { return *menus_; }
+    mainwindow::AdvertRotation& adverts() { return ads_; }
+    int adPicShown() const { return adPicShown_; }
+    QTimer& moveTimer() { return tmrMove_; }
+    QTimer& advertTimer() { return timer2_; }
+    long lastLeft = 0, lastTop = 0, lastWidth = 0, lastHeight = 0; // twips
+
+    // The window's placement in twips: Left and Top of its frame, Width and Height of the window.
+    QRectF placementTwips() const;
+
+    // What ends the program (tests install their own); the date and time source of the
+    // statistics (days since 30 Dec 1899).
+    static void setProgramEnd(std::function<void()> end);
+    void setClock(std::function<double()> now) { now_ = std::move(now); }
+    bool shutdownRan() const { return shutdownRan_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // KeypadHost
+    bool keypadGroupShown(int group) const override;
+    void keypadClosedByUser() override;
+    void keypadOnTopClicked(bool ticked) override;
+    // OptionsHost
+    void refreshEditorFont() override;
+    void relabelWindows() override;
+    void showAngleMode(bool degrees) override;
+
+    static void endProgram();
+    void createControls();
+    void connectMenus();
+    void registerWindows();
+    // Start-up pieces.
+    void firstStartInit();
+    void restorePlacement();
+    void restoreContent();
+    void restoreViews();
+    void swapUpdater();
+    void askUpdates();
+    void askFeedback();
+    // Shutdown pieces.
+    void saveAndExit();
+    void savePlacement();
+    void saveViews();
+    void addStatistics();
+    void unloadOthers();
+    // Tasks.
+    void applyEditorFont();
+    void newDiagram();
+    void selectDiagram(int number);
+    void applyOnTop();
+    void relabel();
+    void clearContent();
+    void saveContent();
+    // Layout pieces.
+    void showToolWindows(bool show);
+    void followSizeChange();
+    mainwindow::LayoutInput layoutInput() const;
+    double twipsPerPixel() const;
+    // Views.
+    void toggle(QAction* pk, QAction* mnu);
+    void setAngleMode(bool degrees);
+    void loadKeypad();
+    void editorKeyUp(int keyCode, int shift);
+
+    std::unique_ptr<EvalState> state_;
+    std::unique_ptr<MainMenus> menus_;
+    QWidget* client_ = nullptr;
+    QToolBar* tlbM_ = nullptr;
+    StatBar* statBar_ = nullptr;
+    PlainWorksheet* txtF_ = nullptr;
+    QTextEdit* text1_ = nullptr;
+    LineGutter* picLines_ = nullptr;
+    QWidget* picHelp_ = nullptr;
+    QTextEdit* rTxt_ = nullptr;
+    QWidget* picFun_ = nullptr;
+    QLabel* picFunc_ = nullptr;
+    QPushButton* cmd_[2] = {};
+    QLabel* lblAD_ = nullptr;
+    QLabel* lblH_ = nullptr;
+    QLabel* picAD_ = nullptr;
+    QTextEdit* rtfAD_ = nullptr;
+    QLabel* picZV_ = nullptr;
+    QTimer tmrMove_;
+    QTimer timer2_;
+
+    std::vector<QPointer<frmDiag>> diagForms_;
+    std::vector<QPointer<frmEditor>> editorForms_;
+    int curDiag_ = 0;
+    QPointer<frmKeyBoard> keypad_;
+
+    mainwindow::AdvertRotation ads_;
+    int adPicShown_ = 0;
+    double startTime_ = 0;
+    std::function<double()> now_;
+    bool undoEnabled_ = false;
+    bool modifierHeld_ = false;
+    bool loading_ = false;
+    bool shutdownRan_ = false;
+    bool unloading_ = false;
+};

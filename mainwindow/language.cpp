@@ -1,0 +1,68 @@
+// The language switch and the status bar of the main window.
+
+#include "mainwindow/frmzorv.h"
+
+#include "mainwindow/entryfields.h"
+#include "mainwindow/statbar.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/rtfplain.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace {
+
+const QString hintKey = QStringLiteral("hint");
+const QString angleKey = QStringLiteral("WiMa");
+constexpr double kDegree = 3.14159265358979 / 180;
+constexpr int kTextAngle = 2808, kTextRadian = 2809, kTextDegree = 2810;
+
+} // namespace
+
+void frmZorv::pkSP_Click(int index)
+{
+    tlbM_->setEnabled(false);
+    const bool german = index == 1;
+    ComBas::langOffset = german ? 0 : 3000;
+    menus_->toolButton(MainMenus::GermanButton)->setChecked(german);
+    menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
+    tlbM_->setEnabled(true);
+    taskCom(taskRelabel);
+}
+
+void frmZorv::setAngleMode(bool degrees)
+{
+    state_->angleFactor = degrees ? kDegree : 1.0;
+    statBar_->setPanelText(angleKey, degrees ? QStringLiteral("DEG") : QStringLiteral("RAD"));
+}
+
+void frmZorv::statBarPanelClick(const QString& key)
+{
+    if (key.compare(angleKey, Qt::CaseInsensitive) != 0)
+        return;
+    const bool degrees = mainwindow::entryNumber(2, 0, 0) == 1;
+    setAngleMode(!degrees);
+    mainwindow::writeEntryField(2, 0, degrees ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void frmZorv::statBarMouseMove(int x)
+{
+    const QRect panel = statBar_->panelRect(angleKey);
+    const float right = float(panel.x() + panel.width());
+    if (panel.x() < x && float(x) < right) {
+        statBar_->setCursor(Qt::PointingHandCursor);
+        const int mode = state_->angleFactor == 1.0 ? kTextRadian : kTextDegree;
+        statBar_->setPanelText(hintKey, ComBas::rtfToPlain(ComBas::resText(kTextAngle)) + u": "_qs +
+                                            ComBas::rtfToPlain(ComBas::resText(mode)));
+    } else {
+        statBar_->setCursor(Qt::ArrowCursor);
+        clearHint();
+    }
+}
+
+void frmZorv::clearHint()
+{
+    if (!statBar_->panelText(hintKey).startsWith(u'>'))
+        statBar_->setPanelText(hintKey, QString());
+}

@@ -1,0 +1,71 @@
+#include "mainwindow/layout.h"
+
+#include <algorithm>
+
+namespace mainwindow {
+
+double minClientHeight(double buttonHeight)
+{
+    return buttonHeight * 20 / 3;
+}
+
+double minClientWidth(double commandsWidth, bool adverts)
+{
+    return (adverts ? 2 : 3) * commandsWidth;
+}
+
+LayoutResult layoutMainWindow(const LayoutInput& in)
+{
+    LayoutResult r;
+    const double h = in.buttonHeight, w0 = in.closeWidth, w1 = in.commandsWidth;
+    const double px = in.px, py = in.py, tb = in.toolbarHeight;
+    r.clientHeight = std::max(in.clientHeight, minClientHeight(h));
+    r.clientWidth = std::max(in.clientWidth, minClientWidth(w1, in.adverts));
+    const double SW = r.clientWidth, SH = r.clientHeight;
+    const double B = SH - in.statusHeight - in.helpHeight - in.formulaHeight;
+
+    r.closeButton = {SW - w0 - 0.2 * h, B - 1.2 * h, w0, h};
+    if (in.adverts) {
+        r.commandsButton = {SW - w0 - 0.2 * h, B - 2.4 * h, w1, h};
+        r.editor = {px, py + tb, SW - 3 * px, B - 2.6 * h - tb};
+    } else {
+        r.commandsButton = {SW - w0 - 0.4 * h - w1, r.closeButton.top, w1, h};
+        r.editor = {px, py + tb, SW - 3 * px, B - 1.4 * h - tb};
+    }
+
+    r.gutterVisible = in.lineNumbers;
+    if (in.lineNumbers) {
+        r.gutter = {r.editor.left, r.editor.top, in.gutterTextWidth + 12 * px, r.editor.height};
+        r.editor.left += r.gutter.width;
+        r.editor.width -= r.gutter.width;
+    }
+
+    const double advertTop = B - 2.6 * h;
+    r.advertLabel = {2 * px, advertTop + 2 * py, 0, in.advertLabelHeight};
+    r.advertPanel = {2 * px, advertTop + 4 * py + in.advertLabelHeight, 5000,
+                     2.6 * h - 6 * py - in.advertLabelHeight};
+    r.logo = {2 * px, r.closeButton.top - 0.1 * h,
+              std::min(SW - w0 - 0.4 * h - w1 - 4 * px, 245 * px), 1.2 * h};
+    r.hideLabel = {r.advertPanel.left + r.advertPanel.width - in.hideLabelWidth - 3 * px,
+                   advertTop + 2 * py, in.hideLabelWidth, 0};
+    r.advertTextHeight = r.advertPanel.height;
+    r.advertVisible = in.adverts;
+    r.logoVisible = !in.adverts;
+
+    r.helpTop = SH - in.helpHeight - in.statusHeight;
+    r.formulaTop = SH - in.formulaHeight - in.statusHeight - in.helpHeight;
+    return r;
+}
+
+QPointF followResize(QPointF tool, const QRectF& main, double lastWidth, double lastHeight)
+{
+    const double dx = tool.x() - main.left();
+    if (dx > 0 && lastWidth != 0)
+        tool.setX(dx * main.width() / lastWidth + main.left());
+    const double dy = tool.y() - main.top();
+    if (dy > 0 && lastHeight != 0)
+        tool.setY(dy * main.height() / lastHeight + main.top());
+    return tool;
+}
+
+} // namespace mainwindow

@@ -1,0 +1,68 @@
+// The main window's settings item: the options dialog, then everything applied again.
+
+#include "mainwindow/frmzorv.h"
+
+#include "diagram/frmdiag.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/frmoption.h"
+#include "mainwindow/plainworksheet.h"
+#include "services/numberformat.h"
+#include "services/settings.h"
+#include "services/ui/dialogrecord.h"
+#include "services/ui/fading.h"
+#include "toolwindows/editorshell.h"
+
+#include <QApplication>
+
+#include <cmath>
+
+void frmZorv::pkEinst_Click()
+{
+    const int oldDecimalMode = ComBas::numberDisplay().decimalMode;
+    ComBas::dialogCancelled = false;
+    frmOption::showModal(*this, this);
+    QCoreApplication::processEvents();
+    setToolbarImages();
+    for (const QPointer<frmDiag>& window : diagForms_)
+        if (window && window->isLoaded())
+            window->taskCom(frmDiag::TaskRelabel);
+    for (const QPointer<frmEditor>& window : editorForms_)
+        if (window && window->isLoaded())
+            window->taskCom(frmEditor::TaskRelabel);
+    const double decimalMode = mainwindow::numberOf(ComBas::readSetting(5), 0);
+    ComBas::numberDisplay().decimalMode =
+        std::abs(decimalMode) < 1e9 ? int(std::lround(decimalMode)) : 0;
+    buildMenus();
+    // The worksheet's separators change with the setting only, never on cancel.
+    if (!ComBas::dialogCancelled && ComBas::numberDisplay().decimalMode != oldDecimalMode) {
+        QString content = txtF_->toPlainText();
+        if (ComBas::numberDisplay().decimalMode == 1)
+            content.replace(u'.', u',');
+        else
+            content.replace(u',', u'.');
+        txtF_->setPlainText(content);
+    }
+    rehighlightAll();
+    // No window stays at the slider's preview: each takes the effective opacity.
+    const int level = modSpecialEffects::fadeLevel();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::Popup &&
+            window->windowType() != Qt::ToolTip)
+            modSpecialEffects::setWindowAlpha(window, level);
+    formResize();
+}
+
+void frmZorv::refreshEditorFont()
+{
+    taskCom(taskRefreshEditorFont);
+}
+
+void frmZorv::relabelWindows()
+{
+    taskCom(taskRelabel);
+}
+
+void frmZorv::showAngleMode(bool degrees)
+{
+    setAngleMode(degrees);
+}

@@ -1,0 +1,314 @@
+// The main window's Load handler: the program's start-up.
+
+#include "mainwindow/frmzorv.h"
+
+#include "engine/modparser.h"
+#include "internet/feedback.h"
+#include "internet/updatecheck.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/statbar.h"
+#include "mainwindow/version.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/rtfreader.h"
+#include "platform/ui/rtfwriter.h"
+#include "services/blanks.h"
+#include "services/numberformat.h"
+#include "services/settings.h"
+#include "services/stopwatch.h"
+#include "services/texts.h"
+#include "services/ui/docking.h"
+#include "services/ui/fading.h"
+#include "services/ui/msgdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QScreen>
+#include <QToolBar>
+
+#include <cmath>
+
+using mainwindow::entryFlag;
+using mainwindow::entryIs;
+using mainwindow::entryNumber;
+
+namespace {
+
+const QString firstStartMarker = QStringLiteral("$%$FIRST_START$%$");
+constexpr int kTextAskUpdates = 2511;
+constexpr int kStyleQuestion = 152, kStyleInformation = 102;
+
+QString signature()
+{
+    return QStringLiteral("Your Zorvan team at Lumetra");
+}
+
+// A whole number of an entry 50 field, or nothing when it is not numeric.
+std::optional<int> placementField(const QStringList& fields, int index)
+{
+    const double value = mainwindow::numberOf(fields.value(index), NAN);
+    if (!std::isfinite(value) || std::abs(value) > 1e7)
+        return std::nullopt;
+    return int(std::lround(value));
+}
+
+bool readRichText(const QString& path, QTextDocument& document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return rtf::readBytes(file.readAll(), document).isRtf;
+}
+
+} // namespace
+
+void frmZorv::load()
+{
+    loading_ = true;
+    startTime_ = now_();
+    modSpecialEffects::effectsOn = entryFlag(40, 20, 1);
+    modDocking::dockForm(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    modParser::initParser(*state_, 8);
+    ComBas::numberDisplay().autoExponent = entryFlag(53, 4, 0);
+    ComBas::numberDisplay().tenPowerNotation = entryFlag(53, 17, 0);
+    ComBas::ensurePath(programfolder::tempPath(), true, true);
+    setAngleMode(entryNumber(2, 0, 0) == 1);
+    const QString format = ComBas::trimBlanks(ComBas::readSetting(51));
+    ComBas::numberDisplay().numberFormat = format.isEmpty() ? QStringLiteral("0.########") : format;
+    diagForms_.assign(1, nullptr);
+    editorForms_.assign(1, nullptr);
+    ComBas::stopWatch().Calibrieren();
+    ComBas::stopWatch().Start();
+    ComBas::setSysDecimal(rt::decimalSeparator());
+    const double decimalMode = mainwindow::numberOf(ComBas::readSetting(5), 0);
+    ComBas::numberDisplay().decimalMode =
+        std::abs(decimalMode) < 1e9 ? int(std::lround(decimalMode)) : 0;
+    ComBas::langOffset = entryIs(8, u"E") ? 3000 : 0;
+    menus_->toolButton(MainMenus::GermanButton)->setChecked(ComBas::langOffset == 0);
+    menus_->toolButton(MainMenus::EnglishButton)->setChecked(ComBas::langOffset != 0);
+    state_->unitTable().buildUnitTable();
+
+    ioUserConsts(1);
+    menus_->pkViewMenu->setChecked(true);
+    buildMenus();
+    buildMenus();
+    setToolbarImages();
+    for (QAction* item : {menus_->pkCut, menus_->pkCopy, menus_->pkPaste})
+        item->setEnabled(false);
+    restorePlacement();
+    taskCom(taskRefreshEditorFont);
+
+    restoreContent();
+    tlbC();
+    timer2Timer();
+    restoreViews();
+    const QRectF placement = placementTwips();
+    lastLeft = std::lround(placement.left());
+    lastTop = std::lround(placement.top());
+    lastWidth = std::lround(placement.width());
+    lastHeight = std::lround(placement.height());
+    tlbM_->update();
+    rehighlightAll();
+
+    modSpecialEffects::fadeForm(this, true, false);
+    swapUpdater();
+    askUpdates();
+    QGuiApplication::restoreOverrideCursor();
+    undoEnabled_ = true;
+    txtF_->change();
+    askFeedback();
+    QCoreApplication::processEvents();
+    txtF_->setFocus();
+    loading_ = false;
+}
+
+void frmZorv::restorePlacement()
+{
+    const QString entry = ComBas::trimBlanks(ComBas::readSetting(50));
+    if (entry.isEmpty())
+        return;
+    const QStringList fields = entry.split(u';');
+    if (const auto state = placementField(fields, 0)) {
+        if (*state == 1)
+            setWindowState(Qt::WindowMinimized);
+        else if (*state == 2)
+            setWindowState(Qt::WindowMaximized);
+    }
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return; // such a window keeps its design placement as its normal one
+    const double tpp = twipsPerPixel();
+    const auto pixels = [tpp](double twips) { return int(std::lround(twips / tpp)); };
+    QRectF p = placementTwips();
+    if (const auto top = placementField(fields, 2))
+        p.moveTop(*top);
+    if (const auto left = placementField(fields, 1))
+        p.moveLeft(*left);
+    if (const auto width = placementField(fields, 3); width && *width > 0)
+        p.setWidth(*width);
+    if (const auto height = placementField(fields, 4); height && *height > 0)
+        p.setHeight(*height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const double screenWidth = screen->geometry().width() * tpp;
+        const double screenHeight = screen->geometry().height() * tpp;
+        if (p.left() < 0)
+            p.moveLeft(0);
+        if (p.left() > screenWidth - p.width() / 2)
+            p.moveLeft(screenWidth - p.width());
+        if (p.top() < 0)
+            p.moveTop(0);
+        if (p.top() > screenHeight - p.height() / 2)
+            p.moveTop(screenHeight - p.height());
+    }
+    resize(pixels(p.width()), pixels(p.height()));
+    move(pixels(p.left()), pixels(p.top()));
+}
+
+void frmZorv::restoreContent()
+{
+    const QString autosave = programfolder::path() + QStringLiteral("/ZORV_TXT.TMP");
+    if (!entryIs(6, u"X")) {
+        CMD_Click(2);
+        return;
+    }
+    readRichText(autosave, *txtF_->document());
+    const QString start = ComBas::trimBlanks(txtF_->toPlainText()).left(firstStartMarker.size());
+    if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {
+        txtF_->clear();
+        readRichText(programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
+                     *txtF_->document());
+        if (txtF_->toPlainText().trimmed().isEmpty())
+            CMD_Click(2);
+        txtF_->moveCursor(QTextCursor::Start);
+        txtF_->selChange();
+        saveContent();
+        firstStartInit();
+        return;
+    }
+    if (txtF_->toPlainText().trimmed().isEmpty())
+        CMD_Click(2);
+    txtF_->moveCursor(QTextCursor::Start);
+    txtF_->selChange();
+}
+
+void frmZorv::firstStartInit()
+{
+    const QString firstStart = rt::dateTimeText(now_());
+    const QString statistics[] = {QStringLiteral("255"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("0"), firstStart};
+    for (int field = 0; field < 5; ++field)
+        mainwindow::writeEntryField(59, field, statistics[field]);
+    mainwindow::writeEntryField(66, 0, QString());
+    modSpecialEffects::effectsOn = false;
+    mainwindow::writeEntryField(40, 20, QStringLiteral("0"));
+    ComBas::writeSetting(6, QStringLiteral("X"));
+    const QString title = program::title();
+    const QString body =
+        QStringLiteral("\\b\\cf1 ") + title +
+        QStringLiteral(":\\b0\\cf0\\par Please note that this is a "
+                       "\\i BETA release \\i0 . So we appreciate your feedback on \\cf1 ") +
+        program::productName() +
+        QStringLiteral(
+            "\\cf0 . Just use the \\i\\b Post feedback\\i0\\b0 -command in \\i Help\\i0  "
+            "menu.\\par\\par Thanks and have a nice time with \\b\\cf1 ZV\\b0\\cf0 ! \\par\\i ") +
+        signature();
+    ComBas::showMsg(body, QStringLiteral("OO"), {}, {}, title, 0, QStringLiteral("0"),
+                    kStyleInformation);
+}
+
+void frmZorv::restoreViews()
+{
+    MainMenus& m = *menus_;
+    m.pkViewIA->setChecked(entryFlag(53, 0, 0));
+    if (m.pkViewIA->isChecked()) {
+        loadKeypad();
+        m.toolButton(MainMenus::KeypadButton)->setChecked(true);
+    }
+    m.pkViewStat->setChecked(entryFlag(53, 1, 0));
+    statBar_->setVisible(m.pkViewStat->isChecked());
+    m.pkViewSymb->setChecked(entryFlag(53, 2, 0));
+    tlbM_->setVisible(m.pkViewSymb->isChecked());
+    m.pkOnTop->setChecked(entryFlag(53, 3, 0));
+    if (m.pkOnTop->isChecked())
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m.pkViewAD->setChecked(entryFlag(53, 15, 0));
+    const double tpp = twipsPerPixel();
+    const std::tuple<QAction*, QWidget*, int, int> panels[] = {{m.pkViewIH, picHelp_, 18, 9},
+                                                               {m.pkViewIF, picFun_, 19, 10}};
+    for (const auto& [item, panel, viewField, heightField] : panels) {
+        item->setChecked(entryFlag(53, viewField, -1));
+        panel->setVisible(item->isChecked());
+        const double height = entryNumber(40, heightField, panel->height() * tpp);
+        if (height > 0 && height < 1e6)
+            panel->resize(panel->width(), int(std::lround(height / tpp)));
+    }
+    m.mnuViewLineNo->setChecked(entryFlag(53, 20, 0));
+    for (int g = MainMenus::firstGroup; g <= MainMenus::lastGroup; ++g)
+        m.pkVIAV[g]->setChecked(entryFlag(53, g + 4, 0));
+    if (frmKeyBoard* pad = keypad()) {
+        pad->taskCom(frmKeyBoard::TaskRestorePosition);
+        pad->taskCom(frmKeyBoard::TaskLayout);
+    }
+    formResize();
+}
+
+void frmZorv::swapUpdater()
+{
+    const QString folder = programfolder::path();
+    const QString fresh = folder + QStringLiteral("/lx_update1");
+    if (!QFile::exists(fresh))
+        return;
+    QFile::remove(folder + QStringLiteral("/lx_update"));
+    QCoreApplication::processEvents();
+    QFile::rename(fresh, folder + QStringLiteral("/lx_update"));
+}
+
+void frmZorv::askUpdates()
+{
+    if (entryIs(7, u"F")) {
+        const int answer = ComBas::showMsg(ComBas::resText(kTextAskUpdates), QStringLiteral("JJ"),
+                                           QStringLiteral("NN"), {}, windowTitle(), 1,
+                                           QStringLiteral("0"), kStyleQuestion);
+        ComBas::writeSetting(7, answer == 0 ? QStringLiteral("X") : QString());
+    }
+    if (entryIs(7, u"X"))
+        ComBas::checkForUpdate(true);
+}
+
+void frmZorv::askFeedback()
+{
+    const double runs = entryNumber(59, 1, 0);
+    if (runs != 10 && runs != 100 && runs != 1000)
+        return;
+    const QString title = program::title();
+    const QString address = ComBas::feedbackMailAddress();
+    const QString body =
+        QStringLiteral("We are glad, that you are using \\b\\cf1 ") + title +
+        QStringLiteral("\\b0\\cf0  now for a certain time. To improve \\b\\cf1 ") + title +
+        QStringLiteral("\\b0\\cf0  more and more, it would be very helpful to get a feedback from "
+                       "you. Do you want to send us a feedback now? \\par\\par (You can send the "
+                       "feedback also later, just use the command \\i Feedback \\i0 in the \\i "
+                       "Help \\i0 menu or mail to \\cf1\\ul ") +
+        address + QStringLiteral("\\cf0\\ul0) \\par\\par Thanks and best regards, \\par ") +
+        signature();
+    const int answer = ComBas::showMsg(
+        body, QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Copy email"),
+        QStringLiteral("Post Feedback"), 2, QStringLiteral("0"), kStyleInformation);
+    if (answer == 0) {
+        ComBas::showFeedbackForm();
+    } else if (answer == 2) {
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(address);
+    }
+}
+
+void frmZorv::loadKeypad()
+{
+    if (keypad())
+        return;
+    keypad_ = new frmKeyBoard(*this, this);
+    keypad_->load();
+}

@@ -1,0 +1,90 @@
+#include "mainwindow/statbar.h"
+
+#include "mainwindow/mainpictures.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+StatBar::StatBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("StatBar"));
+    setMouseTracking(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(1, 2, 1, 1);
+    row->setSpacing(2);
+    addPanel(QStringLiteral("hint"), {}, {}, 1);
+    addPanel(QStringLiteral("pos"), QStringLiteral("status-pos"), {}, 0);
+    addPanel(QStringLiteral("WiMa"), QStringLiteral("status-angle"), QStringLiteral("DEG"), 0);
+    addPanel(QString(), {}, QStringLiteral("EINFG"), 0);
+    panels_[1].frame->setMinimumWidth(110);
+    panels_[2].frame->setMinimumWidth(64);
+}
+
+void StatBar::addPanel(const QString& key, const QString& icon, const QString& text, int stretch)
+{
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(3, 0, 3, 0);
+    row->setSpacing(3);
+    if (!icon.isEmpty()) {
+        auto* picture = new QLabel(frame);
+        picture->setPixmap(mainwindow::mainPixmap(icon));
+        row->addWidget(picture);
+    }
+    auto* label = new QLabel(text, frame);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    layout()->addWidget(frame);
+    static_cast<QHBoxLayout*>(layout())->setStretchFactor(frame, stretch);
+    panels_.push_back({key, frame, label});
+}
+
+const StatBar::Panel* StatBar::panel(const QString& key) const
+{
+    for (const Panel& p : panels_)
+        if (p.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+QString StatBar::panelText(const QString& key) const
+{
+    const Panel* p = panel(key);
+    return p ? p->text->text() : QString();
+}
+
+void StatBar::setPanelText(const QString& key, const QString& text)
+{
+    if (const Panel* p = panel(key))
+        p->text->setText(text);
+}
+
+QRect StatBar::panelRect(const QString& key) const
+{
+    const Panel* p = panel(key);
+    return p ? p->frame->geometry() : QRect();
+}
+
+QString StatBar::panelKeyAt(int x) const
+{
+    for (const Panel& p : panels_)
+        if (x >= p.frame->x() && x < p.frame->x() + p.frame->width())
+            return p.key;
+    return {};
+}
+
+void StatBar::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMovedTo(event->position().toPoint().x());
+    QFrame::mouseMoveEvent(event);
+}
+
+void StatBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit panelClicked(panelKeyAt(event->position().toPoint().x()));
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+// The main window's status bar: the panels "hint" (messages and hints), "pos" (caret position),
+// "WiMa" (angle mode) and one without key ("EINFG"). The panels take no mouse events of their
+// own, so the bar sees every move and click with its own x.
+class StatBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit StatBar(QWidget* parent = nullptr);
+
+    QString panelText(const QString& key) const;
+    void setPanelText(const QString& key, const QString& text);
+    // The panel's rectangle in the bar; empty for an unknown key.
+    QRect panelRect(const QString& key) const;
+    // The key of the panel at x ("" for the panel without key or none).
+    QString panelKeyAt(int x) const;
+
+signals:
+    void panelClicked(const QString& key);
+    void mouseMovedTo(int x);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Panel {
+        QString key;
+        QFrame* frame = nullptr;
+        QLabel* text = nullptr;
+    };
+    const Panel* panel(const QString& key) const;
+    void addPanel(const QString& key, const QString& icon, const QString& text, int stretch);
+
+    std::vector<Panel> panels_;
+};

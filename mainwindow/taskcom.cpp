@@ -1,0 +1,371 @@
+// The main window's command method, its buttons and the shutdown sequence.
+
+#include "mainwindow/frmzorv.h"
+
+#include "diagram/frmdiag.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/plainworksheet.h"
+#include "platform/core/checked.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/rtfwriter.h"
+#include "services/numberformat.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/docking.h"
+#include "services/ui/fading.h"
+#include "services/ui/msgdialog.h"
+#include "services/ui/odmenus.h"
+#include "toolwindows/editorshell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kTextClearQuestion = 2510;
+constexpr int kTextNoDiagram = 3970;
+constexpr int kStyleQuestion = 102;
+const QString defaultPrintSettings =
+    QStringLiteral("20|15|27|20|Arial|8,25|1||||-1|0|-1|0|-1|0|1|1|1|1|1");
+
+QColor fromColourRef(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// A colour of the list in settings entry 49, when the list reaches that position.
+std::optional<QColor> listColour(int position)
+{
+    if (ComBas::readSetting(49).split(u'|').size() <= position)
+        return std::nullopt;
+    return fromColourRef(ComBas::colorSetting(true, quint8(position)));
+}
+
+void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QColor> colour)
+{
+    QTextCharFormat format;
+    format.setFontFamilies({font.name});
+    format.setFontWeight(font.bold ? QFont::Bold : QFont::Normal);
+    if (font.size > 0)
+        format.setFontPointSize(font.size);
+    format.setFontItalic(font.italic);
+    format.setFontUnderline(font.underline);
+    if (colour)
+        format.setForeground(*colour);
+    box->textCursor().mergeCharFormat(format);
+}
+
+} // namespace
+
+QVariant frmZorv::taskCom(int fTask, int V1)
+{
+    int V2 = 0;
+    return taskCom(fTask, V1, V2);
+}
+
+QVariant frmZorv::taskCom(int fTask, int& V1, int& V2)
+{
+    switch (fTask) {
+    case taskClearContent: CMD_Click(2); break;
+    case taskApplyEditorFont: applyEditorFont(); break;
+    case taskRefreshEditorFont:
+        if (!txtF_->isHidden())
+            applyEditorFont();
+        break;
+    case taskShowHelp: ComBas::showHelp(0); break;
+    case taskEditorKeyDown: txtF_->keyDown(V1, V2); break;
+    case taskEditorKeyPress: txtF_->keyPress(V1); break;
+    case taskEditorKeyUp: txtF_->keyUp(V1, V2); break;
+    case taskEvaluateLine: {
+        int enter = 13;
+        txtF_->keyPress(enter);
+        break;
+    }
+    case taskNewDiagram: newDiagram(); break;
+    case taskSelectDiagram: selectDiagram(V1); break;
+    case taskRehighlight: rehighlightAll(); break;
+    case taskSaveAndExit: saveAndExit(); break;
+    case taskUndoMemorySize: return QVariant::fromValue<qint32>(txtF_->undoMemorySize());
+    case taskApplyOnTop: applyOnTop(); break;
+    case taskDefaultPrintSettings: return defaultPrintSettings;
+    case taskSaveUserConsts: ioUserConsts(0); break;
+    case taskRelabel: relabel(); break;
+    default: break;
+    }
+    return {};
+}
+
+void frmZorv::applyEditorFont()
+{
+    const ComBas::FontSetting font =
+        ComBas::fontFromSetting(ComBas::readSetting(48), {.name = txtF_->font().family(),
+                                                          .size = txtF_->font().pointSizeF()});
+    QFont qfont = txtF_->font();
+    if (!font.name.isEmpty())
+        qfont.setFamily(font.name);
+    if (font.size > 0)
+        qfont.setPointSizeF(font.size);
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    txtF_->setFont(qfont);
+    text1_->setFont(qfont);
+
+    const int scrollX = txtF_->horizontalScrollBar()->value();
+    const int scrollY = txtF_->verticalScrollBar()->value();
+    const QTextCursor kept = txtF_->textCursor();
+    cmd_[0]->setFocus();
+    const std::optional<QColor> textColour = listColour(2);
+    if (txtF_->toPlainText().isEmpty())
+        txtF_->setPlainText(QStringLiteral(" "));
+    txtF_->selectAll();
+    applyFont(txtF_, font, textColour);
+    if (const std::optional<QColor> back = listColour(3)) {
+        QPalette palette = txtF_->palette();
+        palette.setColor(QPalette::Base, *back);
+        txtF_->setPalette(palette);
+    }
+    if (text1_->toPlainText().isEmpty())
+        text1_->setPlainText(QStringLiteral(" "));
+    if (!txtF_->isHidden())
+        text1_->selectAll();
+    applyFont(text1_, font, textColour);
+    txtF_->setTextCursor(kept);
+    txtF_->highlightRTF(font.name, int(std::lround(font.size)), false);
+    txtF_->horizontalScrollBar()->setValue(scrollX);
+    txtF_->verticalScrollBar()->setValue(scrollY);
+    txtF_->setFocus();
+}
+
+void frmZorv::newDiagram()
+{
+    std::size_t slot = 0;
+    while (slot < diagForms_.size() && diagForms_[slot] && diagForms_[slot]->isLoaded())
+        ++slot;
+    if (slot == diagForms_.size())
+        diagForms_.emplace_back();
+    auto* window = new frmDiag(int(slot));
+    diagForms_[slot] = window;
+    curDiag_ = int(slot);
+    window->load();
+}
+
+void frmZorv::selectDiagram(int number)
+{
+    const bool exists = number >= 1 && number <= int(diagForms_.size()) &&
+                        diagForms_[std::size_t(number - 1)] &&
+                        diagForms_[std::size_t(number - 1)]->isLoaded();
+    if (!exists) {
+        state_->evalErrorText = ComBas::resText(kTextNoDiagram, QString::number(number));
+        return;
+    }
+    frmDiag* window = diagForms_[std::size_t(number - 1)];
+    window->raise();
+    window->activateWindow();
+    curDiag_ = number - 1;
+}
+
+namespace {
+
+void setStaysOnTop(QWidget* window, bool on)
+{
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool wasVisible = window->isVisible();
+    const QPoint position = window->pos();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (wasVisible) {
+        window->move(position);
+        window->show();
+    }
+}
+
+} // namespace
+
+void frmZorv::applyOnTop()
+{
+    const bool on = menus_->pkOnTop->isChecked();
+    setStaysOnTop(this, on);
+    if (frmKeyBoard* pad = keypad()) {
+        pad->chkV()->setChecked(on);
+        setStaysOnTop(pad, on);
+    }
+}
+
+void frmZorv::relabel()
+{
+    buildMenus();
+    if (!loading_)
+        show();
+    for (const QPointer<frmDiag>& window : diagForms_)
+        if (window && window->isLoaded()) {
+            window->taskCom(frmDiag::TaskRelabel);
+            window->show();
+        }
+    for (const QPointer<frmEditor>& window : editorForms_)
+        if (window && window->isLoaded()) {
+            window->taskCom(frmEditor::TaskRelabel);
+            window->show();
+        }
+}
+
+void frmZorv::CMD_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (shutdownRan_)
+            return;
+        modSpecialEffects::fadeForm(this, false, false);
+        QCoreApplication::processEvents();
+        taskCom(taskSaveAndExit);
+        QCoreApplication::processEvents();
+        endProgram();
+        break;
+    case 1:
+        menus_->pkSP[1]->setChecked(menus_->toolButton(MainMenus::GermanButton)->isChecked());
+        menus_->pkSP[2]->setChecked(menus_->toolButton(MainMenus::EnglishButton)->isChecked());
+        popupRefresh();
+        menus_->mnuPop->popup(cmd_[1]->mapToGlobal(QPoint(0, cmd_[1]->height())));
+        break;
+    case 2: clearContent(); break;
+    default: break;
+    }
+}
+
+void frmZorv::clearContent()
+{
+    if (isVisible()) {
+        const int answer = ComBas::showMsg(ComBas::resText(kTextClearQuestion),
+                                           QStringLiteral("JJ"), QStringLiteral("NN"), {},
+                                           windowTitle(), 1, QStringLiteral("1"), kStyleQuestion);
+        if (answer != 0)
+            return;
+    }
+    txtF_->clear();
+    modifierHeld_ = false;
+    QCoreApplication::processEvents();
+    txtF_->setPlainText(QStringLiteral("\n\n"));
+    txtF_->moveCursor(QTextCursor::Start);
+    txtF_->selChange();
+    txtF_->setFocus();
+}
+
+void frmZorv::saveContent()
+{
+    QSaveFile file(programfolder::path() + QStringLiteral("/ZORV_TXT.TMP"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(rtf::write(*txtF_->document()));
+        file.commit();
+    }
+}
+
+// ---- shutdown ----
+
+void frmZorv::saveAndExit()
+{
+    if (shutdownRan_)
+        return;
+    shutdownRan_ = true;
+    if (mainwindow::entryIs(6, u"X"))
+        saveContent();
+    savePlacement();
+    ComBas::writeSetting(8, ComBas::langOffset == 0 ? QStringLiteral("D") : QStringLiteral("E"));
+    if (frmKeyBoard* pad = keypad())
+        pad->unload();
+    saveViews();
+    addStatistics();
+
+    hide();
+    modODMenus::odmDetach(this);
+    QCoreApplication::processEvents();
+    unloadOthers();
+    unloading_ = true;
+    modDocking::undockForm(this);
+    close();
+}
+
+void frmZorv::savePlacement()
+{
+    const QString stored = ComBas::readSetting(50).trimmed();
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const QRectF p = placementTwips();
+    const auto text = [](double twips) { return QString::number(std::lround(twips)); };
+    QStringList fields{QString::number(state), text(p.left()), text(p.top()), text(p.width()),
+                       text(p.height())};
+    if (!stored.isEmpty() && state == 2) {
+        const QStringList old = stored.split(u';');
+        if (old.size() < 5)
+            return;
+        fields = QStringList{QString::number(state)} + old.mid(1, 4);
+    }
+    ComBas::writeSetting(50, fields.join(u';'));
+}
+
+void frmZorv::saveViews()
+{
+    const MainMenus& m = *menus_;
+    const auto tick = [](bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); };
+    const QRectF p = placementTwips();
+    QStringList fields{tick(m.pkViewIA->isChecked()),
+                       tick(m.pkViewStat->isChecked()),
+                       tick(m.pkViewSymb->isChecked()),
+                       tick(m.pkOnTop->isChecked()),
+                       tick(ComBas::numberDisplay().autoExponent),
+                       QString::number(std::lround(p.left())),
+                       QString::number(std::lround(p.top()))};
+    for (int g = MainMenus::firstGroup; g <= MainMenus::lastGroup; ++g)
+        fields.append(tick(m.pkVIAV.at(g)->isChecked()));
+    fields << tick(m.pkViewAD->isChecked()) << tick(m.pkViewMenu->isChecked())
+           << tick(ComBas::numberDisplay().tenPowerNotation) << tick(m.pkViewIH->isChecked())
+           << tick(m.pkViewIF->isChecked()) << tick(m.mnuViewLineNo->isChecked());
+    ComBas::writeSetting(53, fields.join(ComBas::fieldSep));
+}
+
+void frmZorv::addStatistics()
+{
+    const auto add = [](int field, double amount) {
+        const QString record = ComBas::readSetting(59);
+        double value = 0;
+        try {
+            value = rt::val(ComBas::recField(field, record, true, false, {}, ComBas::fieldSep, 0));
+        } catch (const checked::ArithmeticError&) {
+        }
+        // Written with "." whatever the locale, so that every locale reads it back.
+        ComBas::writeSetting(
+            59, ComBas::recField(field, record, false, true, rt::cstr(value + amount, u'.')));
+    };
+    add(1, 1);
+    add(2, (now_() - startTime_) * 24 * 60 * 60);
+    add(3, state_->evalCount);
+}
+
+void frmZorv::unloadOthers()
+{
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w == this || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
+        const bool ours = std::any_of(diagForms_.begin(), diagForms_.end(),
+                                      [w](const QPointer<frmDiag>& d) { return d == w; }) ||
+                          std::any_of(editorForms_.begin(), editorForms_.end(),
+                                      [w](const QPointer<frmEditor>& e) { return e == w; });
+        if (ours || w->isVisible())
+            others.append(w);
+    }
+    for (const QPointer<QWidget>& w : std::as_const(others)) {
+        if (w)
+            w->close();
+        QCoreApplication::processEvents();
+    }
+}

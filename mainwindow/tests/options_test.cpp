@@ -1,0 +1,158 @@
+#include "mainwindow/frmoption.h"
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "services/ui/dialogrecord.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+struct RecordingHost : OptionsHost {
+    int fontRefreshes = 0, relabels = 0;
+    std::optional<bool> degrees;
+    void refreshEditorFont() override { ++fontRefreshes; }
+    void relabelWindows() override { ++relabels; }
+    void showAngleMode(bool on) override { degrees = on; }
+};
+
+class OptionsTest : public MainWindowTest {
+protected:
+    std::unique_ptr<frmOption> open()
+    {
+        auto dialog = std::make_unique<frmOption>(host);
+        dialog->load();
+        return dialog;
+    }
+    RecordingHost host;
+};
+
+TEST_F(OptionsTest, ShowsTheStoredDecimalSeparator)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"1", ","}, {"0", "."}, {"5", "."}, {"-1", "."}, {"abc", "."}};
+    for (const auto& [entry, shown] : cases) {
+        ComBas::writeSetting(5, entry);
+        EXPECT_EQ(open()->cmbS(0)->currentText(), shown) << entry.toStdString();
+    }
+}
+
+TEST_F(OptionsTest, ApplyStoresWhatTheControlsShow)
+{
+    ComBas::writeSetting(2, "2");
+    ComBas::writeSetting(7, "F");
+    auto dialog = open();
+    EXPECT_FALSE(dialog->optW(0)->isChecked());
+    EXPECT_FALSE(dialog->optW(1)->isChecked());
+    EXPECT_FALSE(dialog->chkN(14)->isChecked());
+    dialog->cmbS(19)->setEditText("   ");
+    dialog->cmbS(0)->setCurrentIndex(1);
+    dialog->slider()->setValue(180);
+    dialog->chkN(4)->setChecked(true);
+    dialog->applyClicked();
+    EXPECT_EQ(ComBas::readSetting(51), "0.########");
+    EXPECT_EQ(ComBas::numberDisplay().numberFormat, "0.########");
+    EXPECT_EQ(field(2, 0), "0");
+    EXPECT_EQ(host.degrees, false);
+    EXPECT_EQ(ComBas::readSetting(7), "");
+    EXPECT_EQ(ComBas::readSetting(5), "1");
+    EXPECT_EQ(field(59, 0), "180");
+    EXPECT_EQ(field(40, 20), "1");
+    EXPECT_EQ(modSpecialEffects::windowAlpha, 180);
+    EXPECT_TRUE(modSpecialEffects::effectsOn);
+    EXPECT_EQ(host.fontRefreshes, 1);
+    EXPECT_FALSE(ComBas::dialogCancelled);
+}
+
+TEST_F(OptionsTest, KeepsTheEditorColoursWithoutAStoredList)
+{
+    ComBas::writeSetting(49, QString());
+    auto dialog = open();
+    QPalette palette = dialog->sampleLabel()->palette();
+    EXPECT_EQ(palette.color(QPalette::Window), palette.color(QPalette::Base));
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    dialog->sampleLabel()->setPalette(palette);
+    dialog->applyClicked();
+    EXPECT_EQ(ComBas::colorSetting(true, 3), 0xFF0000); // blue, red in the lowest byte
+}
+
+TEST_F(OptionsTest, CancelWritesNothing)
+{
+    ComBas::writeSetting(51, "0.00");
+    auto dialog = open();
+    dialog->cmbS(19)->setEditText("0.0");
+    dialog->optW(1)->setChecked(true);
+    dialog->cancelClicked();
+    EXPECT_TRUE(ComBas::dialogCancelled);
+    EXPECT_EQ(ComBas::readSetting(51), "0.00");
+    EXPECT_EQ(field(2, 0), "");
+    EXPECT_EQ(host.fontRefreshes, 0);
+}
+
+TEST_F(OptionsTest, NumberFormatBoxTakesFormatCharactersOnly)
+{
+    auto dialog = open();
+    QLineEdit* box = dialog->cmbS(19)->lineEdit();
+    box->clear();
+    QTest::keyClicks(box, "0.1,#e+E-x");
+    EXPECT_EQ(box->text(), "0.#e+E-");
+}
+
+TEST_F(OptionsTest, LanguageOptionRelabelsAtOnce)
+{
+    auto dialog = open();
+    EXPECT_EQ(dialog->windowTitle(), "Voreinstellungen");
+    const int relabelsAtLoad = host.relabels;
+    EXPECT_EQ(relabelsAtLoad, 1); // selecting the stored language counts as a click
+    dialog->optLang(0)->click();
+    EXPECT_EQ(ComBas::langOffset, 3000);
+    EXPECT_EQ(dialog->windowTitle(), "Settings");
+    EXPECT_EQ(dialog->tabStrip()->tabText(1), "Calculator");
+    EXPECT_EQ(host.relabels, relabelsAtLoad + 1);
+    dialog->tabClicked(1);
+    EXPECT_EQ(dialog->shownPage(), 1);
+    EXPECT_TRUE(dialog->page(0)->isHidden());
+}
+
+// The settings item of the main window: the dialog, then everything applied again.
+using SettingsItemTest = MainWindowTest;
+
+TEST_F(SettingsItemTest, SwapsSeparatorsOnlyWhenTheSettingChanged)
+{
+    frmZorv& w = load();
+    ComBas::writeSetting(5, "1"); // stored differently from what the worksheet was shown with
+    w.txtF()->setPlainText("1.5 + 2,5");
+    answer = [](const modal::Question& q) { return q.kind == "options" ? 1 : 0; }; // cancel
+    w.pkEinst_Click();
+    EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2,5");
+    EXPECT_EQ(ComBas::numberDisplay().decimalMode, 1);
+
+    ComBas::writeSetting(5, "0");
+    answer = [](const modal::Question&) { return 0; }; // apply, "." now
+    w.pkEinst_Click();
+    EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2.5");
+    w.pkEinst_Click(); // applied again without a change
+    EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2.5");
+}
+
+TEST_F(SettingsItemTest, EveryWindowGetsTheEffectiveOpacity)
+{
+    frmZorv& w = load();
+    w.taskCom(frmZorv::taskNewDiagram);
+    for (const auto& [stored, level] : {std::pair{"0", 255}, std::pair{"10", 200}}) {
+        ComBas::writeSetting(59, stored);
+        modSpecialEffects::windowAlpha = QString(stored).toInt();
+        opacity.clear();
+        w.pkEinst_Click(); // applied: the slider keeps the stored value
+        EXPECT_EQ(opacity[&w], level) << stored;
+        EXPECT_EQ(opacity[w.diagForms()[0].data()], level) << stored;
+    }
+}
+
+} // namespace

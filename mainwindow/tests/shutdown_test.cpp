@@ -1,0 +1,102 @@
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/ui/rtfreader.h"
+
+#include <QTextDocument>
+
+namespace {
+
+using ShutdownTest = MainWindowTest;
+
+QString savedContent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument document;
+    rtf::readBytes(file.readAll(), document);
+    return document.toPlainText();
+}
+
+TEST_F(ShutdownTest, RunsOnceAndSavesTheState)
+{
+    ComBas::writeSetting(59, QStringList{"200", "4", "10.25", "3"}.join(ComBas::fieldSep));
+    frmZorv& w = load();
+    w.txtF()->setPlainText("1+2");
+    w.evalState().evalCount = 5;
+    now += 90.0 / 86400; // 90 seconds of use
+    ComBas::langOffset = 3000;
+    w.close();      // the close box
+    w.CMD_Click(0); // the close button
+    w.taskCom(frmZorv::taskSaveAndExit);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(w.shutdownRan());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(field(59, 1), "5");
+    EXPECT_NEAR(field(59, 2).toDouble(), 100.25, 1e-6);
+    EXPECT_EQ(field(59, 3), "8");
+    EXPECT_EQ(ComBas::readSetting(8), "E");
+    EXPECT_EQ(savedContent(home() + "/ZORV_TXT.TMP"), "1+2");
+    EXPECT_EQ(ComBas::readSetting(53).split(ComBas::fieldSep).size(), 21);
+}
+
+TEST_F(ShutdownTest, KeepsTheNormalPlacementOfAMaximisedWindow)
+{
+    ComBas::writeSetting(50, "0;300;300;9000;6000");
+    frmZorv& w = load();
+    w.setWindowState(Qt::WindowMaximized);
+    w.taskCom(frmZorv::taskSaveAndExit);
+    EXPECT_EQ(ComBas::readSetting(50), "2;300;300;9000;6000");
+    main.reset();
+
+    ComBas::writeSetting(50, QString());
+    frmZorv& fresh = load();
+    fresh.setWindowState(Qt::WindowMaximized);
+    fresh.taskCom(frmZorv::taskSaveAndExit);
+    EXPECT_TRUE(ComBas::readSetting(50).startsWith("2;"));
+    EXPECT_EQ(ComBas::readSetting(50).split(';').size(), 5);
+}
+
+TEST_F(ShutdownTest, LeavesTheAutosaveWhenTheContentIsNotKept)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    ComBas::writeSetting(6, QString());
+    frmZorv& w = load();
+    w.txtF()->setPlainText("new");
+    w.taskCom(frmZorv::taskSaveAndExit);
+    EXPECT_EQ(savedContent(home() + "/ZORV_TXT.TMP"), "old");
+    EXPECT_EQ(ComBas::readSetting(8), "D");
+}
+
+TEST_F(ShutdownTest, WritesSecondsOfUseWithAPointInEveryLocale)
+{
+    rt::setLocale(QLocale(QLocale::German, QLocale::Germany));
+    ComBas::setSysDecimal(u',');
+    frmZorv& w = load();
+    now += 1.5 / 86400;
+    w.taskCom(frmZorv::taskSaveAndExit);
+    rt::setLocale(QLocale::c());
+    ComBas::setSysDecimal(u'.');
+    EXPECT_FALSE(field(59, 2).contains(u','));
+    EXPECT_NEAR(field(59, 2).toDouble(), 1.5, 1e-6);
+}
+
+TEST_F(ShutdownTest, ClearContentAsksWhileTheWindowIsShown)
+{
+    frmZorv& w = load();
+    for (int no : {1, -1}) {
+        w.txtF()->setPlainText("keep me");
+        answer = [no](const modal::Question&) { return no; };
+        w.CMD_Click(2);
+        EXPECT_EQ(w.txtF()->toPlainText(), "keep me");
+    }
+    answer = [](const modal::Question&) { return 0; };
+    questions.clear();
+    w.CMD_Click(2);
+    EXPECT_EQ(w.txtF()->toPlainText(), "\n\n");
+    EXPECT_EQ(w.txtF()->textCursor().position(), 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].defaultButton, 1);
+}
+
+} // namespace

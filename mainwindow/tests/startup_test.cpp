@@ -1,0 +1,202 @@
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/statbar.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "mainwindow/version.h"
+#include "platform/ui/rtfreader.h"
+#include "services/ui/rtfplain.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QTextDocument>
+#include <QToolBar>
+
+namespace {
+
+using StartupTest = MainWindowTest;
+
+QString plainTextOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument document;
+    rtf::readBytes(file.readAll(), document);
+    return document.toPlainText();
+}
+
+QByteArray shipped(const char* name)
+{
+    QFile file(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", shipped("ZORV_TXT.TMP"));
+    writeFile(home() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+    ComBas::writeSetting(59, QStringList{"90", "7", "1234.5", "88", "x"}.join(ComBas::fieldSep));
+    ComBas::writeSetting(66, "me@example.org");
+    frmZorv& w = load();
+
+    const QString example = w.txtF()->toPlainText();
+    EXPECT_TRUE(example.contains("2*sin(pi/4)"));
+    EXPECT_EQ(plainTextOf(home() + "/ZORV_TXT.TMP"), example); // the marker is gone
+    EXPECT_EQ(field(59, 0), "255");
+    EXPECT_EQ(field(59, 1), "0");
+    EXPECT_EQ(field(59, 2), "0");
+    EXPECT_EQ(field(59, 3), "0");
+    EXPECT_FALSE(field(59, 4).isEmpty());
+    EXPECT_EQ(field(66, 0), "");
+    EXPECT_FALSE(modSpecialEffects::effectsOn);
+    EXPECT_EQ(field(40, 20), "0");
+    const auto greeting = asked(program::title());
+    ASSERT_EQ(greeting.size(), 1u);
+    EXPECT_EQ(greeting[0].buttons, QStringList{ComBas::resText(1324)});
+    EXPECT_TRUE(greeting[0].text.contains("BETA release"));
+}
+
+TEST_F(StartupTest, OnlyTheMarkerAtTheStartSelectsTheFirstStart)
+{
+    writeFile(home() + "/files/ZORV_default.TMP", richText("example"));
+    struct Case {
+        QByteArray autosave;
+        bool firstStart;
+    };
+    const Case cases[] = {{"$%$first_start$%$", true},
+                          {"   $%$FIRST_START$%$ rest", true},
+                          {"\\par $%$FIRST_START$%$", false},
+                          {"1+1", false}};
+    for (const Case& c : cases) {
+        writeFile(home() + "/ZORV_TXT.TMP", richText(c.autosave));
+        questions.clear();
+        frmZorv& w = load();
+        EXPECT_EQ(asked(program::title()).size(), c.firstStart ? 1u : 0u) << c.autosave.data();
+        EXPECT_EQ(w.txtF()->toPlainText().startsWith("example"), c.firstStart) << c.autosave.data();
+        main.reset();
+    }
+}
+
+TEST_F(StartupTest, ClearsTheContentWithoutAQuestionUnlessItIsKept)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("3*4"));
+    for (const char* keep : {"", "0"}) {
+        ComBas::writeSetting(6, keep);
+        questions.clear();
+        frmZorv& w = load();
+        EXPECT_EQ(w.txtF()->toPlainText(), "\n\n");
+        EXPECT_TRUE(questions.empty());
+        main.reset();
+    }
+    ComBas::writeSetting(6, "x");
+    EXPECT_EQ(load().txtF()->toPlainText(), "3*4");
+}
+
+TEST_F(StartupTest, AsksOnceWhetherToLookForUpdates)
+{
+    const QString question = ComBas::rtfToPlain(ComBas::resText(2511));
+    struct Case {
+        QString entry;
+        int answer;
+        QString stored;
+        bool asked;
+    };
+    const Case cases[] = {{"f", 0, "X", true},
+                          {"F", 1, "", true},
+                          {"F", -1, "", true},
+                          {"X", 0, "X", false},
+                          {"", 0, "", false}};
+    for (const Case& c : cases) {
+        ComBas::writeSetting(7, c.entry);
+        questions.clear();
+        answer = [&c](const modal::Question&) { return c.answer; };
+        load();
+        const bool seen = std::any_of(questions.begin(), questions.end(),
+                                      [&](const modal::Question& q) { return q.text == question; });
+        EXPECT_EQ(seen, c.asked) << c.entry.toStdString();
+        EXPECT_EQ(ComBas::readSetting(7), c.stored) << c.entry.toStdString();
+        main.reset();
+    }
+}
+
+TEST_F(StartupTest, AsksForFeedbackAfterTheTenthRun)
+{
+    struct Case {
+        QString runs;
+        bool asked;
+    };
+    const Case cases[] = {{"10.0", true}, {"100", true}, {"1000", true},
+                          {"9", false},   {"11", false}, {"10000", false}};
+    for (const Case& c : cases) {
+        ComBas::writeSetting(59, QStringList{"255", c.runs}.join(ComBas::fieldSep));
+        questions.clear();
+        answer = [](const modal::Question&) { return 2; }; // "Copy email"
+        QApplication::clipboard()->clear();
+        load();
+        const auto request = asked("Post Feedback");
+        ASSERT_EQ(request.size(), c.asked ? 1u : 0u) << c.runs.toStdString();
+        if (c.asked) {
+            EXPECT_EQ(request[0].buttons, (QStringList{"Yes", "No", "Copy email"}));
+            EXPECT_EQ(QApplication::clipboard()->text(), "feedback@example.org");
+        }
+        main.reset();
+    }
+}
+
+TEST_F(StartupTest, RestoresTheViews)
+{
+    ComBas::writeSetting(53, QString());
+    frmZorv& empty = load();
+    EXPECT_FALSE(empty.picHelp()->isHidden());
+    EXPECT_FALSE(empty.picFun()->isHidden());
+    EXPECT_TRUE(empty.statBar()->isHidden());
+    EXPECT_TRUE(empty.tlbM()->isHidden());
+    EXPECT_EQ(empty.keypad(), nullptr);
+    EXPECT_FALSE(empty.menus().pkViewAD->isChecked());
+    EXPECT_FALSE(empty.menus().pkOnTop->isChecked());
+    EXPECT_TRUE(empty.picLines()->isHidden());
+    EXPECT_FALSE(ComBas::numberDisplay().autoExponent);
+    EXPECT_TRUE(empty.menus().pkViewMenu->isChecked());
+    main.reset();
+
+    QStringList views(21, "0");
+    for (int f : {0, 1, 2, 4, 9, 15, 17, 20})
+        views[f] = "-1";
+    ComBas::writeSetting(53, views.join(ComBas::fieldSep));
+    frmZorv& all = load();
+    ASSERT_NE(all.keypad(), nullptr);
+    EXPECT_TRUE(all.keypad()->isVisible()); // shown with the main window
+    EXPECT_TRUE(all.menus().toolButton(MainMenus::KeypadButton)->isChecked());
+    EXPECT_NE(all.keypad()->groupFrame(5), nullptr);
+    EXPECT_EQ(all.keypad()->groupFrame(3), nullptr);
+    EXPECT_FALSE(all.statBar()->isHidden());
+    EXPECT_FALSE(all.tlbM()->isHidden());
+    EXPECT_TRUE(all.picHelp()->isHidden());
+    EXPECT_TRUE(all.menus().pkViewAD->isChecked());
+    EXPECT_FALSE(all.picLines()->isHidden());
+    EXPECT_TRUE(ComBas::numberDisplay().autoExponent);
+    EXPECT_TRUE(ComBas::numberDisplay().tenPowerNotation);
+}
+
+TEST_F(StartupTest, RestoresPlacementAngleAndFormat)
+{
+    ComBas::writeSetting(50, "0;-500;300;6000;4500");
+    ComBas::writeSetting(2, "1");
+    ComBas::writeSetting(51, "   ");
+    frmZorv& w = load();
+    EXPECT_DOUBLE_EQ(w.placementTwips().left(), 0);
+    EXPECT_NEAR(w.placementTwips().top(), 300, 15);
+    EXPECT_NEAR(w.placementTwips().width(), 6000, 15);
+    EXPECT_EQ(w.statBar()->panelText("WiMa"), "DEG");
+    EXPECT_DOUBLE_EQ(w.evalState().angleFactor, 3.14159265358979 / 180);
+    EXPECT_EQ(ComBas::numberDisplay().numberFormat, "0.########");
+    main.reset();
+
+    ComBas::writeSetting(50, "2;100;100;6000;4500");
+    ComBas::writeSetting(2, "2");
+    frmZorv& maximized = load();
+    EXPECT_TRUE(maximized.isMaximized());
+    EXPECT_EQ(maximized.statBar()->panelText("WiMa"), "RAD");
+    EXPECT_DOUBLE_EQ(maximized.evalState().angleFactor, 1);
+}
+
+} // namespace

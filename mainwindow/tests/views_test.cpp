@@ -1,0 +1,197 @@
+#include "mainwindow/plainworksheet.h"
+#include "mainwindow/statbar.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "services/ui/rtfplain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+using ViewsTest = MainWindowTest;
+
+TEST_F(ViewsTest, BottomPanelsStackAboveTheStatusBar)
+{
+    // Status bar and toolbar on; help bar and formula display on by their defaults.
+    ComBas::writeSetting(53, QStringList{"0", "-1", "-1"}.join(ComBas::fieldSep));
+    frmZorv& w = load();
+    w.mnuViewIH_Click();
+    w.mnuViewIF_Click();
+    ASSERT_TRUE(w.picHelp()->isHidden() && w.picFun()->isHidden());
+    w.mnuViewIH_Click();
+    w.mnuViewIF_Click();
+    const int statusTop = w.statBar()->y();
+    EXPECT_EQ(w.picHelp()->y() + w.picHelp()->height(), statusTop);
+    EXPECT_EQ(w.picFun()->y() + w.picFun()->height(), w.picHelp()->y());
+    EXPECT_TRUE(w.menus().mnuViewIH->isChecked());
+    w.mnuViewIH_Click();
+    EXPECT_EQ(w.picFun()->y() + w.picFun()->height(), statusTop);
+    EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height());
+}
+
+TEST_F(ViewsTest, AdvertPanelTakesThePlaceOfTheLogo)
+{
+    frmZorv& w = load();
+    const int editorHeight = w.txtF()->height();
+    w.mnuViewAD_Click();
+    EXPECT_FALSE(w.picAD()->isHidden());
+    EXPECT_TRUE(w.picZV()->isHidden());
+    EXPECT_EQ(w.CMD(1)->x(), w.CMD(0)->x()); // above the close button
+    EXPECT_LT(w.CMD(1)->y(), w.CMD(0)->y());
+    EXPECT_NEAR(w.txtF()->height(), editorHeight - 378 / 15.0, 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.lblH(), &release); // "hide"
+    EXPECT_TRUE(w.picAD()->isHidden());
+    EXPECT_FALSE(w.menus().pkViewAD->isChecked());
+}
+
+TEST_F(ViewsTest, KeypadSwitchAndGroups)
+{
+    ComBas::writeSetting(53, QString());
+    frmZorv& w = load();
+    w.mnuVIAV_Click(5);
+    EXPECT_TRUE(w.menus().pkVIAV[5]->isChecked());
+    w.mnuViewIA_Click();
+    ASSERT_NE(w.keypad(), nullptr);
+    EXPECT_TRUE(w.menus().toolButton(MainMenus::KeypadButton)->isChecked());
+    EXPECT_NE(w.keypad()->groupFrame(5), nullptr);
+    w.mnuVIAV_Click(5); // unticking removes the group at once
+    EXPECT_EQ(w.keypad()->groupFrame(5), nullptr);
+    w.mnuWindI_Click(3); // open already: stays open
+    EXPECT_NE(w.keypad(), nullptr);
+    w.keypad()->close(); // the user closes it
+    EXPECT_FALSE(w.menus().pkViewIA->isChecked());
+    EXPECT_FALSE(w.menus().mnuViewIA->isChecked());
+    EXPECT_FALSE(w.menus().toolButton(MainMenus::KeypadButton)->isChecked());
+}
+
+TEST_F(ViewsTest, WindowMenuListsAndClosesDiagrams)
+{
+    frmZorv& w = load();
+    for (int i = 0; i < 3; ++i)
+        w.mnuWindI_Click(0);
+    w.tlbC();
+    QList<QAction*>& items = w.menus().mnuWindI;
+    ASSERT_GE(items.size(), 8);
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_TRUE(items[4]->isVisible());
+    EXPECT_EQ(items[6]->text(), w.diagForms()[1]->windowTitle());
+    w.diagForms()[1]->close(); // the list is older than the window it names
+    w.mnuWindI_Click(6);
+    EXPECT_FALSE(items[7]->isVisible());
+
+    w.mnuWindI_Click(1);
+    EXPECT_EQ(w.diagForms().size(), 1u);
+    EXPECT_TRUE(w.diagForms()[0].isNull());
+    EXPECT_EQ(w.curDiag(), 0);
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_FALSE(items[4]->isVisible());
+    EXPECT_FALSE(items[5]->isVisible());
+    EXPECT_FALSE(modSpecialEffects::fadeOnUnload);
+}
+
+TEST_F(ViewsTest, LanguageButtonsRelabelEveryWindow)
+{
+    frmZorv& w = load();
+    w.taskCom(frmZorv::taskNewDiagram);
+    EXPECT_EQ(w.CMD(0)->text(), "Schließen");
+    w.menus().toolButton(MainMenus::EnglishButton)->trigger();
+    EXPECT_EQ(ComBas::langOffset, 3000);
+    EXPECT_EQ(w.CMD(0)->text(), "Exit");
+    EXPECT_EQ(w.CMD(1)->text(), "Commands >>");
+    EXPECT_EQ(w.menus().mnuView->title(), "View");
+    EXPECT_EQ(w.menus().pkViewAD->text(), "Advertisement");
+    EXPECT_EQ(w.diagForms()[0]->windowTitle(), "Diagram 1");
+    EXPECT_TRUE(w.menus().toolButton(MainMenus::EnglishButton)->isChecked());
+    EXPECT_FALSE(w.menus().toolButton(MainMenus::GermanButton)->isChecked());
+    w.CMD_Click(1); // the pop-up's language ticks follow the buttons
+    EXPECT_TRUE(w.menus().pkSP[2]->isChecked());
+    w.menus().mnuPop->hide();
+    w.menus().toolButton(MainMenus::GermanButton)->trigger();
+    EXPECT_EQ(w.CMD(0)->text(), "Schließen");
+    EXPECT_EQ(w.menus().pkViewAD->text(), "Anzeige");
+    EXPECT_EQ(w.diagForms()[0]->windowTitle(), "Diagramm 1");
+}
+
+TEST_F(ViewsTest, AnglePanelSwitchesAndStoresAtOnce)
+{
+    struct Case {
+        QString stored;
+        QString shown, written;
+    };
+    const Case cases[] = {
+        {"1", "RAD", "0"}, {"0", "DEG", "1"}, {"2", "DEG", "1"}, {"", "DEG", "1"}};
+    frmZorv& w = load();
+    for (const Case& c : cases) {
+        ComBas::writeSetting(2, c.stored);
+        w.statBarPanelClick("wima");
+        EXPECT_EQ(w.statBar()->panelText("WiMa"), c.shown) << c.stored.toStdString();
+        EXPECT_EQ(field(2, 0), c.written);
+        EXPECT_DOUBLE_EQ(w.evalState().angleFactor,
+                         c.shown == "RAD" ? 1.0 : 3.14159265358979 / 180);
+    }
+    w.statBarPanelClick("pos");
+    EXPECT_EQ(field(2, 0), "1");
+}
+
+TEST_F(ViewsTest, HintPanelFollowsThePointer)
+{
+    ComBas::writeSetting(53, QStringList{"0", "-1"}.join(ComBas::fieldSep));
+    frmZorv& w = load();
+    const QRect angle = w.statBar()->panelRect("WiMa");
+    w.statBarMouseMove(angle.center().x());
+    EXPECT_EQ(w.statBar()->panelText("hint"), "Winkelangabe: Bogenmaß (RAD)");
+    w.statBarMouseMove(angle.x()); // on the border: no hint
+    EXPECT_EQ(w.statBar()->panelText("hint"), "");
+    w.statBar()->setPanelText("hint", "> 50 %");
+    w.statBarMouseMove(angle.x() + angle.width());
+    EXPECT_EQ(w.statBar()->panelText("hint"), "> 50 %");
+}
+
+TEST_F(ViewsTest, AdvertsRotateAndShowTheirHint)
+{
+    frmZorv& w = load();
+    mainwindow::AdvertRotation& ads = w.adverts();
+    EXPECT_EQ(ads.adCount, 13);
+    ads.adIndex = 13;
+    w.timer2Timer();
+    EXPECT_EQ(ads.adIndex, 1);
+    EXPECT_EQ(w.adPicShown(), 20000);
+    ads.back();
+    EXPECT_EQ(ads.adIndex, 13);
+    w.showAd(true);
+    EXPECT_EQ(w.adPicShown(), 20025);
+    EXPECT_EQ(w.statBar()->panelText("hint"),
+              "Anzeige: " + ComBas::rtfToPlain(ComBas::resText(3160)));
+    w.statBar()->setPanelText("hint", "> kept");
+    w.showAd(true); // the same picture: nothing changes
+    EXPECT_EQ(w.statBar()->panelText("hint"), "> kept");
+
+    ads.restart("abc", 0.5); // not a number: the count stays
+    EXPECT_EQ(ads.adCount, 13);
+    ads.restart("9", 0.99);
+    EXPECT_EQ(ads.adCount, 9);
+    EXPECT_EQ(ads.adIndex, 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewsTest, F6InTheEditorSwitchesTheKeypad)
+{
+    ComBas::writeSetting(53, QString());
+    frmZorv& w = load();
+    QTest::keyClick(w.txtF(), Qt::Key_F6);
+    EXPECT_NE(w.keypad(), nullptr);
+    QTest::keyClick(w.txtF(), Qt::Key_F6);
+    EXPECT_EQ(w.keypad(), nullptr);
+}
+
+} // namespace
