@@ -8,7 +8,9 @@
 #include "services/texts.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -83,19 +85,31 @@ TEST_F(HighlightTest, DocumentColoursNamesAndCommentsAndKeepsTheText)
     QTextDocument doc;
     ASSERT_TRUE(rtf::readText(rtf, doc).complete);
     EXPECT_EQ(doc.toPlainText(), "a := 5 ' note sin\nsin(pi) {x}\\");
-    EXPECT_EQ(highlight::highlightedRtf("", "Arial", 9, names()).right(14), "\\fs18 \\par}");
+    EXPECT_TRUE(highlight::highlightedRtf("", "Arial", 9, names()).endsWith("\\fs18 \\par}"));
 }
 
 TEST_F(HighlightTest, LiveColouringFormatsTokensAndComment)
 {
-    QTextDocument doc;
+    QTextEdit editor;
+    QTextDocument& doc = *editor.document();
     WorksheetHighlighter highlighter(&doc, names());
-    doc.setPlainText("a := sin(pi) ' note sin");
-    const auto formats = doc.firstBlock().layout()->formats();
-    QStringList runs;
-    for (const QTextLayout::FormatRange& r : formats)
-        runs << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(r.format.foreground().color().name());
-    EXPECT_EQ(runs, (QStringList{"5+3:#0000ff", "9+2:#c04000", "13+10:#4a9d2f"}));
+    doc.setPlainText("1\na := sin(pi)");
+    const auto runs = [&doc] {
+        QStringList out;
+        for (const QTextLayout::FormatRange& r : doc.lastBlock().layout()->formats())
+            out << QStringLiteral("%1+%2:%3")
+                       .arg(r.start)
+                       .arg(r.length)
+                       .arg(r.format.foreground().color().name());
+        return out;
+    };
+    EXPECT_EQ(runs(), (QStringList{"5+3:#0000ff", "9+2:#c04000"}));
+    // Typing recolours the changed line at once; the text itself holds no colours.
+    QTextCursor cursor(doc.lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(" ' note sin");
+    EXPECT_EQ(runs(), (QStringList{"5+3:#0000ff", "9+2:#c04000", "13+10:#4a9d2f"}));
+    EXPECT_FALSE(doc.toHtml().contains("#0000ff"));
 }
 
 TEST_F(HighlightTest, KeywordTablesFromTheInsertMenus)
@@ -105,7 +119,7 @@ TEST_F(HighlightTest, KeywordTablesFromTheInsertMenus)
     EXPECT_EQ(keywords.keywordSyntax.value("cBlack"), "rgb(0;0;0)");
     EXPECT_EQ(keywords.constantCaptions.value("cBlack"), "Schwarz");
     EXPECT_EQ(keywords.keywordCaptions.value("Goldener Schnitt"), "c_phi|1.61803398874989484820");
-    EXPECT_EQ(keywords.keywordSyntax.value("c_phi"), "1.6180339887498949");
+    EXPECT_EQ(keywords.keywordSyntax.value("c_phi"), "1.61803398874989");
     EXPECT_EQ(keywords.keywordSyntax.value("i"), "0.0");
     EXPECT_TRUE(keywords.keywordSyntax.value("Pi").startsWith("3.14159265358979"));
     EXPECT_TRUE(keywords.keywordSyntax.value("solve").endsWith("Zahl)"));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QString>
+
+class QPagedPaintDevice;
+class QTextDocument;
+class QTextEdit;
+
+// The worksheet content as a file: rich text when the name ends in ".RTF" (any case), plain
+// text otherwise; the file starts with a comment line naming the content and the time it was
+// saved, then an empty line, then the worksheet.
+namespace contentfiles {
+
+// "'" + the content caption + " " + date + " " + time + ":" (the system's short date and
+// long time).
+QString headerLine(const QDateTime& when);
+
+bool isRichTextName(const QString& path);
+
+// Plain text in Windows-1252 when every character fits, else UTF-8 with a byte-order mark.
+QByteArray encodePlainText(const QString& text);
+// UTF-8 when the bytes carry the mark or are valid UTF-8, else Windows-1252.
+QString decodePlainText(const QByteArray& bytes);
+
+// The form of a file: by its name, or rich text whatever the name (the autosave file).
+enum class FileForm { ByName, RichText };
+
+// Writes text (lines joined by CR LF) to the file; rich text carries font and colour for the
+// whole text. False with error set when it cannot be written.
+bool writeContentFile(const QString& path, const QString& text, const QFont& font,
+                      const QColor& colour, QString& error, FileForm form = FileForm::ByName);
+
+// The text of a content file (lines joined by CR LF). With RichText a file that does not begin
+// as rich text is read as plain text. False with error set when it cannot be read.
+bool readContentFile(const QString& path, QString& text, QString& error,
+                     FileForm form = FileForm::ByName);
+
+// The worksheet commands. saveContentAs and openContent ask for the file (starting from the
+// last content file, settings entry 20) and remember it there; a failure to save is shown.
+// True when a file was written or read.
+bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
+                   const QDateTime& now = QDateTime::currentDateTime());
+bool openContent(QTextEdit& editor);
+
+// Prints the selection of the editor, or its whole text when nothing is selected, in its
+// font, on a printer (QPrinter) or a PDF writer.
+void printContent(const QTextEdit& editor, QPagedPaintDevice& printer);
+
+// The worksheet's print command: the print dialog (text 1408 as its title; the modal test hook
+// answers kind "print": 0 prints to the default printer), then printContent. False on cancel.
+bool printWithDialog(QTextEdit& editor);
+
+} // namespace contentfiles

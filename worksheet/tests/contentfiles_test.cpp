@@ -1,0 +1,197 @@
+#include "worksheet/contentfiles.h"
+#include "worksheet/crlfpositions.h"
+#include "worksheet/highlighter.h"
+#include "worksheet/textcommands.h"
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "platform/core/keystate.h"
+#include "platform/core/programfolder.h"
+#include "services/settings.h"
+#include "services/settingsfile.h"
+#include "services/texts.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime savedAt(QDate(2026, 3, 7), QTime(9, 5, 4));
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ContentFileTest : public ::testing::Test {
+protected:
+    ContentFileTest()
+    {
+        ComBas::langOffset = 0;
+        QDir(dir.path()).mkdir("files");
+        programfolder::setPathForTests(dir.path());
+        QFile settings(ComBas::settingsFilePath());
+        settings.open(QIODevice::WriteOnly);
+        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
+    }
+    ~ContentFileTest() override { programfolder::setPathForTests({}); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QTextEdit editor;
+};
+
+TEST_F(ContentFileTest, HeaderNamesTheContentAndTheTime)
+{
+    const QString header = contentfiles::headerLine(savedAt);
+    EXPECT_TRUE(header.startsWith("'Rechnerinhalt ")) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(" 09:05:04:")) << header.toStdString();
+}
+
+TEST_F(ContentFileTest, SavedFilesReloadWithHeaderEmptyLineAndText)
+{
+    editor.setPlainText("a := 5 ' Länge\nsin(a)\n\n x → y");
+    for (const QString name : {"t.RTF", "u.rtf", "t.txt", "t.dat"}) {
+        // The save dialog proposes the last content file; the test gives its own name.
+        ComBas::writeSetting(20, path(name));
+        modal::ScopedHook accept([](const modal::Question& q) -> std::optional<int> {
+            return q.kind == "saveFile" ? std::optional<int>(0) : std::nullopt;
+        });
+        ASSERT_TRUE(contentfiles::saveContentAs(editor, QFont("Courier New", 10), Qt::black,
+                                                savedAt))
+            << name.toStdString();
+        const QByteArray bytes = fileBytes(path(name));
+        EXPECT_EQ(bytes.startsWith("{\\rtf"), contentfiles::isRichTextName(name));
+        QString text, error;
+        ASSERT_TRUE(contentfiles::readContentFile(path(name), text, error));
+        EXPECT_EQ(text, contentfiles::headerLine(savedAt) + "\r\n\r\na := 5 ' Länge\r\nsin(a)\r\n\r\n x → y")
+            << name.toStdString();
+    }
+    // "→" is not in Windows-1252, so the plain file is UTF-8 with its mark.
+    EXPECT_TRUE(fileBytes(path("t.txt")).startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
+{
+    using contentfiles::FileForm;
+    QString text, error;
+    ASSERT_TRUE(contentfiles::writeContentFile(path("ZORV_TXT.TMP"), "1+1\r\n 2", QFont(),
+                                               Qt::black, error, FileForm::RichText));
+    EXPECT_TRUE(fileBytes(path("ZORV_TXT.TMP")).startsWith("{\\rtf"));
+    ASSERT_TRUE(contentfiles::readContentFile(path("ZORV_TXT.TMP"), text, error, FileForm::RichText));
+    EXPECT_EQ(text, "1+1\r\n 2");
+    // The installed file is plain text and reads as such.
+    ASSERT_TRUE(contentfiles::writeContentFile(path("first.TMP"), "$%$FIRST_START$%$", QFont(),
+                                               Qt::black, error));
+    ASSERT_TRUE(contentfiles::readContentFile(path("first.TMP"), text, error, FileForm::RichText));
+    EXPECT_EQ(text, "$%$FIRST_START$%$");
+    EXPECT_FALSE(contentfiles::readContentFile(path("none.TMP"), text, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ContentFileTest, PlainTextEncodings)
+{
+    EXPECT_EQ(contentfiles::encodePlainText("Länge"), QByteArray("L\xE4nge"));
+    EXPECT_EQ(contentfiles::encodePlainText("x→y"), QByteArray("\xEF\xBB\xBFx\xE2\x86\x92y"));
+    EXPECT_EQ(contentfiles::decodePlainText("L\xE4nge"), "Länge");
+    EXPECT_EQ(contentfiles::decodePlainText("L\xC3\xA4nge"), "Länge");
+    EXPECT_EQ(contentfiles::decodePlainText("\xEF\xBB\xBFx"), "x");
+}
+
+TEST_F(ContentFileTest, FailedSaveIsReportedAndNothingElseHappens)
+{
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked, this](const modal::Question& q) -> std::optional<int> {
+        asked.push_back(q);
+        return 0;
+    });
+    ComBas::writeSetting(20, dir.filePath("missing/folder/t.txt"));
+    EXPECT_FALSE(contentfiles::saveContentAs(editor, QFont(), Qt::black, savedAt));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].kind, "message");
+    EXPECT_EQ(asked[1].title, "Speichern");
+    EXPECT_TRUE(asked[1].text.startsWith("Fehler beim Speichern")) << asked[1].text.toStdString();
+    EXPECT_EQ(ComBas::readSetting(20), dir.filePath("missing/folder/t.txt"));
+}
+
+TEST_F(ContentFileTest, OpenReplacesTheTextAndCancelChangesNothing)
+{
+    QString error;
+    ASSERT_TRUE(contentfiles::writeContentFile(path("in.rtf"), "'head\r\n\r\n1+1", QFont(),
+                                               Qt::black, error));
+    editor.setPlainText("old");
+    ComBas::writeSetting(20, path("in.rtf"));
+    {
+        modal::ScopedHook cancel([](const modal::Question&) { return std::optional<int>(1); });
+        EXPECT_FALSE(contentfiles::openContent(editor));
+    }
+    EXPECT_EQ(editor.toPlainText(), "old");
+    modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
+    ASSERT_TRUE(contentfiles::openContent(editor));
+    EXPECT_EQ(crlf::text(*editor.document()), "'head\r\n\r\n1+1");
+}
+
+TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
+{
+    EvalState state;
+    modParser::initParser(state, 8);
+    WorksheetHighlighter highlighter(editor.document(), {&state, nullptr});
+    editor.setPlainText("1+1\n 2\nsin(pi/2) ' a comment\n 1");
+    {
+        QPdfWriter whole(path("whole.pdf"));
+        contentfiles::printContent(editor, whole);
+    }
+    EXPECT_TRUE(fileBytes(path("whole.pdf")).contains("/Count 1"));
+    crlf::select(editor, 0, 3);
+    {
+        QPdfWriter part(path("part.pdf"));
+        contentfiles::printContent(editor, part);
+    }
+    const QByteArray pdf = fileBytes(path("part.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Count 1"));
+    if (qEnvironmentVariableIsSet("ZV_KEEP_PRINT"))
+        QFile::copy(path("whole.pdf"), qEnvironmentVariable("ZV_KEEP_PRINT"));
+}
+
+TEST_F(ContentFileTest, PasteCopyCutKeepTheCaretRules)
+{
+    editor.setPlainText("abc def");
+    crlf::select(editor, 4, 3);
+    textcommands::pasteTxt(editor, "x\ny");
+    EXPECT_EQ(crlf::text(*editor.document()), "abc x\r\ny");
+    EXPECT_EQ(crlf::selection(editor).start, 8); // behind the pasted text
+
+    crlf::select(editor, 0, 3);
+    textcommands::copyToClipboard(editor);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
+    EXPECT_EQ(crlf::selection(editor).start, 0);
+    EXPECT_EQ(crlf::selection(editor).length, 0);
+
+    crlf::select(editor, 3, 4);
+    textcommands::cutToClipboard(editor);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), " x\r\n");
+    EXPECT_EQ(crlf::text(*editor.document()), "abcy");
+
+    QGuiApplication::clipboard()->clear();
+    crlf::select(editor, 1, 2);
+    textcommands::pasteFromClipboard(editor); // an empty clipboard only removes the selection
+    EXPECT_EQ(crlf::text(*editor.document()), "ay");
+
+    crlf::select(editor, 1, 1);
+    textcommands::selectAllText(editor, false);
+    EXPECT_EQ(crlf::selection(editor).start, 1);
+    EXPECT_EQ(crlf::selection(editor).length, 0);
+    textcommands::selectAllText(editor, true);
+    EXPECT_EQ(crlf::selection(editor).length, 2);
+}
+
+} // namespace

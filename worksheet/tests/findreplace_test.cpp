@@ -1,0 +1,119 @@
+#include "worksheet/crlfpositions.h"
+#include "worksheet/findreplace.h"
+
+#include "platform/core/keystate.h"
+#include "services/texts.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor as the search target; the messages are recorded instead of shown.
+class FindReplaceTest : public ::testing::Test {
+protected:
+    FindReplaceTest()
+        : hook([this](const modal::Question& q) -> std::optional<int> {
+              messages.push_back(q.title + u'|' + q.text);
+              return 0;
+          })
+    {
+        ComBas::langOffset = 0;
+        editor.setPlainText("abc ABC abcd\nabc");
+        crlf::placeCaret(editor, 0);
+        main().showFind(&editor);
+        main().dialog()->close();
+    }
+    ~FindReplaceTest() override { main().setMainEditor(nullptr); }
+
+    static FindReplaceMain& main() { return FindReplaceMain::instance(); }
+    QString text() const { return crlf::text(*editor.document()); }
+    crlf::Selection sel() const { return crlf::selection(editor); }
+
+    QTextEdit editor;
+    std::vector<QString> messages;
+    modal::ScopedHook hook;
+};
+
+TEST_F(FindReplaceTest, FindNextWalksForwardFromBehindTheSelectedMatch)
+{
+    crlf::select(editor, 0, 3); // a match selected
+    ASSERT_TRUE(main().findNext("abc"));
+    EXPECT_EQ(sel().start, 4);  // "ABC" matches without match case
+    EXPECT_EQ(sel().length, 3);
+    ASSERT_TRUE(main().findNext()); // an empty text repeats the last search
+    EXPECT_EQ(sel().start, 8);
+    ASSERT_TRUE(main().findNext());
+    EXPECT_EQ(sel().start, 14); // across the CR LF
+    EXPECT_FALSE(main().findNext()); // no wrap to the start
+    EXPECT_EQ(messages, (std::vector<QString>{"Suchen|Suchtext konnte nicht gefunden werden."}));
+    EXPECT_EQ(sel().start, 14);
+}
+
+TEST_F(FindReplaceTest, MatchCaseAndWholeWordAreHonoured)
+{
+    struct Case {
+        QString what;
+        bool wholeWord, matchCase;
+        int found;
+    } cases[] = {
+        {"ABC", false, false, 0}, {"ABC", false, true, 4},  {"abc", true, false, 0},
+        {"abcd", true, true, 8},  {"bcd", true, false, -1}, {"", false, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findInText(text(), c.what, 0, c.wholeWord, c.matchCase), c.found)
+            << c.what.toStdString();
+
+    crlf::placeCaret(editor, 0);
+    EXPECT_FALSE(main().findNext("ABCD", false, true));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(FindReplaceTest, ReplaceTakesTheSelectedMatchFirstThenTheNext)
+{
+    crlf::select(editor, 4, 3);
+    EXPECT_EQ(main().replaceText("abc", "X", false, false, false), 1);
+    EXPECT_EQ(text(), "abc X abcd\r\nabc");
+    EXPECT_EQ(sel().start, 5); // caret behind the replacement
+    EXPECT_EQ(main().replaceText("abc", "X", false, false, false), 1);
+    EXPECT_EQ(text(), "abc X Xd\r\nabc");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllRunsFromTheCaretAndEnds)
+{
+    crlf::placeCaret(editor, 4);
+    EXPECT_EQ(main().replaceText("a", "aa", false, false, true), 3);
+    EXPECT_EQ(text(), "abc aaBC aabcd\r\naabc");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(main().replaceText("", "x", false, false, true), 0); // empty search: nothing
+    EXPECT_EQ(main().replaceText("zz", "x", false, false, true), 0);
+    EXPECT_EQ(messages, (std::vector<QString>{"Ersetzen|Suchtext konnte nicht gefunden werden."}));
+}
+
+TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndReportsItsButtons)
+{
+    const QString longText(3000, u'q'); // longer than any fixed buffer
+    editor.setPlainText(longText + " end");
+    crlf::select(editor, 0, 3000);
+    main().showReplace(&editor);
+    FindReplaceDialog* d = main().dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isReplace());
+    EXPECT_EQ(d->findText(), longText);
+    EXPECT_EQ(d->replaceText(), longText);
+    d->findField()->setText("END");
+    d->replaceField()->setText("stop");
+    d->matchCaseBox()->setChecked(true);
+    d->replaceAllButton()->click();
+    EXPECT_EQ(messages.size(), 1u); // "END" is not there with match case
+    d->matchCaseBox()->setChecked(false);
+    d->replaceAllButton()->click();
+    EXPECT_TRUE(text().endsWith(" stop"));
+    d->close();
+}
+
+} // namespace
