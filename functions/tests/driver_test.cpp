@@ -1,41 +1,15 @@
 #include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
 
-#include "platform/core/programfolder.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
-#include "services/settingsfile.h"
 #include "services/texts.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// zv-eval's driver in a program folder of default settings, English texts.
-class ThroughTheDriver : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path()).mkpath("files"));
-        QFile settings(home.filePath("files/C_DefTxt.fil"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        settings.close();
-        programfolder::setPathForTests(home.path());
-    }
-    void TearDown() override
-    {
-        programfolder::setPathForTests({});
-        ComBas::numberDisplay() = {};
-        ComBas::langOffset = 0;
-    }
-
-    QTemporaryDir home;
-};
+using ThroughTheDriver = DriverHome;
 
 TEST_F(ThroughTheDriver, BuiltinFunctionsEvaluate)
 {

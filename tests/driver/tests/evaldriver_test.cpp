@@ -1,42 +1,14 @@
 #include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
 
 #include "engine/userconsts.h"
-#include "platform/core/programfolder.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
-#include "services/settingsfile.h"
 #include "services/texts.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A program folder of the test's own, with the installed settings and user constants.
-class DriverHome : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path()).mkpath("files"));
-        QFile settings(home.filePath("files/C_DefTxt.fil"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        settings.close();
-        programfolder::setPathForTests(home.path());
-    }
-    void TearDown() override
-    {
-        programfolder::setPathForTests({});
-        ComBas::numberDisplay() = {};
-        ComBas::langOffset = 0;
-    }
-
-    QTemporaryDir home;
-};
 
 TEST_F(DriverHome, ReadsTheProgramFoldersSettingsAndConstants)
 {
