@@ -1,11 +1,12 @@
 #include "mainwindow/frmzorv.h"
 
 #include "diagram/frmdiag.h"
+#include "functions/functionlibrary.h"
+#include "functions/statushint.h"
 #include "internet/feedback.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
-#include "mainwindow/plainworksheet.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/version.h"
 #include "platform/core/runtime.h"
@@ -16,10 +17,14 @@
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 #include "toolwindows/editorshell.h"
+#include "worksheet/dialogmessages.h"
+#include "worksheet/linenumbergutter.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -64,12 +69,31 @@ QWidget* bottomPanel(QWidget* parent, const QString& name)
     return panel;
 }
 
+// Progress of the element-wise function loops in the status bar's "hint" panel.
+class StatBarHint final : public StatusHint {
+public:
+    explicit StatBarHint(StatBar* bar) : bar_(bar) {}
+    void setHint(const QString& text) override
+    {
+        if (bar_)
+            bar_->setPanelText(QStringLiteral("hint"), text);
+    }
+
+private:
+    QPointer<StatBar> bar_;
+};
+
 } // namespace
 
 frmZorv::frmZorv(QWidget* parent)
     : QMainWindow(parent), state_(std::make_unique<EvalState>()), now_([] { return rt::now(); })
 {
+    messages_ = std::make_unique<DialogMessages>();
+    state_->messages = messages_.get();
+    state_->dispatcher = &builtinFunctions();
     createControls();
+    functionHint_ = std::make_unique<StatBarHint>(statBar_);
+    builtinFunctions().setStatusHint(functionHint_.get());
     menus_ = std::make_unique<MainMenus>(this, tlbM_);
     connectMenus();
     registerWindows();
@@ -83,6 +107,7 @@ frmZorv::frmZorv(QWidget* parent)
 
 frmZorv::~frmZorv()
 {
+    builtinFunctions().setStatusHint(nullptr);
     // Diagram and editor windows are top-level windows of their own; they go with the program.
     for (const QPointer<frmDiag>& window : diagForms_)
         delete window.data();
@@ -122,23 +147,24 @@ void frmZorv::createControls()
     text1_->setObjectName(QStringLiteral("text1"));
     text1_->hide();
     connect(text1_, &QTextEdit::textChanged, this, [this] { showAd(false); });
-    txtF_ = new PlainWorksheet(client_);
+    txtF_ = new WorksheetEditor(*state_, client_);
     QFont editorFont(ComBas::substituteFamily(QStringLiteral("Arial")));
     editorFont.setPointSize(10);
     txtF_->setFont(editorFont); // until settings entry 48 names a font
-    txtF_->viewport()->setMouseTracking(true);
-    txtF_->viewport()->installEventFilter(this);
-    txtF_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(txtF_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popupRefresh();
-        menus_->mnuPop->popup(txtF_->viewport()->mapToGlobal(at));
-    });
-    connect(txtF_, &PlainWorksheet::caretMoved, this, [this](int line, int column) {
+    connect(txtF_, &WorksheetEditor::caretMoved, this, [this](int line, int column) {
         statBar_->setPanelText(QStringLiteral("pos"),
                                ComBas::rtfToPlain(ComBas::resText(
                                    1496, {QString::number(line), QString::number(column)})));
     });
-    connect(txtF_, &PlainWorksheet::keyReleased, this, &frmZorv::editorKeyUp);
+    connect(txtF_, &WorksheetEditor::commandRequested, this, &frmZorv::editorCommand);
+    connect(txtF_, &WorksheetEditor::popupRefresh, this, [this](bool forEditor) {
+        if (forEditor && menus_)
+            popupRefresh();
+    });
+    connect(txtF_, &WorksheetEditor::mouseMovedOver, this, [this] {
+        showAd(false);
+        clearHint();
+    });
     connect(txtF_, &QTextEdit::copyAvailable, this, [this](bool selection) {
         if (!menus_)
             return;
@@ -147,12 +173,7 @@ void frmZorv::createControls()
               menus_->toolButton(MainMenus::CopyButton)})
             item->setEnabled(selection);
     });
-    connect(txtF_, &PlainWorksheet::modifierChanged, this,
-            [this](bool held) { modifierHeld_ = held; });
-    picLines_ = new LineGutter(txtF_, client_);
-    QFont gutterFont(ComBas::substituteFamily(QStringLiteral("Courier New")));
-    gutterFont.setPointSizeF(9.75);
-    picLines_->setFont(gutterFont);
+    picLines_ = new LineNumberGutter(txtF_, client_);
     picLines_->hide();
 
     picHelp_ = bottomPanel(client_, QStringLiteral("picHelp"));
@@ -378,28 +399,44 @@ void frmZorv::changeEvent(QEvent* event)
 
 void frmZorv::keyPressEvent(QKeyEvent* event)
 {
-    int code = PlainWorksheet::keyCode(event->key());
-    int shift = PlainWorksheet::shiftState(event->modifiers());
+    int code = editorKeys::keyCode(event->key());
+    int shift = editorKeys::shiftState(event->modifiers());
     txtF_->keyDown(code, shift);
     QMainWindow::keyPressEvent(event);
 }
 
+// Key releases the editor handled as shortcuts are accepted there and never arrive here.
 void frmZorv::keyReleaseEvent(QKeyEvent* event)
 {
-    if (PlainWorksheet::keyCode(event->key()) == 117 && !event->isAutoRepeat())
+    if (editorKeys::keyCode(event->key()) == 117 && !event->isAutoRepeat())
         mnuViewIA_Click();
     QMainWindow::keyReleaseEvent(event);
 }
 
-void frmZorv::editorKeyUp(int keyCode, int shift)
+void frmZorv::editorCommand(editorKeys::EditorCommand command)
 {
-    if (keyCode == 117) {
-        mnuViewIA_Click();
-    } else if (keyCode == 123 && shift == 4) {
-        timer2Timer();
-    } else if (keyCode == 123 && shift == 2) {
+    using editorKeys::EditorCommand;
+    switch (command) {
+    case EditorCommand::Keypad: mnuViewIA_Click(); break;
+    case EditorCommand::NextAdvert: timer2Timer(); break;
+    case EditorCommand::PreviousAdvert:
         ads_.back();
         showAd(false);
+        break;
+    case EditorCommand::Help: taskCom(taskShowHelp); break;
+    case EditorCommand::SelectAll: txtF_->selectAll(); break;
+    case EditorCommand::SelectNone: {
+        QTextCursor caret = txtF_->textCursor();
+        caret.clearSelection();
+        txtF_->setTextCursor(caret);
+        break;
+    }
+    case EditorCommand::EditorPopup:
+        popupRefresh();
+        menus_->mnuPop->popup(QCursor::pos());
+        break;
+    case EditorCommand::CommandsPopup: CMD_Click(1); break;
+    default: break; // commands whose windows the main window does not host yet
     }
 }
 
@@ -411,7 +448,7 @@ bool frmZorv::eventFilter(QObject* watched, QEvent* event)
     } else if (type == QEvent::MouseMove) {
         if (watched == picAD_) {
             showAd(true);
-        } else if (watched == client_ || watched == txtF_->viewport()) {
+        } else if (watched == client_) {
             showAd(false);
             clearHint();
         } else if (watched == cmd_[0] || watched == cmd_[1]) {

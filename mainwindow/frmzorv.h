@@ -8,6 +8,7 @@
 #include "menus/mainmenus.h"
 #include "toolwindows/editorshell.h"
 #include "toolwindows/keypadshell.h"
+#include "worksheet/editorkeys.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,13 +19,15 @@
 #include <memory>
 #include <vector>
 
-class LineGutter;
-class PlainWorksheet;
+class DialogMessages;
+class LineNumberGutter;
 class QLabel;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
 class StatBar;
+class StatusHint;
+class WorksheetEditor;
 
 // The main window: the worksheet with its buttons, toolbar, status bar, help bar, formula
 // display and advert panel. load() is the program's start-up; taskCom() is the numbered command
@@ -114,7 +117,7 @@ public:
     frmKeyBoard* keypad() const;
 
     // Controls, for the windows and tests that drive them.
-    PlainWorksheet* txtF() const { return txtF_; }
+    WorksheetEditor* txtF() const { return txtF_; }
     QTextEdit* text1() const { return text1_; }
     QPushButton* CMD(int index) const { return cmd_[index]; }
     StatBar* statBar() const { return statBar_; }
@@ -195,16 +198,18 @@ private:
     void toggle(QAction* pk, QAction* mnu);
     void setAngleMode(bool degrees);
     void loadKeypad();
-    void editorKeyUp(int keyCode, int shift);
+    void editorCommand(editorKeys::EditorCommand command);
 
     std::unique_ptr<EvalState> state_;
+    std::unique_ptr<DialogMessages> messages_;
+    std::unique_ptr<StatusHint> functionHint_;
     std::unique_ptr<MainMenus> menus_;
     QWidget* client_ = nullptr;
     QToolBar* tlbM_ = nullptr;
     StatBar* statBar_ = nullptr;
-    PlainWorksheet* txtF_ = nullptr;
+    WorksheetEditor* txtF_ = nullptr;
     QTextEdit* text1_ = nullptr;
-    LineGutter* picLines_ = nullptr;
+    LineNumberGutter* picLines_ = nullptr;
     QWidget* picHelp_ = nullptr;
     QTextEdit* rTxt_ = nullptr;
     QWidget* picFun_ = nullptr;
@@ -228,7 +233,6 @@ private:
     double startTime_ = 0;
     std::function<double()> now_;
     bool undoEnabled_ = false;
-    bool modifierHeld_ = false;
     bool loading_ = false;
     bool shutdownRan_ = false;
     bool unloading_ = false;

@@ -5,12 +5,12 @@
 #include "diagram/frmdiag.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmoption.h"
-#include "mainwindow/plainworksheet.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
 #include "toolwindows/editorshell.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
 

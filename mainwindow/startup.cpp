@@ -6,7 +6,6 @@
 #include "internet/feedback.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
-#include "mainwindow/plainworksheet.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/version.h"
 #include "platform/core/programfolder.h"
@@ -21,6 +20,7 @@
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
 #include "services/ui/msgdialog.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,6 @@
 
 #include "diagram/frmdiag.h"
 #include "mainwindow/entryfields.h"
-#include "mainwindow/plainworksheet.h"
 #include "platform/core/checked.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -18,6 +17,7 @@
 #include "services/ui/msgdialog.h"
 #include "services/ui/odmenus.h"
 #include "toolwindows/editorshell.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +252,7 @@ void frmZorv::clearContent()
             return;
     }
     txtF_->clear();
-    modifierHeld_ = false;
+    txtF_->setModifierHeld(false);
     QCoreApplication::processEvents();
     txtF_->setPlainText(QStringLiteral("\n\n"));
     txtF_->moveCursor(QTextCursor::Start);

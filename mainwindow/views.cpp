@@ -5,12 +5,12 @@
 #include "diagram/frmdiag.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
-#include "mainwindow/plainworksheet.h"
 #include "mainwindow/statbar.h"
 #include "services/texts.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
 #include "services/ui/odmenus.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,11 +3,12 @@
 #include "mainwindow/frmzorv.h"
 
 #include "diagram/frmdiag.h"
-#include "mainwindow/plainworksheet.h"
 #include "mainwindow/statbar.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
 #include "toolwindows/editorshell.h"
+#include "worksheet/linenumbergutter.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -92,7 +93,6 @@ void frmZorv::formResize()
     cmd_[1]->move(px(r.commandsButton.left), px(r.commandsButton.top));
     txtF_->setGeometry(rect(r.editor));
     if (r.gutterVisible) {
-        picLines_->setFont(txtF_->currentFont());
         picLines_->setGeometry(rect(r.gutter));
         picLines_->show();
         picLines_->update();

@@ -1,5 +1,5 @@
 #include "mainwindow/frmoption.h"
-#include "mainwindow/plainworksheet.h"
+#include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "services/ui/dialogrecord.h"
 

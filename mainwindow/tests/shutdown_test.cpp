@@ -1,4 +1,4 @@
-#include "mainwindow/plainworksheet.h"
+#include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/ui/rtfreader.h"
 

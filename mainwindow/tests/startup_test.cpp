@@ -1,4 +1,4 @@
-#include "mainwindow/plainworksheet.h"
+#include "worksheet/worksheeteditor.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"

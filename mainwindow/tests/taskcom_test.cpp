@@ -1,4 +1,4 @@
-#include "mainwindow/plainworksheet.h"
+#include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 
 #include <QAction>
@@ -57,11 +57,21 @@ TEST_F(TaskComTest, AnswersItsValueTasks)
 TEST_F(TaskComTest, ForwardsKeysToTheEditor)
 {
     frmZorv& w = load();
-    w.txtF()->clear();
-    int key = 'Q', unused = 0;
-    w.taskCom(frmZorv::taskEditorKeyPress, key, unused);
-    w.taskCom(frmZorv::taskEvaluateLine);
-    EXPECT_EQ(w.txtF()->toPlainText(), "Q\n");
+    const auto evaluate = [&w](const QString& line) {
+        w.txtF()->clear();
+        int unused = 0;
+        for (const QChar c : line) {
+            int key = c.unicode();
+            w.taskCom(frmZorv::taskEditorKeyPress, key, unused);
+        }
+        w.taskCom(frmZorv::taskEvaluateLine);
+    };
+    evaluate(QStringLiteral("2*sqr(16)")); // the built-in functions evaluate the line
+    EXPECT_EQ(w.txtF()->toPlainText(), QStringLiteral("2\u00b7sqr(16)\n 8\n"));
+    EXPECT_TRUE(questions.empty());
+    evaluate(QStringLiteral("nosuchname(1)")); // errors go to the message dialog
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(QStringLiteral("Term: nosuchname")));
     int f6 = 117, none = 0;
     w.taskCom(frmZorv::taskEditorKeyUp, f6, none); // the editor's F6 switches the keypad
     EXPECT_NE(w.keypad(), nullptr);
