@@ -18,7 +18,9 @@
 #include "services/ui/twips.h"
 #include "toolwindows/editorshell.h"
 #include "worksheet/dialogmessages.h"
+#include "worksheet/highlighter.h"
 #include "worksheet/linenumbergutter.h"
+#include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
@@ -151,11 +153,6 @@ void frmZorv::createControls()
     QFont editorFont(ComBas::substituteFamily(QStringLiteral("Arial")));
     editorFont.setPointSize(10);
     txtF_->setFont(editorFont); // until settings entry 48 names a font
-    connect(txtF_, &WorksheetEditor::caretMoved, this, [this](int line, int column) {
-        statBar_->setPanelText(QStringLiteral("pos"),
-                               ComBas::rtfToPlain(ComBas::resText(
-                                   1496, {QString::number(line), QString::number(column)})));
-    });
     connect(txtF_, &WorksheetEditor::commandRequested, this, &frmZorv::editorCommand);
     connect(txtF_, &WorksheetEditor::popupRefresh, this, [this](bool forEditor) {
         if (forEditor && menus_)
@@ -183,6 +180,7 @@ void frmZorv::createControls()
     picFun_ = bottomPanel(client_, QStringLiteral("picFun"));
     picFunc_ = new QLabel(picFun_);
     picFunc_->setAutoFillBackground(true);
+    connectWorksheet();
     picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
     picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
 
@@ -357,6 +355,7 @@ void frmZorv::rehighlightAll()
         ComBas::fontFromSetting(ComBas::readSetting(48), {.name = txtF_->font().family(),
                                                           .size = txtF_->font().pointSizeF()});
     txtF_->highlightRTF(font.name, int(std::lround(font.size)), false);
+    highlighter_->rehighlightAll();
 }
 
 bool frmZorv::keypadGroupShown(int group) const
@@ -436,7 +435,7 @@ void frmZorv::editorCommand(editorKeys::EditorCommand command)
         menus_->mnuPop->popup(QCursor::pos());
         break;
     case EditorCommand::CommandsPopup: CMD_Click(1); break;
-    default: break; // commands whose windows the main window does not host yet
+    default: worksheetCommand(command); break;
     }
 }
 

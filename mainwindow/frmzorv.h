@@ -20,6 +20,7 @@
 #include <vector>
 
 class DialogMessages;
+class HelpBarController;
 class LineNumberGutter;
 class QLabel;
 class QPushButton;
@@ -27,7 +28,9 @@ class QTextEdit;
 class QToolBar;
 class StatBar;
 class StatusHint;
+class UndoHistory;
 class WorksheetEditor;
+class WorksheetHighlighter;
 
 // The main window: the worksheet with its buttons, toolbar, status bar, help bar, formula
 // display and advert panel. load() is the program's start-up; taskCom() is the numbered command
@@ -130,6 +133,8 @@ public:
     QLabel* lblAD() const { return lblAD_; }
     QLabel* lblH() const { return lblH_; }
     QWidget* client() const { return client_; }
+    QTextEdit* rTxt() const { return rTxt_; }
+    UndoHistory& undoHistory() { return *undo_; }
     MainMenus& menus() { return *menus_; }
     mainwindow::AdvertRotation& adverts() { return ads_; }
     int adPicShown() const { return adPicShown_; }
@@ -199,11 +204,22 @@ private:
     void setAngleMode(bool degrees);
     void loadKeypad();
     void editorCommand(editorKeys::EditorCommand command);
+    // The worksheet's undo history, colouring, help bar and find/replace (worksheetlinks.cpp).
+    void connectWorksheet();
+    bool worksheetCommand(editorKeys::EditorCommand command);
+    void showHelpBarText(const QString& fragment);
+    void afterEvaluation();
+    void rebuildKeywords();
+    void saveContentAs();
 
     std::unique_ptr<EvalState> state_;
     std::unique_ptr<DialogMessages> messages_;
     std::unique_ptr<StatusHint> functionHint_;
     std::unique_ptr<MainMenus> menus_;
+    std::unique_ptr<UndoHistory> undo_;
+    WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document
+    HelpBarController* helpBar_ = nullptr;        // owned by the editor
+    bool evaluationEdited_ = false;
     QWidget* client_ = nullptr;
     QToolBar* tlbM_ = nullptr;
     StatBar* statBar_ = nullptr;
@@ -232,7 +248,6 @@ private:
     int adPicShown_ = 0;
     double startTime_ = 0;
     std::function<double()> now_;
-    bool undoEnabled_ = false;
     bool loading_ = false;
     bool shutdownRan_ = false;
     bool unloading_ = false;

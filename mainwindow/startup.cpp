@@ -12,6 +12,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/rtfreader.h"
 #include "platform/ui/rtfwriter.h"
+#include "worksheet/undostack.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
@@ -93,6 +94,7 @@ void frmZorv::load()
     state_->unitTable().buildUnitTable();
 
     ioUserConsts(1);
+    rebuildKeywords();
     menus_->pkViewMenu->setChecked(true);
     buildMenus();
     buildMenus();
@@ -118,8 +120,8 @@ void frmZorv::load()
     swapUpdater();
     askUpdates();
     QGuiApplication::restoreOverrideCursor();
-    undoEnabled_ = true;
-    txtF_->change();
+    undoHistory().undoEnabled = true;
+    undoHistory().change(*txtF_);
     askFeedback();
     QCoreApplication::processEvents();
     txtF_->setFocus();

@@ -17,6 +17,8 @@
 #include "services/ui/msgdialog.h"
 #include "services/ui/odmenus.h"
 #include "toolwindows/editorshell.h"
+#include "worksheet/contentfiles.h"
+#include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
@@ -28,7 +30,9 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -95,7 +99,9 @@ QVariant frmZorv::taskCom(int fTask, int& V1, int& V2)
     case taskSelectDiagram: selectDiagram(V1); break;
     case taskRehighlight: rehighlightAll(); break;
     case taskSaveAndExit: saveAndExit(); break;
-    case taskUndoMemorySize: return QVariant::fromValue<qint32>(txtF_->undoMemorySize());
+    case taskUndoMemorySize:
+        return QVariant::fromValue<qint32>(
+            qint32(std::min<qint64>(undo_->undoMemorySize(), std::numeric_limits<qint32>::max())));
     case taskApplyOnTop: applyOnTop(); break;
     case taskDefaultPrintSettings: return defaultPrintSettings;
     case taskSaveUserConsts: ioUserConsts(0); break;
@@ -258,6 +264,12 @@ void frmZorv::clearContent()
     txtF_->moveCursor(QTextCursor::Start);
     txtF_->selChange();
     txtF_->setFocus();
+}
+
+void frmZorv::saveContentAs()
+{
+    contentfiles::saveContentAs(*txtF_, txtF_->font(),
+                                listColour(2).value_or(txtF_->palette().color(QPalette::Text)));
 }
 
 void frmZorv::saveContent()

@@ -1,3 +1,4 @@
+#include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 
@@ -47,7 +48,8 @@ TEST_F(TaskComTest, SelectDiagramReportsAWrongNumber)
 TEST_F(TaskComTest, AnswersItsValueTasks)
 {
     frmZorv& w = load();
-    EXPECT_EQ(w.taskCom(frmZorv::taskUndoMemorySize).toInt(), 0);
+    EXPECT_GT(w.taskCom(frmZorv::taskUndoMemorySize).toInt(), 0); // the start-up's snapshot
+    EXPECT_EQ(w.taskCom(frmZorv::taskUndoMemorySize).toInt(), w.undoHistory().undoMemorySize());
     EXPECT_EQ(w.taskCom(frmZorv::taskDefaultPrintSettings).toString(),
               "20|15|27|20|Arial|8,25|1||||-1|0|-1|0|-1|0|1|1|1|1|1");
     for (int unknown : {3, 100})

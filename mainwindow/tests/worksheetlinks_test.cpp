@@ -1,0 +1,112 @@
+#include "mainwindow/statbar.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "worksheet/findreplace.h"
+#include "worksheet/highlighter.h"
+#include "worksheet/worksheeteditor.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+using WorksheetLinksTest = MainWindowTest;
+
+void shortcut(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    QTest::keyPress(target, key, modifiers);
+    QTest::keyRelease(target, key, modifiers);
+}
+
+void typeLine(frmZorv& w, const QString& line)
+{
+    w.txtF()->clear();
+    int unused = 0;
+    for (const QChar c : line) {
+        int key = c.unicode();
+        w.taskCom(frmZorv::taskEditorKeyPress, key, unused);
+    }
+}
+
+TEST_F(WorksheetLinksTest, CtrlZAndCtrlYStepThroughTheEdits)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    const QString loaded = editor->toPlainText();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    const QString typed = editor->toPlainText();
+    ASSERT_EQ(typed, loaded + QStringLiteral("ab"));
+
+    shortcut(editor, Qt::Key_Z);
+    EXPECT_EQ(editor->toPlainText(), loaded + QStringLiteral("a"));
+    shortcut(editor, Qt::Key_Z);
+    EXPECT_EQ(editor->toPlainText(), loaded);
+    shortcut(editor, Qt::Key_Z); // nothing before the start-up's content
+    EXPECT_EQ(editor->toPlainText(), loaded);
+    shortcut(editor, Qt::Key_Y);
+    shortcut(editor, Qt::Key_Y);
+    EXPECT_EQ(editor->toPlainText(), typed);
+}
+
+TEST_F(WorksheetLinksTest, AnEvaluationIsOneUndoStepAndTheHelpBarFollowsTheCaret)
+{
+    frmZorv& w = load();
+    typeLine(w, QStringLiteral("2*sqr(16)"));
+    const QString before = w.txtF()->toPlainText();
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_EQ(w.txtF()->toPlainText(), QStringLiteral("2\u00b7sqr(16)\n 8\n"));
+    EXPECT_TRUE(questions.empty());
+    int z = 'Z', ctrl = 2;
+    w.taskCom(frmZorv::taskEditorKeyDown, z, ctrl);
+    EXPECT_EQ(w.txtF()->toPlainText(), before);
+
+    // The caret inside a function name describes it in the help bar; the caret after the name clears it.
+    if (!w.menus().pkViewIH->isChecked())
+        w.mnuViewIH_Click();
+    typeLine(w, QStringLiteral("sin(1)"));
+    QTextCursor caret = w.txtF()->textCursor();
+    caret.setPosition(1);
+    w.txtF()->setTextCursor(caret);
+    EXPECT_TRUE(w.rTxt()->toPlainText().startsWith(QStringLiteral("Sinus (sin)")))
+        << w.rTxt()->toPlainText().toStdString();
+    EXPECT_EQ(w.statBar()->panelText(QStringLiteral("pos")), QStringLiteral("Z: 1, S: 2"));
+    caret.setPosition(3);
+    w.txtF()->setTextCursor(caret);
+    EXPECT_TRUE(w.rTxt()->toPlainText().isEmpty());
+
+    // The function name is coloured.
+    const QList<QTextLayout::FormatRange> ranges =
+        w.txtF()->document()->firstBlock().layout()->formats();
+    const bool coloured =
+        std::any_of(ranges.begin(), ranges.end(), [](const QTextLayout::FormatRange& r) {
+            return r.start == 0 && r.length == 3
+                   && r.format.foreground().color().rgb()
+                          == highlight::colour(highlight::Function).rgb();
+        });
+    EXPECT_TRUE(coloured);
+}
+
+TEST_F(WorksheetLinksTest, FindNextThroughTheEditorCommands)
+{
+    frmZorv& w = load();
+    typeLine(w, QStringLiteral("b+a+a"));
+    w.txtF()->moveCursor(QTextCursor::Start);
+    shortcut(w.txtF(), Qt::Key_F);
+    FindReplaceDialog* dialog = FindReplaceMain::instance().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isReplace());
+    EXPECT_EQ(FindReplaceMain::instance().target(), w.txtF());
+    dialog->findField()->setText(QStringLiteral("a"));
+    dialog->findNextButton()->click();
+    EXPECT_EQ(w.txtF()->textCursor().selectionStart(), 2);
+    shortcut(w.txtF(), Qt::Key_F3, Qt::NoModifier); // F3 repeats the search from the caret
+    EXPECT_EQ(w.txtF()->textCursor().selectionStart(), 4);
+    EXPECT_EQ(w.txtF()->textCursor().selectedText(), QStringLiteral("a"));
+    dialog->close();
+}
+
+} // namespace

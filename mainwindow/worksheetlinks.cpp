@@ -1,0 +1,94 @@
+// The worksheet's undo history, colouring, help bar, find/replace and content files, wired to
+// the main window.
+#include "mainwindow/frmzorv.h"
+#include "mainwindow/statbar.h"
+#include "services/ui/rtfplain.h"
+#include "worksheet/contentfiles.h"
+#include "worksheet/findreplace.h"
+#include "worksheet/helpbar.h"
+#include "worksheet/highlighter.h"
+#include "worksheet/keywords.h"
+#include "worksheet/undostack.h"
+#include "worksheet/worksheeteditor.h"
+
+#include <QAction>
+#include <QTextDocument>
+#include <QTextEdit>
+
+void frmZorv::connectWorksheet()
+{
+    undo_ = std::make_unique<UndoHistory>();
+    undo_->undoEnabled = false; // until the start-up has loaded the content
+    highlighter_ = new WorksheetHighlighter(txtF_->document(), {state_.get(), &keywordTables()});
+    helpBar_ = new HelpBarController(*txtF_, {&keywordTables(), state_.get(), nullptr});
+    FindReplaceMain::instance().setMainEditor(txtF_);
+
+    // While a line is evaluated the editor reports no caret moves; its one report afterwards
+    // closes the evaluation.
+    const auto noteEvaluation = [this] {
+        if (txtF_->evalRunning())
+            evaluationEdited_ = true;
+    };
+    connect(txtF_, &QTextEdit::cursorPositionChanged, this, noteEvaluation);
+    connect(txtF_, &QTextEdit::textChanged, this, [this, noteEvaluation] {
+        noteEvaluation();
+        if (!txtF_->evalRunning())
+            undo_->change(*txtF_);
+    });
+    connect(txtF_, &WorksheetEditor::caretMoved, this, [this] {
+        if (evaluationEdited_)
+            afterEvaluation();
+        helpBar_->setHelpBarVisible(menus_->pkViewIH->isChecked());
+        helpBar_->selChange();
+    });
+    connect(helpBar_, &HelpBarController::helpBarTextChanged, this, &frmZorv::showHelpBarText);
+    connect(helpBar_, &HelpBarController::statusHintChanged, this, [this](const QString& text) {
+        statBar_->setPanelText(QStringLiteral("hint"), text);
+    });
+    connect(helpBar_, &HelpBarController::positionChanged, this, [this](const QString& text) {
+        statBar_->setPanelText(QStringLiteral("pos"), ComBas::rtfToPlain(text));
+    });
+}
+
+void frmZorv::afterEvaluation()
+{
+    evaluationEdited_ = false;
+    undo_->change(*txtF_);
+    highlighter_->rehighlightAll();
+}
+
+void frmZorv::rebuildKeywords()
+{
+    buildKeywordTables(*state_, keywordTables());
+    highlighter_->rehighlightAll();
+}
+
+void frmZorv::showHelpBarText(const QString& fragment)
+{
+    if (fragment.isEmpty()) {
+        rTxt_->clear();
+        return;
+    }
+    rTxt_->setHtml(ComBas::fragmentDocument(fragment)->toHtml());
+}
+
+bool frmZorv::worksheetCommand(editorKeys::EditorCommand command)
+{
+    using editorKeys::EditorCommand;
+    FindReplaceMain& find = FindReplaceMain::instance();
+    switch (command) {
+    case EditorCommand::Undo: undo_->undoStep(*txtF_); break;
+    case EditorCommand::Redo: undo_->redoStep(*txtF_); break;
+    case EditorCommand::Find: find.showFind(txtF_); break;
+    case EditorCommand::FindNext: find.findNext(); break;
+    case EditorCommand::Replace: find.showReplace(txtF_); break;
+    case EditorCommand::OpenContent:
+        if (contentfiles::openContent(*txtF_))
+            taskCom(taskRefreshEditorFont);
+        break;
+    case EditorCommand::SaveContentAs: saveContentAs(); break;
+    case EditorCommand::PrintContent: contentfiles::printWithDialog(*txtF_); break;
+    default: return false;
+    }
+    return true;
+}
