@@ -13,9 +13,9 @@
 #include "services/ui/fading.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        programfolder::setPathForTests(home_.path());
-        ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("files")));
-        QFile file(home_.path() + QStringLiteral("/files/C_DefTxt.fil"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        file.close();
         ComBas::writeSetting(7, QString()); // no update question unless a test asks for it
         ComBas::langOffset = 0;
         ComBas::numberDisplay() = {};
@@ -64,7 +58,6 @@ protected:
         ComBas::langOffset = 0;
         ComBas::numberDisplay() = {};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        programfolder::setPathForTests(QString());
     }
 
     QString home() const { return home_.path(); }
@@ -108,7 +101,7 @@ protected:
     double now = 0.5; // small, so that seconds of use come out exact
 
 private:
-    QTemporaryDir home_;
+    TestProgramFolder home_;
     std::unique_ptr<modal::ScopedHook> hook_;
 };
 

@@ -16,15 +16,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +47,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        programfolder::setPathForTests(home.path());
-        ASSERT_TRUE(QDir(home.path()).mkpath(u"files"_qs));
-        QFile file(home.path() + u"/files/C_DefTxt.fil"_qs);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        file.close();
         ComBas::langOffset = 0;
         ComBas::setSysDecimal(u'.');
         ComBas::appWindows().reset();
@@ -75,7 +68,6 @@ protected:
         ComBas::setDialogRunner(nullptr);
         ComBas::appWindows().reset();
         modSpecialEffects::setOpacitySetter(nullptr);
-        programfolder::setPathForTests(QString());
     }
 
     std::unique_ptr<frmOPs> open()
@@ -106,7 +98,7 @@ protected:
     }
     static QComboBox* combo(frmOPs& d) { return d.findChild<QComboBox*>(u"cmbS1"_qs); }
 
-    QTemporaryDir home;
+    TestProgramFolder home;
     QStringList evaluated;
 };
 

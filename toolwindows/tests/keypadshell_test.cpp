@@ -13,7 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
+
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        programfolder::setPathForTests(home.path());
-        QDir(home.path()).mkpath("files");
-        QFile file(home.path() + "/files/C_DefTxt.fil");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        file.close();
         modSpecialEffects::setOpacitySetter([](QWidget*, int) {});
         main.setGeometry(300, 150, 400, 300);
         ComBas::appWindows().mainWindow = &main;
@@ -50,10 +45,9 @@ protected:
     {
         ComBas::appWindows().reset();
         modSpecialEffects::setOpacitySetter(nullptr);
-        programfolder::setPathForTests(QString());
     }
 
-    QTemporaryDir home;
+    TestProgramFolder home;
     QWidget main;
     Host host;
 };

@@ -16,8 +16,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTextEdit>
+
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,10 @@ protected:
     ContentFileTest()
     {
         ComBas::langOffset = 0;
-        QDir(dir.path()).mkdir("files");
-        programfolder::setPathForTests(dir.path());
-        QFile settings(ComBas::settingsFilePath());
-        settings.open(QIODevice::WriteOnly);
-        settings.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
     }
-    ~ContentFileTest() override { programfolder::setPathForTests({}); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    QTemporaryDir dir;
+    TestProgramFolder dir;
     QTextEdit editor;
 };
 

@@ -7,9 +7,8 @@
 #include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        programfolder::setPathForTests(home_.path());
-        ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("files")));
-        QFile file(home_.path() + QStringLiteral("/files/C_DefTxt.fil"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
-        file.close();
         ComBas::langOffset = 0;
         ComBas::appWindows().reset();
         modSpecialEffects::effectsOn = false;
@@ -41,9 +34,8 @@ protected:
         modSpecialEffects::effectsOn = false;
         modSpecialEffects::windowAlpha = 0;
         ComBas::langOffset = 0;
-        programfolder::setPathForTests(QString());
     }
 
 private:
-    QTemporaryDir home_;
+    TestProgramFolder home_;
 };
