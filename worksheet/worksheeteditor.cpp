@@ -65,7 +65,6 @@ WorksheetEditor::WorksheetEditor(EvalState& state, QWidget* parent)
     viewport()->setMouseTracking(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &WorksheetEditor::selChange);
     connect(this, &QTextEdit::selectionChanged, this, &WorksheetEditor::selChange);
-    connect(this, &QTextEdit::textChanged, this, &WorksheetEditor::change);
 }
 
 WorksheetEditor::~WorksheetEditor() = default;

@@ -45,9 +45,6 @@ public:
     // The caret moved: reports the caret's line and column (from 1); nothing while a line is
     // evaluated.
     void selChange();
-    // The content changed. No undo lists are kept here yet.
-    void change() {}
-    qint32 undoMemorySize() const { return 0; }
     // The whole text in one font; keepView keeps the visible part of the text in place.
     void highlightRTF(const QString& fontName, int fontSize, bool keepView);
 
