@@ -13,7 +13,10 @@
 #include "services/ui/fading.h"
 
 #include <QApplication>
+#include "platform/ui/rtfreader.h"
+
 #include <QFile>
+#include <QTextDocument>
 
 #include "tests/support/testprogramfolder.h"
 
@@ -23,6 +26,17 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+// The plain text of a rich-text file, empty when it cannot be read.
+inline QString rtfFilePlainText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument document;
+    rtf::readBytes(file.readAll(), document);
+    return document.toPlainText();
+}
 
 // A program folder of its own with the installed settings, German texts, no window effects, a
 // hook that records every modal question and answers it, and a program end that only counts.

@@ -8,16 +8,6 @@ namespace {
 
 using ShutdownTest = MainWindowTest;
 
-QString savedContent(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QTextDocument document;
-    rtf::readBytes(file.readAll(), document);
-    return document.toPlainText();
-}
-
 TEST_F(ShutdownTest, RunsOnceAndSavesTheState)
 {
     ComBas::writeSetting(59, QStringList{"200", "4", "10.25", "3"}.join(ComBas::fieldSep));
@@ -36,7 +26,7 @@ TEST_F(ShutdownTest, RunsOnceAndSavesTheState)
     EXPECT_NEAR(field(59, 2).toDouble(), 100.25, 1e-6);
     EXPECT_EQ(field(59, 3), "8");
     EXPECT_EQ(ComBas::readSetting(8), "E");
-    EXPECT_EQ(savedContent(home() + "/ZORV_TXT.TMP"), "1+2");
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "1+2");
     EXPECT_EQ(ComBas::readSetting(53).split(ComBas::fieldSep).size(), 21);
 }
 
@@ -64,7 +54,7 @@ TEST_F(ShutdownTest, LeavesTheAutosaveWhenTheContentIsNotKept)
     frmZorv& w = load();
     w.txtF()->setPlainText("new");
     w.taskCom(frmZorv::taskSaveAndExit);
-    EXPECT_EQ(savedContent(home() + "/ZORV_TXT.TMP"), "old");
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "old");
     EXPECT_EQ(ComBas::readSetting(8), "D");
 }
 

@@ -14,16 +14,6 @@ namespace {
 
 using StartupTest = MainWindowTest;
 
-QString plainTextOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QTextDocument document;
-    rtf::readBytes(file.readAll(), document);
-    return document.toPlainText();
-}
-
 QByteArray shipped(const char* name)
 {
     QFile file(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
@@ -40,7 +30,7 @@ TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
 
     const QString example = w.txtF()->toPlainText();
     EXPECT_TRUE(example.contains("2*sin(pi/4)"));
-    EXPECT_EQ(plainTextOf(home() + "/ZORV_TXT.TMP"), example); // the marker is gone
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), example); // the marker is gone
     EXPECT_EQ(field(59, 0), "255");
     EXPECT_EQ(field(59, 1), "0");
     EXPECT_EQ(field(59, 2), "0");

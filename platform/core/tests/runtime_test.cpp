@@ -1,5 +1,6 @@
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/core/tests/failureof.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@ using checked::ArithmeticError;
 using Kind = checked::ArithmeticError::Kind;
 
 namespace {
-
-template <typename F>
-Kind failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const ArithmeticError& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no ArithmeticError";
-    return Kind::OutOfMemory;
-}
 
 } // namespace
 

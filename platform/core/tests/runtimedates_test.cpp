@@ -1,5 +1,6 @@
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/core/tests/failureof.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@ using rt::dateSerial;
 using rt::timeSerial;
 
 namespace {
-
-template <typename F>
-Kind failureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const ArithmeticError& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no ArithmeticError";
-    return Kind::OutOfMemory;
-}
 
 constexpr double kSecond = 1.0 / 86400;
 
