@@ -162,8 +162,7 @@ int MatrixStore::createNewTempMatrix(int lastRow, int lastColumn)
     if (lastRow > -1) {
         if (lastColumn < 0)
             invalidId();
-        if ((std::int64_t(lastRow) + 1) * (std::int64_t(lastColumn) + 1) > kMaxCells)
-            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+        checkCellCount(std::int64_t(lastRow) + 1, std::int64_t(lastColumn) + 1);
     }
     ++tempFieldCounter_;
     ++generation_;

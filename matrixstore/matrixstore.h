@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/checked.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,6 +41,13 @@ public:
     static constexpr int kFirstTempId = 100000;
     // Upper bound of the cells one allocation may make (out of memory beyond it).
     static constexpr std::int64_t kMaxCells = 50'000'000;
+
+    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells.
+    static void checkCellCount(std::int64_t rows, std::int64_t columns)
+    {
+        if (rows * columns > kMaxCells)
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+    }
 
     // The fixed English text of a failed lookup.
     static QString notFoundText();

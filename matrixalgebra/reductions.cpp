@@ -1,0 +1,78 @@
+#include "matrixalgebra/reductions.h"
+
+#include "platform/core/checked.h"
+
+namespace modMathMatrix {
+
+namespace {
+
+bool is(QStringView name, QLatin1StringView word)
+{
+    return name.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void outOfRange()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+}
+
+double extreme(const MatrixField& mat, bool largest)
+{
+    if (mat.columns.empty() || mat.columns.front().values.empty())
+        outOfRange();
+    double best = mat.columns.front().values.front();
+    for (const FieldColumn& c : mat.columns)
+        for (double v : c.values)
+            if (largest ? v > best : v < best)
+                best = v;
+    return best;
+}
+
+} // namespace
+
+double matrixFunction(QStringView name, const MatrixField& mat, double& count,
+                      ImaginaryPart& imag)
+{
+    if (is(name, QLatin1StringView("min")))
+        return extreme(mat, false);
+    if (is(name, QLatin1StringView("max")))
+        return extreme(mat, true);
+    if (is(name, QLatin1StringView("SUM"))) {
+        double sum = 0.0;
+        double imagSum = 0.0;
+        for (size_t c = 0; c < mat.columns.size(); ++c) {
+            for (double v : mat.columns[c].values) {
+                count += 1;
+                sum += v;
+            }
+            if (!imag.record)
+                continue;
+            if (c >= imag.record->columns.size())
+                outOfRange();
+            for (double v : imag.record->columns[c].values)
+                imagSum += v;
+        }
+        imag.result = imagSum;
+        return sum;
+    }
+    if (is(name, QLatin1StringView("PROD"))) {
+        double product = 1.0;
+        for (const FieldColumn& c : mat.columns)
+            for (double v : c.values) {
+                count += 1;
+                product *= v;
+            }
+        imag.result = 0.0;
+        return product;
+    }
+    return 0.0;
+}
+
+double matrixFunction(QStringView name, const MatrixField& mat)
+{
+    double count = 0.0;
+    ImaginaryPart real;
+    return matrixFunction(name, mat, count, real);
+}
+
+} // namespace modMathMatrix

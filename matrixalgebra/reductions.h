@@ -1,0 +1,30 @@
+#pragma once
+
+#include "matrixstore/matrixstore.h"
+
+#include <QStringView>
+
+// Reductions of a matrix record to a number.
+namespace modMathMatrix {
+
+// The imaginary part of a complex call: its record (null for a real matrix) and, for the
+// words that give one, the imaginary part of the result.
+struct ImaginaryPart {
+    const MatrixField* record = nullptr;
+    double result = 0.0;
+};
+
+// The reduction named by the word (case ignored, whole word), over the cells column by column
+// from the left and from the top:
+// - "min", "max": the smallest / largest signed real value, starting from cell (0, 0);
+// - "SUM": the sum of the real parts, starting from 0; imag.result the sum of the imaginary
+//   parts (0 for a real matrix); count grows by the number of cells;
+// - "PROD": the product of the real values, starting from 1; imag.result 0; count as "SUM".
+// Any other word gives 0. A matrix without cells is out of range.
+double matrixFunction(QStringView name, const MatrixField& mat, double& count,
+                      ImaginaryPart& imag);
+
+// A real call without a count.
+double matrixFunction(QStringView name, const MatrixField& mat);
+
+} // namespace modMathMatrix
