@@ -193,7 +193,7 @@ TEST(RtfReader, BinaryInputDoesNotBreakTheReader) {
 }
 
 TEST(RtfReader, ReadsWhatLibreOfficeWrites) {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/data/libreoffice.rtf");
+    QFile file(QStringLiteral(PLATFORM_UI_TEST_DATA "/libreoffice.rtf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QTextDocument doc;
     const rtf::ReadResult result = rtf::readBytes(file.readAll(), doc);
