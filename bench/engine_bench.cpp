@@ -6,6 +6,7 @@
 #include "engine/parser.h"
 #include "engine/valuestack.h"
 #include "engine/variables.h"
+#include "functions/computation.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -51,7 +52,7 @@ private:
 struct Engine {
     Engine()
     {
-        state.dispatcher = &functions;
+        installComputation(state, &functions);
         modParser::initParser(state, 8);
     }
     BenchFunctions functions;

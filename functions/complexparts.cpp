@@ -61,7 +61,6 @@ void conjugate(FunctionCall& call)
         return;
     }
     EvalState& state = call.state();
-    if (!state.matrixAlgebra) call.raiseNotAvailable(true);
     double imag = v.complexPart;
     bool imagIsMatrix = true;
     double noImag = 0.0;

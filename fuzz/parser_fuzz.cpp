@@ -4,6 +4,7 @@
 #include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/valuestack.h"
+#include "functions/computation.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ struct Fixture {
     Fixture()
     {
         modParser::initParser(state, 8);
-        state.dispatcher = &functions;
+        installComputation(state, &functions);
         state.userVars.Add(QStringLiteral("u"), QStringLiteral("2*x+1"), 0, QString());
         state.userVars.Add(QStringLiteral("self"), QStringLiteral("self*2"), 0, QString());
         state.userVars.Add(QStringLiteral("h"), QStringLiteral("FFFF"), 3, QString());

@@ -1,6 +1,7 @@
 #include "mainwindow/frmzorv.h"
 
 #include "diagram/frmdiag.h"
+#include "functions/computation.h"
 #include "functions/functionlibrary.h"
 #include "functions/statushint.h"
 #include "internet/feedback.h"
@@ -92,7 +93,7 @@ frmZorv::frmZorv(QWidget* parent)
 {
     messages_ = std::make_unique<DialogMessages>();
     state_->messages = messages_.get();
-    state_->dispatcher = &builtinFunctions();
+    installComputation(*state_);
     createControls();
     functionHint_ = std::make_unique<StatBarHint>(statBar_);
     builtinFunctions().setStatusHint(functionHint_.get());

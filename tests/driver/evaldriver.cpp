@@ -1,7 +1,7 @@
 #include "tests/driver/evaldriver.h"
 
 #include "engine/modparser.h"
-#include "functions/functionlibrary.h"
+#include "functions/computation.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
@@ -99,7 +99,7 @@ EvalDriver::EvalDriver(const Options& options)
     : messages_(std::make_unique<CapturedMessages>())
 {
     modParser::initParser(state_, 8);
-    state_.dispatcher = &builtinFunctions();
+    installComputation(state_);
     state_.messages = messages_.get();
     readStartupSettings(state_);
     applyOptions(state_, options);

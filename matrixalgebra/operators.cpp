@@ -1,0 +1,430 @@
+#include "matrixalgebra/operators.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+namespace {
+
+using checked::ArithmeticError;
+using Kind = ArithmeticError::Kind;
+using cplx = std::complex<double>;
+
+constexpr int kMatrixExponentText = 3495;
+
+const QString kDimensionsText = QStringLiteral("Matrix dimensions must be equal!");
+const QString kQuadraticText = QStringLiteral("Matrix must be quadratic");
+const QString kExponentText =
+    QStringLiteral("Matrix exponent must be both positive and integer as well as real");
+
+enum Operation { Difference = -1, Sum = 1, Product = 2, Quotient = 3, Power = 4 };
+
+[[noreturn]] void subscriptFailure()
+{
+    throw ArithmeticError(Kind::SubscriptOutOfRange);
+}
+
+// A working copy of a matrix operand: real parts, and imaginary parts when it has them.
+struct Operand {
+    int id = 0;       // the store id (absolute value for a negated name)
+    bool negated = false;
+    int imagId = 0;   // above 0: the id of the imaginary-part matrix
+    MatrixField re;
+    MatrixField im;   // no columns for a real operand
+
+    bool complex() const { return !im.columns.empty(); }
+    int rows() const { return re.rowCount(); }
+    int cols() const { return re.columnCount(); }
+    double r(int row, int col) const { return re.columns[size_t(col)].values[size_t(row)]; }
+    double i(int row, int col) const
+    {
+        return im.columns.empty() ? 0.0 : im.columns[size_t(col)].values[size_t(row)];
+    }
+};
+
+// Every column must hold as many values as the first; an imaginary part has the same shape.
+void checkShape(const MatrixField& f, int rows, int cols)
+{
+    if (f.columnCount() != cols) subscriptFailure();
+    for (const FieldColumn& c : f.columns)
+        if (int(c.values.size()) != rows) subscriptFailure();
+}
+
+void negate(MatrixField& f)
+{
+    for (FieldColumn& c : f.columns)
+        for (double& v : c.values)
+            v = -v;
+}
+
+Operand loadOperand(const MatrixStore& store, double id, double imagId)
+{
+    Operand m;
+    m.negated = std::signbit(id);
+    m.id = rt::clng(std::fabs(id));
+    m.re = store.getMatrix(m.id);
+    if (m.re.columns.empty() || m.re.rowCount() == 0) subscriptFailure();
+    checkShape(m.re, m.rows(), m.cols());
+    if (imagId > 0) {
+        m.imagId = rt::clng(imagId);
+        m.im = store.getMatrix(m.imagId);
+        checkShape(m.im, m.rows(), m.cols());
+    }
+    if (m.negated) {
+        negate(m.re);
+        negate(m.im);
+    }
+    return m;
+}
+
+MatrixField zeros(int rows, int cols)
+{
+    MatrixField f;
+    f.columns.resize(size_t(cols));
+    for (FieldColumn& c : f.columns)
+        c.values.assign(size_t(rows), 0.0);
+    return f;
+}
+
+// Keeps a result in a new temporary.
+int storeNew(MatrixStore& store, const MatrixField& f)
+{
+    return store.storeMatrix(store.createNewTempMatrix(), f, false, QString());
+}
+
+// Keeps a result over a temporary operand, or in a new temporary for a named one.
+int storeOver(MatrixStore& store, int id, bool reusable, const MatrixField& f)
+{
+    return reusable && id >= MatrixStore::kFirstTempId ? store.storeMatrix(id, f, false, QString())
+                                                       : storeNew(store, f);
+}
+
+double finite(double x)
+{
+    return checked::finite(x);
+}
+
+cplx quotient(cplx a, cplx b, bool complex)
+{
+    if (!complex) return checked::divide(a.real(), b.real());
+    const cplx q = checked::divide(a, b);
+    return {finite(q.real()), finite(q.imag())};
+}
+
+// The result of an operation before it is written back.
+struct Result {
+    MatrixField re;
+    MatrixField im;
+    bool complex = false;
+};
+
+// A view of a matrix operand that may read it transposed (the vector rule of the product).
+struct View {
+    const Operand* m;
+    bool transposed;
+    int rows() const { return transposed ? m->cols() : m->rows(); }
+    int cols() const { return transposed ? m->rows() : m->cols(); }
+    double r(int row, int col) const { return transposed ? m->r(col, row) : m->r(row, col); }
+    double i(int row, int col) const { return transposed ? m->i(col, row) : m->i(row, col); }
+};
+
+// The product L x R; both imaginary parts are read as 0 where missing.
+Result multiply(const View& l, const View& r, bool complex)
+{
+    const int rows = l.rows(), inner = l.cols(), cols = r.cols();
+    Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
+    const bool plain = !l.transposed && !r.transposed;
+    for (int j = 0; j < cols; ++j) {
+        std::vector<double>& re = out.re.columns[size_t(j)].values;
+        if (plain && !complex) { // column-major order for the common real case
+            for (int k = 0; k < inner; ++k) {
+                const double b = r.r(k, j);
+                const std::vector<double>& a = l.m->re.columns[size_t(k)].values;
+                for (int i = 0; i < rows; ++i)
+                    re[size_t(i)] += a[size_t(i)] * b;
+            }
+        } else {
+            std::vector<double>* im = complex ? &out.im.columns[size_t(j)].values : nullptr;
+            for (int i = 0; i < rows; ++i) {
+                double sr = 0.0, si = 0.0;
+                for (int k = 0; k < inner; ++k) {
+                    const double ar = l.r(i, k), br = r.r(k, j);
+                    if (complex) {
+                        const double ai = l.i(i, k), bi = r.i(k, j);
+                        sr += ar * br - ai * bi;
+                        si += ar * bi + ai * br;
+                    } else {
+                        sr += ar * br;
+                    }
+                }
+                re[size_t(i)] = sr;
+                if (im) (*im)[size_t(i)] = finite(si);
+            }
+        }
+        for (double& v : re)
+            finite(v);
+    }
+    return out;
+}
+
+class Operators {
+public:
+    Operators(EvalState& state) : state_(state), store_(state.matrices) {}
+
+    void run(double& left, bool& leftIsMatrix, double right, bool rightIsMatrix, int op,
+             double& leftImag, double rightImag)
+    {
+        if (leftIsMatrix && rightIsMatrix)
+            twoMatrices(left, leftIsMatrix, right, op, leftImag, rightImag);
+        else if (leftIsMatrix)
+            matrixAndNumber(left, leftIsMatrix, cplx(right, rightImag), op, leftImag, true);
+        else
+            numberAndMatrix(left, leftIsMatrix, right, op, leftImag, rightImag);
+    }
+
+private:
+    void fail(const QString& text) { state_.evalErrorText = text; }
+
+    void writeMatrix(double& left, bool& leftIsMatrix, double& leftImag, int re, int im)
+    {
+        left = re;
+        leftIsMatrix = true;
+        leftImag = im;
+    }
+
+    void twoMatrices(double& left, bool& leftIsMatrix, double right, int op, double& leftImag,
+                     double rightImag)
+    {
+        const Operand a = loadOperand(store_, left, leftImag);
+        const Operand b = loadOperand(store_, right, rightImag);
+        const bool complex = a.complex() || b.complex();
+        if (op == Product) {
+            product(a, b, complex, left, leftIsMatrix, leftImag);
+            return;
+        }
+        if (a.rows() != b.rows() || a.cols() != b.cols()) {
+            fail(kDimensionsText);
+            return;
+        }
+        if (op == Power) { // a matrix exponent has no meaning here
+            fail(ComBas::resText(kMatrixExponentText));
+            return;
+        }
+        Result out{zeros(a.rows(), a.cols()), complex ? zeros(a.rows(), a.cols()) : MatrixField{},
+                   complex};
+        for (int c = 0; c < a.cols(); ++c)
+            for (int r = 0; r < a.rows(); ++r) {
+                cplx v;
+                if (op == Quotient)
+                    v = quotient({a.r(r, c), a.i(r, c)}, {b.r(r, c), b.i(r, c)}, complex);
+                else
+                    v = {finite(a.r(r, c) + op * b.r(r, c)), finite(a.i(r, c) + op * b.i(r, c))};
+                set(out, r, c, v);
+            }
+        const int re = storeNew(store_, out.re);
+        writeMatrix(left, leftIsMatrix, leftImag, re, complex ? storeNew(store_, out.im) : -1);
+    }
+
+    static void set(Result& out, int r, int c, cplx v)
+    {
+        out.re.columns[size_t(c)].values[size_t(r)] = v.real();
+        if (out.complex) out.im.columns[size_t(c)].values[size_t(r)] = v.imag();
+    }
+
+    void product(const Operand& a, const Operand& b, bool complex, double& left,
+                 bool& leftIsMatrix, double& leftImag)
+    {
+        View l{&a, false}, r{&b, false};
+        const bool leftVector = a.rows() == 1 || a.cols() == 1;
+        const bool rightVector = b.rows() == 1 || b.cols() == 1;
+        // Two vectors give the inner product, except a column times a row (the outer product).
+        if (leftVector && rightVector && !(a.cols() == 1 && b.rows() == 1)) {
+            l.transposed = a.cols() == 1;
+            r.transposed = b.rows() == 1;
+        }
+        if (l.cols() != r.rows()) {
+            fail(kDimensionsText);
+            return;
+        }
+        Result out = multiply(l, r, complex);
+        if (l.rows() == 1 && r.cols() == 1) {
+            left = out.re.columns[0].values[0];
+            leftIsMatrix = false;
+            leftImag = complex ? out.im.columns[0].values[0] : 0.0;
+            return;
+        }
+        const int re = storeNew(store_, out.re);
+        writeMatrix(left, leftIsMatrix, leftImag, re, complex ? storeNew(store_, out.im) : -1);
+    }
+
+    void numberAndMatrix(double& left, bool& leftIsMatrix, double right, int op,
+                         double& leftImag, double rightImag)
+    {
+        if (op == Power) { // a number raised to a matrix
+            const Operand m = loadOperand(store_, right, rightImag);
+            if (m.rows() > 1 && m.cols() > 1 && m.rows() != m.cols())
+                fail(kQuadraticText);
+            else
+                fail(ComBas::resText(kMatrixExponentText));
+            return;
+        }
+        const cplx s(left, leftImag);
+        left = right; // the matrix goes where the result comes back
+        leftImag = rightImag;
+        matrixAndNumber(left, leftIsMatrix, s, op, leftImag, false);
+    }
+
+    // m op s (matrixLeft) or s op m; the matrix comes in left/leftImag.
+    void matrixAndNumber(double& left, bool& leftIsMatrix, cplx s, int op, double& leftImag,
+                         bool matrixLeft)
+    {
+        const Operand m = loadOperand(store_, left, leftImag);
+        const bool complex = s.imag() != 0.0 || m.complex();
+        if (op == Power) {
+            power(m, s, left, leftIsMatrix, leftImag);
+            return;
+        }
+        Result out{m.re, complex ? (m.complex() ? m.im : zeros(m.rows(), m.cols())) : MatrixField{},
+                   complex};
+        const double a = op == Difference && !matrixLeft ? -1.0 : 1.0;
+        const double b = op == Difference && matrixLeft ? -1.0 : 1.0;
+        for (int c = 0; c < m.cols(); ++c)
+            for (int r = 0; r < m.rows(); ++r) {
+                const cplx x(m.r(r, c), m.i(r, c));
+                cplx v;
+                switch (op) {
+                case Sum:
+                case Difference: v = a * x + b * s; break;
+                case Product: v = {s.real() * x.real() - s.imag() * x.imag(),
+                                   s.real() * x.imag() + s.imag() * x.real()};
+                    break;
+                default: v = matrixLeft ? quotient(x, s, complex) : quotient(s, x, complex);
+                }
+                set(out, r, c, {finite(v.real()), finite(v.imag())});
+            }
+        keep(m, out, left, leftIsMatrix, leftImag);
+    }
+
+    // Writes a matrix result over the operand's temporaries (new ones for a named operand).
+    void keep(const Operand& m, const Result& out, double& left, bool& leftIsMatrix,
+              double& leftImag)
+    {
+        const int re = storeOver(store_, m.id, !m.negated, out.re);
+        const int im =
+            out.complex ? storeOver(store_, m.imagId, !m.negated, out.im) : -1;
+        writeMatrix(left, leftIsMatrix, leftImag, re, im);
+    }
+
+    void power(const Operand& m, cplx s, double& left, bool& leftIsMatrix, double& leftImag)
+    {
+        const bool square = m.rows() == m.cols();
+        if (!square && m.rows() > 1 && m.cols() > 1) {
+            fail(kQuadraticText);
+            return;
+        }
+        const double e = s.real();
+        if (e < 0.0 || e - std::trunc(e) != 0.0 || s.imag() != 0.0 || std::isnan(e)) {
+            fail(kExponentText);
+            return;
+        }
+        if (e > double(std::numeric_limits<qint32>::max())) throw ArithmeticError(Kind::Overflow);
+        const int n = int(e);
+        if (n == 0) {
+            Result out{zeros(m.rows(), m.cols()), {}, false};
+            if (square)
+                for (int k = 0; k < m.rows(); ++k)
+                    out.re.columns[size_t(k)].values[size_t(k)] = 1.0;
+            keep(m, out, left, leftIsMatrix, leftImag);
+            return;
+        }
+        if (n == 1) {
+            const double cameIn = leftImag;
+            keep(m, Result{m.re, m.im, m.complex()}, left, leftIsMatrix, leftImag);
+            if (!m.complex()) leftImag = cameIn;
+            return;
+        }
+        if (square)
+            squarePower(m, n, left, leftIsMatrix, leftImag);
+        else
+            vectorPower(m, n, left, leftIsMatrix, leftImag);
+    }
+
+    // M^n as n - 1 products M x P.
+    void squarePower(const Operand& m, int n, double& left, bool& leftIsMatrix,
+                     double& leftImag)
+    {
+        const bool complex = m.complex();
+        Operand p = m;
+        Result out;
+        for (int k = 2; k <= n; ++k) {
+            out = multiply(View{&m, false}, View{&p, false}, complex);
+            p.re = out.re;
+            p.im = out.im;
+        }
+        keep(m, out, left, leftIsMatrix, leftImag);
+    }
+
+    // v^2 = v.v, v^3 = (v.v) v, v^4 = (v.v)^2, ... without conjugation; the elements of a row
+    // and of a column are taken in the same order, so the shape of v stays.
+    void vectorPower(const Operand& m, int n, double& left, bool& leftIsMatrix,
+                     double& leftImag)
+    {
+        const bool complex = m.complex();
+        std::vector<cplx> v, p;
+        for (int c = 0; c < m.cols(); ++c)
+            for (int r = 0; r < m.rows(); ++r)
+                v.emplace_back(m.r(r, c), m.i(r, c));
+        p = v;
+        cplx t;
+        for (int k = 2; k <= n; ++k) {
+            if (k % 2 == 0) {
+                double tr = 0.0, ti = 0.0;
+                for (size_t i = 0; i < v.size(); ++i) {
+                    tr += v[i].real() * p[i].real() - v[i].imag() * p[i].imag();
+                    ti += v[i].real() * p[i].imag() + v[i].imag() * p[i].real();
+                }
+                t = {finite(tr), finite(ti)};
+            } else {
+                for (size_t i = 0; i < v.size(); ++i)
+                    p[i] = {finite(t.real() * v[i].real() - t.imag() * v[i].imag()),
+                            finite(t.real() * v[i].imag() + t.imag() * v[i].real())};
+            }
+        }
+        if (n % 2 == 0) {
+            left = t.real();
+            leftIsMatrix = false;
+            leftImag = complex ? t.imag() : 0.0;
+            return;
+        }
+        Result out{zeros(m.rows(), m.cols()), complex ? zeros(m.rows(), m.cols()) : MatrixField{},
+                   complex};
+        size_t i = 0;
+        for (int c = 0; c < m.cols(); ++c)
+            for (int r = 0; r < m.rows(); ++r)
+                set(out, r, c, p[i++]);
+        keep(m, out, left, leftIsMatrix, leftImag);
+    }
+
+    EvalState& state_;
+    MatrixStore& store_;
+};
+
+} // namespace
+
+void MatrixOperators::matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix,
+                                       double right, bool rightIsMatrix, double operation,
+                                       double& leftImag, double rightImag)
+{
+    Operators(state).run(left, leftIsMatrix, right, rightIsMatrix, int(operation), leftImag,
+                         rightImag);
+}
+
+MatrixArithmetic& matrixAlgebra()
+{
+    static MatrixOperators operators;
+    return operators;
+}

@@ -1,0 +1,144 @@
+#include "matrixalgebra/tests/matrixfixture.h"
+
+namespace {
+
+const QString kDimensions = "Matrix dimensions must be equal!";
+const QString kQuadratic = "Matrix must be quadratic";
+const QString kExponent = "Matrix exponent must be both positive and integer as well as real";
+
+class OperatorsTest : public MatrixTest {
+protected:
+    OperatorsTest()
+    {
+        byRows("R", {{1, 2, 3}});
+        byRows("R2", {{4, 5, 6}});
+        byRows("C", {{4}, {5}, {6}});
+        byRows("C1", {{1}, {2}, {3}});
+        byRows("S", {{2}});
+        byRows("A", {{1, 2, 3}, {4, 5, 6}});
+        byRows("B", {{1, 0}, {0, 1}, {2, 2}});
+        byRows("Q", {{1, 2}, {3, 4}});
+        byRows("Z", {{1, 2}, {3, 4}}, {{5, 6}, {7, 8}});
+        byRows("V", {{0}, {1}}, {{1}, {0}}); // the column (i; 1)
+    }
+};
+
+// Products: the vector rule, shapes that fit and shapes that do not.
+TEST_F(OperatorsTest, ProductsFollowTheVectorRule)
+{
+    struct Case {
+        const char* formula;
+        Columns rows;      // empty: a number result
+        double number = 0; // the number result
+    };
+    const Case cases[] = {
+        {"R*C", {}, 32},
+        {"C1*C", {}, 32},
+        {"R*R2", {}, 32},
+        {"C1*R2", {{4, 5, 6}, {8, 10, 12}, {12, 15, 18}}},
+        {"S*S", {}, 4},
+        {"C*S", {{8}, {10}, {12}}},
+        {"S*R2", {{8, 10, 12}}},
+        {"A*B", {{7, 8}, {16, 17}}},
+        {"-Q*2", {{-2, -4}, {-6, -8}}},
+        {"2*Q", {{2, 4}, {6, 8}}},
+    };
+    for (const Case& c : cases) {
+        if (c.rows.empty()) {
+            EXPECT_EQ(eval(c.formula), c.number) << c.formula;
+            EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+            EXPECT_NE(state.resultType, ResultType::MatrixStored) << c.formula;
+        } else {
+            EXPECT_EQ(matrixResult(c.formula), c.rows) << c.formula;
+        }
+    }
+    for (const char* formula : {"S*C", "A*A", "C+R", "A/Q"}) {
+        eval(formula);
+        EXPECT_EQ(state.evalErrorText, kDimensions) << formula;
+    }
+}
+
+TEST_F(OperatorsTest, ElementWiseSumsDifferencesAndQuotients)
+{
+    EXPECT_EQ(matrixResult("C1+C"), (Columns{{5}, {7}, {9}}));
+    EXPECT_EQ(matrixResult("-Q+Q*2"), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(matrixResult("R2/R"), (Columns{{4, 2.5, 2}}));
+    EXPECT_EQ(matrixResult("Q/2"), (Columns{{0.5, 1}, {1.5, 2}}));
+    EXPECT_EQ(matrixResult("12/Q"), (Columns{{12, 6}, {4, 3}}));
+    EXPECT_EQ(matrixResult("1-Q"), (Columns{{0, -1}, {-2, -3}}));
+    eval("R/(R-R)");
+    EXPECT_EQ(state.evalErrorText, platformText(checked::ArithmeticError::Kind::DivisionByZero));
+    eval("Q*1E300*1E300");
+    EXPECT_EQ(state.evalErrorText, platformText(checked::ArithmeticError::Kind::Overflow));
+}
+
+TEST_F(OperatorsTest, ComplexMatricesAndNumbers)
+{
+    struct Case {
+        const char* formula;
+        Columns re, im;
+    };
+    const Case cases[] = {
+        {"Z-1", {{0, 1}, {2, 3}}, {{5, 6}, {7, 8}}},
+        {"1-Z", {{0, -1}, {-2, -3}}, {{-5, -6}, {-7, -8}}},
+        {"Z-i", {{1, 2}, {3, 4}}, {{4, 5}, {6, 7}}},
+        {"Q*i", {{0, 0}, {0, 0}}, {{1, 2}, {3, 4}}},
+        {"Z+Q", {{2, 4}, {6, 8}}, {{5, 6}, {7, 8}}},
+        {"Z*Q", {{7, 10}, {15, 22}}, {{23, 34}, {31, 46}}},
+        {"Z/(1+i)", {{3, 4}, {5, 6}}, {{2, 2}, {2, 2}}},
+    };
+    for (const Case& c : cases) {
+        Columns im;
+        EXPECT_EQ(matrixResult(c.formula, &im), c.re) << c.formula;
+        EXPECT_EQ(im, c.im) << c.formula;
+    }
+    double imag = 1;
+    EXPECT_EQ(eval("V^2", &imag), 0.0); // i*i + 1*1, no conjugation
+    EXPECT_EQ(imag, 0.0);
+    eval("Z*R");
+    EXPECT_EQ(state.evalErrorText, kDimensions);
+}
+
+TEST_F(OperatorsTest, PowersOfSquareMatricesAndVectors)
+{
+    EXPECT_EQ(matrixResult("Q^0"), (Columns{{1, 0}, {0, 1}}));
+    EXPECT_EQ(matrixResult("R^0"), (Columns{{0, 0, 0}}));
+    EXPECT_EQ(matrixResult("Q^1"), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(matrixResult("Q^3"), matrixResult("Q*Q*Q"));
+    EXPECT_EQ(matrixResult("S^2"), (Columns{{4}})); // a 1 x 1 matrix stays a matrix
+    Columns im;
+    EXPECT_EQ(matrixResult("Z^1", &im), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(im, (Columns{{5, 6}, {7, 8}}));
+    EXPECT_EQ(eval("R^2"), 14.0);
+    EXPECT_EQ(matrixResult("R^3"), (Columns{{14, 28, 42}}));
+    EXPECT_EQ(eval("R^4"), 196.0);
+    EXPECT_EQ(matrixResult("C1^5"), (Columns{{196}, {392}, {588}}));
+
+    struct Case {
+        const char* formula;
+        QString text;
+    };
+    const Case failures[] = {
+        {"Q^2.5", kExponent},
+        {"Q^(-1)", kExponent},
+        {"Q^(2+3i)", kExponent},
+        {"A^2", kQuadratic},
+        {"A^2.5", kQuadratic},
+        {"Q^Q", ComBas::resText(3495)},
+        {"2^Q", ComBas::resText(3495)},
+    };
+    for (const Case& c : failures) {
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText, c.text) << c.formula;
+    }
+    EXPECT_FALSE(ComBas::resText(3495).isEmpty());
+}
+
+TEST_F(OperatorsTest, NamedOperandsStayAndTemporariesAreReused)
+{
+    EXPECT_EQ(matrixResult("(Q+Q)*2"), (Columns{{4, 8}, {12, 16}}));
+    EXPECT_EQ(state.matrices.tempFieldCounter(), 0); // the product went into the sum's slot
+    EXPECT_EQ(rowsOf("Q"), (Columns{{1, 2}, {3, 4}}));
+}
+
+} // namespace
