@@ -1,5 +1,6 @@
 #include "matrixalgebra/operators.h"
 
+#include "matrixalgebra/constructors.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
@@ -83,11 +84,7 @@ Operand loadOperand(const MatrixStore& store, double id, double imagId)
 
 MatrixField zeros(int rows, int cols)
 {
-    MatrixField f;
-    f.columns.resize(size_t(cols));
-    for (FieldColumn& c : f.columns)
-        c.values.assign(size_t(rows), 0.0);
-    return f;
+    return modMathMatrix::makeMatrix(u"empty", cols - 1, rows - 1);
 }
 
 // Keeps a result in a new temporary.
@@ -334,10 +331,10 @@ private:
         if (e > double(std::numeric_limits<qint32>::max())) throw ArithmeticError(Kind::Overflow);
         const int n = int(e);
         if (n == 0) {
-            Result out{zeros(m.rows(), m.cols()), {}, false};
-            if (square)
-                for (int k = 0; k < m.rows(); ++k)
-                    out.re.columns[size_t(k)].values[size_t(k)] = 1.0;
+            const Result out{square ? modMathMatrix::makeMatrix(u"id", m.rows() - 1, 0)
+                                    : zeros(m.rows(), m.cols()),
+                             {},
+                             false};
             keep(m, out, left, leftIsMatrix, leftImag);
             return;
         }

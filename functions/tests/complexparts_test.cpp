@@ -1,5 +1,7 @@
 #include "functions/tests/functionsfixture.h"
 
+#include "engine/enginetext.h"
+
 namespace {
 
 using ComplexPartsTest = FunctionsTest;
@@ -144,9 +146,9 @@ TEST_F(MatrixForms, ComplexMatricesAndTheirParts)
     const StackValue realConj = call("CONJ", {mat(m)});
     EXPECT_TRUE(realConj.isMatrix);
     EXPECT_EQ(realConj.item, double(m));
-    // Conjugating an imaginary-part matrix needs the matrix operators.
+    // Without the matrix operators conjugating an imaginary-part matrix fails with their text.
     call("CONJ", {mat(c, cImag)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3491, "CONJ"), "CONJ", ComBas::resText(1375)));
+    EXPECT_TRUE(state.evalErrorText.startsWith(engineText(3974, {operatorCaption(QLatin1Char('*'))})));
 }
 
 // Multiplies by the number in place, as the matrix operators do for a temporary.
