@@ -3,15 +3,18 @@
 #include "worksheet/crlfpositions.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/boundedread.h"
 #include "platform/core/keystate.h"
 #include "platform/ui/rtfreader.h"
 #include "platform/ui/rtfwriter.h"
+#include "services/readfailure.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/commondialogs.h"
 #include "services/ui/msgdialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPagedPaintDevice>
@@ -39,6 +42,8 @@ enum TextId {
     FileFilter = 2525,
     SaveFailed = 3910,
     SaveTitleShort = 3911,
+    OpenFailed = 3405,
+    PartialQuestion = 3406,
 };
 constexpr int lastContentFile = 20;
 
@@ -74,12 +79,37 @@ void copyLineColours(const QTextDocument& source, int from, int to, QTextDocumen
     }
 }
 
-void showSaveFailure(const QString& error)
+// Text files hold no NUL character, but for UTF-16 with its byte-order mark.
+bool isPlainTextBytes(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || !bytes.contains('\0');
+}
+
+void showSaveFailure(const QString& path, const QString& error)
 {
     ComBas::showMsg(ComBas::resText(SaveFailed) + QStringLiteral(" \\par\\par ") +
-                        ComBas::rtfEscape(error),
+                        ComBas::rtfEscape(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error),
                     QStringLiteral("OO"), QString(), QString(), ComBas::resText(SaveTitleShort),
                     0, QString(), 154);
+}
+
+QString quotedPath(const QString& path)
+{
+    return ComBas::rtfEscape(QDir::toNativeSeparators(path));
+}
+
+void showOpenFailure(const QString& path, const QString& reason)
+{
+    ComBas::showMsg(ComBas::resText(OpenFailed, {quotedPath(path), ComBas::rtfEscape(reason)}),
+                    QStringLiteral("OO"), QString(), QString(), ComBas::resText(OpenTitle), 0,
+                    QString(), 154);
+}
+
+bool askReplaceWithPart(const QString& path)
+{
+    return ComBas::showMsg(ComBas::resText(PartialQuestion, quotedPath(path)),
+                           QStringLiteral("JJ"), QStringLiteral("NN"), QString(),
+                           ComBas::resText(OpenTitle), 1, QStringLiteral("1"), 152) == 0;
 }
 
 } // namespace
@@ -108,6 +138,8 @@ QByteArray encodePlainText(const QString& text)
 
 QString decodePlainText(const QByteArray& bytes)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -136,27 +168,37 @@ bool writeContentFile(const QString& path, const QString& text, const QFont& fon
     return true;
 }
 
-bool readContentFile(const QString& path, QString& text, QString& error, FileForm form)
+ContentRead readContentFile(const QString& path, FileForm form)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
+    ContentRead result;
+    boundedread::Result read = boundedread::readFile(path, boundedread::kContentBound);
+    if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
+        result.error = ComBas::readFailureText(*failure, boundedread::kContentBound);
+        return result;
     }
-    const QByteArray bytes = file.readAll();
-    QString read;
-    const bool rich = form == FileForm::RichText ? bytes.startsWith("{\\rtf") : isRichTextName(path);
-    if (rich) {
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    if (bytes.isEmpty() && form == FileForm::ByName) {
+        result.error = ComBas::emptyFileText();
+        return result;
+    }
+    if (!isPlainTextBytes(bytes)) {
+        result.error = ComBas::noTextFileText();
+        return result;
+    }
+    QString text;
+    const bool richName = form == FileForm::RichText || isRichTextName(path);
+    if (richName && bytes.startsWith("{\\rtf")) {
         QTextDocument doc;
-        rtf::readBytes(bytes, doc);
-        read = crlf::text(doc);
+        result.partial = !rtf::readBytes(bytes, doc).complete;
+        text = crlf::text(doc);
     } else {
-        read = decodePlainText(bytes);
+        text = decodePlainText(bytes);
     }
     // Any line break of the file becomes CR LF.
-    read.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text = read.replace(u'\n', crlf::lineBreak);
-    return true;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    result.text = text.replace(u'\n', crlf::lineBreak);
+    result.ok = true;
+    return result;
 }
 
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
@@ -173,7 +215,7 @@ bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& col
                          crlf::text(*editor.document());
     QString error;
     if (!writeContentFile(path, text, font, colour, error)) {
-        showSaveFailure(error);
+        showSaveFailure(path, error);
         return false;
     }
     ComBas::writeSetting(lastContentFile, path);
@@ -189,10 +231,14 @@ bool openContent(QTextEdit& editor)
     modComDLG::unhookDialog();
     if (path.isEmpty())
         return false;
-    QString text;
-    QString error;
-    if (!readContentFile(path, text, error))
+    const ContentRead read = readContentFile(path);
+    if (!read.ok) {
+        showOpenFailure(path, read.error);
         return false;
+    }
+    if (read.partial && !askReplaceWithPart(path))
+        return false;
+    const QString& text = read.text;
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);

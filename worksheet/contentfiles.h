@@ -34,14 +34,24 @@ enum class FileForm { ByName, RichText };
 bool writeContentFile(const QString& path, const QString& text, const QFont& font,
                       const QColor& colour, QString& error, FileForm form = FileForm::ByName);
 
-// The text of a content file (lines joined by CR LF). With RichText a file that does not begin
-// as rich text is read as plain text. False with error set when it cannot be read.
-bool readContentFile(const QString& path, QString& text, QString& error,
-                     FileForm form = FileForm::ByName);
+// What reading a content file gave.
+struct ContentRead {
+    bool ok = false;
+    QString text;         // lines joined by CR LF
+    QString error;        // why nothing could be read, for the user (ok false)
+    bool partial = false; // a damaged rich-text file of which only a part was read
+};
+
+// Reads a content file: only a regular file within the size bound. A file named ".rtf" that
+// does not begin as rich text is read as plain text; with RichText (the autosave) any file that
+// does not begin as rich text is. Bytes holding NUL characters are no text; an empty file
+// fails unless it is the autosave.
+ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByName);
 
 // The worksheet commands. saveContentAs and openContent ask for the file (starting from the
-// last content file, settings entry 20) and remember it there; a failure to save is shown.
-// True when a file was written or read.
+// last content file, settings entry 20) and remember it there. A failure names the file and
+// the reason and leaves the editor as it was; a damaged rich-text file replaces the text only
+// when the user agrees. True when a file was written or read.
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
                    const QDateTime& now = QDateTime::currentDateTime());
 bool openContent(QTextEdit& editor);

@@ -65,9 +65,9 @@ TEST_F(ContentFileTest, SavedFilesReloadWithHeaderEmptyLineAndText)
             << name.toStdString();
         const QByteArray bytes = fileBytes(path(name));
         EXPECT_EQ(bytes.startsWith("{\\rtf"), contentfiles::isRichTextName(name));
-        QString text, error;
-        ASSERT_TRUE(contentfiles::readContentFile(path(name), text, error));
-        EXPECT_EQ(text, contentfiles::headerLine(savedAt) + "\r\n\r\na := 5 ' Länge\r\nsin(a)\r\n\r\n x → y")
+        const contentfiles::ContentRead read = contentfiles::readContentFile(path(name));
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.text, contentfiles::headerLine(savedAt) + "\r\n\r\na := 5 ' Länge\r\nsin(a)\r\n\r\n x → y")
             << name.toStdString();
     }
     // "→" is not in Windows-1252, so the plain file is UTF-8 with its mark.
@@ -77,19 +77,20 @@ TEST_F(ContentFileTest, SavedFilesReloadWithHeaderEmptyLineAndText)
 TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
 {
     using contentfiles::FileForm;
-    QString text, error;
+    QString error;
     ASSERT_TRUE(contentfiles::writeContentFile(path("ZORV_TXT.TMP"), "1+1\r\n 2", QFont(),
                                                Qt::black, error, FileForm::RichText));
     EXPECT_TRUE(fileBytes(path("ZORV_TXT.TMP")).startsWith("{\\rtf"));
-    ASSERT_TRUE(contentfiles::readContentFile(path("ZORV_TXT.TMP"), text, error, FileForm::RichText));
-    EXPECT_EQ(text, "1+1\r\n 2");
+    EXPECT_EQ(contentfiles::readContentFile(path("ZORV_TXT.TMP"), FileForm::RichText).text,
+              "1+1\r\n 2");
     // The installed file is plain text and reads as such.
     ASSERT_TRUE(contentfiles::writeContentFile(path("first.TMP"), "$%$FIRST_START$%$", QFont(),
                                                Qt::black, error));
-    ASSERT_TRUE(contentfiles::readContentFile(path("first.TMP"), text, error, FileForm::RichText));
-    EXPECT_EQ(text, "$%$FIRST_START$%$");
-    EXPECT_FALSE(contentfiles::readContentFile(path("none.TMP"), text, error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contentfiles::readContentFile(path("first.TMP"), FileForm::RichText).text,
+              "$%$FIRST_START$%$");
+    const contentfiles::ContentRead none = contentfiles::readContentFile(path("none.TMP"));
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.error.isEmpty());
 }
 
 TEST_F(ContentFileTest, PlainTextEncodings)
@@ -114,6 +115,7 @@ TEST_F(ContentFileTest, FailedSaveIsReportedAndNothingElseHappens)
     EXPECT_EQ(asked[1].kind, "message");
     EXPECT_EQ(asked[1].title, "Speichern");
     EXPECT_TRUE(asked[1].text.startsWith("Fehler beim Speichern")) << asked[1].text.toStdString();
+    EXPECT_TRUE(asked[1].text.contains("folder/t.txt: ")) << asked[1].text.toStdString();
     EXPECT_EQ(ComBas::readSetting(20), dir.filePath("missing/folder/t.txt"));
 }
 
@@ -132,6 +134,71 @@ TEST_F(ContentFileTest, OpenReplacesTheTextAndCancelChangesNothing)
     modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
     ASSERT_TRUE(contentfiles::openContent(editor));
     EXPECT_EQ(crlf::text(*editor.document()), "'head\r\n\r\n1+1");
+}
+
+TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
+{
+    const QByteArray truncated = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard 1+1\\par 2*";
+    struct Case {
+        const char* name;
+        QByteArray bytes; // none: a folder of that name
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty.rtf", "", "die Datei ist leer"},
+        {"binary.rtf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "keinen Text"},
+        {"folder.rtf", QByteArray(), "keine gewöhnliche Datei"},
+        {"missing.txt", QByteArray(), "No such file"},
+    };
+    QDir().mkdir(path("folder.rtf"));
+    for (const Case& c : cases) {
+        if (QString(c.name) != "folder.rtf" && QString(c.name) != "missing.txt") {
+            QFile f(path(c.name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        editor.setPlainText("old");
+        ComBas::writeSetting(20, path(c.name));
+        std::vector<modal::Question> asked;
+        modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+            asked.push_back(q);
+            return 0;
+        });
+        EXPECT_FALSE(contentfiles::openContent(editor)) << c.name;
+        EXPECT_EQ(editor.toPlainText(), "old") << c.name;
+        ASSERT_EQ(asked.size(), 2u) << c.name;
+        EXPECT_EQ(asked[1].title, "Rechnerinhalt öffnen");
+        const QString text = asked[1].text;
+        EXPECT_TRUE(text.contains(QString(c.name) + " kann nicht ge")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_EQ(ComBas::readSetting(20), path(c.name)); // not remembered as the last file
+    }
+
+    // Plain text named .rtf reads as plain text; a damaged rich-text file asks first.
+    const std::pair<const char*, QByteArray> readable[] = {{"plain.rtf", "1+2\r\n 3\r\nnotes"},
+                                                           {"cut.rtf", truncated}};
+    for (const auto& [name, bytes] : readable) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const int answer : {1, 0}) {
+        editor.setPlainText("old");
+        ComBas::writeSetting(20, path("cut.rtf"));
+        std::vector<modal::Question> asked;
+        modal::ScopedHook hook([&](const modal::Question& q) -> std::optional<int> {
+            asked.push_back(q);
+            return asked.size() == 1 ? 0 : answer;
+        });
+        EXPECT_EQ(contentfiles::openContent(editor), answer == 0);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(asked[1].text.contains("cut.rtf ist besch")) << asked[1].text.toStdString();
+        EXPECT_EQ(editor.toPlainText(), answer == 0 ? "1+1\n2*" : "old");
+    }
+    modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
+    ComBas::writeSetting(20, path("plain.rtf"));
+    ASSERT_TRUE(contentfiles::openContent(editor));
+    EXPECT_EQ(editor.toPlainText(), "1+2\n 3\nnotes");
 }
 
 TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)

@@ -1,0 +1,80 @@
+#include "platform/core/boundedread.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace boundedread {
+namespace {
+
+Failure systemFailure(int error)
+{
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return {missing ? Failure::Missing : Failure::Unreadable, qt_error_string(error)};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+Result readFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat below turns it away.
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        return systemFailure(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return systemFailure(errno);
+    if (!S_ISREG(info.st_mode))
+        return Failure{Failure::NotAFile, {}};
+    if (info.st_size > maxBytes)
+        return Failure{Failure::TooLarge, {}};
+
+    // The size can change while reading: read up to one byte over the bound to notice.
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                return Failure{Failure::TooLarge, {}};
+            bytes.resize(qsizetype(std::min(maxBytes + 1, filled + 65536)));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemFailure(errno);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > maxBytes)
+        return Failure{Failure::TooLarge, {}};
+    bytes.resize(qsizetype(filled));
+    return bytes;
+}
+
+} // namespace boundedread

@@ -1,0 +1,75 @@
+#include "platform/core/boundedread.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using boundedread::Failure;
+
+std::optional<Failure::Kind> failureOf(const boundedread::Result& result)
+{
+    if (const auto* failure = std::get_if<Failure>(&result))
+        return failure->kind;
+    return std::nullopt;
+}
+
+TEST(BoundedRead, ReadsRegularFilesOnlyAndWithinTheBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("f");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("12345678");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(file, dir.filePath("link")));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero")));
+    ASSERT_TRUE(QFile::link(dir.filePath("fifo"), dir.filePath("fifolink")));
+
+    struct Case {
+        const char* name;
+        qint64 bound;
+        std::optional<Failure::Kind> failure;
+    };
+    const Case cases[] = {
+        {"f", 8, std::nullopt},           {"link", 100, std::nullopt},
+        {"f", 7, Failure::TooLarge},      {"none", 100, Failure::Missing},
+        {"none/x", 100, Failure::Missing}, {".", 100, Failure::NotAFile},
+        {"fifo", 100, Failure::NotAFile}, {"fifolink", 100, Failure::NotAFile},
+        {"zero", 100, Failure::NotAFile},
+    };
+    for (const Case& c : cases) {
+        const boundedread::Result result = boundedread::readFile(dir.filePath(c.name), c.bound);
+        EXPECT_EQ(failureOf(result), c.failure) << c.name;
+        if (!c.failure) {
+            EXPECT_EQ(std::get<QByteArray>(result), "12345678");
+        }
+    }
+    const auto missing = boundedread::readFile(dir.filePath("none"), 100);
+    EXPECT_FALSE(std::get<Failure>(missing).systemText.isEmpty());
+}
+
+TEST(BoundedRead, AnUnreadableFileGivesTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("locked");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(file, QFileDevice::Permissions());
+    const auto result = boundedread::readFile(file, 100);
+    ASSERT_EQ(failureOf(result), Failure::Unreadable);
+    EXPECT_FALSE(std::get<Failure>(result).systemText.isEmpty());
+}
+
+} // namespace
