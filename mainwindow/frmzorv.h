@@ -176,6 +176,7 @@ private:
     void firstStartInit();
     void restorePlacement();
     void restoreContent();
+    void loadAutosave();
     void restoreViews();
     void swapUpdater();
     void askUpdates();
@@ -193,7 +194,10 @@ private:
     void applyOnTop();
     void relabel();
     void clearContent();
-    void saveContent();
+    // The autosave file; false with error set when it could not be written.
+    bool saveContent(QString* error = nullptr);
+    void saveContentAtExit();
+    static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);
     void followSizeChange();
@@ -210,7 +214,7 @@ private:
     void showHelpBarText(const QString& fragment);
     void afterEvaluation();
     void rebuildKeywords();
-    void saveContentAs();
+    bool saveContentAs();
 
     std::unique_ptr<EvalState> state_;
     std::unique_ptr<DialogMessages> messages_;

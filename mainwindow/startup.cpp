@@ -10,22 +10,24 @@
 #include "mainwindow/version.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
-#include "platform/ui/rtfreader.h"
-#include "platform/ui/rtfwriter.h"
 #include "worksheet/undostack.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
+#include "services/readfailure.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/stopwatch.h"
 #include "services/texts.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
 #include "services/ui/msgdialog.h"
+#include "worksheet/contentfiles.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QToolBar>
@@ -40,7 +42,9 @@ namespace {
 
 const QString firstStartMarker = QStringLiteral("$%$FIRST_START$%$");
 constexpr int kTextAskUpdates = 2511;
-constexpr int kStyleQuestion = 152, kStyleInformation = 102;
+constexpr int kStyleQuestion = 152, kStyleInformation = 102, kStyleWarning = 154;
+constexpr int kTextContentCaption = 1361, kTextAutosaveDamaged = 3407,
+              kTextAutosaveUnreadable = 3408;
 
 QString signature()
 {
@@ -56,12 +60,22 @@ std::optional<int> placementField(const QStringList& fields, int index)
     return int(std::lround(value));
 }
 
-bool readRichText(const QString& path, QTextDocument& document)
+// Moves a damaged file out of the way of the next write; the name it has afterwards.
+QString keepAside(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return rtf::readBytes(file.readAll(), document).isRtf;
+    const QString kept = ComBas::keepAsideName(path);
+    return QFile::rename(path, kept) ? kept : path;
+}
+
+void showContentMessage(const QString& text)
+{
+    ComBas::showMsg(text, QStringLiteral("OO"), {}, {}, ComBas::resText(kTextContentCaption), 0,
+                    QStringLiteral("0"), kStyleWarning);
+}
+
+QString shownPath(const QString& path)
+{
+    return ComBas::rtfEscape(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -102,9 +116,8 @@ void frmZorv::load()
     for (QAction* item : {menus_->pkCut, menus_->pkCopy, menus_->pkPaste})
         item->setEnabled(false);
     restorePlacement();
-    taskCom(taskRefreshEditorFont);
-
     restoreContent();
+    taskCom(taskRefreshEditorFont);
     tlbC();
     timer2Timer();
     restoreViews();
@@ -171,17 +184,17 @@ void frmZorv::restorePlacement()
 
 void frmZorv::restoreContent()
 {
-    const QString autosave = programfolder::path() + QStringLiteral("/ZORV_TXT.TMP");
     if (!entryIs(6, u"X")) {
         CMD_Click(2);
         return;
     }
-    readRichText(autosave, *txtF_->document());
+    loadAutosave();
     const QString start = ComBas::trimBlanks(txtF_->toPlainText()).left(firstStartMarker.size());
     if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {
-        txtF_->clear();
-        readRichText(programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
-                     *txtF_->document());
+        const contentfiles::ContentRead example = contentfiles::readContentFile(
+            programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
+            contentfiles::FileForm::RichText);
+        contentfiles::setContentText(*txtF_, example.ok ? example.text : QString());
         if (txtF_->toPlainText().trimmed().isEmpty())
             CMD_Click(2);
         txtF_->moveCursor(QTextCursor::Start);
@@ -194,6 +207,24 @@ void frmZorv::restoreContent()
         CMD_Click(2);
     txtF_->moveCursor(QTextCursor::Start);
     txtF_->selChange();
+}
+
+void frmZorv::loadAutosave()
+{
+    const QString path = autosavePath();
+    const contentfiles::ContentRead read =
+        contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
+    if (read.ok)
+        contentfiles::setContentText(*txtF_, read.text);
+    // A file that was not read whole is kept, so that the next autosave cannot overwrite it.
+    if (read.ok && read.partial) {
+        showContentMessage(
+            ComBas::resText(kTextAutosaveDamaged, {shownPath(path), shownPath(keepAside(path))}));
+    } else if (!read.ok && !read.missing) {
+        showContentMessage(ComBas::resText(
+            kTextAutosaveUnreadable,
+            {shownPath(path), ComBas::rtfEscape(read.error), shownPath(keepAside(path))}));
+    }
 }
 
 void frmZorv::firstStartInit()

@@ -10,6 +10,7 @@
 #include "platform/ui/rtfwriter.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/docking.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
@@ -39,6 +41,8 @@ namespace {
 constexpr int kTextClearQuestion = 2510;
 constexpr int kTextNoDiagram = 3970;
 constexpr int kStyleQuestion = 102;
+constexpr int kStyleWarning = 154;
+constexpr int kTextExitSaveFailed = 3409;
 const QString defaultPrintSettings =
     QStringLiteral("20|15|27|20|Arial|8,25|1||||-1|0|-1|0|-1|0|1|1|1|1|1");
 
@@ -266,19 +270,43 @@ void frmZorv::clearContent()
     txtF_->setFocus();
 }
 
-void frmZorv::saveContentAs()
+bool frmZorv::saveContentAs()
 {
-    contentfiles::saveContentAs(*txtF_, txtF_->font(),
-                                listColour(2).value_or(txtF_->palette().color(QPalette::Text)));
+    return contentfiles::saveContentAs(
+        *txtF_, txtF_->font(), listColour(2).value_or(txtF_->palette().color(QPalette::Text)));
 }
 
-void frmZorv::saveContent()
+bool frmZorv::saveContent(QString* error)
 {
-    QSaveFile file(programfolder::path() + QStringLiteral("/ZORV_TXT.TMP"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(rtf::write(*txtF_->document()));
-        file.commit();
+    QSaveFile file(autosavePath());
+    const QByteArray bytes = rtf::write(*txtF_->document());
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+// The autosave at the end of the program; when it fails, the user may save the worksheet
+// elsewhere until that works or they let it go.
+void frmZorv::saveContentAtExit()
+{
+    QString error;
+    if (saveContent(&error))
+        return;
+    const QString text = ComBas::resText(
+        kTextExitSaveFailed, {ComBas::rtfEscape(QDir::toNativeSeparators(autosavePath())),
+                              ComBas::rtfEscape(error)});
+    while (ComBas::showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {}, windowTitle(), 1,
+                           QStringLiteral("0"), kStyleWarning) == 0) {
+        if (saveContentAs())
+            return;
     }
+}
+
+QString frmZorv::autosavePath()
+{
+    return programfolder::path() + QStringLiteral("/ZORV_TXT.TMP");
 }
 
 // ---- shutdown ----
@@ -289,7 +317,7 @@ void frmZorv::saveAndExit()
         return;
     shutdownRan_ = true;
     if (mainwindow::entryIs(6, u"X"))
-        saveContent();
+        saveContentAtExit();
     savePlacement();
     ComBas::writeSetting(8, ComBas::langOffset == 0 ? QStringLiteral("D") : QStringLiteral("E"));
     if (frmKeyBoard* pad = keypad())

@@ -173,6 +173,7 @@ ContentRead readContentFile(const QString& path, FileForm form)
     ContentRead result;
     boundedread::Result read = boundedread::readFile(path, boundedread::kContentBound);
     if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
+        result.missing = failure->kind == boundedread::Failure::Missing;
         result.error = ComBas::readFailureText(*failure, boundedread::kContentBound);
         return result;
     }
@@ -199,6 +200,17 @@ ContentRead readContentFile(const QString& path, FileForm form)
     result.text = text.replace(u'\n', crlf::lineBreak);
     result.ok = true;
     return result;
+}
+
+void setContentText(QTextEdit& editor, const QString& text)
+{
+    QTextCursor cursor(editor.document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    crlf::insert(cursor, text, QTextCharFormat());
+    cursor.endEditBlock();
+    crlf::placeCaret(editor, 0);
 }
 
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
@@ -238,14 +250,7 @@ bool openContent(QTextEdit& editor)
     }
     if (read.partial && !askReplaceWithPart(path))
         return false;
-    const QString& text = read.text;
-    QTextCursor cursor(editor.document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    crlf::insert(cursor, text, QTextCharFormat());
-    cursor.endEditBlock();
-    crlf::placeCaret(editor, 0);
+    setContentText(editor, read.text);
     ComBas::writeSetting(lastContentFile, path);
     return true;
 }

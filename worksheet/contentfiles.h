@@ -40,6 +40,7 @@ struct ContentRead {
     QString text;         // lines joined by CR LF
     QString error;        // why nothing could be read, for the user (ok false)
     bool partial = false; // a damaged rich-text file of which only a part was read
+    bool missing = false; // nothing of that name (ok false)
 };
 
 // Reads a content file: only a regular file within the size bound. A file named ".rtf" that
@@ -47,6 +48,10 @@ struct ContentRead {
 // does not begin as rich text is. Bytes holding NUL characters are no text; an empty file
 // fails unless it is the autosave.
 ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByName);
+
+// Replaces the whole text of the editor by text (lines joined by CR LF) in one undo step; the
+// caret goes to the start.
+void setContentText(QTextEdit& editor, const QString& text);
 
 // The worksheet commands. saveContentAs and openContent ask for the file (starting from the
 // last content file, settings entry 20) and remember it there. A failure names the file and

@@ -90,3 +90,34 @@ TEST_F(ShutdownTest, ClearContentAsksWhileTheWindowIsShown)
 }
 
 } // namespace
+
+TEST_F(ShutdownTest, AFailedAutosaveNamesThePathAndOffersSaveAs)
+{
+    frmZorv& w = load();
+    w.txtF()->setPlainText("edits");
+    // A folder in the place of the autosave file: it cannot be written.
+    ASSERT_TRUE(QDir(home()).mkdir("ZORV_TXT.TMP"));
+    const QString elsewhere = home() + "/rescued.txt";
+    ComBas::writeSetting(20, elsewhere);
+    answer = [](const modal::Question&) { return 0; }; // Yes, then the save dialog's OK
+    w.taskCom(frmZorv::taskSaveAndExit);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(questions[0].text.contains(home() + "/ZORV_TXT.TMP gespeichert werden: "))
+        << questions[0].text.toStdString();
+    EXPECT_TRUE(questions[0].text.contains("directory")) << questions[0].text.toStdString();
+    EXPECT_TRUE(questions[0].text.contains("Speichern unter"));
+    EXPECT_EQ(questions[1].kind, "saveFile");
+    QFile rescued(elsewhere);
+    ASSERT_TRUE(rescued.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rescued.readAll().endsWith("edits"));
+}
+
+TEST_F(ShutdownTest, AFailedAutosaveEndsTheProgramWhenTheUserLetsItGo)
+{
+    frmZorv& w = load();
+    ASSERT_TRUE(QDir(home()).mkdir("ZORV_TXT.TMP"));
+    answer = [](const modal::Question&) { return 1; }; // No
+    w.CMD_Click(0);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(programEnds, 1);
+}

@@ -7,8 +7,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QToolBar>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +82,51 @@ TEST_F(StartupTest, ClearsTheContentWithoutAQuestionUnlessItIsKept)
     }
     ComBas::writeSetting(6, "x");
     EXPECT_EQ(load().txtF()->toPlainText(), "3*4");
+}
+
+TEST_F(StartupTest, AnAutosaveNotReadWholeIsKeptAsideWithAMessage)
+{
+    const QByteArray cut = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard 1+1\\par 2*";
+    struct Case {
+        QByteArray bytes; // empty: a FIFO
+        const char* loaded;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        {"1+2\r\n 3\r\nmy notes\r\n", "1+2\n 3\nmy notes\n", ""},
+        {cut, "1+1\n2*", "ist beschädigt"},
+        {QByteArray("\0\x01\x02", 3), "\n\n", "keinen Text"},
+        {QByteArray(), "\n\n", "keine gewöhnliche Datei"},
+    };
+    const QString autosave = home() + "/ZORV_TXT.TMP";
+    for (const Case& c : cases) {
+        QFile::remove(autosave);
+        QFile::remove(autosave + ".bak");
+        if (c.bytes.isEmpty())
+            ASSERT_EQ(::mkfifo(QFile::encodeName(autosave).constData(), 0600), 0);
+        else
+            writeFile(autosave, c.bytes);
+        questions.clear();
+        frmZorv& w = load();
+        EXPECT_EQ(w.txtF()->toPlainText(), c.loaded) << c.loaded;
+        const auto shown = asked("Rechnerinhalt");
+        if (*c.message == 0) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(QFileInfo(autosave).isFile());
+            EXPECT_FALSE(QFileInfo::exists(autosave + ".bak"));
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.message;
+            EXPECT_TRUE(shown[0].text.contains(c.message)) << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains(autosave + ".bak")) << shown[0].text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(autosave));
+            if (!c.bytes.isEmpty()) {
+                QFile kept(autosave + ".bak");
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), c.bytes);
+            }
+        }
+        main.reset();
+    }
 }
 
 TEST_F(StartupTest, AsksOnceWhetherToLookForUpdates)
