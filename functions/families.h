@@ -39,3 +39,14 @@ void evaluate(FunctionCall& call, int code);
 // The names whose family this build does not provide: the arguments are taken (so that the
 // failure shows the whole call) and the call fails with a clear text.
 void notAvailable(FunctionCall& call, int code);
+
+namespace distributions {
+// The family; a table code adds Density for the "dens_" name of a family that has both.
+enum Code {
+    Bin, Nbin, Hg, Simpson, Pois, Uni, Exp, Erl, Norm, Lnorm, Wei, Laplace, Bw, Kum, Stud, Mises,
+    BetaDens, Mb,
+    Density = 0x100
+};
+// Probability densities ("dens_") and distribution functions ("dist_").
+void evaluate(FunctionCall& call, int code);
+} // namespace distributions

@@ -6,6 +6,7 @@
 #include "functions/namedmatrixcall.h"
 
 #include "engine/valuestack.h"
+#include "math/mathfailure.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -90,6 +91,11 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     } catch (const EvaluationCanceled&) {
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;
+    } catch (const CalculationCanceled&) {
+        stack.state().evalErrorText = ComBas::resText(3956);
+        return 0.0;
+    } catch (const MathFailure& f) {
+        return fail(call, entry, FailureNumber::MathDomain, ComBas::resText(f.textId(), f.values()));
     } catch (const FunctionFailure& f) {
         return fail(call, entry, f.number(), f.description());
     } catch (const checked::ArithmeticError& e) {

@@ -25,12 +25,10 @@ double thermalEnergy(double T, double unit)
 
 double erf(double x, bool complement, [[maybe_unused]] int digits)
 {
-    double r = 0.0;
-    if (std::fabs(x) > kSaturation)
-        r = x > 0 ? 1.0 : -1.0;
-    else if (x != 0.0)
-        r = std::erf(x);
-    return complement ? 1.0 - r : r;
+    // The complement is computed directly: 1 - erf(x) would lose every digit in the tail.
+    if (complement) return x == 0.0 ? 1.0 : std::erfc(x);
+    if (std::fabs(x) > kSaturation) return x > 0 ? 1.0 : -1.0;
+    return x == 0.0 ? 0.0 : std::erf(x);
 }
 
 double f_FD(double E, double mu, double T, double unit)

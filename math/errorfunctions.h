@@ -4,9 +4,10 @@
 // (overflow, division by zero) throw checked::ArithmeticError; no result is inf or NaN.
 namespace modMathStatistics {
 
-// erf(x), or 1 - erf(x) with complement set; 0 at x = 0 and Sgn(x) for |x| > 1000. The value
-// is accurate to double precision on the whole real line; digits (the precision the callers
-// ask for) is met by that.
+// erf(x), or erfc(x) = 1 - erf(x) with complement set; erf is 0 at x = 0 and Sgn(x) for
+// |x| > 1000. Both keep their full relative accuracy on the whole real line, erfc in its tail
+// too (it underflows to 0 only beyond x = 27.2); digits (the precision the callers ask for) is
+// met by that.
 double erf(double x, bool complement, int digits);
 
 // Fermi-Dirac occupation 1 / (e^((E - mu) / kT) + 1); energies in electron volts for unit 0,

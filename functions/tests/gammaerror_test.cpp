@@ -32,7 +32,7 @@ TEST_F(GammaErrorTest, CombinatoricsGammaAndErrorFunctions)
         {"ERFC", {num(0)}, 1, 0},
         {"ERF", {num(1)}, 0.8427007929497149, 1e-16},
         {"ERF", {num(3)}, 0.9999779095030014, 1e-15},
-        {"ERFC", {num(7)}, 0, 0},
+        {"ERFC", {num(7)}, 4.1838256077794144e-23, 1e-37},
         {"BETA", {num(2), num(3)}, 1.0 / 12.0, 1e-16},
         {"PSIF", {num(1)}, -0.5772156649015329, 1e-15},
         {"DAWSON", {num(1)}, 0.5380795069127684, 1e-15},

@@ -13,11 +13,11 @@ namespace {
 
 TEST(ErrorFunction, MatchesTheReferenceOnTheWholeLine)
 {
-    // erf relative 1e-15; erfc is 1 - erf, so its bound is absolute.
+    // Both relative to 1e-14, erfc in its tail as well.
     for (const MathReference& r : referencesOf("erf"))
         EXPECT_NEAR(erf(r.a, false, 8), r.value, 1e-15 * std::fabs(r.value) + 1e-300) << r.a;
     for (const MathReference& r : referencesOf("erfc"))
-        EXPECT_NEAR(erf(r.a, true, 8), r.value, 1e-15) << r.a;
+        EXPECT_NEAR(erf(r.a, true, 8), r.value, 1e-14 * std::fabs(r.value)) << r.a;
 }
 
 TEST(ErrorFunction, SpecialCasesAndResultForm)
@@ -30,9 +30,9 @@ TEST(ErrorFunction, SpecialCasesAndResultForm)
     EXPECT_EQ(erf(1e300, true, 8), 0.0);
     for (double x : {0.3, 1.7, 2.2, 3.9, 5.0}) {
         EXPECT_EQ(erf(-x, false, 8), -erf(x, false, 8)) << x;
-        EXPECT_EQ(erf(x, true, 8), 1.0 - erf(x, false, 8)) << x;
+        EXPECT_NEAR(erf(x, true, 8), 1.0 - erf(x, false, 8), 1e-15) << x;
     }
-    EXPECT_EQ(erf(6.5, true, 8), 0.0); // erf rounds to 1 there
+    EXPECT_EQ(erf(30, true, 8), 0.0); // below the smallest double
     EXPECT_NEAR(erf(5, false, 8), 0.99999999999846254, 1e-16);
 }
 

@@ -70,7 +70,7 @@ LFAC_ARGS = spread([0, 1, 2, 3, 10, 20, 150, 151, 170, 171, 1000, 9999, 10000, 1
 BINCOEFF_ARGS = [(5, 2), (10, 3), (20, 10), (60, 30), (100, 50), (150, 75), (151, 75), (200, 100),
                  (340, 136), (500, 17), (1000, 500), (1020, 510)]
 ERF_ARGS = spread([-30.0, -5.5, -2.5, -1.0, -1e-10, 1e-300, 1e-10, 0.1, 0.5, 1.0, 1.5, 2.0, 2.5,
-                   3.0, 3.5, 4.0, 5.0, 6.0, 10.0, 27.0])
+                   3.0, 3.5, 4.0, 5.0, 6.0, 10.0, 26.0, 27.0])
 ZETA_ARGS = spread([-171.5, -60.5, -31.0, -10.5, -3.5, -1.0, -0.5, -1e-10, 0.0, 1e-10, 0.25, 0.5,
                     0.9999, 1.0001, 1.5, 2.0, 2.5, 3.0, 4.0, 7.5, 20.0, 39.9, 40.0, 70.0, 1e3])
 BETA_ARGS = [(0.5, 0.5), (1.0, 2.0), (2.5, 3.5), (10.0, 0.1), (30.0, 40.0), (-0.5, 0.25)]
@@ -78,6 +78,21 @@ PSI_ARGS = spread([-10.5, -0.5, 1e-8, 0.5, 1.0, 2.0, 10.0, 1e6])
 DAWSON_ARGS = spread([-5.0, -1.0, 1e-8, 0.5, 0.9241388730, 2.0, 10.0, 1e4])
 BESSEL_ARGS = [(x, n) for x in (0.1, 1.0, 2.5, 5.0, 10.0) for n in (0, 1, 2, 5, -3)]
 LAGUERRE_ARGS = [(x, n, l) for x in (0.0, 0.5, 2.0, 7.5) for n in (0, 1, 2, 5, 9) for l in (0, 1, 3)]
+NORMAL_ARGS = [(-3.0, 0.0, 1.0), (-1.0, 0.0, 1.0), (0.0, 0.0, 1.0), (0.7, 0.0, 1.0),
+               (2.5, 0.0, 1.0), (6.0, 0.0, 1.0), (10.0, 3.0, 2.5), (-4.0, 1.0, 0.5)]
+LOGNORMAL_ARGS = [(0.1, 0.0, 1.0), (1.0, 0.0, 1.0), (2.0, 0.0, 1.0), (5.0, 1.0, 0.5),
+                  (30.0, 2.0, 1.5)]
+STUDENT_ARGS = [(x, n) for n in (1.0, 2.0, 3.0, 7.5, 30.0) for x in (-4.0, -0.5, 0.0, 1.0, 3.0)]
+
+
+def student_cdf(x, n):
+    return mp.betainc(n / 2, mpf(1) / 2, 0, n / (n + x * x), regularized=True) / 2 \
+        if x <= 0 else 1 - student_cdf(-x, n)
+
+
+def student_pdf(x, n):
+    return mp.gamma((n + 1) / 2) / (mp.gamma(n / 2) * mp.sqrt(n * mp.pi)) \
+        * (1 + x * x / n) ** (-(n + 1) / 2)
 
 
 def laguerre(n, l, x):
@@ -104,6 +119,11 @@ def special_rows():
     rows += [("dawson", x, 0, 0, dawson(mpf(x))) for x in DAWSON_ARGS]
     rows += [("BesselJ", x, n, 0, mp.besselj(n, mpf(x))) for x, n in BESSEL_ARGS]
     rows += [("LaguerreG", x, n, l, laguerre(n, l, x)) for x, n, l in LAGUERRE_ARGS]
+    rows += [("normalDist", x, m, s, mp.ncdf(mpf(x), mpf(m), mpf(s))) for x, m, s in NORMAL_ARGS]
+    rows += [("logNormalDist", x, m, s, mp.ncdf(mp.log(mpf(x)), mpf(m), mpf(s)))
+             for x, m, s in LOGNORMAL_ARGS]
+    rows += [("studentDist", x, n, 0, student_cdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
+    rows += [("studentDens", x, n, 0, student_pdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
     return rows
 
 

@@ -1,0 +1,60 @@
+#include "functions/tests/functionsfixture.h"
+
+#include <cmath>
+
+namespace {
+
+using DistributionsTest = FunctionsTest;
+
+TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues) {
+    const double pi = 3.14159265358979323846;
+    const struct {
+        const char* formula;
+        double value, tolerance;
+    } cases[] = {
+        {"dens_bin(2;4;0.5)", 0.375, 1e-15},
+        {"dens_bin(3;3;1)", 1, 0},
+        {"dist_norm(1.5;1.5;2)", 0.5, 1e-8},
+        {"dist_stud(0;3)", 0.5, 1e-6},
+        {"dens_norm(0;0;1)", 1 / std::sqrt(2 * pi), 1e-14},
+        {"dist_pois(1;2.5)", std::exp(-2.5), 1e-16},
+        {"dens_pois(3;0)", 0, 0},
+        {"dens_mises(1;1;0)", 1 / (2 * pi), 1e-14},
+        {"dens_simpson(2;1;5;2)", 0.5, 1e-16},
+        {"dist_norm(0+5i;0;1)", 0.5, 1e-8}, // only the last argument is examined
+        {"dist_lnorm(1;0;1)", 0.5, 1e-8},
+        {"dens_mb(1;1)", std::sqrt(2 / pi) * std::exp(-0.5), 1e-15},
+        {"dist_exp(1;2)", 1 - std::exp(-2.0), 1e-15},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(eval(c.formula), c.value, c.tolerance) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+    }
+}
+
+TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall) {
+    const int m = namedMatrix("M", {{1}});
+    call("DIST_NORM", {num(0), num(0), num(1, 1)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DIST_NORM"), "DIST_NORM", "0;0;1"));
+    stack.clear();
+    call("DENS_MB", {num(1), mat(m)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "DENS_MB"), "DENS_MB", "0;0"));
+    stack.clear();
+    // A matrix before the last argument counts with its number.
+    EXPECT_NEAR(call("DENS_MB", {mat(m), num(1)}).item, 0, 1e-300);
+    EXPECT_EQ(state.evalErrorText, QString());
+    stack.clear();
+    call("DENS_POIS", {num(11), num(0)});
+    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "DENS_POIS", "11;0"));
+}
+
+TEST_F(DistributionsTest, EscapeCancelsAnIntegratingDistribution) {
+    keystate::ScriptedEscapePoller poller;
+    poller.pressAt(10);
+    keystate::setEscapePoller(&poller);
+    call("DIST_NORM", {num(0), num(0), num(1)});
+    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+    EXPECT_EQ(stack.Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+// Probability densities and distribution functions of eighteen families. Counts are rounded to
+// whole numbers (ties to even). A discrete distribution function F(x) is the probability of a
+// value strictly below the rounded x; a continuous one the probability of a value not above x.
+// Overflow, division by zero and steps without a real result throw checked::ArithmeticError;
+// the integrating families throw MathFailure at the node cap and CalculationCanceled on Escape.
+namespace modMathStatistics {
+
+double binomialDist(double x, double n, double p, bool isDensity);
+// x trials up to the n-th success.
+double negBinomialDist(double x, double n, double p, bool isDensity);
+// x marked items in a sample of n drawn from M marked and N other items.
+double hypergeomDist(double x, double N, double M, double n, bool isDensity);
+double poissonDist(double x, double lambda, bool isDensity);
+double uniformDist(double x, double a, double b, bool isDensity);
+double exponentialDist(double x, double a, bool isDensity);
+double erlangDist(double x, double lambda, double n, bool isDensity);
+// The three below integrate their density for the distribution function; iterations (when
+// given) receives the integration's node count, or 0 when no integral was needed.
+double normalDist(double x, double mu, double sigma, bool isDensity, int* iterations = nullptr);
+double logNormalDist(double x, double mu, double sigma, bool isDensity, int* iterations = nullptr);
+double studentDist(double x, double n, bool isDensity, int* iterations = nullptr);
+double weibullDist(double x, double a, double b, bool isDensity);
+double laplaceDist(double x, double mu, double sigma, bool isDensity);
+double breitWignerDist(double x, double x0, double sigma, bool isDensity);
+double kumaraswamyDist(double x, double a, double b, bool isDensity);
+// Triangular: minimum a, maximum b, mode c.
+double simpsonDist(double x, double a, double b, double c, bool isDensity);
+double vonMisesDens(double x, double mu, double kappa);
+double betaDens(double x, double a, double b);
+double maxwellBoltzmannDens(double x, double a);
+
+} // namespace modMathStatistics

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+#include <exception>
+
+// A failure of a math routine that has its own text in the numbered text table (a domain the
+// routine refuses, a series that loses its digits, a cap reached). The function library shows
+// the text, filled with the values, followed by the call.
+class MathFailure : public std::exception {
+public:
+    explicit MathFailure(int textId, QStringList values = {})
+        : textId_(textId), values_(std::move(values)) {}
+    int textId() const { return textId_; }
+    const QStringList& values() const { return values_; }
+    const char* what() const noexcept override { return "math failure"; }
+
+private:
+    int textId_;
+    QStringList values_;
+};
+
+// Text numbers of the math failures.
+namespace MathText {
+inline constexpr int NodeLimit = 3495;
+inline constexpr int NegativeDegree = 3496;
+inline constexpr int NoRealValue = 3497;
+inline constexpr int InfiniteValue = 3498;
+inline constexpr int SeriesDiverges = 3499;
+} // namespace MathText
+
+// The Escape key ended a long math loop; the function library reports it as a canceled
+// evaluation.
+class CalculationCanceled : public std::exception {
+public:
+    const char* what() const noexcept override { return "calculation canceled"; }
+};
+
+// Throws CalculationCanceled when the Escape key was pressed since the last poll.
+void throwIfEscapePressed();

@@ -1,0 +1,88 @@
+#include "math/adaptiveintegration.h"
+
+#include "math/mathfailure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace modMathNumerical;
+
+namespace {
+
+TEST(AdaptiveSimpson, IntegratesToTheAskedDigits) {
+    const struct {
+        double (*f)(double);
+        double a, b;
+        int digits;
+        double value, tolerance;
+    } cases[] = {
+        {[](double x) { return x * x; }, 0, 3, 8, 9, 1e-12},
+        {[](double x) { return x; }, 1, 0, 8, -0.5, 1e-15}, // backwards
+        {[](double x) { return std::sin(x); }, 0, 3.141592653589793, 12, 2, 1e-11},
+        {[](double x) { return std::exp(-x * x / 2); }, -1e10, 0, 12, 1.2533141373155003, 1e-8},
+        {[](double x) { return 1 / (1 + x * x); }, -50, 50, 10, 2 * std::atan(50.0), 1e-8},
+    };
+    for (const auto& c : cases) {
+        const Integration r = adaptiveSimpson(c.f, c.a, c.b, c.digits);
+        EXPECT_NEAR(r.value, c.value, c.tolerance) << c.a << " " << c.b;
+        EXPECT_GE(r.iterations, 20);
+        EXPECT_FALSE(r.canceled);
+    }
+}
+
+TEST(AdaptiveSimpson, ZeroTermsAreSplitUntilFiftyOneNodes) {
+    const Integration r = adaptiveSimpson([](double) { return 0.0; }, 0, 1, 8);
+    EXPECT_EQ(r.value, 0.0);
+    EXPECT_EQ(r.iterations, 51);
+}
+
+TEST(AdaptiveSimpson, SamplesStartEndThenMidpointsFromTheLeft) {
+    std::vector<double> xs;
+    IntegrationHooks hooks;
+    hooks.sample = [&](double x, double) { xs.push_back(x); };
+    const Integration r = adaptiveSimpson([](double x) { return x; }, 0, 1, 8, hooks);
+    ASSERT_GE(xs.size(), 4u);
+    EXPECT_EQ((std::vector<double>(xs.begin(), xs.begin() + 4)),
+              (std::vector<double>{0, 1, 0.5, 0.25}));
+    // One midpoint per pass: every split adds a node, every accepted interval is a leaf.
+    EXPECT_EQ(int(xs.size()), 2 * r.iterations + 1);
+}
+
+TEST(AdaptiveSimpson, EscapeAndFailuresEndTheIntegration) {
+    int polls = 0;
+    IntegrationHooks hooks;
+    hooks.escapePressed = [&] { return ++polls == 5; };
+    const Integration canceled = adaptiveSimpson([](double x) { return x; }, 0, 1, 8, hooks);
+    EXPECT_TRUE(canceled.canceled);
+    EXPECT_EQ(canceled.value, 0.0);
+    EXPECT_EQ(polls, 5);
+
+    struct Bad {};
+    EXPECT_THROW(adaptiveSimpson(
+                     [](double x) {
+                         if (x > 0.7) throw Bad{};
+                         return x;
+                     },
+                     0, 1, 8),
+                 Bad);
+}
+
+TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap) {
+    // Values that never agree keep every interval splitting.
+    try {
+        adaptiveSimpson([n = 0](double) mutable { return (++n % 3) * 1e6; }, 0, 1, 15);
+        FAIL() << "no failure";
+    } catch (const MathFailure& f) {
+        EXPECT_EQ(f.textId(), MathText::NodeLimit);
+        EXPECT_EQ(f.values(), QStringList{"1000000"});
+    }
+}
+
+TEST(TrapezoidSum, CompositeRule) {
+    EXPECT_DOUBLE_EQ(trapezoidSum([](double x) { return x * x; }, 0, 1, 2), 0.375);
+    EXPECT_DOUBLE_EQ(trapezoidSum([](double x) { return x; }, 0, 2, 0), 2.0); // n below 1 is 1
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "math/distributions.h"
+
+#include "math/mathfailure.h"
+#include "math/tests/mathreference.h"
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace modMathStatistics;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(Distributions, ClosedFormsAndSums) {
+    const struct {
+        const char* what;
+        double value, expected, tolerance;
+    } cases[] = {
+        {"dens_bin(2;4;0.5)", binomialDist(2, 4, 0.5, true), 0.375, 1e-15},
+        {"dist_bin(0;n;p)", binomialDist(0, 7, 0.3, false), 0, 0},
+        {"dist_bin(n+1;n;p)", binomialDist(8, 7, 0.3, false), 1, 1e-15},
+        {"dens_bin(3;3;1)", binomialDist(3, 3, 1, true), 1, 0},
+        {"dens_bin(2;3;1)", binomialDist(2, 3, 1, true), 0, 0},
+        {"dist_bin(4;3;1)", binomialDist(4, 3, 1, false), 1, 0},
+        {"dens_bin p beyond 1", binomialDist(1, 3, 1.5, true), 0, 0},
+        {"dens_bin log form", binomialDist(100, 300, 0.3, true), 0.0224204447745481, 1e-13},
+        {"dens_bin log form p=1", binomialDist(300, 300, 1, true), 1, 0},
+        {"dist_bin log form p=1", binomialDist(300, 300, 1, false), 0, 0},
+        {"dens_bin direct 200", binomialDist(100, 200, 0.5, true), 0.0563484790092564, 1e-13},
+        {"dens_nbin", negBinomialDist(5, 2, 0.5, true), 4 * std::pow(0.5, 5), 1e-16},
+        {"dens_nbin below n", negBinomialDist(1, 2, 0.5, true), 0, 0},
+        {"dens_nbin p=1", negBinomialDist(2, 2, 1, true), 1, 0},
+        {"dist_nbin p=1", negBinomialDist(3, 2, 1, false), 1, 0},
+        {"dens_nbin log form", negBinomialDist(250, 250, 0.5, true), std::pow(0.5, 250), 1e-88},
+        {"dist_nbin log form", negBinomialDist(252, 250, 0.5, false), std::pow(0.5, 250) * 126,
+         1e-86},
+        {"dens_hg", hypergeomDist(1, 3, 2, 2, true), 0.6, 1e-15},
+        {"dist_hg n>N starts at n-N", hypergeomDist(1, 1, 3, 2, false), 0, 0},
+        {"dist_hg n>N", hypergeomDist(2, 1, 3, 2, false), 0.5, 1e-15},
+        {"dist_pois(1;l)", poissonDist(1, 2.5, false), std::exp(-2.5), 1e-16},
+        {"dist_pois large", poissonDist(1100, 1000, false), 0.999037369594133, 1e-12},
+        {"dens_pois(3;0)", poissonDist(3, 0, true), 0, 0},
+        {"dens_pois log form", poissonDist(12, 4, true), 0.000641512324414560, 1e-17},
+        {"dens_uni(a;a;b)", uniformDist(1, 1, 3, true), 0, 0},
+        {"dens_uni(b;a;b)", uniformDist(3, 1, 3, true), 0.5, 0},
+        {"dist_uni(b+1;a;b)", uniformDist(4, 1, 3, false), 1, 0},
+        {"dist_exp(0;a)", exponentialDist(0, 2, false), 0, 0},
+        {"dens_exp(-1;a)", exponentialDist(-1, 2, true), 0, 0},
+        {"dist_erl n=1 is exponential", erlangDist(1.5, 2, 1, false), 1 - std::exp(-3.0), 1e-15},
+        {"dens_erl", erlangDist(1, 2, 3, true), 4 * std::exp(-2.0), 1e-15},
+        {"dens_norm(0;0;1)", normalDist(0, 0, 1, true), 0.398942280401433, 1e-14},
+        {"dens_norm sigma 0", normalDist(0.3, 0, 0, true), normalDist(0.3, 0, 1, true), 0},
+        {"dens_lnorm(0)", logNormalDist(0, 0, 1, true), logNormalDist(1e-10, 0, 1, true), 0},
+        {"dist_lnorm(-1)", logNormalDist(-1, 0, 1, false), 0, 0},
+        {"dist_wei", weibullDist(2, 0.5, 2, false), 1 - std::exp(-2.0), 1e-15},
+        {"dist_laplace(mu)", laplaceDist(1, 1, 7, false), 0.5, 0},
+        {"dist_laplace left", laplaceDist(0, 1, 1, false), 0.5 * std::exp(-1.0), 1e-16},
+        {"dist_bw(x0)", breitWignerDist(2, 2, 3, false), 0.5, 0},
+        {"dens_bw", breitWignerDist(0, 0, 1, true), 1 / 3.14159265358979, 1e-16},
+        {"dist_kum", kumaraswamyDist(0.5, 2, 3, false), 1 - std::pow(0.75, 3), 1e-15},
+        {"dens_simpson(c;a;b;c)", simpsonDist(2, 1, 5, 2, true), 0.5, 1e-16},
+        {"dist_simpson(c;a;b;c)", simpsonDist(2, 1, 5, 2, false), 0.25, 1e-16},
+        {"dist_simpson beyond b", simpsonDist(6, 1, 5, 2, false), 1, 0},
+        {"dens_mises(mu;mu;0)", vonMisesDens(1, 1, 0), 1 / (2 * kPi), 1e-14},
+        {"dens_beta", betaDens(0.5, 2, 2), 1.5, 1e-14},
+        {"dens_mb", maxwellBoltzmannDens(1, 1), std::sqrt(2 / kPi) * std::exp(-0.5), 1e-14},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.what;
+}
+
+TEST(Distributions, IntegratedFunctionsMatchTheReferences) {
+    for (const MathReference& r : referencesOf("normalDist"))
+        EXPECT_NEAR(normalDist(r.a, r.b, r.c, false), r.value, 1e-8) << r.a;
+    for (const MathReference& r : referencesOf("logNormalDist"))
+        EXPECT_NEAR(logNormalDist(r.a, r.b, r.c, false), r.value, 1e-8) << r.a;
+    for (const MathReference& r : referencesOf("studentDist"))
+        EXPECT_NEAR(studentDist(r.a, r.b, false), r.value, 1e-6) << r.a << " " << r.b;
+    for (const MathReference& r : referencesOf("studentDens"))
+        EXPECT_NEAR(studentDist(r.a, r.b, true), r.value, 1e-14 * r.value) << r.a << " " << r.b;
+    int iterations = 0;
+    EXPECT_NEAR(normalDist(3, 3, 2, false, &iterations), 0.5, 1e-8);
+    EXPECT_GT(iterations, 20);
+    for (double x : {0.5, 2.0})
+        EXPECT_NEAR(studentDist(-x, 4, false), 1 - studentDist(x, 4, false), 1e-6) << x;
+}
+
+TEST(Distributions, FailuresTravelToTheCaller) {
+    using Kind = checked::ArithmeticError::Kind;
+    const auto kindOf = [](auto f) {
+        try {
+            f();
+        } catch (const checked::ArithmeticError& e) {
+            return int(e.kind());
+        }
+        return -1;
+    };
+    EXPECT_EQ(kindOf([] { poissonDist(11, 0, true); }), int(Kind::InvalidArgument));
+    EXPECT_NE(kindOf([] { hypergeomDist(1, 1, 1, 3, true); }), -1); // sample beyond population
+    EXPECT_EQ(kindOf([] { simpsonDist(1, 1, 3, 1, true); }), int(Kind::Overflow)); // 0/0
+    EXPECT_EQ(kindOf([] { betaDens(-0.5, 0.5, 2); }), int(Kind::InvalidArgument));
+}
+
+TEST(Distributions, EscapeCancelsAnIntegral) {
+    keystate::ScriptedEscapePoller poller;
+    poller.pressAt(3);
+    keystate::setEscapePoller(&poller);
+    EXPECT_THROW(normalDist(0, 0, 1, false), CalculationCanceled);
+    keystate::setEscapePoller(nullptr);
+}
+
+} // namespace
