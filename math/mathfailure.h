@@ -22,11 +22,11 @@ private:
 
 // Text numbers of the math failures.
 namespace MathText {
-inline constexpr int NodeLimit = 3495;
-inline constexpr int NegativeDegree = 3496;
-inline constexpr int NoRealValue = 3497;
-inline constexpr int InfiniteValue = 3498;
-inline constexpr int SeriesDiverges = 3499;
+inline constexpr int NodeLimit = 3485;
+inline constexpr int NegativeDegree = 3486;
+inline constexpr int NoRealValue = 3487;
+inline constexpr int InfiniteValue = 3488;
+inline constexpr int SeriesDiverges = 3489;
 } // namespace MathText
 
 // The Escape key ended a long math loop; the function library reports it as a canceled
