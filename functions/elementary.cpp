@@ -3,7 +3,10 @@
 
 #include "engine/evalstate.h"
 #include "math/complexmath.h"
+#include "matrixalgebra/elementwise.h"
 #include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <cmath>
 #include <iterator>
@@ -15,6 +18,9 @@ namespace {
 
 using modMathGeneral::Complex;
 using ComplexRoutine = Complex (*)(double, double);
+
+constexpr int kMatrixFailure = 3020;
+constexpr int kCosMatrixFailure = 3021;
 
 // The complex routine of each code (radians); ABS has none, LOG divides the logarithm.
 constexpr ComplexRoutine kComplexRoutines[] = {
@@ -113,18 +119,42 @@ double realValue(int code, double x, double f, double zeroCosine)
     return 0.0;
 }
 
-void pushComplex(FunctionCall& call, int code, double x, double y)
+// The complex value in radians; ABS gives the modulus with no imaginary part.
+Complex complexValue(int code, double x, double y)
 {
-    if (code == Abs) {
-        call.push(modMathGeneral::Pythag2(x, y));
-        return;
-    }
+    if (code == Abs) return Complex{modMathGeneral::Pythag2(x, y), 0.0};
     Complex z = kComplexRoutines[code](x, y);
     if (code == Log) {
         z.x /= std::numbers::ln10;
         z.y /= std::numbers::ln10;
     }
-    call.push(z.x, z.y);
+    return z;
+}
+
+// Every element of a matrix, with the same real and complex formulas as a number.
+void elementwise(FunctionCall& call, int code, const StackValue& v)
+{
+    EvalState& state = call.state();
+    const double f = state.angleFactor;
+    const double zeroCosine = state.tables.machEps100;
+    const ElementRule rule{
+        code == Arctan ? QStringLiteral("ATN") : call.name().toUpper(),
+        complexBelowZero(code),
+        code == Abs,
+        [=](double x) { return realValue(code, x, f, zeroCosine); },
+        [code](double x, double y) { return complexValue(code, x, y); },
+    };
+    ElementwiseResult result;
+    try {
+        result = elementwiseFunction(state, rule, v.item, v.complexPart);
+    } catch (const checked::ArithmeticError& e) {
+        // Reported as the function's own failure, so that EXP does not become 1E+250 here.
+        call.pushMatrix(0, rt::clng(v.complexPart));
+        FunctionCall::raise(code == Cos ? kCosMatrixFailure : kMatrixFailure,
+                            ComBas::resText(e.textId()));
+    }
+    if (result.canceled) throw EvaluationCanceled();
+    call.pushMatrix(result.id, result.imagId);
 }
 
 } // namespace
@@ -132,10 +162,13 @@ void pushComplex(FunctionCall& call, int code, double x, double y)
 void evaluate(FunctionCall& call, int code)
 {
     const StackValue v = call.last();
-    if (v.isMatrix)
-        call.raiseNotAvailable(true); // the element-wise form comes with the matrix algebra
+    if (v.isMatrix) {
+        elementwise(call, code, v);
+        return;
+    }
     if (v.complexPart != 0.0 || (complexBelowZero(code) && !(v.item >= 0.0))) {
-        pushComplex(call, code, v.item, v.complexPart);
+        const Complex z = complexValue(code, v.item, v.complexPart);
+        call.push(z.x, z.y);
         return;
     }
     const EvalState& state = call.state();

@@ -12,9 +12,8 @@
 
 namespace {
 
-// Texts the program adds: a function, or its matrix form, that this build cannot evaluate.
+// Text the program adds: a function that this build cannot evaluate.
 constexpr int kNotAvailableText = 3490;
-constexpr int kNoMatrixFormText = 3491;
 
 } // namespace
 
@@ -98,10 +97,9 @@ void FunctionCall::raise(int number, const QString& description)
     throw FunctionFailure(number, description);
 }
 
-void FunctionCall::raiseNotAvailable(bool forMatrices) const
+void FunctionCall::raiseNotAvailable() const
 {
-    raise(FailureNumber::NotAvailable,
-          ComBas::resText(forMatrices ? kNoMatrixFormText : kNotAvailableText, caption()));
+    raise(FailureNumber::NotAvailable, ComBas::resText(kNotAvailableText, caption()));
 }
 
 void FunctionCall::pollEscape() const

@@ -81,7 +81,7 @@ public:
     [[noreturn]] void refuseNumber() const;
     [[noreturn]] static void raise(int number, const QString& description);
     // For a later build's family: the function is known but cannot be evaluated here.
-    [[noreturn]] void raiseNotAvailable(bool forMatrices = false) const;
+    [[noreturn]] void raiseNotAvailable() const;
 
     // The cancel exit when the Escape key was pressed since the last poll.
     void pollEscape() const;

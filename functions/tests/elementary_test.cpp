@@ -118,12 +118,15 @@ TEST_F(ElementaryTest, ArgumentsOutsideTheDomainFail)
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(invalid), "ATN", "0 + i\u00B71"));
 }
 
-TEST_F(ElementaryTest, MatrixArgumentsWaitForTheMatrixAlgebra)
+TEST_F(ElementaryTest, MatrixArgumentsAreEvaluatedElementByElement)
 {
     const int m = namedMatrix("M", {{1, 2}});
     for (const char* name : {"COS", "ARCTAN", "EXP"}) {
-        call(name, {mat(m)});
-        EXPECT_EQ(state.evalErrorText, failure(refusal(3491, name), name, "Matrix")) << name;
+        const StackValue v = call(name, {mat(m)});
+        EXPECT_EQ(state.evalErrorText, QString()) << name;
+        ASSERT_TRUE(v.isMatrix) << name;
+        const StackValue one = call(name, {num(2)});
+        EXPECT_EQ(valuesOf(int(v.item))[0][1], one.item) << name;
     }
 }
 
