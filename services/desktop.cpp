@@ -18,6 +18,8 @@ ButtonSet buttonSet(SystemBox::Buttons buttons)
 {
     if (buttons == SystemBox::Buttons::RetryCancel)
         return {{QStringLiteral("Retry"), QStringLiteral("Cancel")}, {AnswerRetry, AnswerCancel}};
+    if (buttons == SystemBox::Buttons::YesNo)
+        return {{QStringLiteral("Yes"), QStringLiteral("No")}, {AnswerYes, AnswerNo}};
     return {{QStringLiteral("OK")}, {AnswerOk}};
 }
 

@@ -11,11 +11,11 @@ namespace ComBas {
 
 // Answers of a system box.
 enum BoxAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4,
-                       AnswerIgnore = 5 };
+                       AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
 
 // A system message box.
 struct SystemBox {
-    enum class Buttons { Ok, RetryCancel };
+    enum class Buttons { Ok, RetryCancel, YesNo };
     enum class Icon { Critical, Question, Information };
 
     QString kind; // the kind of modal question it is ("error", "message")
@@ -41,7 +41,7 @@ Desktop* desktop();
 void setDesktop(Desktop* desktop);
 
 // Asks modal::answer first (the answer there is the index of the button: "OK", or "Retry" and
-// "Cancel"), then the installed desktop; without either the default answer.
+// "Cancel", or "Yes" and "No"), then the installed desktop; without either the default answer.
 int showSystemBox(const SystemBox& box);
 
 } // namespace ComBas

@@ -3,11 +3,13 @@
 #include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
+#include "services/readfailure.h"
 #include "services/runtimeerror.h"
 #include "services/settingsfile.h"
 #include "services/texts.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/boundedread.h"
 #include "platform/core/checked.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <variant>
 
@@ -23,6 +26,9 @@ namespace ComBas {
 namespace {
 
 const QString appPathMacro = QStringLiteral("$$(AppPathGR)$$");
+
+// The entries of the installed file are numbered 0 to this.
+constexpr int kLastInstalledEntry = 100;
 
 // The largest field index recField builds up to.
 constexpr int kMaxFieldIndex = 0xFFFF;
@@ -34,6 +40,11 @@ constexpr int kTextPermissionDenied = 3464;
 constexpr int kTextBadFileNumber = 3465;
 constexpr int kTextDeviceError = 3466;
 constexpr int kTextDiskFull = 3467;
+constexpr int kTextReading = 3410;
+constexpr int kTextFreshAfterDamage = 3411;
+constexpr int kTextFreshAfterMissing = 3412;
+constexpr int kTextSettingsTitle = 3413;
+constexpr int kTextShortRecord = 3414;
 
 bool isPathEntry(int entry)
 {
@@ -43,8 +54,8 @@ bool isPathEntry(int entry)
 // A failed step of a read or write, as the run-time error box reports it.
 struct Failure {
     int number;
-    int textId;
-    bool atOpening = false; // the file was not opened, so the step after it fails as well
+    QString prompt;
+    bool replaceable = false; // missing or unusable: a fresh file can take its place
 };
 
 struct Loaded {
@@ -52,57 +63,75 @@ struct Loaded {
     SettingsRecord record;
 };
 
-// Failures the user cancelled are not reported again until the file could be read (or
-// written) once more.
+// Write failures the user cancelled are not reported again until the file could be written
+// once more.
 struct Quiet {
-    bool read = false;
     bool write = false;
 };
 Quiet quiet;
 
+// Causes of read failures already reported in this run (the failure number, or "short" for a
+// record lacking entries, with the path): each is told once. A successful read forgets them.
+QSet<QString> reportedCauses;
+
+QString causeKey(const QString& cause)
+{
+    return cause + u'|' + settingsFilePath();
+}
+
 std::variant<Loaded, Failure> tryLoad()
 {
+    // A missing files/ folder is made again; the file in it is then reported as missing.
     if (!QFileInfo(programfolder::filesPath()).isDir())
-        return Failure{76, kTextPathNotFound, true};
-    QFile file(settingsFilePath());
-    if (!file.exists())
-        return Failure{53, 0, true};
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{70, kTextPermissionDenied, true};
+        QDir().mkpath(programfolder::filesPath());
+    boundedread::Result read = boundedread::readFile(settingsFilePath(), boundedread::kSettingsBound);
+    if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
+        const QString reason = readFailureText(*failure, boundedread::kSettingsBound);
+        switch (failure->kind) {
+        case boundedread::Failure::Missing: return Failure{53, {}, true};
+        case boundedread::Failure::NotAFile: return Failure{75, reason, true};
+        case boundedread::Failure::TooLarge: return Failure{62, reason, true};
+        case boundedread::Failure::Unreadable: return Failure{57, reason};
+        }
+    }
     Loaded loaded;
-    loaded.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure{57, kTextDeviceError};
+    loaded.bytes = std::get<QByteArray>(std::move(read));
     std::optional<SettingsRecord> record = decodeSettings(loaded.bytes);
     if (!record)
-        return Failure{62, kTextDamaged};
+        return Failure{62, resText(kTextDamaged), true};
     loaded.record = std::move(*record);
     return loaded;
 }
 
-Failure saveFailure(const QSaveFile& file, bool atOpening)
+struct WriteFailure {
+    int number;
+    int textId;
+    bool atOpening = false; // the file was not opened, so the step after it fails as well
+};
+
+WriteFailure saveFailure(const QSaveFile& file, bool atOpening)
 {
     if (atOpening)
-        return Failure{70, kTextPermissionDenied, true};
+        return WriteFailure{70, kTextPermissionDenied, true};
     switch (file.error()) {
     case QFileDevice::ResourceError:
-        return Failure{61, kTextDiskFull};
+        return WriteFailure{61, kTextDiskFull};
     case QFileDevice::PermissionsError:
     case QFileDevice::RenameError:
-        return Failure{70, kTextPermissionDenied};
+        return WriteFailure{70, kTextPermissionDenied};
     default:
-        return Failure{57, kTextDeviceError};
+        return WriteFailure{57, kTextDeviceError};
     }
 }
 
-std::optional<Failure> trySave(const QByteArray& content)
+std::optional<WriteFailure> trySave(const QByteArray& content)
 {
     QSaveFile file(settingsFilePath());
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return saveFailure(file, true);
     if (file.write(content) != content.size()) {
-        const Failure failure = saveFailure(file, false);
+        const WriteFailure failure = saveFailure(file, false);
         file.cancelWriting();
         return failure;
     }
@@ -118,7 +147,7 @@ QString failureText(int textId)
 
 // Reports a failure; true when the user wants the whole operation run again. OK goes on after
 // the failed step, which for an unopened file is a read or write that fails in turn.
-bool askRetry(const Failure& failure, bool& quietFlag)
+bool askRetry(const WriteFailure& failure, bool& quietFlag)
 {
     if (quietFlag)
         return false;
@@ -134,17 +163,100 @@ bool askRetry(const Failure& failure, bool& quietFlag)
     return true;
 }
 
+QString shownSettingsPath()
+{
+    return QDir::toNativeSeparators(settingsFilePath());
+}
+
+// Asks whether a fresh file is to replace a missing or unusable one (kept aside first) and
+// writes it: the entries of damaged (when any) completed by the installed ones.
+bool offerFreshFile(bool exists, const SettingsRecord* damaged = nullptr)
+{
+    const QString path = settingsFilePath();
+    const QString keptAs = keepAsideName(path);
+    SystemBox box;
+    box.kind = QStringLiteral("settings");
+    box.title = resText(kTextSettingsTitle);
+    box.text = exists ? resText(kTextFreshAfterDamage, {shownSettingsPath(),
+                                                        QDir::toNativeSeparators(keptAs)})
+                      : resText(kTextFreshAfterMissing, shownSettingsPath());
+    box.buttons = SystemBox::Buttons::YesNo;
+    box.icon = SystemBox::Icon::Question;
+    box.defaultAnswer = AnswerYes;
+    if (showSystemBox(box) != AnswerYes)
+        return false;
+    SettingsRecord fresh = defaultSettingsRecord();
+    if (damaged) {
+        for (qint64 n = 0; n < qint64(fresh.entries.size()); ++n)
+            if (const QByteArray* kept = damaged->entry(n))
+                *fresh.entry(n) = *kept;
+        fresh.spareValue = damaged->spareValue;
+    }
+    if (exists && !QFile::rename(path, keptAs))
+        return false;
+    return !trySave(encodeSettings(fresh));
+}
+
+// Reports a read failure once per cause; true when the read is to run again (Retry, or a fresh
+// file was written).
+bool reportReadFailure(const Failure& failure)
+{
+    const QString key = causeKey(QString::number(failure.number));
+    if (reportedCauses.contains(key))
+        return false;
+    const int answer =
+        showRuntimeError(failure.prompt, failure.number, resText(kTextReading), shownSettingsPath());
+    if (answer == AnswerRetry)
+        return true;
+    reportedCauses.insert(key);
+    return failure.replaceable && offerFreshFile(failure.number != 53);
+}
+
 std::optional<Loaded> load()
 {
     for (;;) {
         std::variant<Loaded, Failure> result = tryLoad();
         if (Loaded* loaded = std::get_if<Loaded>(&result)) {
-            quiet.read = false;
+            const bool whole = loaded->record.entry(0) && loaded->record.entry(kLastInstalledEntry);
+            reportedCauses.removeIf([whole](const QString& key) {
+                return whole || !key.startsWith(QStringLiteral("short|"));
+            });
             return std::move(*loaded);
         }
-        if (!askRetry(std::get<Failure>(result), quiet.read))
+        if (!reportReadFailure(std::get<Failure>(result)))
             return std::nullopt;
     }
+}
+
+// The installed value of an entry, for a file that cannot be read.
+QString defaultEntry(int entry)
+{
+    const SettingsRecord installed = defaultSettingsRecord();
+    const QByteArray* bytes = installed.entry(entry);
+    return bytes ? ansi::fromCp1252(*bytes) : QString();
+}
+
+bool isInstalledEntry(int entry)
+{
+    return entry >= 0 && entry <= kLastInstalledEntry;
+}
+
+// An entry the program uses that the record lacks: the file is damaged. Told once; true when a
+// fresh file was written.
+bool reportShortRecord(const SettingsRecord& record)
+{
+    const QString key = causeKey(QStringLiteral("short"));
+    if (reportedCauses.contains(key))
+        return false;
+    reportedCauses.insert(key);
+    const QString prompt =
+        resText(kTextShortRecord, {QString::number(record.entries.size()),
+                                   QString::number(defaultSettingsRecord().entries.size())});
+    showRuntimeError(prompt, 75, resText(kTextReading), shownSettingsPath());
+    if (!offerFreshFile(true, &record))
+        return false;
+    reportedCauses.remove(key);
+    return true;
 }
 
 void reportMissingEntry()
@@ -196,15 +308,20 @@ QString settingsFilePath()
 
 QString readSetting(int entry)
 {
-    const std::optional<Loaded> loaded = load();
-    if (!loaded)
-        return {};
-    const QByteArray* bytes = loaded->record.entry(entry);
-    if (!bytes) {
+    std::optional<Loaded> loaded = load();
+    QString text;
+    if (!loaded) {
+        text = defaultEntry(entry);
+    } else if (const QByteArray* bytes = loaded->record.entry(entry)) {
+        text = ansi::fromCp1252(*bytes);
+    } else if (!isInstalledEntry(entry)) {
         reportMissingEntry();
         return {};
+    } else {
+        if (reportShortRecord(loaded->record))
+            return readSetting(entry);
+        text = defaultEntry(entry);
     }
-    const QString text = ansi::fromCp1252(*bytes);
     return isPathEntry(entry) ? expandAppPath(text) : trimBlanks(text);
 }
 
@@ -221,14 +338,17 @@ bool writeSetting(int entry, const QString& text)
             return false;
         QByteArray* slot = loaded->record.entry(entry);
         if (!slot) {
-            reportMissingEntry();
+            if (!isInstalledEntry(entry))
+                reportMissingEntry();
+            else if (reportShortRecord(loaded->record))
+                continue;
             return false;
         }
         *slot = bytes;
         // The file is overwritten from its first byte and never shortened.
         QByteArray content = encodeSettings(loaded->record);
         content += loaded->bytes.mid(content.size());
-        const std::optional<Failure> failure = trySave(content);
+        const std::optional<WriteFailure> failure = trySave(content);
         if (!failure) {
             quiet = {};
             return true;

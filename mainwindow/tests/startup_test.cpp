@@ -129,6 +129,25 @@ TEST_F(StartupTest, AnAutosaveNotReadWholeIsKeptAsideWithAMessage)
     }
 }
 
+TEST_F(StartupTest, ADamagedSettingsFileStillLoadsAndKeepsTheWorksheet)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("3*4"));
+    writeFile(ComBas::settingsFilePath(), QByteArray::fromHex("0100ffffffff00000000"));
+    answer = [](const modal::Question& q) { return q.kind == "error" || q.kind == "settings"; };
+    frmZorv& w = load();
+    EXPECT_EQ(w.txtF()->toPlainText(), "3*4");
+    const auto settingsQuestions = [this] {
+        return std::count_if(questions.begin(), questions.end(), [](const modal::Question& q) {
+            return q.kind == "error" || q.kind == "settings";
+        });
+    };
+    EXPECT_EQ(settingsQuestions(), 2); // the failure, and whether to write a fresh file
+    w.txtF()->setPlainText("5*6");
+    w.taskCom(frmZorv::taskSaveAndExit);
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*6");
+    EXPECT_EQ(settingsQuestions(), 2);
+}
+
 TEST_F(StartupTest, AsksOnceWhetherToLookForUpdates)
 {
     const QString question = ComBas::rtfToPlain(ComBas::resText(2511));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -84,6 +85,8 @@ protected:
 
 constexpr int kRetry = 0;
 constexpr int kCancel = 1;
+constexpr int kYes = 0;
+constexpr int kNo = 1;
 
 TEST_F(SettingsStoreTest, InstalledFileRoundTripsByteForByte)
 {
@@ -264,32 +267,37 @@ TEST_F(SettingsStoreTest, EnsurePathTestsAndCreatesOneLevel)
     EXPECT_FALSE(QDir(root + "/a").exists());
 }
 
-TEST_F(SettingsStoreTest, MissingFileAsksRetryOrCancelAndCancelGivesDefaults)
+TEST_F(SettingsStoreTest, MissingFileIsToldOnceAndTheProgramGoesOnWithDefaults)
 {
     ASSERT_TRUE(QFile::remove(filePath()));
-    answers = {kCancel};
-    EXPECT_EQ(ComBas::readSetting(6), "");
-    ASSERT_EQ(questions.size(), 1u);
+    answers = {kCancel, kNo};
+    EXPECT_EQ(ComBas::readSetting(6), "X"); // the installed value: the worksheet is kept
+    ASSERT_EQ(questions.size(), 2u);
     const modal::Question& q = questions[0];
     EXPECT_EQ(q.kind, "error");
     EXPECT_EQ(q.title, ComBas::resText(3900));
-    EXPECT_EQ(q.text, ComBas::resText(3648) + " ... " + ComBas::resText(3649));
+    EXPECT_EQ(q.text, ComBas::resText(3648) + QDir::toNativeSeparators(filePath()) +
+                          ComBas::resText(3649));
     EXPECT_EQ(q.buttons, QStringList({"Retry", "Cancel"}));
     EXPECT_EQ(q.defaultButton, kCancel);
+    EXPECT_EQ(questions[1].kind, "settings");
+    EXPECT_EQ(questions[1].buttons, QStringList({"Yes", "No"}));
+    EXPECT_TRUE(questions[1].text.contains(filePath())) << questions[1].text.toStdString();
 
-    // Not asked again for that file, and the store never creates it.
-    EXPECT_EQ(ComBas::readSetting(7), "");
+    // Not asked again for that file, and without the user's word nothing is created.
+    for (int entry = 0; entry <= 100; ++entry)
+        ComBas::readSetting(entry);
     EXPECT_FALSE(ComBas::writeSetting(7, "X"));
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions.size(), 2u);
     EXPECT_FALSE(QFile::exists(filePath()));
 
     // Once the file can be read again, a later failure is reported again.
     writeFile(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
     EXPECT_EQ(ComBas::readSetting(6), "X");
     ASSERT_TRUE(QFile::remove(filePath()));
-    answers = {kCancel};
-    EXPECT_EQ(ComBas::readSetting(6), "");
-    EXPECT_EQ(questions.size(), 2u);
+    answers = {kCancel, kNo};
+    ComBas::readSetting(6);
+    EXPECT_EQ(questions.size(), 4u);
 }
 
 TEST_F(SettingsStoreTest, RetryAfterTheFileAppearsSucceeds)
@@ -307,28 +315,76 @@ TEST_F(SettingsStoreTest, RetryAfterTheFileAppearsSucceeds)
     EXPECT_EQ(ComBas::readSetting(8), "E");
 }
 
-TEST_F(SettingsStoreTest, MissingFolderReportsPathThenTheUnopenedFile)
+TEST_F(SettingsStoreTest, AMissingFolderIsMadeAgainAndAFreshFileWrittenWithTheUsersWord)
 {
     ASSERT_TRUE(QDir(home.path() + "/files").removeRecursively());
-    answers = {0, kCancel};
-    EXPECT_EQ(ComBas::readSetting(2), "");
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[0].buttons, QStringList({"OK"}));
-    EXPECT_EQ(questions[0].text, ComBas::resText(3646) + ComBas::resText(3647) + " ... .\r" +
-                                     ComBas::resText(3463) + "!");
-    EXPECT_EQ(questions[1].buttons, QStringList({"Retry", "Cancel"}));
-    EXPECT_TRUE(questions[1].text.endsWith(ComBas::resText(3465) + "!"));
+    answers = {kCancel, kYes};
+    EXPECT_EQ(ComBas::readSetting(7), "F");
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(fileBytes(), ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
+    EXPECT_TRUE(ComBas::writeSetting(8, "E"));
+    EXPECT_EQ(ComBas::readSetting(8), "E");
+    EXPECT_EQ(questions.size(), 2u);
 }
 
-TEST_F(SettingsStoreTest, DamagedFileGivesDefaultsAndAMessage)
+TEST_F(SettingsStoreTest, AnUnusableFileIsToldOnceWithItsPathAndReplacedOnlyWithTheUsersWord)
 {
-    writeFile(QByteArray::fromHex("0100ffffffff00000000"));
-    answers = {kCancel};
-    EXPECT_EQ(ComBas::readSetting(6), "");
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(questions[0].text.endsWith(ComBas::resText(3462) + "!"));
-    EXPECT_FALSE(ComBas::writeSetting(6, "X"));
-    EXPECT_EQ(fileBytes(), QByteArray::fromHex("0100ffffffff00000000"));
+    ComBas::SettingsRecord shortRecord = ComBas::defaultSettingsRecord();
+    shortRecord.entries.resize(40);
+    *shortRecord.entry(8) = "E";
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: a folder in the place of the file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged", QByteArray::fromHex("0100ffffffff00000000"), "Die Einstellungsdatei ist besch"},
+        {"folder", QByteArray(), "keine gewöhnliche Datei"},
+        {"huge", QByteArray(9 << 20, 'x'), "größer als 8 MB"},
+        {"short", ComBas::encodeSettings(shortRecord), "die Datei enthält 40 Einträge, erwartet sind 101"},
+    };
+    for (const Case& c : cases) {
+        for (const int repair : {kNo, kYes}) {
+            QFile::remove(filePath() + ".bak");
+            QDir(filePath()).removeRecursively();
+            writeFile(ComBas::encodeSettings(ComBas::defaultSettingsRecord()));
+            ComBas::readSetting(0); // a good read: earlier causes are told again
+            QFile::remove(filePath());
+            QDir(filePath() + ".bak").removeRecursively();
+            if (c.bytes.isEmpty())
+                ASSERT_TRUE(QDir().mkpath(filePath()));
+            else
+                writeFile(c.bytes);
+            questions.clear();
+            answers = {kCancel, repair};
+            // Every entry is read and some are written, as the start-up does.
+            for (int entry = 0; entry <= 100; ++entry)
+                ComBas::readSetting(entry);
+            ComBas::writeSetting(59, "255");
+            ASSERT_EQ(questions.size(), 2u) << c.name;
+            EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3410) + ComBas::resText(3647) +
+                                                   QDir::toNativeSeparators(filePath())))
+                << questions[0].text.toStdString();
+            EXPECT_TRUE(questions[0].text.contains(QString::fromUtf8(c.reason)))
+                << questions[0].text.toStdString();
+            EXPECT_EQ(ComBas::readSetting(6), "X") << c.name;
+            EXPECT_EQ(ComBas::readSetting(8), QString(c.name) == "short" ? "E" : "") << c.name;
+            if (repair == kNo) {
+                EXPECT_FALSE(QFileInfo::exists(filePath() + ".bak")) << c.name;
+                EXPECT_EQ(QFileInfo(filePath()).isDir(), c.bytes.isEmpty()) << c.name;
+                continue;
+            }
+            EXPECT_EQ(ComBas::readSetting(59), "255") << c.name;
+            EXPECT_EQ(storedRecord().entries.size(), 101u) << c.name;
+            if (c.bytes.isEmpty()) {
+                EXPECT_TRUE(QFileInfo(filePath() + ".bak").isDir());
+            } else {
+                QFile kept(filePath() + ".bak");
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), c.bytes) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, EntryOutsideTheRecordIsAnInternalError)

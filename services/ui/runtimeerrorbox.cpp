@@ -28,6 +28,7 @@ QMessageBox::Icon messageIcon(SystemBox::Icon icon)
 std::unique_ptr<QMessageBox> makeMessageBox(const SystemBox& box, QWidget* parent)
 {
     const bool retry = box.buttons == SystemBox::Buttons::RetryCancel;
+    const bool yesNo = box.buttons == SystemBox::Buttons::YesNo;
     auto message = std::make_unique<QMessageBox>(parent);
     message->setIcon(messageIcon(box.icon));
     message->setWindowTitle(box.title);
@@ -35,15 +36,21 @@ std::unique_ptr<QMessageBox> makeMessageBox(const SystemBox& box, QWidget* paren
     // The prompt breaks its lines with a carriage return alone.
     QString text = box.text;
     message->setText(text.replace(u'\r', u'\n'));
-    message->setStandardButtons(retry ? QMessageBox::Retry | QMessageBox::Cancel
-                                      : QMessageBox::Ok);
+    message->setStandardButtons(retry   ? QMessageBox::Retry | QMessageBox::Cancel
+                                : yesNo ? QMessageBox::Yes | QMessageBox::No
+                                        : QMessageBox::Ok);
     message->setDefaultButton(box.defaultAnswer == AnswerRetry ? QMessageBox::Retry
+                              : box.defaultAnswer == AnswerYes ? QMessageBox::Yes
+                              : box.defaultAnswer == AnswerNo  ? QMessageBox::No
                               : retry                          ? QMessageBox::Cancel
                                                                : QMessageBox::Ok);
-    message->setEscapeButton(retry ? QMessageBox::Cancel : QMessageBox::Ok);
+    message->setEscapeButton(retry   ? QMessageBox::Cancel
+                             : yesNo ? QMessageBox::No
+                                     : QMessageBox::Ok);
     // Captions in the program's language rather than the toolkit's.
     const std::pair<QMessageBox::StandardButton, int> captions[] = {
-        {QMessageBox::Ok, 1324}, {QMessageBox::Retry, 3468}, {QMessageBox::Cancel, 1323}};
+        {QMessageBox::Ok, 1324},     {QMessageBox::Retry, 3468}, {QMessageBox::Cancel, 1323},
+        {QMessageBox::Yes, 1304},    {QMessageBox::No, 1305}};
     for (const auto& [button, textId] : captions) {
         if (QAbstractButton* shown = message->button(button))
             shown->setText(resText(textId));
@@ -58,6 +65,10 @@ int boxAnswer(QMessageBox::StandardButton button)
         return AnswerOk;
     case QMessageBox::Retry:
         return AnswerRetry;
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
     default:
         return AnswerCancel;
     }

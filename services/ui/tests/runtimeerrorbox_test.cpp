@@ -40,8 +40,23 @@ TEST(RuntimeErrorBox, InternalErrorHasOnlyOk)
     EXPECT_EQ(box->windowTitle(), ComBas::resText(3645) + ComBas::resText(3900));
 }
 
+TEST(RuntimeErrorBox, AQuestionHasYesAndNoInTheProgramsLanguage)
+{
+    ComBas::SystemBox question;
+    question.buttons = ComBas::SystemBox::Buttons::YesNo;
+    question.defaultAnswer = ComBas::AnswerYes;
+    const auto box = ComBas::makeMessageBox(question, nullptr);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Yes));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), ComBas::resText(1304));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), ComBas::resText(1305));
+}
+
 TEST(RuntimeErrorBox, ButtonsMapToAnswers)
 {
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Yes), ComBas::AnswerYes);
+    EXPECT_EQ(ComBas::boxAnswer(QMessageBox::No), ComBas::AnswerNo);
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Ok), ComBas::AnswerOk);
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Retry), ComBas::AnswerRetry);
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Cancel), ComBas::AnswerCancel);
