@@ -36,6 +36,13 @@ enum Code {
 void evaluate(FunctionCall& call, int code);
 } // namespace gammaerror
 
+namespace linearalgebra {
+enum Code { Kond, Det, Inv, Bidiag, Hess, Decomp, Eigval, Eigvec, Rr2c };
+// Condition number, determinant, inverse, decompositions, eigenvalues and eigenvectors, and the
+// pairing of two real matrices into a complex one.
+void evaluate(FunctionCall& call, int code);
+} // namespace linearalgebra
+
 // The names whose family this build does not provide: the arguments are taken (so that the
 // failure shows the whole call) and the call fails with a clear text.
 void notAvailable(FunctionCall& call, int code);

@@ -1,0 +1,409 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "math/eigenvectorsplit.h"
+#include "matrixalgebra/alglibarrays.h"
+#include "matrixalgebra/constructors.h"
+#include "matrixalgebra/reductions.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <libalglib/linalg.h>
+
+#include <algorithm>
+#include <complex>
+
+namespace linearalgebra {
+
+namespace {
+
+using namespace modMathMatrix;
+using alglib::ae_int_t;
+
+constexpr int kRr2cSizes = 4002;
+constexpr int kRr2cNotMatrix = 4003;
+constexpr int kNotConverged = 4005;
+constexpr int kNoSvd = 4006;
+constexpr int kInvNotSquare = 4013;
+constexpr int kInvSingular = 4014;
+constexpr int kDetNotSquare = 4015;
+constexpr int kKondSingular = 4016;
+constexpr int kKondNotSquare = 4017;
+constexpr int kShape = 4040;
+
+constexpr int kNotMatrixText = 3944;
+constexpr int kTooFewRowsText = 3496;
+
+// A matrix argument: its store ids and its record (with the imaginary parts when complex).
+struct MatrixArgument {
+    int id = 0;
+    int imagId = 0; // above 0 for a complex matrix
+    MatrixField re;
+    MatrixField im;
+
+    bool complex() const { return imagId > 0; }
+    int rows() const { return re.rowCount(); }
+    int cols() const { return re.columnCount(); }
+    bool square() const { return rows() == cols(); }
+    alglib::real_2d_array array() const { return matrixToArray(re); }
+    alglib::complex_2d_array complexArray() const { return complexMatrixToArray(re, im); }
+};
+
+MatrixArgument argumentOf(FunctionCall& call, const StackValue& v)
+{
+    if (!v.isMatrix) call.refuseNumber();
+    MatrixArgument m;
+    const MatrixStore& store = call.state().matrices;
+    m.id = rt::clng(v.item);
+    m.re = store.getMatrix(m.id);
+    if (v.complexPart > 0) {
+        m.imagId = rt::clng(v.complexPart);
+        m.im = store.getMatrix(m.imagId);
+    }
+    return m;
+}
+
+MatrixArgument realArgumentOf(FunctionCall& call, const StackValue& v)
+{
+    MatrixArgument m = argumentOf(call, v);
+    if (m.complex()) call.refuseComplex();
+    return m;
+}
+
+// Pushes 0 and fails: the value stays on the stack as the failure's result.
+[[noreturn]] void failWithZero(FunctionCall& call, int number, const QString& description)
+{
+    call.push(0.0);
+    FunctionCall::raise(number, description);
+}
+
+// The main result goes over a temporary argument, to a new temporary for a named one.
+int storeResult(FunctionCall& call, int argumentId, const MatrixField& result)
+{
+    return call.state().matrices.storeMatrix(argumentId, result, false, QString());
+}
+
+QString outputBase(const EvalState& state)
+{
+    const QString target = state.assignTarget.trimmed();
+    return target.isEmpty() ? QStringLiteral("ans") : target;
+}
+
+// A further factor as a named matrix: the assignment target (or "ans") followed by the suffix.
+int storeFactor(FunctionCall& call, const QString& suffix, const MatrixField& factor)
+{
+    EvalState& state = call.state();
+    MatrixStore& store = state.matrices;
+    return store.storeMatrix(store.getFreeDataSlot(0), factor, true, outputBase(state) + suffix);
+}
+
+void storeComplexFactor(FunctionCall& call, const QString& suffix, const MatrixField& re,
+                        const MatrixField& im)
+{
+    MatrixStore& store = call.state().matrices;
+    const int real = storeFactor(call, suffix, re);
+    const int imag = store.storeMatrix(store.getFreeDataSlot(0), im, true,
+                                       QLatin1Char('#') + outputBase(call.state()) + suffix);
+    store.mutableField(real).imagIndex = imag;
+}
+
+bool nonZero(const MatrixField& m)
+{
+    return matrixFunction(u"max", m) != 0.0 || matrixFunction(u"min", m) != 0.0;
+}
+
+void condition(FunctionCall& call)
+{
+    call.state().resultType = ResultType::Decimal;
+    const bool infinityNorm = call.text(call.last().item).trimmed() == QLatin1String("0");
+    const MatrixArgument m = argumentOf(call, call.pop());
+    if (!m.square())
+        failWithZero(call, kKondNotSquare,
+                     QStringLiteral("Matrix is not a square matrix! Therefore condition number "
+                                    "estimation can't be performed."));
+    double rc = 0.0;
+    if (m.complex()) {
+        const alglib::complex_2d_array a = m.complexArray();
+        rc = infinityNorm ? alglib::cmatrixrcondinf(a, m.rows()) : alglib::cmatrixrcond1(a, m.rows());
+    } else {
+        const alglib::real_2d_array a = m.array();
+        rc = infinityNorm ? alglib::rmatrixrcondinf(a, m.rows()) : alglib::rmatrixrcond1(a, m.rows());
+    }
+    if (rc == 0.0)
+        failWithZero(call, kKondSingular,
+                     QStringLiteral("Matrix is singular! Therefore condition number estimation "
+                                    "can't be performed."));
+    call.push(checked::divide(1.0, rc));
+}
+
+void determinant(FunctionCall& call)
+{
+    call.state().resultType = ResultType::Decimal;
+    const StackValue v = call.last();
+    if (!v.isMatrix) {
+        call.push(v.item, v.complexPart);
+        return;
+    }
+    const MatrixArgument m = argumentOf(call, v);
+    if (!m.square())
+        failWithZero(call, kDetNotSquare,
+                     QStringLiteral("Matrix is not a square matrix! Therefore determinant "
+                                    "evaluation can't be performed."));
+    if (m.complex()) {
+        const alglib::complex d = alglib::cmatrixdet(m.complexArray(), m.rows());
+        call.push(d.x, d.y);
+    } else {
+        call.push(alglib::rmatrixdet(m.array(), m.rows()));
+    }
+}
+
+void inverse(FunctionCall& call)
+{
+    EvalState& state = call.state();
+    const StackValue v = call.last();
+    if (!v.isMatrix) {
+        state.resultType = ResultType::Decimal;
+        if (v.complexPart != 0.0) {
+            const std::complex<double> z =
+                checked::divide(std::complex<double>(1.0), std::complex<double>(v.item, v.complexPart));
+            call.push(z.real(), z.imag());
+        } else {
+            call.push(checked::divide(1.0, v.item));
+        }
+        return;
+    }
+    state.resultType = ResultType::MatrixStored;
+    const MatrixArgument m = argumentOf(call, v);
+    if (!m.square())
+        failWithZero(call, kInvNotSquare,
+                     QStringLiteral("Matrix is not a square matrix! Therefore matrix inversion "
+                                    "can't be performed."));
+    const QString singular =
+        QStringLiteral("Matrix is singular! Therefore matrix inversion can't be performed.");
+    ae_int_t info = 0;
+    alglib::matinvreport report;
+    if (m.complex()) {
+        alglib::complex_2d_array a = m.complexArray();
+        alglib::cmatrixinverse(a, m.rows(), info, report);
+        if (info != 1) failWithZero(call, kInvSingular, singular);
+        MatrixField im;
+        const MatrixField re = arrayToComplexMatrix(a, im);
+        const int id = storeResult(call, m.id, re);
+        call.pushMatrix(id, storeResult(call, m.imagId, im));
+        return;
+    }
+    alglib::real_2d_array a = m.array();
+    alglib::rmatrixinverse(a, m.rows(), info, report);
+    if (info != 1) failWithZero(call, kInvSingular, singular);
+    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(a)), 0);
+}
+
+void bidiagonal(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    const int rows = m.rows(), cols = m.cols();
+    if (rows < cols) FunctionCall::raise(kShape, ComBas::resText(kTooFewRowsText));
+    alglib::real_2d_array a = m.array();
+    alglib::real_1d_array tauQ, tauP, d, e;
+    alglib::rmatrixbd(a, rows, cols, tauQ, tauP);
+    alglib::real_2d_array q, pt;
+    alglib::rmatrixbdunpackq(a, rows, cols, tauQ, cols, q);
+    alglib::rmatrixbdunpackpt(a, rows, cols, tauP, cols, pt);
+    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
+    storeFactor(call, QStringLiteral("_P"), transposeMatrix(arrayToMatrix(pt)));
+    bool isUpper = rows >= cols;
+    alglib::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
+    call.pushMatrix(storeResult(call, m.id, bidiagonalMatrix(d, e, isUpper)), 0);
+}
+
+void requireSquare(const MatrixArgument& m)
+{
+    if (!m.square()) FunctionCall::raise(kShape, QStringLiteral("Matrix must be quadratic"));
+}
+
+void hessenberg(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    requireSquare(m);
+    alglib::real_2d_array a = m.array();
+    alglib::real_1d_array tau;
+    alglib::rmatrixhessenberg(a, m.rows(), tau);
+    alglib::real_2d_array q, h;
+    alglib::rmatrixhessenbergunpackq(a, m.rows(), tau, q);
+    alglib::rmatrixhessenbergunpackh(a, m.rows(), h);
+    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
+    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(h)), 0);
+}
+
+// L (m x k, unit diagonal) and U (k x n) of a packed LU factorisation, k = min(m, n).
+template <typename Array, typename Element>
+void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
+{
+    const ae_int_t m = a.rows(), n = a.cols(), k = std::min(m, n);
+    l.setlength(m, k);
+    u.setlength(k, n);
+    for (ae_int_t i = 0; i < m; ++i)
+        for (ae_int_t j = 0; j < k; ++j)
+            l(i, j) = i > j ? a(i, j) : i == j ? one : zero;
+    for (ae_int_t i = 0; i < k; ++i)
+        for (ae_int_t j = 0; j < n; ++j)
+            u(i, j) = i <= j ? a(i, j) : zero;
+}
+
+void decomposeLu(FunctionCall& call, const MatrixArgument& m)
+{
+    alglib::integer_1d_array pivots;
+    if (m.complex()) {
+        alglib::complex_2d_array a = m.complexArray(), l, u;
+        alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
+        unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
+        MatrixField lIm, uIm;
+        const MatrixField lRe = arrayToComplexMatrix(l, lIm);
+        storeComplexFactor(call, QStringLiteral("_L"), lRe, lIm);
+        storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
+        const MatrixField uRe = arrayToComplexMatrix(u, uIm);
+        const int id = storeResult(call, m.id, uRe);
+        call.pushMatrix(id, storeResult(call, m.imagId, uIm));
+        return;
+    }
+    alglib::real_2d_array a = m.array(), l, u;
+    alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
+    unpackLu(a, l, u, 1.0, 0.0);
+    storeFactor(call, QStringLiteral("_L"), arrayToMatrix(l));
+    storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
+    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(u)), 0);
+}
+
+// QR, LQ, Schur and SV of a real matrix: the main factor (pushed) and the named ones.
+MatrixField decomposeReal(FunctionCall& call, const MatrixArgument& m, const QString& kind)
+{
+    const int rows = m.rows(), cols = m.cols();
+    alglib::real_2d_array a = m.array();
+    if (kind.compare(QLatin1String("LQ"), Qt::CaseInsensitive) == 0) {
+        alglib::real_1d_array tau;
+        alglib::rmatrixlq(a, rows, cols, tau);
+        alglib::real_2d_array l, q;
+        alglib::rmatrixlqunpackl(a, rows, cols, l);
+        alglib::rmatrixlqunpackq(a, rows, cols, tau, cols, q);
+        storeFactor(call, QStringLiteral("_L"), arrayToMatrix(l));
+        return arrayToMatrix(q);
+    }
+    if (kind.compare(QLatin1String("Schur"), Qt::CaseInsensitive) == 0) {
+        requireSquare(m);
+        alglib::real_2d_array s;
+        if (!alglib::rmatrixschur(a, rows, s))
+            failWithZero(call, kNotConverged, QStringLiteral("Algorithm has not converged!"));
+        storeFactor(call, QStringLiteral("_S"), arrayToMatrix(s));
+        return arrayToMatrix(a);
+    }
+    if (kind.compare(QLatin1String("SV"), Qt::CaseInsensitive) == 0) {
+        alglib::real_1d_array w;
+        alglib::real_2d_array u, vt;
+        if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt))
+            failWithZero(call, kNoSvd,
+                         QStringLiteral("Single value decomposition has not be performed!"));
+        storeFactor(call, QStringLiteral("_W"), vectorToDiagonalMatrix(w, rows, cols));
+        storeFactor(call, QStringLiteral("_U"), arrayToMatrix(u));
+        storeFactor(call, QStringLiteral("_V"), transposeMatrix(arrayToMatrix(vt)));
+        return transposeMatrix(vectorToColumnMatrix(w));
+    }
+    alglib::real_1d_array tau;
+    alglib::rmatrixqr(a, rows, cols, tau);
+    alglib::real_2d_array q, r;
+    alglib::rmatrixqrunpackq(a, rows, cols, tau, rows, q);
+    alglib::rmatrixqrunpackr(a, rows, cols, r);
+    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
+    return arrayToMatrix(r);
+}
+
+void decompose(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const QString kind = call.text(call.last().item).trimmed();
+    const MatrixArgument m = argumentOf(call, call.pop());
+    if (kind.compare(QLatin1String("LU"), Qt::CaseInsensitive) == 0) {
+        decomposeLu(call, m);
+        return;
+    }
+    if (m.complex()) call.refuseComplex();
+    const MatrixField result = decomposeReal(call, m, kind);
+    call.pushMatrix(storeResult(call, m.id, result), 0);
+}
+
+// The eigen decomposition of a real square matrix; failing to converge is an error.
+void eigen(FunctionCall& call, const MatrixArgument& m, bool vectors, alglib::real_1d_array& wr,
+           alglib::real_1d_array& wi, alglib::real_2d_array& vr)
+{
+    requireSquare(m);
+    alglib::real_2d_array vl;
+    if (!alglib::rmatrixevd(m.array(), m.rows(), vectors ? 1 : 0, wr, wi, vl, vr))
+        FunctionCall::raise(kNotConverged, QStringLiteral("Algorithm has not converged!"));
+}
+
+void pushPossiblyComplex(FunctionCall& call, int id, const MatrixField& re, const MatrixField& im)
+{
+    MatrixStore& store = call.state().matrices;
+    const int real = storeResult(call, id, re);
+    call.pushMatrix(real, nonZero(im) ? store.storeMatrix(0, im, false, QString()) : 0);
+}
+
+void eigenvalues(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    alglib::real_1d_array wr, wi;
+    alglib::real_2d_array vr;
+    eigen(call, m, false, wr, wi, vr);
+    pushPossiblyComplex(call, m.id, transposeMatrix(vectorToColumnMatrix(wr)),
+                        transposeMatrix(vectorToColumnMatrix(wi)));
+}
+
+void eigenvectors(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    alglib::real_1d_array wr, wi;
+    alglib::real_2d_array vr, re, im;
+    eigen(call, m, true, wr, wi, vr);
+    algLibNoneSymEigenProblems::splitEigenvectors(wr, wi, vr, re, im);
+    pushPossiblyComplex(call, m.id, arrayToMatrix(re), arrayToMatrix(im));
+}
+
+void realToComplex(FunctionCall& call)
+{
+    const StackValue imag = call.last();
+    if (!imag.isMatrix)
+        FunctionCall::raise(kRr2cNotMatrix, ComBas::resText(kNotMatrixText, QStringLiteral("2")));
+    const StackValue real = call.pop();
+    if (!real.isMatrix)
+        FunctionCall::raise(kRr2cNotMatrix, ComBas::resText(kNotMatrixText, QStringLiteral("1")));
+    const MatrixStore& store = call.state().matrices;
+    const MatrixField& re = store.field(rt::clng(real.item));
+    const MatrixField& im = store.field(rt::clng(imag.item));
+    if (re.rowCount() != im.rowCount() || re.columnCount() != im.columnCount())
+        FunctionCall::raise(kRr2cSizes, QStringLiteral("Matrix dimensions are not equal!"));
+    call.pushMatrix(rt::clng(real.item), rt::clng(imag.item));
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    switch (code) {
+    case Kond: condition(call); break;
+    case Det: determinant(call); break;
+    case Inv: inverse(call); break;
+    case Bidiag: bidiagonal(call); break;
+    case Hess: hessenberg(call); break;
+    case Decomp: decompose(call); break;
+    case Eigval: eigenvalues(call); break;
+    case Eigvec: eigenvectors(call); break;
+    case Rr2c: realToComplex(call); break;
+    }
+}
+
+} // namespace linearalgebra

@@ -1,0 +1,170 @@
+#include "matrixalgebra/tests/matrixfixture.h"
+
+#include <algorithm>
+
+namespace {
+
+Columns multiply(const Columns& a, const Columns& b)
+{
+    if (a.empty() || b.empty()) return {};
+    Columns c(a.size(), std::vector<double>(b[0].size(), 0.0));
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b[0].size(); ++j)
+            for (size_t k = 0; k < b.size(); ++k)
+                c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+
+Columns transposedRows(const Columns& a)
+{
+    if (a.empty()) return {};
+    Columns t(a[0].size(), std::vector<double>(a.size()));
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < a[0].size(); ++j)
+            t[j][i] = a[i][j];
+    return t;
+}
+
+size_t widthOf(const Columns& rows)
+{
+    return rows.empty() ? 0 : rows[0].size();
+}
+
+class LinearAlgebraTest : public MatrixTest {
+protected:
+    LinearAlgebraTest()
+    {
+        byRows("A", {{1, 2}, {3, 4}});
+        byRows("S", {{1, 2}, {2, 4}});
+        byRows("T", {{1, 2}, {3, 4}, {5, 7}});
+        byRows("W", {{1, 2, 3}, {4, 5, 7}});
+        byRows("Z", {{1, 2}, {0, 0}}, {{1, 0}, {0, 3}});
+        byRows("ROT", {{0, -1}, {1, 0}});
+    }
+
+    QString errorOf(const QString& formula)
+    {
+        eval(formula);
+        return state.evalErrorText;
+    }
+
+    QString failureText(const char* description, const char* name)
+    {
+        return description + ComBas::resText(3937, QStringList{name, "..."});
+    }
+};
+
+TEST_F(LinearAlgebraTest, NumbersDeterminantInverseAndCondition)
+{
+    double im = 0;
+    EXPECT_EQ(eval("det(2+3i)", &im), 2.0);
+    EXPECT_EQ(im, 3.0);
+    EXPECT_EQ(eval("inv(2i)", &im), 0.0);
+    EXPECT_EQ(im, -0.5);
+    EXPECT_EQ(eval("det(A)"), -2.0);
+    EXPECT_EQ(eval("det(Z)", &im), -3.0); // (1 + i) 3i
+    EXPECT_EQ(im, 3.0);
+    EXPECT_NEAR(eval("kond(A)"), 21.0, 1e-9);
+    EXPECT_NEAR(eval("kond(A;0)"), 21.0, 1e-9);
+    expectNear(matrixResult("inv(A)"), {{-2, 1}, {1.5, -0.5}}, 1e-14);
+    Columns imag;
+    expectNear(matrixResult("inv(Z)*Z", &imag), {{1, 0}, {0, 1}}, 1e-14);
+    expectNear(imag, {{0, 0}, {0, 0}}, 1e-14);
+    EXPECT_EQ(rowsOf("A"), (Columns{{1, 2}, {3, 4}})); // a named argument stays
+
+    EXPECT_TRUE(errorOf("inv(0)").startsWith(platformText(checked::ArithmeticError::Kind::DivisionByZero)));
+    EXPECT_TRUE(errorOf("kond(5)").startsWith(refusal(3975, "KOND")));
+    EXPECT_EQ(errorOf("inv(S)"),
+              failureText("Matrix is singular! Therefore matrix inversion can't be performed.",
+                          "INV"));
+    EXPECT_EQ(errorOf("det(T)"), failureText("Matrix is not a square matrix! Therefore "
+                                             "determinant evaluation can't be performed.",
+                                             "DET"));
+    EXPECT_EQ(errorOf("inv(T)"), failureText("Matrix is not a square matrix! Therefore matrix "
+                                             "inversion can't be performed.",
+                                             "INV"));
+    EXPECT_TRUE(errorOf("kond(S)").startsWith("Matrix is singular! Therefore condition number"));
+    EXPECT_TRUE(errorOf("kond(T)").startsWith("Matrix is not a square matrix! Therefore condition"));
+}
+
+TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
+{
+    state.assignTarget = "R";
+    matrixResult("decomp(T)");
+    const Columns r = rowsOf("R");
+    ASSERT_FALSE(r.empty());
+    expectNear(multiply(rowsOf("R_Q"), r), rowsOf("T"), 1e-13, "QR");
+    EXPECT_EQ(widthOf(rowsOf("R_Q")), 3u);
+
+    for (const char* name : {"T", "W"}) {
+        const Columns u = matrixResult(QString("decomp(%1;lu)").arg(name));
+        expectNear(multiply(multiply(rowsOf("ans_P"), rowsOf("ans_L")), u), rowsOf(name), 1e-13,
+                   std::string("LU of ") + name);
+    }
+    const Columns q = matrixResult("decomp(W;LQ)");
+    expectNear(multiply(rowsOf("ans_L"), q), rowsOf("W"), 1e-13, "LQ");
+
+    const Columns singular = matrixResult("decomp(T;SV)");
+    EXPECT_EQ(singular.size(), 1u);
+    EXPECT_EQ(widthOf(singular), 2u);
+    const Columns w = rowsOf("ans_W"), u = rowsOf("ans_U"), v = rowsOf("ans_V");
+    EXPECT_EQ(w.size(), 3u);
+    EXPECT_EQ(widthOf(w), 2u);
+    EXPECT_EQ(u.size(), 3u);
+    EXPECT_EQ(v.size(), 2u);
+    expectNear(multiply(multiply(u, w), transposedRows(v)), rowsOf("T"), 1e-13, "SV");
+
+    const Columns t = matrixResult("decomp(A;Schur)");
+    const Columns s = rowsOf("ans_S");
+    expectNear(multiply(multiply(s, t), transposedRows(s)), rowsOf("A"), 1e-13, "Schur");
+    const Columns h = matrixResult("hess(A)");
+    const Columns hq = rowsOf("ans_Q");
+    expectNear(multiply(multiply(hq, h), transposedRows(hq)), rowsOf("A"), 1e-13, "Hessenberg");
+    const Columns b = matrixResult("bidiag(T)");
+    expectNear(multiply(multiply(rowsOf("ans_Q"), b), transposedRows(rowsOf("ans_P"))),
+               rowsOf("T"), 1e-13, "bidiagonal");
+
+    Columns imag;
+    matrixResult("decomp(Z;LU)", &imag);
+    EXPECT_FALSE(rowsOf("ans_L", true).empty()); // #ans_L holds the imaginary parts of L
+
+    EXPECT_TRUE(errorOf("bidiag(W)").startsWith(ComBas::resText(3496)));
+    EXPECT_TRUE(errorOf("hess(T)").startsWith("Matrix must be quadratic"));
+    EXPECT_TRUE(errorOf("decomp(Z)").startsWith(refusal(3973, "DECOMP")));
+}
+
+TEST_F(LinearAlgebraTest, EigenvaluesAndEigenvectors)
+{
+    Columns im;
+    EXPECT_EQ(matrixResult("eigval(ROT)", &im), (Columns{{0, 0}}));
+    ASSERT_EQ(im.size(), 1u);
+    EXPECT_EQ(std::max(im[0][0], im[0][1]), 1.0);
+    EXPECT_EQ(std::min(im[0][0], im[0][1]), -1.0);
+    expectNear(matrixResult("eigval(S)", &im), {{0, 5}}, 1e-14);
+    EXPECT_EQ(im, Columns{});
+
+    const Columns re = matrixResult("eigvec(ROT)", &im);
+    ASSERT_EQ(im.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(re[k][0], re[k][1]);  // (p, p)
+        EXPECT_EQ(im[k][0], -im[k][1]); // (q, -q)
+    }
+    EXPECT_TRUE(errorOf("eigval(Z)").startsWith(refusal(3973, "EIGVAL")));
+    EXPECT_TRUE(errorOf("eigvec(T)").startsWith("Matrix must be quadratic"));
+}
+
+TEST_F(LinearAlgebraTest, RealAndImaginaryPartsMakeOneComplexMatrix)
+{
+    Columns im;
+    EXPECT_EQ(matrixResult("rr2c(A;S)", &im), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(im, (Columns{{1, 2}, {2, 4}}));
+    EXPECT_TRUE(errorOf("rr2c(A;5)").startsWith(ComBas::resText(3944, "2")));
+    EXPECT_TRUE(errorOf("rr2c(5;A)").startsWith(ComBas::resText(3944, "1")));
+    EXPECT_TRUE(errorOf("rr2c(A;T)").startsWith("Matrix dimensions are not equal!"));
+    state.assignTarget = "S";
+    EXPECT_EQ(matrixResult("rr2c(A;S)", &im), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(rowsOf("S"), (Columns{{1, 2}, {3, 4}}));
+    EXPECT_EQ(rowsOf("S", true), (Columns{{1, 2}, {2, 4}}));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "matrixalgebra/alglibarrays.h"
+
+#include "matrixalgebra/constructors.h"
+#include "platform/core/checked.h"
+
+#include <utility>
+
+namespace modMathMatrix {
+
+namespace {
+
+[[noreturn]] void outOfRange()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+}
+
+// Rows of a rectangular record with at least one value.
+int checkedRows(const MatrixField& mat)
+{
+    const int rows = mat.rowCount();
+    if (mat.columns.empty() || rows == 0) outOfRange();
+    for (const FieldColumn& c : mat.columns)
+        if (int(c.values.size()) != rows) outOfRange();
+    return rows;
+}
+
+MatrixField zeros(int rows, int cols)
+{
+    return makeMatrix(u"empty", cols - 1, rows - 1);
+}
+
+} // namespace
+
+alglib::real_2d_array matrixToArray(const MatrixField& mat)
+{
+    const int rows = checkedRows(mat), cols = mat.columnCount();
+    alglib::real_2d_array arr;
+    arr.setlength(rows, cols);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            arr(r, c) = mat.columns[size_t(c)].values[size_t(r)];
+    return arr;
+}
+
+alglib::real_1d_array matrixToVector(MatrixField& mat)
+{
+    checkedRows(mat);
+    if (mat.rowCount() == 1) mat = transposeMatrix(mat);
+    const std::vector<double>& values = mat.columns[0].values;
+    alglib::real_1d_array vec;
+    vec.setcontent(alglib::ae_int_t(values.size()), values.data());
+    return vec;
+}
+
+alglib::complex_2d_array complexMatrixToArray(const MatrixField& realPart,
+                                              const MatrixField& imagPart)
+{
+    const int rows = checkedRows(realPart), cols = realPart.columnCount();
+    if (checkedRows(imagPart) != rows || imagPart.columnCount() != cols) outOfRange();
+    alglib::complex_2d_array arr;
+    arr.setlength(rows, cols);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            arr(r, c) = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
+                                        imagPart.columns[size_t(c)].values[size_t(r)]);
+    return arr;
+}
+
+MatrixField arrayToMatrix(const alglib::real_2d_array& arr)
+{
+    const int rows = int(arr.rows()), cols = int(arr.cols());
+    MatrixField mat = zeros(rows, cols);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            mat.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c));
+    return mat;
+}
+
+MatrixField arrayToComplexMatrix(const alglib::complex_2d_array& arr, MatrixField& imagPart)
+{
+    const int rows = int(arr.rows()), cols = int(arr.cols());
+    MatrixField re = zeros(rows, cols);
+    MatrixField im = zeros(rows, cols);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            re.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c).x);
+            im.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c).y);
+        }
+    imagPart.columns = std::move(im.columns);
+    return re;
+}
+
+MatrixField vectorToColumnMatrix(const alglib::real_1d_array& vec, int startIndex)
+{
+    const int length = int(vec.length());
+    if (startIndex < 0 || startIndex >= length) outOfRange();
+    MatrixField mat = zeros(length - startIndex, 1);
+    for (int k = startIndex; k < length; ++k)
+        mat.columns[0].values[size_t(k - startIndex)] = checked::finite(vec[k]);
+    return mat;
+}
+
+MatrixField vectorToDiagonalMatrix(const alglib::real_1d_array& vec, int rows, int cols)
+{
+    MatrixField mat = zeros(rows, cols);
+    const int n = std::min(rows, cols);
+    if (vec.length() < n) outOfRange();
+    for (int k = 0; k < n; ++k)
+        mat.columns[size_t(k)].values[size_t(k)] = checked::finite(vec[k]);
+    return mat;
+}
+
+MatrixField permutationMatrix(const alglib::integer_1d_array& pivots, int order)
+{
+    MatrixField p = makeMatrix(u"id", order - 1, 0);
+    for (int k = 0; k < int(pivots.length()); ++k) {
+        const alglib::ae_int_t other = pivots[k];
+        if (k >= order || other < 0 || other >= order) outOfRange();
+        std::swap(p.columns[size_t(k)], p.columns[size_t(other)]);
+    }
+    return p;
+}
+
+MatrixField bidiagonalMatrix(const alglib::real_1d_array& diagonal,
+                             const alglib::real_1d_array& offDiagonal, bool isUpper)
+{
+    const int n = int(diagonal.length());
+    if (n == 0 || offDiagonal.length() < n - 1) outOfRange();
+    MatrixField b = zeros(n, n);
+    for (int k = 0; k < n; ++k) {
+        b.columns[size_t(k)].values[size_t(k)] = checked::finite(diagonal[k]);
+        if (k == n - 1) break;
+        const double e = checked::finite(offDiagonal[k]);
+        if (isUpper)
+            b.columns[size_t(k + 1)].values[size_t(k)] = e;
+        else
+            b.columns[size_t(k)].values[size_t(k + 1)] = e;
+    }
+    return b;
+}
+
+} // namespace modMathMatrix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "matrixstore/matrixstore.h"
+
+#include <libalglib/ap.h>
+
+// Conversions between matrix records and the numerical library's arrays (indexed from 0, rows
+// first). A record that is not rectangular, or has no values, is out of range; a value that is
+// not finite in an array coming back from the library is an overflow.
+namespace modMathMatrix {
+
+alglib::real_2d_array matrixToArray(const MatrixField& mat);
+// The values of the first column; a single row is first made a column in the caller's record.
+alglib::real_1d_array matrixToVector(MatrixField& mat);
+alglib::complex_2d_array complexMatrixToArray(const MatrixField& realPart,
+                                              const MatrixField& imagPart);
+
+MatrixField arrayToMatrix(const alglib::real_2d_array& arr);
+// The real parts; the columns of imagPart become the imaginary parts.
+MatrixField arrayToComplexMatrix(const alglib::complex_2d_array& arr, MatrixField& imagPart);
+
+// One column of vec[startIndex] .. vec[last].
+MatrixField vectorToColumnMatrix(const alglib::real_1d_array& vec, int startIndex = 0);
+// rows x cols zeros with vec on the diagonal (as far as the shorter side reaches).
+MatrixField vectorToDiagonalMatrix(const alglib::real_1d_array& vec, int rows, int cols);
+// The order x order identity with the library's row interchanges (row k with pivots[k]) applied
+// as column exchanges in ascending order, so that A = P L U.
+MatrixField permutationMatrix(const alglib::integer_1d_array& pivots, int order);
+// The n x n bidiagonal matrix (n = length of diagonal), the off-diagonal above the diagonal when
+// isUpper is set, else below it.
+MatrixField bidiagonalMatrix(const alglib::real_1d_array& diagonal,
+                             const alglib::real_1d_array& offDiagonal, bool isUpper);
+
+} // namespace modMathMatrix
