@@ -102,9 +102,6 @@ void FormulaCompiler::readUserVariable(const QString& name, CFormItem& item)
     case 3:
         item.RealValue = rt::val(QStringLiteral("&H") + text);
         break;
-    case 4:
-        item.RealValue = rt::parseDateTime(text.trimmed()).value_or(0.0);
-        break;
     case 5: {
         const auto roman = modMathConversion::roman2num(text);
         item.RealValue = roman.value;
@@ -112,6 +109,13 @@ void FormulaCompiler::readUserVariable(const QString& name, CFormItem& item)
             state.evalErrorText = roman.errorText;
         break;
     }
+    case 4:
+        // A date text; the serial that an assignment stores reads as a number.
+        if (const auto serial = rt::parseDateTime(text.trimmed())) {
+            item.RealValue = *serial;
+            break;
+        }
+        [[fallthrough]];
     default: {
         double im = 0.0;
         item.RealValue = modParser::evalToDouble(state, modParser::normalizeFormula(text, true),

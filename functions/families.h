@@ -27,6 +27,15 @@ enum Code { Num2roman, Num2bin, Num2oct, Num2hex, TextToNumber };
 void evaluate(FunctionCall& call, int code);
 } // namespace numberbase
 
+namespace datetime {
+enum Code {
+    Num2date, Num2time, Now, Day, Month, Year, Weekday, DateAdd, DateDiff, DatePart, TimeSerial,
+    DateSerial, Len, Lenb, F2c, C2f
+};
+// Dates and times as day serials, text lengths and the temperature scales.
+void evaluate(FunctionCall& call, int code);
+} // namespace datetime
+
 namespace gammaerror {
 enum Code {
     Bincoeff, Lbincoeff, Lfac, Gamma, Ord, Zeta, Erf, Erfc, Beta, Psif, Dawson, FermiDirac,

@@ -88,8 +88,13 @@ private:
 
 } // namespace
 
+void frmZorv::setClock(std::function<double()> now)
+{
+    rt::setNowSource(std::move(now));
+}
+
 frmZorv::frmZorv(QWidget* parent)
-    : QMainWindow(parent), state_(std::make_unique<EvalState>()), now_([] { return rt::now(); })
+    : QMainWindow(parent), state_(std::make_unique<EvalState>())
 {
     messages_ = std::make_unique<DialogMessages>();
     state_->messages = messages_.get();

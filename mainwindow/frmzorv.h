@@ -146,9 +146,9 @@ public:
     QRectF placementTwips() const;
 
     // What ends the program (tests install their own); the date and time source of the
-    // statistics (days since 30 Dec 1899).
+    // statistics and of the formulas (days since 30 Dec 1899), empty for the system clock.
     static void setProgramEnd(std::function<void()> end);
-    void setClock(std::function<double()> now) { now_ = std::move(now); }
+    static void setClock(std::function<double()> now);
     bool shutdownRan() const { return shutdownRan_; }
 
 protected:
@@ -251,7 +251,6 @@ private:
     mainwindow::AdvertRotation ads_;
     int adPicShown_ = 0;
     double startTime_ = 0;
-    std::function<double()> now_;
     bool loading_ = false;
     bool shutdownRan_ = false;
     bool unloading_ = false;

@@ -83,7 +83,7 @@ QString shownPath(const QString& path)
 void frmZorv::load()
 {
     loading_ = true;
-    startTime_ = now_();
+    startTime_ = rt::now();
     modSpecialEffects::effectsOn = entryFlag(40, 20, 1);
     modDocking::dockForm(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -229,7 +229,7 @@ void frmZorv::loadAutosave()
 
 void frmZorv::firstStartInit()
 {
-    const QString firstStart = rt::dateTimeText(now_());
+    const QString firstStart = rt::dateTimeText(rt::now());
     const QString statistics[] = {QStringLiteral("255"), QStringLiteral("0"), QStringLiteral("0"),
                                   QStringLiteral("0"), firstStart};
     for (int field = 0; field < 5; ++field)

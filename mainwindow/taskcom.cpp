@@ -385,7 +385,7 @@ void frmZorv::addStatistics()
             59, ComBas::recField(field, record, false, true, rt::cstr(value + amount, u'.')));
     };
     add(1, 1);
-    add(2, (now_() - startTime_) * 24 * 60 * 60);
+    add(2, (rt::now() - startTime_) * 24 * 60 * 60);
     add(3, state_->evalCount);
 }
 

@@ -13,6 +13,7 @@ TEST_F(EngineTest, UserVariablesAreReadInTheNotationOfTheirType)
     } cases[] = {
         {"FF", 3, 255},        {"17", 2, 15},       {" 101", 1, 5},    {"MCMXCIV", 5, 1994},
         {"2*3+1", 0, 7},       {"1,5e1", 0, 15},    {"3", 7, 3},  {"2000-01-01", 4, 36526},
+        {"45351", 4, 45351}, // the serial that an assignment of a date stores
     };
     for (const auto& c : cases) {
         state.userVars.Add(QStringLiteral("v"), QString::fromUtf8(c.value), c.type, QString());

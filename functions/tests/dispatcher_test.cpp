@@ -79,12 +79,9 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
 
 TEST_F(DispatcherTest, CommandsWithoutArgumentsShowEmptyBrackets)
 {
-    call("NOW", {num(7)});
-    EXPECT_EQ(state.evalErrorText,
-              failure(refusal(3490, "NOW"), "NOW", QString()).replace("%2#&!", ""));
-    EXPECT_TRUE(state.evalErrorText.contains("NOW()"));
-    EXPECT_EQ(stack.Count(), 1); // "now" takes nothing
     call("CLD", {num(0)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3490, "CLD"), "CLD", QString()).replace("%2#&!", ""));
     EXPECT_TRUE(state.evalErrorText.contains("CLD()"));
 }
 
@@ -104,7 +101,7 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
         const char* name;
         int values;
     } cases[] = {{"ANIMATE", 7}, {"DIPOLX", 9}, {"FILLCURVE", 4}, {"PLOTPC", 6},
-                 {"R_HNL", 5},   {"LSPACE", 3}, {"DATEPART", 2},  {"TRANSPOSE", 1}};
+                 {"R_HNL", 5},   {"LSPACE", 3}, {"FLIP", 2},      {"TRANSPOSE", 1}};
     for (const auto& c : cases) {
         stack.clear();
         stack.Push(-1, false, 0);

@@ -13,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
+#include "tests/support/qstringprinter.h"
 
 #include <QLocale>
 

@@ -65,6 +65,7 @@ protected:
         main.reset();
         hook_.reset();
         frmZorv::setProgramEnd(nullptr);
+        frmZorv::setClock(nullptr);
         modSpecialEffects::setOpacitySetter(nullptr);
         modSpecialEffects::effectsOn = false;
         modSpecialEffects::windowAlpha = 0;

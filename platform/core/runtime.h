@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // The run-time semantics the program relies on: reading and writing numbers as text, number
@@ -71,7 +72,10 @@ inline constexpr double maxDateSerial = 2958465.99998843;
 double dateSerial(int year, int month, int day);
 // Hours, minutes and seconds carry over into days, also backwards.
 double timeSerial(int hour, int minute, int second);
+// The current local date and time as a serial, from the system clock unless a source is
+// installed; an empty source restores the system clock.
 double now();
+void setNowSource(std::function<double()> source);
 
 // 1 = Sunday .. 7 = Saturday; 0 = the locale's first day.
 enum FirstDayOfWeek { SystemFirstDay = 0, Sunday = 1, Monday = 2 };

@@ -213,8 +213,25 @@ double timeSerial(int hour, int minute, int second)
     return serialAt(qint64(hour) * 3600 + qint64(minute) * 60 + second);
 }
 
+namespace {
+
+std::function<double()>& nowSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+
+} // namespace
+
+void setNowSource(std::function<double()> source)
+{
+    nowSource() = std::move(source);
+}
+
 double now()
 {
+    if (const auto& source = nowSource())
+        return source();
     const QDateTime t = QDateTime::currentDateTime();
     const QDate d = t.date();
     return double(dayNumberOf(d.year(), d.month(), d.day()))

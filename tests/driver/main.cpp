@@ -3,15 +3,17 @@
 // instead, or "-".
 //
 //   zv-eval [--lang de|en] [--angle rad|deg] [--decimal point|comma] [--format PATTERN]
-//           [--home DIR]
+//           [--home DIR] [--locale NAME]
 
 #include "tests/driver/evaldriver.h"
 
+#include "platform/core/runtime.h"
 #include "services/settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -56,7 +58,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption home(QStringLiteral("home"),
                                   QStringLiteral("Program folder (settings, user constants)."),
                                   QStringLiteral("DIR"));
-    cli.addOptions({lang, angle, decimal, format, home});
+    const QCommandLineOption locale(QStringLiteral("locale"),
+                                    QStringLiteral("System locale (dates, times, separators)."),
+                                    QStringLiteral("NAME"));
+    cli.addOptions({lang, angle, decimal, format, home, locale});
     cli.process(app);
 
     const EvalDriver::Options options{cli.value(lang), cli.value(angle), cli.value(decimal),
@@ -78,6 +83,8 @@ int main(int argc, char* argv[])
         qputenv("ZORVAN_HOME", QFile::encodeName(freshHome->path()));
     }
 
+    if (cli.isSet(locale))
+        rt::setLocale(QLocale(cli.value(locale)));
     EvalDriver driver(options);
     QTextStream in(stdin);
     QTextStream out(stdout);

@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
+#include "tests/support/qstringprinter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,13 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The messages the worksheet would show.
 class RecordedMessages : public MessageDisplay {

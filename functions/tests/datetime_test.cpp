@@ -1,0 +1,112 @@
+#include "functions/tests/functionsfixture.h"
+
+#include "platform/core/checked.h"
+
+namespace {
+
+using Kind = checked::ArithmeticError::Kind;
+
+class DateTimeTest : public FunctionsTest {
+protected:
+    ~DateTimeTest() override { rt::setNowSource({}); }
+
+    static QString platformText(Kind kind)
+    {
+        return ComBas::resText(checked::ArithmeticError(kind).textId());
+    }
+};
+
+TEST_F(DateTimeTest, DatesTimesTextsAndTemperatures)
+{
+    const struct {
+        const char* formula;
+        double value;
+        int resultType;
+    } cases[] = {
+        {"weekday(1)", 1, ResultType::Decimal}, // 31 Dec 1899, a Sunday
+        {"weekday(2)", 2, ResultType::Decimal},
+        {"day(0)", 30, ResultType::Decimal},
+        {"month(0)", 12, ResultType::Decimal},
+        {"year(0)", 1899, ResultType::Decimal},
+        {"day(2020-12-24)", 24, ResultType::Decimal}, // a date text as written
+        {"DateAdd(0;1;5)", 31, ResultType::Date},     // one month: 30 Jan 1900
+        {"DateAdd(0;1;m)", 31, ResultType::Date},     // the interval as a text
+        {"DateAdd(0;-2;3)", -2, ResultType::Date},
+        {"DateAdd(0,5;2;2)", 0.5 + 2.0 / 24, ResultType::Date}, // hours keep the time
+        {"DateDiff(0;1;3)", 1, ResultType::Decimal},
+        {"DateDiff(0;2;6)", 1, ResultType::Decimal}, // 1899 to 1900
+        {"DateDiff(0;1;6)", 0, ResultType::Decimal},
+        {"DateDiff(0;1;0)", 86400, ResultType::Decimal},
+        {"DatePart(0;6)", 1899, ResultType::Decimal},
+        {"DatePart(0;9)", 364, ResultType::Decimal}, // day of the year
+        {"TimeSerial(12;0;0)", 0.5, ResultType::Time},
+        {"TimeSerial(6;0;0)", 0.25, ResultType::Time},
+        {"DateSerial(1900;1;1)", 2, ResultType::Date},
+        {"DateSerial(1899;13;31)", 32, ResultType::Date}, // month 13 carries over
+        {"num2date(5)", 5, ResultType::Date},
+        {"num2time(0,75)", 0.75, ResultType::Time},
+        {"f2c(212)", 100, ResultType::Decimal},
+        {"c2f(-40)", -40, ResultType::Decimal},
+        {"len(Hallo)", 5, ResultType::Decimal},
+        {"lenb(Hallo)", 10, ResultType::Decimal},
+    };
+    for (const auto& c : cases) {
+        state.resultType = 99;
+        EXPECT_DOUBLE_EQ(eval(c.formula), c.value) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+        EXPECT_EQ(state.resultType, c.resultType) << c.formula;
+    }
+}
+
+TEST_F(DateTimeTest, FailuresShowTheCall)
+{
+    const struct {
+        const char* formula;
+        Kind kind;
+        const char* arguments;
+    } cases[] = {
+        {"DateAdd(0;1;10)", Kind::InvalidArgument, "30 Dec 1899;1;10"}, // type 10 selects nothing
+        {"DateAdd(0;1;xyz)", Kind::InvalidArgument, "30 Dec 1899;1;-1"},
+        {"DateAdd(2958465;1;3)", Kind::Overflow, "31 Dec 9999;1;3"},
+        {"DateDiff(-700000;1;3)", Kind::Overflow, "-700000;31 Dec 1899;3"},
+        {"day(2958466)", Kind::Overflow, "2958466"},
+        {"DateSerial(40000;1;1)", Kind::Overflow, "40000;1;1"},
+        {"TimeSerial(1;1;32768)", Kind::Overflow, "1;1;32768"},
+    };
+    for (const auto& c : cases) {
+        eval(c.formula);
+        const QString name = QString::fromLatin1(c.formula).section(QLatin1Char('('), 0, 0);
+        EXPECT_EQ(state.evalErrorText,
+                  failure(platformText(c.kind), name.toUpper(), QString::fromLatin1(c.arguments)))
+            << c.formula;
+    }
+}
+
+TEST_F(DateTimeTest, OnlyTheExaminedArgumentIsGuarded)
+{
+    call("DAY", {num(1, 1)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DAY"), "DAY", "1 + i·1"));
+    const int m = namedMatrix("M", {{1}});
+    call("F2C", {mat(m)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "F2C"), "F2C", "Matrix"));
+    // A complex date before the type passes with its real part.
+    EXPECT_EQ(call("DATEADD", {num(0, 3), num(1), num(3)}).item, 1.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+    call("LEN", {num(40)}); // no text at that index
+    EXPECT_EQ(state.evalErrorText, failure(platformText(Kind::SubscriptOutOfRange), "LEN", "40"));
+}
+
+TEST_F(DateTimeTest, NowReadsTheInstalledClock)
+{
+    rt::setNowSource([] { return 45000.25; });
+    stack.Push(num(7));
+    const StackValue now = call("NOW", {});
+    EXPECT_EQ(now.item, 45000.25);
+    EXPECT_EQ(state.resultType, ResultType::Date);
+    EXPECT_EQ(stack.Count(), 2); // nothing taken
+    EXPECT_EQ(eval("now()+1"), 45001.25);
+    rt::setNowSource({});
+    EXPECT_GT(rt::now(), 45000.0); // the system clock again
+}
+
+} // namespace
