@@ -66,3 +66,13 @@ enum Code {
 // Probability densities ("dens_") and distribution functions ("dist_").
 void evaluate(FunctionCall& call, int code);
 } // namespace distributions
+
+namespace integralfunctions {
+enum Code {
+    EllipticalInt, ExpInt, FresnelInt, TrigInt, IncGamma, InvIncGamma, IncBeta, InvIncBeta,
+    Hyper2F1, Hyper1F1
+};
+// Elliptic, exponential, Fresnel, sine and cosine integrals, incomplete gamma and beta functions
+// and their inverses, and the hypergeometric functions; the last argument selects by type.
+void evaluate(FunctionCall& call, int code);
+} // namespace integralfunctions

@@ -63,6 +63,11 @@ public:
     // comes back as a new temporary matrix holding the negated values.
     StackValue pop();
     double popNumber() { return pop().item; }
+    // Lets an examined value stand for the last argument in the failure text.
+    void showAsLast(const StackValue& v)
+    {
+        if (!record_.empty()) record_.front() = v;
+    }
     // Every value taken, the last argument first.
     const std::vector<StackValue>& taken() const { return record_; }
 

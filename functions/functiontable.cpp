@@ -7,6 +7,7 @@
 namespace {
 
 namespace dist = distributions;
+namespace integral = integralfunctions;
 
 // Name, values taken, call picture, branch, code (for notAvailable the count of values).
 // Call pictures: items joined by ";", where Nk is argument k as a number, Tk the text of text
@@ -122,17 +123,17 @@ constexpr BuiltinFunction kFunctions[] = {
     {"bessel", 3, "N2;N3", notAvailable, 3},
     {"beta", 2, "N1;N2", gammaerror::evaluate, gammaerror::Beta},
     {"dawson", 1, nullptr, gammaerror::evaluate, gammaerror::Dawson},
-    {"ellipticalint", 3, nullptr, notAvailable, 3},
-    {"expint", 3, nullptr, notAvailable, 3},
-    {"fresnelint", 2, nullptr, notAvailable, 2},
-    {"incgamma", 3, nullptr, notAvailable, 3},
-    {"invincgamma", 3, nullptr, notAvailable, 3},
-    {"IncBeta", 3, nullptr, notAvailable, 3},
-    {"invincbeta", 3, nullptr, notAvailable, 3},
-    {"hyper2f1", 4, nullptr, notAvailable, 4},
-    {"hyper1f1", 3, nullptr, notAvailable, 3},
+    {"ellipticalint", 3, nullptr, integral::evaluate, integral::EllipticalInt},
+    {"expint", 3, nullptr, integral::evaluate, integral::ExpInt},
+    {"fresnelint", 2, nullptr, integral::evaluate, integral::FresnelInt},
+    {"incgamma", 3, nullptr, integral::evaluate, integral::IncGamma},
+    {"invincgamma", 3, nullptr, integral::evaluate, integral::InvIncGamma},
+    {"IncBeta", 3, nullptr, integral::evaluate, integral::IncBeta},
+    {"invincbeta", 3, nullptr, integral::evaluate, integral::InvIncBeta},
+    {"hyper2f1", 4, nullptr, integral::evaluate, integral::Hyper2F1},
+    {"hyper1f1", 3, nullptr, integral::evaluate, integral::Hyper1F1},
     {"psif", 1, nullptr, gammaerror::evaluate, gammaerror::Psif},
-    {"trigint", 2, nullptr, notAvailable, 2},
+    {"trigint", 2, nullptr, integral::evaluate, integral::TrigInt},
     {"zeta", 1, nullptr, gammaerror::evaluate, gammaerror::Zeta},
     {"f_FD", 4, "N1;N2;N3;N4", gammaerror::evaluate, gammaerror::FermiDirac},
     {"f_BE", 3, "N1;N2;N3", gammaerror::evaluate, gammaerror::BoseEinstein},

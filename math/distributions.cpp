@@ -1,6 +1,7 @@
 #include "math/distributions.h"
 
 #include "math/adaptiveintegration.h"
+#include "math/alglibcall.h"
 #include "math/factorials.h"
 #include "math/mathfailure.h"
 #include "math/seriesfunctions.h"
@@ -56,14 +57,6 @@ double sumTerms(double from, double last, const std::function<double(double)>& t
         sum += term(k);
     }
     return checked::finite(sum);
-}
-
-double library(const std::function<double()>& f) {
-    try {
-        return checked::finite(f());
-    } catch (const alglib::ap_error&) {
-        throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
-    }
 }
 
 // The integral of f from a to b as the distribution functions need it: Escape cancels.
@@ -274,7 +267,7 @@ double simpsonDist(double x, double a, double b, double c, bool isDensity) {
 }
 
 double vonMisesDens(double x, double mu, double kappa) {
-    const double i0 = library([kappa] { return alglib::besseli0(kappa); });
+    const double i0 = alglibCall([kappa] { return alglib::besseli0(kappa); });
     return checked::divide(checked::exp(kappa * std::cos(x - mu)), kTwoPi * i0);
 }
 

@@ -28,3 +28,24 @@ inline std::vector<MathReference> referencesOf(const char* routine)
         if (QLatin1String(r.routine) == QLatin1String(routine)) chosen.push_back(r);
     return chosen;
 }
+
+// The references of the routines of four arguments.
+struct MathReference4 {
+    const char* routine;
+    double a;
+    double b;
+    double c;
+    double d;
+    double value;
+};
+
+inline std::vector<MathReference4> references4Of(const char* routine)
+{
+    static const std::vector<MathReference4> all = {
+#include "tests/data/mpmath/special4.inc"
+    };
+    std::vector<MathReference4> chosen;
+    for (const MathReference4& r : all)
+        if (QLatin1String(r.routine) == QLatin1String(routine)) chosen.push_back(r);
+    return chosen;
+}

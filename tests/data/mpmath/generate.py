@@ -4,6 +4,7 @@
 Writes C++ initializer lists that the unit tests include:
   elementary.inc  {"NAME", x, value}             the built-in names in radians
   special.inc     {"name", a, b, c, value}       the routines of the math modules
+  special4.inc    {"name", a, b, c, d, value}    the routines of four arguments
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
@@ -83,6 +84,14 @@ NORMAL_ARGS = [(-3.0, 0.0, 1.0), (-1.0, 0.0, 1.0), (0.0, 0.0, 1.0), (0.7, 0.0, 1
 LOGNORMAL_ARGS = [(0.1, 0.0, 1.0), (1.0, 0.0, 1.0), (2.0, 0.0, 1.0), (5.0, 1.0, 0.5),
                   (30.0, 2.0, 1.5)]
 STUDENT_ARGS = [(x, n) for n in (1.0, 2.0, 3.0, 7.5, 30.0) for x in (-4.0, -0.5, 0.0, 1.0, 3.0)]
+HYP2F1_ARGS = [(1.0, 1.0, 2.0, 0.5), (0.5, 0.5, 1.5, 0.25), (1.5, 2.5, 3.7, -0.8),
+               (0.3, 0.7, 2.1, 0.95), (0.5, 0.5, 2.0, 0.95), (1.0, 2.0, 3.0, 0.97),
+               (1.0, 1.5, 2.0, 0.93), (2.5, 1.5, 3.0, 0.9), (-3.0, 2.0, 1.5, 0.7),
+               (-2.0, 1.0, -5.0, 0.5), (0.2, 0.3, 0.4, -0.3), (1.0, 1.0, 3.0, 1.0),
+               (2.0, 3.0, 4.0, 0.99), (0.25, 1.75, 0.5, 0.6)]
+HYP1F1_ARGS = [(1.0, 2.0, 10.0), (0.5, 1.0, 1.0), (1.0, 2.0, 1.0), (2.0, 10.0, 1.0),
+               (-1.0, -2.0, 3.0), (0.3, 1.7, -5.0), (1.5, 2.5, 30.0), (1.0, 2.0, -30.0),
+               (2.5, 6.0, 120.0), (-2.5, 3.0, 0.7), (100.0, 100.05, 2.0), (0.5, 1.5, -0.25)]
 
 
 def student_cdf(x, n):
@@ -99,6 +108,15 @@ def laguerre(n, l, x):
     # The finite sum, exact for whole n and l (mpmath's hypergeometric form fails at x = 0).
     return mp.fsum((-1) ** m * mp.binomial(n + l, n - m) * mpf(x) ** m / mp.factorial(m)
                    for m in range(n + 1))
+
+
+def hyp2f1(a, b, c, x):
+    # A polynomial whose c is a non-positive integer ends before the pole: sum it directly.
+    if c <= 0 and c == int(c):
+        n = -int(a if a <= 0 and a == int(a) else b)
+        return mp.fsum(mp.rf(a, k) * mp.rf(b, k) / mp.rf(c, k) * mpf(x) ** k / mp.factorial(k)
+                       for k in range(n + 1))
+    return mp.hyp2f1(mpf(a), mpf(b), mpf(c), mpf(x))
 
 
 def dawson(x):
@@ -124,6 +142,14 @@ def special_rows():
              for x, m, s in LOGNORMAL_ARGS]
     rows += [("studentDist", x, n, 0, student_cdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
     rows += [("studentDens", x, n, 0, student_pdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
+    rows += [("hypergeometric1F1", a, b, x, mp.hyp1f1(mpf(a), mpf(b), mpf(x)))
+             for a, b, x in HYP1F1_ARGS]
+    return rows
+
+
+def four_argument_rows():
+    rows = []
+    rows += [("hypergeometric2F1", a, b, c, x, hyp2f1(a, b, c, x)) for a, b, c, x in HYP2F1_ARGS]
     return rows
 
 
@@ -144,6 +170,9 @@ def main():
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), mp.nstr(v, 30))
              for n, a, b, c, v in special_rows()]
     write("special.inc", "{routine, a, b, c, value}", lines)
+    lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), mp.nstr(v, 30))
+             for n, a, b, c, d, v in four_argument_rows()]
+    write("special4.inc", "{routine, a, b, c, d, value}", lines)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,140 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "math/alglibcall.h"
+#include "math/hypergeometric.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <array>
+
+namespace integralfunctions {
+
+namespace {
+
+constexpr int kOutOfRange = 4038;
+
+// The arguments in writing order. The first is examined (and shown for the last in a failure
+// text): no matrix, then no complex value; the others count with their real parts.
+template <size_t N> std::array<double, N> arguments(FunctionCall& call) {
+    std::array<double, N> a{};
+    static_assert(N > 1);
+    a[N - 1] = call.last().item;
+    for (size_t k = N - 1; k-- > 1;)
+        a[k] = call.popNumber();
+    const StackValue first = call.pop();
+    call.showAsLast(first);
+    if (first.isMatrix) call.refuseMatrix();
+    if (FunctionCall::isComplex(first)) call.refuseComplex();
+    a[0] = first.item;
+    return a;
+}
+
+void requireUnitInterval(FunctionCall& call, double x) {
+    if (!(x >= 0.0 && x <= 1.0))
+        FunctionCall::raise(kOutOfRange,
+                            call.name() + QStringLiteral(": Value out of range. X must be in "
+                                                         "x=[0...1]"));
+}
+
+double elliptic(double m, double phi, double type) {
+    if (type == 4) return alglibCall([m] { return alglib::ellipticintegrale(m); });
+    if (type == 3)
+        return alglibCall([phi, m] { return alglib::incompleteellipticintegrale(phi, m); });
+    if (type == 2) return alglibCall([m] { return alglib::ellipticintegralk(m); });
+    return alglibCall([phi, m] { return alglib::incompleteellipticintegralk(phi, m); });
+}
+
+double exponentialIntegral(double x, double n, double type) {
+    if (type == 2) return alglibCall([x] { return alglib::exponentialintegralei(x); });
+    const int whole = rt::clng(n);
+    return alglibCall([x, whole] { return alglib::exponentialintegralen(x, whole); });
+}
+
+double fresnel(double x, double type) {
+    double c = 0.0, s = 0.0;
+    alglibCall([&] {
+        alglib::fresnelintegral(x, c, s);
+        return 0.0;
+    });
+    return checked::finite(type == 2 ? c : s);
+}
+
+double trigonometricIntegral(double x, double type) {
+    double first = 0.0, second = 0.0;
+    alglibCall([&] {
+        if (type == 4 || type == 3)
+            alglib::hyperbolicsinecosineintegrals(x, first, second);
+        else
+            alglib::sinecosineintegrals(x, first, second);
+        return 0.0;
+    });
+    // Both calls give the sine integral first and the cosine integral second.
+    return checked::finite(type == 4 || type == 2 ? first : second);
+}
+
+double value(FunctionCall& call, int code) {
+    switch (code) {
+    case EllipticalInt: {
+        const auto a = arguments<3>(call);
+        return elliptic(a[0], a[1], a[2]);
+    }
+    case ExpInt: {
+        const auto a = arguments<3>(call);
+        return exponentialIntegral(a[0], a[1], a[2]);
+    }
+    case FresnelInt: {
+        const auto a = arguments<2>(call);
+        return fresnel(a[0], a[1]);
+    }
+    case TrigInt: {
+        const auto a = arguments<2>(call);
+        return trigonometricIntegral(a[0], a[1]);
+    }
+    case IncGamma: {
+        const auto [x, s, type] = arguments<3>(call);
+        if (type == 2) return alglibCall([&] { return alglib::incompletegammac(s, x); });
+        return alglibCall([&] { return alglib::incompletegamma(s, x); });
+    }
+    case InvIncGamma: {
+        const auto [x, s, type] = arguments<3>(call);
+        if (type == 2) return alglibCall([&] { return alglib::invincompletegammac(s, x); });
+        return checked::divide(1.0, alglibCall([&] { return alglib::incompletegamma(s, x); }));
+    }
+    case IncBeta: {
+        const auto [x, p, q] = arguments<3>(call);
+        requireUnitInterval(call, x);
+        return alglibCall([&] { return alglib::incompletebeta(p, q, x); });
+    }
+    case InvIncBeta: {
+        const auto [x, p, q] = arguments<3>(call);
+        requireUnitInterval(call, x);
+        return alglibCall([&] { return alglib::invincompletebeta(p, q, x); });
+    }
+    case Hyper2F1: {
+        const auto [x, p, q, r] = arguments<4>(call);
+        requireUnitInterval(call, x);
+        bool loss = false;
+        const double v = algLibSpecialFuncs::hypergeometric2F1(p, q, r, x, loss);
+        if (loss)
+            call.state().resultComment = QStringLiteral(" ' Loss of precision: error > 1E-13");
+        return v;
+    }
+    default: {
+        const auto [x, p, q] = arguments<3>(call);
+        requireUnitInterval(call, x);
+        return algLibSpecialFuncs::hypergeometric1F1(p, q, x);
+    }
+    }
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code) {
+    call.push(value(call, code));
+}
+
+} // namespace integralfunctions

@@ -1,0 +1,77 @@
+#include "functions/tests/functionsfixture.h"
+
+#include <cmath>
+
+namespace {
+
+using IntegralFunctionsTest = FunctionsTest;
+
+TEST_F(IntegralFunctionsTest, TypesSelectTheFunction) {
+    const double e = std::exp(1.0);
+    const struct {
+        const char* formula;
+        double value, tolerance;
+    } cases[] = {
+        {"ellipticalint(0.5)", 0, 0},
+        {"ellipticalint(0.5;0;2)", 1.8540746773013719, 1e-15},
+        {"ellipticalint(0.5;0;4)", 1.3506438810476755, 1e-15},
+        {"ellipticalint(0.5;1;1)", 1.0832167728451690, 1e-14},
+        {"ellipticalint(0;1.2;3)", 1.2, 1e-15},
+        {"expint(1;1;2)", 1.8951178163559368, 1e-15},
+        {"expint(1;1)", 0.21938393439552029, 1e-15},
+        {"fresnelint(1;2)", 0.77989340037682282, 1e-15},
+        {"fresnelint(1)", 0.43825914739035477, 1e-15},
+        {"trigint(1)", 0.33740392290096813, 1e-15},
+        {"trigint(1;2)", 0.94608307036718301, 1e-15},
+        {"trigint(1;3)", 0.83786694098020824, 1e-15},
+        {"trigint(1;4)", 1.0572508753757286, 1e-15},
+        {"incgamma(1;1)", 1 - 1 / e, 1e-15},
+        {"incgamma(1;1;2)", 1 / e, 1e-15},
+        {"invincgamma(1;1)", 1 / (1 - 1 / e), 1e-15},
+        {"invincgamma(0.5;1;2)", std::log(2.0), 1e-15},
+        {"IncBeta(0.5;2;2)", 0.5, 1e-15},
+        {"invincbeta(0.5;2;2)", 0.5, 1e-15},
+        {"hyper2f1(0.5;1;1;2)", 2 * std::log(2.0), 1e-15},
+        {"hyper1f1(0.5;1;1)", std::exp(0.5), 1e-15},
+        {"hyper1f1(1;2;10)", 1.2306214716549424, 1e-12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(eval(c.formula), c.value, c.tolerance) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+    }
+}
+
+TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown) {
+    const int m = namedMatrix("M", {{0.5}});
+    const QString range = ": Value out of range. X must be in x=[0...1]";
+    const struct {
+        const char* name;
+        std::initializer_list<StackValue> args;
+        QString description;
+        const char* shown;
+    } cases[] = {
+        {"INCBETA", {num(1.5), num(2), num(2)}, "INCBETA" + range, "1.5"},
+        {"HYPER2F1", {num(-0.5), num(1), num(1), num(2)}, "HYPER2F1" + range, "-0.5"},
+        {"HYPER1F1", {num(1.01), num(1), num(1)}, "HYPER1F1" + range, "1.01"},
+        {"EXPINT", {num(1, -1), num(1), num(0)}, refusal(3973, "EXPINT"), "1 - i·1"},
+        {"FRESNELINT", {mat(m), num(2)}, refusal(3974, "FRESNELINT"), nullptr},
+    };
+    for (const auto& c : cases) {
+        stack.clear();
+        call(c.name, c.args);
+        const QString shown = c.shown ? QString(c.shown) : modParser::complexToText(m, 0, true);
+        EXPECT_EQ(state.evalErrorText, failure(c.description, c.name, shown)) << c.name;
+        EXPECT_EQ(stack.Count(), 0) << c.name;
+    }
+}
+
+TEST_F(IntegralFunctionsTest, LossOfPrecisionLeavesAComment) {
+    state.resultComment.clear();
+    EXPECT_NEAR(call("HYPER2F1", {num(0.5), num(1), num(1), num(2)}).item, 2 * std::log(2.0),
+                1e-15);
+    EXPECT_EQ(state.resultComment, QString());
+    EXPECT_EQ(call("HYPER2F1", {num(0.5), num(1), num(1), num(-2)}).item, 1e300);
+    EXPECT_EQ(state.resultComment, " ' Loss of precision: error > 1E-13");
+}
+
+} // namespace

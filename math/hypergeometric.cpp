@@ -1,0 +1,382 @@
+#include "math/hypergeometric.h"
+
+#include "math/alglibcall.h"
+#include "math/mathfailure.h"
+#include "math/seriesfunctions.h"
+#include "platform/core/checked.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace algLibSpecialFuncs {
+
+namespace {
+
+using checked::ArithmeticError;
+
+constexpr double kIntegerTolerance = 1e-13;
+constexpr double kLossThreshold = 1e-12;
+constexpr double kMachinePrecision = 5e-16;
+constexpr double kDivergent = 1e300;
+constexpr int kSeriesCap = 10000;
+constexpr int kTermCap = 200;
+constexpr double kKummerRatio = 0.001;
+constexpr double kFudge = 30.0;
+constexpr double kStartBound = 1e9;
+constexpr double kPsiCap = 100000;
+
+double nearest(double v) {
+    return std::nearbyint(v);
+}
+
+double gammaOf(double x) {
+    return modMathSpecialFuncs::gamma(x, 8);
+}
+
+// 1 / Gamma(x), 0 at the poles.
+double reciprocalGamma(double x) {
+    if (x <= 0.0 && x == std::floor(x)) return 0.0;
+    return checked::divide(1.0, gammaOf(x));
+}
+
+double lnAbsGamma(double x) {
+    double sign = 0.0;
+    return alglibCall([x, &sign] { return alglib::lngamma(x, sign); });
+}
+
+double psi(double x) {
+    return modMathSpecialFuncs::psi(x);
+}
+
+// The defining power series; loss 1 when |c| is 0 or when 10000 terms do not converge.
+double series2F1(double a, double b, double c, double x, double& loss) {
+    if (std::fabs(c) < kIntegerTolerance) {
+        loss = 1.0;
+        return kDivergent;
+    }
+    int i = 0;
+    double umax = 0.0, s = 1.0, u = 1.0, k = 0.0;
+    do {
+        const double m = k + 1.0;
+        u = checked::finite(u * checked::divide((k + a) * (k + b) * x, (k + c) * m));
+        s += u;
+        umax = std::max(umax, std::fabs(u));
+        k = m;
+        if (++i > kSeriesCap) {
+            loss = 1.0;
+            return s;
+        }
+    } while (std::fabs(checked::divide(u, s)) >= kMachinePrecision);
+    loss = kMachinePrecision * umax / std::fabs(s) + kMachinePrecision * i;
+    return s;
+}
+
+// 2F1 through the linear transformations of x near -1 and 1, the power series otherwise.
+double transformed2F1(double a, double b, double c, double x, bool polynomial, double& loss) {
+    const double s = 1.0 - x;
+    double err = 0.0;
+    if (x < -0.5) {
+        double y = 0.0;
+        if (b > a)
+            y = checked::pow(s, -a) * series2F1(a, c - b, c, -x / s, err);
+        else
+            y = checked::pow(s, -b) * series2F1(c - a, b, c, -x / s, err);
+        loss = err;
+        return checked::finite(y);
+    }
+    double d = c - a - b;
+    const double id = nearest(d);
+    if (x > 0.9 && !polynomial) {
+        if (std::fabs(d - id) > kIntegerTolerance) {
+            double y = series2F1(a, b, c, x, err);
+            if (err < kLossThreshold) {
+                loss = err;
+                return y;
+            }
+            double err1 = 0.0;
+            const double q = series2F1(a, b, 1.0 - d, s, err) * gammaOf(d) *
+                             reciprocalGamma(c - a) * reciprocalGamma(c - b);
+            const double r = checked::pow(s, d) * series2F1(c - a, c - b, d + 1.0, s, err1) *
+                             gammaOf(-d) * reciprocalGamma(a) * reciprocalGamma(b);
+            y = checked::finite(q + r);
+            // The estimate grows with the cancellation between the two parts.
+            const double larger = std::max(std::fabs(q), std::fabs(r));
+            err = y == 0.0 ? 1.0 : err + err1 + kMachinePrecision * larger / std::fabs(y);
+            loss = err;
+            return checked::finite(y * gammaOf(c));
+        }
+        // c - a - b is an integer: the expansion in psi functions.
+        double e = 0, d1 = 0, d2 = 0, aid = 0;
+        if (id >= 0) {
+            e = d;
+            d1 = d;
+            aid = id;
+        } else {
+            e = -d;
+            d2 = d;
+            aid = -id;
+        }
+        const double lg = checked::log(s);
+        double y =
+            (psi(1.0) + psi(1.0 + e) - psi(a + d1) - psi(b + d1) - lg) * reciprocalGamma(e + 1.0);
+        double p = (a + d1) * (b + d1) * s * reciprocalGamma(e + 2.0);
+        double t = 1.0;
+        double q = 0.0;
+        do {
+            const double r =
+                psi(1.0 + t) + psi(1.0 + t + e) - psi(a + t + d1) - psi(b + t + d1) - lg;
+            q = p * r;
+            y = checked::finite(y + q);
+            p = p * s * (a + t + d1) / (t + 1.0);
+            p = p * (b + t + d1) / (t + 1.0 + e);
+            t += 1.0;
+            if (t > kPsiCap) throw MathFailure(MathText::SeriesDiverges);
+        } while (std::fabs(checked::divide(q, y)) >= kIntegerTolerance);
+        if (id == 0.0) {
+            loss = 0.0;
+            return checked::finite(y * gammaOf(c) * reciprocalGamma(a) * reciprocalGamma(b));
+        }
+        double y1 = 1.0;
+        if (aid != 1.0) {
+            t = 0.0;
+            p = 1.0;
+            for (double i = 1.0; i <= aid - 1.0; i += 1.0) {
+                const double r = 1.0 - e + t;
+                p = checked::divide(p * s * (a + t + d2) * (b + t + d2), r);
+                t += 1.0;
+                p /= t;
+                y1 += p;
+            }
+        }
+        const double g = gammaOf(c);
+        y1 = y1 * gammaOf(e) * g * reciprocalGamma(a + d1) * reciprocalGamma(b + d1);
+        y = y * g * reciprocalGamma(a + d2) * reciprocalGamma(b + d2);
+        if (std::fmod(aid, 2.0) != 0.0) y = -y;
+        const double powered = checked::pow(s, id);
+        if (id > 0)
+            y *= powered;
+        else
+            y1 *= powered;
+        loss = 0.0;
+        return checked::finite(y + y1);
+    }
+    const double y = series2F1(a, b, c, x, err);
+    loss = err;
+    return y;
+}
+
+// Kummer's power series; err 1 when the next term would overflow or 200 terms do not settle.
+double series1F1(double a, double b, double x, double& err) {
+    double an = a, bn = b, a0 = 1.0, sum = 1.0, n = 1.0, maxt = 0.0, t = 0.0;
+    do {
+        if (an == 0.0) return sum;
+        if (n > kTermCap) {
+            err = 1.0;
+            return sum;
+        }
+        const double u = x * checked::divide(an, bn * n);
+        if (std::fabs(u) > 1.0 && maxt > kDivergent / std::fabs(u)) {
+            err = 1.0;
+            return sum;
+        }
+        a0 *= u;
+        sum += a0;
+        t = std::fabs(a0);
+        maxt = std::max(maxt, t);
+        an += 1.0;
+        bn += 1.0;
+        n += 1.0;
+    } while (t > kMachinePrecision);
+    if (sum != 0.0) maxt /= std::fabs(sum);
+    maxt *= kMachinePrecision;
+    err = std::fabs(kMachinePrecision * n + maxt);
+    return sum;
+}
+
+// The asymptotic series 2F0 with a converging factor (kind 1 or 2).
+double series2F0(double a, double b, double x, int kind, double& err) {
+    double an = a, bn = b, a0 = 1.0, alast = 1.0, sum = 0.0, n = 1.0, tlast = kStartBound;
+    double maxt = 0.0, t = 0.0;
+    bool converged = true;
+    do {
+        if (an == 0.0 || bn == 0.0) break;
+        const double u = an * (bn * x / n);
+        if (std::fabs(u) > 1.0 && maxt > kDivergent / std::fabs(u)) {
+            err = kDivergent;
+            return sum;
+        }
+        a0 *= u;
+        t = std::fabs(a0);
+        if (t > tlast) {
+            converged = false;
+            break;
+        }
+        tlast = t;
+        sum += alast;
+        alast = a0;
+        if (n > kTermCap) {
+            converged = false;
+            break;
+        }
+        an += 1.0;
+        bn += 1.0;
+        n += 1.0;
+        maxt = std::max(maxt, t);
+    } while (t > kMachinePrecision);
+    if (converged) {
+        err = std::fabs(kMachinePrecision * (n + maxt));
+        return sum + a0;
+    }
+    n -= 1.0;
+    x = 1.0 / x;
+    if (kind == 1)
+        alast *= 0.5 + (0.125 + 0.25 * b - 0.5 * a + 0.25 * x - 0.25 * n) / x;
+    else
+        alast *= 2.0 / 3.0 - b + 2.0 * a + x - n;
+    err = kMachinePrecision * (n + maxt) + std::fabs(a0);
+    return sum + alast;
+}
+
+// The asymptotic expansion for large |x|. Only one of its two parts is kept (the one that
+// dominates for the sign of x); the other part counts into the error estimate.
+double asymptotic1F1(double a, double b, double x, double& err) {
+    if (x == 0.0) {
+        err = 1.0;
+        return kDivergent;
+    }
+    const double lnx = std::log(std::fabs(x));
+    double t = x + lnx * (a - b);
+    double u = -lnx * a;
+    if (b > 0.0) {
+        const double g = lnAbsGamma(b);
+        t += g;
+        u += g;
+    }
+    double err1 = 0.0, err2 = 0.0;
+    double h1 = series2F0(a, a - b + 1.0, -1.0 / x, 1, err1);
+    double f = checked::exp(u) * reciprocalGamma(b - a);
+    h1 *= f;
+    err1 *= f;
+    double h2 = series2F0(b - a, 1.0 - a, 1.0 / x, 2, err2);
+    f = a < 0.0 ? checked::exp(t) * reciprocalGamma(a) : checked::exp(t - lnAbsGamma(a));
+    h2 *= f;
+    err2 *= f;
+    double sum = x < 0.0 ? h1 : h2;
+    double ac = std::fabs(err1) + std::fabs(err2) + std::fabs(x < 0.0 ? h2 : h1);
+    if (b < 0.0) {
+        const double g = gammaOf(b);
+        sum *= g;
+        ac *= std::fabs(g);
+    }
+    sum = checked::finite(sum);
+    if (sum != 0.0) ac /= std::fabs(sum);
+    err = kFudge * ac;
+    return sum;
+}
+
+double confluent(double a, double b, double x, bool mayTransform) {
+    const double t = b - a;
+    if (mayTransform && kKummerRatio * std::fabs(a) > std::fabs(t))
+        return checked::finite(checked::exp(x) * confluent(t, b, -x, false));
+    double pe = 0.0;
+    const double ps = series1F1(a, b, x, pe);
+    if (pe < kMachinePrecision) return ps;
+    double ae = std::numeric_limits<double>::infinity();
+    double as = 0.0;
+    try {
+        as = asymptotic1F1(a, b, x, ae);
+    } catch (const ArithmeticError&) {
+        ae = std::numeric_limits<double>::infinity(); // the series alone decides
+    }
+    const double err = std::min(ae, pe);
+    if (!(err <= kConfluentLossLimit)) throw MathFailure(MathText::SeriesDiverges);
+    return ae < pe ? as : ps;
+}
+
+} // namespace
+
+double hypergeometric2F1(double a, double b, double c, double x, bool& loss) {
+    const double s = 1.0 - x;
+    double err = 0.0;
+    loss = false;
+    const double ax = std::fabs(x);
+    const double ia = nearest(a), ib = nearest(b);
+    const bool aNeg = a <= 0.0 && std::fabs(a - ia) < kIntegerTolerance;
+    const bool bNeg = b <= 0.0 && std::fabs(b - ib) < kIntegerTolerance;
+    const bool polynomial = aNeg || bNeg;
+    if (ax < 1.0) {
+        if (std::fabs(b - c) < kIntegerTolerance) return checked::pow(s, -a);
+        if (std::fabs(a - c) < kIntegerTolerance) return checked::pow(s, -b);
+    }
+    double y = 0.0;
+    if (c <= 0.0 && std::fabs(c - nearest(c)) < kIntegerTolerance) {
+        const double ic = nearest(c);
+        if (!((aNeg && ia > ic) || (bNeg && ib > ic))) {
+            loss = true;
+            return kDivergent;
+        }
+        y = transformed2F1(a, b, c, x, polynomial, err);
+        loss = err >= kLossThreshold;
+        return y;
+    }
+    if (polynomial) {
+        y = transformed2F1(a, b, c, x, polynomial, err);
+        loss = err >= kLossThreshold;
+        return y;
+    }
+    if (ax > 1.0) return kDivergent;
+    const double p = c - a, r = c - b, d = c - a - b;
+    const bool caNeg = std::fabs(p - nearest(p)) < kIntegerTolerance && nearest(p) <= 0.0;
+    const bool cbNeg = std::fabs(r - nearest(r)) < kIntegerTolerance && nearest(r) <= 0.0;
+    const double id = nearest(d);
+    if (std::fabs(ax - 1.0) < kIntegerTolerance) {
+        if (x > 0.0) {
+            if (caNeg || cbNeg) {
+                if (d < 0.0) return kDivergent;
+                y = checked::pow(s, d) * series2F1(c - a, c - b, c, x, err);
+                loss = err >= kLossThreshold;
+                return checked::finite(y);
+            }
+            if (d <= 0.0) return kDivergent;
+            return checked::finite(gammaOf(c) * gammaOf(d) * reciprocalGamma(p) *
+                                   reciprocalGamma(r));
+        }
+        if (d <= -1.0) return kDivergent;
+    }
+    if (d < 0.0) {
+        y = transformed2F1(a, b, c, x, polynomial, err);
+        if (err < kLossThreshold) return y;
+        // The recurrence on c from two values whose c - a - b lies between 1.5 and 2.5.
+        const double aid = 2.0 - id;
+        double e = c + aid;
+        bool f1 = false, f2 = false;
+        double d2 = hypergeometric2F1(a, b, e, x, f2);
+        double d1 = hypergeometric2F1(a, b, e + 1.0, x, f1);
+        const double q = a + b + 1.0;
+        for (double i = 0.0; i < aid; i += 1.0) {
+            const double rr = e - 1.0;
+            y = checked::divide(e * (rr - (2.0 * e - q) * x) * d2 + (e - a) * (e - b) * x * d1,
+                                e * rr * s);
+            e = rr;
+            d1 = d2;
+            d2 = y;
+        }
+        loss = f1 || f2;
+        return y;
+    }
+    if (caNeg || cbNeg)
+        y = checked::finite(checked::pow(s, d) * series2F1(c - a, c - b, c, x, err));
+    else
+        y = transformed2F1(a, b, c, x, polynomial, err);
+    loss = err >= kLossThreshold;
+    return y;
+}
+
+double hypergeometric1F1(double a, double b, double x) {
+    return confluent(a, b, x, true);
+}
+
+} // namespace algLibSpecialFuncs
