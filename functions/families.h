@@ -36,6 +36,12 @@ enum Code {
 void evaluate(FunctionCall& call, int code);
 } // namespace datetime
 
+namespace argumentlists {
+enum Code { Min, Max, Mean, Ssd, Polynom };
+// Statistics over argument lists of numbers and matrices, and polynomials.
+void evaluate(FunctionCall& call, int code);
+} // namespace argumentlists
+
 namespace gammaerror {
 enum Code {
     Bincoeff, Lbincoeff, Lfac, Gamma, Ord, Zeta, Erf, Erfc, Beta, Psif, Dawson, FermiDirac,

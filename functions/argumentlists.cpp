@@ -1,0 +1,139 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "engine/valuestack.h"
+#include "matrixalgebra/polynom.h"
+#include "matrixalgebra/reductions.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace argumentlists {
+
+namespace {
+
+constexpr int kRealExponentFailure = 4027;
+constexpr int kProductFailure = 4028; // the matrix operators refused the product
+
+// The number of arguments, which the parser appended as the last value; it must leave at least
+// minimum arguments and no more than the stack holds.
+int argumentCount(const FunctionCall& call, int minimum)
+{
+    const qint32 n = rt::clng(call.last().item);
+    if (n < minimum || n > call.stack().Count())
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+    return n;
+}
+
+// A matrix argument's real parts; the imaginary part never counts here.
+const MatrixField& realPart(const FunctionCall& call, const StackValue& v)
+{
+    return call.state().matrices.field(rt::clng(v.item));
+}
+
+// min and max: numbers by their real part, matrices by their smallest or largest element.
+// Every argument is taken first, so that a failing reduction shows the whole call.
+void extreme(FunctionCall& call, bool largest)
+{
+    const int n = argumentCount(call, 1);
+    std::vector<StackValue> arguments;
+    for (int k = 0; k < n; ++k)
+        arguments.push_back(call.pop());
+    const QStringView word = largest ? u"max" : u"min";
+    double r = 0.0;
+    for (size_t k = 0; k < arguments.size(); ++k) {
+        const StackValue& v = arguments[k];
+        const double value =
+            v.isMatrix ? modMathMatrix::matrixFunction(word, realPart(call, v)) : v.item;
+        r = k == 0 ? value : largest ? std::max(r, value) : std::min(r, value);
+    }
+    call.push(r);
+}
+
+// mean and ssd over every number and matrix element, numbers by their real part.
+void meanOrDeviation(FunctionCall& call, bool deviation)
+{
+    const int n = argumentCount(call, 1);
+    std::vector<StackValue> values;
+    double sum = 0.0;
+    double count = 0.0;
+    for (int s = 0; s < n; ++s) {
+        values.push_back(call.pop());
+        const StackValue& v = values.back();
+        if (v.isMatrix) {
+            modMathMatrix::ImaginaryPart real;
+            sum += modMathMatrix::matrixFunction(u"SUM", realPart(call, v), count, real);
+        } else {
+            sum += v.item;
+            count += 1;
+        }
+    }
+    const double mean = checked::divide(sum, count);
+    if (!deviation) {
+        call.push(mean);
+        return;
+    }
+    double squares = 0.0;
+    double c = 0.0;
+    for (auto v = values.rbegin(); v != values.rend(); ++v) {
+        if (v->isMatrix) {
+            for (const FieldColumn& column : realPart(call, *v).columns)
+                for (double x : column.values) {
+                    squares += (x - mean) * (x - mean);
+                    c += 1;
+                }
+        } else {
+            squares += (v->item - mean) * (v->item - mean);
+            c += 1;
+        }
+    }
+    call.push(c == 1 ? 0.0 : checked::sqrt(checked::divide(1, c - 1) * squares));
+}
+
+// polynom(x; s; c0; ...; ck): the coefficients, the start exponent and the point or points.
+void polynomial(FunctionCall& call)
+{
+    const int n = argumentCount(call, 3);
+    std::vector<double> coefRe(size_t(n - 2));
+    std::vector<double> coefIm(size_t(n - 2));
+    bool coefIsMatrix = false;
+    for (size_t j = 0; j < coefRe.size(); ++j) {
+        const StackValue c = call.pop();
+        coefRe[j] = c.item;
+        coefIm[j] = c.complexPart;
+        coefIsMatrix = c.isMatrix; // in the end: that of the first coefficient written
+    }
+    const StackValue s = call.pop();
+    const StackValue x = call.pop();
+    if (s.isMatrix || s.complexPart != 0)
+        FunctionCall::raise(kRealExponentFailure,
+                            QStringLiteral("Only real Exponents are supported."));
+    EvalState& state = call.state();
+    const modMathGeneral::PolynomResult r = modMathGeneral::polynom(
+        state, x.item, x.complexPart, x.isMatrix, coefRe, coefIm, coefIsMatrix, s.item);
+    if (!state.evalErrorText.isEmpty()) FunctionCall::raise(kProductFailure, state.evalErrorText);
+    if (r.isMatrix)
+        call.pushMatrix(int(r.re), int(r.im));
+    else
+        call.push(r.re, r.im);
+    state.resultType = r.isMatrix ? ResultType::MatrixStored : ResultType::Decimal;
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    switch (code) {
+    case Min: extreme(call, false); return;
+    case Max: extreme(call, true); return;
+    case Mean: meanOrDeviation(call, false); return;
+    case Ssd: meanOrDeviation(call, true); return;
+    case Polynom: polynomial(call); return;
+    }
+}
+
+} // namespace argumentlists

@@ -1,0 +1,145 @@
+#include "matrixalgebra/polynom.h"
+
+#include "matrixalgebra/constructors.h"
+
+#include "engine/evalstate.h"
+#include "math/arrayhelpers.h"
+#include "math/complexmath.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+namespace modMathGeneral {
+
+namespace {
+
+using checked::ArithmeticError;
+
+[[noreturn]] void outOfRange()
+{
+    throw ArithmeticError(ArithmeticError::Kind::SubscriptOutOfRange);
+}
+
+// A matrix and, for a complex one, its imaginary parts (no columns when real).
+struct Pair {
+    MatrixField re;
+    MatrixField im;
+    bool complex = false;
+};
+
+Pair fetch(const MatrixStore& store, double id, double imagId)
+{
+    Pair p;
+    p.re = store.getMatrix(rt::clng(id));
+    if (imagId > 0) {
+        p.im = store.getMatrix(rt::clng(imagId));
+        p.complex = true;
+    }
+    return p;
+}
+
+// A single column becomes a row.
+void columnToRow(Pair& p)
+{
+    if (p.re.columnCount() != 1) return;
+    p.re = modMathMatrix::transposeMatrix(p.re);
+    if (p.complex) p.im = modMathMatrix::transposeMatrix(p.im);
+}
+
+double& at(MatrixField& m, int row, int column)
+{
+    if (column >= m.columnCount() || row >= int(m.columns[size_t(column)].values.size()))
+        outOfRange();
+    return m.columns[size_t(column)].values[size_t(row)];
+}
+
+Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
+                  std::span<const double> coefIm, bool coefIsMatrix)
+{
+    if (coefRe.empty() || coefIm.size() != coefRe.size()) outOfRange();
+    const int n = int(coefRe.size()) - 1;
+    if (coefIsMatrix) {
+        Pair c = fetch(store, coefRe[size_t(n)], coefIm[size_t(n)]);
+        columnToRow(c);
+        return c;
+    }
+    int count = 0;
+    const bool complex = arrayMax(coefIm, count) != 0 || arrayMin(coefIm, count) != 0;
+    Pair c{modMathMatrix::makeMatrix(u"empty", n, 0), {}, complex};
+    if (complex) c.im = modMathMatrix::makeMatrix(u"empty", n, 0);
+    for (int k = 0; k <= n; ++k) {
+        at(c.re, 0, k) = coefRe[size_t(n - k)];
+        if (complex) at(c.im, 0, k) = coefIm[size_t(n - k)];
+    }
+    return c;
+}
+
+Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
+{
+    if (xIsMatrix) {
+        Pair p = fetch(store, x, xIm);
+        columnToRow(p);
+        return p;
+    }
+    // A single point with any imaginary part, a negative one too, takes the complex path.
+    Pair p{modMathMatrix::makeMatrix(u"empty", 0, 0, x), {}, xIm != 0};
+    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", 0, 0, xIm);
+    return p;
+}
+
+// Row j of column i holds point i to the power s + j.
+Pair powers(Pair& x, int n, double s)
+{
+    const int count = x.re.columnCount();
+    if (count == 0) outOfRange();
+    Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, x.complex};
+    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
+    for (int i = 0; i < count; ++i) {
+        const double a = at(x.re, 0, i);
+        if (!x.complex) {
+            double power = checked::pow(a, s);
+            at(p.re, 0, i) = power;
+            for (int j = 1; j <= n; ++j)
+                at(p.re, j, i) = power = checked::finite(a * power);
+            continue;
+        }
+        const double b = at(x.im, 0, i);
+        Complex power{checked::pow(a, s), 0.0}; // 0 + 0i: the real power
+        if (a != 0 || b != 0) power = cPow(a, b, s, 0);
+        at(p.re, 0, i) = power.x;
+        at(p.im, 0, i) = power.y;
+        for (int j = 1; j <= n; ++j) {
+            power = {checked::finite(a * power.x - b * power.y),
+                     checked::finite(a * power.y + b * power.x)};
+            at(p.re, j, i) = power.x;
+            at(p.im, j, i) = power.y;
+        }
+    }
+    return p;
+}
+
+int storeTemporary(MatrixStore& store, const MatrixField& record)
+{
+    return store.storeMatrix(store.createNewTempMatrix(), record, false, QString());
+}
+
+} // namespace
+
+PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
+                      std::span<const double> coefRe, std::span<const double> coefIm,
+                      bool coefIsMatrix, double s)
+{
+    MatrixStore& store = state.matrices;
+    const Pair c = coefficients(store, coefRe, coefIm, coefIsMatrix);
+    Pair pointSet = points(store, x, xIm, xIsMatrix);
+    const Pair p = powers(pointSet, c.re.columnCount() - 1, s);
+
+    double left = storeTemporary(store, c.re);
+    double leftImag = c.complex ? storeTemporary(store, c.im) : 0.0;
+    const double right = storeTemporary(store, p.re);
+    const double rightImag = p.complex ? storeTemporary(store, p.im) : 0.0;
+    bool isMatrix = true;
+    state.matrixOps().matrixArithmetic(state, left, isMatrix, right, true, 2, leftImag, rightImag);
+    return {left, leftImag, isMatrix};
+}
+
+} // namespace modMathGeneral

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+
+struct EvalState;
+
+namespace modMathGeneral {
+
+// The value of a polynomial, or the id of the temporary matrix holding its values.
+struct PolynomResult {
+    double re = 0.0; // the value's real part, or the matrix id
+    double im = 0.0; // its imaginary part, or the imaginary-part id (0 or -1 when real)
+    bool isMatrix = false;
+};
+
+// The sum of c_k * x^(s + k) over the coefficients c_0, c_1, ... as written, evaluated as one
+// matrix product of a coefficient matrix (one row per coefficient set) and a matrix of powers
+// (one column per point) by the installed matrix operators.
+// - x, xIm: the point, or with xIsMatrix the ids of the matrix of points and of its imaginary
+//   part (0 when real); a single column of points counts as a row, row 0 of every column is a
+//   point.
+// - coefRe, coefIm: the coefficients in reverse order, the first written in the last slot.
+//   With coefIsMatrix the last slots hold the ids of one coefficient matrix (and of its
+//   imaginary part), whose rows are coefficient sets; the other slots are not used.
+// A 1x1 product comes back as a number. Failing powers and missing matrices throw
+// checked::ArithmeticError; a shape failure of the operators is left in evalErrorText.
+PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
+                      std::span<const double> coefRe, std::span<const double> coefIm,
+                      bool coefIsMatrix, double s);
+
+} // namespace modMathGeneral

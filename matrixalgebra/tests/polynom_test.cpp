@@ -1,0 +1,126 @@
+#include "matrixalgebra/polynom.h"
+
+#include "matrixalgebra/tests/matrixfixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using Kind = checked::ArithmeticError::Kind;
+using modMathGeneral::polynom;
+using Values = std::vector<double>;
+
+// Coefficients in reverse order of writing, as the function library passes them.
+std::vector<double> reversed(std::vector<double> v)
+{
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+class PolynomTest : public MatrixTest {
+protected:
+    modMathGeneral::PolynomResult numbers(double x, double xIm, double s,
+                                          std::vector<double> coefficients,
+                                          std::vector<double> coefficientsIm = {})
+    {
+        coefficientsIm.resize(coefficients.size());
+        return polynom(state, x, xIm, false, reversed(coefficients), reversed(coefficientsIm),
+                       false, s);
+    }
+
+    // The coefficients as one matrix, written in the first coefficient's slot.
+    modMathGeneral::PolynomResult withMatrix(double x, int coefficients, int coefficientsIm = 0)
+    {
+        return polynom(state, x, 0, false, Values{99, double(coefficients)},
+                       Values{0, double(coefficientsIm)}, true, 0);
+    }
+
+    Columns rowsOfId(double id) const
+    {
+        return transposed(columnsOf(state.matrices.field(int(id))));
+    }
+};
+
+TEST_F(PolynomTest, PointsAndCoefficientsGiveANumber)
+{
+    const struct {
+        double x, xIm, s;
+        std::vector<double> coefficients, coefficientsIm;
+        double re, im;
+    } cases[] = {
+        {2, 0, 0, {1, 2, 3}, {}, 17, 0},
+        {2, 0, 1, {1, 2, 3}, {}, 34, 0},
+        {2, 0, -1, {4}, {}, 2, 0},
+        {-2, 0, 0, {0, 0, 1}, {}, 4, 0},
+        {0, 1, 0, {1, 0, 1}, {}, 0, 0}, // 1 + i^2
+        {0, 1, 0, {1}, {}, 1, 0},       // i^0 is 1 + 0i
+        {1, 1, 0, {0, 1}, {}, 1, 1},
+        {1, -1, 0, {0, 1}, {}, 1, -1}, // a negative imaginary part
+                                       // takes the complex path
+        {0, 0, 0, {5, 1}, {}, 5, 0},   // 0^0 is 1
+        {2, 0, 0, {1, 0}, {0, 1}, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const auto r = numbers(c.x, c.xIm, c.s, c.coefficients, c.coefficientsIm);
+        EXPECT_EQ(state.evalErrorText, QString());
+        EXPECT_FALSE(r.isMatrix);
+        EXPECT_NEAR(r.re, c.re, 1e-12) << c.x << "," << c.xIm << " s=" << c.s;
+        EXPECT_NEAR(r.im, c.im, 1e-12) << c.x << "," << c.xIm << " s=" << c.s;
+    }
+}
+
+TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
+{
+    const int points = byRows("P", {{1}, {2}, {3}});
+    auto r = polynom(state, points, 0, true, Values{1, 0}, Values{0, 0}, false, 0);
+    ASSERT_TRUE(r.isMatrix);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{1, 2, 3}}));
+    EXPECT_LE(r.im, 0); // real
+
+    // A complex column of points (i; 1) squared.
+    const int z = byRows("Z", {{0}, {1}}, {{1}, {0}});
+    r = polynom(state, z, state.matrices.field(z).imagIndex, true, Values{1, 0, 0}, Values{0, 0, 0},
+                false, 0);
+    ASSERT_TRUE(r.isMatrix);
+    ASSERT_GT(r.im, 0);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{-1, 1}}));
+    EXPECT_EQ(rowsOfId(r.im), (Columns{{0, 0}}));
+
+    r = withMatrix(2, byRows("C", {{1, 2, 3}}));
+    EXPECT_FALSE(r.isMatrix);
+    EXPECT_EQ(r.re, 17.0);
+    r = withMatrix(2, byRows("K", {{1}, {2}, {3}})); // a column is one set too
+    EXPECT_EQ(r.re, 17.0);
+    r = withMatrix(2, byRows("C2", {{1, 2, 3}, {0, 0, 1}}));
+    ASSERT_TRUE(r.isMatrix);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{17}, {4}}));
+    const int complexSet = byRows("CI", {{1, 0}}, {{0, 1}}); // 1 + i*x
+    r = withMatrix(2, complexSet, state.matrices.field(complexSet).imagIndex);
+    EXPECT_EQ(r.re, 1.0);
+    EXPECT_EQ(r.im, 2.0);
+}
+
+TEST_F(PolynomTest, FailingPowersAndMissingMatrices)
+{
+    const struct {
+        double x, s;
+        Kind kind;
+    } cases[] = {
+        {-2, 0.5, Kind::InvalidArgument},
+        {0, -1, Kind::DivisionByZero},
+        {1e200, 0, Kind::Overflow},
+    };
+    for (const auto& c : cases) {
+        try {
+            numbers(c.x, 0, c.s, {1, 1, 1});
+            ADD_FAILURE() << c.x;
+        } catch (const checked::ArithmeticError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.x;
+        }
+    }
+    EXPECT_THROW(polynom(state, 4711, 0, true, Values{1}, Values{0}, false, 0),
+                 checked::ArithmeticError);
+    EXPECT_THROW(withMatrix(2, 4711), checked::ArithmeticError);
+}
+
+} // namespace
