@@ -58,6 +58,13 @@ enum Code { Kond, Det, Inv, Bidiag, Hess, Decomp, Eigval, Eigvec, Rr2c };
 void evaluate(FunctionCall& call, int code);
 } // namespace linearalgebra
 
+namespace matrixfunctions {
+enum Code { Lspace, Transpose, Tr, Length, VecProd, Norm, Flip, Euler };
+// Evenly spaced values, transposing and flipping, trace, length, cross product and norms of
+// matrices, and the polar form of a number.
+void evaluate(FunctionCall& call, int code);
+} // namespace matrixfunctions
+
 // The names whose family this build does not provide: the arguments are taken (so that the
 // failure shows the whole call) and the call fails with a clear text.
 void notAvailable(FunctionCall& call, int code);

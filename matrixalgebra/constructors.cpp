@@ -2,6 +2,8 @@
 
 #include "platform/core/checked.h"
 
+#include <algorithm>
+
 namespace modMathMatrix {
 
 namespace {
@@ -57,6 +59,16 @@ MatrixField makeMatrix(QStringView kind, int a, int b, double fill)
 
 MatrixField makeMatrix(QStringView kind, int a, int b, std::span<const double> values)
 {
+    if (is(kind, QLatin1StringView("lspace"))) {
+        if (values.size() < 2)
+            outOfRange();
+        MatrixField m = zeros(a, b);
+        const double step = checked::finite(values[1] - values[0]) / (double(b) + 1.0);
+        for (FieldColumn& c : m.columns)
+            for (size_t k = 0; k < c.values.size(); ++k)
+                c.values[k] = checked::finite(double(k) * step + values[0]);
+        return m;
+    }
     if (!is(kind, QLatin1StringView("arrayedMatrix")))
         return makeMatrix(kind, a, b, 0.0);
     MatrixField m = zeros(a, b);
@@ -85,6 +97,17 @@ MatrixField transposeMatrix(const MatrixField& input)
             t.columns[size_t(i)].values[size_t(j)] = source[size_t(i)];
     }
     return t;
+}
+
+MatrixField flipMatrix(const MatrixField& input, QStringView direction)
+{
+    MatrixField flipped = input;
+    if (is(direction, QLatin1StringView("lr")))
+        std::reverse(flipped.columns.begin(), flipped.columns.end());
+    else
+        for (FieldColumn& c : flipped.columns)
+            std::reverse(c.values.begin(), c.values.end());
+    return flipped;
 }
 
 MatrixField zeroedMatrix(QStringView mode, const MatrixField& input)

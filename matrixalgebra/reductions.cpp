@@ -1,5 +1,6 @@
 #include "matrixalgebra/reductions.h"
 
+#include "matrixalgebra/norms.h"
 #include "platform/core/checked.h"
 
 namespace modMathMatrix {
@@ -31,7 +32,7 @@ double extreme(const MatrixField& mat, bool largest)
 } // namespace
 
 double matrixFunction(QStringView name, const MatrixField& mat, double& count,
-                      ImaginaryPart& imag)
+                      ImaginaryPart& imag, double auxValue)
 {
     if (is(name, QLatin1StringView("min")))
         return extreme(mat, false);
@@ -65,6 +66,9 @@ double matrixFunction(QStringView name, const MatrixField& mat, double& count,
         imag.result = 0.0;
         return product;
     }
+    double result = 0.0;
+    if (normFunction(name, mat, imag.record, count, auxValue, count, imag.result, result))
+        return result;
     return 0.0;
 }
 

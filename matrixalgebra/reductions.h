@@ -19,10 +19,12 @@ struct ImaginaryPart {
 // - "min", "max": the smallest / largest signed real value, starting from cell (0, 0);
 // - "SUM": the sum of the real parts, starting from 0; imag.result the sum of the imaginary
 //   parts (0 for a real matrix); count grows by the number of cells;
-// - "PROD": the product of the real values, starting from 1; imag.result 0; count as "SUM".
+// - "PROD": the product of the real values, starting from 1; imag.result 0; count as "SUM";
+// - the norms, "tr" and "ssd" of normFunction (matrixalgebra/norms.h): count is the exponent p
+//   of "norm" and "length" and the counter of "ssd", auxValue the reference value of "ssd".
 // Any other word gives 0. A matrix without cells is out of range.
 double matrixFunction(QStringView name, const MatrixField& mat, double& count,
-                      ImaginaryPart& imag);
+                      ImaginaryPart& imag, double auxValue = 0.0);
 
 // A real call without a count.
 double matrixFunction(QStringView name, const MatrixField& mat);

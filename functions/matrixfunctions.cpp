@@ -1,0 +1,192 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "math/complexmath.h"
+#include "matrixalgebra/constructors.h"
+#include "matrixalgebra/norms.h"
+#include "matrixalgebra/reductions.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <array>
+
+namespace matrixfunctions {
+
+namespace {
+
+using namespace modMathMatrix;
+
+constexpr int kNormType = 4018;
+constexpr int kReductionFailed = 4019;
+constexpr int kNotMatrixText = 3944;
+
+MatrixStore& storeOf(FunctionCall& call)
+{
+    return call.state().matrices;
+}
+
+// The record of a matrix value and of its imaginary part (none for a real one).
+struct MatrixValue {
+    int id = 0;
+    int imagId = 0;
+    MatrixField re;
+    MatrixField im;
+    const MatrixField* imag() const { return imagId > 0 ? &im : nullptr; }
+};
+
+MatrixValue matrixOf(FunctionCall& call, const StackValue& v)
+{
+    MatrixValue m;
+    m.id = rt::clng(v.item);
+    m.re = storeOf(call).getMatrix(m.id);
+    if (v.complexPart > 0) {
+        m.imagId = rt::clng(v.complexPart);
+        m.im = storeOf(call).getMatrix(m.imagId);
+    }
+    return m;
+}
+
+void linearSpace(FunctionCall& call)
+{
+    const StackValue count = call.last();
+    const StackValue end = call.pop();
+    const StackValue start = call.pop();
+    if (count.isMatrix) call.refuseMatrix();
+    if (count.complexPart != 0.0 || end.complexPart != 0.0 || start.complexPart != 0.0)
+        call.refuseComplex();
+    call.state().resultType = ResultType::MatrixStored;
+    const std::array<double, 2> range{start.item, end.item};
+    const MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count.item) - 1, range);
+    MatrixStore& store = storeOf(call);
+    call.pushMatrix(store.storeMatrix(store.createNewTempMatrix(), m, false, QString()), 0);
+}
+
+// Transposes or flips a matrix value in place of a temporary, a number stays as it is.
+template <typename Reshape>
+void reshape(FunctionCall& call, const StackValue& v, Reshape reshaped)
+{
+    if (!v.isMatrix) {
+        call.stack().Push(v.item, false, v.complexPart);
+        return;
+    }
+    MatrixStore& store = storeOf(call);
+    int imagId = 0;
+    if (v.complexPart > 0) {
+        const int id = rt::clng(v.complexPart);
+        imagId = store.storeMatrix(id, reshaped(store.getMatrix(id)), false, QString());
+    }
+    const int id = rt::clng(v.item);
+    const int result = store.storeMatrix(id, reshaped(store.getMatrix(id)), false, QString());
+    call.pushMatrix(result, imagId);
+    call.state().resultType = ResultType::MatrixStored;
+}
+
+// A reduction whose shape test failed: its 0 stays on the stack.
+[[noreturn]] void reductionFailed(FunctionCall& call, const ReductionError& e)
+{
+    call.push(0.0);
+    FunctionCall::raise(kReductionFailed, e.text());
+}
+
+// tr and length (the Euclidean norm of a row or column).
+void traceOrLength(FunctionCall& call, bool trace)
+{
+    const StackValue v = call.last();
+    if (!v.isMatrix) call.refuseNumber();
+    const MatrixValue m = matrixOf(call, v);
+    double p = 2.0;
+    ImaginaryPart imag{m.imag(), 0.0};
+    try {
+        const double result = matrixFunction(trace ? u"tr" : u"length", m.re, p, imag);
+        call.push(result, trace ? imag.result : 0.0);
+    } catch (const ReductionError& e) {
+        reductionFailed(call, e);
+    }
+}
+
+void vectorProduct(FunctionCall& call)
+{
+    const StackValue b = call.last();
+    if (!b.isMatrix)
+        FunctionCall::raise(kReductionFailed, ComBas::resText(kNotMatrixText, QStringLiteral("2")));
+    const StackValue a = call.pop();
+    if (!a.isMatrix)
+        FunctionCall::raise(kReductionFailed, ComBas::resText(kNotMatrixText, QStringLiteral("1")));
+    const MatrixValue x = matrixOf(call, a), y = matrixOf(call, b);
+    int imagId = 0;
+    try {
+        const int id = modMathMatrix::vectorProduct(storeOf(call), x.re, x.imag(), y.re, y.imag(),
+                                                    imagId);
+        call.pushMatrix(id, imagId);
+    } catch (const ReductionError& e) {
+        reductionFailed(call, e);
+    }
+}
+
+bool isNormWord(const QString& type)
+{
+    for (const char* word : {"rs", "max", "cs", "f", "ss", "zs"})
+        if (type.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void norm(FunctionCall& call)
+{
+    const QString type = call.text(call.last().item);
+    const StackValue v = call.pop();
+    if (!v.isMatrix) {
+        call.push(modMathGeneral::Pythag2(v.item, v.complexPart));
+        return;
+    }
+    const MatrixValue m = matrixOf(call, v);
+    ImaginaryPart imag{m.imag(), 0.0};
+    try {
+        if (rt::isNumeric(type, QLatin1Char('.'))) {
+            double p = rt::cdbl(type, QLatin1Char('.'));
+            call.push(matrixFunction(u"norm", m.re, p, imag));
+        } else if (isNormWord(type)) {
+            double unused = 0.0;
+            call.push(matrixFunction(QString(type + QStringLiteral("norm")), m.re, unused, imag));
+        } else {
+            call.push(0.0);
+            FunctionCall::raise(kNormType, QStringLiteral("Unknown norm type argument: \\b\\cf2 ") +
+                                               type + QStringLiteral("\\b0\\cf0 "));
+        }
+    } catch (const ReductionError& e) {
+        reductionFailed(call, e);
+    }
+}
+
+void polarForm(FunctionCall& call)
+{
+    const StackValue v = call.last();
+    if (v.isMatrix) call.refuseMatrix();
+    double argument = 0.0;
+    const double modulus = modMathGeneral::euler(v.item, v.complexPart, argument);
+    call.push(modulus, argument);
+    call.state().resultType = ResultType::Polar;
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    switch (code) {
+    case Lspace: linearSpace(call); break;
+    case Transpose: reshape(call, call.last(), transposeMatrix); break;
+    case Tr: traceOrLength(call, true); break;
+    case Length: traceOrLength(call, false); break;
+    case VecProd: vectorProduct(call); break;
+    case Norm: norm(call); break;
+    case Flip: {
+        const QString direction = call.text(call.last().item);
+        reshape(call, call.pop(),
+                [&direction](const MatrixField& m) { return flipMatrix(m, direction); });
+        break;
+    }
+    case Euler: polarForm(call); break;
+    }
+}
+
+} // namespace matrixfunctions
