@@ -209,7 +209,7 @@ constexpr BuiltinFunction kFunctions[] = {
     {"eigval", 1, nullptr, linearalgebra::evaluate, linearalgebra::Eigval},
     {"eigvec", 1, nullptr, linearalgebra::evaluate, linearalgebra::Eigvec},
     {"rr2c", 2, "...", linearalgebra::evaluate, linearalgebra::Rr2c},
-    {"create", 6, nullptr, notAvailable, 6},
+    {"create", 6, nullptr, matrixfunctions::evaluate, matrixfunctions::Create},
     {"size", 2, nullptr, notAvailable, 2},
     {"rename", 2, "T1;T2", notAvailable, 2},
     {"flip", 2, nullptr, matrixfunctions::evaluate, matrixfunctions::Flip},

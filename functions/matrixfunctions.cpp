@@ -4,6 +4,7 @@
 #include "engine/evalstate.h"
 #include "math/complexmath.h"
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/creatematrix.h"
 #include "matrixalgebra/norms.h"
 #include "matrixalgebra/reductions.h"
 #include "platform/core/runtime.h"
@@ -158,6 +159,31 @@ void norm(FunctionCall& call)
     }
 }
 
+void create(FunctionCall& call)
+{
+    const QString typeText = call.text(call.last().item);
+    const QString colName = call.text(call.popNumber());
+    const QString rowName = call.text(call.popNumber());
+    const QString formulas = call.text(call.popNumber());
+    const int colCount = rt::clng(call.popNumber());
+    const int rowCount = rt::clng(call.popNumber());
+    MatrixField imag;
+    bool hasImag = false;
+    bool canceled = false;
+    const MatrixField m = createMatrix(call.state(), rowCount, colCount, formulas, rowName,
+                                       colName, typeText, imag, call.variables(), hasImag, canceled);
+    if (canceled) throw EvaluationCanceled();
+    if (!call.state().evalErrorText.isEmpty()) { // the formula's own error ends the evaluation
+        call.push(0.0);
+        return;
+    }
+    MatrixStore& store = storeOf(call);
+    const int id = store.storeMatrix(store.createNewTempMatrix(), m, false, QString());
+    call.pushMatrix(id, hasImag ? store.storeMatrix(store.createNewTempMatrix(), imag, false,
+                                                    QString())
+                                : 0);
+}
+
 void polarForm(FunctionCall& call)
 {
     const StackValue v = call.last();
@@ -186,6 +212,7 @@ void evaluate(FunctionCall& call, int code)
         break;
     }
     case Euler: polarForm(call); break;
+    case Create: create(call); break;
     }
 }
 

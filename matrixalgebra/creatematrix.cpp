@@ -1,0 +1,80 @@
+#include "matrixalgebra/creatematrix.h"
+
+#include "engine/evalstate.h"
+#include "engine/parser.h"
+#include "engine/variables.h"
+#include "matrixalgebra/constructors.h"
+#include "platform/core/keystate.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace modMathMatrix {
+
+namespace {
+
+constexpr qint64 kTestAfterMs = 1000;
+constexpr int kLocalVariableList = -10;
+
+} // namespace
+
+MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QString& formulaList,
+                         const QString& rowName, const QString& colName, const QString& typeText,
+                         MatrixField& imagMatrix, CVariables& callerVars, bool& hasImag,
+                         bool& canceled)
+{
+    canceled = false;
+    MatrixField result = makeMatrix(u"empty", colCount - 1, rowCount - 1);
+    result.dataType = typeText;
+    const QStringList formulas = formulaList.split(QLatin1Char('|'));
+
+    CParser parser(state);
+    parser.setVariables(callerVars);
+    state.evalErrorText.clear();
+    callerVars.Add(rowName, 0.0);
+    callerVars.Add(colName, 0.0);
+
+    ProgressDisplay& progress = state.progressDisplay();
+    progress.showProgress(QStringLiteral("Create matrix %"), 1, false);
+    keystate::escapePoller().escapePressed(); // a press before the call does not count
+    qint64 reference = keystate::clock().nowMs();
+
+    for (int i = 0; i < colCount; ++i) {
+        if (i < formulas.size()) {
+            parser.ParseInfix(formulas[i], colName + QLatin1Char(';') + rowName,
+                              kLocalVariableList, 0, QString(), true);
+            if (!state.evalErrorText.isEmpty()) return {};
+        }
+        callerVars.setValue(colName, i + 1);
+        std::vector<double>& column = result.columns[size_t(i)].values;
+        for (int j = 0; j < rowCount; ++j) {
+            callerVars.setValue(rowName, j + 1);
+            double imag = 0.0;
+            column[size_t(j)] = parser.Execute(imag);
+            if (!state.evalErrorText.isEmpty()) return {};
+            if (imag != 0.0) {
+                if (!hasImag) {
+                    imagMatrix = makeMatrix(u"empty", colCount - 1, rowCount - 1);
+                    imagMatrix.dataType = typeText;
+                    hasImag = true;
+                }
+                imagMatrix.columns[size_t(i)].values[size_t(j)] = imag;
+            }
+            const qint64 now = keystate::clock().nowMs();
+            if (now - reference <= kTestAfterMs) continue;
+            if (keystate::escapePoller().escapePressed()) {
+                canceled = true;
+                return {};
+            }
+            reference = now;
+            const double done = (double(j) + 1.0 + (double(i) + 1.0) * (double(rowCount) + 1.0)) /
+                                ((double(rowCount) + 1.0) * (double(colCount) + 1.0)) * 100.0;
+            progress.showProgress(QString::number(std::nearbyint(done)), 1, false);
+        }
+    }
+    progress.showProgress(QString(), 0, true);
+    return result;
+}
+
+} // namespace modMathMatrix

@@ -1,0 +1,77 @@
+#include "matrixalgebra/tests/matrixfixture.h"
+
+namespace {
+
+// Every query of the time moves it on by more than a second, so that every cell tests.
+class SlowClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return now_ += 1100; }
+
+private:
+    mutable qint64 now_ = 0;
+};
+
+class HeldEscape : public keystate::EscapePoller {
+public:
+    bool escapePressed() override { return true; }
+};
+
+class RecordedProgress : public ProgressDisplay {
+public:
+    void showProgress(const QString& text, int percentMode, bool reset) override
+    {
+        calls.append(text + "|" + QString::number(percentMode) + "|" + QString::number(reset));
+    }
+    QStringList calls;
+};
+
+using CreateMatrixTest = MatrixTest;
+
+TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
+{
+    struct Case {
+        const char* formula;
+        Columns re, im;
+    };
+    const Case cases[] = {
+        {"create(3;2;m*10+n)", {{11, 12}, {21, 22}, {31, 32}}, {}},
+        {"create(2;2;m*i)", {{0, 0}, {0, 0}}, {{1, 1}, {2, 2}}},
+        {"create(2;3;m|n)", {{1, 2, 3}, {2, 2, 3}}, {}},
+        {"create(2;1;m|n|m*n)", {{1}, {2}}, {}},
+        {"create(2;2;r+c;r;c)", {{2, 3}, {3, 4}}, {}},
+    };
+    for (const Case& c : cases) {
+        Columns im;
+        EXPECT_EQ(matrixResult(c.formula, &im), c.re) << c.formula;
+        EXPECT_EQ(im, c.im) << c.formula;
+    }
+    const Columns defaults = matrixResult("create()");
+    ASSERT_EQ(defaults.size(), 100u);
+    EXPECT_EQ(defaults[99], (std::vector<double>{100, 100}));
+    EXPECT_EQ(rowsOf("ans").size(), 100u);
+
+    eval("create(2;2;m+nosuchname)");
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+    eval("create(0;2;m)");
+    EXPECT_TRUE(state.evalErrorText.startsWith(
+        platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange)));
+}
+
+TEST_F(CreateMatrixTest, ProgressAndEscapeOnceASecondHasPassed)
+{
+    SlowClock clock;
+    RecordedProgress progress;
+    keystate::setClock(&clock);
+    state.progress = &progress;
+    matrixResult("create(2;2;m)");
+    EXPECT_EQ(progress.calls, (QStringList{"|0|1", "Create matrix %|1|0", "44|1|0", "56|1|0",
+                                           "78|1|0", "89|1|0", "|0|1"}));
+
+    HeldEscape escape;
+    keystate::setEscapePoller(&escape);
+    eval("create(2;2;m)");
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3956));
+    keystate::setClock(nullptr);
+}
+
+} // namespace
