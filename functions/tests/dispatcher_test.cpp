@@ -98,7 +98,7 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
         const char* name;
         int values;
     } cases[] = {{"ANIMATE", 7}, {"DIPOLX", 9}, {"FILLCURVE", 4}, {"PLOTPC", 6},
-                 {"R_HNL", 5},   {"LSPACE", 3}, {"FLIP", 2},      {"TRANSPOSE", 1}};
+                 {"R_HNL", 5},   {"PREFIX", 3}, {"DELTA", 2},     {"HOLD", 1}};
     for (const auto& c : cases) {
         stack.clear();
         stack.Push(-1, false, 0);
