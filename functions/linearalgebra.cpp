@@ -36,19 +36,21 @@ constexpr int kShape = 4040;
 constexpr int kNotMatrixText = 3944;
 constexpr int kTooFewRowsText = 3496;
 
-// A matrix argument: its store ids and its record (with the imaginary parts when complex).
+// A matrix argument: its store ids and its records in the store (with the imaginary parts when
+// complex). The records are read before anything is stored, which may move them.
 struct MatrixArgument {
     int id = 0;
     int imagId = 0; // above 0 for a complex matrix
-    MatrixField re;
-    MatrixField im;
+    const MatrixField* reField = nullptr;
+    const MatrixField* imField = nullptr;
 
     bool complex() const { return imagId > 0; }
-    int rows() const { return re.rowCount(); }
-    int cols() const { return re.columnCount(); }
+    const MatrixField& re() const { return *reField; }
+    int rows() const { return reField->rowCount(); }
+    int cols() const { return reField->columnCount(); }
     bool square() const { return rows() == cols(); }
-    alglib::real_2d_array array() const { return matrixToArray(re); }
-    alglib::complex_2d_array complexArray() const { return complexMatrixToArray(re, im); }
+    alglib::real_2d_array array() const { return matrixToArray(*reField); }
+    alglib::complex_2d_array complexArray() const { return complexMatrixToArray(*reField, *imField); }
 };
 
 MatrixArgument argumentOf(FunctionCall& call, const StackValue& v)
@@ -57,10 +59,10 @@ MatrixArgument argumentOf(FunctionCall& call, const StackValue& v)
     MatrixArgument m;
     const MatrixStore& store = call.state().matrices;
     m.id = rt::clng(v.item);
-    m.re = store.getMatrix(m.id);
+    m.reField = &store.field(m.id);
     if (v.complexPart > 0) {
         m.imagId = rt::clng(v.complexPart);
-        m.im = store.getMatrix(m.imagId);
+        m.imField = &store.field(m.imagId);
     }
     return m;
 }

@@ -1,0 +1,112 @@
+// Linear algebra through the formula language against calling the numerical library directly:
+// determinant, inverse and eigenvalues of one 300 x 300 matrix, side by side in one run.
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/parser.h"
+#include "functions/computation.h"
+
+#include <benchmark/benchmark.h>
+#include <libalglib/linalg.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kOrder = 300;
+
+struct Fixture {
+    Fixture()
+    {
+        modParser::initParser(state, 8);
+        installComputation(state);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        MatrixField m;
+        m.columns.resize(kOrder);
+        array.setlength(kOrder, kOrder);
+        for (int c = 0; c < kOrder; ++c)
+            for (int r = 0; r < kOrder; ++r) {
+                const double v = value(random) + (r == c ? 4.0 : 0.0);
+                m.columns[size_t(c)].values.push_back(v);
+                array(r, c) = v;
+            }
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true,
+                                   QStringLiteral("A"));
+    }
+    EvalState state;
+    alglib::real_2d_array array;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Compiled once; every run is one top-level evaluation of the line.
+void runFormula(benchmark::State& bench, const char* formula)
+{
+    Fixture& f = fixture();
+    CParser parser(f.state);
+    parser.ParseInfix(modParser::normalizeFormula(QString::fromLatin1(formula), true), QString(),
+                      0, 0, QString(), false);
+    for (auto _ : bench) {
+        f.state.evalErrorText.clear();
+        double im = 0.0;
+        benchmark::DoNotOptimize(parser.Execute(im));
+        if (!f.state.evalErrorText.isEmpty()) bench.SkipWithError("evaluation failed");
+    }
+}
+
+void BM_DetFormula(benchmark::State& bench)
+{
+    runFormula(bench, "det(A)");
+}
+
+void BM_DetAlglib(benchmark::State& bench)
+{
+    const alglib::real_2d_array& a = fixture().array;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(alglib::rmatrixdet(a, kOrder));
+}
+
+void BM_InvFormula(benchmark::State& bench)
+{
+    runFormula(bench, "inv(A)");
+}
+
+void BM_InvAlglib(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        alglib::real_2d_array a = fixture().array;
+        alglib::ae_int_t info = 0;
+        alglib::matinvreport report;
+        alglib::rmatrixinverse(a, kOrder, info, report);
+        benchmark::DoNotOptimize(a(0, 0));
+    }
+}
+
+void BM_EigvalFormula(benchmark::State& bench)
+{
+    runFormula(bench, "eigval(A)");
+}
+
+void BM_EigvalAlglib(benchmark::State& bench)
+{
+    const alglib::real_2d_array& a = fixture().array;
+    for (auto _ : bench) {
+        alglib::real_1d_array wr, wi;
+        alglib::real_2d_array vl, vr;
+        benchmark::DoNotOptimize(alglib::rmatrixevd(a, kOrder, 0, wr, wi, vl, vr));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DetFormula)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetAlglib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvFormula)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvAlglib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigvalFormula)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigvalAlglib)->Unit(benchmark::kMillisecond);
