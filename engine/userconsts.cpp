@@ -1,12 +1,15 @@
 #include "engine/userconsts.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/boundedread.h"
 #include "platform/core/programfolder.h"
+#include "services/readfailure.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -103,29 +106,41 @@ void UserConstants::removeAt(int index)
         consts_.erase(consts_.begin() + index);
 }
 
-bool UserConstants::load(const QString& path)
+UserConstants::LoadResult UserConstants::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
+    LoadResult result;
+    const boundedread::Result read = boundedread::readFile(path, boundedread::kConstantsBound);
+    if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
+        result.kind = failure->kind == boundedread::Failure::Missing ? LoadResult::Missing
+                                                                     : LoadResult::Unreadable;
+        result.reason = ComBas::readFailureText(*failure, boundedread::kConstantsBound);
+        return result;
+    }
+    const QByteArray& data = std::get<QByteArray>(read);
     Reader in(data);
     qint32 count = 0;
-    if (!in.readInt32(count))
-        return false;
+    if (!in.readInt32(count)) {
+        result.kind = LoadResult::Damaged;
+        return result;
+    }
     if (count < 0)
-        return true;
+        return result;
     // Records are read while complete ones remain; the count alone allocates nothing.
     std::vector<UserConstant> loaded;
     for (qint64 i = 0; i <= count; ++i) {
         UserConstant c;
         if (!in.readText(c.name) || !in.readText(c.description) || !in.readDouble(c.value)
-            || !in.readUInt8(c.reserved))
+            || !in.readUInt8(c.reserved)) {
+            result.kind = LoadResult::Damaged;
             break;
-        loaded.push_back(std::move(c));
+        }
+        if (!std::isfinite(c.value))
+            result.refused.append(c.name);
+        else
+            loaded.push_back(std::move(c));
     }
     consts_ = std::move(loaded);
-    return true;
+    return result;
 }
 
 bool UserConstants::save(const QString& path) const
@@ -141,12 +156,9 @@ bool UserConstants::save(const QString& path) const
         out.append(char(c.reserved));
     }
     // The file is rewritten from its first byte: what lies beyond the new end stays.
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly)) {
-        const QByteArray previous = old.readAll();
-        if (previous.size() > out.size())
-            out.append(previous.sliced(out.size()));
-    }
+    const boundedread::Result old = boundedread::readFile(path, boundedread::kConstantsBound);
+    if (const auto* previous = std::get_if<QByteArray>(&old); previous && previous->size() > out.size())
+        out.append(previous->sliced(out.size()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

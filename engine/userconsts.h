@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -38,10 +39,23 @@ public:
     void removeAt(int index);         // later ones move down
     void clear() { consts_.clear(); }
 
-    // Reads the file into the table. A missing or unreadable file leaves the table as
-    // it was; a negative count leaves it untouched; a file cut short keeps the records
-    // read completely. False when the file could not be read at all.
-    bool load(const QString& path);
+    // What a load found.
+    struct LoadResult {
+        enum Kind { Read, Missing, Unreadable, Damaged };
+        Kind kind = Read;
+        QString reason;      // Unreadable: why, for the user
+        QStringList refused; // names whose value is not a finite number (left out)
+        // The file could be read (perhaps in part).
+        explicit operator bool() const { return kind == Read || kind == Damaged; }
+        // Something the user should hear of: all but a whole file and a missing one.
+        bool isIncomplete() const { return kind == Unreadable || kind == Damaged || !refused.isEmpty(); }
+    };
+
+    // Reads the file into the table: only a regular file within a size bound. A missing or
+    // unreadable file leaves the table as it was; a negative count leaves it untouched; a
+    // file cut short keeps the records read completely (Damaged); a constant whose value is
+    // not finite is refused.
+    LoadResult load(const QString& path);
     // Writes the table from the first byte; bytes beyond the last record of a longer
     // old file stay (the next load ignores them). False when the file cannot be written.
     bool save(const QString& path) const;

@@ -12,9 +12,12 @@
 #include "mainwindow/version.h"
 #include "platform/core/runtime.h"
 #include "services/paths.h"
+#include "services/readfailure.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
+#include "services/ui/msgdialog.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 #include "toolwindows/editorshell.h"
@@ -28,6 +31,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +44,7 @@
 
 namespace {
 
+constexpr int kTextConstantsUnreadable = 3415, kTextNotFinite = 3416;
 constexpr double kDesignWidth = 7200, kDesignHeight = 6600; // twips, the window
 constexpr double kButtonWidth = 1245, kButtonHeight = 315;
 constexpr double kHelpHeight = 360, kFormulaHeight = 375;
@@ -349,10 +355,28 @@ void frmZorv::popupRefresh()
 
 void frmZorv::ioUserConsts(int load)
 {
-    if (load)
-        state_->userConsts.load(UserConstants::defaultPath());
-    else
-        state_->userConsts.save(UserConstants::defaultPath());
+    const QString path = UserConstants::defaultPath();
+    if (!load) {
+        // A file that was not read whole is kept rather than overwritten.
+        if (keepUserConstsFile_ && QFile::exists(path))
+            QFile::rename(path, ComBas::keepAsideName(path));
+        keepUserConstsFile_ = false;
+        state_->userConsts.save(path);
+        return;
+    }
+    const UserConstants::LoadResult read = state_->userConsts.load(path);
+    if (!read.isIncomplete())
+        return;
+    keepUserConstsFile_ = true;
+    const QString reason = read.kind == UserConstants::LoadResult::Unreadable ? read.reason
+                           : read.kind == UserConstants::LoadResult::Damaged
+                               ? ComBas::damagedFileText()
+                               : ComBas::resText(kTextNotFinite, read.refused.join(QStringLiteral(", ")));
+    const auto shown = [](const QString& p) { return ComBas::rtfEscape(QDir::toNativeSeparators(p)); };
+    ComBas::showMsg(ComBas::resText(kTextConstantsUnreadable,
+                                    {shown(path), ComBas::rtfEscape(reason),
+                                     shown(ComBas::keepAsideName(path))}),
+                    QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"), 154);
 }
 
 void frmZorv::rehighlightAll()

@@ -246,6 +246,7 @@ private:
     std::vector<QPointer<frmDiag>> diagForms_;
     std::vector<QPointer<frmEditor>> editorForms_;
     int curDiag_ = 0;
+    bool keepUserConstsFile_ = false; // the constants file was not read whole
     QPointer<frmKeyBoard> keypad_;
 
     mainwindow::AdvertRotation ads_;

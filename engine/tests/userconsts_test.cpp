@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class UserConstantsFile : public ::testing::Test {
@@ -116,15 +118,32 @@ TEST_F(UserConstantsFile, DamagedFilesLoadTheirCompleteRecordsOnly)
 
     // Shorter than the count itself: the table stays as it was.
     write(QByteArray::fromHex("0000"));
-    EXPECT_FALSE(loaded.load(path));
+    EXPECT_EQ(loaded.load(path).kind, UserConstants::LoadResult::Damaged);
     EXPECT_EQ(loaded.size(), 2);
+}
+
+TEST_F(UserConstantsFile, ValuesThatAreNotFiniteAreRefused)
+{
+    UserConstants table;
+    for (const double value : {1.5, std::nan(""), HUGE_VAL, -HUGE_VAL, 2.5})
+        table.add({QString("c%1").arg(table.size()), "", value, 0});
+    ASSERT_TRUE(table.save(path));
+    UserConstants loaded;
+    const UserConstants::LoadResult result = loaded.load(path);
+    EXPECT_EQ(result.kind, UserConstants::LoadResult::Read);
+    EXPECT_EQ(result.refused, QStringList({"c1", "c2", "c3"}));
+    EXPECT_TRUE(result.isIncomplete());
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded.at(1).value, 2.5);
 }
 
 TEST_F(UserConstantsFile, MissingFileLeavesTheTableAlone)
 {
     UserConstants table;
     table.add({"k", "", 3, 0});
-    EXPECT_FALSE(table.load(dir.filePath("none.fil")));
+    EXPECT_EQ(table.load(dir.filePath("none.fil")).kind, UserConstants::LoadResult::Missing);
+    EXPECT_FALSE(table.load(dir.filePath("none.fil")).isIncomplete());
+    EXPECT_EQ(table.load(dir.path()).kind, UserConstants::LoadResult::Unreadable);
     EXPECT_EQ(table.size(), 1);
     EXPECT_FALSE(table.save(dir.filePath("no/such/folder/gVars.fil")));
 }

@@ -1,6 +1,7 @@
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "engine/userconsts.h"
 #include "mainwindow/version.h"
 #include "platform/ui/rtfreader.h"
 #include "services/ui/rtfplain.h"
@@ -146,6 +147,37 @@ TEST_F(StartupTest, ADamagedSettingsFileStillLoadsAndKeepsTheWorksheet)
     w.taskCom(frmZorv::taskSaveAndExit);
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*6");
     EXPECT_EQ(settingsQuestions(), 2);
+}
+
+TEST_F(StartupTest, ConstantsNotReadWholeAreToldAndTheFileIsKept)
+{
+    UserConstants written;
+    written.add({"g", "", 9.81, 0});
+    written.add({"bad", "", std::nan(""), 0});
+    const QString path = UserConstants::defaultPath();
+    ASSERT_TRUE(written.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray full = file.readAll();
+    file.close();
+    const std::pair<QByteArray, const char*> cases[] = {{full, "bad ist keine endliche Zahl"},
+                                                        {full.left(12), "unvollständig"}};
+    for (const auto& [bytes, reason] : cases) {
+        QFile::remove(path + ".bak");
+        writeFile(path, bytes);
+        questions.clear();
+        frmZorv& w = load();
+        ASSERT_EQ(questions.size(), 1u) << reason;
+        EXPECT_TRUE(questions[0].text.contains(path)) << questions[0].text.toStdString();
+        EXPECT_TRUE(questions[0].text.contains(QString::fromUtf8(reason)))
+            << questions[0].text.toStdString();
+        EXPECT_EQ(w.evalState().userConsts.size(), bytes == full ? 1 : 0);
+        w.taskCom(frmZorv::taskSaveUserConsts);
+        QFile kept(path + ".bak");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        main.reset();
+    }
 }
 
 TEST_F(StartupTest, AsksOnceWhetherToLookForUpdates)
