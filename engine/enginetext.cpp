@@ -1,8 +1,60 @@
 #include "engine/enginetext.h"
 
+#include "engine/formitem.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
+
+namespace {
+
+// How the user writes an internal operator character; nothing for any other character.
+QStringView userNotation(QChar c)
+{
+    if (c == OperatorText::exponent[0])
+        return u"e";
+    if (c == OperatorText::lessEqual[0])
+        return u"<=";
+    if (c == OperatorText::greaterEqual[0])
+        return u">=";
+    if (c == OperatorText::exclusiveOr[0])
+        return u"^^";
+    if (c == OperatorText::argSeparator[0])
+        return u";";
+    return {};
+}
+
+bool isInvisible(QChar c)
+{
+    return c != u' ' && (c.isSpace() || !c.isPrint());
+}
+
+} // namespace
 
 QString engineText(int id, const QStringList& values)
 {
     return values.isEmpty() ? ComBas::resText(id) : ComBas::resText(id, values);
+}
+
+QString shownFormulaText(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    QString out;
+    const auto flush = [&] {
+        out += ComBas::rtfEscape(plain);
+        plain.clear();
+    };
+    for (const QChar c : text) {
+        if (const QStringView user = userNotation(c); !user.isEmpty()) {
+            plain += user;
+        } else if (isInvisible(c)) {
+            flush();
+            out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        } else {
+            plain += c;
+        }
+    }
+    flush();
+    if (out.trimmed().isEmpty())
+        return u'"' + out + u'"';
+    return out;
 }

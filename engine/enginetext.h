@@ -2,6 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // A text of the numbered table in the current language, placeholders filled in order.
 QString engineText(int id, const QStringList& values = {});
+
+// Formula text (as the user wrote it, or in the engine's internal notation) made ready to fill
+// a placeholder of a message: internal operator characters written as the user writes them,
+// rich-text characters escaped, characters that cannot be seen named ("<U+00A0>"), and an
+// empty or blank text shown between quotes.
+QString shownFormulaText(QStringView text);

@@ -7,7 +7,6 @@
 #include "math/numbertexts.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
-#include "services/rtfescape.h"
 
 #include <cmath>
 #include <optional>
@@ -64,7 +63,7 @@ std::optional<double> radixLiteral(const QString& prefix, const QString& digits)
 // Text 3953 with the name and the argument, and today's date as the input example.
 QString invalidDateText(const QString& name, const QString& arg)
 {
-    return engineText(3953, {ComBas::rtfEscape(name), ComBas::rtfEscape(arg)}) +
+    return engineText(3953, {shownFormulaText(name), shownFormulaText(arg)}) +
            rt::shortDateText(std::floor(rt::now())) + QStringLiteral(" \\cf0 ");
 }
 

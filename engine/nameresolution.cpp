@@ -9,7 +9,6 @@
 
 #include "math/numbertexts.h"
 #include "platform/core/runtime.h"
-#include "services/rtfescape.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
         return readAtEvaluation();
     if (parser.Variables().contains(name))
         return number(parser.Variables().Value(name, state.evalErrorText));
-    state.evalErrorText = engineText(3942, {ComBas::rtfEscape(name)});
+    state.evalErrorText = engineText(3942, {shownFormulaText(name)});
 }
 
 // A user variable: its text read in the notation of its number type, which becomes the

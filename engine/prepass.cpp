@@ -8,7 +8,6 @@
 #include "engine/modparser.h"
 #include "engine/textargs.h"
 
-#include "services/rtfescape.h"
 #include "services/settings.h"
 
 #include <optional>
@@ -168,7 +167,7 @@ QString CallRewriter::listedName(int group, int position, const QString& name) c
 
 bool CallRewriter::tooFewArguments(const QString& shownName)
 {
-    state.evalErrorText = engineText(3952, {ComBas::rtfEscape(shownName)});
+    state.evalErrorText = engineText(3952, {shownFormulaText(shownName)});
     return false;
 }
 

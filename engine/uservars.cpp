@@ -2,7 +2,6 @@
 
 #include "engine/enginetext.h"
 
-#include "services/rtfescape.h"
 
 #include <stdexcept>
 
@@ -97,7 +96,7 @@ QString cUserVars::Value(const QString& varname, int& vType, QString& errorText)
 {
     const UserVariable* v = find(varname);
     if (!v) {
-        errorText = engineText(3943, {ComBas::rtfEscape(varname)});
+        errorText = engineText(3943, {shownFormulaText(varname)});
         return QString();
     }
     vType = v->vType;

@@ -232,7 +232,8 @@ int matrixIdOf(double value)
 
 QString operatorCaption(QChar op)
 {
-    return engineText(1362) + QStringLiteral(" \\b\\cf2 ") + op + QStringLiteral("\\cf0\\b0 ");
+    return engineText(1362) + QStringLiteral(" \\b\\cf2 ") + shownFormulaText(QString(op)) +
+           QStringLiteral("\\cf0\\b0 ");
 }
 
 CDoubleStack::CDoubleStack(EvalState& state, int capacityHint)
@@ -324,7 +325,7 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
         if (op == OpCode::Power)
             fail(e.textId(), 3935, rt::cstr(a.item), QLatin1Char('^') + rt::cstr(b.item));
         else
-            fail(e.textId(), 3936, QString(opChar(op)),
+            fail(e.textId(), 3936, shownFormulaText(QString(opChar(op))),
                  modParser::complexToText(b.item, b.complexPart, b.isMatrix));
         return false;
     }

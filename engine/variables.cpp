@@ -2,7 +2,6 @@
 
 #include "engine/enginetext.h"
 
-#include "services/rtfescape.h"
 
 #include <atomic>
 
@@ -62,7 +61,7 @@ double CVariables::Value(const QString& varname, QString& errorText) const
 {
     const int slot = slotOf(varname);
     if (slot < 0) {
-        errorText = engineText(3943, {ComBas::rtfEscape(varname)});
+        errorText = engineText(3943, {shownFormulaText(varname)});
         return 0.0;
     }
     return entries[size_t(slot)].value;

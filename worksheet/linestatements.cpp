@@ -5,7 +5,7 @@
 #include "engine/reservednames.h"
 #include "services/blanks.h"
 #include "services/names.h"
-#include "services/rtfescape.h"
+#include "engine/enginetext.h"
 #include "services/settings.h"
 #include "services/texts.h"
 
@@ -73,7 +73,7 @@ Assignment splitAssignment(const QString& statement)
 
 QString acceptName(EvalState& state, const QString& name)
 {
-    const QString shown = ComBas::rtfEscape(name);
+    const QString shown = shownFormulaText(name);
     if (!beginsWithLetter(name))
         return ComBas::resText(kMustBeginWithLetter, shown);
     if (!ComBas::isNameChars(name))
