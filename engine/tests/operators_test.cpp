@@ -62,8 +62,8 @@ TEST_F(EngineTest, ComparisonsSetTheTruthValueType)
     EXPECT_EQ(state.resultType, 7);
 }
 
-// Each failure: the failure's description in front of text 3936 with the operator and the
-// right operand, or text 3935 for "^".
+// Each failure: the failure's description in front of text 3936 with the operator (as the user
+// writes it, escaped) and the right operand, or text 3935 for "^".
 TEST_F(EngineTest, FailuresNameTheOperatorAndOperand)
 {
     using Kind = checked::ArithmeticError::Kind;
@@ -74,11 +74,11 @@ TEST_F(EngineTest, FailuresNameTheOperatorAndOperand)
     } cases[] = {
         {"1/0", description(Kind::DivisionByZero) + text(3936, {"/", "0"})},
         {"(-8)?3", description(Kind::InvalidArgument) + text(3936, {"?", "3"})},
-        {"7\\0.4", description(Kind::DivisionByZero) + text(3936, {"\\", "0.4"})},
+        {"7\\0.4", description(Kind::DivisionByZero) + text(3936, {"\\\\", "0.4"})},
         {"7%0", description(Kind::DivisionByZero) + text(3936, {"%", "0"})},
         {"3e9%2", description(Kind::Overflow) + text(3936, {"%", "2"})},
         {"(3e9)&1", description(Kind::Overflow) + text(3936, {"&", "1"})},
-        {"1\u00AA400", description(Kind::Overflow) + text(3936, {"\u00AA", "400"})},
+        {"1\u00AA400", description(Kind::Overflow) + text(3936, {"e", "400"})},
         {"(-8)^0.5", description(Kind::InvalidArgument) + text(3935, {"-8", "^0.5"})},
         {"0^-1", description(Kind::DivisionByZero) + text(3935, {"0", "^-1"})},
         {"0^i", description(Kind::InvalidArgument) + text(3935, {"0", "^0"})},
