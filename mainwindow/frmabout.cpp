@@ -8,7 +8,7 @@
 #include "services/paths.h"
 #include "services/texts.h"
 #include "services/ui/fading.h"
-#include "services/ui/ontop.h"
+#include "services/ui/modalshow.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
@@ -132,9 +132,7 @@ void frmAbout::showModal(std::function<void()> showHelp, QWidget* parent)
         box.done(Rejected);
         return;
     }
-    modSpecialEffects::fadeForm(&box, true, true);
-    ComBas::applyOnTop(&box);
-    box.exec();
+    ComBas::execDialog(box);
 }
 
 void frmAbout::load()
@@ -154,7 +152,7 @@ void frmAbout::done(int result)
 {
     if (!closed_) {
         closed_ = true;
-        modSpecialEffects::fadeForm(this, false, false);
+        modSpecialEffects::fadeForm(this, false);
     }
     QDialog::done(result);
 }

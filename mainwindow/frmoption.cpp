@@ -8,7 +8,7 @@
 #include "services/ui/commondialogs.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
-#include "services/ui/ontop.h"
+#include "services/ui/modalshow.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
@@ -226,9 +226,7 @@ void frmOption::showModal(OptionsHost& host, QWidget* parent)
             dialog.cancelClicked();
         return;
     }
-    modSpecialEffects::fadeForm(&dialog, true, true);
-    ComBas::applyOnTop(&dialog);
-    dialog.exec();
+    ComBas::execDialog(dialog);
 }
 
 void frmOption::load()
@@ -400,7 +398,7 @@ void frmOption::finish(int result)
     if (finished_)
         return;
     finished_ = true;
-    modSpecialEffects::fadeForm(this, false, false);
+    modSpecialEffects::fadeForm(this, false);
     if (QWidget* main = parentWidget())
         main->raise();
     QDialog::done(result);

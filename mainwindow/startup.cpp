@@ -129,7 +129,7 @@ void frmZorv::load()
     tlbM_->update();
     rehighlightAll();
 
-    modSpecialEffects::fadeForm(this, true, false);
+    modSpecialEffects::fadeForm(this, true);
     swapUpdater();
     askUpdates();
     QGuiApplication::restoreOverrideCursor();

@@ -235,7 +235,7 @@ void frmZorv::CMD_Click(int index)
     case 0:
         if (shutdownRan_)
             return;
-        modSpecialEffects::fadeForm(this, false, false);
+        modSpecialEffects::fadeForm(this, false);
         QCoreApplication::processEvents();
         taskCom(taskSaveAndExit);
         QCoreApplication::processEvents();

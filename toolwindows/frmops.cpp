@@ -12,7 +12,7 @@
 #include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
 #include "services/ui/inputhistory.h"
-#include "services/ui/ontop.h"
+#include "services/ui/modalshow.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
@@ -303,8 +303,7 @@ void frmOPs::showModal()
             dialog.cancelClicked();
         return;
     }
-    dialog.fadeIn();
-    dialog.exec();
+    ComBas::execDialog(dialog);
 }
 
 void frmOPs::installAsDialogRunner()
@@ -350,12 +349,6 @@ void frmOPs::prepare()
         move(screen->geometry().center() - rect().center());
     QGuiApplication::restoreOverrideCursor();
     tmrSetFoc_.start();
-}
-
-void frmOPs::fadeIn()
-{
-    modSpecialEffects::fadeForm(this, true, true);
-    ComBas::applyOnTop(this);
 }
 
 void frmOPs::layoutPage()

@@ -85,8 +85,6 @@ public:
 
     // The Load handler up to the fade: working copy, captions, layout, page set-up.
     void prepare();
-    // Fades the window in (hidden again, ready for exec()) and applies always-on-top.
-    void fadeIn();
 
     DialogRequest& workingCopy() { return work_; }
     OpsPage* page() const { return page_; }

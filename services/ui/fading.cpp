@@ -148,7 +148,7 @@ int fadeLevel()
     return windowAlpha < 25 ? 200 : std::min(windowAlpha, 255);
 }
 
-void fadeForm(QWidget* form, bool fadeIn, bool hideAfter)
+void fadeForm(QWidget* form, bool fadeIn)
 {
     if (!form)
         return;
@@ -198,11 +198,8 @@ void fadeForm(QWidget* form, bool fadeIn, bool hideAfter)
             }
         }
     }
-    if (fadeIn) {
+    if (fadeIn)
         setAlpha(group, level);
-        if (hideAfter && group.first())
-            group.first()->hide();
-    }
 }
 
 } // namespace modSpecialEffects

@@ -26,10 +26,10 @@ void setWindowAlpha(QWidget* window, int alpha, bool useColourKey = false,
 // 200 when that is below 25.
 int fadeLevel();
 
-// Shows and fades the window in, or fades it out (the caller then closes it). With hideAfter a
-// faded-in window is hidden again at its level, ready for a modal show. While it fades, the
-// window takes no input, and a close or delete request waits until the fade has ended.
-void fadeForm(QWidget* form, bool fadeIn, bool hideAfter = false);
+// Shows and fades the window in, or fades it out (the caller then closes it). The window is
+// shown once and faded by its opacity only: a modal dialog stays shown for its exec(). While it
+// fades, the window takes no input, and a close or delete request waits until the fade has ended.
+void fadeForm(QWidget* form, bool fadeIn);
 
 } // namespace modSpecialEffects
 

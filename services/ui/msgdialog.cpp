@@ -6,7 +6,7 @@
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
-#include "services/ui/ontop.h"
+#include "services/ui/modalshow.h"
 #include "services/ui/pictures.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
@@ -110,7 +110,7 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
     {
         frmAbf dialog(query);
         dialog.load();
-        dialog.exec();
+        execDialog(dialog);
         result = dialog.answer();
     }
     QGuiApplication::restoreOverrideCursor();
@@ -184,8 +184,6 @@ void frmAbf::load()
 
     if (screen)
         move(screen->geometry().center() - rect().center());
-    modSpecialEffects::fadeForm(this, true, true);
-    applyOnTop(this);
 }
 
 double frmAbf::placePicture()

@@ -52,8 +52,8 @@ public:
     explicit frmAbf(const ComBas::MsgQuery& query, QWidget* parent = nullptr);
     ~frmAbf() override;
 
-    // Sizes the dialog to its message and the screen, arranges the buttons, centres the window
-    // and fades it in (hidden again, ready for exec()).
+    // Sizes the dialog to its message and the screen, arranges the buttons and centres the
+    // window, ready for its modal show.
     void load();
     int answer() const { return query_.defaultIndex; }
 

@@ -12,6 +12,7 @@
 #include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
 #include "services/ui/inputhistory.h"
+#include "services/ui/modalshow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -348,9 +350,13 @@ TEST_F(OpsDialogTest, DialogIsTopmostWhenAlwaysOnTopIsOn)
     ComBas::dialogRecord.mode = 17;
     frmOPs d;
     d.prepare();
-    d.fadeIn();
-    EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(d.isVisible()); // ready for the modal show
+    bool topmostWhileShown = false;
+    QTimer::singleShot(0, &d, [&] {
+        topmostWhileShown = d.isVisible() && d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        d.reject();
+    });
+    ComBas::execDialog(d);
+    EXPECT_TRUE(topmostWhileShown);
 }
 
 TEST_F(OpsDialogTest, EngineEvaluatesDialogFields)

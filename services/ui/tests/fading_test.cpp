@@ -98,9 +98,9 @@ TEST_F(FadingTest, WithoutEffectsAWindowShowsAtOnceAndKeepsItsOpacityOnClosing)
     modSpecialEffects::effectsOn = false;
     modSpecialEffects::windowAlpha = 255;
     QWidget dialog;
-    modSpecialEffects::fadeForm(&dialog, true, true);
+    modSpecialEffects::fadeForm(&dialog, true);
     EXPECT_EQ(steps[&dialog], (std::vector<int>{0, 255}));
-    EXPECT_FALSE(dialog.isVisible()); // hideAfter: ready for the modal show
+    EXPECT_TRUE(dialog.isVisible());
     modSpecialEffects::fadeForm(&dialog, false);
     EXPECT_EQ(steps[&dialog].size(), 2u);
 }
