@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace algLibSpecialFuncs {
 
@@ -23,6 +24,8 @@ constexpr double kMachinePrecision = 5e-16;
 constexpr double kDivergent = 1e300;
 constexpr int kSeriesCap = 10000;
 constexpr int kTermCap = 200;
+// Terms of the 1F1 power series: enough for arguments up to about 2000.
+constexpr int kConfluentTermCap = 5000;
 constexpr double kKummerRatio = 0.001;
 constexpr double kFudge = 30.0;
 constexpr double kStartBound = 1e9;
@@ -168,12 +171,12 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
     return y;
 }
 
-// Kummer's power series; err 1 when the next term would overflow or 200 terms do not settle.
+// Kummer's power series; err 1 when the next term would overflow or the terms do not settle.
 double series1F1(double a, double b, double x, double& err) {
     double an = a, bn = b, a0 = 1.0, sum = 1.0, n = 1.0, maxt = 0.0, t = 0.0;
     do {
         if (an == 0.0) return sum;
-        if (n > kTermCap) {
+        if (n > kConfluentTermCap) {
             err = 1.0;
             return sum;
         }
@@ -286,13 +289,18 @@ double confluent(double a, double b, double x, bool mayTransform) {
     if (pe < kMachinePrecision) return ps;
     double ae = std::numeric_limits<double>::infinity();
     double as = 0.0;
+    std::optional<ArithmeticError> fault;
     try {
         as = asymptotic1F1(a, b, x, ae);
-    } catch (const ArithmeticError&) {
-        ae = std::numeric_limits<double>::infinity(); // the series alone decides
+    } catch (const ArithmeticError& e) {
+        fault = e; // the series alone decides
+        ae = std::numeric_limits<double>::infinity();
     }
     const double err = std::min(ae, pe);
-    if (!(err <= kConfluentLossLimit)) throw MathFailure(MathText::SeriesDiverges);
+    if (!(err <= kConfluentLossLimit)) {
+        if (fault) throw *fault; // a value beyond the range, as a rule
+        throw MathFailure(MathText::SeriesDiverges);
+    }
     return ae < pe ? as : ps;
 }
 

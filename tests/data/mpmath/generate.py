@@ -92,6 +92,15 @@ HYP2F1_ARGS = [(1.0, 1.0, 2.0, 0.5), (0.5, 0.5, 1.5, 0.25), (1.5, 2.5, 3.7, -0.8
 HYP1F1_ARGS = [(1.0, 2.0, 10.0), (0.5, 1.0, 1.0), (1.0, 2.0, 1.0), (2.0, 10.0, 1.0),
                (-1.0, -2.0, 3.0), (0.3, 1.7, -5.0), (1.5, 2.5, 30.0), (1.0, 2.0, -30.0),
                (2.5, 6.0, 120.0), (-2.5, 3.0, 0.7), (100.0, 100.05, 2.0), (0.5, 1.5, -0.25)]
+BESSEL_REAL_J = [(v, x) for v in (0.5, 2.5, -0.3, -7.25, 1.5, 30.5, 45.2, 120.7)
+                 for x in (0.001, 0.7, 3.0, 9.5, 17.0, 60.0) if v < 100 or x > 0.1] + \
+                [(600.5, 450.0), (600.5, 600.0), (600.5, 800.0), (600.5, 200000.0), (3.0, 2.0),
+                 (-3.0, 2.0), (2.0, 1e-20), (-0.5, 1e-17)]
+BESSEL_REAL_I = [(v, x) for v in (0.5, -0.5, 1.5, -2.3, 7.75, 40.5) for x in (0.01, 1.0, 5.0, 30.0,
+                                                                             150.0, 600.0)]
+BESSEL_REAL_YK = [(v, x) for v in (0.5, 1.3, -2.7, 5.5) for x in (0.1, 1.0, 4.0, 12.0)]
+BESSEL_REAL_K = BESSEL_REAL_YK + [(v, x) for v in (0.0, 0.05, 2.0, 7.0, 30.5, 60.0)
+                                  for x in (0.01, 1.9, 2.1, 25.0, 600.0)]
 
 
 def student_cdf(x, n):
@@ -144,6 +153,10 @@ def special_rows():
     rows += [("studentDens", x, n, 0, student_pdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
     rows += [("hypergeometric1F1", a, b, x, mp.hyp1f1(mpf(a), mpf(b), mpf(x)))
              for a, b, x in HYP1F1_ARGS]
+    rows += [("besselJRealOrder", v, x, 0, mp.besselj(mpf(v), mpf(x))) for v, x in BESSEL_REAL_J]
+    rows += [("besselIRealOrder", v, x, 0, mp.besseli(mpf(v), mpf(x))) for v, x in BESSEL_REAL_I]
+    rows += [("besselYRealOrder", v, x, 0, mp.bessely(mpf(v), mpf(x))) for v, x in BESSEL_REAL_YK]
+    rows += [("besselKRealOrder", v, x, 0, mp.besselk(mpf(v), mpf(x))) for v, x in BESSEL_REAL_K]
     return rows
 
 

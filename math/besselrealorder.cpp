@@ -1,0 +1,593 @@
+#include "math/besselrealorder.h"
+
+#include "math/alglibcall.h"
+#include "math/hypergeometric.h"
+#include "math/mathfailure.h"
+#include "platform/core/checked.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace algLibSpecialFuncs {
+
+namespace {
+
+using checked::ArithmeticError;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kSmall = 5e-16;
+constexpr double kRenormalise = 1.44115188075856e17;
+constexpr double kGammaLimit = 170.624376956303;
+constexpr int kFractionCap = 1000;
+constexpr double kLargeArgument = 300.0;
+const double kLogLimit = std::log(1e300);
+
+constexpr double kLambda[] = {1.0,
+                              0.104166666666667,
+                              0.0835503472222222,
+                              0.128226574556327,
+                              0.29184902646414,
+                              0.881627267443758,
+                              3.32140828186277,
+                              14.9957629868626};
+constexpr double kMu[] = {1.0,
+                          -0.145833333333333,
+                          -0.0987413194444444,
+                          -0.143312053915895,
+                          -0.317227202678414,
+                          -0.94242914795712,
+                          -3.51120304082635};
+constexpr double kP1[] = {-0.208333333333333, 0.125};
+constexpr double kP2[] = {0.334201388888889, -0.401041666666667, 0.0703125};
+constexpr double kP3[] = {-1.02581259645062, 1.84646267361111, -0.8912109375, 0.0732421875};
+constexpr double kP4[] = {4.66958442342625, -11.207002616223, 8.78912353515625, -2.3640869140625,
+                          0.112152099609375};
+constexpr double kP5[] = {-28.2120725582002, 84.6362176746007, -91.81824154324,
+                          42.5349987453885,  -7.36879435947963, 0.227108001708984};
+constexpr double kP6[] = {212.570130039217,  -765.252468141182, 1059.990452528,
+                          -699.579627376133, 218.190511744212,  -26.4914304869516,
+                          0.572501420974731};
+constexpr double kP7[] = {-1919.45766231841, 8061.72218173731, -13586.5500064341,
+                          11655.3933368645,  -5305.6469786134, 1200.90291321635,
+                          -108.090919788395, 1.72772750258446};
+
+template <size_t N> double horner(double w, const double (&c)[N])
+{
+    double r = 0.0;
+    for (double coefficient : c)
+        r = r * w + coefficient;
+    return r;
+}
+
+bool isWhole(double v)
+{
+    return std::floor(v) == v;
+}
+
+void airy(double x, double& ai, double& aip)
+{
+    double bi = 0.0, bip = 0.0;
+    alglibCall([&] {
+        alglib::airy(x, ai, aip, bi, bip);
+        return ai + aip;
+    });
+}
+
+double j0(double x)
+{
+    return alglibCall([x] { return alglib::besselj0(x); });
+}
+
+double j1(double x)
+{
+    return alglibCall([x] { return alglib::besselj1(x); });
+}
+
+// J_newn(x) / J_n(x) by the continued fraction for J_n / J_n-1 and backward recurrence; may
+// lower n by one, and newn comes back as the order reached.
+double recurrence(double& n, double x, double& newn, bool cancel)
+{
+    bool lowered = false;
+    double ans = 1.0;
+    for (;;) {
+        double pkm2 = 0.0, qkm2 = 1.0, pkm1 = x, qkm1 = n + n;
+        const double xk = -x * x;
+        double yk = qkm1;
+        ans = 1.0;
+        int count = 0;
+        double t = 1.0;
+        do {
+            yk += 2.0;
+            const double pk = pkm1 * yk + pkm2 * xk;
+            const double qk = qkm1 * yk + qkm2 * xk;
+            pkm2 = pkm1;
+            pkm1 = pk;
+            qkm2 = qkm1;
+            qkm1 = qk;
+            const double r = qk != 0.0 ? pk / qk : 0.0;
+            if (r != 0.0) {
+                t = std::fabs((ans - r) / r);
+                ans = r;
+            } else {
+                t = 1.0;
+            }
+            if (++count > kFractionCap) break;
+            if (std::fabs(pk) > kRenormalise) {
+                pkm2 /= kRenormalise;
+                pkm1 /= kRenormalise;
+                qkm2 /= kRenormalise;
+                qkm1 /= kRenormalise;
+            }
+        } while (t > kSmall);
+        if (n < 0.0 && !lowered && std::fabs(ans) < 0.125) {
+            lowered = true;
+            n -= 1.0;
+            continue;
+        }
+        break;
+    }
+    const double kf = newn;
+    double pk = 1.0;
+    double pkm1 = checked::divide(1.0, ans);
+    double pkm2 = 0.0;
+    double k = n - 1.0;
+    double r = 2.0 * k;
+    do {
+        pkm2 = checked::divide(pkm1 * r - pk * x, x);
+        pk = pkm1;
+        pkm1 = pkm2;
+        r -= 2.0;
+        k -= 1.0;
+    } while (k > kf + 0.5);
+    if (cancel && kf >= 0.0 && std::fabs(pk) > std::fabs(pkm1)) {
+        k += 1.0;
+        pkm2 = pk;
+    }
+    newn = k;
+    return checked::finite(pkm2);
+}
+
+// The power series, x > 0.
+double series(double n, double x)
+{
+    const double z = -x * x / 4.0;
+    double u = 1.0, y = 1.0, k = 1.0, t = 1.0;
+    do {
+        u *= checked::divide(z, (k + n) * k);
+        y += u;
+        k += 1.0;
+        if (y != 0.0) t = std::fabs(u / y);
+    } while (t > kSmall);
+    int e = 0;
+    std::frexp(x / 2.0, &e);
+    const double scaled = std::trunc(e * n);
+    if (scaled > -1023 && scaled < 1023 && n > 0 && n < kGammaLimit)
+        return checked::finite(y * std::pow(x / 2.0, n) / std::tgamma(n + 1.0));
+    double sign = 0.0;
+    double t2 = n * std::log(x / 2.0) - alglibCall([n, &sign] { return alglib::lngamma(n + 1.0, sign); });
+    if (y < 0.0) {
+        sign = -sign;
+        y = -y;
+    }
+    t2 += std::log(y);
+    if (t2 < -kLogLimit) return 0.0;
+    return sign * checked::exp(t2); // a value beyond the range overflows
+}
+
+// The Hankel expansion for large x.
+double hankel(double n, double x)
+{
+    const double m = 4.0 * n * n;
+    const double z = 8.0 * x;
+    double k = 1.0, j = 1.0, p = 1.0, u = (m - 1.0) / z, q = u, sign = 1.0, conv = 1.0;
+    double pp = 1e38, qq = 1e38, t = 1.0;
+    bool flag = false;
+    do {
+        k += 2.0;
+        j += 1.0;
+        sign = -sign;
+        u *= (m - k * k) / (z * j);
+        p += sign * u;
+        k += 2.0;
+        j += 1.0;
+        u *= (m - k * k) / (z * j);
+        q += sign * u;
+        t = std::fabs(u / p);
+        if (t < conv) {
+            conv = t;
+            qq = q;
+            pp = p;
+            flag = true;
+        }
+        if (flag && t > conv) break; // the terms grow again
+    } while (t > kSmall);
+    const double phase = x - (0.5 * n + 0.25) * kPi;
+    return std::sqrt(2.0 / (x * kPi)) * (pp * std::cos(phase) - qq * std::sin(phase));
+}
+
+// The expansion near x = n through Airy functions.
+double transition(double n, double x)
+{
+    const double cbn = std::cbrt(n);
+    const double z = (x - n) / cbn;
+    const double c2 = std::cbrt(2.0);
+    double ai = 0.0, aip = 0.0;
+    airy(-c2 * z, ai, aip);
+    const double zz = z * z, z3 = zz * z;
+    const double F[] = {
+        1.0,
+        -z / 5.0,
+        (-0.09 * z3 + 0.0857142857142857) * zz,
+        (0.136714285714286 * z3 - 0.0549206349206349) * z3 - 0.00444444444444444,
+        (((0.00135 * z3 - 0.160360544217687) * z3 + 0.0425901875901876) * z3 +
+         0.00273304473304473) *
+            z};
+    const double G[] = {
+        0.3 * zz, -0.242857142857143 * z3 + 0.0142857142857143,
+        ((-0.009 * z3 + 0.193968253968254) * z3 - 0.0117460317460317) * z,
+        ((0.0196071428571429 * z3 - 0.159836940836941) * z3 + 0.00638383838383838) * zz};
+    double pp = 0.0, qq = 0.0, nk = 1.0;
+    const double cbn2 = std::cbrt(n * n);
+    for (int k = 0; k <= 4; ++k) {
+        pp += F[k] * nk;
+        if (k != 4) qq += G[k] * nk;
+        nk /= cbn2;
+    }
+    return c2 * ai * pp / cbn + std::cbrt(4.0) * aip * qq / n;
+}
+
+// The uniform asymptotic (Debye) expansion for large orders.
+double uniform(double n, double x)
+{
+    const double cbn = std::cbrt(n);
+    double z = (x - n) / cbn;
+    if (std::fabs(z) <= 0.7) return transition(n, x);
+    z = x / n;
+    const double zz = 1.0 - z * z;
+    double sz = 0.0, t = 0.0, zeta = 0.0, nflg = 1.0;
+    if (zz > 0.0) {
+        sz = std::sqrt(zz);
+        t = 1.5 * (std::log((1.0 + sz) / z) - sz);
+        zeta = std::cbrt(t * t);
+    } else {
+        sz = std::sqrt(-zz);
+        t = 1.5 * (sz - std::acos(1.0 / z));
+        zeta = -std::cbrt(t * t);
+        nflg = -1.0;
+    }
+    const double z32i = std::fabs(1.0 / t);
+    const double sqz = std::cbrt(t);
+    const double cbn2 = std::cbrt(n * n);
+    double ai = 0.0, aip = 0.0;
+    airy(cbn2 * zeta, ai, aip);
+    const double w = 1.0 / zz;
+    const double u[8] = {1.0,
+                         horner(w, kP1) / sz,
+                         horner(w, kP2) / zz,
+                         horner(w, kP3) / (sz * zz),
+                         horner(w, kP4) / (zz * zz),
+                         horner(w, kP5) / (sz * zz * zz),
+                         horner(w, kP6) / (zz * zz * zz),
+                         horner(w, kP7) / (sz * zz * zz * zz)};
+    double pp = 0.0, qq = 0.0, np = 1.0, akl = 1e300, bkl = 1e300;
+    bool doA = true, doB = true;
+    for (int k = 0; k <= 3; ++k) {
+        const int tk = 2 * k, tkp1 = tk + 1;
+        double zp = 1.0, ak = 0.0, bk = 0.0;
+        for (int s = 0; s <= tk; ++s) {
+            if (doA) {
+                const double sign = (s % 4) > 1 ? nflg : 1.0;
+                ak += sign * kMu[s] * zp * u[tk - s];
+            }
+            if (doB) {
+                const int m = tkp1 - s;
+                const double sign = ((m + 1) % 4) > 1 ? nflg : 1.0;
+                bk += sign * kLambda[s] * zp * u[m];
+            }
+            zp *= z32i;
+        }
+        if (doA) {
+            ak *= np;
+            if (std::fabs(ak) < akl) {
+                akl = std::fabs(ak);
+                pp += ak;
+            } else {
+                doA = false;
+            }
+        }
+        if (doB) {
+            bk += kLambda[tkp1] * zp * u[0];
+            bk = -(np * bk) / sqz;
+            if (std::fabs(bk) < bkl) {
+                bkl = std::fabs(bk);
+                qq += bk;
+            } else {
+                doB = false;
+            }
+        }
+        if (np < kSmall) break;
+        np /= n * n;
+    }
+    const double norm = std::sqrt(std::sqrt(4.0 * zeta / zz));
+    return norm * (ai * pp / cbn + aip * qq / (cbn2 * n));
+}
+
+// (x/2)^v / Gamma(v + 1), the value of J_v and I_v for a vanishing x.
+double leadingTerm(double v, double x)
+{
+    double sign = 0.0;
+    const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
+    const double e = v * std::log(x / 2.0) - lg;
+    if (e < -745.0) return 0.0;
+    return sign * checked::exp(e);
+}
+
+// sin(v pi) with the full-precision pi, exactly 0 at whole v.
+double sinPi(double v)
+{
+    double r = std::fmod(v, 2.0);
+    if (r > 1.0)
+        r -= 2.0;
+    else if (r < -1.0)
+        r += 2.0;
+    if (r > 0.5)
+        r = 1.0 - r;
+    else if (r < -0.5)
+        r = -1.0 - r;
+    return std::sin(kPi * r);
+}
+
+double cosPi(double v)
+{
+    return sinPi(v + 0.5);
+}
+
+// I_v(x) for large x by its asymptotic expansion e^x / sqrt(2 pi x) sum (-1)^k a_k(v) / x^k,
+// where the formula through 1F1 would pass through e^(2x).
+double iLargeArgument(double v, double x)
+{
+    const double mu = 4.0 * v * v;
+    double term = 1.0, sum = 1.0, last = 1.0;
+    for (int k = 1; k < 200; ++k) {
+        const double odd = 2.0 * k - 1.0;
+        term *= -(mu - odd * odd) / (8.0 * k * x);
+        if (std::fabs(term) > last && odd * odd > mu) break; // the series starts to diverge
+        sum += term;
+        last = std::fabs(term);
+        if (last < 1e-17 * std::fabs(sum)) break;
+    }
+    // e^x split in two so that a value near the top of the range is not lost early.
+    const double half = checked::exp(x / 2.0);
+    return checked::finite(half * (half / std::sqrt(2.0 * kPi * x)) * sum);
+}
+
+// K_(n+1/2)(x) in closed form: sqrt(pi / 2x) e^-x sum (n + k)! / (k! (n - k)! (2x)^k).
+double kHalfInteger(double n, double x)
+{
+    double term = 1.0, sum = 1.0;
+    for (double k = 1.0; k <= n; k += 1.0) {
+        term *= (n + k) * (n - k + 1.0) / (k * 2.0 * x);
+        sum += term;
+    }
+    return checked::finite(std::sqrt(kPi / (2.0 * x)) * std::exp(-x) * sum);
+}
+
+// Taylor coefficients c_k of 1 / Gamma(1 + z).
+constexpr double kRecipGamma[] = {1.0,
+                                  0.5772156649015329,
+                                  -0.6558780715202538,
+                                  -0.0420026350340952,
+                                  0.1665386113822915,
+                                  -0.0421977345555443,
+                                  -0.0096219715278770,
+                                  0.0072189432466630,
+                                  -0.0011651675918591,
+                                  -0.0002152416741149,
+                                  0.0001280502823882,
+                                  -0.0000201348547807};
+
+// K_mu(x) and K_mu+1(x) for |mu| <= 1/2: Temme's series for x <= 2, Steed's continued fraction
+// above; both keep the full relative accuracy that I_-v - I_v loses.
+void kPair(double mu, double x, double& kmu, double& kmu1)
+{
+    constexpr double eps = 1e-16;
+    constexpr int cap = 100000;
+    if (x <= 2.0) {
+        const double gampl = 1.0 / std::tgamma(1.0 + mu);
+        const double gammi = 1.0 / std::tgamma(1.0 - mu);
+        double gam1 = 0.0;
+        if (std::fabs(mu) < 0.1) {
+            const double m2 = mu * mu;
+            for (int k = 11; k >= 1; k -= 2)
+                gam1 = gam1 * m2 + kRecipGamma[k];
+            gam1 = -gam1;
+        } else {
+            gam1 = (gammi - gampl) / (2.0 * mu);
+        }
+        const double gam2 = (gammi + gampl) / 2.0;
+        const double pimu = kPi * mu;
+        const double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        const double d = -std::log(x / 2.0);
+        double e = mu * d;
+        const double fact2 = std::fabs(e) < eps ? 1.0 : std::sinh(e) / e;
+        double ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+        double sum = ff;
+        e = std::exp(e);
+        double p = 0.5 * e / gampl;
+        double q = 0.5 / (e * gammi);
+        double c = 1.0;
+        const double dd = x * x / 4.0;
+        double sum1 = p;
+        for (int i = 1; i < cap; ++i) {
+            ff = (i * ff + p + q) / (i * i - mu * mu);
+            c *= dd / i;
+            p /= i - mu;
+            q /= i + mu;
+            const double del = c * ff;
+            sum += del;
+            sum1 += c * (p - i * ff);
+            if (std::fabs(del) < std::fabs(sum) * eps) break;
+        }
+        kmu = sum;
+        kmu1 = sum1 * 2.0 / x;
+        return;
+    }
+    double b = 2.0 * (1.0 + x);
+    double d = 1.0 / b;
+    double h = d, delh = d, q1 = 0.0, q2 = 1.0;
+    const double a1 = 0.25 - mu * mu;
+    double q = a1, c = a1, a = -a1;
+    double s = 1.0 + q * delh;
+    for (int i = 1; i < cap; ++i) {
+        a -= 2.0 * i;
+        c = -a * c / (i + 1.0);
+        const double qnew = (q1 - b * q2) / a;
+        q1 = q2;
+        q2 = qnew;
+        q += c * qnew;
+        b += 2.0;
+        d = 1.0 / (b + a * d);
+        delh = (b * d - 1.0) * delh;
+        h += delh;
+        const double dels = q * delh;
+        s += dels;
+        if (std::fabs(dels / s) < eps) break;
+    }
+    kmu = std::sqrt(kPi / (2.0 * x)) * std::exp(-x) / s;
+    kmu1 = kmu * (mu + x + 0.5 - a1 * h) / x;
+}
+
+} // namespace
+
+double besselJRealOrder(double v, double x)
+{
+    const double an = std::fabs(v);
+    double sign = 1.0;
+    const bool integral = isWhole(an);
+    if (integral) {
+        const bool odd = std::fmod(an, 2.0) == 1.0;
+        if (v < 0.0) {
+            if (odd) sign = -sign;
+            v = an;
+        }
+        if (x < 0.0) {
+            if (odd) sign = -sign;
+            x = -x;
+        }
+        if (v == 0.0) return j0(x);
+        if (v == 1.0) return sign * j1(x);
+    }
+    if (x < 0.0) throw MathFailure(MathText::NoRealValue);
+    double y = std::fabs(x);
+    if (y < kSmall) {
+        if (x == 0.0) {
+            if (v > 0.0) return 0.0;
+            throw MathFailure(MathText::InfiniteValue);
+        }
+        return sign * leadingTerm(v, x);
+    }
+    double k = 3.6 * std::sqrt(y);
+    double t = 3.6 * std::sqrt(an);
+    if (y < t && an > 21.0) return sign * series(v, x);
+    if (an < k && y > 21.0) return sign * hankel(v, x);
+    if (an >= 500.0) {
+        if (v < 0.0) return 0.0;
+        return sign * uniform(v, x);
+    }
+    double q = 1.0;
+    if (integral) {
+        k = 0.0;
+        q = recurrence(v, x, k, true);
+        if (k == 0.0) return sign * checked::divide(j0(x), q);
+        if (k == 1.0) return sign * checked::divide(j1(x), q);
+    }
+    if (2.0 * y < an || (v >= 0.0 && v < 20.0 && y > 6.0 && y < 20.0)) {
+        // Backward recurrence from a larger order.
+        k = v;
+        y = y + an + 1.0;
+        if (y < 30.0) y = 30.0;
+        y = v + std::floor(y - v);
+        q = recurrence(y, x, k, false);
+        return sign * series(y, x) * q;
+    }
+    if (k <= 30.0)
+        k = 2.0;
+    else if (k < 90.0)
+        k = 3.0 * k / 4.0;
+    if (an > k + 3.0) {
+        if (v < 0.0) k = -k;
+        k = std::floor(k) + (v - std::floor(v));
+        if (v > 0.0) {
+            q = recurrence(v, x, k, true);
+        } else {
+            t = k;
+            k = v;
+            q = recurrence(t, x, k, true);
+            k = t;
+        }
+        if (q == 0.0) return 0.0;
+    } else {
+        k = v;
+        q = 1.0;
+    }
+    y = std::fabs(k);
+    t = y < 26.0 ? (0.0083 * y + 0.09) * y + 12.9 : 0.9 * y;
+    double r = x > t ? hankel(k, x) : series(k, x);
+    r = v > 0.0 ? checked::divide(r, q) : r * q;
+    return checked::finite(sign * r);
+}
+
+double besselIRealOrder(double v, double x)
+{
+    if (v < 0.0 && isWhole(v)) v = -v;
+    if (x < 0.0) {
+        if (!isWhole(v)) throw MathFailure(MathText::NoRealValue);
+        const double odd = std::fmod(v, 2.0) == 1.0 ? -1.0 : 1.0;
+        return odd * besselIRealOrder(v, -x);
+    }
+    if (x == 0.0) {
+        if (v == 0.0) return 1.0;
+        if (v > 0.0) return 0.0;
+        throw MathFailure(MathText::InfiniteValue);
+    }
+    if (v < 0.0 && isWhole(v + 0.5)) {
+        // 1F1(v + 1/2; 2v + 1) has no value at these orders: I_-n-1/2 = I_n+1/2 + 2/pi (-1)^n K.
+        const double n = -v - 0.5;
+        const double parity = std::fmod(n, 2.0) == 0.0 ? 1.0 : -1.0;
+        return checked::finite(besselIRealOrder(-v, x) + 2.0 / kPi * parity * kHalfInteger(n, x));
+    }
+    if (x > kLargeArgument) return iLargeArgument(v, x);
+    double sign = 0.0;
+    const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
+    const double e = v * std::log(x / 2.0) - x - lg;
+    const double m = hypergeometric1F1(v + 0.5, 2.0 * v + 1.0, 2.0 * x);
+    if (e < -745.0) return 0.0;
+    return checked::finite(sign * checked::exp(e) * m);
+}
+
+double besselYRealOrder(double v, double x)
+{
+    const double s = sinPi(v);
+    return checked::divide(besselJRealOrder(v, x) * cosPi(v) - besselJRealOrder(-v, x), s);
+}
+
+double besselKRealOrder(double v, double x)
+{
+    if (x < 0.0) throw MathFailure(MathText::NoRealValue);
+    if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
+    v = std::fabs(v); // K_-v = K_v
+    const double n = std::floor(v + 0.5);
+    const double mu = v - n;
+    double kmu = 0.0, kmu1 = 0.0;
+    kPair(mu, x, kmu, kmu1);
+    for (double i = 1.0; i <= n; i += 1.0) { // upward recurrence, stable for K
+        const double next = checked::finite((mu + i) * (2.0 / x) * kmu1 + kmu);
+        kmu = kmu1;
+        kmu1 = next;
+    }
+    return checked::finite(kmu);
+}
+
+} // namespace algLibSpecialFuncs
