@@ -89,3 +89,23 @@ enum Code {
 // and their inverses, and the hypergeometric functions; the last argument selects by type.
 void evaluate(FunctionCall& call, int code);
 } // namespace integralfunctions
+
+namespace polynomials {
+enum Code { Hermite, Legendre, Chebyshev, Laguerre };
+// The classical polynomials: a value, the coefficients as a new matrix, or a sum over given
+// coefficients, chosen by the output type.
+void evaluate(FunctionCall& call, int code);
+} // namespace polynomials
+
+namespace cylinder {
+enum Code { BesselJSeries, Airy, Besself, Bessel };
+// Bessel functions of whole and real order and the Airy functions.
+void evaluate(FunctionCall& call, int code);
+} // namespace cylinder
+
+namespace fieldformulas {
+enum Code { Ylm, LaguerreG, RHnl, PHnl, DipolX, DipolY, DipolZ };
+// Spherical harmonics, the generalised Laguerre polynomial, hydrogen wave functions and the
+// field of a point dipole.
+void evaluate(FunctionCall& call, int code);
+} // namespace fieldformulas

@@ -8,6 +8,9 @@ namespace {
 
 namespace dist = distributions;
 namespace integral = integralfunctions;
+namespace poly = polynomials;
+namespace cyl = cylinder;
+namespace field = fieldformulas;
 
 // Name, values taken, call picture, branch, code (for notAvailable the count of values).
 // Call pictures: items joined by ";", where Nk is argument k as a number, Tk the text of text
@@ -53,14 +56,14 @@ constexpr BuiltinFunction kFunctions[] = {
     {"re", 1, nullptr, complexparts::evaluate, complexparts::Re},
     {"im", 1, nullptr, complexparts::evaluate, complexparts::Im},
     {"conj", 1, nullptr, complexparts::evaluate, complexparts::Conj},
-    {"Y_lm", 4, "N1;N2;N3;N4", notAvailable, 4},
-    {"LaguerreG", 3, "N1;N2;N3", notAvailable, 3},
-    {"Laguerre", 4, "N3;N4", notAvailable, 4},
-    {"R_Hnl", 5, nullptr, notAvailable, 5},
-    {"P_Hnl", 5, "N1;N2;N3;N4;N5", notAvailable, 5},
-    {"DipolX", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", notAvailable, 9},
-    {"DipolY", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", notAvailable, 9},
-    {"DipolZ", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", notAvailable, 9},
+    {"Y_lm", 4, "N1;N2;N3;N4", field::evaluate, field::Ylm},
+    {"LaguerreG", 3, "N1;N2;N3", field::evaluate, field::LaguerreG},
+    {"Laguerre", 4, "N3;N4", poly::evaluate, poly::Laguerre},
+    {"R_Hnl", 5, nullptr, field::evaluate, field::RHnl},
+    {"P_Hnl", 5, "N1;N2;N3;N4;N5", field::evaluate, field::PHnl},
+    {"DipolX", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", field::evaluate, field::DipolX},
+    {"DipolY", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", field::evaluate, field::DipolY},
+    {"DipolZ", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", field::evaluate, field::DipolZ},
     {"RGB", 3, "N1;N2;N3", complexparts::evaluate, complexparts::Rgb},
     {"ROUND", 2, nullptr, complexparts::evaluate, complexparts::Round},
     {"if", 3, nullptr, complexparts::evaluate, complexparts::If},
@@ -114,13 +117,13 @@ constexpr BuiltinFunction kFunctions[] = {
     {"lfac", 1, nullptr, gammaerror::evaluate, gammaerror::Lfac},
     {"gamma", 1, nullptr, gammaerror::evaluate, gammaerror::Gamma},
     {"ord", 1, nullptr, gammaerror::evaluate, gammaerror::Ord},
-    {"BesselJ", 2, nullptr, notAvailable, 2},
-    {"hermite", 4, "N3;N4", notAvailable, 4},
-    {"legendre", 4, "N3;N4", notAvailable, 4},
-    {"chebyshev", 4, "N3;N4", notAvailable, 4},
-    {"Airy", 2, nullptr, notAvailable, 2},
-    {"Besself", 3, nullptr, notAvailable, 3},
-    {"bessel", 3, "N2;N3", notAvailable, 3},
+    {"BesselJ", 2, nullptr, cyl::evaluate, cyl::BesselJSeries},
+    {"hermite", 4, "N3;N4", poly::evaluate, poly::Hermite},
+    {"legendre", 4, "N3;N4", poly::evaluate, poly::Legendre},
+    {"chebyshev", 4, "N3;N4", poly::evaluate, poly::Chebyshev},
+    {"Airy", 2, nullptr, cyl::evaluate, cyl::Airy},
+    {"Besself", 3, nullptr, cyl::evaluate, cyl::Besself},
+    {"bessel", 3, "N2;N3", cyl::evaluate, cyl::Bessel},
     {"beta", 2, "N1;N2", gammaerror::evaluate, gammaerror::Beta},
     {"dawson", 1, nullptr, gammaerror::evaluate, gammaerror::Dawson},
     {"ellipticalint", 3, nullptr, integral::evaluate, integral::EllipticalInt},

@@ -63,9 +63,11 @@ TEST_F(DispatcherTest, AnOverflowingExponentialBecomesOneE250)
 TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
 {
     ComBas::numberDisplay().decimalMode = 1;
-    call("Y_LM", {num(1.5), num(2), num(3), num(4)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "Y_LM"), "Y_LM", "1,5;2;3;4"));
-    EXPECT_EQ(stack.Count(), 0); // all four arguments were taken
+    // The dipole at its own position divides 0 by 0.
+    call("DIPOLX", {num(1.5), num(0), num(2), num(1.5), num(0), num(2), num(1), num(0), num(0)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(ComBas::resText(3451), "DIPOLX", "1,5;0;2;1,5;0;2;1;0;0"));
+    EXPECT_EQ(stack.Count(), 0); // all nine arguments were taken
 
     // A text argument is shown as its text, the decimal replaced there too; a table index
     // of 2.5 selects text 2.
@@ -97,8 +99,8 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
     const struct {
         const char* name;
         int values;
-    } cases[] = {{"ANIMATE", 7}, {"DIPOLX", 9}, {"FILLCURVE", 4}, {"PLOTPC", 6},
-                 {"R_HNL", 5},   {"PREFIX", 3}, {"DELTA", 2},     {"HOLD", 1}};
+    } cases[] = {{"ANIMATE", 7}, {"PLOT", 9},   {"FILLCURVE", 4}, {"PLOTPC", 6},
+                 {"SUM", 5},     {"PREFIX", 3}, {"DELTA", 2},     {"HOLD", 1}};
     for (const auto& c : cases) {
         stack.clear();
         stack.Push(-1, false, 0);

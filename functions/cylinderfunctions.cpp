@@ -1,0 +1,115 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "math/alglibcall.h"
+#include "math/besselrealorder.h"
+#include "math/seriesfunctions.h"
+#include "platform/core/runtime.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <cmath>
+
+namespace cylinder {
+
+namespace {
+
+using namespace algLibSpecialFuncs;
+
+constexpr int kMixedArgument = 4045;
+constexpr int kModifiedNotSupported = 4043;
+constexpr int kSeriesDigits = 8;
+
+double airy(FunctionCall& call) {
+    const double type = call.last().item;
+    const StackValue x = call.pop();
+    if (x.isMatrix) call.refuseMatrix();
+    if (x.complexPart != 0.0) call.refuseComplex();
+    double ai = 0, aip = 0, bi = 0, bip = 0;
+    alglibCall([&] {
+        alglib::airy(x.item, ai, aip, bi, bip);
+        return ai + aip + bi + bip;
+    });
+    if (type == 4) return bip;
+    if (type == 3) return bi;
+    if (type == 2) return aip;
+    return ai;
+}
+
+double realOrder(double n, double x, double kind) {
+    if (kind == 4) return besselKRealOrder(n, x);
+    if (kind == 3) return besselIRealOrder(n, x);
+    if (kind == 2) return besselYRealOrder(n, x);
+    return besselJRealOrder(n, x);
+}
+
+double wholeOrder(double n, double x, double kind) {
+    if (kind == 4) {
+        if (n == 0) return alglibCall([x] { return alglib::besselk0(x); });
+        if (n == 1) return alglibCall([x] { return alglib::besselk1(x); });
+        rt::clng(n); // a whole number within range
+        // Temme's method keeps full accuracy where the library's K_n holds about 8 digits.
+        return besselKRealOrder(n, x);
+    }
+    if (kind == 3) {
+        if (n == 0) return alglibCall([x] { return alglib::besseli0(x); });
+        if (n == 1) return alglibCall([x] { return alglib::besseli1(x); });
+        FunctionCall::raise(kModifiedNotSupported,
+                            QStringLiteral("Bessel function I_n(x) for n > 1 not supported."));
+    }
+    if (kind == 2) {
+        if (n == 0) return alglibCall([x] { return alglib::bessely0(x); });
+        if (n == 1) return alglibCall([x] { return alglib::bessely1(x); });
+        const int whole = rt::clng(n);
+        return alglibCall([whole, x] { return alglib::besselyn(whole, x); });
+    }
+    if (n == 0) return alglibCall([x] { return alglib::besselj0(x); });
+    if (n == 1) return alglibCall([x] { return alglib::besselj1(x); });
+    const int whole = rt::clng(n);
+    return alglibCall([whole, x] { return alglib::besseljn(whole, x); });
+}
+
+double bessel(FunctionCall& call, int code) {
+    double kind = call.last().item;
+    const double n = call.popNumber();
+    const StackValue x = call.pop();
+    if (x.isMatrix) call.refuseMatrix();
+    if (x.item != 0.0 && x.complexPart != 0.0)
+        FunctionCall::raise(kMixedArgument,
+                            call.name() + QStringLiteral(": This function supports either pure "
+                                                         "imaginary or pure real numbers."));
+    double argument = x.item;
+    if (x.complexPart != 0.0) { // J of an imaginary argument is answered by I, Y and K by K
+        argument = x.complexPart;
+        kind = kind == 2 || kind == 4 ? 4 : 3;
+    }
+    if (code == Besself && std::trunc(n) != n) return realOrder(n, argument, kind);
+    return wholeOrder(n, argument, kind);
+}
+
+double besselJSeries(FunctionCall& call) {
+    const StackValue n = call.last();
+    if (n.isMatrix) call.refuseMatrix();
+    if (FunctionCall::isComplex(n)) call.refuseComplex();
+    const double x = call.popNumber();
+    double order = n.item;
+    return modMathSpecialFuncs::BesselJ(x, order, kSeriesDigits);
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code) {
+    switch (code) {
+    case BesselJSeries:
+        call.push(besselJSeries(call));
+        break;
+    case Airy:
+        call.push(airy(call));
+        break;
+    default:
+        call.push(bessel(call, code));
+        break;
+    }
+}
+
+} // namespace cylinder

@@ -1,0 +1,112 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "math/factorials.h"
+#include "math/orthogonalpolynomials.h"
+#include "math/seriesfunctions.h"
+#include "math/sphericalharmonics.h"
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+
+#include <cmath>
+
+namespace fieldformulas {
+
+namespace {
+
+constexpr double kProtonMass = 1.67262158e-27;
+constexpr double kElectronMass = 9.10938188e-31;
+constexpr double kBohrFactor = 6.3215934255889495e-27;
+constexpr double kFourPi = 12.56637061435916;
+
+// The last argument is examined for an imaginary part only.
+double realLast(FunctionCall& call) {
+    if (FunctionCall::isComplex(call.last())) call.refuseComplex();
+    return call.last().item;
+}
+
+QString plain(double v) {
+    return rt::cstr(v, QLatin1Char('.'));
+}
+
+void sphericalHarmonic(FunctionCall& call) {
+    const double theta = realLast(call);
+    const double phi = call.popNumber();
+    const double l = call.popNumber(); // the degree, written second
+    const double m = call.popNumber(); // the order, written first
+    const std::optional<double> v = modMathSpecialFuncs::Y_lm(l, m, theta);
+    if (!v) {
+        call.state().evalErrorText =
+            QStringLiteral(" \\par\\b\\cf2 ") + call.name() + "(l=" + plain(l) + ";m=" + plain(m) +
+            ";phi=" + plain(phi) + ";theta=" + plain(theta) +
+            QStringLiteral(") \\b0\\cf0\\Par\\par Square of spheric harmonic can't be evaluated. "
+                           "Note: l >= 0 and -l =< m =< l must be satisfied.");
+        call.push(0.0);
+        return;
+    }
+    call.push(*v);
+}
+
+double laguerreG(double x, double n, double l) {
+    modMathSpecialFuncs::requireDegree(std::nearbyint(n));
+    return checked::finite(modMathSpecialFuncs::LaguerreG(x, n, l));
+}
+
+double hydrogen(FunctionCall& call, int code) {
+    const double A = realLast(call);
+    const double Z = call.popNumber();
+    const double r = call.popNumber();
+    const double l = call.popNumber();
+    const double n = call.popNumber();
+    const double k = checked::finite(Z / n * A / (A * kProtonMass + kElectronMass) * kBohrFactor);
+    const double rho = k * r;
+    const double top = checked::finite(k * k * k * modMathStatistics::factorial(n - l - 1.0));
+    const double N = checked::sqrt(
+        checked::divide(top, checked::finite(2.0 * n * modMathStatistics::factorial(n + l))));
+    const double L = laguerreG(rho, n - l - 1.0, 2.0 * l + 1.0);
+    const double decay = checked::exp(-rho / 2.0);
+    if (code == RHnl) return checked::finite(checked::pow(rho, l) * (decay * N) * L);
+    const double radial = checked::finite(checked::pow(rho, l) * (N * r * decay) * L);
+    return checked::finite(radial * radial);
+}
+
+double dipole(FunctionCall& call, int code) {
+    const double pz = realLast(call);
+    const double py = call.popNumber(), px = call.popNumber();
+    const double z0 = call.popNumber(), y0 = call.popNumber(), x0 = call.popNumber();
+    const double z = call.popNumber(), y = call.popNumber(), x = call.popNumber();
+    const double d[] = {x - x0, y - y0, z - z0};
+    const double p[] = {px, py, pz};
+    const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = px * d[0] + py * d[1] + pz * d[2];
+    const int c = code - DipolX;
+    return checked::divide(t * checked::divide(3.0 * d[c], s) - p[c],
+                           checked::pow(s, 1.5) * kFourPi);
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code) {
+    switch (code) {
+    case Ylm:
+        sphericalHarmonic(call);
+        break;
+    case LaguerreG: {
+        const double l = realLast(call);
+        const double n = call.popNumber();
+        const double x = call.popNumber();
+        call.push(laguerreG(x, n, l));
+        break;
+    }
+    case RHnl:
+    case PHnl:
+        call.push(hydrogen(call, code));
+        break;
+    default:
+        call.push(dipole(call, code));
+        break;
+    }
+}
+
+} // namespace fieldformulas
