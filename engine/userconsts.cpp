@@ -1,12 +1,12 @@
 #include "engine/userconsts.h"
 
+#include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
 #include "platform/core/boundedread.h"
 #include "platform/core/programfolder.h"
 #include "services/readfailure.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -159,11 +159,7 @@ bool UserConstants::save(const QString& path) const
     const boundedread::Result old = boundedread::readFile(path, boundedread::kConstantsBound);
     if (const auto* previous = std::get_if<QByteArray>(&old); previous && previous->size() > out.size())
         out.append(previous->sliced(out.size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(out);
-    return file.commit();
+    return atomicwrite::writeFile(path, out).ok;
 }
 
 QString UserConstants::defaultPath()

@@ -4,6 +4,7 @@
 
 #include "diagram/frmdiag.h"
 #include "mainwindow/entryfields.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/checked.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolBar>
 
@@ -278,13 +278,11 @@ bool frmZorv::saveContentAs()
 
 bool frmZorv::saveContent(QString* error)
 {
-    QSaveFile file(autosavePath());
-    const QByteArray bytes = rtf::write(*txtF_->document());
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    const atomicwrite::Result written =
+        atomicwrite::writeFile(autosavePath(), rtf::write(*txtF_->document()));
+    if (!written && error)
+        *error = written.systemText;
+    return written.ok;
 }
 
 // The autosave at the end of the program; when it fails, the user may save the worksheet

@@ -8,6 +8,7 @@
 #include "services/settingsfile.h"
 #include "services/texts.h"
 
+#include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
 #include "platform/core/boundedread.h"
 #include "platform/core/checked.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <variant>
@@ -109,11 +109,11 @@ struct WriteFailure {
     bool atOpening = false; // the file was not opened, so the step after it fails as well
 };
 
-WriteFailure saveFailure(const QSaveFile& file, bool atOpening)
+WriteFailure saveFailure(const atomicwrite::Result& result)
 {
-    if (atOpening)
+    if (!result.opened)
         return WriteFailure{70, kTextPermissionDenied, true};
-    switch (file.error()) {
+    switch (result.error) {
     case QFileDevice::ResourceError:
         return WriteFailure{61, kTextDiskFull};
     case QFileDevice::PermissionsError:
@@ -126,17 +126,9 @@ WriteFailure saveFailure(const QSaveFile& file, bool atOpening)
 
 std::optional<WriteFailure> trySave(const QByteArray& content)
 {
-    QSaveFile file(settingsFilePath());
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(file, true);
-    if (file.write(content) != content.size()) {
-        const WriteFailure failure = saveFailure(file, false);
-        file.cancelWriting();
-        return failure;
-    }
-    if (!file.commit())
-        return saveFailure(file, false);
+    const atomicwrite::Result written = atomicwrite::writeFile(settingsFilePath(), content);
+    if (!written)
+        return saveFailure(written);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "worksheet/crlfpositions.h"
 
+#include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
 #include "platform/core/boundedread.h"
 #include "platform/core/keystate.h"
@@ -20,7 +21,6 @@
 #include <QPagedPaintDevice>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -160,12 +160,10 @@ bool writeContentFile(const QString& path, const QString& text, const QFont& fon
     } else {
         bytes = encodePlainText(text);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    const atomicwrite::Result written = atomicwrite::writeFile(path, bytes);
+    if (!written)
+        error = written.systemText;
+    return written.ok;
 }
 
 ContentRead readContentFile(const QString& path, FileForm form)

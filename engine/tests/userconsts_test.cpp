@@ -1,5 +1,7 @@
 #include "engine/userconsts.h"
 
+#include "platform/core/atomicwrite.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,6 +40,18 @@ TEST_F(UserConstantsFile, EmptyTableIsFourBytesOfMinusOne)
     ASSERT_TRUE(loaded.load(path));
     // A negative count leaves the table untouched.
     EXPECT_EQ(loaded.size(), 1);
+}
+
+TEST_F(UserConstantsFile, AFullDiskKeepsTheOldFile)
+{
+    UserConstants table;
+    ASSERT_TRUE(table.save(path));
+    table.add({"g", "", 9.81, 0});
+    atomicwrite::setSpaceLeftForTests(10);
+    const bool saved = table.save(path);
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(bytes(), QByteArray::fromHex("FFFFFFFF"));
 }
 
 TEST_F(UserConstantsFile, OneConstantTakesEighteenBytes)

@@ -5,6 +5,7 @@
 #include "services/texts.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 
@@ -385,6 +386,26 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsToldOnceWithItsPathAndReplacedOnlyWith
             }
         }
     }
+}
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsTheFileAndIsReported)
+{
+    const QString language = ComBas::readSetting(8);
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    answers = {kCancel};
+    atomicwrite::setSpaceLeftForTests(0);
+    const bool written = ComBas::writeSetting(8, "E");
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_FALSE(written);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions[0].kind, "error");
+    EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3467))) << questions[0].text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(ComBas::readSetting(8), language);
 }
 
 TEST_F(SettingsStoreTest, EntryOutsideTheRecordIsAnInternalError)

@@ -1,4 +1,6 @@
 #include "worksheet/contentfiles.h"
+
+#include "platform/core/atomicwrite.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/textcommands.h"
@@ -117,6 +119,26 @@ TEST_F(ContentFileTest, FailedSaveIsReportedAndNothingElseHappens)
     EXPECT_TRUE(asked[1].text.startsWith("Fehler beim Speichern")) << asked[1].text.toStdString();
     EXPECT_TRUE(asked[1].text.contains("folder/t.txt: ")) << asked[1].text.toStdString();
     EXPECT_EQ(ComBas::readSetting(20), dir.filePath("missing/folder/t.txt"));
+}
+
+TEST_F(ContentFileTest, AFullDiskKeepsTheSavedFileWholeAndIsReported)
+{
+    QString error;
+    ASSERT_TRUE(contentfiles::writeContentFile(path("t.txt"), "old", QFont(), Qt::black, error));
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+        asked.push_back(q);
+        return 0;
+    });
+    ComBas::writeSetting(20, path("t.txt"));
+    editor.setPlainText("1+1\n2");
+    atomicwrite::setSpaceLeftForTests(2);
+    const bool saved = contentfiles::saveContentAs(editor, QFont(), Qt::black, savedAt);
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked.back().text.startsWith("Fehler beim Speichern")) << asked.back().text.toStdString();
+    EXPECT_EQ(fileBytes(path("t.txt")), "old");
 }
 
 TEST_F(ContentFileTest, OpenReplacesTheTextAndCancelChangesNothing)
