@@ -20,7 +20,8 @@ constexpr int kMixedArgument = 4045;
 constexpr int kModifiedNotSupported = 4043;
 constexpr int kSeriesDigits = 8;
 
-double airy(FunctionCall& call) {
+double airy(FunctionCall& call)
+{
     const double type = call.last().item;
     const StackValue x = call.pop();
     if (x.isMatrix) call.refuseMatrix();
@@ -36,14 +37,16 @@ double airy(FunctionCall& call) {
     return ai;
 }
 
-double realOrder(double n, double x, double kind) {
+double realOrder(double n, double x, double kind)
+{
     if (kind == 4) return besselKRealOrder(n, x);
     if (kind == 3) return besselIRealOrder(n, x);
     if (kind == 2) return besselYRealOrder(n, x);
     return besselJRealOrder(n, x);
 }
 
-double wholeOrder(double n, double x, double kind) {
+double wholeOrder(double n, double x, double kind)
+{
     if (kind == 4) {
         if (n == 0) return alglibCall([x] { return alglib::besselk0(x); });
         if (n == 1) return alglibCall([x] { return alglib::besselk1(x); });
@@ -69,7 +72,8 @@ double wholeOrder(double n, double x, double kind) {
     return alglibCall([whole, x] { return alglib::besseljn(whole, x); });
 }
 
-double bessel(FunctionCall& call, int code) {
+double bessel(FunctionCall& call, int code)
+{
     double kind = call.last().item;
     const double n = call.popNumber();
     const StackValue x = call.pop();
@@ -87,7 +91,8 @@ double bessel(FunctionCall& call, int code) {
     return wholeOrder(n, argument, kind);
 }
 
-double besselJSeries(FunctionCall& call) {
+double besselJSeries(FunctionCall& call)
+{
     const StackValue n = call.last();
     if (n.isMatrix) call.refuseMatrix();
     if (FunctionCall::isComplex(n)) call.refuseComplex();
@@ -98,17 +103,12 @@ double besselJSeries(FunctionCall& call) {
 
 } // namespace
 
-void evaluate(FunctionCall& call, int code) {
+void evaluate(FunctionCall& call, int code)
+{
     switch (code) {
-    case BesselJSeries:
-        call.push(besselJSeries(call));
-        break;
-    case Airy:
-        call.push(airy(call));
-        break;
-    default:
-        call.push(bessel(call, code));
-        break;
+    case BesselJSeries: call.push(besselJSeries(call)); break;
+    case Airy: call.push(airy(call)); break;
+    default: call.push(bessel(call, code)); break;
     }
 }
 

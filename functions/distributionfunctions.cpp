@@ -1,7 +1,10 @@
 #include "functions/families.h"
 #include "functions/functioncall.h"
 
+#include "engine/evalstate.h"
 #include "math/distributions.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
 
 #include <array>
 
@@ -13,7 +16,8 @@ using namespace modMathStatistics;
 
 // The arguments in writing order; only the last is examined, the others count with their
 // real parts (a matrix with its number).
-template <size_t N> std::array<double, N> arguments(FunctionCall& call) {
+template <size_t N> std::array<double, N> arguments(FunctionCall& call)
+{
     const StackValue last = call.last();
     if (last.isMatrix) call.refuseMatrix();
     if (FunctionCall::isComplex(last)) call.refuseComplex();
@@ -24,7 +28,50 @@ template <size_t N> std::array<double, N> arguments(FunctionCall& call) {
     return a;
 }
 
-double value(FunctionCall& call, int family, bool d) {
+// The distribution functions that integrate their density show the integration's progress
+// and, when no longer computation encloses them, its remark in the status bar.
+class IntegrationDisplay {
+public:
+    explicit IntegrationDisplay(EvalState& state) : state_(state)
+    {
+        ++state_.busyLevel;
+        state_.progressDisplay().showProgress(
+            QStringLiteral("Evaluate integral (method: adaptive integration)"), 1, false);
+    }
+    ~IntegrationDisplay() { --state_.busyLevel; }
+    IntegrationDisplay(const IntegrationDisplay&) = delete;
+    IntegrationDisplay& operator=(const IntegrationDisplay&) = delete;
+
+    void showRemark(const modMathNumerical::Integration& info) const
+    {
+        if (state_.busyLevel != 1 || info.iterations == 0) return;
+        const double seconds = double(keystate::clock().nowMs() - startMs_) / 1000.0;
+        state_.progressDisplay().showProgress(
+            QStringLiteral("> Adaptive Integration: %1 iterations; rel. accurancy: %2 digits; "
+                           "calc. time:   %3 sec")
+                .arg(info.iterations)
+                .arg(info.digits)
+                .arg(rt::format(seconds, u"0.0")),
+            0, true);
+    }
+
+private:
+    EvalState& state_;
+    qint64 startMs_ = keystate::clock().nowMs();
+};
+
+template <class F> double integrated(FunctionCall& call, bool density, F f)
+{
+    if (density) return f(nullptr);
+    IntegrationDisplay display(call.state());
+    modMathNumerical::Integration info;
+    const double v = f(&info);
+    display.showRemark(info);
+    return v;
+}
+
+double value(FunctionCall& call, int family, bool d)
+{
     switch (family) {
     case Bin: {
         const auto a = arguments<3>(call);
@@ -60,11 +107,15 @@ double value(FunctionCall& call, int family, bool d) {
     }
     case Norm: {
         const auto a = arguments<3>(call);
-        return normalDist(a[0], a[1], a[2], d);
+        return integrated(call, d, [&](modMathNumerical::Integration* info) {
+            return normalDist(a[0], a[1], a[2], d, info);
+        });
     }
     case Lnorm: {
         const auto a = arguments<3>(call);
-        return logNormalDist(a[0], a[1], a[2], d);
+        return integrated(call, d, [&](modMathNumerical::Integration* info) {
+            return logNormalDist(a[0], a[1], a[2], d, info);
+        });
     }
     case Wei: {
         const auto a = arguments<3>(call);
@@ -84,7 +135,9 @@ double value(FunctionCall& call, int family, bool d) {
     }
     case Stud: {
         const auto a = arguments<2>(call);
-        return studentDist(a[0], a[1], d);
+        return integrated(call, d, [&](modMathNumerical::Integration* info) {
+            return studentDist(a[0], a[1], d, info);
+        });
     }
     case Mises: {
         const auto a = arguments<3>(call);
@@ -103,7 +156,8 @@ double value(FunctionCall& call, int family, bool d) {
 
 } // namespace
 
-void evaluate(FunctionCall& call, int code) {
+void evaluate(FunctionCall& call, int code)
+{
     call.push(value(call, code & ~Density, (code & Density) != 0));
 }
 

@@ -21,16 +21,19 @@ constexpr double kBohrFactor = 6.3215934255889495e-27;
 constexpr double kFourPi = 12.56637061435916;
 
 // The last argument is examined for an imaginary part only.
-double realLast(FunctionCall& call) {
+double realLast(FunctionCall& call)
+{
     if (FunctionCall::isComplex(call.last())) call.refuseComplex();
     return call.last().item;
 }
 
-QString plain(double v) {
+QString plain(double v)
+{
     return rt::cstr(v, QLatin1Char('.'));
 }
 
-void sphericalHarmonic(FunctionCall& call) {
+void sphericalHarmonic(FunctionCall& call)
+{
     const double theta = realLast(call);
     const double phi = call.popNumber();
     const double l = call.popNumber(); // the degree, written second
@@ -48,12 +51,14 @@ void sphericalHarmonic(FunctionCall& call) {
     call.push(*v);
 }
 
-double laguerreG(double x, double n, double l) {
+double laguerreG(double x, double n, double l)
+{
     modMathSpecialFuncs::requireDegree(std::nearbyint(n));
     return checked::finite(modMathSpecialFuncs::LaguerreG(x, n, l));
 }
 
-double hydrogen(FunctionCall& call, int code) {
+double hydrogen(FunctionCall& call, int code)
+{
     const double A = realLast(call);
     const double Z = call.popNumber();
     const double r = call.popNumber();
@@ -71,7 +76,8 @@ double hydrogen(FunctionCall& call, int code) {
     return checked::finite(radial * radial);
 }
 
-double dipole(FunctionCall& call, int code) {
+double dipole(FunctionCall& call, int code)
+{
     const double pz = realLast(call);
     const double py = call.popNumber(), px = call.popNumber();
     const double z0 = call.popNumber(), y0 = call.popNumber(), x0 = call.popNumber();
@@ -87,11 +93,10 @@ double dipole(FunctionCall& call, int code) {
 
 } // namespace
 
-void evaluate(FunctionCall& call, int code) {
+void evaluate(FunctionCall& call, int code)
+{
     switch (code) {
-    case Ylm:
-        sphericalHarmonic(call);
-        break;
+    case Ylm: sphericalHarmonic(call); break;
     case LaguerreG: {
         const double l = realLast(call);
         const double n = call.popNumber();
@@ -100,12 +105,8 @@ void evaluate(FunctionCall& call, int code) {
         break;
     }
     case RHnl:
-    case PHnl:
-        call.push(hydrogen(call, code));
-        break;
-    default:
-        call.push(dipole(call, code));
-        break;
+    case PHnl: call.push(hydrogen(call, code)); break;
+    default: call.push(dipole(call, code)); break;
     }
 }
 

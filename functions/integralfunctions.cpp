@@ -19,7 +19,8 @@ constexpr int kOutOfRange = 4038;
 
 // The arguments in writing order. The first is examined (and shown for the last in a failure
 // text): no matrix, then no complex value; the others count with their real parts.
-template <size_t N> std::array<double, N> arguments(FunctionCall& call) {
+template <size_t N> std::array<double, N> arguments(FunctionCall& call)
+{
     std::array<double, N> a{};
     static_assert(N > 1);
     a[N - 1] = call.last().item;
@@ -33,14 +34,16 @@ template <size_t N> std::array<double, N> arguments(FunctionCall& call) {
     return a;
 }
 
-void requireUnitInterval(FunctionCall& call, double x) {
+void requireUnitInterval(FunctionCall& call, double x)
+{
     if (!(x >= 0.0 && x <= 1.0))
         FunctionCall::raise(kOutOfRange,
                             call.name() + QStringLiteral(": Value out of range. X must be in "
                                                          "x=[0...1]"));
 }
 
-double elliptic(double m, double phi, double type) {
+double elliptic(double m, double phi, double type)
+{
     if (type == 4) return alglibCall([m] { return alglib::ellipticintegrale(m); });
     if (type == 3)
         return alglibCall([phi, m] { return alglib::incompleteellipticintegrale(phi, m); });
@@ -48,13 +51,15 @@ double elliptic(double m, double phi, double type) {
     return alglibCall([phi, m] { return alglib::incompleteellipticintegralk(phi, m); });
 }
 
-double exponentialIntegral(double x, double n, double type) {
+double exponentialIntegral(double x, double n, double type)
+{
     if (type == 2) return alglibCall([x] { return alglib::exponentialintegralei(x); });
     const int whole = rt::clng(n);
     return alglibCall([x, whole] { return alglib::exponentialintegralen(x, whole); });
 }
 
-double fresnel(double x, double type) {
+double fresnel(double x, double type)
+{
     double c = 0.0, s = 0.0;
     alglibCall([&] {
         alglib::fresnelintegral(x, c, s);
@@ -63,7 +68,8 @@ double fresnel(double x, double type) {
     return checked::finite(type == 2 ? c : s);
 }
 
-double trigonometricIntegral(double x, double type) {
+double trigonometricIntegral(double x, double type)
+{
     double first = 0.0, second = 0.0;
     alglibCall([&] {
         if (type == 4 || type == 3)
@@ -76,7 +82,8 @@ double trigonometricIntegral(double x, double type) {
     return checked::finite(type == 4 || type == 2 ? first : second);
 }
 
-double value(FunctionCall& call, int code) {
+double value(FunctionCall& call, int code)
+{
     switch (code) {
     case EllipticalInt: {
         const auto a = arguments<3>(call);
@@ -133,7 +140,8 @@ double value(FunctionCall& call, int code) {
 
 } // namespace
 
-void evaluate(FunctionCall& call, int code) {
+void evaluate(FunctionCall& call, int code)
+{
     call.push(value(call, code));
 }
 

@@ -18,71 +18,56 @@ using namespace modMathSpecialFuncs;
 constexpr double kOwnRecurrence = 999;
 
 // The output type that asks for the coefficients.
-double coefficientType(int code) {
+double coefficientType(int code)
+{
     return code == Chebyshev ? 3 : 2;
 }
 
-double ownValue(int code, double x, double n) {
+double ownValue(int code, double x, double n)
+{
     switch (code) {
-    case Hermite:
-        return hermitePoly(x, n);
-    case Legendre:
-        return legendrePoly(x, n);
-    case Chebyshev:
-        return chebyshevPoly(x, n);
-    default:
-        return laguerrePoly(x, n);
+    case Hermite: return hermitePoly(x, n);
+    case Legendre: return legendrePoly(x, n);
+    case Chebyshev: return chebyshevPoly(x, n);
+    default: return laguerrePoly(x, n);
     }
 }
 
-double libraryValue(int code, double x, int n, int kind) {
+double libraryValue(int code, double x, int n, int kind)
+{
     return alglibCall([&] {
         switch (code) {
-        case Hermite:
-            return alglib::hermitecalculate(n, x);
-        case Legendre:
-            return alglib::legendrecalculate(n, x);
-        case Chebyshev:
-            return alglib::chebyshevcalculate(kind, n, x);
-        default:
-            return alglib::laguerrecalculate(n, x);
+        case Hermite: return alglib::hermitecalculate(n, x);
+        case Legendre: return alglib::legendrecalculate(n, x);
+        case Chebyshev: return alglib::chebyshevcalculate(kind, n, x);
+        default: return alglib::laguerrecalculate(n, x);
         }
     });
 }
 
-double librarySum(int code, const alglib::real_1d_array& c, double x, int n, int kind) {
+double librarySum(int code, const alglib::real_1d_array& c, double x, int n, int kind)
+{
     if (c.length() < n + 1)
         throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
     return alglibCall([&] {
         switch (code) {
-        case Hermite:
-            return alglib::hermitesum(c, n, x);
-        case Legendre:
-            return alglib::legendresum(c, n, x);
-        case Chebyshev:
-            return alglib::chebyshevsum(c, kind, n, x);
-        default:
-            return alglib::laguerresum(c, n, x);
+        case Hermite: return alglib::hermitesum(c, n, x);
+        case Legendre: return alglib::legendresum(c, n, x);
+        case Chebyshev: return alglib::chebyshevsum(c, kind, n, x);
+        default: return alglib::laguerresum(c, n, x);
         }
     });
 }
 
-alglib::real_1d_array libraryCoefficients(int code, int n) {
+alglib::real_1d_array libraryCoefficients(int code, int n)
+{
     alglib::real_1d_array c;
     alglibCall([&] {
         switch (code) {
-        case Hermite:
-            alglib::hermitecoefficients(n, c);
-            break;
-        case Legendre:
-            alglib::legendrecoefficients(n, c);
-            break;
-        case Chebyshev:
-            alglib::chebyshevcoefficients(n, c);
-            break;
-        default:
-            alglib::laguerrecoefficients(n, c);
-            break;
+        case Hermite: alglib::hermitecoefficients(n, c); break;
+        case Legendre: alglib::legendrecoefficients(n, c); break;
+        case Chebyshev: alglib::chebyshevcoefficients(n, c); break;
+        default: alglib::laguerrecoefficients(n, c); break;
         }
         return 0.0;
     });
@@ -91,7 +76,8 @@ alglib::real_1d_array libraryCoefficients(int code, int n) {
 
 } // namespace
 
-void evaluate(FunctionCall& call, int code) {
+void evaluate(FunctionCall& call, int code)
+{
     const StackValue vector = call.last();
     const StackValue type = call.pop();
     const StackValue n = call.pop();

@@ -18,7 +18,8 @@ constexpr int kZeroSplitNodes = 50;
 
 // v rounded to digits decimal places, a tie going to the even neighbour; a value with more
 // digits than a double holds stays as it is.
-double roundToDecimals(double v, int digits) {
+double roundToDecimals(double v, int digits)
+{
     const double scale = std::pow(10.0, digits);
     const double scaled = v * scale;
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return v;
@@ -27,14 +28,16 @@ double roundToDecimals(double v, int digits) {
 
 // The power of ten that the digit test divides by, from the natural logarithm of the magnitude
 // divided by 10.
-double magnitudeScale(double X) {
+double magnitudeScale(double X)
+{
     if (X == 0.0) return 1.0;
     return std::pow(10.0, std::nearbyint(std::log(std::fabs(X)) / 10.0 + 1.0));
 }
 
 } // namespace
 
-double trapezoidSum(const std::function<double(double)>& f, double a, double b, int n) {
+double trapezoidSum(const std::function<double(double)>& f, double a, double b, int n)
+{
     n = std::max(n, 1);
     const double h = (b - a) / n;
     double sum = 0.0;
@@ -44,11 +47,13 @@ double trapezoidSum(const std::function<double(double)>& f, double a, double b, 
 }
 
 Integration adaptiveSimpson(const std::function<double(double)>& f, double a, double b, int digits,
-                            const IntegrationHooks& hooks) {
+                            const IntegrationHooks& hooks)
+{
     const auto sample = [&](double x, double y) {
         if (hooks.sample) hooks.sample(x, y);
     };
     Integration result;
+    result.digits = digits;
     double S = trapezoidSum(f, a, b, kMagnitudeIntervals);
     if (S == 0.0) S = 1.0;
 

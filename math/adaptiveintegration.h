@@ -21,6 +21,8 @@ struct Integration {
     double value = 0.0;
     // The highest node index in use: the number of iterations the remark reports.
     int iterations = 1;
+    // The digits asked for.
+    int digits = 0;
     bool canceled = false;
 };
 

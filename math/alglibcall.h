@@ -8,7 +8,8 @@
 
 // Calls the numerical library: its exceptions and non-finite results become the failures of
 // the checked arithmetic (overflow, division by zero at a singularity, else invalid argument).
-template <class F> double alglibCall(F f) {
+template <class F> double alglibCall(F f)
+{
     using Kind = checked::ArithmeticError::Kind;
     try {
         return checked::finite(f());

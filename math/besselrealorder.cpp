@@ -51,18 +51,21 @@ constexpr double kP6[] = {212.570130039217, -765.252468141182, 1059.990452528,  
 constexpr double kP7[] = {-1919.45766231841, 8061.72218173731, -13586.5500064341, 11655.3933368645,
                           -5305.6469786134,  1200.90291321635, -108.090919788395, 1.72772750258446};
 
-template <size_t N> double horner(double w, const double (&c)[N]) {
+template <size_t N> double horner(double w, const double (&c)[N])
+{
     double r = 0.0;
     for (double coefficient : c)
         r = r * w + coefficient;
     return r;
 }
 
-bool isWhole(double v) {
+bool isWhole(double v)
+{
     return std::floor(v) == v;
 }
 
-void airy(double x, double& ai, double& aip) {
+void airy(double x, double& ai, double& aip)
+{
     double bi = 0.0, bip = 0.0;
     alglibCall([&] {
         alglib::airy(x, ai, aip, bi, bip);
@@ -70,17 +73,20 @@ void airy(double x, double& ai, double& aip) {
     });
 }
 
-double j0(double x) {
+double j0(double x)
+{
     return alglibCall([x] { return alglib::besselj0(x); });
 }
 
-double j1(double x) {
+double j1(double x)
+{
     return alglibCall([x] { return alglib::besselj1(x); });
 }
 
 // J_newn(x) / J_n(x) by the continued fraction for J_n / J_n-1 and backward recurrence; may
 // lower n by one, and newn comes back as the order reached.
-double recurrence(double& n, double x, double& newn, bool cancel) {
+double recurrence(double& n, double x, double& newn, bool cancel)
+{
     bool lowered = false;
     double ans = 1.0;
     for (;;) {
@@ -142,7 +148,8 @@ double recurrence(double& n, double x, double& newn, bool cancel) {
 }
 
 // The power series, x > 0.
-double series(double n, double x) {
+double series(double n, double x)
+{
     const double z = -x * x / 4.0;
     double u = 1.0, y = 1.0, k = 1.0, t = 1.0;
     do {
@@ -169,7 +176,8 @@ double series(double n, double x) {
 }
 
 // The Hankel expansion for large x.
-double hankel(double n, double x) {
+double hankel(double n, double x)
+{
     const double m = 4.0 * n * n;
     const double z = 8.0 * x;
     double k = 1.0, j = 1.0, p = 1.0, u = (m - 1.0) / z, q = u, sign = 1.0, conv = 1.0;
@@ -199,7 +207,8 @@ double hankel(double n, double x) {
 }
 
 // The expansion near x = n through Airy functions.
-double transition(double n, double x) {
+double transition(double n, double x)
+{
     const double cbn = std::cbrt(n);
     const double z = (x - n) / cbn;
     const double c2 = std::cbrt(2.0);
@@ -226,7 +235,8 @@ double transition(double n, double x) {
 }
 
 // The uniform asymptotic (Debye) expansion for large orders.
-double uniform(double n, double x) {
+double uniform(double n, double x)
+{
     const double cbn = std::cbrt(n);
     double z = (x - n) / cbn;
     if (std::fabs(z) <= 0.7) return transition(n, x);
@@ -301,7 +311,8 @@ double uniform(double n, double x) {
 }
 
 // (x/2)^v / Gamma(v + 1), the value of J_v and I_v for a vanishing x.
-double leadingTerm(double v, double x) {
+double leadingTerm(double v, double x)
+{
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
     const double e = v * std::log(x / 2.0) - lg;
@@ -310,7 +321,8 @@ double leadingTerm(double v, double x) {
 }
 
 // sin(v pi) with the full-precision pi, exactly 0 at whole v.
-double sinPi(double v) {
+double sinPi(double v)
+{
     double r = std::fmod(v, 2.0);
     if (r > 1.0)
         r -= 2.0;
@@ -323,13 +335,15 @@ double sinPi(double v) {
     return std::sin(kPi * r);
 }
 
-double cosPi(double v) {
+double cosPi(double v)
+{
     return sinPi(v + 0.5);
 }
 
 // I_v(x) for large x by its asymptotic expansion e^x / sqrt(2 pi x) sum (-1)^k a_k(v) / x^k,
 // where the formula through 1F1 would pass through e^(2x).
-double iLargeArgument(double v, double x) {
+double iLargeArgument(double v, double x)
+{
     const double mu = 4.0 * v * v;
     double term = 1.0, sum = 1.0, last = 1.0;
     for (int k = 1; k < 200; ++k) {
@@ -346,7 +360,8 @@ double iLargeArgument(double v, double x) {
 }
 
 // K_(n+1/2)(x) in closed form: sqrt(pi / 2x) e^-x sum (n + k)! / (k! (n - k)! (2x)^k).
-double kHalfInteger(double n, double x) {
+double kHalfInteger(double n, double x)
+{
     double term = 1.0, sum = 1.0;
     for (double k = 1.0; k <= n; k += 1.0) {
         term *= (n + k) * (n - k + 1.0) / (k * 2.0 * x);
@@ -371,7 +386,8 @@ constexpr double kRecipGamma[] = {1.0,
 
 // K_mu(x) and K_mu+1(x) for |mu| <= 1/2: Temme's series for x <= 2, Steed's continued fraction
 // above; both keep the full relative accuracy that I_-v - I_v loses.
-void kPair(double mu, double x, double& kmu, double& kmu1) {
+void kPair(double mu, double x, double& kmu, double& kmu1)
+{
     constexpr double eps = 1e-16;
     constexpr int cap = 100000;
     if (x <= 2.0) {
@@ -441,7 +457,8 @@ void kPair(double mu, double x, double& kmu, double& kmu1) {
 
 } // namespace
 
-double besselJRealOrder(double v, double x) {
+double besselJRealOrder(double v, double x)
+{
     const double an = std::fabs(v);
     double sign = 1.0;
     const bool integral = isWhole(an);
@@ -518,7 +535,8 @@ double besselJRealOrder(double v, double x) {
     return checked::finite(sign * r);
 }
 
-double besselIRealOrder(double v, double x) {
+double besselIRealOrder(double v, double x)
+{
     if (v < 0.0 && isWhole(v)) v = -v;
     if (x < 0.0) {
         if (!isWhole(v)) throw MathFailure(MathText::NoRealValue);
@@ -545,12 +563,14 @@ double besselIRealOrder(double v, double x) {
     return checked::finite(sign * checked::exp(e) * m);
 }
 
-double besselYRealOrder(double v, double x) {
+double besselYRealOrder(double v, double x)
+{
     const double s = sinPi(v);
     return checked::divide(besselJRealOrder(v, x) * cosPi(v) - besselJRealOrder(-v, x), s);
 }
 
-double besselKRealOrder(double v, double x) {
+double besselKRealOrder(double v, double x)
+{
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
     v = std::fabs(v); // K_-v = K_v

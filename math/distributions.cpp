@@ -29,27 +29,32 @@ constexpr int kLogNormalDigits = 10;
 constexpr int kStudentDigits = 8;
 constexpr int kPollEvery = 4096;
 
-double roundCount(double v) {
+double roundCount(double v)
+{
     return std::nearbyint(v); // ties to even in the default rounding mode
 }
 
-double sqrtTwoPi() {
+double sqrtTwoPi()
+{
     return std::sqrt(kTwoPi);
 }
 
 // k * ln(q) with 0 * ln(0) = 0, so that degenerate probabilities give their true values.
-double weightedLog(double k, double q) {
+double weightedLog(double k, double q)
+{
     if (k == 0.0) return 0.0;
     return k * (q > 0.0 ? std::log(q) : -std::numeric_limits<double>::infinity());
 }
 
 // e^e where e may be minus infinity (a factor 0^k).
-double expOrZero(double e) {
+double expOrZero(double e)
+{
     return e == -std::numeric_limits<double>::infinity() ? 0.0 : checked::exp(e);
 }
 
 // Sums term(k) for k = from, from + 1, ... while k <= last, polling Escape now and then.
-double sumTerms(double from, double last, const std::function<double(double)>& term) {
+double sumTerms(double from, double last, const std::function<double(double)>& term)
+{
     double sum = 0.0;
     long long count = 0;
     for (double k = from; k <= last; k += 1.0) {
@@ -61,19 +66,21 @@ double sumTerms(double from, double last, const std::function<double(double)>& t
 
 // The integral of f from a to b as the distribution functions need it: Escape cancels.
 double integrate(const std::function<double(double)>& f, double a, double b, int digits,
-                 int* iterations) {
+                 modMathNumerical::Integration* info)
+{
     modMathNumerical::IntegrationHooks hooks;
     hooks.escapePressed = [] { return keystate::escapePoller().escapePressed(); };
     const modMathNumerical::Integration r =
         modMathNumerical::adaptiveSimpson(f, a, b, digits, hooks);
-    if (iterations) *iterations = r.iterations;
+    if (info) *info = r;
     if (r.canceled) throw CalculationCanceled();
     return r.value;
 }
 
 } // namespace
 
-double binomialDist(double x, double n, double p, bool isDensity) {
+double binomialDist(double x, double n, double p, bool isDensity)
+{
     n = roundCount(n);
     x = roundCount(x);
     if (p < 0.0 || p > 1.0) return 0.0;
@@ -91,7 +98,8 @@ double binomialDist(double x, double n, double p, bool isDensity) {
     return sumTerms(0.0, std::min(x - 1.0, n), term);
 }
 
-double negBinomialDist(double x, double n, double p, bool isDensity) {
+double negBinomialDist(double x, double n, double p, bool isDensity)
+{
     n = roundCount(n);
     x = roundCount(x);
     if (p < 0.0 || p > 1.0) return 0.0;
@@ -113,7 +121,8 @@ double negBinomialDist(double x, double n, double p, bool isDensity) {
     return sumTerms(1.0, x - 1.0, term);
 }
 
-double hypergeomDist(double x, double N, double M, double n, bool isDensity) {
+double hypergeomDist(double x, double N, double M, double n, bool isDensity)
+{
     x = roundCount(x);
     M = roundCount(M);
     N = roundCount(N);
@@ -127,7 +136,8 @@ double hypergeomDist(double x, double N, double M, double n, bool isDensity) {
     return sumTerms(std::max(0.0, n - N), x - 1.0, term);
 }
 
-double poissonDist(double x, double lambda, bool isDensity) {
+double poissonDist(double x, double lambda, bool isDensity)
+{
     x = roundCount(x);
     if (x < 0.0) return 0.0;
     if (x > kPoissonLogFrom || lambda > kPoissonLogFrom) {
@@ -146,20 +156,23 @@ double poissonDist(double x, double lambda, bool isDensity) {
     return checked::finite(tail * s);
 }
 
-double uniformDist(double x, double a, double b, bool isDensity) {
+double uniformDist(double x, double a, double b, bool isDensity)
+{
     if (isDensity) return a < x && x <= b ? checked::divide(1.0, b - a) : 0.0;
     if (x <= a) return 0.0;
     if (x <= b) return checked::divide(x - a, b - a);
     return 1.0;
 }
 
-double exponentialDist(double x, double a, bool isDensity) {
+double exponentialDist(double x, double a, bool isDensity)
+{
     if (x <= 0.0) return 0.0;
     const double e = checked::exp(-a * x);
     return isDensity ? checked::finite(a * e) : 1.0 - e;
 }
 
-double erlangDist(double x, double lambda, double n, bool isDensity) {
+double erlangDist(double x, double lambda, double n, bool isDensity)
+{
     n = roundCount(n);
     if (x <= 0.0) return 0.0;
     const double e = checked::exp(-lambda * x);
@@ -174,8 +187,11 @@ double erlangDist(double x, double lambda, double n, bool isDensity) {
     return 1.0 - checked::finite(e * s);
 }
 
-double normalDist(double x, double mu, double sigma, bool isDensity, int* iterations) {
-    if (iterations) *iterations = 0;
+double normalDist(double x, double mu, double sigma, bool isDensity,
+                  modMathNumerical::Integration* info)
+{
+    if (info) *info = {};
+    if (info) info->iterations = 0;
     if (sigma == 0.0) sigma = 1.0;
     if (isDensity) {
         const double z = (x - mu) / sigma;
@@ -186,12 +202,15 @@ double normalDist(double x, double mu, double sigma, bool isDensity, int* iterat
             const double z = (t - mu) / sigma;
             return std::exp(-0.5 * z * z);
         },
-        kFarLeft, x, kNormalDigits, iterations);
+        kFarLeft, x, kNormalDigits, info);
     return checked::divide(v, sqrtTwoPi() * sigma);
 }
 
-double logNormalDist(double x, double mu, double sigma, bool isDensity, int* iterations) {
-    if (iterations) *iterations = 0;
+double logNormalDist(double x, double mu, double sigma, bool isDensity,
+                     modMathNumerical::Integration* info)
+{
+    if (info) *info = {};
+    if (info) info->iterations = 0;
     if (sigma == 0.0) sigma = 1.0;
     if (x == 0.0) x = kNearZero;
     if (x < 0.0) return 0.0;
@@ -200,12 +219,14 @@ double logNormalDist(double x, double mu, double sigma, bool isDensity, int* ite
         return checked::divide(std::exp(-0.5 * z * z), t);
     };
     if (isDensity) return checked::divide(shape(x), sqrtTwoPi() * sigma);
-    const double v = integrate(shape, kNearZero, x, kLogNormalDigits, iterations);
+    const double v = integrate(shape, kNearZero, x, kLogNormalDigits, info);
     return checked::divide(v, sqrtTwoPi() * sigma);
 }
 
-double studentDist(double x, double n, bool isDensity, int* iterations) {
-    if (iterations) *iterations = 0;
+double studentDist(double x, double n, bool isDensity, modMathNumerical::Integration* info)
+{
+    if (info) *info = {};
+    if (info) info->iterations = 0;
     // Gamma((n + 1) / 2) / Gamma(n / 2), through the logarithms where the gammas are large.
     double ratio = 0.0;
     if (n > 0.0)
@@ -219,18 +240,20 @@ double studentDist(double x, double n, bool isDensity, int* iterations) {
         return checked::pow(1.0 + checked::divide(t * t, n), exponent);
     };
     if (isDensity) return checked::finite(norm * shape(x));
-    const double v = integrate(shape, kFarLeft, x, kStudentDigits, iterations);
+    const double v = integrate(shape, kFarLeft, x, kStudentDigits, info);
     return checked::finite(norm * v);
 }
 
-double weibullDist(double x, double a, double b, bool isDensity) {
+double weibullDist(double x, double a, double b, bool isDensity)
+{
     if (x <= 0.0) return 0.0;
     const double e = checked::exp(-a * checked::pow(x, b));
     if (isDensity) return checked::finite(a * b * checked::pow(x, b - 1.0) * e);
     return 1.0 - e;
 }
 
-double laplaceDist(double x, double mu, double sigma, bool isDensity) {
+double laplaceDist(double x, double mu, double sigma, bool isDensity)
+{
     if (isDensity)
         return checked::divide(checked::exp(-checked::divide(std::fabs(x - mu), sigma)),
                                2.0 * sigma);
@@ -238,7 +261,8 @@ double laplaceDist(double x, double mu, double sigma, bool isDensity) {
     return 1.0 - 0.5 * checked::exp(-checked::divide(x - mu, sigma));
 }
 
-double breitWignerDist(double x, double x0, double sigma, bool isDensity) {
+double breitWignerDist(double x, double x0, double sigma, bool isDensity)
+{
     if (isDensity) {
         const double d = x - x0;
         return checked::finite(checked::divide(1.0, d * d + sigma * sigma) * (sigma / kPi));
@@ -246,14 +270,16 @@ double breitWignerDist(double x, double x0, double sigma, bool isDensity) {
     return 0.5 + std::atan(checked::divide(x - x0, sigma)) / kPi;
 }
 
-double kumaraswamyDist(double x, double a, double b, bool isDensity) {
+double kumaraswamyDist(double x, double a, double b, bool isDensity)
+{
     const double xa = checked::pow(x, a);
     if (isDensity)
         return checked::finite(a * b * checked::pow(x, a - 1.0) * checked::pow(1.0 - xa, b - 1.0));
     return 1.0 - checked::pow(1.0 - xa, b);
 }
 
-double simpsonDist(double x, double a, double b, double c, bool isDensity) {
+double simpsonDist(double x, double a, double b, double c, bool isDensity)
+{
     if (a <= x && x <= c) {
         if (isDensity) return checked::divide(checked::divide(2.0 * (x - a), b - a), c - a);
         return checked::divide(checked::divide((x - a) * (x - a), b - a), c - a);
@@ -266,17 +292,20 @@ double simpsonDist(double x, double a, double b, double c, bool isDensity) {
     return isDensity ? 0.0 : 1.0;
 }
 
-double vonMisesDens(double x, double mu, double kappa) {
+double vonMisesDens(double x, double mu, double kappa)
+{
     const double i0 = alglibCall([kappa] { return alglib::besseli0(kappa); });
     return checked::divide(checked::exp(kappa * std::cos(x - mu)), kTwoPi * i0);
 }
 
-double betaDens(double x, double a, double b) {
+double betaDens(double x, double a, double b)
+{
     const double top = checked::pow(x, a - 1.0) * checked::pow(1.0 - x, b - 1.0);
     return checked::divide(checked::finite(top), modMathSpecialFuncs::beta(a, b));
 }
 
-double maxwellBoltzmannDens(double x, double a) {
+double maxwellBoltzmannDens(double x, double a)
+{
     const double e = checked::exp(-checked::divide(x * x, 2.0 * a * a));
     return checked::divide(std::sqrt(2.0 / kPi) * x * x * e, checked::pow(a, 3.0));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/adaptiveintegration.h"
+
 // Probability densities and distribution functions of eighteen families. Counts are rounded to
 // whole numbers (ties to even). A discrete distribution function F(x) is the probability of a
 // value strictly below the rounded x; a continuous one the probability of a value not above x.
@@ -16,11 +18,14 @@ double poissonDist(double x, double lambda, bool isDensity);
 double uniformDist(double x, double a, double b, bool isDensity);
 double exponentialDist(double x, double a, bool isDensity);
 double erlangDist(double x, double lambda, double n, bool isDensity);
-// The three below integrate their density for the distribution function; iterations (when
-// given) receives the integration's node count, or 0 when no integral was needed.
-double normalDist(double x, double mu, double sigma, bool isDensity, int* iterations = nullptr);
-double logNormalDist(double x, double mu, double sigma, bool isDensity, int* iterations = nullptr);
-double studentDist(double x, double n, bool isDensity, int* iterations = nullptr);
+// The three below integrate their density for the distribution function; info (when given)
+// receives the integration's node count and digits, 0 iterations when no integral was needed.
+double normalDist(double x, double mu, double sigma, bool isDensity,
+                  modMathNumerical::Integration* info = nullptr);
+double logNormalDist(double x, double mu, double sigma, bool isDensity,
+                     modMathNumerical::Integration* info = nullptr);
+double studentDist(double x, double n, bool isDensity,
+                   modMathNumerical::Integration* info = nullptr);
 double weibullDist(double x, double a, double b, bool isDensity);
 double laplaceDist(double x, double mu, double sigma, bool isDensity);
 double breitWignerDist(double x, double x0, double sigma, bool isDensity);

@@ -31,31 +31,37 @@ constexpr double kFudge = 30.0;
 constexpr double kStartBound = 1e9;
 constexpr double kPsiCap = 100000;
 
-double nearest(double v) {
+double nearest(double v)
+{
     return std::nearbyint(v);
 }
 
-double gammaOf(double x) {
+double gammaOf(double x)
+{
     return modMathSpecialFuncs::gamma(x, 8);
 }
 
 // 1 / Gamma(x), 0 at the poles.
-double reciprocalGamma(double x) {
+double reciprocalGamma(double x)
+{
     if (x <= 0.0 && x == std::floor(x)) return 0.0;
     return checked::divide(1.0, gammaOf(x));
 }
 
-double lnAbsGamma(double x) {
+double lnAbsGamma(double x)
+{
     double sign = 0.0;
     return alglibCall([x, &sign] { return alglib::lngamma(x, sign); });
 }
 
-double psi(double x) {
+double psi(double x)
+{
     return modMathSpecialFuncs::psi(x);
 }
 
 // The defining power series; loss 1 when |c| is 0 or when 10000 terms do not converge.
-double series2F1(double a, double b, double c, double x, double& loss) {
+double series2F1(double a, double b, double c, double x, double& loss)
+{
     if (std::fabs(c) < kIntegerTolerance) {
         loss = 1.0;
         return kDivergent;
@@ -78,7 +84,8 @@ double series2F1(double a, double b, double c, double x, double& loss) {
 }
 
 // 2F1 through the linear transformations of x near -1 and 1, the power series otherwise.
-double transformed2F1(double a, double b, double c, double x, bool polynomial, double& loss) {
+double transformed2F1(double a, double b, double c, double x, bool polynomial, double& loss)
+{
     const double s = 1.0 - x;
     double err = 0.0;
     if (x < -0.5) {
@@ -172,7 +179,8 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
 }
 
 // Kummer's power series; err 1 when the next term would overflow or the terms do not settle.
-double series1F1(double a, double b, double x, double& err) {
+double series1F1(double a, double b, double x, double& err)
+{
     double an = a, bn = b, a0 = 1.0, sum = 1.0, n = 1.0, maxt = 0.0, t = 0.0;
     do {
         if (an == 0.0) return sum;
@@ -200,7 +208,8 @@ double series1F1(double a, double b, double x, double& err) {
 }
 
 // The asymptotic series 2F0 with a converging factor (kind 1 or 2).
-double series2F0(double a, double b, double x, int kind, double& err) {
+double series2F0(double a, double b, double x, int kind, double& err)
+{
     double an = a, bn = b, a0 = 1.0, alast = 1.0, sum = 0.0, n = 1.0, tlast = kStartBound;
     double maxt = 0.0, t = 0.0;
     bool converged = true;
@@ -245,7 +254,8 @@ double series2F0(double a, double b, double x, int kind, double& err) {
 
 // The asymptotic expansion for large |x|. Only one of its two parts is kept (the one that
 // dominates for the sign of x); the other part counts into the error estimate.
-double asymptotic1F1(double a, double b, double x, double& err) {
+double asymptotic1F1(double a, double b, double x, double& err)
+{
     if (x == 0.0) {
         err = 1.0;
         return kDivergent;
@@ -280,7 +290,8 @@ double asymptotic1F1(double a, double b, double x, double& err) {
     return sum;
 }
 
-double confluent(double a, double b, double x, bool mayTransform) {
+double confluent(double a, double b, double x, bool mayTransform)
+{
     const double t = b - a;
     if (mayTransform && kKummerRatio * std::fabs(a) > std::fabs(t))
         return checked::finite(checked::exp(x) * confluent(t, b, -x, false));
@@ -306,7 +317,8 @@ double confluent(double a, double b, double x, bool mayTransform) {
 
 } // namespace
 
-double hypergeometric2F1(double a, double b, double c, double x, bool& loss) {
+double hypergeometric2F1(double a, double b, double c, double x, bool& loss)
+{
     const double s = 1.0 - x;
     double err = 0.0;
     loss = false;
@@ -383,7 +395,8 @@ double hypergeometric2F1(double a, double b, double c, double x, bool& loss) {
     return y;
 }
 
-double hypergeometric1F1(double a, double b, double x) {
+double hypergeometric1F1(double a, double b, double x)
+{
     return confluent(a, b, x, true);
 }
 

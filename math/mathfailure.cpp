@@ -2,6 +2,7 @@
 
 #include "platform/core/keystate.h"
 
-void throwIfEscapePressed() {
+void throwIfEscapePressed()
+{
     if (keystate::escapePoller().escapePressed()) throw CalculationCanceled();
 }

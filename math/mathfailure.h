@@ -10,7 +10,9 @@
 class MathFailure : public std::exception {
 public:
     explicit MathFailure(int textId, QStringList values = {})
-        : textId_(textId), values_(std::move(values)) {}
+        : textId_(textId), values_(std::move(values))
+    {
+    }
     int textId() const { return textId_; }
     const QStringList& values() const { return values_; }
     const char* what() const noexcept override { return "math failure"; }

@@ -20,12 +20,14 @@ using Kind = ArithmeticError::Kind;
 
 constexpr double kTermIndexCap = 1e6;
 
-bool isNonPositiveInteger(double x) {
+bool isNonPositiveInteger(double x)
+{
     return x <= 0.0 && x == std::floor(x);
 }
 
 // sin(pi * t), exactly 0 at whole t.
-double sinPi(double t) {
+double sinPi(double t)
+{
     double r = std::fmod(t, 2.0); // exact, in (-2, 2)
     if (r > 1.0)
         r -= 2.0;
@@ -43,7 +45,8 @@ double sinPi(double t) {
 struct EtaWeights {
     static constexpr int n = 40;
     double d[n + 1];
-    EtaWeights() {
+    EtaWeights()
+    {
         double term = 1.0; // i = 0
         double sum = term;
         d[0] = sum;
@@ -58,7 +61,8 @@ struct EtaWeights {
 // zeta(s) for s >= 0, s != 1, from eta(s) = (1 - 2^(1 - s)) zeta(s), the alternating series,
 // which converges for every s > 0 and is summed with Borwein's weights (error below 3 * 5.8^-n).
 // oneMinusS is 1 - s, exact where it comes from a reflection, so that the pole keeps its digits.
-double zetaFromEta(double s, double oneMinusS) {
+double zetaFromEta(double s, double oneMinusS)
+{
     static const EtaWeights w;
     constexpr int n = EtaWeights::n;
     double sum = 0.0;
@@ -71,7 +75,8 @@ double zetaFromEta(double s, double oneMinusS) {
 
 // zeta(s) for s < 0 by the reflection formula
 // zeta(s) = 2^s pi^(s - 1) sin(pi s / 2) Gamma(1 - s) zeta(1 - s).
-double zetaNegative(double s) {
+double zetaNegative(double s)
+{
     const double sine = sinPi(s / 2.0);
     if (sine == 0.0) return 0.0; // the trivial zeros
     const double t = 1.0 - s;
@@ -87,7 +92,8 @@ double zetaNegative(double s) {
 
 } // namespace
 
-double ord(double x) {
+double ord(double x)
+{
     if (x == 0.0) return 0.0;
     double y = std::fabs(x) * (x > 0 ? 1.00000000000001 : 0.99999999999999);
     if (!std::isfinite(y)) y = std::fabs(x);
@@ -100,30 +106,36 @@ double ord(double x) {
     return d >= 0.0 ? d + 1.0 : d;
 }
 
-bool agreesToDigits(double r, double rOld, int digits) {
+bool agreesToDigits(double r, double rOld, int digits)
+{
     const double q = std::pow(10.0, digits) / std::pow(10.0, ord(r) + 1.0);
     return std::nearbyint(r * q) == std::nearbyint(rOld * q);
 }
 
-double gamma(double x, [[maybe_unused]] int digits) {
+double gamma(double x, [[maybe_unused]] int digits)
+{
     if (isNonPositiveInteger(x)) throw ArithmeticError(Kind::DivisionByZero);
     const double g = alglibCall([x] { return alglib::gammafunction(x); });
     return g == 0.0 ? 0.0 : g; // an underflow gives 0, not -0
 }
 
-double beta(double a, double b) {
+double beta(double a, double b)
+{
     return alglibCall([a, b] { return alglib::beta(a, b); });
 }
 
-double psi(double x) {
+double psi(double x)
+{
     return alglibCall([x] { return alglib::psi(x); });
 }
 
-double dawson(double x) {
+double dawson(double x)
+{
     return alglibCall([x] { return alglib::dawsonintegral(x); });
 }
 
-double BesselJ(double x, double& n, int digits) {
+double BesselJ(double x, double& n, int digits)
+{
     using modMathStatistics::factorial;
     n = std::nearbyint(n);
     // J_-n = (-1)^n J_n: the series below holds for n >= 0 only.
@@ -145,12 +157,14 @@ double BesselJ(double x, double& n, int digits) {
     }
 }
 
-double zeta(double s, [[maybe_unused]] int digits) {
+double zeta(double s, [[maybe_unused]] int digits)
+{
     if (s == 1.0) throw ArithmeticError(Kind::DivisionByZero);
     return checked::finite(s < 0.0 ? zetaNegative(s) : zetaFromEta(s, 1.0 - s));
 }
 
-double LaguerreG(double x, double n, double l) {
+double LaguerreG(double x, double n, double l)
+{
     using modMathStatistics::factorial;
     const double f = factorial(n + l);
     // From m = 171 on m! is beyond the range and every term vanishes or is skipped.

@@ -18,7 +18,8 @@ struct ClosedForm {
     std::vector<double> R;
 };
 
-const std::vector<ClosedForm>& closedForms() {
+const std::vector<ClosedForm>& closedForms()
+{
     static const std::vector<ClosedForm> forms = {
         {1, 0, 0.238732414637843, {1, 0}},
         {1, 1, 0.1193662073189215, {1}},
@@ -93,7 +94,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-std::optional<double> Y_lm(double l, double m, double theta) {
+std::optional<double> Y_lm(double l, double m, double theta)
+{
     if (l != std::floor(l) || m != std::floor(m) || l < 0.0 || l > 10.0 || std::fabs(m) > l)
         return std::nullopt;
     if (l == 0.0) return 1.0 / (4.0 * kPi);

@@ -6,7 +6,8 @@ namespace {
 
 using DistributionsTest = FunctionsTest;
 
-TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues) {
+TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
+{
     const double pi = 3.14159265358979323846;
     const struct {
         const char* formula;
@@ -32,7 +33,8 @@ TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues) {
     }
 }
 
-TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall) {
+TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall)
+{
     const int m = namedMatrix("M", {{1}});
     call("DIST_NORM", {num(0), num(0), num(1, 1)});
     EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DIST_NORM"), "DIST_NORM", "0;0;1"));
@@ -48,13 +50,48 @@ TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall) {
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "DENS_POIS", "11;0"));
 }
 
-TEST_F(DistributionsTest, EscapeCancelsAnIntegratingDistribution) {
+TEST_F(DistributionsTest, EscapeCancelsAnIntegratingDistribution)
+{
     keystate::ScriptedEscapePoller poller;
     poller.pressAt(10);
     keystate::setEscapePoller(&poller);
     call("DIST_NORM", {num(0), num(0), num(1)});
     EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
     EXPECT_EQ(stack.Count(), 0);
+}
+
+class RecordedProgress : public ProgressDisplay {
+public:
+    void showProgress(const QString& text, int percentMode, bool reset) override
+    {
+        calls.append(QStringLiteral("%1|%2|%3").arg(text).arg(percentMode).arg(reset));
+    }
+    QStringList calls;
+};
+
+TEST_F(DistributionsTest, IntegratingDistributionsShowProgressAndTheirRemark)
+{
+    RecordedProgress progress;
+    state.progress = &progress;
+    keystate::ManualClock clock(5000);
+    keystate::setClock(&clock);
+    call("DIST_NORM", {num(0), num(0), num(1)});
+    ASSERT_EQ(progress.calls.size(), 2);
+    EXPECT_EQ(progress.calls[0], "Evaluate integral (method: adaptive integration)|1|0");
+    EXPECT_TRUE(progress.calls[1].startsWith("> Adaptive Integration: "));
+    EXPECT_TRUE(progress.calls[1].endsWith(
+        " iterations; rel. accurancy: 12 digits; calc. time:   0.0 sec|0|1"));
+    EXPECT_EQ(state.busyLevel, 0);
+
+    // Inside a longer computation there is no remark; a density integrates nothing.
+    progress.calls.clear();
+    state.busyLevel = 1;
+    call("DIST_STUD", {num(0), num(3)});
+    call("DENS_STUD", {num(0), num(3)});
+    EXPECT_EQ(progress.calls, QStringList{"Evaluate integral (method: adaptive integration)|1|0"});
+    EXPECT_EQ(state.busyLevel, 1);
+    keystate::setClock(nullptr);
+    state.progress = nullptr;
 }
 
 } // namespace

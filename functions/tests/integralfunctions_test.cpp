@@ -6,7 +6,8 @@ namespace {
 
 using IntegralFunctionsTest = FunctionsTest;
 
-TEST_F(IntegralFunctionsTest, TypesSelectTheFunction) {
+TEST_F(IntegralFunctionsTest, TypesSelectTheFunction)
+{
     const double e = std::exp(1.0);
     const struct {
         const char* formula;
@@ -41,7 +42,8 @@ TEST_F(IntegralFunctionsTest, TypesSelectTheFunction) {
     }
 }
 
-TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown) {
+TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown)
+{
     const int m = namedMatrix("M", {{0.5}});
     const QString range = ": Value out of range. X must be in x=[0...1]";
     const struct {
@@ -65,7 +67,8 @@ TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown) {
     }
 }
 
-TEST_F(IntegralFunctionsTest, LossOfPrecisionLeavesAComment) {
+TEST_F(IntegralFunctionsTest, LossOfPrecisionLeavesAComment)
+{
     state.resultComment.clear();
     EXPECT_NEAR(call("HYPER2F1", {num(0.5), num(1), num(1), num(2)}).item, 2 * std::log(2.0),
                 1e-15);

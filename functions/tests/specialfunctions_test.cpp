@@ -8,7 +8,8 @@ using SpecialFunctionsTest = FunctionsTest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST_F(SpecialFunctionsTest, PolynomialsBesselAiryAndFieldFormulas) {
+TEST_F(SpecialFunctionsTest, PolynomialsBesselAiryAndFieldFormulas)
+{
     const struct {
         const char* formula;
         double value, tolerance;
@@ -49,7 +50,8 @@ TEST_F(SpecialFunctionsTest, PolynomialsBesselAiryAndFieldFormulas) {
     }
 }
 
-TEST_F(SpecialFunctionsTest, CoefficientsAndSums) {
+TEST_F(SpecialFunctionsTest, CoefficientsAndSums)
+{
     const int named = namedMatrix("C", {{1, 1, 1}});
     const struct {
         const char* formula;
@@ -80,7 +82,8 @@ TEST_F(SpecialFunctionsTest, CoefficientsAndSums) {
     EXPECT_EQ(state.evalErrorText.left(ComBas::resText(3453).size()), ComBas::resText(3453));
 }
 
-TEST_F(SpecialFunctionsTest, FailuresOfTheBranches) {
+TEST_F(SpecialFunctionsTest, FailuresOfTheBranches)
+{
     const struct {
         const char* formula;
         QString start;

@@ -11,7 +11,8 @@ using namespace modMathNumerical;
 
 namespace {
 
-TEST(AdaptiveSimpson, IntegratesToTheAskedDigits) {
+TEST(AdaptiveSimpson, IntegratesToTheAskedDigits)
+{
     const struct {
         double (*f)(double);
         double a, b;
@@ -32,13 +33,15 @@ TEST(AdaptiveSimpson, IntegratesToTheAskedDigits) {
     }
 }
 
-TEST(AdaptiveSimpson, ZeroTermsAreSplitUntilFiftyOneNodes) {
+TEST(AdaptiveSimpson, ZeroTermsAreSplitUntilFiftyOneNodes)
+{
     const Integration r = adaptiveSimpson([](double) { return 0.0; }, 0, 1, 8);
     EXPECT_EQ(r.value, 0.0);
     EXPECT_EQ(r.iterations, 51);
 }
 
-TEST(AdaptiveSimpson, SamplesStartEndThenMidpointsFromTheLeft) {
+TEST(AdaptiveSimpson, SamplesStartEndThenMidpointsFromTheLeft)
+{
     std::vector<double> xs;
     IntegrationHooks hooks;
     hooks.sample = [&](double x, double) { xs.push_back(x); };
@@ -50,7 +53,8 @@ TEST(AdaptiveSimpson, SamplesStartEndThenMidpointsFromTheLeft) {
     EXPECT_EQ(int(xs.size()), 2 * r.iterations + 1);
 }
 
-TEST(AdaptiveSimpson, EscapeAndFailuresEndTheIntegration) {
+TEST(AdaptiveSimpson, EscapeAndFailuresEndTheIntegration)
+{
     int polls = 0;
     IntegrationHooks hooks;
     hooks.escapePressed = [&] { return ++polls == 5; };
@@ -69,7 +73,8 @@ TEST(AdaptiveSimpson, EscapeAndFailuresEndTheIntegration) {
                  Bad);
 }
 
-TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap) {
+TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap)
+{
     // Values that never agree keep every interval splitting.
     try {
         adaptiveSimpson([n = 0](double) mutable { return (++n % 3) * 1e6; }, 0, 1, 15);
@@ -80,7 +85,8 @@ TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap) {
     }
 }
 
-TEST(TrapezoidSum, CompositeRule) {
+TEST(TrapezoidSum, CompositeRule)
+{
     EXPECT_DOUBLE_EQ(trapezoidSum([](double x) { return x * x; }, 0, 1, 2), 0.375);
     EXPECT_DOUBLE_EQ(trapezoidSum([](double x) { return x; }, 0, 2, 0), 2.0); // n below 1 is 1
 }

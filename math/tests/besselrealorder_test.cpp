@@ -12,7 +12,8 @@ using namespace algLibSpecialFuncs;
 
 namespace {
 
-template <class F> void expectClose(F f, const MathReference& r, double relative, double absolute) {
+template <class F> void expectClose(F f, const MathReference& r, double relative, double absolute)
+{
     try {
         EXPECT_NEAR(f(r.a, r.b), r.value, relative * std::fabs(r.value) + absolute)
             << r.routine << " v=" << r.a << " x=" << r.b;
@@ -21,7 +22,8 @@ template <class F> void expectClose(F f, const MathReference& r, double relative
     }
 }
 
-TEST(BesselRealOrder, MatchesTheReferences) {
+TEST(BesselRealOrder, MatchesTheReferences)
+{
     // The expansions for large orders and arguments hold to about 1e-12.
     for (const MathReference& r : referencesOf("besselJRealOrder"))
         expectClose(besselJRealOrder, r, r.a > 500 ? 1e-11 : 1e-13, 1e-16);
@@ -33,7 +35,8 @@ TEST(BesselRealOrder, MatchesTheReferences) {
         expectClose(besselKRealOrder, r, 1e-13, 0);
 }
 
-TEST(BesselRealOrder, SignsZerosAndRefusals) {
+TEST(BesselRealOrder, SignsZerosAndRefusals)
+{
     EXPECT_EQ(besselJRealOrder(0, 0), 1.0);
     EXPECT_EQ(besselJRealOrder(1, 0), 0.0);
     EXPECT_EQ(besselJRealOrder(2.5, 0), 0.0);

@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(Distributions, ClosedFormsAndSums) {
+TEST(Distributions, ClosedFormsAndSums)
+{
     const struct {
         const char* what;
         double value, expected, tolerance;
@@ -73,7 +74,8 @@ TEST(Distributions, ClosedFormsAndSums) {
         EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.what;
 }
 
-TEST(Distributions, IntegratedFunctionsMatchTheReferences) {
+TEST(Distributions, IntegratedFunctionsMatchTheReferences)
+{
     for (const MathReference& r : referencesOf("normalDist"))
         EXPECT_NEAR(normalDist(r.a, r.b, r.c, false), r.value, 1e-8) << r.a;
     for (const MathReference& r : referencesOf("logNormalDist"))
@@ -82,14 +84,16 @@ TEST(Distributions, IntegratedFunctionsMatchTheReferences) {
         EXPECT_NEAR(studentDist(r.a, r.b, false), r.value, 1e-6) << r.a << " " << r.b;
     for (const MathReference& r : referencesOf("studentDens"))
         EXPECT_NEAR(studentDist(r.a, r.b, true), r.value, 1e-14 * r.value) << r.a << " " << r.b;
-    int iterations = 0;
-    EXPECT_NEAR(normalDist(3, 3, 2, false, &iterations), 0.5, 1e-8);
-    EXPECT_GT(iterations, 20);
+    modMathNumerical::Integration info;
+    EXPECT_NEAR(normalDist(3, 3, 2, false, &info), 0.5, 1e-8);
+    EXPECT_GT(info.iterations, 20);
+    EXPECT_EQ(info.digits, 12);
     for (double x : {0.5, 2.0})
         EXPECT_NEAR(studentDist(-x, 4, false), 1 - studentDist(x, 4, false), 1e-6) << x;
 }
 
-TEST(Distributions, FailuresTravelToTheCaller) {
+TEST(Distributions, FailuresTravelToTheCaller)
+{
     using Kind = checked::ArithmeticError::Kind;
     const auto kindOf = [](auto f) {
         try {
@@ -105,7 +109,8 @@ TEST(Distributions, FailuresTravelToTheCaller) {
     EXPECT_EQ(kindOf([] { betaDens(-0.5, 0.5, 2); }), int(Kind::InvalidArgument));
 }
 
-TEST(Distributions, EscapeCancelsAnIntegral) {
+TEST(Distributions, EscapeCancelsAnIntegral)
+{
     keystate::ScriptedEscapePoller poller;
     poller.pressAt(3);
     keystate::setEscapePoller(&poller);

@@ -12,7 +12,8 @@ using namespace algLibSpecialFuncs;
 
 namespace {
 
-TEST(Hypergeometric2F1, MatchesTheReferences) {
+TEST(Hypergeometric2F1, MatchesTheReferences)
+{
     for (const MathReference4& r : references4Of("hypergeometric2F1")) {
         bool loss = true;
         const double v = hypergeometric2F1(r.a, r.b, r.c, r.d, loss);
@@ -22,7 +23,8 @@ TEST(Hypergeometric2F1, MatchesTheReferences) {
     }
 }
 
-TEST(Hypergeometric2F1, SpecialCasesAndDivergence) {
+TEST(Hypergeometric2F1, SpecialCasesAndDivergence)
+{
     const struct {
         double a, b, c, x, value;
         bool loss;
@@ -46,7 +48,8 @@ TEST(Hypergeometric2F1, SpecialCasesAndDivergence) {
     }
 }
 
-TEST(Hypergeometric1F1, MatchesTheReferencesWithTheTrueValue) {
+TEST(Hypergeometric1F1, MatchesTheReferencesWithTheTrueValue)
+{
     for (const MathReference& r : referencesOf("hypergeometric1F1"))
         EXPECT_NEAR(hypergeometric1F1(r.a, r.b, r.c), r.value, 1e-12 * std::fabs(r.value))
             << r.a << " " << r.b << " " << r.c;
@@ -57,7 +60,8 @@ TEST(Hypergeometric1F1, MatchesTheReferencesWithTheTrueValue) {
         EXPECT_EQ(hypergeometric1F1(a, 1.5, 0), 1.0) << a;
 }
 
-TEST(Hypergeometric1F1, FailuresInsteadOfWrongDigits) {
+TEST(Hypergeometric1F1, FailuresInsteadOfWrongDigits)
+{
     try {
         hypergeometric1F1(1, -1, 1);
         FAIL() << "no failure";

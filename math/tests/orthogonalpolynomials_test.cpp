@@ -14,7 +14,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(OrthogonalPolynomials, RecurrencesGiveTheClosedForms) {
+TEST(OrthogonalPolynomials, RecurrencesGiveTheClosedForms)
+{
     for (double x : {-1.5, -0.3, 0.0, 0.5, 2.0}) {
         EXPECT_NEAR(hermitePoly(x, 2), 4 * x * x - 2, 1e-14) << x;
         EXPECT_NEAR(hermitePoly(x, 3), 8 * x * x * x - 12 * x, 1e-13) << x;
@@ -32,7 +33,8 @@ TEST(OrthogonalPolynomials, RecurrencesGiveTheClosedForms) {
     EXPECT_NEAR(laguerrePoly(0.5, 2), 0.125, 1e-15);
 }
 
-TEST(OrthogonalPolynomials, NegativeDegreesAndDomainsFail) {
+TEST(OrthogonalPolynomials, NegativeDegreesAndDomainsFail)
+{
     const auto textOf = [](auto f) {
         try {
             f();
@@ -53,7 +55,8 @@ TEST(OrthogonalPolynomials, NegativeDegreesAndDomainsFail) {
 }
 
 // |Y_l^m|^2 from the associated Legendre recurrence, independent of the closed forms.
-double byRecurrence(int l, int m, double theta) {
+double byRecurrence(int l, int m, double theta)
+{
     const double x = std::cos(theta), s = std::sin(theta);
     double pmm = 1.0;
     for (int k = 1; k <= m; ++k)
@@ -74,7 +77,8 @@ double byRecurrence(int l, int m, double theta) {
     return (2.0 * l + 1.0) / (4.0 * kPi) * ratio * p * p;
 }
 
-TEST(SphericalHarmonics, EveryClosedFormAgreesWithTheRecurrence) {
+TEST(SphericalHarmonics, EveryClosedFormAgreesWithTheRecurrence)
+{
     for (int l = 1; l <= 10; ++l)
         for (int m = -l; m <= l; ++m)
             for (double theta : {0.0, 0.3, 1.0, 1.5707963267948966, 2.2, 3.0}) {
@@ -86,7 +90,8 @@ TEST(SphericalHarmonics, EveryClosedFormAgreesWithTheRecurrence) {
             }
 }
 
-TEST(SphericalHarmonics, SumRuleSpecialValuesAndInvalidPairs) {
+TEST(SphericalHarmonics, SumRuleSpecialValuesAndInvalidPairs)
+{
     for (int l = 1; l <= 10; ++l)
         for (double theta : {0.2, 1.1, 2.9}) {
             double sum = 0;
