@@ -22,6 +22,7 @@ constexpr double kRenormalise = 1.44115188075856e17;
 constexpr double kGammaLimit = 170.624376956303;
 constexpr int kFractionCap = 1000;
 constexpr double kLargeArgument = 300.0;
+constexpr double kTermCap = 100000;
 const double kLogLimit = std::log(1e300);
 
 constexpr double kLambda[] = {1.0,
@@ -157,6 +158,7 @@ double series(double n, double x)
         y += u;
         k += 1.0;
         if (y != 0.0) t = std::fabs(u / y);
+        if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
     int e = 0;
     std::frexp(x / 2.0, &e);
@@ -201,6 +203,7 @@ double hankel(double n, double x)
             flag = true;
         }
         if (flag && t > conv) break; // the terms grow again
+        if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
     const double phase = x - (0.5 * n + 0.25) * kPi;
     return std::sqrt(2.0 / (x * kPi)) * (pp * std::cos(phase) - qq * std::sin(phase));
@@ -425,6 +428,7 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
             sum += del;
             sum1 += c * (p - i * ff);
             if (std::fabs(del) < std::fabs(sum) * eps) break;
+            if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
         }
         kmu = sum;
         kmu1 = sum1 * 2.0 / x;
@@ -450,6 +454,7 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         const double dels = q * delh;
         s += dels;
         if (std::fabs(dels / s) < eps) break;
+        if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
     kmu = std::sqrt(kPi / (2.0 * x)) * std::exp(-x) / s;
     kmu1 = kmu * (mu + x + 0.5 - a1 * h) / x;

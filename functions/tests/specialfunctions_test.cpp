@@ -82,6 +82,20 @@ TEST_F(SpecialFunctionsTest, CoefficientsAndSums)
     EXPECT_EQ(state.evalErrorText.left(ComBas::resText(3453).size()), ComBas::resText(3453));
 }
 
+TEST_F(SpecialFunctionsTest, ErfcKeepsItsTailOnNumbersAndMatrices)
+{
+    const int m = namedMatrix("E", {{10, 26, -3}});
+    const double expected[] = {2.08848758376254476e-45, 5.66319240885613829e-296,
+                               1.99997790950300141};
+    const auto values = valuesOf(int(call("ERFC", {mat(m)}).item));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(values[0][size_t(i)], expected[i], 1e-14 * expected[i]) << i;
+        EXPECT_NEAR(eval(i == 0 ? "erfc(10)" : i == 1 ? "erfc(26)" : "erfc(-3)"), expected[i],
+                    1e-14 * expected[i])
+            << i;
+    }
+}
+
 TEST_F(SpecialFunctionsTest, FailuresOfTheBranches)
 {
     const struct {

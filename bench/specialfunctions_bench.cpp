@@ -1,0 +1,64 @@
+// The special functions that iterate: the integrating distribution functions, the real-order
+// Bessel functions in their different regimes, and the hypergeometric functions.
+
+#include "math/besselrealorder.h"
+#include "math/distributions.h"
+#include "math/hypergeometric.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void NormalDistribution(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modMathStatistics::normalDist(0.7, 0, 1, false));
+}
+BENCHMARK(NormalDistribution);
+
+void StudentDistribution(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modMathStatistics::studentDist(1.3, 5, false));
+}
+BENCHMARK(StudentDistribution);
+
+void BesselJRealOrder(benchmark::State& state)
+{
+    const double v = double(state.range(0)) + 0.5;
+    const double x = double(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(algLibSpecialFuncs::besselJRealOrder(v, x));
+}
+BENCHMARK(BesselJRealOrder)->Args({2, 3})->Args({2, 15})->Args({30, 10})->Args({600, 700});
+
+void BesselIRealOrder(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(algLibSpecialFuncs::besselIRealOrder(2.5, double(state.range(0))));
+}
+BENCHMARK(BesselIRealOrder)->Arg(1)->Arg(50)->Arg(400);
+
+void BesselKRealOrder(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(algLibSpecialFuncs::besselKRealOrder(7.3, double(state.range(0))));
+}
+BENCHMARK(BesselKRealOrder)->Arg(1)->Arg(25);
+
+void Hypergeometric2F1(benchmark::State& state)
+{
+    bool loss = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(algLibSpecialFuncs::hypergeometric2F1(0.5, 0.5, 2.0, 0.95, loss));
+}
+BENCHMARK(Hypergeometric2F1);
+
+void Hypergeometric1F1(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(algLibSpecialFuncs::hypergeometric1F1(1.5, 2.5, 30.0));
+}
+BENCHMARK(Hypergeometric1F1);
+
+} // namespace
