@@ -57,11 +57,6 @@ QStringList colourList()
     return list.isEmpty() ? QStringList() : list.split(u'|');
 }
 
-bool colourListReaches(int position)
-{
-    return colourList().size() > position;
-}
-
 // A list too short for the editor's colours would drop them: it is padded with zeros first.
 void makeRoomForEditorColours()
 {
@@ -312,12 +307,12 @@ void frmOption::loadOptions()
     label4_->setFont(sample);
     // Without stored colours the sample shows an editor's own: text on the base colour.
     QPalette palette = label4_->palette();
-    palette.setColor(QPalette::WindowText, colourListReaches(2)
-                                               ? fromColourRef(ComBas::colorSetting(true, 2))
-                                               : palette.color(QPalette::Text));
-    palette.setColor(QPalette::Window, colourListReaches(3)
-                                           ? fromColourRef(ComBas::colorSetting(true, 3))
-                                           : palette.color(QPalette::Base));
+    const auto stored = [](int position, const QColor& own) {
+        const std::optional<qint32> colour = ComBas::storedColour(quint8(position));
+        return colour ? fromColourRef(*colour) : own;
+    };
+    palette.setColor(QPalette::WindowText, stored(2, palette.color(QPalette::Text)));
+    palette.setColor(QPalette::Window, stored(3, palette.color(QPalette::Base)));
     label4_->setPalette(palette);
 
     const double angle = entryNumber(2, 0, 0);

@@ -51,12 +51,12 @@ QColor fromColourRef(qint32 value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-// A colour of the list in settings entry 49, when the list reaches that position.
+// A colour of the list in settings entry 49, when the list holds one at that position.
 std::optional<QColor> listColour(int position)
 {
-    if (ComBas::readSetting(49).split(u'|').size() <= position)
-        return std::nullopt;
-    return fromColourRef(ComBas::colorSetting(true, quint8(position)));
+    if (const std::optional<qint32> colour = ComBas::storedColour(quint8(position)))
+        return fromColourRef(*colour);
+    return std::nullopt;
 }
 
 void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QColor> colour)

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <variant>
 
 namespace ComBas {
@@ -29,6 +30,9 @@ const QString appPathMacro = QStringLiteral("$$(AppPathGR)$$");
 
 // The entries of the installed file are numbered 0 to this.
 constexpr int kLastInstalledEntry = 100;
+
+// The largest colour number: white.
+constexpr int kWhite = 0xFFFFFF;
 
 // The largest field index recField builds up to.
 constexpr int kMaxFieldIndex = 0xFFFF;
@@ -281,9 +285,12 @@ std::optional<int> readWhole(const QString& field)
 std::optional<double> readDecimal(QString field)
 {
     field.replace(sysOtherDecimal(), sysDecimal());
-    if (!rt::isNumeric(field, sysDecimal()))
-        return std::nullopt;
-    return rt::cdbl(field, sysDecimal());
+    try {
+        if (rt::isNumeric(field, sysDecimal()))
+            return rt::cdbl(field, sysDecimal());
+    } catch (const checked::ArithmeticError&) {
+    }
+    return std::nullopt;
 }
 
 QString flagText(bool on)
@@ -406,7 +413,7 @@ FontSetting fontFromSetting(const QString& record, FontSetting font)
     if (!field(3).isEmpty())
         font.name = field(3);
     if (const auto size = readDecimal(field(4)); size && *size > 0.0)
-        font.size = *size;
+        font.size = std::clamp(*size, kMinFontSize, kMaxFontSize);
     if (const auto strikethrough = readFlag(field(5)))
         font.strikethrough = *strikethrough;
     if (const auto underline = readFlag(field(6)))
@@ -429,6 +436,17 @@ QString fontToSetting(const FontSetting& font)
         .join(fieldSep);
 }
 
+std::optional<qint32> storedColour(quint8 position)
+{
+    const QStringList colours = readSetting(49).split(u'|');
+    if (position >= colours.size())
+        return std::nullopt;
+    const std::optional<int> value = readWhole(colours[position]);
+    if (!value || *value < 0 || *value > kWhite)
+        return std::nullopt;
+    return *value;
+}
+
 qint32 colorSetting(bool get, quint8 position, qint32 value)
 {
     const QString list = readSetting(49);
@@ -436,7 +454,7 @@ qint32 colorSetting(bool get, quint8 position, qint32 value)
     if (position >= colours.size())
         return 0;
     if (get)
-        return readWhole(colours[position]).value_or(0);
+        return storedColour(position).value_or(0);
     colours[position] = QString::number(value);
     writeSetting(49, colours.join(u'|'));
     return 0;

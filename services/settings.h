@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The settings store: numbered text entries in files/C_DefTxt.fil below the program folder.
 // Every call reads the whole file again; every write rewrites it. Entries 20 to 39 hold paths
 // with the program folder written as "$$(AppPathGR)$$".
@@ -48,6 +50,10 @@ struct FontSetting {
     int weight = 400;
 };
 
+// The point sizes the font dialog can set; a stored size outside is brought inside.
+inline constexpr double kMinFontSize = 1;
+inline constexpr double kMaxFontSize = 512;
+
 // font with every attribute the record holds in a readable form applied; the others stay.
 FontSetting fontFromSetting(const QString& record, FontSetting font);
 // The record of a font; the size with up to four decimals and the system's decimal separator.
@@ -56,6 +62,9 @@ QString fontToSetting(const FontSetting& font);
 // Reads (get) or replaces one colour of the colour list (settings entry 49, "|"-joined). A
 // position the list does not reach reads 0, and writing there changes nothing.
 qint32 colorSetting(bool get, quint8 position, qint32 value = 0);
+// The colour at position of the list, or nothing when the list does not reach it or it holds
+// no colour number (0 to white, 0xFFFFFF).
+std::optional<qint32> storedColour(quint8 position);
 
 // Whether a file (or with isFolder a folder) exists; with create a missing folder is made
 // inside its parent, which must exist.

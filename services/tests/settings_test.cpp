@@ -225,6 +225,13 @@ TEST_F(SettingsStoreTest, ColourListReadsAndReplacesPositions)
     ComBas::colorSetting(false, 9, 7);
     EXPECT_EQ(ComBas::readSetting(49), "1|255|16777215|0");
     EXPECT_EQ(ComBas::colorSetting(true, 9), 0);
+
+    // Only colour numbers count as stored colours: others read as none.
+    ASSERT_TRUE(ComBas::writeSetting(49, "1|99999999999|16777216|-1|x|16777215"));
+    const std::optional<qint32> expected[] = {1, {}, {}, {}, {}, 16777215, {}};
+    for (quint8 position = 0; position < 7; ++position)
+        EXPECT_EQ(ComBas::storedColour(position), expected[position]) << int(position);
+    EXPECT_EQ(ComBas::colorSetting(true, 1), 0);
 }
 
 TEST(FontSetting, RoundTripsAndKeepsWhatARecordLacks)
@@ -253,6 +260,14 @@ TEST(FontSetting, RoundTripsAndKeepsWhatARecordLacks)
     EXPECT_EQ(merged.weight, 400);
     EXPECT_EQ(ComBas::fontToSetting(ComBas::fontFromSetting("", base)), ComBas::fontToSetting(base));
     ComBas::setSysDecimal(u'.');
+
+    // Sizes the font dialog cannot set are brought within its range.
+    const std::pair<const char*, double> sizes[] = {
+        {"5000", ComBas::kMaxFontSize}, {"0.01", ComBas::kMinFontSize}, {"1e999", 12.0}, {"-3", 12.0}};
+    for (const auto& [size, expected] : sizes) {
+        const QString record = QStringList({"", "", "", "", size}).join(fieldSep);
+        EXPECT_DOUBLE_EQ(ComBas::fontFromSetting(record, base).size, expected) << size;
+    }
 }
 
 TEST_F(SettingsStoreTest, EnsurePathTestsAndCreatesOneLevel)
