@@ -53,7 +53,12 @@ double elliptic(double m, double phi, double type)
 
 double exponentialIntegral(double x, double n, double type)
 {
-    if (type == 2) return alglibCall([x] { return alglib::exponentialintegralei(x); });
+    if (type == 2) {
+        // The library answers 0 for x <= 0; there Ei(x) = -E_1(-x), and Ei(0) is infinite.
+        if (x == 0.0) throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
+        if (x < 0.0) return -alglibCall([x] { return alglib::exponentialintegralen(-x, 1); });
+        return alglibCall([x] { return alglib::exponentialintegralei(x); });
+    }
     const int whole = rt::clng(n);
     return alglibCall([x, whole] { return alglib::exponentialintegralen(x, whole); });
 }

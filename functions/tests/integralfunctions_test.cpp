@@ -1,5 +1,11 @@
 #include "functions/tests/functionsfixture.h"
 
+#include "math/tests/mathreference.h"
+
+#include <QSet>
+
+#include <map>
+
 #include <cmath>
 
 namespace {
@@ -75,6 +81,39 @@ TEST_F(IntegralFunctionsTest, LossOfPrecisionLeavesAComment)
     EXPECT_EQ(state.resultComment, QString());
     EXPECT_EQ(call("HYPER2F1", {num(0.5), num(1), num(1), num(-2)}).item, 1e300);
     EXPECT_EQ(state.resultComment, " ' Loss of precision: error > 1E-13");
+}
+
+} // namespace
+
+namespace {
+
+// The built-in names that the numerical library computes, against the 30-digit references:
+// each at the library's documented accuracy.
+TEST_F(IntegralFunctionsTest, LibraryBackedNamesMatchTheReferences)
+{
+    const std::map<QString, double> bounds = {
+        {"ellipticalint", 1e-14}, {"expint", 1e-14},     {"fresnelint", 1e-14},
+        {"trigint", 1e-14},       {"incgamma", 1e-13},   {"invincgamma", 1e-13},
+        {"IncBeta", 1e-13},       {"invincbeta", 1e-13}, {"Airy", 1e-14},
+        {"bessel", 1e-13},        {"hermite", 1e-14},    {"legendre", 1e-14},
+        {"chebyshev", 1e-14},     {"Laguerre", 1e-13}};
+    const QSet<QString> twoArguments = {"fresnelint", "trigint", "Airy"};
+    const auto text = [](double v) { return QString::number(v, 'g', 17); };
+    int checked = 0;
+    for (const MathReference4& r : allReferences4()) {
+        const QString routine = QString::fromLatin1(r.routine);
+        if (!routine.startsWith("builtin:")) continue;
+        const QString name = routine.mid(8);
+        QString formula = name + "(" + text(r.a) + ";" + text(r.b);
+        if (!twoArguments.contains(name)) formula += ";" + text(r.c);
+        formula += ")";
+        const double v = eval(formula);
+        EXPECT_EQ(state.evalErrorText, QString()) << formula.toStdString();
+        EXPECT_NEAR(v, r.value, bounds.at(name) * std::fabs(r.value) + 1e-300)
+            << formula.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 } // namespace

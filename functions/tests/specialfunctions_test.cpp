@@ -90,8 +90,10 @@ TEST_F(SpecialFunctionsTest, ErfcKeepsItsTailOnNumbersAndMatrices)
     const auto values = valuesOf(int(call("ERFC", {mat(m)}).item));
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(values[0][size_t(i)], expected[i], 1e-14 * expected[i]) << i;
-        EXPECT_NEAR(eval(i == 0 ? "erfc(10)" : i == 1 ? "erfc(26)" : "erfc(-3)"), expected[i],
-                    1e-14 * expected[i])
+        EXPECT_NEAR(eval(i == 0   ? "erfc(10)"
+                         : i == 1 ? "erfc(26)"
+                                  : "erfc(-3)"),
+                    expected[i], 1e-14 * expected[i])
             << i;
     }
 }

@@ -39,13 +39,18 @@ struct MathReference4 {
     double value;
 };
 
-inline std::vector<MathReference4> references4Of(const char* routine)
+inline const std::vector<MathReference4>& allReferences4()
 {
     static const std::vector<MathReference4> all = {
 #include "tests/data/mpmath/special4.inc"
     };
+    return all;
+}
+
+inline std::vector<MathReference4> references4Of(const char* routine)
+{
     std::vector<MathReference4> chosen;
-    for (const MathReference4& r : all)
+    for (const MathReference4& r : allReferences4())
         if (QLatin1String(r.routine) == QLatin1String(routine)) chosen.push_back(r);
     return chosen;
 }

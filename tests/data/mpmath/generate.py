@@ -102,6 +102,72 @@ BESSEL_REAL_YK = [(v, x) for v in (0.5, 1.3, -2.7, 5.5) for x in (0.1, 1.0, 4.0,
 BESSEL_REAL_K = BESSEL_REAL_YK + [(v, x) for v in (0.0, 0.05, 2.0, 7.0, 30.5, 60.0)
                                   for x in (0.01, 1.9, 2.1, 25.0, 600.0)]
 
+# The built-in names whose values come from the numerical library, {name, a, b, c} as written in
+# a formula (m; phi; type for ellipticalint, x; ... otherwise).
+LIBRARY_CALLS = (
+    [("ellipticalint", m, phi, t) for m in (0.0, 0.3, 0.9) for phi, t in ((0, 2), (0, 4))] +
+    [("ellipticalint", m, phi, t) for m in (0.3, 0.9) for phi in (0.4, 1.2) for t in (1, 3)] +
+    [("expint", x, 1, 2) for x in (-2.0, 0.3, 1.0, 15.0)] +
+    [("expint", x, n, 1) for x in (0.3, 1.0, 15.0) for n in (0, 1, 4)] +
+    [("fresnelint", x, t, 0) for x in (-1.5, 0.2, 1.0, 7.0) for t in (1, 2)] +
+    [("trigint", x, t, 0) for x in (0.1, 1.0, 8.0) for t in (1, 2, 3, 4)] +
+    [("incgamma", x, a, t) for x in (0.2, 1.0, 9.0) for a in (0.5, 3.0) for t in (1, 2)] +
+    [("invincgamma", y, a, 2) for y in (0.1, 0.5, 0.9) for a in (0.5, 3.0)] +
+    [("IncBeta", x, a, b) for x in (0.1, 0.5, 0.95) for a, b in ((2, 2), (0.5, 3.5))] +
+    [("invincbeta", y, a, b) for y in (0.1, 0.5, 0.95) for a, b in ((2, 2), (0.5, 3.5))] +
+    [("Airy", x, t, 0) for x in (-6.0, -1.0, 0.0, 0.5, 4.0) for t in (1, 2, 3, 4)] +
+    [("bessel", x, n, k) for x in (0.5, 3.0, 25.0) for n in (0, 1, 4) for k in (1, 2, 4)] +
+    [("bessel", x, n, 3) for x in (0.5, 3.0, 25.0) for n in (0, 1)] +
+    [("hermite", x, n, 1) for x in (-1.3, 0.5, 2.0) for n in (0, 3, 12)] +
+    [("legendre", x, n, 1) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12)] +
+    [("chebyshev", x, n, t) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12) for t in (1, 2)] +
+    [("Laguerre", x, n, 1) for x in (0.2, 1.5, 6.0) for n in (0, 3, 12)])
+
+
+def bisect(f, target, lo, hi):
+    # The y in [lo, hi] with f(y) = target for an increasing f.
+    lo, hi = mpf(lo), mpf(hi)
+    for _ in range(160):
+        mid = (lo + hi) / 2
+        if f(mid) < target:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
+def library_value(name, a, b, c):
+    a, b, c = mpf(a), mpf(b), mpf(c)
+    if name == "ellipticalint":
+        return {4: mp.ellipe(a), 3: mp.ellipe(b, a), 2: mp.ellipk(a)}.get(int(c), mp.ellipf(b, a))
+    if name == "expint":
+        return mp.ei(a) if c == 2 else mp.expint(int(b), a)
+    if name == "fresnelint":
+        # The library's Fresnel integrals are those of pi t^2 / 2.
+        return mp.fresnelc(a) if b == 2 else mp.fresnels(a)
+    if name == "trigint":
+        return {4: mp.shi(a), 3: mp.chi(a), 2: mp.si(a)}.get(int(b), mp.ci(a))
+    if name == "incgamma":
+        return mp.gammainc(b, 0, a, regularized=True) if c != 2 else \
+            mp.gammainc(b, a, mp.inf, regularized=True)
+    if name == "invincgamma":
+        return bisect(lambda y: -mp.gammainc(b, y, mp.inf, regularized=True), -a, 0, 100)
+    if name == "IncBeta":
+        return mp.betainc(b, c, 0, a, regularized=True)
+    if name == "invincbeta":
+        return bisect(lambda y: mp.betainc(b, c, 0, y, regularized=True), a, 0, 1)
+    if name == "Airy":
+        return {4: mp.airybi(a, 1), 3: mp.airybi(a), 2: mp.airyai(a, 1)}.get(int(b), mp.airyai(a))
+    if name == "bessel":
+        return {4: mp.besselk, 3: mp.besseli, 2: mp.bessely}.get(int(c), mp.besselj)(int(b), a)
+    if name == "hermite":
+        return mp.hermite(int(b), a)
+    if name == "legendre":
+        return mp.legendre(int(b), a)
+    if name == "chebyshev":
+        return mp.chebyu(int(b), a) if c == 2 else mp.chebyt(int(b), a)
+    return mp.laguerre(int(b), 0, a)
+
 
 def student_cdf(x, n):
     return mp.betainc(n / 2, mpf(1) / 2, 0, n / (n + x * x), regularized=True) / 2 \
@@ -163,6 +229,8 @@ def special_rows():
 def four_argument_rows():
     rows = []
     rows += [("hypergeometric2F1", a, b, c, x, hyp2f1(a, b, c, x)) for a, b, c, x in HYP2F1_ARGS]
+    rows += [("builtin:" + name, a, b, c, 0, library_value(name, a, b, c))
+             for name, a, b, c in LIBRARY_CALLS]
     return rows
 
 
