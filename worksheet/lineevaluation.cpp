@@ -83,6 +83,12 @@ void LineEvaluation::evaluate(int& keyAscii)
     txtF_.setFocus();
     if (line.startsWith(QLatin1Char('\'')))
         caretToSelectionEnd();
+    // A line without a statement to evaluate (only separators or closing brackets) keeps the
+    // Enter key: its line break goes behind the line, as after a comment.
+    if (keyAscii == 13 && !line.startsWith(QLatin1Char('\''))) {
+        queuedKeys_.clear();
+        caretToLineEnd();
+    }
     if (!workText_.isEmpty())
         queuedKeys_.push_back(Qt::Key_Left);
 }
@@ -237,6 +243,16 @@ void LineEvaluation::caretToSelectionEnd()
 {
     QTextCursor cursor = txtF_.textCursor();
     cursor.setPosition(cursor.selectionEnd());
+    txtF_.setTextCursor(cursor);
+}
+
+void LineEvaluation::caretToLineEnd()
+{
+    const QTextBlock block = txtF_.document()->findBlockByNumber(caretLine_);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor = txtF_.textCursor();
+    cursor.setPosition(block.position() + block.length() - 1);
     txtF_.setTextCursor(cursor);
 }
 

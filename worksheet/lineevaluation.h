@@ -33,6 +33,7 @@ private:
     void showMessage(const QString& body, const QString& title);
     void caretToSelectionStart();
     void caretToSelectionEnd();
+    void caretToLineEnd();
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
     void restoreView();

@@ -193,6 +193,14 @@ TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
     enter();
     EXPECT_EQ(text(), "1\r\n\r\n\r\n2");
     EXPECT_EQ(state.evalCount, evaluations);
+
+    // Lines of separators or closing brackets only: the break goes behind them.
+    for (const QString line : {";", ")", ")))", ";;;;", " ; "}) {
+        setText("1\r\n" + line + "\r\n2", 3 + int(line.size()));
+        enter();
+        EXPECT_EQ(text().section("\r\n", 0, 2), "1\r\n" + line + "\r\n") << line.toStdString();
+        EXPECT_EQ(caret(), 3 + line.size() + 2) << line.toStdString();
+    }
 }
 
 TEST_F(Enter, ACommandWithoutCommentWritesNoLine)
