@@ -5,6 +5,7 @@
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/termsignal.h"
 #include "services/desktop.h"
 #include "services/numberformat.h"
 #include "services/ui/runtimeerrorbox.h"
@@ -38,6 +39,13 @@ int main(int argc, char* argv[])
         mainWindow->load();
     });
     splash->load();
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::requested, &app, [&mainWindow] {
+        if (mainWindow && !mainWindow->shutdownRan())
+            mainWindow->endOnRequest();
+        else
+            QCoreApplication::exit(0);
+    });
     const int result = app.exec();
 
     mainWindow.reset();

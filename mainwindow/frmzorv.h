@@ -139,6 +139,14 @@ public:
     mainwindow::AdvertRotation& adverts() { return ads_; }
     int adPicShown() const { return adPicShown_; }
     QTimer& moveTimer() { return tmrMove_; }
+    // Restarted by every change of the worksheet; when it runs out, the autosave is written.
+    QTimer& autosaveTimer() { return autosaveTimer_; }
+    static constexpr int autosaveDelayMs = 3000;
+    // Writes the autosave now when the content is kept (the desktop saves its session).
+    void autosaveNow();
+    // The desktop ends the program (SIGTERM): the autosave is written at once, open dialogs
+    // are cancelled and the program ends as through its close button.
+    void endOnRequest();
     QTimer& advertTimer() { return timer2_; }
     long lastLeft = 0, lastTop = 0, lastWidth = 0, lastHeight = 0; // twips
 
@@ -197,6 +205,7 @@ private:
     // The autosave file; false with error set when it could not be written.
     bool saveContent(QString* error = nullptr);
     void saveContentAtExit();
+    void connectAutosave();
     static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);
@@ -242,6 +251,7 @@ private:
     QLabel* picZV_ = nullptr;
     QTimer tmrMove_;
     QTimer timer2_;
+    QTimer autosaveTimer_;
 
     std::vector<QPointer<frmDiag>> diagForms_;
     std::vector<QPointer<frmEditor>> editorForms_;

@@ -138,6 +138,7 @@ void frmZorv::load()
     askFeedback();
     QCoreApplication::processEvents();
     txtF_->setFocus();
+    connectAutosave();
     loading_ = false;
 }
 

@@ -2,6 +2,7 @@
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/ui/rtfreader.h"
 
+#include <QTest>
 #include <QTextDocument>
 
 namespace {
@@ -121,3 +122,41 @@ TEST_F(ShutdownTest, AFailedAutosaveEndsTheProgramWhenTheUserLetsItGo)
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(programEnds, 1);
 }
+
+namespace {
+
+TEST_F(ShutdownTest, TheAutosaveFollowsTypingAfterAShortPause)
+{
+    for (const bool kept : {true, false}) {
+        writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+        ComBas::writeSetting(6, kept ? QStringLiteral("X") : QString());
+        frmZorv& w = load();
+        EXPECT_FALSE(w.autosaveTimer().isActive());
+        EXPECT_EQ(w.autosaveTimer().interval(), frmZorv::autosaveDelayMs);
+        w.autosaveTimer().setInterval(0); // the pause is over at once
+        QTest::keyClicks(w.txtF(), "7+6");
+        EXPECT_TRUE(w.autosaveTimer().isActive());
+        for (int i = 0; i < 100 && w.autosaveTimer().isActive(); ++i)
+            QCoreApplication::processEvents();
+        const QString saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP");
+        EXPECT_EQ(saved.contains("7+6"), kept) << saved.toStdString();
+        EXPECT_EQ(saved == "old", !kept) << saved.toStdString();
+        main.reset();
+    }
+}
+
+TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)
+{
+    frmZorv& w = load();
+    w.txtF()->setPlainText("1+1\n2");
+    EXPECT_TRUE(w.autosaveTimer().isActive());
+    w.endOnRequest();
+    EXPECT_FALSE(w.autosaveTimer().isActive());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(w.shutdownRan());
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "1+1\n2");
+    w.txtF()->setPlainText("after the end");
+    EXPECT_FALSE(w.autosaveTimer().isActive());
+}
+
+} // namespace

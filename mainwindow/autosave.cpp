@@ -1,0 +1,46 @@
+// The autosave while the program runs: a short while after the worksheet stopped changing,
+// when the desktop saves its session, and when the desktop ends the program.
+#include "mainwindow/entryfields.h"
+#include "mainwindow/frmzorv.h"
+#include "worksheet/worksheeteditor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTextDocument>
+
+void frmZorv::connectAutosave()
+{
+    autosaveTimer_.setSingleShot(true);
+    autosaveTimer_.setInterval(autosaveDelayMs);
+    connect(&autosaveTimer_, &QTimer::timeout, this, &frmZorv::autosaveNow, Qt::UniqueConnection);
+    connect(txtF_->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) {
+                if ((removed || added) && !shutdownRan_)
+                    autosaveTimer_.start();
+            });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
+            Qt::UniqueConnection);
+}
+
+void frmZorv::autosaveNow()
+{
+    autosaveTimer_.stop();
+    if (!shutdownRan_ && mainwindow::entryIs(6, u"X"))
+        saveContent();
+}
+
+void frmZorv::endOnRequest()
+{
+    autosaveNow();
+    // A dialog that refuses to go (it is fading) is left; the program ends all the same.
+    for (int tries = 0; tries < 8; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    CMD_Click(0);
+}

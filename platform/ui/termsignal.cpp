@@ -1,0 +1,52 @@
+#include "platform/ui/termsignal.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int writeEnd = -1;
+
+// Async-signal-safe: one byte into the socket, read on the event loop.
+void onSignal(int)
+{
+    const char byte = 1;
+    if (writeEnd >= 0)
+        (void)!::write(writeEnd, &byte, 1);
+}
+
+} // namespace
+
+TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
+{
+    if (writeEnd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+        return;
+    writeEnd = fds_[0];
+    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignal::readPending);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+TerminationSignal::~TerminationSignal()
+{
+    if (!notifier_)
+        return;
+    ::signal(SIGTERM, SIG_DFL);
+    writeEnd = -1;
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void TerminationSignal::readPending()
+{
+    char bytes[16];
+    if (::read(fds_[1], bytes, sizeof bytes) > 0)
+        emit requested();
+}
