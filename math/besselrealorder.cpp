@@ -460,6 +460,140 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
     kmu1 = kmu * (mu + x + 0.5 - a1 * h) / x;
 }
 
+// J_nu(x) and Y_nu(x) for nu >= 0 and x > 0 by Temme's method: the continued fraction for
+// J'/J, then Temme's series (x < 2) or Steed's complex continued fraction (x >= 2) at the order
+// mu = nu - nl in [-1/2, 1/2], and upward recurrence for Y. Y keeps its full accuracy at every
+// order, integer orders and their neighbours included.
+void jyPair(double nu, double x, double& j, double& y)
+{
+    constexpr double eps = 1e-16;
+    constexpr double tiny = 1e-300;
+    constexpr int cap = 100000;
+    const int nl = x < 2.0 ? int(nu + 0.5) : std::max(0, int(nu - x + 1.5));
+    const double mu = nu - nl;
+    const double mu2 = mu * mu;
+    const double xi = 1.0 / x, xi2 = 2.0 * xi, w = xi2 / kPi;
+    // The continued fraction for J'_nu / J_nu.
+    int isign = 1;
+    double h = std::max(nu * xi, tiny);
+    double b = xi2 * nu, d = 0.0, c = h;
+    for (int i = 1;; ++i) {
+        b += xi2;
+        d = b - d;
+        if (std::fabs(d) < tiny) d = tiny;
+        c = b - 1.0 / c;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        const double del = c * d;
+        h *= del;
+        if (d < 0.0) isign = -isign;
+        if (std::fabs(del - 1.0) < eps) break;
+        if (i == cap) throw MathFailure(MathText::SeriesDiverges);
+    }
+    // Downward recurrence of J from nu to mu, unnormalised.
+    double rjl = isign * tiny, rjpl = h * rjl;
+    const double rjl1 = rjl;
+    double fact = nu * xi;
+    for (int l = nl; l >= 1; --l) {
+        const double t = fact * rjl + rjpl;
+        fact -= xi;
+        rjpl = fact * t - rjl;
+        rjl = t;
+    }
+    if (rjl == 0.0) rjl = eps;
+    const double f = rjpl / rjl;
+    double rjmu = 0.0, rymu = 0.0, ry1 = 0.0;
+    if (x < 2.0) {
+        const double x2 = 0.5 * x;
+        const double pimu = kPi * mu;
+        const double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        double dd = -std::log(x2);
+        double e = mu * dd;
+        const double fact2 = std::fabs(e) < eps ? 1.0 : std::sinh(e) / e;
+        const double gampl = 1.0 / std::tgamma(1.0 + mu);
+        const double gammi = 1.0 / std::tgamma(1.0 - mu);
+        double gam1 = 0.0;
+        if (std::fabs(mu) < 0.1) {
+            for (int k = 11; k >= 1; k -= 2)
+                gam1 = gam1 * mu2 + kRecipGamma[k];
+            gam1 = -gam1;
+        } else {
+            gam1 = (gammi - gampl) / (2.0 * mu);
+        }
+        const double gam2 = (gammi + gampl) / 2.0;
+        double ff = 2.0 / kPi * fact1 * (gam1 * std::cosh(e) + gam2 * fact2 * dd);
+        e = std::exp(e);
+        double p = e / (gampl * kPi);
+        double q = 1.0 / (e * kPi * gammi);
+        const double pimu2 = 0.5 * pimu;
+        const double fact3 = std::fabs(pimu2) < eps ? 1.0 : std::sin(pimu2) / pimu2;
+        const double r = kPi * pimu2 * fact3 * fact3;
+        double cc = 1.0;
+        dd = -x2 * x2;
+        double sum = ff + r * q, sum1 = p;
+        for (int i = 1;; ++i) {
+            ff = (i * ff + p + q) / (i * i - mu2);
+            cc *= dd / i;
+            p /= i - mu;
+            q /= i + mu;
+            const double del = cc * (ff + r * q);
+            sum += del;
+            sum1 += cc * p - i * del;
+            if (std::fabs(del) < (1.0 + std::fabs(sum)) * eps) break;
+            if (i == cap) throw MathFailure(MathText::SeriesDiverges);
+        }
+        rymu = -sum;
+        ry1 = -sum1 * xi2;
+        const double rymup = mu * xi * rymu - ry1;
+        rjmu = w / (rymup - f * rymu);
+    } else {
+        double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
+        const double br = 2.0 * x;
+        double bi = 2.0;
+        double fct = a * xi / (p * p + q * q);
+        double cr = br + q * fct, ci = bi + p * fct;
+        double den = br * br + bi * bi;
+        double dr = br / den, di = -bi / den;
+        double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
+        double t = p * dlr - q * dli;
+        q = p * dli + q * dlr;
+        p = t;
+        for (int i = 2;; ++i) {
+            a += 2.0 * (i - 1);
+            bi += 2.0;
+            dr = a * dr + br;
+            di = a * di + bi;
+            if (std::fabs(dr) + std::fabs(di) < tiny) dr = tiny;
+            fct = a / (cr * cr + ci * ci);
+            cr = br + cr * fct;
+            ci = bi - ci * fct;
+            if (std::fabs(cr) + std::fabs(ci) < tiny) cr = tiny;
+            den = dr * dr + di * di;
+            dr /= den;
+            di /= -den;
+            dlr = cr * dr - ci * di;
+            dli = cr * di + ci * dr;
+            t = p * dlr - q * dli;
+            q = p * dli + q * dlr;
+            p = t;
+            if (std::fabs(dlr - 1.0) + std::fabs(dli) < eps) break;
+            if (i == cap) throw MathFailure(MathText::SeriesDiverges);
+        }
+        const double gam = (p - f) / q;
+        rjmu = std::copysign(std::sqrt(w / ((p - f) * gam + q)), rjl);
+        rymu = rjmu * gam;
+        const double rymup = rymu * (p + q / gam);
+        ry1 = mu * xi * rymu - rymup;
+    }
+    j = rjl1 * (rjmu / rjl);
+    for (int i = 1; i <= nl; ++i) {
+        const double next = checked::finite((mu + i) * xi2 * ry1 - rymu);
+        rymu = ry1;
+        ry1 = next;
+    }
+    y = checked::finite(rymu);
+}
+
 } // namespace
 
 double besselJRealOrder(double v, double x)
@@ -494,8 +628,12 @@ double besselJRealOrder(double v, double x)
     if (y < t && an > 21.0) return sign * series(v, x);
     if (an < k && y > 21.0) return sign * hankel(v, x);
     if (an >= 500.0) {
-        if (v < 0.0) return 0.0;
-        return sign * uniform(v, x);
+        const double jnu = uniform(an, x);
+        if (v > 0.0) return sign * jnu;
+        // J_-nu = cos(nu pi) J_nu - sin(nu pi) Y_nu; Y of a large order beyond x overflows.
+        double j = 0.0, ynu = 0.0;
+        jyPair(an, x, j, ynu);
+        return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
     }
     double q = 1.0;
     if (integral) {
@@ -570,8 +708,14 @@ double besselIRealOrder(double v, double x)
 
 double besselYRealOrder(double v, double x)
 {
-    const double s = sinPi(v);
-    return checked::divide(besselJRealOrder(v, x) * cosPi(v) - besselJRealOrder(-v, x), s);
+    if (x < 0.0) throw MathFailure(MathText::NoRealValue);
+    if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
+    double j = 0.0, y = 0.0;
+    jyPair(std::fabs(v), x, j, y);
+    if (v >= 0.0) return y;
+    // Y_-nu = cos(nu pi) Y_nu + sin(nu pi) J_nu.
+    const double nu = -v;
+    return checked::finite(cosPi(nu) * y + sinPi(nu) * j);
 }
 
 double besselKRealOrder(double v, double x)

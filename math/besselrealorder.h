@@ -7,14 +7,15 @@
 namespace algLibSpecialFuncs {
 
 // J_v(x): power series, Hankel expansion, continued fraction with backward recurrence, the
-// uniform asymptotic expansion and the transition-region expansion for large orders. Non-integer
-// orders at or below -500 give 0.
+// uniform asymptotic expansion and the transition-region expansion for large orders; orders at
+// or below -500 through J_-nu = cos(nu pi) J_nu - sin(nu pi) Y_nu.
 double besselJRealOrder(double v, double x);
 
 // I_v(x) = (x/2)^v e^-x / Gamma(v + 1) 1F1(v + 1/2; 2v + 1; 2x).
 double besselIRealOrder(double v, double x);
 
-// Y_v = (cos(v pi) J_v - J_-v) / sin(v pi) for non-integer v (a division by zero at whole v).
+// Y_v(x) for x > 0 and every real v (the value of (cos(v pi) J_v - J_-v) / sin(v pi) and its
+// limit at whole v) by Temme's method, without that formula's cancellation near whole orders.
 double besselYRealOrder(double v, double x);
 // K_v(x) for x > 0 and every real v, whole orders too, by Temme's method: K_mu and K_mu+1 for
 // |mu| <= 1/2 and upward recurrence. The same value as pi/2 (I_-v - I_v) / sin(v pi), without

@@ -26,11 +26,11 @@ TEST(BesselRealOrder, MatchesTheReferences)
 {
     // The expansions for large orders and arguments hold to about 1e-12.
     for (const MathReference& r : referencesOf("besselJRealOrder"))
-        expectClose(besselJRealOrder, r, r.a > 500 ? 1e-11 : 1e-13, 1e-16);
+        expectClose(besselJRealOrder, r, std::fabs(r.a) > 500 ? 1e-11 : 1e-13, 1e-16);
     for (const MathReference& r : referencesOf("besselIRealOrder"))
         expectClose(besselIRealOrder, r, 1e-13, 0);
     for (const MathReference& r : referencesOf("besselYRealOrder"))
-        expectClose(besselYRealOrder, r, 1e-10, 1e-16);
+        expectClose(besselYRealOrder, r, r.a > 500 ? 1e-11 : 1e-13, 1e-16);
     for (const MathReference& r : referencesOf("besselKRealOrder"))
         expectClose(besselKRealOrder, r, 1e-13, 0);
 }
@@ -66,7 +66,9 @@ TEST(BesselRealOrder, SignsZerosAndRefusals)
     EXPECT_EQ(textOf([] { besselJRealOrder(2.5, -1); }), MathText::NoRealValue);
     EXPECT_EQ(textOf([] { besselIRealOrder(-0.5, 0); }), MathText::InfiniteValue);
     EXPECT_EQ(textOf([] { besselJRealOrder(-2.5, 0); }), MathText::InfiniteValue);
-    EXPECT_EQ(textOf([] { besselIRealOrder(0.5, 800); }), -2); // beyond the double range
+    EXPECT_EQ(textOf([] { besselIRealOrder(0.5, 800); }), -2);   // beyond the double range
+    EXPECT_EQ(textOf([] { besselJRealOrder(-600.5, 10); }), -2); // -Y_600.5(10) likewise
+    EXPECT_EQ(textOf([] { besselYRealOrder(1.5, 0); }), MathText::InfiniteValue);
 }
 
 } // namespace

@@ -95,10 +95,13 @@ HYP1F1_ARGS = [(1.0, 2.0, 10.0), (0.5, 1.0, 1.0), (1.0, 2.0, 1.0), (2.0, 10.0, 1
 BESSEL_REAL_J = [(v, x) for v in (0.5, 2.5, -0.3, -7.25, 1.5, 30.5, 45.2, 120.7)
                  for x in (0.001, 0.7, 3.0, 9.5, 17.0, 60.0) if v < 100 or x > 0.1] + \
                 [(600.5, 450.0), (600.5, 600.0), (600.5, 800.0), (600.5, 200000.0), (3.0, 2.0),
+                 (-600.5, 700.0), (-520.3, 900.0),
                  (-3.0, 2.0), (2.0, 1e-20), (-0.5, 1e-17)]
 BESSEL_REAL_I = [(v, x) for v in (0.5, -0.5, 1.5, -2.3, 7.75, 40.5) for x in (0.01, 1.0, 5.0, 30.0,
                                                                              150.0, 600.0)]
 BESSEL_REAL_YK = [(v, x) for v in (0.5, 1.3, -2.7, 5.5) for x in (0.1, 1.0, 4.0, 12.0)]
+BESSEL_REAL_Y = BESSEL_REAL_YK + [(v, x) for v in (2.0, 2.0000001, -3.9999999, 40.25)
+                                  for x in (0.3, 1.9, 2.1, 45.0)] + [(600.5, 700.0)]
 BESSEL_REAL_K = BESSEL_REAL_YK + [(v, x) for v in (0.0, 0.05, 2.0, 7.0, 30.5, 60.0)
                                   for x in (0.01, 1.9, 2.1, 25.0, 600.0)]
 
@@ -221,7 +224,7 @@ def special_rows():
              for a, b, x in HYP1F1_ARGS]
     rows += [("besselJRealOrder", v, x, 0, mp.besselj(mpf(v), mpf(x))) for v, x in BESSEL_REAL_J]
     rows += [("besselIRealOrder", v, x, 0, mp.besseli(mpf(v), mpf(x))) for v, x in BESSEL_REAL_I]
-    rows += [("besselYRealOrder", v, x, 0, mp.bessely(mpf(v), mpf(x))) for v, x in BESSEL_REAL_YK]
+    rows += [("besselYRealOrder", v, x, 0, mp.bessely(mpf(v), mpf(x))) for v, x in BESSEL_REAL_Y]
     rows += [("besselKRealOrder", v, x, 0, mp.besselk(mpf(v), mpf(x))) for v, x in BESSEL_REAL_K]
     return rows
 
