@@ -46,6 +46,14 @@ void BesselKRealOrder(benchmark::State& state)
 }
 BENCHMARK(BesselKRealOrder)->Arg(1)->Arg(25);
 
+void BesselYRealOrder(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            algLibSpecialFuncs::besselYRealOrder(2.0000001, double(state.range(0))));
+}
+BENCHMARK(BesselYRealOrder)->Arg(1)->Arg(25);
+
 void Hypergeometric2F1(benchmark::State& state)
 {
     bool loss = false;
