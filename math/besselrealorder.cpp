@@ -635,6 +635,12 @@ double besselJRealOrder(double v, double x)
         jyPair(an, x, j, ynu);
         return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
     }
+    if (v < 0.0) {
+        // A negative non-integer order by reflection: the recurrence from it holds only ~1e-12.
+        double jnu = 0.0, ynu = 0.0;
+        jyPair(an, x, jnu, ynu);
+        return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
+    }
     double q = 1.0;
     if (integral) {
         k = 0.0;
