@@ -3,6 +3,7 @@
 #include "worksheet/crlfpositions.h"
 #include "worksheet/lineevaluation.h"
 #include "worksheet/scrollpos.h"
+#include "worksheet/textcommands.h"
 
 #include "platform/ui/escapepoller.h"
 #include "services/blanks.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -343,4 +345,16 @@ void WorksheetEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     QTextEdit::mouseReleaseEvent(event);
     emit linesChanged();
+}
+
+bool WorksheetEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && source->hasText();
+}
+
+void WorksheetEditor::insertFromMimeData(const QMimeData* source)
+{
+    const QString text = source ? source->text() : QString();
+    if (!text.isEmpty())
+        textcommands::pasteTxt(*this, text);
 }

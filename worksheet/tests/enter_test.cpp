@@ -4,6 +4,9 @@
 
 #include "services/names.h"
 
+#include <QClipboard>
+#include <QMimeData>
+
 namespace {
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
@@ -263,6 +266,55 @@ TEST_F(Enter, TheFormulaDisplayGetsTheStatementAndItsResult)
     evaluated("1/0");      // nothing after an error
     editor.setFormulaDisplay(nullptr);
     EXPECT_EQ(display.shown.join('\n'), " 2*3 |  6\nplot(x) | ");
+}
+
+} // namespace
+
+namespace {
+
+// Clipboard data of another program that answers one request and then is gone.
+class OneRequestData : public QMimeData {
+public:
+    explicit OneRequestData(QString text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {"text/plain", "text/html"}; }
+    mutable int requests = 0;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (requests++ > 0)
+            return {};
+        return mimeType == "text/html" ? QVariant("<b>rich</b>") : QVariant(text_);
+    }
+
+private:
+    QString text_;
+};
+
+TEST_F(Enter, AHugePasteServedOnceIsInsertedAsPlainTextAndEnterGivesTheLengthMessage)
+{
+    QString line = "1";
+    for (int i = 0; i < 50000; ++i)
+        line += "+1";
+    setText("2\r\n", 3);
+    auto* data = new OneRequestData(line);
+    QGuiApplication::clipboard()->setMimeData(data);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), "2\r\n" + line);
+    EXPECT_EQ(caret(), 3 + line.size());
+    EXPECT_FALSE(editor.document()->toHtml().contains("<b>"));
+    enter();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_TRUE(lastMessage().contains(ComBas::resText(3941)))
+        << lastMessage().toStdString();
+
+    // Data that has gone by the time it is read inserts nothing.
+    setText("x", 1);
+    auto* gone = new OneRequestData("y");
+    gone->text(); // the other program has served its one request
+    QGuiApplication::clipboard()->setMimeData(gone);
+    editor.paste();
+    EXPECT_EQ(text(), "x");
 }
 
 } // namespace
