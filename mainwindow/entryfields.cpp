@@ -1,20 +1,13 @@
 #include "mainwindow/entryfields.h"
 
-#include "platform/core/checked.h"
-#include "platform/core/runtime.h"
-#include "services/numberformat.h"
+#include "engine/startsettings.h"
 #include "services/settings.h"
 
 namespace mainwindow {
 
 double numberOf(const QString& text, double fallback)
 {
-    try {
-        if (rt::isNumeric(text, ComBas::sysDecimal()))
-            return rt::cdbl(text, ComBas::sysDecimal());
-    } catch (const checked::ArithmeticError&) {
-    }
-    return fallback;
+    return startsettings::numberOf(text, fallback);
 }
 
 double entryNumber(int entry, int field, double defaultValue)

@@ -364,9 +364,14 @@ void frmZorv::ioUserConsts(int load)
         state_->userConsts.save(path);
         return;
     }
-    const UserConstants::LoadResult read = state_->userConsts.load(path);
+    reportUserConsts(state_->userConsts.load(path));
+}
+
+void frmZorv::reportUserConsts(const UserConstants::LoadResult& read)
+{
     if (!read.isIncomplete())
         return;
+    const QString path = UserConstants::defaultPath();
     keepUserConstsFile_ = true;
     const QString reason = read.kind == UserConstants::LoadResult::Unreadable ? read.reason
                            : read.kind == UserConstants::LoadResult::Damaged

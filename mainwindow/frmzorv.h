@@ -109,6 +109,8 @@ public:
 
     // The user constants file: load when nonzero, else save.
     void ioUserConsts(int load);
+    // Tells of a constants file that was not read whole and keeps it from being overwritten.
+    void reportUserConsts(const UserConstants::LoadResult& read);
     // The editor's font from settings entry 48 over the whole text.
     void rehighlightAll();
 

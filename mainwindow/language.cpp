@@ -2,6 +2,7 @@
 
 #include "mainwindow/frmzorv.h"
 
+#include "engine/startsettings.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/statbar.h"
 #include "services/settings.h"
@@ -15,7 +16,6 @@ namespace {
 
 const QString hintKey = QStringLiteral("hint");
 const QString angleKey = QStringLiteral("WiMa");
-constexpr double kDegree = 3.14159265358979 / 180;
 constexpr int kTextAngle = 2808, kTextRadian = 2809, kTextDegree = 2810;
 
 } // namespace
@@ -34,7 +34,7 @@ void frmZorv::pkSP_Click(int index)
 
 void frmZorv::setAngleMode(bool degrees)
 {
-    state_->angleFactor = degrees ? kDegree : 1.0;
+    state_->angleFactor = degrees ? startsettings::kDegreeFactor : 1.0;
     statBar_->setPanelText(angleKey, degrees ? QStringLiteral("DEG") : QStringLiteral("RAD"));
 }
 

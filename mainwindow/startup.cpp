@@ -3,6 +3,7 @@
 #include "mainwindow/frmzorv.h"
 
 #include "engine/modparser.h"
+#include "engine/startsettings.h"
 #include "internet/feedback.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
@@ -88,26 +89,18 @@ void frmZorv::load()
     modDocking::dockForm(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     modParser::initParser(*state_, 8);
-    ComBas::numberDisplay().autoExponent = entryFlag(53, 4, 0);
-    ComBas::numberDisplay().tenPowerNotation = entryFlag(53, 17, 0);
     ComBas::ensurePath(programfolder::tempPath(), true, true);
-    setAngleMode(entryNumber(2, 0, 0) == 1);
-    const QString format = ComBas::trimBlanks(ComBas::readSetting(51));
-    ComBas::numberDisplay().numberFormat = format.isEmpty() ? QStringLiteral("0.########") : format;
     diagForms_.assign(1, nullptr);
     editorForms_.assign(1, nullptr);
     ComBas::stopWatch().Calibrieren();
     ComBas::stopWatch().Start();
-    ComBas::setSysDecimal(rt::decimalSeparator());
-    const double decimalMode = mainwindow::numberOf(ComBas::readSetting(5), 0);
-    ComBas::numberDisplay().decimalMode =
-        std::abs(decimalMode) < 1e9 ? int(std::lround(decimalMode)) : 0;
-    ComBas::langOffset = entryIs(8, u"E") ? 3000 : 0;
     menus_->toolButton(MainMenus::GermanButton)->setChecked(ComBas::langOffset == 0);
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(ComBas::langOffset != 0);
     state_->unitTable().buildUnitTable();
 
-    ioUserConsts(1);
+    const startsettings::Read settings = startsettings::readEvaluationSettings(*state_);
+    setAngleMode(settings.degrees);
+    reportUserConsts(settings.constants);
     rebuildKeywords();
     menus_->pkViewMenu->setChecked(true);
     buildMenus();

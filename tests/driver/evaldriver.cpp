@@ -1,6 +1,7 @@
 #include "tests/driver/evaldriver.h"
 
 #include "engine/modparser.h"
+#include "engine/startsettings.h"
 #include "functions/computation.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -16,45 +17,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-
-bool settingFlag(const QString& record, int field)
-{
-    return rt::val(ComBas::recField(field, record, true)) != 0.0;
-}
-
-// The evaluation settings of the start-up: angle mode, number display, decimal mode,
-// language and the user constants.
-void readStartupSettings(EvalState& state)
-{
-    ComBas::setSysDecimal(rt::decimalSeparator());
-    ComBas::NumberDisplay& display = ComBas::numberDisplay();
-    const QString views = ComBas::readSetting(53);
-    display.autoExponent = settingFlag(views, 4);
-    display.tenPowerNotation = settingFlag(views, 17);
-
-    const bool degrees = rt::val(ComBas::recField(0, ComBas::readSetting(2), true)) == 1.0;
-    state.angleFactor = degrees ? kPi / 180.0 : 1.0;
-
-    const QString format = ComBas::readSetting(51);
-    display.numberFormat = format.trimmed().isEmpty() ? QStringLiteral("0.########") : format;
-
-    const QString decimal = ComBas::readSetting(5);
-    display.decimalMode = rt::isNumeric(decimal) ? rt::clng(rt::cdbl(decimal)) : 0;
-
-    const QString lang = ComBas::readSetting(8);
-    ComBas::langOffset = lang.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0 ? 3000 : 0;
-
-    state.userConsts.load(UserConstants::defaultPath());
-}
-
 void applyOptions(EvalState& state, const EvalDriver::Options& options)
 {
     ComBas::NumberDisplay& display = ComBas::numberDisplay();
     if (!options.lang.isEmpty())
         ComBas::langOffset = options.lang == QLatin1String("en") ? 3000 : 0;
     if (!options.angle.isEmpty())
-        state.angleFactor = options.angle == QLatin1String("deg") ? kPi / 180.0 : 1.0;
+        state.angleFactor = options.angle == QLatin1String("deg") ? startsettings::kDegreeFactor : 1.0;
     if (!options.decimal.isEmpty())
         display.decimalMode = options.decimal == QLatin1String("comma") ? 1 : 0;
     if (!options.format.isEmpty())
@@ -101,7 +70,7 @@ EvalDriver::EvalDriver(const Options& options)
     modParser::initParser(state_, 8);
     installComputation(state_);
     state_.messages = messages_.get();
-    readStartupSettings(state_);
+    startsettings::readEvaluationSettings(state_);
     applyOptions(state_, options);
     editor_ = std::make_unique<WorksheetEditor>(state_);
 }

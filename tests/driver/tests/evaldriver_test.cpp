@@ -27,6 +27,17 @@ TEST_F(DriverHome, ReadsTheProgramFoldersSettingsAndConstants)
     EXPECT_TRUE(driver.evaluateLine("1/0").startsWith("! Error while calculating"));
 }
 
+TEST_F(DriverHome, OddSettingsReadAsTheProgramReadsThem)
+{
+    // A decimal mode beyond 32 bits, which the start-up guards.
+    for (const char* mode : {"99999999999", "1e999", "-5e12"}) {
+        ASSERT_TRUE(ComBas::writeSetting(5, mode));
+        EvalDriver driver({});
+        EXPECT_EQ(ComBas::numberDisplay().decimalMode, 0) << mode;
+        EXPECT_EQ(driver.evaluateLine("1/4"), " 0.25") << mode;
+    }
+}
+
 TEST_F(DriverHome, OptionsOverrideTheSettings)
 {
     ASSERT_TRUE(ComBas::writeSetting(8, "E"));
