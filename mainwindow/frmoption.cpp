@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -190,6 +192,7 @@ void frmOption::createPages()
     cmbS19_ = new QComboBox(pages_[1]);
     cmbS19_->setEditable(true);
     cmbS19_->setInsertPolicy(QComboBox::NoInsert);
+    cmbS19_->setCompleter(nullptr); // no silent completion while typing; the list stays
     QFont formatFont(ComBas::substituteFamily(QStringLiteral("Courier New")));
     formatFont.setPointSizeF(9);
     cmbS19_->setFont(formatFont);
@@ -462,11 +465,17 @@ void frmOption::previewOpacity(int value)
 
 bool frmOption::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == cmbS19_->lineEdit()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString typed = key->text();
-        const bool character = !typed.isEmpty() && typed.at(0).isPrint();
-        if (character && !formatChars.contains(typed, Qt::CaseInsensitive))
+    if (watched == cmbS19_->lineEdit()) {
+        // Typed text and text an input method commits: each character must be one of a format.
+        QString typed;
+        if (event->type() == QEvent::KeyPress)
+            typed = static_cast<QKeyEvent*>(event)->text();
+        else if (event->type() == QEvent::InputMethod)
+            typed = static_cast<QInputMethodEvent*>(event)->commitString();
+        const bool refused = std::any_of(typed.begin(), typed.end(), [](QChar c) {
+            return c.isPrint() && !formatChars.contains(c, Qt::CaseInsensitive);
+        });
+        if (refused)
             return true; // not a character of a number format
     }
     if (event->type() == QEvent::MouseButtonRelease)

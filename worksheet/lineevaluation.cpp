@@ -129,6 +129,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         if (!refusal.isEmpty()) {
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
+            workText_.clear(); // as after an evaluation error: the caret stays at the line start
             setHidden(false);
             caretToSelectionStart();
             showMessage(refusal, QString());

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -102,6 +103,18 @@ TEST_F(OptionsTest, NumberFormatBoxTakesFormatCharactersOnly)
     box->clear();
     QTest::keyClicks(box, "0.1,#e+E-x");
     EXPECT_EQ(box->text(), "0.#e+E-");
+
+    // Nothing is completed from the presets while typing, and an input method's text is held
+    // to the same characters.
+    box->clear();
+    QTest::keyClicks(box, "0.000000");
+    EXPECT_EQ(box->text(), "0.000000");
+    for (const auto& [commit, shown] : {std::pair{"1x", "0.000000"}, std::pair{"E+0", "0.000000E+0"}}) {
+        QInputMethodEvent event;
+        event.setCommitString(commit);
+        QApplication::sendEvent(box, &event);
+        EXPECT_EQ(box->text(), shown) << commit;
+    }
 }
 
 TEST_F(OptionsTest, LanguageOptionRelabelsAtOnce)

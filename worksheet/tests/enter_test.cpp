@@ -92,6 +92,18 @@ TEST_F(Enter, AssignmentNamesAreJudged)
     }
     EXPECT_EQ(state.userVars.Count(), 2); // True and False only
 
+    // The caret stays at the start of the refused line, as after an evaluation error, so that
+    // the next keys change that line and not the result line above it.
+    for (const char* refused : {"2x := 1", "sin := 2", "1/0"}) {
+        messages.shown.clear();
+        setText("1+1\r\n 2\r\n" + QString(refused), 9 + int(strlen(refused)));
+        enter();
+        ASSERT_EQ(messages.shown.size(), 1u) << refused;
+        EXPECT_EQ(caret(), 9) << refused;
+        type("y");
+        EXPECT_EQ(text(), "1+1\r\n 2\r\ny" + QString(refused)) << refused;
+    }
+
     // A refused name does not stop the statements after it, nor undo those before.
     messages.shown.clear();
     EXPECT_EQ(evaluated("a := 1; sin := 2; _b := 4"), "a := 1; sin := 2; _b := 4\r\n 4\r\n");
