@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 
 namespace modMathGeneral {
 
@@ -157,8 +158,31 @@ double ArcCos(double t)
     return checked::acos(t);
 }
 
+namespace {
+
+// z ^ n by repeated squaring: exact where the products are, so (1+i)^2 = 2i and i^2 = -1.
+Complex integerPower(Complex z, std::int64_t n)
+{
+    std::uint64_t e = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    Complex result{1.0, 0.0};
+    while (e) {
+        if (e & 1u)
+            result = chk(Complex{result.x * z.x - result.y * z.y, result.x * z.y + result.y * z.x});
+        e >>= 1;
+        if (e)
+            z = C_Sqr(z);
+    }
+    return n < 0 ? reciprocal(result) : result;
+}
+
+} // namespace
+
 Complex cPow(double a, double b, double c, double d)
 {
+    constexpr double kLargestSquaredExponent = 2147483648.0; // 2^31
+    if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c) &&
+        (a != 0.0 || b != 0.0))
+        return integerPower(Complex{a, b}, static_cast<std::int64_t>(c));
     const double norm = chk(a * a + b * b);
     double lnAbs = 0.0;
     double theta = 0.0;

@@ -27,7 +27,8 @@ Complex C_Sqr(Complex z);                  // z * z
 double ArcSin(double t);                   // fails outside [-1, 1]
 double ArcCos(double t);                   // fails outside [-1, 1]
 
-// (a + ib) ^ (c + id), principal value; a zero base fails.
+// (a + ib) ^ (c + id), principal value; a zero base fails. A whole-number exponent c (|c| up
+// to 2^31, d = 0) multiplies the base by repeated squaring, other exponents take the polar form.
 Complex cPow(double a, double b, double c, double d);
 
 // Modulus of x + iy; the argument goes to arg (0 .. 2pi, -pi/2 on the negative

@@ -67,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         ComplexCase{"(1+i)^2", [] { return cPow(1, 1, 2, 0); }, 0, 2},
         ComplexCase{"(-8)^(1/3)", [] { return cPow(-8, 0, 1.0 / 3, 0); }, 1, std::sqrt(3.0)}));
 
+TEST(ComplexMath, WholeNumberPowersAreExact)
+{
+    struct {
+        double a, b, n, x, y;
+    } cases[] = {
+        {1, 1, 2, 0, 2},       {0, 1, 2, -1, 0},     {0, 1, 3, 0, -1},
+        {1, 1, -2, 0, -0.5},   {0, 1, 2147483648.0, 1, 0}, {0, -1, -2147483647.0, 0, -1},
+        {2, -3, 0, 1, 0},      {1, 2, 5, 41, -38},
+    };
+    for (const auto& c : cases) {
+        const Complex z = cPow(c.a, c.b, c.n, 0);
+        EXPECT_EQ(z.x, c.x) << c.a << "+" << c.b << "i ^ " << c.n;
+        EXPECT_EQ(z.y, c.y) << c.a << "+" << c.b << "i ^ " << c.n;
+    }
+    // Past the squared range and for fractions the polar form holds.
+    const Complex root = cPow(0, 1, 0.5, 0);
+    EXPECT_NEAR(root.x, std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(root.y, std::sqrt(0.5), 1e-15);
+    EXPECT_THROW(cPow(1, 1, 2147483648.0, 0), checked::ArithmeticError);
+}
+
 TEST(ComplexMath, PolarFormCoversEveryQuadrant)
 {
     struct {
