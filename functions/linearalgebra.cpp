@@ -36,18 +36,19 @@ constexpr int kShape = 4040;
 constexpr int kNotMatrixText = 3944;
 constexpr int kTooFewRowsText = 3496;
 
-// A matrix argument: its store ids and its records in the store (with the imaginary parts when
-// complex). The records are read before anything is stored, which may move them.
+// A matrix argument: its store ids, its shape and its records in the store (with the imaginary
+// parts when complex). The arrays are made before anything is stored, which may move the records.
 struct MatrixArgument {
     int id = 0;
     int imagId = 0; // above 0 for a complex matrix
+    int rowCount = 0;
+    int columnCount = 0;
     const MatrixField* reField = nullptr;
     const MatrixField* imField = nullptr;
 
     bool complex() const { return imagId > 0; }
-    const MatrixField& re() const { return *reField; }
-    int rows() const { return reField->rowCount(); }
-    int cols() const { return reField->columnCount(); }
+    int rows() const { return rowCount; }
+    int cols() const { return columnCount; }
     bool square() const { return rows() == cols(); }
     alglib::real_2d_array array() const { return matrixToArray(*reField); }
     alglib::complex_2d_array complexArray() const { return complexMatrixToArray(*reField, *imField); }
@@ -60,6 +61,8 @@ MatrixArgument argumentOf(FunctionCall& call, const StackValue& v)
     const MatrixStore& store = call.state().matrices;
     m.id = rt::clng(v.item);
     m.reField = &store.field(m.id);
+    m.rowCount = m.reField->rowCount();
+    m.columnCount = m.reField->columnCount();
     if (v.complexPart > 0) {
         m.imagId = rt::clng(v.complexPart);
         m.imField = &store.field(m.imagId);

@@ -83,6 +83,13 @@ void reshape(FunctionCall& call, const StackValue& v, Reshape reshaped)
     call.state().resultType = ResultType::MatrixStored;
 }
 
+// A number from a matrix argument shows as a number, also when an inner matrix() or lspace()
+// set the matrix display.
+void numberResult(FunctionCall& call)
+{
+    call.state().resultType = ResultType::Decimal;
+}
+
 // A reduction whose shape test failed: its 0 stays on the stack.
 [[noreturn]] void reductionFailed(FunctionCall& call, const ReductionError& e)
 {
@@ -101,6 +108,7 @@ void traceOrLength(FunctionCall& call, bool trace)
     try {
         const double result = matrixFunction(trace ? u"tr" : u"length", m.re, p, imag);
         call.push(result, trace ? imag.result : 0.0);
+        numberResult(call);
     } catch (const ReductionError& e) {
         reductionFailed(call, e);
     }
@@ -134,7 +142,7 @@ bool isNormWord(const QString& type)
 
 void norm(FunctionCall& call)
 {
-    const QString type = call.text(call.last().item);
+    const QString type = call.text(call.last().item).trimmed();
     const StackValue v = call.pop();
     if (!v.isMatrix) {
         call.push(modMathGeneral::Pythag2(v.item, v.complexPart));
@@ -146,9 +154,11 @@ void norm(FunctionCall& call)
         if (rt::isNumeric(type, QLatin1Char('.'))) {
             double p = rt::cdbl(type, QLatin1Char('.'));
             call.push(matrixFunction(u"norm", m.re, p, imag));
+            numberResult(call);
         } else if (isNormWord(type)) {
             double unused = 0.0;
             call.push(matrixFunction(QString(type + QStringLiteral("norm")), m.re, unused, imag));
+            numberResult(call);
         } else {
             call.push(0.0);
             FunctionCall::raise(kNormType, QStringLiteral("Unknown norm type argument: \\b\\cf2 ") +
@@ -161,9 +171,9 @@ void norm(FunctionCall& call)
 
 void create(FunctionCall& call)
 {
-    const QString typeText = call.text(call.last().item);
-    const QString colName = call.text(call.popNumber());
-    const QString rowName = call.text(call.popNumber());
+    const QString typeText = call.text(call.last().item).trimmed();
+    const QString colName = call.text(call.popNumber()).trimmed();
+    const QString rowName = call.text(call.popNumber()).trimmed();
     const QString formulas = call.text(call.popNumber());
     const int colCount = rt::clng(call.popNumber());
     const int rowCount = rt::clng(call.popNumber());
@@ -206,7 +216,7 @@ void evaluate(FunctionCall& call, int code)
     case VecProd: vectorProduct(call); break;
     case Norm: norm(call); break;
     case Flip: {
-        const QString direction = call.text(call.last().item);
+        const QString direction = call.text(call.last().item).trimmed();
         reshape(call, call.pop(),
                 [&direction](const MatrixField& m) { return flipMatrix(m, direction); });
         break;

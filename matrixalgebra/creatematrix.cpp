@@ -5,6 +5,7 @@
 #include "engine/variables.h"
 #include "matrixalgebra/constructors.h"
 #include "platform/core/keystate.h"
+#include "services/texts.h"
 
 #include <QStringList>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr qint64 kTestAfterMs = 1000;
 constexpr int kLocalVariableList = -10;
+constexpr int kMatrixCellText = 3497;
 
 } // namespace
 
@@ -51,8 +53,16 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
         for (int j = 0; j < rowCount; ++j) {
             callerVars.setValue(rowName, j + 1);
             double imag = 0.0;
+            const int resultType = state.resultType;
+            state.resultType = ResultType::Decimal;
             column[size_t(j)] = parser.Execute(imag);
+            const bool matrixCell = state.resultType == ResultType::MatrixStored;
+            state.resultType = resultType;
             if (!state.evalErrorText.isEmpty()) return {};
+            if (matrixCell) { // its value would be a matrix id
+                state.evalErrorText = ComBas::resText(kMatrixCellText);
+                return {};
+            }
             if (imag != 0.0) {
                 if (!hasImag) {
                     imagMatrix = makeMatrix(u"empty", colCount - 1, rowCount - 1);

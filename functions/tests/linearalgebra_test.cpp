@@ -96,7 +96,7 @@ TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
     expectNear(multiply(rowsOf("R_Q"), r), rowsOf("T"), 1e-13, "QR");
     EXPECT_EQ(widthOf(rowsOf("R_Q")), 3u);
 
-    for (const char* name : {"T", "W"}) {
+    for (const char* name : {"W", "T"}) { // the first factors make the store grow
         const Columns u = matrixResult(QString("decomp(%1;lu)").arg(name));
         expectNear(multiply(multiply(rowsOf("ans_P"), rowsOf("ans_L")), u), rowsOf(name), 1e-13,
                    std::string("LU of ") + name);

@@ -54,6 +54,8 @@ TEST_F(MatrixFunctionsTest, NormsTraceAndLength)
         EXPECT_NEAR(eval(c.formula), c.value, 1e-13) << c.formula;
         EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
     }
+    EXPECT_EQ(eval("length(transpose(C))"), 5.0); // a number, although transpose set a matrix
+    EXPECT_EQ(state.resultType, ResultType::Decimal);
     double im = 0;
     EXPECT_EQ(eval("tr(ZA)", &im), 5.0);
     EXPECT_EQ(im, 3.0);
@@ -88,7 +90,7 @@ TEST_F(MatrixFunctionsTest, TransposeFlipAndPolarForm)
     Columns imag;
     EXPECT_EQ(matrixResult("transpose(Z)", &imag), (Columns{{0}, {4}}));
     EXPECT_EQ(imag, (Columns{{3}, {0}}));
-    EXPECT_EQ(matrixResult("flip(T;LR)"), (Columns{{2, 1}, {4, 3}, {6, 5}}));
+    EXPECT_EQ(matrixResult("flip(T; LR)"), (Columns{{2, 1}, {4, 3}, {6, 5}}));
     EXPECT_EQ(matrixResult("flip(T)"), (Columns{{5, 6}, {3, 4}, {1, 2}}));
     EXPECT_EQ(eval("flip(3+i)", &im), 3.0);
     EXPECT_EQ(im, 1.0);

@@ -50,6 +50,9 @@ TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
     EXPECT_EQ(defaults[99], (std::vector<double>{100, 100}));
     EXPECT_EQ(rowsOf("ans").size(), 100u);
 
+    byRows("N", {{1}});
+    eval("create(2;2;m+n)"); // n is the matrix N here
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3497));
     eval("create(2;2;m+nosuchname)");
     EXPECT_FALSE(state.evalErrorText.isEmpty());
     eval("create(0;2;m)");
