@@ -40,10 +40,17 @@ class Silent final : public ProgressDisplay, public UnitTable, public MessageDis
 public:
     void showProgress(const QString&, int, bool) override {}
     void buildUnitTable() override {}
+    const modMathConversion::UnitCategories& categories() const override
+    {
+        return noUnits;
+    }
     void showMessage(const QString&, const QString&, const QString&, const QString&,
                      int) override
     {
     }
+
+private:
+    modMathConversion::UnitCategories noUnits;
 };
 
 } // namespace

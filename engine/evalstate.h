@@ -3,6 +3,7 @@
 #include "engine/enginetables.h"
 #include "engine/userconsts.h"
 #include "engine/uservars.h"
+#include "math/unitconversion.h"
 #include "matrixstore/matrixstore.h"
 
 #include <QString>
@@ -48,11 +49,13 @@ public:
     virtual void showProgress(const QString& text, int percentMode, bool reset) = 0;
 };
 
-// The unit table of the conversion functions; (re)built by initParser and at start-up.
+// The unit table of the conversion functions; (re)built by initParser and at start-up, in the
+// language of that moment.
 class UnitTable {
 public:
     virtual ~UnitTable() = default;
     virtual void buildUnitTable() = 0;
+    virtual const modMathConversion::UnitCategories& categories() const = 0;
 };
 
 // The message dialog, as the entry points show a failed evaluation (buttons as codes such as

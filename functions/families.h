@@ -42,6 +42,12 @@ enum Code { Min, Max, Mean, Ssd, Polynom };
 void evaluate(FunctionCall& call, int code);
 } // namespace argumentlists
 
+namespace numerical {
+enum Code { Int, Diff, Sum, FixP, Animate, Prod, Prefix, Conv, Delta };
+// Loops over a running variable, derivatives, integrals, unit and prefix conversion, delta.
+void evaluate(FunctionCall& call, int code);
+} // namespace numerical
+
 namespace gammaerror {
 enum Code {
     Bincoeff, Lbincoeff, Lfac, Gamma, Ord, Zeta, Erf, Erfc, Beta, Psif, Dawson, FermiDirac,

@@ -1,0 +1,126 @@
+#include "math/unitconversion.h"
+
+#include "platform/core/checked.h"
+#include "services/texts.h"
+#include "tests/support/qstringprinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace modMathConversion;
+
+namespace {
+
+class UnitConversion : public ::testing::Test {
+protected:
+    ~UnitConversion() override { ComBas::langOffset = 0; }
+
+    UnitCategories inLanguage(int offset)
+    {
+        ComBas::langOffset = offset;
+        return buildUnitTable();
+    }
+
+    const UnitCategories english = inLanguage(3000);
+    const UnitCategories german = inLanguage(0);
+};
+
+TEST_F(UnitConversion, UnitsWithPrefixesInOneCategory)
+{
+    const struct {
+        double x;
+        const char* from;
+        const char* to;
+        double expected;
+    } cases[] = {
+        {1, "km", "m", 1000},
+        {1, "m", "ft", 1 / 0.3048},
+        {1, "kilometer", "m", 1000}, // the name, case ignored, and the prefix kilo
+        {1, "km^2", "m^2", 1e6},     // a prefix on the base unit counts squared
+        {1, "kha", "ha", 1000},      // and once on any other unit
+        {1, "cm^3", "l", 0.001},
+        {1, "ml", "m^3", 1e-6},
+        {100, "C", "F", 212},
+        {0, "C", "K", 273.15},
+        {1, "mK", "K", 0.001},
+        {1, "F", "C", (1 + 459.67) / 1.8 - 273.15}, // F is the farad too, but without a C
+        {0, "De", "Ro", 60},                        // the boiling point of water
+        {1, "lbf", "N", 4.4482216152605},
+        {500, "nm_ph", "eV", 1.98644544043741E-25 / (1e-9 * 500) / 1.602176462e-19},
+        {1, "eV", "nm_ph", 1.98644544043741E-25 / 1e-9 / 1.602176462e-19},
+        {1, "mile", "km", 1.609344},
+        {1, "dick", "m", 0.254},
+        {1, "Pc", "m", 3.0856776e16},
+        {60, "rpm", "Hz", 1}, // corrected factors
+        {1, "1", "rad", 2 * 3.14159265358979},
+        {1, "c0", "m/s", 299792458},
+        {1, "mHg", "Pa", 133322},
+        {33, "sun", "m", 1},
+        {1, "Ry", "J", 2.179872e-18},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_NEAR(conv(english, c.x, c.from, c.to, error), c.expected,
+                    std::abs(c.expected) * 1e-14)
+            << c.from << " -> " << c.to;
+        EXPECT_EQ(error, QString()) << c.from << " -> " << c.to;
+    }
+    QString error;
+    EXPECT_DOUBLE_EQ(conv(german, 1, "meile", "km", error), 1.609344);
+    EXPECT_EQ(conv(german, 1, "mile", "km", error), 0.0);
+}
+
+TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        const char* error;
+    } cases[] = {
+        {"xyz", "m", "Unknown units!"},
+        {"Km", "m", "Unknown units!"}, // the prefix K is not known; its message is replaced
+        {"kN", "N", "Too much combinations found!"}, // the newton and the Newton scale
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(conv(english, 1, c.from, c.to, error), 0.0) << c.from;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.from;
+    }
+    QString error;
+    EXPECT_THROW(conv(english, 0, "nm_ph", "eV", error), checked::ArithmeticError);
+}
+
+TEST_F(UnitConversion, Prefixes)
+{
+    const struct {
+        double x;
+        const char* from;
+        const char* to;
+        double expected;
+    } cases[] = {
+        {5, "k", "", 5000},  {1, "M", "m", 1e9},         {1, "deka", "-", 10},
+        {1, "µ", "0", 1e-6}, {1, "Milli", "kilo", 1e-6},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_DOUBLE_EQ(prefix(c.x, QString::fromUtf8(c.from), c.to, error), c.expected) << c.from;
+        EXPECT_EQ(error, QString()) << c.from;
+    }
+    QString error;
+    EXPECT_EQ(prefix(1, "K", "", error), 0.0);
+    EXPECT_EQ(error, "Conversion type \\b\\cf1 K \\b0\\cf0 unkown!");
+    EXPECT_EQ(prefix(1, "k", "X", error), 0.0);
+    EXPECT_EQ(error, "Conversion type \\b\\cf1 X \\b0\\cf0 unkown!");
+}
+
+TEST_F(UnitConversion, TheUnitList)
+{
+    ComBas::langOffset = 3000;
+    const QString list = unitListText(english);
+    EXPECT_TRUE(list.startsWith("\r\nLENGTH:\r\nm      1                        Meter\r\n"))
+        << list.left(80).toStdString();
+    EXPECT_TRUE(list.contains("\r\n\r\nAREA:\r\n"));
+    EXPECT_TRUE(list.contains("\r\nMAGNETIC FIELD:\r\n"));
+    EXPECT_TRUE(list.contains("\"      0.0254                   Zoll\r\n"));
+}
+
+} // namespace
