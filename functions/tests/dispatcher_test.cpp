@@ -99,8 +99,9 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
     const struct {
         const char* name;
         int values;
-    } cases[] = {{"ANIMATE", 7}, {"PLOT", 9},   {"FILLCURVE", 4}, {"PLOTPC", 6},
-                 {"SUM", 5},     {"PREFIX", 3}, {"DELTA", 2},     {"HOLD", 1}};
+    } cases[] = {{"ANIMATE", 7}, {"PLOT", 9}, {"FILLCURVE", 4},
+                 {"PLOTPC", 6},  {"LOAD", 5}, {"CHOOSECOLORTABLE", 3},
+                 {"XLIMIT", 2},  {"HOLD", 1}};
     for (const auto& c : cases) {
         stack.clear();
         stack.Push(-1, false, 0);
