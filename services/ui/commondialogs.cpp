@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <cmath>
@@ -133,7 +134,8 @@ QString showOpenDialog(const QString& path, const QString& filter, const QString
     return runFileDialog(dialog, path);
 }
 
-QString showSaveDialog(const QString& path, const QString& filter, const QString& title)
+QString showSaveDialog(const QString& path, const QString& filter, const QString& title,
+                       bool filterSuffix)
 {
     bool accepted = false;
     if (proposedByHook(u"saveFile"_qs, title, path, accepted))
@@ -142,6 +144,15 @@ QString showSaveDialog(const QString& path, const QString& filter, const QString
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (filterSuffix) {
+        // "JPEG (*.JPG)" gives "JPG"; the dialog adds it only to a name without an extension.
+        const auto follow = [&dialog](const QString& nameFilter) {
+            static const QRegularExpression pattern(u"\\*\\.(\\w+)"_qs);
+            dialog.setDefaultSuffix(pattern.match(nameFilter).captured(1));
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     return runFileDialog(dialog, path);
 }
 

@@ -27,8 +27,10 @@ QString qtFilter(const QString& filter);
 // With multiSelect and several files the answer is the folder and the names, joined by NUL.
 QString showOpenDialog(const QString& path, const QString& filter, const QString& title,
                        bool multiSelect);
-// The chosen file, or "" when cancelled; asks before an existing file is replaced.
-QString showSaveDialog(const QString& path, const QString& filter, const QString& title);
+// The chosen file, or "" when cancelled; asks before an existing file is replaced. With
+// filterSuffix a name typed without any extension gets the chosen filter's, before that question.
+QString showSaveDialog(const QString& path, const QString& filter, const QString& title,
+                       bool filterSuffix = false);
 
 } // namespace modComDLG
 

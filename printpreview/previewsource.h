@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+#include <array>
+
+class QPainter;
+class QPrinter;
+
+// Four whole pixel distances of a rectangle from the left, top, right and bottom edge of its
+// page: it spans x from left to width - right and y from top to height - bottom.
+struct PixelRect {
+    qint32 left = 0;
+    qint32 top = 0;
+    qint32 right = 0;
+    qint32 bottom = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The page layout that the preview shares with the diagram it shows: element 0 of printMargins
+// is the diagram area, element 1 the curve-legend box of the last drawing (all 0 while none is
+// known); previewScale is the scale of the last drawing into the preview, 0 before the first.
+struct PreviewLayout {
+    std::array<PixelRect, 2> printMargins{};
+    double previewScale = 0;
+};
+
+// What the print preview needs of a diagram window.
+class PreviewSource {
+public:
+    virtual ~PreviewSource() = default;
+
+    // The size of the diagram's own drawing in pixels.
+    virtual QSize diagramSize() const = 0;
+
+    // Draws the whole diagram onto a page of pageSize pixels at scale. The diagram takes
+    // printMargins[0] as its margins as they stand (pixels of this page) and, when it is known,
+    // printMargins[1] / previewScale as its legend box (previewScale = scale when it is still 0);
+    // afterwards it stores the legend box as drawn in printMargins[1] and sets previewScale to
+    // scale. The diagram's own margins and legend box stay as they were.
+    virtual void drawPreview(QPainter& page, QSize pageSize, double scale,
+                             PreviewLayout& layout) = 0;
+
+    // Prints the diagram on printer at scale with printMargins[0] as its margins in printer
+    // pixels and printMargins[1] / previewScale as its legend box (see printDiagram() in
+    // printpreview/printjob.h for the printer dialog and the page).
+    virtual void printDiagram(QPrinter& printer, double scale, PreviewLayout& layout) = 0;
+};

@@ -1,0 +1,69 @@
+#include "printpreview/printjob.h"
+
+#include "platform/core/keystate.h"
+#include "printpreview/pagemodel.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/commondialogs.h"
+#include "services/ui/msgdialog.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace printpreview {
+namespace {
+
+constexpr int kTextPrintDiagram = 1137;
+constexpr int kPrinterError = 482; // the run time's number for a printer that fails
+
+void showHint(const QString& text)
+{
+    if (const auto& hint = ComBas::appWindows().showHint)
+        hint(text);
+}
+
+// The printer dialog; false when cancelled.
+bool askPrinter(QPrinter& printer)
+{
+    const modal::Question question{u"print"_qs, ComBas::resText(kTextPrintDiagram), {}, {}, 0};
+    if (const std::optional<int> given = modal::answer(question))
+        return *given == 0;
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    modComDLG::hookDialog(-1, -1);
+    const int answer = dialog.exec();
+    modComDLG::unhookDialog();
+    return answer == QDialog::Accepted;
+}
+
+} // namespace
+
+bool printDiagram(QPrinter& printer, const std::function<void(QPainter&)>& draw)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showHint(ComBas::resText(kTextPrintDiagram));
+    printer.setPageOrientation(pagemodel::uprightPage(ComBas::readSetting(3))
+                                   ? QPageLayout::Portrait
+                                   : QPageLayout::Landscape);
+    bool printed = false;
+    if (askPrinter(printer)) {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            draw(painter);
+            printed = painter.end();
+        }
+        if (!printed) {
+            QApplication::restoreOverrideCursor();
+            ComBas::showMsg(u"Error while printing diagram: "_qs + QString::number(kPrinterError),
+                            u"OO"_qs, {}, {}, QGuiApplication::applicationDisplayName(), 0, {}, 0);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    }
+    showHint({});
+    QApplication::restoreOverrideCursor();
+    return printed;
+}
+
+} // namespace printpreview

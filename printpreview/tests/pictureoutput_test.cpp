@@ -1,0 +1,170 @@
+#include "printpreview/pictureload.h"
+#include "printpreview/pictureoutput.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "tests/support/qstringprinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture with a few flat colours and an anti-aliased line, as a diagram has.
+QImage diagramPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(10, 10, size.width() / 2, size.height() / 3, QColor(0, 0, 160));
+    painter.setPen(QPen(Qt::red, 2));
+    painter.drawLine(0, size.height(), size.width(), 0);
+    return image;
+}
+
+class PictureOutput : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PictureOutput, KindFollowsTheExtensionInAnyCase)
+{
+    using pictureoutput::Kind;
+    const std::pair<QString, Kind> cases[] = {
+        {u"a.jpg"_qs, Kind::Jpeg}, {u"a.JPEG"_qs, Kind::Jpeg}, {u"/x/a.Bmp"_qs, Kind::Bmp},
+        {u"a.gif"_qs, Kind::Gif},  {u"a.png"_qs, Kind::Unknown}, {u"a"_qs, Kind::Unknown}};
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(pictureoutput::kindOf(name), kind) << name.toStdString();
+}
+
+TEST_F(PictureOutput, EachFormatWritesAPictureOfTheSizeThatReadsBack)
+{
+    const QImage picture = diagramPicture({321, 123});
+    ASSERT_TRUE(pictureoutput::saveBmp(picture, file(u"x.BMP"_qs)));
+    ASSERT_TRUE(pictureoutput::saveGif(picture, file(u"x.gif"_qs)));
+    ASSERT_TRUE(pictureoutput::saveJpg(picture, file(u"x.jpg"_qs), 100));
+    for (const auto& [name, format] : {std::pair{u"x.BMP"_qs, QByteArray("bmp")},
+                                       std::pair{u"x.gif"_qs, QByteArray("gif")},
+                                       std::pair{u"x.jpg"_qs, QByteArray("jpeg")}}) {
+        QImageReader reader(file(name));
+        EXPECT_EQ(reader.format(), format) << name.toStdString();
+        const QImage back = reader.read();
+        EXPECT_EQ(back.size(), QSize(321, 123)) << name.toStdString();
+        // Flat colours survive every format (GIF and BMP exactly, JPEG nearly).
+        const QColor blue = back.pixelColor(40, 20);
+        EXPECT_LT(blue.red() + blue.green(), 40) << name.toStdString();
+        EXPECT_GT(blue.blue(), 140) << name.toStdString();
+    }
+    QFile gif(file(u"x.gif"_qs));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gif.read(6).startsWith("GIF8"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary files
+}
+
+TEST_F(PictureOutput, JpegQualityIsBroughtIntoRange)
+{
+    const QImage picture = diagramPicture({200, 100});
+    const auto bytes = [&](int quality) {
+        const QString name = file(u"q"_qs + QString::number(quality) + u".jpg"_qs);
+        EXPECT_TRUE(pictureoutput::saveJpg(picture, name, quality));
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    EXPECT_EQ(bytes(120), bytes(100));
+    EXPECT_EQ(bytes(-5), bytes(0));
+    EXPECT_NE(bytes(0), bytes(100));
+}
+
+TEST_F(PictureOutput, AFailedWriteKeepsTheOldFileAndReportsFalse)
+{
+    const QImage picture = diagramPicture({50, 40});
+    EXPECT_FALSE(pictureoutput::saveBmp(picture, file(u"missing/x.bmp"_qs)));
+    EXPECT_FALSE(pictureoutput::saveGif(QImage(), file(u"x.gif"_qs)));
+    EXPECT_FALSE(QFile::exists(file(u"x.gif"_qs)));
+    ASSERT_TRUE(pictureoutput::saveBmp(picture, file(u"keep.bmp"_qs)));
+    const qint64 size = QFileInfo(file(u"keep.bmp"_qs)).size();
+    EXPECT_FALSE(pictureoutput::saveBmp(QImage(), file(u"keep.bmp"_qs)));
+    EXPECT_EQ(QFileInfo(file(u"keep.bmp"_qs)).size(), size);
+}
+
+TEST_F(PictureOutput, ClipboardGetsThePictureAsItReadsBackFromJpeg)
+{
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+    EXPECT_FALSE(pictureoutput::copyAsJpeg(QImage(), 50));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_qs);
+    ASSERT_TRUE(pictureoutput::copyAsJpeg(diagramPicture({120, 90}), 100));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(120, 90));
+}
+
+// ---- picture loading
+
+TEST_F(PictureOutput, LoadingReportsWhyNothingWasDrawn)
+{
+    QFile text(file(u"text.png"_qs));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    QLabel box;
+    box.setFrameShape(QFrame::Box);
+    box.resize(200, 40);
+    const std::pair<QString, QString> cases[] = {
+        {u"   "_qs, u"Eingabeparameter fehlen"_qs},
+        {file(u"none.png"_qs), u"Datei existiert nicht"_qs},
+        {file(u"text.png"_qs), u"Bitmap kann nicht geöffnet werden"_qs},
+    };
+    for (const auto& [name, expected] : cases) {
+        QString error;
+        EXPECT_FALSE(modPictureEx::loadPictureGdip(name, &box, true, error));
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(box.size(), QSize(200, 40)); // the box is untouched
+        EXPECT_EQ(box.frameShape(), QFrame::Box);
+    }
+    QString error;
+    EXPECT_FALSE(modPictureEx::loadPictureGdip(file(u"text.png"_qs), nullptr, true, error));
+    EXPECT_EQ(error, u"Eingabeparameter fehlen"_qs);
+}
+
+TEST_F(PictureOutput, LoadedPictureIsCentredAndTheBoxGrowsOnRequest)
+{
+    // 300 x 80, its top-left pixel marked.
+    QImage formula(300, 80, QImage::Format_RGB32);
+    formula.fill(Qt::white);
+    formula.setPixelColor(0, 0, Qt::red);
+    formula.setPixelColor(150, 40, Qt::blue);
+    ASSERT_TRUE(formula.save(file(u"f.png"_qs)));
+    struct Case {
+        QSize box;
+        bool grow;
+        QSize expectedBox;
+        QPoint redAt; // where the picture's top-left pixel lands, when inside the box
+        QPoint blueAt;
+    };
+    const Case cases[] = {
+        {{200, 40}, true, {300, 80}, {0, 0}, {150, 40}},
+        {{400, 200}, true, {400, 200}, {50, 60}, {200, 100}},
+        {{200, 40}, false, {200, 40}, {-1, -1}, {100, 20}},
+    };
+    for (const Case& c : cases) {
+        QLabel box;
+        box.resize(c.box);
+        QString error = u"old"_qs;
+        ASSERT_TRUE(modPictureEx::loadPictureGdip(file(u"f.png"_qs), &box, c.grow, error));
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(box.size(), c.expectedBox);
+        const QImage shown = box.pixmap().toImage();
+        if (c.redAt.x() >= 0) {
+            EXPECT_EQ(shown.pixelColor(c.redAt), QColor(Qt::red));
+        }
+        EXPECT_EQ(shown.pixelColor(c.blueAt), QColor(Qt::blue));
+    }
+}
