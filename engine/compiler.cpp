@@ -88,6 +88,7 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
 void FormulaCompiler::resetEvaluation()
 {
     state.resultType = 0;
+    state.resultComment.clear(); // an old message never comes back with a later command
     state.textArgCount = -1;
     state.progressDisplay().showProgress(QString(), 0, true);
     state.busyLevel = 0;

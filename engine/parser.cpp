@@ -90,7 +90,10 @@ void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item)
 
 double CParser::evalPostfix(double& complexPart)
 {
-    keystate::escapePoller().escapePressed(); // consumes a press made before this evaluation
+    // A top-level walk consumes a press made before it; a nested one (a loop's term) must not
+    // eat a press that the loop around it is waiting for.
+    if (!isSubParsing)
+        keystate::escapePoller().escapePressed();
     if (!compiled) {
         state.evalErrorText = engineText(3934);
         return 0.0;

@@ -81,11 +81,8 @@ void meanOrDeviation(FunctionCall& call, bool deviation)
     double c = 0.0;
     for (auto v = values.rbegin(); v != values.rend(); ++v) {
         if (v->isMatrix) {
-            for (const FieldColumn& column : realPart(call, *v).columns)
-                for (double x : column.values) {
-                    squares += (x - mean) * (x - mean);
-                    c += 1;
-                }
+            modMathMatrix::ImaginaryPart real;
+            squares += modMathMatrix::matrixFunction(u"ssd", realPart(call, *v), c, real, mean);
         } else {
             squares += (v->item - mean) * (v->item - mean);
             c += 1;

@@ -1,10 +1,9 @@
 #include "functions/families.h"
 #include "functions/functioncall.h"
+#include "functions/integrationdisplay.h"
 
 #include "engine/evalstate.h"
 #include "math/distributions.h"
-#include "platform/core/keystate.h"
-#include "platform/core/runtime.h"
 
 #include <array>
 
@@ -27,38 +26,6 @@ template <size_t N> std::array<double, N> arguments(FunctionCall& call)
         a[k] = call.popNumber();
     return a;
 }
-
-// The distribution functions that integrate their density show the integration's progress
-// and, when no longer computation encloses them, its remark in the status bar.
-class IntegrationDisplay {
-public:
-    explicit IntegrationDisplay(EvalState& state) : state_(state)
-    {
-        ++state_.busyLevel;
-        state_.progressDisplay().showProgress(
-            QStringLiteral("Evaluate integral (method: adaptive integration)"), 1, false);
-    }
-    ~IntegrationDisplay() { --state_.busyLevel; }
-    IntegrationDisplay(const IntegrationDisplay&) = delete;
-    IntegrationDisplay& operator=(const IntegrationDisplay&) = delete;
-
-    void showRemark(const modMathNumerical::Integration& info) const
-    {
-        if (state_.busyLevel != 1 || info.iterations == 0) return;
-        const double seconds = double(keystate::clock().nowMs() - startMs_) / 1000.0;
-        state_.progressDisplay().showProgress(
-            QStringLiteral("> Adaptive Integration: %1 iterations; rel. accurancy: %2 digits; "
-                           "calc. time:   %3 sec")
-                .arg(info.iterations)
-                .arg(info.digits)
-                .arg(rt::format(seconds, u"0.0")),
-            0, true);
-    }
-
-private:
-    EvalState& state_;
-    qint64 startMs_ = keystate::clock().nowMs();
-};
 
 template <class F> double integrated(FunctionCall& call, bool density, F f)
 {

@@ -1,12 +1,16 @@
 #include "functions/elementwise.h"
 #include "functions/families.h"
 #include "functions/functioncall.h"
+#include "functions/runningvariable.h"
 
 #include "engine/evalstate.h"
 #include "math/unitconversion.h"
 
+#include "platform/core/runtime.h"
+
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace numerical {
 
@@ -52,11 +56,68 @@ void delta(FunctionCall& call)
         call.push(same(a.item));
 }
 
+// The arguments after term and variable, in writing order, then term and variable texts.
+struct TermCall {
+    QString term;
+    QString variable;
+    std::vector<double> values;
+};
+
+TermCall takeTermCall(FunctionCall& call, int valueCount)
+{
+    TermCall t;
+    t.values.resize(size_t(valueCount));
+    t.values.back() = call.last().item;
+    for (int k = valueCount - 2; k >= 0; --k)
+        t.values[size_t(k)] = call.popNumber();
+    const double variable = call.popNumber();
+    const double term = call.popNumber();
+    t.variable = call.text(variable);
+    t.term = call.text(term);
+    return t;
+}
+
+void push(FunctionCall& call, const modMathNumerical::LoopResult& r)
+{
+    if (r.isMatrix)
+        call.pushMatrix(int(r.re), 0);
+    else
+        call.push(r.re, r.im);
+}
+
+void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
+{
+    const TermCall t = takeTermCall(call, kind == modMathNumerical::FixedPoint ? 4 : 3);
+    const modMathNumerical::LoopResult r = modMathNumerical::runVariableLoop(
+        call, t.term, t.variable, t.values[0], t.values[1], t.values[2], kind);
+    if (kind != modMathNumerical::FixedPoint) {
+        push(call, r);
+        return;
+    }
+    call.push(r.re);
+    call.state().resultType = ResultType::Message;
+}
+
 } // namespace
 
 void evaluate(FunctionCall& call, int code)
 {
     switch (code) {
+    case Sum: loop(call, modMathNumerical::SumLoop); return;
+    case Prod: loop(call, modMathNumerical::ProdLoop); return;
+    case FixP: loop(call, modMathNumerical::FixedPoint); return;
+    case Diff: {
+        const TermCall t = takeTermCall(call, 2);
+        push(call,
+             modMathNumerical::diff(call, t.term, t.variable, t.values[0], rt::clng(t.values[1])));
+        return;
+    }
+    case Int: {
+        const TermCall t = takeTermCall(call, 7);
+        push(call, modMathNumerical::numIntegrate(call, t.term, t.variable, t.values[0],
+                                                  t.values[1], rt::clng(t.values[2])));
+        return;
+    }
     case Prefix: convert(call, false); return;
     case Conv: convert(call, true); return;
     case Delta: delta(call); return;

@@ -124,6 +124,7 @@ TEST_F(CompileTest, TopLevelCompileOpensANewEvaluation)
     state.plotSuppressed = true;
     state.complexResultFlag = true;
     state.busyLevel = 2;
+    state.resultComment = QStringLiteral("'old message");
 
     postfixOf(QStringLiteral("1"), true);
     EXPECT_EQ(state.resultType, 3);
@@ -139,6 +140,7 @@ TEST_F(CompileTest, TopLevelCompileOpensANewEvaluation)
     EXPECT_EQ(state.plotFormulaText, QString());
     EXPECT_FALSE(state.plotSuppressed || state.complexResultFlag);
     EXPECT_EQ(state.busyLevel, 0);
+    EXPECT_EQ(state.resultComment, QString());
     EXPECT_EQ(state.matrices.tempFieldCounter(), -1);
 }
 

@@ -73,8 +73,9 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
     // of 2.5 selects text 2.
     ComBas::numberDisplay().decimalMode = 0;
     stack.setParsstr({"k", "k^2,5", "unused"});
-    call("SUM", {num(1), num(0), num(1.5), num(10), num(1)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "SUM"), "SUM", "k^2.5;k;1.5;10;1"));
+    call("CHOOSECOLORTABLE", {num(1), num(1.5), num(0)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3490, "CHOOSECOLORTABLE"), "CHOOSECOLORTABLE", "k^2.5;1.5;k"));
     call("DELETE", {num(2.5)});
     EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "DELETE"), "DELETE", "unused"));
 }

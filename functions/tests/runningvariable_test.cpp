@@ -1,0 +1,167 @@
+#include "functions/tests/functionsfixture.h"
+
+#include "platform/core/checked.h"
+
+namespace {
+
+using Kind = checked::ArithmeticError::Kind;
+
+QString platformText(Kind kind)
+{
+    return ComBas::resText(checked::ArithmeticError(kind).textId());
+}
+
+class RecordedProgress : public ProgressDisplay {
+public:
+    void showProgress(const QString& text, int percentMode, bool reset) override
+    {
+        calls.append(QStringLiteral("%1|%2|%3").arg(text).arg(percentMode).arg(reset));
+    }
+    QStringList calls;
+};
+
+class RunningVariableTest : public FunctionsTest {
+protected:
+    RunningVariableTest() { state.progress = &progress; }
+    ~RunningVariableTest() override { state.progress = nullptr; }
+
+    RecordedProgress progress;
+};
+
+TEST_F(RunningVariableTest, SumsAndProducts)
+{
+    const struct {
+        const char* formula;
+        double re, im;
+    } cases[] = {
+        {"SUM(k;k;1;100)", 5050, 0},
+        {"SUM(1/k;k;1;10)", 2.9289682539682538, 0}, // the probe at k = 0 is no pass
+        {"SUM(SUM(j*k;j;1;2);k;1;2)", 9, 0},
+        {"SUM(k;k;1;3;0)", 6, 0},
+        {"SUM(k;k;3;1;-1)", 6, 0},
+        {"SUM(k;k;5;1)", 0, 0},
+        {"SUM(k+k*i;k;1;2)", 3, 3},
+        {"PROD(i;k;1;2)", -1, 0},
+        {"PROD(k;k;1;5)", 120, 0},
+        {"PROD(k;k;5;1)", 1, 0},
+        {"SUM(k;k;0;1;0,25)", 2.5, 0},
+    };
+    for (const auto& c : cases) {
+        double im = 0;
+        EXPECT_NEAR(eval(c.formula, &im), c.re, 1e-12) << c.formula;
+        EXPECT_EQ(im, c.im) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+        EXPECT_EQ(state.busyLevel, 0) << c.formula;
+    }
+    EXPECT_TRUE(progress.calls.contains("Evaluate sum|1|0"));
+    EXPECT_TRUE(progress.calls.contains("Evaluate product|1|0"));
+    EXPECT_EQ(hints.texts.last(), QString()); // the outermost loop clears the panel
+}
+
+TEST_F(RunningVariableTest, AFailingPassOrAnOverflowStopsTheLoopWithItsError)
+{
+    EXPECT_EQ(eval("SUM(1/(k-2);k;1;3)"), 0.0);
+    EXPECT_TRUE(state.evalErrorText.startsWith(platformText(Kind::DivisionByZero)))
+        << state.evalErrorText.toStdString();
+    EXPECT_EQ(eval("SUM(1E300*1E8;k;1;3)"), 0.0);
+    EXPECT_TRUE(state.evalErrorText.startsWith(platformText(Kind::Overflow)));
+    EXPECT_EQ(eval("PROD(1E200;k;1;2)"), 0.0);
+    EXPECT_TRUE(state.evalErrorText.startsWith(platformText(Kind::Overflow)))
+        << state.evalErrorText.toStdString();
+    EXPECT_EQ(state.busyLevel, 0);
+}
+
+TEST_F(RunningVariableTest, EscapeStopsALongSum)
+{
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    poller.pressAt(5000);
+    EXPECT_EQ(eval("SUM(k;k;1;1000000)"), 0.0);
+    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+    EXPECT_EQ(poller.polls(), 5000);
+    EXPECT_EQ(state.busyLevel, 0);
+    EXPECT_EQ(hints.texts.last(), QString());
+}
+
+TEST_F(RunningVariableTest, FixedPointsAreMessages)
+{
+    const struct {
+        const char* formula;
+        QString comment;
+    } cases[] = {
+        {"fixP(x;x;5)", "'" + ComBas::resText(3752, QStringList{"x", "5", "2"})},
+        {"fixP(-x;x;1)", "'" + ComBas::resText(3751, QStringList{"1000", "6", "x", "1"})},
+        {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.73908531", "35"})},
+        {"fixP(2*x;x;1;15)", "'" + ComBas::resText(3751, QStringList{"1000", "4", "x", "1"})},
+    };
+    for (const auto& c : cases) {
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+        EXPECT_EQ(state.resultComment, c.comment) << c.formula;
+        EXPECT_EQ(state.resultType, ResultType::Message) << c.formula;
+    }
+    EXPECT_EQ(eval("fixP(x;x;5)"), 5.0);
+    EXPECT_EQ(eval("fixP(-x;x;1)"), 0.0);
+
+    eval("fixP(1/x;x;0)"); // the first iterate fails
+    EXPECT_TRUE(state.evalErrorText.startsWith(ComBas::resText(3753, "1")))
+        << state.evalErrorText.toStdString();
+    EXPECT_EQ(state.resultComment, QString());
+}
+
+TEST_F(RunningVariableTest, Derivatives)
+{
+    const struct {
+        const char* formula;
+        double value, tolerance;
+    } cases[] = {
+        {"diff(x^2;x;3)", 6, 1e-8},       {"diff(x^3;x;2;2)", 12, 1e-5},
+        {"diff(sin(x);x;0;3)", -1, 1e-3}, {"diff(x^2;x;3;0)", 9, 0}, // order 0: the value
+        {"diff(x^2;x;3;-1)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(eval(c.formula), c.value, c.tolerance) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+    }
+    eval("diff(1/(x-x);x;1)");
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+}
+
+TEST_F(RunningVariableTest, IntegralsAndTheirRemark)
+{
+    keystate::ManualClock clock(1000);
+    keystate::setClock(&clock);
+    const struct {
+        const char* formula;
+        double value, tolerance;
+    } cases[] = {
+        {"int(0;x;0;1)", 0, 0},      {"int(x;x;1;0)", -0.5, 1e-12},
+        {"int(x)", 0.5, 1e-12},      {"int(1/x;x;1;2)", 0.6931471805599453, 1e-7},
+        {"int(x^2;x;0;3)", 9, 1e-9}, {"SUM(int(x*k;x;0;1);k;1;2)", 1.5, 1e-12},
+    };
+    for (const auto& c : cases) {
+        progress.calls.clear();
+        EXPECT_NEAR(eval(c.formula), c.value, c.tolerance) << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+        EXPECT_EQ(state.busyLevel, 0) << c.formula;
+    }
+    // Nested in the sum, the integrations show no remark.
+    EXPECT_FALSE(progress.calls.join(' ').contains("Adaptive Integration"));
+    progress.calls.clear();
+    eval("int(0;x;0;1)");
+    EXPECT_EQ(progress.calls.last(), "> Adaptive Integration: 51 iterations; rel. accurancy: 8 "
+                                     "digits; calc. time:   0.0 sec|0|1");
+    keystate::setClock(nullptr);
+
+    eval("int(1/(x-0,5);x;0;1)"); // a midpoint hits the pole
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+    EXPECT_EQ(state.busyLevel, 0);
+
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    poller.pressAt(30);
+    eval("int(sin(x);x;0;1000)");
+    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+}
+
+} // namespace
