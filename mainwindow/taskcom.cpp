@@ -20,6 +20,7 @@
 #include "services/ui/odmenus.h"
 #include "toolwindows/editorshell.h"
 #include "worksheet/contentfiles.h"
+#include "worksheet/documentformat.h"
 #include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 
@@ -59,7 +60,7 @@ std::optional<QColor> listColour(int position)
     return std::nullopt;
 }
 
-void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QColor> colour)
+QTextCharFormat fontFormat(const ComBas::FontSetting& font, std::optional<QColor> colour)
 {
     QTextCharFormat format;
     format.setFontFamilies({font.name});
@@ -70,7 +71,12 @@ void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QC
     format.setFontUnderline(font.underline);
     if (colour)
         format.setForeground(*colour);
-    box->textCursor().mergeCharFormat(format);
+    return format;
+}
+
+void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QColor> colour)
+{
+    box->textCursor().mergeCharFormat(fontFormat(font, colour));
 }
 
 } // namespace
@@ -138,8 +144,7 @@ void frmZorv::applyEditorFont()
     const std::optional<QColor> textColour = listColour(2);
     if (txtF_->toPlainText().isEmpty())
         txtF_->setPlainText(QStringLiteral(" "));
-    txtF_->selectAll();
-    applyFont(txtF_, font, textColour);
+    mergeIntoDocument(*txtF_->document(), fontFormat(font, textColour));
     if (const std::optional<QColor> back = listColour(3)) {
         QPalette palette = txtF_->palette();
         palette.setColor(QPalette::Base, *back);

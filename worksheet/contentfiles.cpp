@@ -202,11 +202,16 @@ ContentRead readContentFile(const QString& path, FileForm form)
 
 void setContentText(QTextEdit& editor, const QString& text)
 {
+    // In the font and colour of the text it replaces (the editor's), so that applying them
+    // afterwards changes nothing.
+    QTextCursor first(editor.document());
+    first.movePosition(QTextCursor::NextCharacter);
+    const QTextCharFormat format = first.charFormat();
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
-    crlf::insert(cursor, text, QTextCharFormat());
+    crlf::insert(cursor, text, format);
     cursor.endEditBlock();
     crlf::placeCaret(editor, 0);
 }

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace highlight {
 
 namespace {
@@ -92,7 +94,16 @@ QString colorTableRtf()
 
 bool isIdentifierChar(QChar c)
 {
-    return ComBas::nameChars.contains(c, Qt::CaseInsensitive);
+    // Name characters all lie below U+0100: a table of those, built once, keeps long lines
+    // cheap to colour.
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int u = 0; u < 256; ++u)
+            t[std::size_t(u)] = ComBas::nameChars.contains(QChar(u), Qt::CaseInsensitive);
+        return t;
+    }();
+    return c.unicode() < 256 ? table[c.unicode()]
+                             : ComBas::nameChars.contains(c, Qt::CaseInsensitive);
 }
 
 bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,

@@ -1,5 +1,7 @@
 #include "worksheet/worksheeteditor.h"
 
+#include "worksheet/documentformat.h"
+
 #include "worksheet/crlfpositions.h"
 #include "worksheet/lineevaluation.h"
 #include "worksheet/scrollpos.h"
@@ -178,9 +180,7 @@ void WorksheetEditor::highlightRTF(const QString& fontName, int fontSize, bool k
         base.setPointSize(fontSize);
         format.setFontPointSize(fontSize);
     }
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    all.mergeCharFormat(format);
+    mergeIntoDocument(*document(), format);
     document()->setDefaultFont(base);
     setTextCursor(caret);
     if (keepView)
