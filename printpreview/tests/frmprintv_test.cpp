@@ -185,6 +185,10 @@ TEST_F(PrintPreview, ShownPageHasThePapersProportionAndTheDiagramDrawn)
     EXPECT_EQ(w->page().size(), page);
     EXPECT_EQ(w->page().pixelColor(page.width() / 2, 5), QColor(0, 0, 160));
     EXPECT_EQ(w->page().pixelColor(page.width() / 2, page.height() - 2), QColor(Qt::white));
+    w->resize(100, 100); // never below the minimum
+    EXPECT_GE(w->width(), (w->cmd(0)->width() + 5) * 4 + 5);
+    // Picture mode never fits margins when it loads.
+    EXPECT_EQ(open(u"s"_qs, false)->previewLayout().printMargins[0], PixelRect{});
     if (const QByteArray dir = qgetenv("ZV_SHOT_DIR"); !dir.isEmpty()) {
         w->grab().save(QString::fromLocal8Bit(dir) + u"/printpreview-print.png"_qs);
         const auto picture = open(u"s"_qs);
@@ -315,6 +319,21 @@ TEST_F(PrintPreview, SizeBoxesKeepTheDiagramsAspect)
     w->leaveSizeBox(0);
     EXPECT_TRUE(w->sizeBoxRejected(0));
     EXPECT_EQ(w->txtS(0)->text(), u"99999999999"_qs);
+    // Escape gives back the text the box had when it got the focus; so does leaving it empty.
+    for (QLineEdit* box : {w->txtS(1), w->txtT()}) {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(box, &in);
+        const QString entered = box->text();
+        box->setText(u"77"_qs);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+        EXPECT_EQ(box->text(), entered);
+    }
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w->txtS(1), &in);
+    w->txtS(1)->setText(u" "_qs);
+    w->leaveSizeBox(1);
+    EXPECT_EQ(w->txtS(1)->text(), u"301"_qs);
     // Typing: digits only; the first key clears the marking.
     w->txtS(0)->clear();
     QTest::keyClicks(w->txtS(0), u"12a%"_qs);
