@@ -163,7 +163,7 @@ void frmPrintV::createControls()
     txtT_->setObjectName(u"txtT0"_qs);
     txtT_->setGeometry(8, 37, 190, 22);
     txtT_->installEventFilter(this);
-    connect(txtT_, &QLineEdit::textEdited, this, [this] {
+    connect(txtT_, &QLineEdit::textChanged, this, [this] {
         if (isVisible())
             enableApply();
     });
@@ -196,7 +196,7 @@ void frmPrintV::createControls()
         box->setObjectName(u"txtS"_qs + QString::number(i));
         box->setGeometry(62, 21 + 28 * i, 72, 22);
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textEdited, this, [this] {
+        connect(box, &QLineEdit::textChanged, this, [this] {
             if (isVisible())
                 enableApply();
         });
