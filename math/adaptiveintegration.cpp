@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace modMathNumerical {
@@ -15,12 +16,27 @@ namespace {
 constexpr int kMagnitudeIntervals = 15;
 constexpr int kMinimumNodes = 20;
 constexpr int kZeroSplitNodes = 50;
+constexpr int kPowerRange = 330;
+
+// 10^n for a whole n, from a table made with std::pow once, since the digit test needs two
+// or three powers on every pass.
+double powerOfTen(double n)
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t;
+        for (int k = -kPowerRange; k <= kPowerRange; ++k)
+            t.push_back(std::pow(10.0, k));
+        return t;
+    }();
+    if (n < -kPowerRange || n > kPowerRange) return std::pow(10.0, n);
+    return table[size_t(n + kPowerRange)];
+}
 
 // v rounded to digits decimal places, a tie going to the even neighbour; a value with more
 // digits than a double holds stays as it is.
 double roundToDecimals(double v, int digits)
 {
-    const double scale = std::pow(10.0, digits);
+    const double scale = powerOfTen(digits);
     const double scaled = v * scale;
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return v;
     return std::nearbyint(scaled) / scale;
@@ -31,7 +47,7 @@ double roundToDecimals(double v, int digits)
 double magnitudeScale(double X)
 {
     if (X == 0.0) return 1.0;
-    return std::pow(10.0, std::nearbyint(std::log(std::fabs(X)) / 10.0 + 1.0));
+    return powerOfTen(std::nearbyint(std::log(std::fabs(X)) / 10.0 + 1.0));
 }
 
 } // namespace
@@ -68,6 +84,8 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     int right = 1;
     int c = 1;
     double total = 0.0;
+    double scaledFor = std::numeric_limits<double>::quiet_NaN();
+    double M = 1.0;
     while (!stack.empty()) {
         const double w = xs[size_t(right)] - xs[size_t(left)];
         const double m = (xs[size_t(right)] + xs[size_t(left)]) / 2.0;
@@ -82,7 +100,10 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             else
                 S = X;
         }
-        const double M = magnitudeScale(X);
+        if (X != scaledFor) { // after the first splits X mostly stays at S
+            scaledFor = X;
+            M = magnitudeScale(X);
+        }
         if (hooks.escapePressed && hooks.escapePressed()) {
             result.canceled = true;
             result.iterations = c;
