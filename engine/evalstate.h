@@ -5,6 +5,7 @@
 #include "engine/uservars.h"
 #include "math/unitconversion.h"
 #include "matrixstore/matrixstore.h"
+#include "services/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,13 +41,6 @@ public:
     virtual void matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix,
                                   double right, bool rightIsMatrix, double operation,
                                   double& leftImag, double rightImag) = 0;
-};
-
-// The status-bar progress display; a top-level compile clears its kept texts.
-class ProgressDisplay {
-public:
-    virtual ~ProgressDisplay() = default;
-    virtual void showProgress(const QString& text, int percentMode, bool reset) = 0;
 };
 
 // The unit table of the conversion functions; (re)built by initParser and at start-up, in the
@@ -106,7 +100,7 @@ struct EvalState {
     // Collaborators; null ones fall back to the defaults below.
     FunctionDispatcher* dispatcher = nullptr;
     MatrixArithmetic* matrixAlgebra = nullptr;
-    ProgressDisplay* progress = nullptr;
+    ProgressDisplay* progress = nullptr; // a top-level compile clears its kept texts
     UnitTable* units = nullptr;
     MessageDisplay* messages = nullptr;
 

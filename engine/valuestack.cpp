@@ -170,57 +170,6 @@ double matrixOperationCode(OpCode op)
     }
 }
 
-bool allZero(const MatrixField& m)
-{
-    for (const FieldColumn& c : m.columns)
-        for (double v : c.values)
-            if (v != 0.0)
-                return false;
-    return true;
-}
-
-bool sameSize(const MatrixField& a, const MatrixField& b)
-{
-    if (a.columnCount() != b.columnCount())
-        return false;
-    for (int c = 0; c < a.columnCount(); ++c)
-        if (a.columns[size_t(c)].values.size() != b.columns[size_t(c)].values.size())
-            return false;
-    return true;
-}
-
-bool sameValues(const MatrixField& a, const MatrixField& b)
-{
-    if (!sameSize(a, b))
-        return false;
-    for (int c = 0; c < a.columnCount(); ++c)
-        if (a.columns[size_t(c)].values != b.columns[size_t(c)].values)
-            return false;
-    return true;
-}
-
-// Element-wise equality of two matrices with their imaginary parts (ids <= 0: real; a missing
-// imaginary part equals one of zeros). A size mismatch gives a description instead.
-bool matricesEqual(const MatrixStore& store, int idA, int imagA, int idB, int imagB,
-                   QString& description)
-{
-    const MatrixField& a = store.field(idA);
-    const MatrixField& b = store.field(idB);
-    if (!sameSize(a, b)) {
-        description = QStringLiteral("Matrix dimensions must be equal.");
-        return false;
-    }
-    if (!sameValues(a, b))
-        return false;
-    if (imagA > 0 && imagB > 0)
-        return sameValues(store.field(imagA), store.field(imagB));
-    if (imagA > 0)
-        return allZero(store.field(imagA));
-    if (imagB > 0)
-        return allZero(store.field(imagB));
-    return true;
-}
-
 } // namespace
 
 int matrixIdOf(double value)
@@ -352,10 +301,12 @@ void CDoubleStack::executeMatrixEqual(const StackValue& a, const StackValue& b)
                                                                             b.isMatrix)});
         return;
     }
-    QString description;
-    const bool equal = matricesEqual(evalState.matrices, matrixIdOf(a.item),
-                                     matrixIdOf(a.complexPart), matrixIdOf(b.item),
-                                     matrixIdOf(b.complexPart), description);
+    QVariant reply;
+    const QVariantList ids{matrixIdOf(a.item), matrixIdOf(b.item), matrixIdOf(a.complexPart),
+                           matrixIdOf(b.complexPart)};
+    const bool equal =
+        evalState.matrices.matrixCommand(QStringLiteral("="), ids, {}, &reply).value.toInt() == 1;
+    const QString description = reply.toString();
     Push(equal ? 1.0 : 0.0, false, 0.0);
     if (!description.isEmpty())
         evalState.evalErrorText =

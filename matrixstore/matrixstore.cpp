@@ -1,5 +1,6 @@
 #include "matrixstore/matrixstore.h"
 
+#include "matrixstore/datacommands.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
 
@@ -182,8 +183,15 @@ bool MatrixStore::rename(const QString& key, const QString& newName)
         return false;
     if (*id < 0 || std::size_t(*id) >= userFields_.size())
         invalidId();
-    userFields_[std::size_t(*id)].name = newName;
-    ++generation_;
+    MatrixField& f = userFields_[std::size_t(*id)];
+    // The imaginary part keeps its "#" name in step with the matrix.
+    if (f.imagIndex > 0 && f.imagIndex < kFirstTempId && isValidId(f.imagIndex)) {
+        MatrixField& imag = slot(f.imagIndex);
+        if (sameName(imag.name, QLatin1Char('#') + f.name))
+            imag.name = QLatin1Char('#') + newName;
+    }
+    f.name = newName;
+    refreshDataNameList();
     return true;
 }
 
@@ -207,7 +215,7 @@ bool MatrixStore::deleteMatrix(const QString& name)
     }
     f = resetRecord(std::move(f));
     f.imagIndex = 0;
-    ++generation_;
+    refreshDataNameList();
     return true;
 }
 
@@ -252,6 +260,8 @@ MatrixStore::CommandResult MatrixStore::matrixCommand(const QString& command,
         clearTempFields();
     } else if (is("deleteNotNamedUserfields")) {
         deleteNotNamedUserfields();
+    } else if (runDataCommand(*this, command, value, text, reply, result)) {
+        // a constructor, query, reduction or comparison
     } else if (unknownCommand_) {
         unknownCommand_(command);
     }

@@ -95,9 +95,11 @@ public:
     // "CreateNewTempMatrix": the next temporary id. With lastRow > -1 the slot gets
     // lastColumn + 1 columns of lastRow + 1 zeros; else its columns stay as they are.
     int createNewTempMatrix(int lastRow = -1, int lastColumn = 0);
-    // "rename": false (nothing changed) when the key names no matrix.
+    // "rename": false (nothing changed) when the key names no matrix. The "#" imaginary part
+    // is renamed with it and the name list rebuilt; the caller applies the name rules.
     bool rename(const QString& key, const QString& newName);
-    // "delete": false when no matrix has that name (reply "Matrix not found").
+    // "delete": false when no matrix has that name (reply "Matrix not found"); frees the
+    // imaginary part too and rebuilds the name list.
     bool deleteMatrix(const QString& name);
     // "clearTempFields": tempFields becomes the single empty slot 100000.
     void clearTempFields();
@@ -105,7 +107,10 @@ public:
     void deleteNotNamedUserfields();
 
     // The word interpreter. Words are compared case-insensitively; value is a name, an
-    // id or a row bound, text a name or a column bound. Unknown words go to the
+    // id or a row bound, text a name or a column bound. Besides the store-management words
+    // above: "id", "unitvec", "getmatrixname", "getSizeString", "checkSize",
+    // "getDataTypeString", "setDataType", "SUM", "PROD", "diff", "int" and "=" (value: the
+    // ids of both operands, then of their imaginary parts). Unknown words go to the
     // unknown-word handler (the window layer shows them) and give an empty value.
     struct CommandResult {
         QVariant value;

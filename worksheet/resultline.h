@@ -1,18 +1,10 @@
 #pragma once
 
+#include "matrixstore/matrixtext.h"
+
 #include <QString>
 
 class MatrixStore;
-struct MatrixField;
-
-// The text form of a matrix, which the matrix code provides.
-class MatrixTextForm {
-public:
-    virtual ~MatrixTextForm() = default;
-    virtual QString matrixToText(const MatrixField& matrix, const QString& separator,
-                                 bool rowLabels, bool commonFactor, bool showName,
-                                 bool showSize, int maxIndex, const QString& formatText) = 0;
-};
 
 // What the evaluation of a worksheet's last statement left behind.
 struct StatementResult {

@@ -214,16 +214,28 @@ TEST_F(MatrixStoreTest, RenameDeleteAndTheNameList)
     EXPECT_TRUE(store.rename("a", "B"));
     // Two slots of one name: lookups find the lower one.
     EXPECT_EQ(store.findMatrix("b"), 0);
-    // The list is rebuilt only by the next named store.
-    EXPECT_EQ(store.dataNameList(), "|A|B|");
+    // Rename and delete rebuild the name list.
+    EXPECT_EQ(store.dataNameList(), "|B|B|");
     EXPECT_FALSE(store.rename("zz", "Q"));
 
     EXPECT_TRUE(store.deleteMatrix("B"));
+    EXPECT_EQ(store.dataNameList(), "|B|");
     EXPECT_TRUE(store.userFields()[0].name.isEmpty());
     EXPECT_EQ(store.userFields()[1].name, "B");
     EXPECT_EQ(store.userFields()[0].columns.size(), 1u);
     EXPECT_TRUE(store.deleteMatrix("B"));
     EXPECT_FALSE(store.deleteMatrix("B"));
+}
+
+TEST_F(MatrixStoreTest, RenameTakesTheImaginaryPartAlong)
+{
+    const MatrixField im = matrix({{5}});
+    keep("Z", matrix({{1}}), &im);
+    ASSERT_TRUE(store.rename("z", "W"));
+    EXPECT_EQ(store.dataNameList(), "|W|#W|");
+    EXPECT_EQ(store.findMatrix("W", true), store.findMatrix("#W"));
+    EXPECT_TRUE(store.deleteMatrix("w"));
+    EXPECT_EQ(store.dataNameList(), "|");
 }
 
 TEST_F(MatrixStoreTest, CommandWords)

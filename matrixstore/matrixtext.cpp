@@ -1,0 +1,166 @@
+#include "matrixstore/matrixtext.h"
+
+#include "math/seriesfunctions.h"
+#include "matrixalgebra/reductions.h"
+#include "matrixstore/matrixstore.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/progress.h"
+#include "services/texts.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMatrixText = 1372;   // "Matrix"
+constexpr int kRowText = 1373;      // "Zeile "
+constexpr int kDataTypeText = 1375; // "Datentyp"
+constexpr qint64 kTestIntervalMs = 500;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMiddleDot = QStringLiteral("\u00B7");
+
+// The imaginary parts, when they belong to the matrix: a named record of the same size.
+const MatrixField* imaginaryOf(const MatrixStore& store, const MatrixField& m)
+{
+    if (m.imagIndex <= 0 || !store.isValidId(m.imagIndex))
+        return nullptr;
+    const MatrixField& imag = store.field(m.imagIndex);
+    if (imag.name.isEmpty() || imag.rowCount() != m.rowCount() ||
+        imag.columnCount() != m.columnCount())
+        return nullptr;
+    return &imag;
+}
+
+double commonFactorOf(const MatrixField& m, const MatrixField* imag)
+{
+    if (m.columns.empty() || m.columns.front().values.empty())
+        return 1.0;
+    const double m1 = modMathMatrix::matrixFunction(u"max", m);
+    const double m2 = imag ? modMathMatrix::matrixFunction(u"max", *imag) : 0.0;
+    const double o = modMathSpecialFuncs::ord(std::max(m1, m2));
+    if (std::fabs(o) <= 1)
+        return 1.0;
+    return std::pow(10.0, o > 0 ? o - 1 : o + 1);
+}
+
+// The Escape test and progress of a long run, at most every half second.
+class Interruption {
+public:
+    Interruption(ProgressDisplay* progress, qint64 cells) : progress_(progress), cells_(cells)
+    {
+        keystate::escapePoller().escapePressed(); // only a press from now on counts
+        t0_ = keystate::clock().nowMs();
+    }
+    ~Interruption()
+    {
+        if (announced_ && progress_) {
+            progress_->clearHint();
+            progress_->showProgress(QString(), 0, true);
+        }
+    }
+    // True when Escape stops the run.
+    bool stop(qint64 cellsDone)
+    {
+        const qint64 now = keystate::clock().nowMs();
+        if (now - t0_ <= kTestIntervalMs)
+            return false;
+        if (keystate::escapePoller().escapePressed())
+            return true;
+        t0_ = now;
+        if (!progress_)
+            return false;
+        if (!announced_)
+            progress_->showProgress(QStringLiteral("Create matrix string %"), 1, false);
+        announced_ = true;
+        const double percent = double(cellsDone) / double(cells_) * 100.0;
+        progress_->showProgress(QString::number(std::nearbyint(percent)), 1, false);
+        return false;
+    }
+
+private:
+    ProgressDisplay* progress_;
+    qint64 cells_;
+    qint64 t0_ = 0;
+    bool announced_ = false;
+};
+
+} // namespace
+
+QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& separator,
+                                      bool rowLabels, bool commonFactor, bool showName,
+                                      bool showSize, int maxIndex, const QString& formatText)
+{
+    const QString format =
+        formatText.isEmpty() ? ComBas::numberDisplay().numberFormat : formatText;
+    const int rows = matrix.rowCount();
+    const int cols = matrix.columnCount();
+    Interruption interruption(progress_, qint64(rows) * cols);
+
+    QString head;
+    if (showName)
+        head = matrix.name.trimmed();
+    if (showSize) {
+        const QString size =
+            store_.matrixCommand(QStringLiteral("getSizeString"), matrix.name).value.toString();
+        const QString type = matrix.dataType.isEmpty() ? QStringLiteral("yy") : matrix.dataType;
+        head += QLatin1Char('(') + size + QLatin1Char(' ') + ComBas::resText(kMatrixText) +
+                QStringLiteral("; ") + ComBas::resText(kDataTypeText) + QStringLiteral(": ") +
+                type + QLatin1Char(')');
+    }
+    if (maxIndex > 0 && (rows - 1 > maxIndex || cols - 1 > maxIndex))
+        return head;
+
+    const MatrixField* imag = imaginaryOf(store_, matrix);
+    const double f = commonFactor ? commonFactorOf(matrix, imag) : 1.0;
+    QString cellFormat = format;
+    if (commonFactor) {
+        const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+        if (e >= 0)
+            cellFormat = format.left(e);
+    }
+    const auto number = [&](double x) {
+        return ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
+    };
+
+    QString body;
+    body.reserve(qsizetype(rows) * cols * 12);
+    bool stopped = false;
+    for (int i = 0; i < rows && !stopped; ++i) {
+        if (rowLabels)
+            body += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
+        for (int j = 0; j < cols; ++j) {
+            if (j > 0)
+                body += separator;
+            const double re = matrix.columns[size_t(j)].values[size_t(i)];
+            if (re >= 0)
+                body += QLatin1Char(' ');
+            body += number(re);
+            if (imag) {
+                const double im = imag->columns[size_t(j)].values[size_t(i)];
+                body += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
+                body += QLatin1Char('i') + kMiddleDot + number(std::fabs(im));
+            }
+            if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!stopped)
+            body += kCrLf;
+    }
+    if (stopped)
+        body += QLatin1Char('#');
+    else if (body.endsWith(kCrLf))
+        body.chop(kCrLf.size());
+
+    QString text = head;
+    if (showName || showSize)
+        text += QStringLiteral(" := ");
+    if (f != 1.0)
+        text += QLatin1Char(' ') + ComBas::formatNumber(f, format) + QLatin1Char(' ') + kMiddleDot;
+    if (f != 1.0 || showName || showSize)
+        text += kCrLf;
+    return text + body;
+}

@@ -1,0 +1,156 @@
+#include "matrixstore/matrixtext.h"
+
+#include "matrixstore/matrixstore.h"
+#include "platform/core/keystate.h"
+#include "services/numberformat.h"
+#include "services/progress.h"
+#include "services/texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Columns = std::vector<std::vector<double>>;
+
+MatrixField matrix(const Columns& columns, const QString& name = {})
+{
+    MatrixField f;
+    f.name = name;
+    for (const auto& values : columns)
+        f.columns.push_back(FieldColumn{QString(), values});
+    return f;
+}
+
+// Advances the clock by a step at every reading, so that every test falls due.
+class SteppingClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return now_ += 600; }
+
+private:
+    mutable qint64 now_ = 0;
+};
+
+class RecordedProgress : public ProgressDisplay {
+public:
+    void showProgress(const QString& text, int percentMode, bool reset) override
+    {
+        calls.append(QStringLiteral("%1|%2|%3").arg(text).arg(percentMode).arg(reset));
+    }
+    void clearHint() override { calls.append(QStringLiteral("clear")); }
+    QStringList calls;
+};
+
+class MatrixTextTest : public ::testing::Test {
+protected:
+    MatrixTextTest() { ComBas::numberDisplay() = {}; }
+    ~MatrixTextTest() override
+    {
+        keystate::setClock(nullptr);
+        keystate::setEscapePoller(nullptr);
+        ComBas::langOffset = 0;
+    }
+
+    // Keeps the matrix under its name, as the engine does, and returns the kept record.
+    MatrixField kept(const QString& name, const Columns& real, const Columns* imag = nullptr)
+    {
+        const int id = store.storeMatrix(0, matrix(real), false, {});
+        const int imagId = imag ? store.storeMatrix(0, matrix(*imag), false, {}) : 0;
+        return store.getMatrix(store.keepResult(name, id, imagId));
+    }
+
+    QString worksheetForm(const MatrixField& m)
+    {
+        return text.matrixToText(m, " \t", false, true, true, false, 0, "0.########");
+    }
+    QString plainForm(const MatrixField& m)
+    {
+        return text.matrixToText(m, " \t", false, false, false, false, 0, "0.########");
+    }
+
+    MatrixStore store;
+    RecordedProgress progress;
+    StoreMatrixText text{store, &progress};
+};
+
+TEST_F(MatrixTextTest, WorksheetFormWithCommonFactor)
+{
+    const MatrixField m = kept("m", {{1, -3}, {2.5, 4000}});
+    EXPECT_EQ(worksheetForm(m), "m :=  1000 \u00B7\r\n 0.001 \t 0.0025\r\n-0.003 \t 4");
+    // No factor: the name line alone ends the head.
+    EXPECT_EQ(worksheetForm(kept("n", {{9.5}})), "n := \r\n 9.5");
+    EXPECT_EQ(worksheetForm(kept("p", {{-5, -7}})), "p := \r\n-5\r\n-7");
+    EXPECT_TRUE(worksheetForm(kept("q", {{0.05}})).startsWith("q :=  0.1 \u00B7\r\n"));
+}
+
+TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
+{
+    EXPECT_EQ(plainForm(matrix({{5}})), " 5");
+    EXPECT_EQ(plainForm(matrix({{-5}})), "-5");
+    const Columns imag{{-2, 0}};
+    const MatrixField z = kept("z", {{1, -1}}, &imag);
+    EXPECT_EQ(plainForm(z), " 1 - i\u00B72\r\n-1 + i\u00B70");
+    // The largest value may come from the imaginary parts.
+    const Columns big{{300}};
+    EXPECT_TRUE(worksheetForm(kept("w", {{5}}, &big)).startsWith("w :=  100 \u00B7"));
+    // An imaginary part of another size is left out.
+    const Columns other{{1, 2}};
+    EXPECT_EQ(plainForm(kept("v", {{3}}, &other)), " 3");
+}
+
+TEST_F(MatrixTextTest, HelpBarFormAndItsSizeLimit)
+{
+    ComBas::langOffset = 0;
+    Columns square(11, std::vector<double>(11, 1.0));
+    const MatrixField m11 = kept("m", square);
+    const QString full = text.matrixToText(m11, " \t", true, true, true, true, 10, {});
+    EXPECT_TRUE(full.startsWith("m(11x11 Matrix; Datentyp: yy) := \r\nZeile 1 \t 1 \t 1"))
+        << full.toStdString();
+    square.push_back(std::vector<double>(11, 1.0));
+    const MatrixField wide = kept("m", square);
+    EXPECT_EQ(text.matrixToText(wide, " \t", true, true, true, true, 10, {}),
+              "m(11x12 Matrix; Datentyp: yy)");
+    ComBas::langOffset = 3000;
+    EXPECT_TRUE(text.matrixToText(m11, " \t", true, true, true, true, 10, {})
+                    .contains("data type: yy) := \r\nRow 1 \t"));
+}
+
+TEST_F(MatrixTextTest, ProgressAndEscapeAfterTheFirstColumn)
+{
+    SteppingClock clock;
+    keystate::setClock(&clock);
+    keystate::ScriptedEscapePoller escape;
+    keystate::setEscapePoller(&escape);
+    const MatrixField m = matrix({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}});
+    plainForm(m);
+    ASSERT_GE(progress.calls.size(), 3);
+    EXPECT_EQ(progress.calls[0], "Create matrix string %|1|0");
+    EXPECT_EQ(progress.calls[1], "20|1|0"); // 2 of 10 cells done at row 0, column 1
+    EXPECT_EQ(progress.calls.mid(progress.calls.size() - 2), (QStringList{"clear", "|0|1"}));
+
+    escape.pressAt(3); // the first poll only clears the key; the second test stops
+    EXPECT_EQ(plainForm(m), " 1 \t 3 \t 5#");
+
+    // One column is never tested and never stops.
+    progress.calls.clear();
+    escape.pressAt(2);
+    EXPECT_EQ(plainForm(matrix({{1, 2, 3}})), " 1\r\n 2\r\n 3");
+    EXPECT_TRUE(progress.calls.isEmpty());
+}
+
+TEST(ProgressText, KeepsTheTaskAndReplacesEveryPercentSign)
+{
+    QStringList panel;
+    ProgressText progress([&](const QString& t) { panel.append(t); });
+    progress.showProgress("DrawPraph %", 1, false);
+    progress.showProgress("37", 1, false);
+    progress.showProgress("Step % of %", 1, true);
+    progress.showProgress("5", 1, false);
+    progress.showProgress(QString(), 0, true); // resets without touching the panel
+    progress.clearHint();
+    EXPECT_EQ(panel, (QStringList{"DrawPraph % - press ESC to cancel",
+                                  "DrawPraph 37% - press ESC to cancel",
+                                  "Step % of % - press ESC to cancel",
+                                  "Step 5% of 5% - press ESC to cancel", ""}));
+}
+
+} // namespace

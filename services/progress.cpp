@@ -1,0 +1,34 @@
+#include "services/progress.h"
+
+#include "platform/core/runtime.h"
+
+void ProgressText::showProgress(const QString& text, int percentMode, bool reset)
+{
+    if (reset) {
+        task_.clear();
+        percent_.clear();
+    }
+    if (text.isEmpty())
+        return;
+    QString line = text;
+    if (task_.isEmpty() && percentMode) {
+        task_ = text;
+    } else if (percentMode && rt::isNumeric(text)) {
+        percent_ = text;
+        line = task_;
+        line.replace(QLatin1Char('%'), percent_ + QLatin1Char('%'));
+    }
+    write(line + QStringLiteral(" - press ESC to cancel"));
+}
+
+void ProgressText::clearHint()
+{
+    write(QString());
+}
+
+void ProgressText::write(const QString& text)
+{
+    shown_ = text;
+    if (panel_)
+        panel_(text);
+}
