@@ -71,6 +71,12 @@ enum Code { Lspace, Transpose, Tr, Length, VecProd, Norm, Flip, Euler, Create };
 void evaluate(FunctionCall& call, int code);
 } // namespace matrixfunctions
 
+namespace datasets {
+enum Code { Matrix, Merge, Identity, Unitvec, Size, Rename, Delete };
+// Matrices (data sets) made, measured, renamed and deleted through the matrix store.
+void evaluate(FunctionCall& call, int code);
+} // namespace datasets
+
 // The names whose family this build does not provide: the arguments are taken (so that the
 // failure shows the whole call) and the call fails with a clear text.
 void notAvailable(FunctionCall& call, int code);

@@ -105,6 +105,18 @@ frmZorv::frmZorv(QWidget* parent)
     messages_ = std::make_unique<DialogMessages>();
     state_->messages = messages_.get();
     installComputation(*state_);
+    progress_ = std::make_unique<ProgressText>([this](const QString& text) {
+        if (!statBar_)
+            return;
+        statBar_->setPanelText(QStringLiteral("hint"), text);
+        statBar_->repaint();
+    });
+    state_->progress = progress_.get();
+    matrixText_ = std::make_unique<StoreMatrixText>(state_->matrices, progress_.get());
+    state_->matrices.setUnknownCommandHandler([](const QString& word) {
+        ComBas::showMsg(ComBas::rtfEscape(word), QStringLiteral("OO"), {}, {}, QString(), 0,
+                        QStringLiteral("0"), 0);
+    });
     createControls();
     functionHint_ = std::make_unique<StatBarHint>(statBar_);
     builtinFunctions().setStatusHint(functionHint_.get());

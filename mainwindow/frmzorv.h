@@ -10,6 +10,8 @@
 #include "toolwindows/keypadshell.h"
 #include "worksheet/editorkeys.h"
 
+#include "matrixstore/matrixtext.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -230,6 +232,8 @@ private:
     std::unique_ptr<EvalState> state_;
     std::unique_ptr<DialogMessages> messages_;
     std::unique_ptr<StatusHint> functionHint_;
+    std::unique_ptr<ProgressText> progress_;
+    std::unique_ptr<MatrixTextForm> matrixText_;
     std::unique_ptr<MainMenus> menus_;
     std::unique_ptr<UndoHistory> undo_;
     WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document

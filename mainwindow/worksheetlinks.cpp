@@ -20,7 +20,8 @@ void frmZorv::connectWorksheet()
     undo_ = std::make_unique<UndoHistory>();
     undo_->undoEnabled = false; // until the start-up has loaded the content
     highlighter_ = new WorksheetHighlighter(txtF_->document(), {state_.get(), &keywordTables()});
-    helpBar_ = new HelpBarController(*txtF_, {&keywordTables(), state_.get(), nullptr});
+    txtF_->setMatrixTextForm(matrixText_.get());
+    helpBar_ = new HelpBarController(*txtF_, {&keywordTables(), state_.get(), matrixText_.get()});
     FindReplaceMain::instance().setMainEditor(txtF_);
 
     // While a line is evaluated the editor reports no caret moves; its one report afterwards

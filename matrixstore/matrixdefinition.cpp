@@ -137,7 +137,7 @@ MatrixField mergeMatrices(const MatrixStore& store, const std::vector<int>& ids,
     complex = false;
     for (int imag : imagIds)
         complex = complex || imag > 0;
-    const bool stacked = option.compare(QLatin1String("bottom"), Qt::CaseInsensitive) == 0;
+    const bool stacked = is(option, "bottom");
     MatrixField result = store.getMatrix(ids.at(0));
     const int rows = result.rowCount();
     for (size_t k = 1; k < ids.size(); ++k) {

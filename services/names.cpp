@@ -1,6 +1,7 @@
 #include "services/names.h"
 
 #include "services/blanks.h"
+#include "services/texts.h"
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
@@ -30,6 +31,19 @@ bool isNameChars(QStringView text)
             return false;
     }
     return true;
+}
+
+QString nameFormError(const QString& name, const QString& shown)
+{
+    constexpr int kMustBeginWithLetter = 3947;
+    constexpr int kInvalidCharacters = 3948;
+    constexpr int kLeadingNameChars = 32; // the letters and "_" at the front of nameChars
+    if (!name.isEmpty() &&
+        !QStringView(nameChars).left(kLeadingNameChars).contains(name.front(), Qt::CaseInsensitive))
+        return resText(kMustBeginWithLetter, shown);
+    if (!isNameChars(name))
+        return resText(kInvalidCharacters, QStringList{shown, nameChars});
+    return {};
 }
 
 bool isFreeName(const QString& name, bool skipUserVars, const ReservedNames& reserved)

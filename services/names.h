@@ -25,6 +25,11 @@ public:
 // True when every character is in the name character set (an empty text included).
 bool isNameChars(QStringView text);
 
+// The form rule of names given by the user: the error text (rich text, the name written as
+// shown) of a name that does not begin with a letter or "_" or that holds characters outside
+// nameChars; empty when it fits. An empty name passes here and is refused by isFreeName.
+QString nameFormError(const QString& name, const QString& shown);
+
 // True when the trimmed name is none of the reserved names, is not "x", "y" or "z" followed by a
 // number that ends in a digit, and (unless skipUserVars) is no existing user variable.
 bool isFreeName(const QString& name, bool skipUserVars, const ReservedNames& reserved);

@@ -143,9 +143,13 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     double imagPart = 0.0;
     const QString value = modParser::evalFormula(state_, workText_, varList, true, imagPart);
     // A matrix result went to the store under the name, which emptied assignTarget.
-    if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty())
+    // A number result replaces a matrix of that name.
+    if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty()) {
+        if (state_.matrices.isDataName(state_.assignTarget))
+            state_.matrices.deleteMatrix(state_.assignTarget);
         state_.userVars.Add(state_.assignTarget, userValueText(value, imagPart),
                             state_.resultType, QString());
+    }
     state_.assignTarget.clear();
 
     if (!state_.evalErrorText.isEmpty())

@@ -12,22 +12,10 @@
 namespace lineStatements {
 namespace {
 
-constexpr int kMustBeginWithLetter = 3947;
-constexpr int kInvalidCharacters = 3948;
 constexpr int kReservedName = 2763;
-// The letters and "_" at the front of the name alphabet.
-constexpr int kLeadingNameChars = 32;
 
 const QString kLocalsMark = QStringLiteral("_$");
 const QString kAssign = QStringLiteral(":=");
-
-bool beginsWithLetter(const QString& name)
-{
-    if (name.isEmpty())
-        return true; // judged as a reserved name below
-    const qsizetype at = ComBas::nameChars.indexOf(name.front(), 0, Qt::CaseInsensitive);
-    return at >= 0 && at < kLeadingNameChars;
-}
 
 } // namespace
 
@@ -74,17 +62,15 @@ Assignment splitAssignment(const QString& statement)
 QString acceptName(EvalState& state, const QString& name)
 {
     const QString shown = shownFormulaText(name);
-    if (!beginsWithLetter(name))
-        return ComBas::resText(kMustBeginWithLetter, shown);
-    if (!ComBas::isNameChars(name))
-        return ComBas::resText(kInvalidCharacters, QStringList{shown, ComBas::nameChars});
+    if (const QString error = ComBas::nameFormError(name, shown); !error.isEmpty())
+        return error;
     if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
         return {};
     const QString framed = QLatin1Char('|') + name + QLatin1Char('|');
-    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive)) {
-        state.matrices.deleteMatrix(name);
+    // A matrix of that name stays until the statement has a value: "A := A" reads it, and
+    // a matrix result takes its slot.
+    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive))
         return {};
-    }
     if (state.userVars.Existence(name)) {
         state.userVars.Remove(name);
         return {};

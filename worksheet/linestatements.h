@@ -32,8 +32,8 @@ struct Assignment {
 };
 Assignment splitAssignment(const QString& statement);
 
-// Judges an assignment name. A free name is accepted; so is the name of a named matrix,
-// which is deleted, and that of a user variable, which is removed. Returns the refusal as
+// Judges an assignment name. A free name is accepted; so is the name of a named matrix, which
+// a number result deletes afterwards, and that of a user variable, which is removed. Returns the refusal as
 // a rich-text fragment (texts 3947, 3948, 2763), empty when the name is accepted.
 QString acceptName(EvalState& state, const QString& name);
 

@@ -77,7 +77,7 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
     EXPECT_EQ(state.evalErrorText,
               failure(refusal(3490, "CHOOSECOLORTABLE"), "CHOOSECOLORTABLE", "k^2.5;1.5;k"));
     call("DELETE", {num(2.5)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3490, "DELETE"), "DELETE", "unused"));
+    EXPECT_EQ(state.evalErrorText, failure("Matrix not found", "DELETE", "unused"));
 }
 
 TEST_F(DispatcherTest, CommandsWithoutArgumentsShowEmptyBrackets)

@@ -110,3 +110,38 @@ TEST_F(WorksheetLinksTest, FindNextThroughTheEditorCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorksheetLinksTest, MatrixResultsHelpBarProgressAndUnknownStoreWords)
+{
+    frmZorv& w = load();
+    typeLine(w, QStringLiteral("a := matrix(1:2; 3:4)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    EXPECT_TRUE(w.txtF()->toPlainText().endsWith(QStringLiteral("\n a := \n 1 \t 2\n 3 \t 4\n\n")))
+        << w.txtF()->toPlainText().toStdString();
+
+    // The help bar shows the matrix under the caret with its size.
+    if (!w.menus().pkViewIH->isChecked())
+        w.mnuViewIH_Click();
+    typeLine(w, QStringLiteral("a+1"));
+    QTextCursor caret = w.txtF()->textCursor();
+    caret.setPosition(0);
+    w.txtF()->setTextCursor(caret);
+    EXPECT_TRUE(w.rTxt()->toPlainText().contains(QStringLiteral("a(2x2 Matrix")))
+        << w.rTxt()->toPlainText().toStdString();
+
+    // Progress goes to the status bar's hint panel.
+    w.evalState().progressDisplay().showProgress(QStringLiteral("Create matrix string %"), 1, true);
+    w.evalState().progressDisplay().showProgress(QStringLiteral("40"), 1, false);
+    EXPECT_EQ(w.statBar()->panelText(QStringLiteral("hint")),
+              QStringLiteral("Create matrix string 40% - press ESC to cancel"));
+
+    // An unknown word of the matrix store is shown as a message.
+    questions.clear();
+    w.evalState().matrices.matrixCommand(QStringLiteral("frobnicate"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(QStringLiteral("frobnicate")));
+}
+
+} // namespace

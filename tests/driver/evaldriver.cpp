@@ -70,9 +70,12 @@ EvalDriver::EvalDriver(const Options& options)
     modParser::initParser(state_, 8);
     installComputation(state_);
     state_.messages = messages_.get();
+    state_.progress = &progress_;
+    matrixText_ = std::make_unique<StoreMatrixText>(state_.matrices, &progress_);
     startsettings::readEvaluationSettings(state_);
     applyOptions(state_, options);
     editor_ = std::make_unique<WorksheetEditor>(state_);
+    editor_->setMatrixTextForm(matrixText_.get());
 }
 
 EvalDriver::~EvalDriver() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/evalstate.h"
+#include "matrixstore/matrixtext.h"
 
 #include <QString>
 
@@ -29,11 +30,15 @@ public:
     QString evaluateLine(const QString& line);
 
     EvalState& state() { return state_; }
+    // The last progress text, as the status bar would show it.
+    const QString& progressText() const { return progress_.shown(); }
 
 private:
     class CapturedMessages;
 
     EvalState state_;
+    ProgressText progress_;
+    std::unique_ptr<MatrixTextForm> matrixText_;
     std::unique_ptr<CapturedMessages> messages_;
     std::unique_ptr<WorksheetEditor> editor_;
 };

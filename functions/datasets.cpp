@@ -1,0 +1,182 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/enginetext.h"
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/reservednames.h"
+#include "matrixstore/matrixdefinition.h"
+#include "matrixstore/submatrix.h"
+#include "platform/core/runtime.h"
+#include "services/names.h"
+#include "services/texts.h"
+
+#include <vector>
+
+namespace datasets {
+
+namespace {
+
+constexpr int kNoMatrixText = 3944;  // argument %1 is no matrix
+constexpr int kReservedName = 2763;  // a name of a function or constant
+
+// Failure numbers of the data-set branches.
+constexpr int kNotAMatrix = 4001;
+constexpr int kNotFound = 4004;
+constexpr int kBadName = 4011;
+constexpr int kBadDimension = 4012;
+constexpr int kStoreFailure = 4019;
+
+// Cells and arguments in the caller's variables; a matrix result comes back by its ids.
+CellValue evaluateCell(FunctionCall& call, const QString& formula)
+{
+    EvalState& state = call.state();
+    const int resultType = state.resultType;
+    state.resultType = -1;
+    CellValue v;
+    v.re = modParser::evalToDouble(state, formula, call.variables(), v.im);
+    v.isMatrix = state.resultType == ResultType::MatrixStored;
+    state.resultType = resultType;
+    return v;
+}
+
+void defineMatrix(FunctionCall& call)
+{
+    const int rows = rt::clng(call.last().item);
+    QStringList args;
+    for (int k = 0; k < rows; ++k)
+        args.prepend(call.text(call.popNumber()));
+    EvalState& state = call.state();
+    state.resultType = ResultType::MatrixStored;
+    int imagId = 0;
+    QString error;
+    const int id = ::defineMatrix(
+        state.matrices, args, [&](const QString& f) { return evaluateCell(call, f); }, imagId,
+        error);
+    call.pushMatrix(id, imagId);
+    if (!error.isEmpty())
+        FunctionCall::raise(kNotAMatrix, error);
+}
+
+void merge(FunctionCall& call)
+{
+    const int count = rt::clng(call.last().item);
+    const QString direction = call.text(call.popNumber());
+    std::vector<int> ids(size_t(std::max(count - 1, 0)));
+    std::vector<int> imagIds(ids.size());
+    for (int k = count - 1; k >= 1; --k) {
+        const StackValue v = call.pop();
+        if (!v.isMatrix)
+            FunctionCall::raise(kNotAMatrix, ComBas::resText(kNoMatrixText, QString::number(k)));
+        ids[size_t(k - 1)] = rt::clng(v.item);
+        imagIds[size_t(k - 1)] = rt::clng(v.complexPart);
+    }
+    EvalState& state = call.state();
+    state.resultType = ResultType::MatrixStored;
+    MatrixStore& store = state.matrices;
+    MatrixField imag;
+    bool complex = false;
+    QString error;
+    const MatrixField merged = mergeMatrices(store, ids, direction, imagIds, imag, complex, error);
+    const int id = store.storeMatrix(ids.at(0), merged, false, QString());
+    const int imagId = complex && error.isEmpty()
+        ? store.storeMatrix(store.createNewTempMatrix(), imag, false, QString())
+        : 0;
+    call.pushMatrix(id, imagId);
+    if (!error.isEmpty())
+        FunctionCall::raise(kStoreFailure, error);
+}
+
+void identity(FunctionCall& call)
+{
+    const QString order = call.text(call.last().item);
+    EvalState& state = call.state();
+    state.resultType = ResultType::MatrixStored;
+    call.pushMatrix(state.matrices.matrixCommand(QStringLiteral("id"), order).value.toInt(), 0);
+}
+
+void unitvec(FunctionCall& call)
+{
+    const QString dimension = call.text(call.last().item);
+    const QString position = call.text(call.popNumber());
+    EvalState& state = call.state();
+    state.resultType = ResultType::MatrixStored;
+    const QVariant id = state.matrices.matrixCommand(QStringLiteral("unitvec"), dimension, position).value;
+    call.pushMatrix(id.toInt(), 0);
+}
+
+void size(FunctionCall& call)
+{
+    const QString dimension = call.text(call.last().item);
+    const StackValue v = call.pop();
+    if (!v.isMatrix) {
+        call.push(1.0);
+        return;
+    }
+    EvalState& state = call.state();
+    state.resultType = ResultType::MatrixStored;
+    MatrixStore& store = state.matrices;
+    const int id = rt::clng(v.item);
+    QString error;
+    const MatrixField result = matrixSize(store.getMatrix(id), dimension, error);
+    call.pushMatrix(store.storeMatrix(id, result, false, QString()), 0);
+    if (!error.isEmpty())
+        FunctionCall::raise(kBadDimension, error);
+}
+
+// The name rules of an assignment; a name already taken counts as reserved.
+QString nameError(EvalState& state, const QString& name)
+{
+    const QString shown = shownFormulaText(name);
+    if (QString error = ComBas::nameFormError(name, shown); !error.isEmpty())
+        return error;
+    if (!ComBas::isFreeName(name, false, EngineReservedNames(state)))
+        return ComBas::resText(kReservedName, shown);
+    return {};
+}
+
+void rename(FunctionCall& call)
+{
+    const QString newName = call.text(call.last().item).trimmed();
+    const QString oldName = call.text(call.popNumber()).trimmed();
+    call.push(1.0);
+    EvalState& state = call.state();
+    state.resultType = ResultType::Command;
+    if (!state.matrices.isDataName(oldName))
+        FunctionCall::raise(kBadName, MatrixStore::notFoundText());
+    if (const QString error = nameError(state, newName); !error.isEmpty())
+        FunctionCall::raise(kBadName, error);
+    const MatrixStore::CommandResult r =
+        state.matrices.matrixCommand(QStringLiteral("rename"), oldName, newName);
+    if (!r.errorText.isEmpty())
+        FunctionCall::raise(kBadName, r.errorText);
+}
+
+void deleteMatrix(FunctionCall& call)
+{
+    const QString name = call.text(call.last().item).trimmed();
+    call.push(1.0);
+    EvalState& state = call.state();
+    state.resultType = ResultType::Command;
+    QVariant reply;
+    state.matrices.matrixCommand(QStringLiteral("delete"), name, {}, &reply);
+    if (!reply.toString().isEmpty())
+        FunctionCall::raise(kNotFound, reply.toString());
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    switch (code) {
+    case Matrix: defineMatrix(call); break;
+    case Merge: merge(call); break;
+    case Identity: identity(call); break;
+    case Unitvec: unitvec(call); break;
+    case Size: size(call); break;
+    case Rename: rename(call); break;
+    case Delete: deleteMatrix(call); break;
+    }
+}
+
+} // namespace datasets
