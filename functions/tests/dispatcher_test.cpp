@@ -113,13 +113,15 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
         EXPECT_TRUE(state.evalErrorText.startsWith(refusal(3490, c.name))) << c.name;
         EXPECT_EQ(stack.Count(), 1) << c.name;
     }
-    // n + 1 names take the count and then n values.
+    // n + 1 names take the count first; MERGE then stops at the last argument that is no matrix.
     stack.clear();
-    for (double v : {9.0, 1.0, 2.0, 2.0})
+    stack.setParsstr({"left"});
+    for (double v : {9.0, 1.0, 2.0, 0.0, 3.0})
         stack.Push(v, false, 0);
     stack.ExecFunct("MERGE", vars, library.functionId("MERGE"));
-    EXPECT_EQ(stack.Count(), 1);
-    EXPECT_EQ(top().item, 9.0);
+    EXPECT_TRUE(state.evalErrorText.startsWith(ComBas::resText(3944, "2")));
+    EXPECT_EQ(stack.Count(), 2);
+    EXPECT_EQ(top().item, 1.0);
 }
 
 TEST_F(DispatcherTest, TheTableHoldsTheBuiltinNamesInOrder)
