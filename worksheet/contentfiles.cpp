@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPrintDialog>
@@ -44,8 +45,11 @@ enum TextId {
     SaveTitleShort = 3911,
     OpenFailed = 3405,
     PartialQuestion = 3406,
+    LargeFileQuestion = 3417,
 };
 constexpr int lastContentFile = 20;
+// Files larger than this take seconds to lay out; the user is asked first.
+constexpr qint64 kAskAboveBytes = qint64(4) << 20;
 
 // Sets the document to text (lines joined by CR LF) in one font and colour.
 void fillDocument(QTextDocument& doc, const QString& text, const QFont& font, const QColor& colour)
@@ -103,6 +107,17 @@ void showOpenFailure(const QString& path, const QString& reason)
     ComBas::showMsg(ComBas::resText(OpenFailed, {quotedPath(path), ComBas::rtfEscape(reason)}),
                     QStringLiteral("OO"), QString(), QString(), ComBas::resText(OpenTitle), 0,
                     QString(), 154);
+}
+
+bool askOpenLargeFile(const QString& path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= kAskAboveBytes)
+        return true;
+    const QString megabytes = QLocale::system().toString(double(size) / (1 << 20), 'f', 1);
+    return ComBas::showMsg(ComBas::resText(LargeFileQuestion, {quotedPath(path), megabytes}),
+                           QStringLiteral("JJ"), QStringLiteral("NN"), QString(),
+                           ComBas::resText(OpenTitle), 1, QStringLiteral("1"), 152) == 0;
 }
 
 bool askReplaceWithPart(const QString& path)
@@ -245,6 +260,8 @@ bool openContent(QTextEdit& editor)
                                   ComBas::resText(FileFilter), ComBas::resText(OpenTitle), false);
     modComDLG::unhookDialog();
     if (path.isEmpty())
+        return false;
+    if (!askOpenLargeFile(path))
         return false;
     const ContentRead read = readContentFile(path);
     if (!read.ok) {

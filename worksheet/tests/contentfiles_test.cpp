@@ -223,6 +223,28 @@ TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
     EXPECT_EQ(editor.toPlainText(), "1+2\n 3\nnotes");
 }
 
+TEST_F(ContentFileTest, AVeryLargeFileIsOpenedOnlyWhenTheUserAgrees)
+{
+    {
+        QFile f(path("big.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(4) << 20) + 1)); // a file of NUL bytes: never read if refused
+    }
+    editor.setPlainText("old");
+    ComBas::writeSetting(20, path("big.txt"));
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+        asked.push_back(q);
+        return asked.size() == 1 ? 0 : 1; // the file, then No
+    });
+    EXPECT_FALSE(contentfiles::openContent(editor));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].text.contains("big.txt ist 4,0 MB gro") ||
+                asked[1].text.contains("big.txt ist 4.0 MB gro"))
+        << asked[1].text.toStdString();
+    EXPECT_EQ(editor.toPlainText(), "old");
+}
+
 TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
 {
     EvalState state;
