@@ -45,6 +45,7 @@ constexpr int kTextBadFileNumber = 3465;
 constexpr int kTextDeviceError = 3466;
 constexpr int kTextDiskFull = 3467;
 constexpr int kTextReading = 3410;
+constexpr int kTextWriting = 3418;
 constexpr int kTextFreshAfterDamage = 3411;
 constexpr int kTextFreshAfterMissing = 3412;
 constexpr int kTextSettingsTitle = 3413;
@@ -147,7 +148,11 @@ bool askRetry(const WriteFailure& failure, bool& quietFlag)
 {
     if (quietFlag)
         return false;
-    int answer = showRuntimeError(failureText(failure.textId), failure.number);
+    // The box names the file; the permission box shows its prompt alone, so the path leads it.
+    const QString path = QDir::toNativeSeparators(settingsFilePath());
+    const QString prompt = failure.number == 70 ? path + QStringLiteral(": ") + failureText(failure.textId)
+                                                : failureText(failure.textId);
+    int answer = showRuntimeError(prompt, failure.number, resText(kTextWriting), path);
     if (failure.atOpening && (answer == AnswerOk || answer == AnswerIgnore))
         answer = showRuntimeError(resText(kTextBadFileNumber), 52);
     if (answer == AnswerOk || answer == AnswerIgnore)

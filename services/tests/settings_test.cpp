@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using ComBas::fieldSep;
@@ -421,6 +423,21 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsTheFileAndIsReported)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
     EXPECT_EQ(ComBas::readSetting(8), language);
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteNamesTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every folder";
+    const QString files = home.path() + "/files";
+    QFile::setPermissions(files, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    answers = {kCancel, kCancel};
+    EXPECT_FALSE(ComBas::writeSetting(8, "E"));
+    QFile::setPermissions(files, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_TRUE(questions[0].text.contains(QDir::toNativeSeparators(filePath())))
+        << questions[0].text.toStdString();
 }
 
 TEST_F(SettingsStoreTest, EntryOutsideTheRecordIsAnInternalError)
