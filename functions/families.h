@@ -65,9 +65,9 @@ void evaluate(FunctionCall& call, int code);
 } // namespace linearalgebra
 
 namespace matrixfunctions {
-enum Code { Lspace, Transpose, Tr, Length, VecProd, Norm, Flip, Euler, Create };
+enum Code { Lspace, Transpose, Tr, Length, VecProd, Norm, Flip, Euler, Create, SetDataType };
 // Evenly spaced values, transposing and flipping, trace, length, cross product and norms of
-// matrices, matrices from formulas, and the polar form of a number.
+// matrices, matrices from formulas, data types of matrices, and the polar form of a number.
 void evaluate(FunctionCall& call, int code);
 } // namespace matrixfunctions
 

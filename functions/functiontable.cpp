@@ -219,7 +219,7 @@ constexpr BuiltinFunction kFunctions[] = {
     {"edit", 2, "...", notAvailable, 2},
     {"delete", 1, "T1", datasets::evaluate, datasets::Delete},
     {"euler", 1, nullptr, matrixfunctions::evaluate, matrixfunctions::Euler},
-    {"setdatatype", 2, nullptr, notAvailable, 2},
+    {"setdatatype", 2, nullptr, matrixfunctions::evaluate, matrixfunctions::SetDataType},
 };
 
 static_assert(std::size(kFunctions) == 202);

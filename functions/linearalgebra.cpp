@@ -386,10 +386,9 @@ void realToComplex(FunctionCall& call)
     const StackValue real = call.pop();
     if (!real.isMatrix)
         FunctionCall::raise(kRr2cNotMatrix, ComBas::resText(kNotMatrixText, QStringLiteral("1")));
-    const MatrixStore& store = call.state().matrices;
-    const MatrixField& re = store.field(rt::clng(real.item));
-    const MatrixField& im = store.field(rt::clng(imag.item));
-    if (re.rowCount() != im.rowCount() || re.columnCount() != im.columnCount())
+    const MatrixStore::CommandResult sameSize = call.state().matrices.matrixCommand(
+        QStringLiteral("checkSize"), rt::clng(imag.item), QString::number(rt::clng(real.item)));
+    if (!sameSize.value.toBool())
         FunctionCall::raise(kRr2cSizes, QStringLiteral("Matrix dimensions are not equal!"));
     call.pushMatrix(rt::clng(real.item), rt::clng(imag.item));
 }

@@ -20,6 +20,7 @@ using namespace modMathMatrix;
 
 constexpr int kNormType = 4018;
 constexpr int kReductionFailed = 4019;
+constexpr int kSetDataTypeFailure = 4039;
 constexpr int kNotMatrixText = 3944;
 
 MatrixStore& storeOf(FunctionCall& call)
@@ -194,6 +195,22 @@ void create(FunctionCall& call)
                                 : 0);
 }
 
+void setDataType(FunctionCall& call)
+{
+    QString type = call.text(call.last().item).trimmed();
+    if (type.isEmpty()) type = QStringLiteral("yy");
+    const StackValue v = call.pop();
+    if (!v.isMatrix)
+        FunctionCall::raise(kSetDataTypeFailure,
+                            call.name() + QStringLiteral(": First argument must be a matrix."));
+    MatrixStore& store = storeOf(call);
+    store.matrixCommand(QStringLiteral("setDataType"), rt::clng(v.item), type);
+    if (v.complexPart > 0)
+        store.matrixCommand(QStringLiteral("setDataType"), rt::clng(v.complexPart), type);
+    call.push(0.0);
+    call.state().resultType = ResultType::Command;
+}
+
 void polarForm(FunctionCall& call)
 {
     const StackValue v = call.last();
@@ -223,6 +240,7 @@ void evaluate(FunctionCall& call, int code)
     }
     case Euler: polarForm(call); break;
     case Create: create(call); break;
+    case SetDataType: setDataType(call); break;
     }
 }
 

@@ -83,6 +83,7 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
             progress.showProgress(QString::number(std::nearbyint(done)), 1, false);
         }
     }
+    progress.clearHint();
     progress.showProgress(QString(), 0, true);
     return result;
 }

@@ -102,4 +102,18 @@ TEST_F(MatrixFunctionsTest, TransposeFlipAndPolarForm)
     EXPECT_TRUE(errorOf("euler(A)").startsWith(refusal(3974, "EULER")));
 }
 
+TEST_F(MatrixFunctionsTest, DataTypes)
+{
+    eval("setdatatype(ZA;xy)");
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(state.resultType, ResultType::Command);
+    const int id = *state.matrices.findMatrix("ZA");
+    EXPECT_EQ(state.matrices.field(id).dataType, "xy");
+    EXPECT_EQ(state.matrices.field(state.matrices.field(id).imagIndex).dataType, "xy");
+    eval("setdatatype(ZA)");
+    EXPECT_EQ(state.matrices.field(id).dataType, "yy");
+    EXPECT_TRUE(errorOf("setdatatype(5;x)")
+                    .startsWith("SETDATATYPE: First argument must be a matrix."));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include "services/progress.h"
+
 namespace {
 
 // Every query of the time moves it on by more than a second, so that every cell tests.
@@ -14,15 +16,6 @@ private:
 class HeldEscape : public keystate::EscapePoller {
 public:
     bool escapePressed() override { return true; }
-};
-
-class RecordedProgress : public ProgressDisplay {
-public:
-    void showProgress(const QString& text, int percentMode, bool reset) override
-    {
-        calls.append(text + "|" + QString::number(percentMode) + "|" + QString::number(reset));
-    }
-    QStringList calls;
 };
 
 using CreateMatrixTest = MatrixTest;
@@ -63,12 +56,16 @@ TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
 TEST_F(CreateMatrixTest, ProgressAndEscapeOnceASecondHasPassed)
 {
     SlowClock clock;
-    RecordedProgress progress;
+    QStringList panel; // the lines the status-bar panel showed
+    ProgressText progress([&panel](const QString& line) { panel.append(line); });
     keystate::setClock(&clock);
     state.progress = &progress;
     matrixResult("create(2;2;m)");
-    EXPECT_EQ(progress.calls, (QStringList{"|0|1", "Create matrix %|1|0", "44|1|0", "56|1|0",
-                                           "78|1|0", "89|1|0", "|0|1"}));
+    EXPECT_EQ(panel, (QStringList{"Create matrix % - press ESC to cancel",
+                                  "Create matrix 44% - press ESC to cancel",
+                                  "Create matrix 56% - press ESC to cancel",
+                                  "Create matrix 78% - press ESC to cancel",
+                                  "Create matrix 89% - press ESC to cancel", ""}));
 
     HeldEscape escape;
     keystate::setEscapePoller(&escape);

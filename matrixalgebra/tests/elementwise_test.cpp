@@ -1,5 +1,7 @@
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include "services/progress.h"
+
 namespace {
 
 using Kind = checked::ArithmeticError::Kind;
@@ -11,15 +13,6 @@ public:
 
 private:
     mutable qint64 now_ = 0;
-};
-
-class RecordedProgress : public ProgressDisplay {
-public:
-    void showProgress(const QString& text, int percentMode, bool reset) override
-    {
-        calls.append(text + "|" + QString::number(percentMode) + "|" + QString::number(reset));
-    }
-    QStringList calls;
 };
 
 class ElementwiseTest : public MatrixTest {
@@ -38,7 +31,8 @@ protected:
     }
 
     SteppingClock clock;
-    RecordedProgress progress;
+    QStringList panel; // the lines the status-bar panel showed
+    ProgressText progress{[this](const QString& line) { panel.append(line); }};
 };
 
 TEST_F(ElementwiseTest, RealAndComplexPathsFollowTheScalarFunctions)
@@ -86,8 +80,9 @@ TEST_F(ElementwiseTest, ProgressAfterSlowColumnsAndEscape)
 {
     byRows("M", {{1, 2, 3, 4, 5}});
     matrixResult("SIN(M)");
-    // The compile clears the kept texts first.
-    EXPECT_EQ(progress.calls, (QStringList{"|0|1", "Evaluate SIN %|1|0", "40|1|0", "80|1|0"}));
+    EXPECT_EQ(panel, (QStringList{"Evaluate SIN % - press ESC to cancel",
+                                  "Evaluate SIN 40% - press ESC to cancel",
+                                  "Evaluate SIN 80% - press ESC to cancel"}));
 
     keystate::ScriptedEscapePoller escape;
     escape.pressAt(2);
