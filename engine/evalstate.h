@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 #include <memory>
 
 class CDoubleStack;
@@ -93,6 +94,7 @@ struct EvalState {
     QString plotFormulaText;
     bool plotSuppressed = false;
     qint32 lastPlotCurve = 0; // 1-based number of the curve added last
+    std::vector<qint32> plotPalette; // colours of data-set curves, taken in turn
     qint32 busyLevel = 0; // nesting depth of running long computations
 
     EngineTables tables; // built by modParser::initParser

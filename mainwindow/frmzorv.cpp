@@ -4,8 +4,6 @@
 #include "functions/computation.h"
 #include "functions/functionlibrary.h"
 #include "functions/statushint.h"
-#include "internet/feedback.h"
-#include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/statbar.h"
@@ -133,6 +131,8 @@ frmZorv::frmZorv(QWidget* parent)
 
 frmZorv::~frmZorv()
 {
+    // The editor reports its focus loss while the window takes it down.
+    txtF_->disconnect(this);
     builtinFunctions().setStatusHint(nullptr);
     // Diagram and editor windows are top-level windows of their own; they go with the program.
     for (const QPointer<frmDiag>& window : diagForms_)
@@ -179,8 +179,8 @@ void frmZorv::createControls()
     txtF_->setFont(editorFont); // until settings entry 48 names a font
     connect(txtF_, &WorksheetEditor::commandRequested, this, &frmZorv::editorCommand);
     connect(txtF_, &WorksheetEditor::popupRefresh, this, [this](bool forEditor) {
-        if (forEditor && menus_)
-            popupRefresh();
+        if (menus_)
+            popupRefr(txtF_, forEditor);
     });
     connect(txtF_, &WorksheetEditor::mouseMovedOver, this, [this] {
         showAd(false);
@@ -189,10 +189,9 @@ void frmZorv::createControls()
     connect(txtF_, &QTextEdit::copyAvailable, this, [this](bool selection) {
         if (!menus_)
             return;
-        for (QAction* item :
-             {menus_->mnuEditCut, menus_->mnuEditCopy, menus_->toolButton(MainMenus::CutButton),
-              menus_->toolButton(MainMenus::CopyButton)})
-            item->setEnabled(selection);
+        menus_->pkCut->setEnabled(selection);
+        menus_->pkCopy->setEnabled(selection);
+        tlbC();
     });
     picLines_ = new LineNumberGutter(txtF_, client_);
     picLines_->hide();
@@ -242,64 +241,6 @@ void frmZorv::createControls()
     picZV_->installEventFilter(this);
     picZV_->setPixmap(mainwindow::mainPixmap(QStringLiteral("logo")));
     picZV_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void frmZorv::connectMenus()
-{
-    menus_->build();
-    MainMenus& m = *menus_;
-    onClick(m.mnuFileSettings, this, [this] { pkEinst_Click(); });
-    onClick(m.mnuFileExit, this, [this] { CMD_Click(0); });
-    onClick(m.mnuEditCut, this, [this] { txtF_->cut(); });
-    onClick(m.mnuEditCopy, this, [this] { txtF_->copy(); });
-    onClick(m.mnuEditPaste, this, [this] { txtF_->paste(); });
-    onClick(m.mnuEditSelectAll, this, [this] { txtF_->selectAll(); });
-    const std::pair<std::pair<QAction*, QAction*>, void (frmZorv::*)()> switches[] = {
-        {{m.mnuViewIA, m.pkViewIA}, &frmZorv::mnuViewIA_Click},
-        {{m.mnuViewStat, m.pkViewStat}, &frmZorv::mnuViewStat_Click},
-        {{m.mnuViewSymb, m.pkViewSymb}, &frmZorv::mnuViewSymb_Click},
-        {{m.mnuViewAD, m.pkViewAD}, &frmZorv::mnuViewAD_Click},
-        {{m.mnuViewIH, m.pkViewIH}, &frmZorv::mnuViewIH_Click},
-        {{m.mnuViewIF, m.pkViewIF}, &frmZorv::mnuViewIF_Click},
-        {{m.mnuOnTop, m.pkOnTop}, &frmZorv::pkOnTop_Click},
-        {{m.mnuViewLineNo, nullptr}, &frmZorv::mnuViewLineNo_Click}};
-    for (const auto& [items, handler] : switches)
-        for (QAction* item : {items.first, items.second})
-            if (item)
-                onClick(item, this, [this, handler = handler] { (this->*handler)(); });
-    for (auto* items : {&m.mnuVIAV, &m.pkVIAV})
-        for (const auto& [index, item] : *items)
-            onClick(item, this, [this, index = index] { mnuVIAV_Click(index); });
-    connect(m.mnuWind, &QMenu::triggered, this, [this](QAction* item) {
-        const qsizetype index = menus_->mnuWindI.indexOf(item);
-        if (index >= 0)
-            mnuWindI_Click(int(index));
-    });
-    onClick(m.mnuHelpI[MainMenus::HelpManual], this, [this] { taskCom(taskShowHelp); });
-    onClick(m.mnuHelpI[MainMenus::HelpUpdate], this, [] { ComBas::checkForUpdate(false); });
-    onClick(m.mnuHelpI[MainMenus::HelpFeedback], this, [] { ComBas::showFeedbackForm(); });
-    onClick(m.mnuHelpI[MainMenus::HelpInfo], this, [this] { showAbout(); });
-    onClick(m.pkSP[1], this, [this] { pkSP_Click(1); });
-    onClick(m.pkSP[2], this, [this] { pkSP_Click(2); });
-    onClick(m.pkCut, this, [this] { txtF_->cut(); });
-    onClick(m.pkCopy, this, [this] { txtF_->copy(); });
-    onClick(m.pkPaste, this, [this] { txtF_->paste(); });
-    onClick(m.pkClear, this, [this] { CMD_Click(2); });
-    onClick(m.pkConstEdit, this, [this] { pkConstEdit_Click(); });
-    onClick(m.pkEinst, this, [this] { pkEinst_Click(); });
-    const std::pair<int, std::function<void()>> buttons[] = {
-        {MainMenus::ClearButton, [this] { CMD_Click(2); }},
-        {MainMenus::CutButton, [this] { txtF_->cut(); }},
-        {MainMenus::CopyButton, [this] { txtF_->copy(); }},
-        {MainMenus::PasteButton, [this] { txtF_->paste(); }},
-        {MainMenus::KeypadButton, [this] { mnuViewIA_Click(); }},
-        {MainMenus::SettingsButton, [this] { pkEinst_Click(); }},
-        {MainMenus::GermanButton, [this] { pkSP_Click(1); }},
-        {MainMenus::EnglishButton, [this] { pkSP_Click(2); }},
-        {MainMenus::InfoButton, [this] { showAbout(); }}};
-    for (const auto& [number, handler] : buttons)
-        if (QAction* button = m.toolButton(number))
-            onClick(button, this, handler);
 }
 
 void frmZorv::registerWindows()
@@ -355,14 +296,6 @@ QRectF frmZorv::placementTwips() const
 {
     const double tpp = twipsPerPixel();
     return QRectF(pos().x() * tpp, pos().y() * tpp, width() * tpp, height() * tpp);
-}
-
-void frmZorv::popupRefresh()
-{
-    const bool selection = txtF_->textCursor().hasSelection();
-    menus_->pkCut->setEnabled(selection);
-    menus_->pkCopy->setEnabled(selection);
-    menus_->pkPaste->setEnabled(txtF_->canPaste());
 }
 
 void frmZorv::ioUserConsts(int load)
@@ -478,10 +411,15 @@ void frmZorv::editorCommand(editorKeys::EditorCommand command)
         break;
     }
     case EditorCommand::EditorPopup:
-        popupRefresh();
+        popupRefr(txtF_, true);
         menus_->mnuPop->popup(QCursor::pos());
         break;
     case EditorCommand::CommandsPopup: CMD_Click(1); break;
+    case EditorCommand::InsertConstant: pkConstmore_Click(); break;
+    case EditorCommand::ColourConstants: popupInsertMenu(menus_->pkConst.groups[11]); break;
+    case EditorCommand::FunctionMenu: popupInsertMenu(menus_->pkFunc.menu); break;
+    case EditorCommand::OperatorMenu: popupInsertMenu(menus_->pkOP); break;
+    case EditorCommand::ConstantsMenu: popupInsertMenu(menus_->pkConst.menu); break;
     default: worksheetCommand(command); break;
     }
 }

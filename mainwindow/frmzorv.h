@@ -12,6 +12,8 @@
 
 #include "matrixstore/matrixtext.h"
 
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +28,7 @@ class HelpBarController;
 class LineNumberGutter;
 class QLabel;
 class QPushButton;
+class QMenu;
 class QTextEdit;
 class QToolBar;
 class StatBar;
@@ -92,8 +95,31 @@ public:
     void pkConstEdit_Click();
     // Enable states, twin ticks, the keypad button and the Window menu's list.
     void tlbC();
+    // tlbC, then the pop-up's cut, copy and paste for the text control (all off without doEn).
+    void popupRefr(QTextEdit* fCon, bool doEn = true);
     void buildMenus();
     void setToolbarImages();
+
+    // The menu and toolbar commands by item index and button number.
+    void mnuFileI_Click(int index);
+    void mnuEditI_Click(int index);
+    void mnuHelpI_Click(int index);
+    void mnuMain_Click();
+    void tlbM_ButtonClick(int button);
+    // The insert menus: a function entry inserts its template, the others their tag.
+    void insertFunction(const QAction* item);
+    void insertTag(const QAction* item);
+    // The constants browser: pkConstmore inserts the chosen constant, mnuConstmore does not.
+    void pkConstmore_Click();
+    void mnuConstmore_Click();
+    // The info window in a mode ("EF", "EB", "units", "SYS"), handed over in pkFB's tag.
+    void showInfoWindow(const QString& mode);
+    // The menu pictures: the current drawing of picMenuIcon stored as picture n of the list
+    // (1-based, 0 when the list is full); the swatch of a colour registered under key.
+    int addMenuPicToImageList();
+    void drawColorIcon(const QString& key, qint32 color, int margin);
+    QImage& picMenuIcon() { return picMenuIcon_; }
+    const QList<QImage>& imgMenuPics() const { return imgMenuPics_; }
 
     // The options dialog, the about box, the language items and the status bar.
     void pkEinst_Click();
@@ -102,8 +128,6 @@ public:
     void statBarPanelClick(const QString& key);
     void statBarMouseMove(int x);
     void clearHint(); // the "hint" panel unless its text begins with ">"
-    // Enable states of the pop-up's edit items from the editor.
-    void popupRefresh();
 
     // Adverts.
     void timer2Timer();
@@ -221,12 +245,15 @@ private:
     void setAngleMode(bool degrees);
     void loadKeypad();
     void editorCommand(editorKeys::EditorCommand command);
+    void buildInsertMenus();
+    void showLanguage();
+    void openMakerPage(int page);
+    void popupInsertMenu(QMenu* menu);
     // The worksheet's undo history, colouring, help bar and find/replace (worksheetlinks.cpp).
     void connectWorksheet();
     bool worksheetCommand(editorKeys::EditorCommand command);
     void showHelpBarText(const QString& fragment);
     void afterEvaluation();
-    void rebuildKeywords();
     bool saveContentAs();
 
     std::unique_ptr<EvalState> state_;
@@ -258,6 +285,8 @@ private:
     QTimer tmrMove_;
     QTimer timer2_;
     QTimer autosaveTimer_;
+    QImage picMenuIcon_;
+    QList<QImage> imgMenuPics_;
 
     std::vector<QPointer<frmDiag>> diagForms_;
     std::vector<QPointer<frmEditor>> editorForms_;

@@ -29,7 +29,6 @@ void frmZorv::pkSP_Click(int index)
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
     tlbM_->setEnabled(true);
     taskCom(taskRelabel);
-    rebuildKeywords();
 }
 
 void frmZorv::setAngleMode(bool degrees)

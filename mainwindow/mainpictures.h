@@ -14,5 +14,9 @@ QIcon mainIcon(const QString& name);
 QPixmap mainPixmap(const QString& name);
 // The advert picture with the resource number (20000 to 20043).
 QPixmap advertPixmap(int number);
+// The toolbar picture of a key ("open", "zIn", "DE", "+" ...), small (16) or large (24).
+QIcon toolbarIcon(const QString& key, bool large);
+// A menu picture by its resource number (130 open ... 181 clear); null for an unknown number.
+QIcon menuPicture(int number);
 
 } // namespace mainwindow

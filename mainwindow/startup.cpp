@@ -101,7 +101,6 @@ void frmZorv::load()
     const startsettings::Read settings = startsettings::readEvaluationSettings(*state_);
     setAngleMode(settings.degrees);
     reportUserConsts(settings.constants);
-    rebuildKeywords();
     menus_->pkViewMenu->setChecked(true);
     buildMenus();
     buildMenus();
@@ -279,6 +278,7 @@ void frmZorv::restoreViews()
         pad->taskCom(frmKeyBoard::TaskRestorePosition);
         pad->taskCom(frmKeyBoard::TaskLayout);
     }
+    tlbC(); // the menu bar's twins take the restored ticks
     formResize();
 }
 
@@ -325,7 +325,7 @@ void frmZorv::askFeedback()
         body, QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Copy email"),
         QStringLiteral("Post Feedback"), 2, QStringLiteral("0"), kStyleInformation);
     if (answer == 0) {
-        ComBas::showFeedbackForm();
+        mnuHelpI_Click(10);
     } else if (answer == 2) {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setText(address);

@@ -10,37 +10,33 @@
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
 #include "services/ui/odmenus.h"
+#include "menus/insertmenus.h"
+#include "worksheet/helpbar.h"
+#include "worksheet/highlighter.h"
+#include "worksheet/keywords.h"
+#include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kFirstListItem = 5;
-
-// Toolbar pictures by button number.
-QString buttonPicture(int number)
-{
-    switch (number) {
-    case MainMenus::ClearButton: return QStringLiteral("tool-clear");
-    case MainMenus::CutButton: return QStringLiteral("tool-cut");
-    case MainMenus::CopyButton: return QStringLiteral("tool-copy");
-    case MainMenus::PasteButton: return QStringLiteral("tool-paste");
-    case MainMenus::KeypadButton: return QStringLiteral("tool-keypad");
-    case MainMenus::SettingsButton: return QStringLiteral("tool-settings");
-    case MainMenus::GermanButton: return QStringLiteral("tool-german");
-    case MainMenus::EnglishButton: return QStringLiteral("tool-english");
-    case MainMenus::InfoButton: return QStringLiteral("tool-info");
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -171,18 +167,49 @@ void frmZorv::pkConstEdit_Click()
         pad->taskCom(frmKeyBoard::TaskLayout);
 }
 
+namespace {
+
+// The clear rule: the text without leading and trailing blanks (only character 32) is not
+// empty. A second line means a line break, which counts as text.
+bool hasContent(const QTextDocument& document)
+{
+    if (document.blockCount() > 1)
+        return true;
+    const QString line = document.firstBlock().text();
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c != u' '; });
+}
+
+bool clipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+} // namespace
+
 void frmZorv::tlbC()
 {
+    if (!menus_ || !menus_->built())
+        return;
     MainMenus& m = *menus_;
-    const bool hasText = !txtF_->document()->isEmpty();
-    const bool hasSelection = txtF_->textCursor().hasSelection();
-    for (QAction* item : {m.mnuEditCut, m.mnuEditCopy})
-        item->setEnabled(hasSelection);
-    m.mnuEditSelectAll->setEnabled(hasText);
-    if (QAction* button = m.toolButton(MainMenus::CutButton))
-        button->setEnabled(hasSelection);
-    if (QAction* button = m.toolButton(MainMenus::CopyButton))
-        button->setEnabled(hasSelection);
+    const auto setEnabled = [&m](int button, bool on) {
+        if (QAction* b = m.toolButton(button))
+            b->setEnabled(on);
+    };
+    for (int button : {MainMenus::SaveButton, MainMenus::PrintButton})
+        setEnabled(button, true);
+    const bool content = hasContent(*txtF_->document());
+    setEnabled(MainMenus::ClearButton, content);
+    m.mnuFileI[2]->setEnabled(content);
+    setEnabled(MainMenus::CutButton, m.pkCut->isEnabled());
+    setEnabled(MainMenus::CopyButton, m.pkCopy->isEnabled());
+    setEnabled(MainMenus::PasteButton, m.pkPaste->isEnabled());
+    for (int button : {MainMenus::SettingsButton, MainMenus::GermanButton,
+                       MainMenus::EnglishButton, MainMenus::HelpButton})
+        setEnabled(button, true);
+    m.toolButton(MainMenus::KeypadButton)->setChecked(m.pkViewIA->isChecked());
+    setEnabled(MainMenus::UndoButton, undo_->canUndo());
+    setEnabled(MainMenus::RedoButton, undo_->canRedo());
 
     const std::pair<QAction*, QAction*> twins[] = {
         {m.pkViewIA, m.mnuViewIA}, {m.pkViewStat, m.mnuViewStat}, {m.pkViewIH, m.mnuViewIH},
@@ -192,8 +219,16 @@ void frmZorv::tlbC()
         mnu->setChecked(pk->isChecked());
     for (int g = MainMenus::firstGroup; g <= MainMenus::lastGroup; ++g)
         m.mnuVIAV[g]->setChecked(m.pkVIAV[g]->isChecked());
-    m.toolButton(MainMenus::KeypadButton)->setChecked(m.pkViewIA->isChecked());
 
+    const bool editorActive = QApplication::focusWidget() == txtF_ || !QApplication::focusWidget();
+    const bool selection = editorActive && txtF_->textCursor().hasSelection();
+    m.mnuEditI[3]->setEnabled(selection);
+    m.mnuEditI[4]->setEnabled(selection);
+    m.mnuEditI[5]->setEnabled(clipboardHasText());
+
+    for (const QPointer<frmDiag>& window : diagForms_)
+        if (window && window->isLoaded())
+            window->taskCom(frmDiag::TaskShowHold);
     int next = kFirstListItem;
     for (std::size_t i = 0; i < diagForms_.size(); ++i) {
         if (!diagForms_[i] || !diagForms_[i]->isLoaded())
@@ -202,21 +237,32 @@ void frmZorv::tlbC()
                                                      diagForms_[i]->windowTitle(), 0);
         item->setCheckable(false);
         item->setEnabled(true);
-        item->setData(int(i));
+        item->setData(QString::number(i));
     }
     const bool listed = next > kFirstListItem;
     m.mnuWindI[4]->setVisible(listed);
     m.mnuWindI[1]->setEnabled(listed);
     for (int i = next; i < m.mnuWindI.size(); ++i)
         m.mnuWindI[i]->setVisible(false);
-    for (const QPointer<frmDiag>& window : diagForms_)
-        if (window && window->isLoaded())
-            window->taskCom(frmDiag::TaskShowHold);
     tlbM_->update();
+}
+
+void frmZorv::popupRefr(QTextEdit* fCon, bool doEn)
+{
+    if (!menus_ || !menus_->built())
+        return;
+    tlbC();
+    MainMenus& m = *menus_;
+    const bool selection = doEn && fCon && fCon->textCursor().hasSelection();
+    m.pkCut->setEnabled(selection);
+    m.pkCopy->setEnabled(selection);
+    m.pkPaste->setEnabled(doEn && clipboardHasText());
+    m.pkFunc.menu->menuAction()->setVisible(true);
 }
 
 void frmZorv::buildMenus()
 {
+    buildInsertMenus();
     menus_->build();
     cmd_[0]->setText(ComBas::resText(1066));
     cmd_[1]->setText(ComBas::resText(1075));
@@ -224,21 +270,71 @@ void frmZorv::buildMenus()
     lblAD_->setText(ComBas::resText(1040));
     lblH_->setText(ComBas::resText(1041));
     lblH_->setToolTip(ComBas::resText(1042));
-    connect(menus_->mnuWind, &QMenu::aboutToShow, this, &frmZorv::tlbC, Qt::UniqueConnection);
     formResize();
+    ads_.restart();
+    timer2Timer();
     if (frmKeyBoard* pad = keypad()) {
         pad->taskCom(frmKeyBoard::TaskLayout);
         pad->taskCom(frmKeyBoard::TaskRelabel);
     }
-    ads_.restart();
-    timer2Timer();
+    showLanguage();
+}
+
+void frmZorv::buildInsertMenus()
+{
+    InsertMenuBuilder builder(*menus_, [this](const QString& caption, qint32 colour) {
+        drawColorIcon(caption, colour, 2);
+    });
+    builder.build(*state_, keywordTables());
+    if (highlighter_)
+        highlighter_->rehighlightAll();
+}
+
+// The language buttons, the language items and the caret panel follow the language at once.
+void frmZorv::showLanguage()
+{
+    const bool german = ComBas::langOffset == 0;
+    menus_->toolButton(MainMenus::GermanButton)->setChecked(german);
+    menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
+    menus_->pkSP[1]->setChecked(german);
+    menus_->pkSP[2]->setChecked(!german);
+    if (helpBar_)
+        helpBar_->selChange();
 }
 
 void frmZorv::setToolbarImages()
 {
     const bool large = std::abs(mainwindow::entryNumber(40, 0, 0)) == 1;
     tlbM_->setIconSize(large ? QSize(24, 24) : QSize(16, 16));
-    const QString suffix = large ? QStringLiteral("-24") : QString();
     for (int number : menus_->toolButtonNumbers())
-        menus_->toolButton(number)->setIcon(mainwindow::mainIcon(buttonPicture(number) + suffix));
+        menus_->toolButton(number)->setIcon(
+            mainwindow::toolbarIcon(MainMenus::pictureKey(number), large));
+}
+
+int frmZorv::addMenuPicToImageList()
+{
+    if (imgMenuPics_.size() >= std::numeric_limits<qint16>::max())
+        return 0;
+    imgMenuPics_.append(picMenuIcon_);
+    return int(imgMenuPics_.size());
+}
+
+void frmZorv::drawColorIcon(const QString& key, qint32 color, int margin)
+{
+    // Drawn at twice the size, so that the swatch stays sharp on high-density screens.
+    constexpr int scale = 2;
+    picMenuIcon_ = QImage(16 * scale, 16 * scale, QImage::Format_RGB32);
+    picMenuIcon_.setDevicePixelRatio(scale);
+    picMenuIcon_.fill(Qt::white);
+    {
+        QPainter p(&picMenuIcon_);
+        p.fillRect(QRect(margin, margin, 15 - 2 * margin, 15 - 2 * margin),
+                   QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    }
+    const int picture = addMenuPicToImageList();
+    picMenuIcon_.fill(Qt::black);
+    const int mask = addMenuPicToImageList();
+    if (picture == 0 || mask == 0)
+        return;
+    modODMenus::odmPictures.set(key, {picture + 1000, mask + 1000});
 }

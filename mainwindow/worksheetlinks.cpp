@@ -33,8 +33,10 @@ void frmZorv::connectWorksheet()
     connect(txtF_, &QTextEdit::cursorPositionChanged, this, noteEvaluation);
     connect(txtF_, &QTextEdit::textChanged, this, [this, noteEvaluation] {
         noteEvaluation();
-        if (!txtF_->evalRunning())
+        if (!txtF_->evalRunning()) {
             undo_->change(*txtF_);
+            tlbC();
+        }
     });
     connect(txtF_, &WorksheetEditor::caretMoved, this, [this] {
         if (evaluationEdited_)
@@ -55,12 +57,6 @@ void frmZorv::afterEvaluation()
 {
     evaluationEdited_ = false;
     undo_->change(*txtF_);
-    highlighter_->rehighlightAll();
-}
-
-void frmZorv::rebuildKeywords()
-{
-    buildKeywordTables(*state_, keywordTables());
     highlighter_->rehighlightAll();
 }
 

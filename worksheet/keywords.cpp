@@ -3,11 +3,17 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "services/numberformat.h"
+#include "platform/core/runtime.h"
 #include "services/texts.h"
+#include "services/ui/rtfplain.h"
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,94 +26,163 @@ constexpr std::pair<int, int> colourRange{2450, 2479};
 constexpr int functionRangeTexts[] = {2394, 2396, 2397, 2400, 2398, 2401, 2402, 2404, 2406,
                                       2409, 2411, 2412, 2416, 2418, 2422, 2424, 2425, 2429};
 
+constexpr std::pair<int, int> operatorRange{2108, 2144};
+constexpr int kWhite = 2451, kColourWord = 1345, kSyntaxEnd = 1999, kDensity = 1997,
+              kDistribution = 1998;
+constexpr std::size_t kMaxPalette = 101;
+
 bool noItem(const QString& caption)
 {
     const QString t = caption.trimmed();
     return t.isEmpty() || t.startsWith(u'#');
 }
 
-// The real value of a formula as display text, or empty when it does not evaluate.
-QString constantValue(EvalState& state, const QString& formula)
+// The real part of a formula, or nothing when it does not evaluate.
+std::optional<double> evaluate(EvalState& state, const QString& formula)
 {
     double im = 0.0;
     const QString real =
         modParser::evalWithVars(state, formula.trimmed(), QString(), 0, 0, false, 0, im, false);
     state.evalErrorText.clear();
-    if (real.isEmpty())
-        return {};
     bool ok = false;
     const double value = QString(real).replace(u',', u'.').toDouble(&ok);
-    if (!ok)
-        return {};
-    return ComBas::formatNumber(value, constantValueFormat(ComBas::numberDisplay().numberFormat));
+    if (real.isEmpty() || !ok)
+        return std::nullopt;
+    return value;
 }
 
-void addConstants(EvalState& state, KeywordTables& tables, int first, int last)
-{
-    for (int i = first; i <= last; i += 2) {
-        const QString caption = ComBas::resText(i);
-        if (noItem(caption) || caption.trimmed() == u"-")
-            continue;
-        const QString tag = ComBas::resText(i + 1);
-        const qsizetype bar = tag.indexOf(u'|');
-        const QString symbol = tag.left(bar).trimmed();
-        const QString formula = bar < 0 ? symbol : tag.mid(bar + 1);
-        tables.keywordCaptions.add(caption, tag);
-        const QString value = constantValue(state, formula);
-        if (!value.isEmpty())
-            tables.keywordSyntax.add(symbol, value);
-        tables.constantCaptions.add(symbol, caption);
+// The walk of one build: the tables, the user variables and the menu entries.
+class Walk {
+public:
+    Walk(EvalState& state, KeywordTables& tables, InsertMenuSink* sink)
+        : state_(state), tables_(tables), sink_(sink)
+    {
     }
-}
 
-void addColours(KeywordTables& tables)
-{
-    for (int i = colourRange.first; i <= colourRange.second; ++i) {
-        const QString line = ComBas::resText(i);
-        if (noItem(line) || line.trimmed() == u"-")
-            continue;
-        const QString caption = line.section(u'|', 0, 0);
-        const QString definition = line.section(u'|', 1, 1);
-        const qsizetype eq = definition.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString name = definition.left(eq).trimmed();
-        tables.keywordCaptions.add(caption, definition);
-        tables.keywordSyntax.add(name, definition.mid(eq + 1));
-        tables.constantCaptions.add(name, caption);
+    void constants(int group, int first, int last)
+    {
+        int position = 0;
+        for (int i = first; i <= last; i += 2) {
+            const QString caption = ComBas::resText(i);
+            if (noItem(caption))
+                continue;
+            QString tag = ComBas::resText(i + 1);
+            const qsizetype bar = tag.indexOf(u'|');
+            if (bar >= 0) {
+                const QString symbol = tag.left(bar).trimmed();
+                if (const auto value = evaluate(state_, tag.mid(bar + 1)))
+                    state_.userVars.Add(symbol, rt::cstr(*value), 0, caption.trimmed());
+                tag = tag.left(bar);
+            }
+            if (sink_)
+                sink_->constantItem(group, ++position, caption, tag);
+            if (caption.trimmed() == u"-")
+                continue;
+            const QString symbol = tag.trimmed();
+            tables_.keywordCaptions.add(caption, ComBas::resText(i + 1));
+            if (const auto value = evaluate(state_, symbol))
+                tables_.keywordSyntax.add(
+                    symbol, ComBas::formatNumber(*value, constantValueFormat(
+                                                             ComBas::numberDisplay().numberFormat)));
+            tables_.constantCaptions.add(symbol, caption);
+        }
     }
-}
 
-void addFunctions(KeywordTables& tables, int rangeTextId)
-{
-    const QStringList pieces = ComBas::resText(rangeTextId).split(u'|');
-    for (qsizetype p = 0; p + 1 < pieces.size(); ++p) {
-        for (const QString& range : pieces[p].split(u';', Qt::SkipEmptyParts)) {
-            const int from = range.section(u':', 0, 0).trimmed().toInt();
-            const int to = range.section(u':', 1, 1).trimmed().toInt();
-            for (int k = from; k > 0 && k <= to; k += 2) {
-                const QString caption = ComBas::resText(k).trimmed();
-                if (noItem(caption) || caption == u"-")
-                    continue;
-                QString syntax = ComBas::resText(k + 1).trimmed();
-                if (syntax.endsWith(u'('))
-                    syntax += ComBas::resText(1999);
-                tables.keywordCaptions.add(caption, syntax);
-                const qsizetype paren = syntax.indexOf(u'(');
-                if (paren < 0)
-                    continue;
-                const QString name = syntax.left(paren).trimmed();
-                QString described = caption;
-                if (name.contains(u"dens_", Qt::CaseInsensitive))
-                    described += ComBas::resText(1997);
-                else if (name.contains(u"dist_", Qt::CaseInsensitive))
-                    described += ComBas::resText(1998);
-                tables.keywordCaptions.add(name, described);
-                tables.keywordSyntax.add(name, syntax);
+    void colours(int group)
+    {
+        std::vector<qint32> palette;
+        int position = 0;
+        for (int i = colourRange.first; i <= colourRange.second; ++i) {
+            const QString line = ComBas::resText(i);
+            if (noItem(line))
+                continue;
+            const QString caption = line.section(u'|', 0, 0);
+            const QString definition = line.section(u'|', 1);
+            const qsizetype eq = definition.indexOf(u'=');
+            const bool separator = caption.trimmed() == u"-";
+            if (!separator && eq < 0)
+                continue; // a colour line without its definition yields nothing
+            if (sink_)
+                sink_->constantItem(group, ++position, caption,
+                                    separator ? QString() : definition.left(eq));
+            if (separator)
+                continue;
+            const QString name = definition.left(eq).trimmed();
+            const QString expression = definition.mid(eq + 1);
+            tables_.keywordCaptions.add(caption, definition);
+            tables_.keywordSyntax.add(name, expression);
+            tables_.constantCaptions.add(name, caption);
+            const auto value = evaluate(state_, expression);
+            if (!value)
+                continue;
+            const auto colour = qint32(std::clamp(*value, double(INT32_MIN), double(INT32_MAX)));
+            state_.userVars.Add(name, rt::cstr(*value), 0,
+                                ComBas::resText(kColourWord) + u": "_qs + caption);
+            if (i != kWhite && palette.size() < kMaxPalette)
+                palette.push_back(colour);
+            if (sink_)
+                sink_->colourSwatch(caption, colour);
+        }
+        state_.plotPalette = std::move(palette);
+    }
+
+    void operators()
+    {
+        if (!sink_)
+            return;
+        for (int i = operatorRange.first; i <= operatorRange.second; i += 2) {
+            const QString caption = ComBas::resText(i);
+            if (!caption.trimmed().isEmpty())
+                sink_->operatorItem(i, caption, ComBas::resText(i + 1));
+        }
+    }
+
+    void functions(int menu, int rangeTextId)
+    {
+        const QStringList pieces = ComBas::resText(rangeTextId).split(u'|');
+        if (sink_)
+            sink_->functionMenu(menu, pieces.last());
+        int position = 0;
+        for (qsizetype p = 0; p + 1 < pieces.size(); ++p) {
+            for (const QString& range : pieces[p].split(u';', Qt::SkipEmptyParts)) {
+                const int from = range.section(u':', 0, 0).trimmed().toInt();
+                const int to = range.section(u':', 1, 1).trimmed().toInt();
+                for (int k = from; k > 0 && k <= to; k += 2)
+                    if (!noItem(ComBas::resText(k)))
+                        function(menu, ++position, k);
             }
         }
     }
-}
+
+private:
+    void function(int menu, int position, int k)
+    {
+        const QString caption = ComBas::resText(k).trimmed();
+        QString syntax = ComBas::resText(k + 1).trimmed();
+        if (syntax.endsWith(u'('))
+            syntax += ComBas::resText(kSyntaxEnd);
+        if (sink_)
+            sink_->functionItem(menu, position, caption, syntax);
+        if (caption == u"-")
+            return;
+        tables_.keywordCaptions.add(caption, syntax);
+        const qsizetype paren = syntax.indexOf(u'(');
+        if (paren < 0)
+            return;
+        const QString name = syntax.left(paren).trimmed();
+        QString described = caption;
+        if (name.contains(u"dens_", Qt::CaseInsensitive))
+            described += ComBas::resText(kDensity);
+        else if (name.contains(u"dist_", Qt::CaseInsensitive))
+            described += ComBas::resText(kDistribution);
+        tables_.keywordCaptions.add(name, described);
+        tables_.keywordSyntax.add(name, syntax);
+    }
+
+    EvalState& state_;
+    KeywordTables& tables_;
+    InsertMenuSink* sink_;
+};
 
 } // namespace
 
@@ -135,12 +210,24 @@ QString constantValueFormat(const QString& numberFormat)
     return format;
 }
 
-void buildKeywordTables(EvalState& state, KeywordTables& tables)
+void buildKeywordTables(EvalState& state, KeywordTables& tables, InsertMenuSink* sink)
 {
     tables = {};
+    Walk walk(state, tables, sink);
+    int group = 0;
     for (const auto& [first, last] : constantRanges)
-        addConstants(state, tables, first, last);
-    addColours(tables);
-    for (const int id : functionRangeTexts)
-        addFunctions(tables, id);
+        walk.constants(group++, first, last);
+    walk.colours(group);
+    walk.operators();
+    for (int menu = 0; menu < int(std::size(functionRangeTexts)); ++menu)
+        walk.functions(menu, functionRangeTexts[menu]);
+}
+
+QString getItemDescription(const KeywordTables& tables, const QString& caption)
+{
+    QString d = tables.keywordCaptions.value(caption).trimmed();
+    const QString s = tables.keywordSyntax.value(d);
+    if (!s.isEmpty())
+        d += u" = "_qs + s;
+    return ComBas::rtfToPlain(d).simplified();
 }

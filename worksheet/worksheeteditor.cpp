@@ -27,11 +27,12 @@ using editorKeys::EditorCommand;
 
 namespace {
 
-// Text that a key types: printable characters without Ctrl (Ctrl combinations are commands).
+// Text that a key types: printable characters without Ctrl or Alt (those combinations are
+// commands and menu mnemonics).
 bool typesText(const QKeyEvent& event)
 {
     const QString text = event.text();
-    if (text.isEmpty() || event.modifiers().testFlag(Qt::ControlModifier))
+    if (text.isEmpty() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }

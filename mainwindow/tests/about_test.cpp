@@ -54,7 +54,7 @@ TEST_F(AboutTest, InfoItemAsksTheHookAndReturns)
 {
     frmZorv& w = load();
     questions.clear();
-    w.menus().mnuHelpI[MainMenus::HelpInfo]->trigger();
+    w.menus().mnuHelpI[14]->trigger();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].kind, "about");
 }

@@ -105,7 +105,7 @@ TEST_F(ViewsTest, LanguageButtonsRelabelEveryWindow)
     EXPECT_EQ(ComBas::langOffset, 3000);
     EXPECT_EQ(w.CMD(0)->text(), "Exit");
     EXPECT_EQ(w.CMD(1)->text(), "Commands >>");
-    EXPECT_EQ(w.menus().mnuView->title(), "View");
+    EXPECT_EQ(w.menus().mnuView->title(), "&View");
     EXPECT_EQ(w.menus().pkViewAD->text(), "Advertisement");
     EXPECT_EQ(w.diagForms()[0]->windowTitle(), "Diagram 1");
     EXPECT_TRUE(w.menus().toolButton(MainMenus::EnglishButton)->isChecked());

@@ -31,6 +31,12 @@ ItemDescriber& describer()
     return installed;
 }
 
+PictureSource& pictureSource()
+{
+    static PictureSource installed;
+    return installed;
+}
+
 QString withoutAmpersands(QString text)
 {
     return text.remove(u'&');
@@ -71,10 +77,14 @@ QIcon itemPicture(const QStyleOptionMenuItem* opt, const QString& rawCaption,
 {
     if (opt->checked && opt->checkType != QStyleOptionMenuItem::NotCheckable)
         return ComBas::picture(u"menu-check"_qs);
-    if (const auto it = menuPictures.constFind(rawCaption); it != menuPictures.cend())
-        return *it;
-    if (const auto it = menuPictures.constFind(caption); it != menuPictures.cend())
-        return *it;
+    const OdmPicture* entry = odmPictures.find(rawCaption);
+    if (!entry)
+        entry = odmPictures.find(caption);
+    if (entry && pictureSource()) {
+        const QIcon icon = pictureSource()(*entry);
+        if (!icon.isNull())
+            return icon;
+    }
     return opt->icon;
 }
 
@@ -440,8 +450,8 @@ ItemText itemText(const QString& menuText)
     const QString trimmed = t.caption.trimmed();
     if (trimmed.isEmpty())
         return t;
-    if (const auto it = menuShortcuts.constFind(trimmed); it != menuShortcuts.cend())
-        t.shortcut = *it;
+    if (const QString* shortcut = odmShortcuts.find(trimmed))
+        t.shortcut = *shortcut;
     static const std::pair<int, const char16_t*> insertMenus[] = {
         {1910, u"F10 "}, {1911, u"F11 "}, {1912, u"F12 "}};
     for (const auto& [id, key] : insertMenus)
@@ -465,6 +475,11 @@ void setItemDescriber(ItemDescriber d)
     describer() = std::move(d);
 }
 
+void setPictureSource(PictureSource source)
+{
+    pictureSource() = std::move(source);
+}
+
 void odmAttach(QWidget* form, bool ownerDrawBar)
 {
     if (!form || controllerOf(form))
@@ -484,8 +499,8 @@ void odmDetach(QWidget* form)
     controllers().removeAll(controller);
     delete controller;
     if (controllers().isEmpty()) {
-        menuPictures.clear();
-        menuShortcuts.clear();
+        odmPictures.clear();
+        odmShortcuts.clear();
     }
 }
 

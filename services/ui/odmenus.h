@@ -19,11 +19,52 @@ class QWidget;
 // Drawn by a proxy style that is given to the window's menu bar and menus.
 namespace modODMenus {
 
-// Pictures by item caption exactly as in the menu (with its "&"); an item without an entry
+// A table keyed by item caption: the caption trimmed, letter case ignored. Adding under a key
+// that is present leaves the older entry; removing a key that is absent changes nothing.
+template <typename T>
+class CaptionTable {
+public:
+    bool add(const QString& caption, const T& item)
+    {
+        const QString k = key(caption);
+        if (items_.contains(k))
+            return false;
+        items_.insert(k, item);
+        return true;
+    }
+    // Replaces an entry that is present.
+    void set(const QString& caption, const T& item) { items_.insert(key(caption), item); }
+    void remove(const QString& caption) { items_.remove(key(caption)); }
+    const T* find(const QString& caption) const
+    {
+        const auto it = items_.constFind(key(caption));
+        return it == items_.cend() ? nullptr : &*it;
+    }
+    bool contains(const QString& caption) const { return items_.contains(key(caption)); }
+    int size() const { return int(items_.size()); }
+    void clear() { items_.clear(); }
+
+private:
+    static QString key(const QString& caption) { return caption.trimmed().toCaseFolded(); }
+    QHash<QString, T> items_;
+};
+
+// A menu picture: a picture and its mask, resource numbers below 1000, entries of the main
+// window's picture list from 1000 on (1001 is its first picture).
+struct OdmPicture {
+    int picture = 0;
+    int mask = 0;
+    bool operator==(const OdmPicture&) const = default;
+};
+
+// Pictures drawn at the left of every item whose caption is a key; an item without an entry
 // shows the action's own icon, if any.
-inline QHash<QString, QIcon> menuPictures;
-// Shortcut texts by trimmed item caption, drawn right-aligned.
-inline QHash<QString, QString> menuShortcuts;
+inline CaptionTable<OdmPicture> odmPictures;
+// Shortcut texts drawn right-aligned beside every item whose caption is a key.
+inline CaptionTable<QString> odmShortcuts;
+// Turns a picture pair into what the menu draws (installed by the main window).
+using PictureSource = std::function<QIcon(const OdmPicture&)>;
+void setPictureSource(PictureSource source);
 // Fill of hot menu-bar items and text background of highlighted items (set by odmAttach).
 inline QColor highlightColor;
 // The flat menu look of the newer systems; Qt's menus are flat on every platform we run on.
@@ -48,7 +89,7 @@ QColor gradientColour(const QColor& c1, const QColor& c2, int x, int w);
 QColor disabledSelectionColour(const QColor& grayText);
 
 // What an item shows for its menu text (caption, then a tab and a shortcut, as Qt passes it):
-// the caption without a leading "|", and the shortcut from the tab part, menuShortcuts or the
+// the caption without a leading "|", and the shortcut from the tab part, odmShortcuts or the
 // three insert menus (F10, F11, F12).
 struct ItemText {
     QString caption;

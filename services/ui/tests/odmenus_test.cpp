@@ -53,7 +53,7 @@ TEST(MenuColours, GradientRunsFromThirtyPercentToTheEndColour)
 
 TEST_F(WindowServicesTest, ItemTextsTakeTheirShortcuts)
 {
-    modODMenus::menuShortcuts.insert(u"&Speichern"_qs, u"Strg+S"_qs);
+    modODMenus::odmShortcuts.add(u"&SPEICHERN"_qs, u"Strg+S"_qs);
     struct Case {
         QString menuText, caption, shortcut;
     };
@@ -73,7 +73,7 @@ TEST_F(WindowServicesTest, ItemTextsTakeTheirShortcuts)
         EXPECT_EQ(modODMenus::itemText(ComBas::resText(1912)).shortcut, u"F12 "_qs);
     }
     EXPECT_FALSE(ComBas::resText(1911).isEmpty());
-    modODMenus::menuShortcuts.clear();
+    modODMenus::odmShortcuts.clear();
 }
 
 // A window with a menu bar whose menus take the look, and a status panel that records hints.
