@@ -278,6 +278,7 @@ void frmZorv::buildMenus()
         pad->taskCom(frmKeyBoard::TaskRelabel);
     }
     showLanguage();
+    tlbC();
 }
 
 void frmZorv::buildInsertMenus()

@@ -37,6 +37,12 @@ bool typesText(const QKeyEvent& event)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
+bool isAltLetter(const QKeyEvent& event)
+{
+    return (event.modifiers() & Qt::AltModifier) && !event.text().isEmpty() &&
+           event.text().front().isPrint();
+}
+
 // Keys whose standard meaning in a text editor the worksheet replaces by its own: undo and
 // redo go to the main window, select all comes with the key release.
 bool isReplacedShortcut(QKeyEvent& event)
@@ -275,6 +281,8 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
         } else {
             insertPlainText(editorKeys::filterText(text, ComBas::numberDisplay().decimalMode));
         }
+    } else if (isAltLetter(*event)) {
+        event->ignore(); // a menu mnemonic, never text
     } else if (!isReplacedShortcut(*event)) {
         QTextEdit::keyPressEvent(event);
     }
