@@ -1,6 +1,7 @@
 #include "matrixalgebra/alglibarrays.h"
 
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <utility>
@@ -8,11 +9,6 @@
 namespace modMathMatrix {
 
 namespace {
-
-[[noreturn]] void outOfRange()
-{
-    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
-}
 
 // Rows of a rectangular record with at least one value.
 int checkedRows(const MatrixField& mat)

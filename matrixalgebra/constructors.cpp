@@ -1,5 +1,6 @@
 #include "matrixalgebra/constructors.h"
 
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <algorithm>
@@ -7,16 +8,6 @@
 namespace modMathMatrix {
 
 namespace {
-
-[[noreturn]] void outOfRange()
-{
-    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
-}
-
-bool is(QStringView kind, QLatin1StringView word)
-{
-    return kind.compare(word, Qt::CaseInsensitive) == 0;
-}
 
 // columns x rows zeros, after the store's cap.
 MatrixField zeros(int lastColumn, int lastRow)
@@ -34,20 +25,20 @@ MatrixField zeros(int lastColumn, int lastRow)
 
 MatrixField makeMatrix(QStringView kind, int a, int b, double fill)
 {
-    if (is(kind, QLatin1StringView("id")) || is(kind, QLatin1StringView("identity"))) {
+    if (isWord(kind, QLatin1StringView("id")) || isWord(kind, QLatin1StringView("identity"))) {
         MatrixField m = zeros(a, a);
         for (int j = 0; j <= a; ++j)
             m.columns[size_t(j)].values[size_t(j)] = 1.0;
         return m;
     }
-    if (is(kind, QLatin1StringView("empty"))) {
+    if (isWord(kind, QLatin1StringView("empty"))) {
         MatrixField m = zeros(a, b);
         if (fill != 0.0)
             for (FieldColumn& c : m.columns)
                 c.values.assign(c.values.size(), fill);
         return m;
     }
-    if (is(kind, QLatin1StringView("unitvec"))) {
+    if (isWord(kind, QLatin1StringView("unitvec"))) {
         if (b < 0 || b > a)
             outOfRange();
         MatrixField m = zeros(0, a);
@@ -59,7 +50,7 @@ MatrixField makeMatrix(QStringView kind, int a, int b, double fill)
 
 MatrixField makeMatrix(QStringView kind, int a, int b, std::span<const double> values)
 {
-    if (is(kind, QLatin1StringView("lspace"))) {
+    if (isWord(kind, QLatin1StringView("lspace"))) {
         if (values.size() < 2)
             outOfRange();
         MatrixField m = zeros(a, b);
@@ -69,7 +60,7 @@ MatrixField makeMatrix(QStringView kind, int a, int b, std::span<const double> v
                 c.values[k] = checked::finite(double(k) * step + values[0]);
         return m;
     }
-    if (!is(kind, QLatin1StringView("arrayedMatrix")))
+    if (!isWord(kind, QLatin1StringView("arrayedMatrix")))
         return makeMatrix(kind, a, b, 0.0);
     MatrixField m = zeros(a, b);
     size_t p = 0;
@@ -102,7 +93,7 @@ MatrixField transposeMatrix(const MatrixField& input)
 MatrixField flipMatrix(const MatrixField& input, QStringView direction)
 {
     MatrixField flipped = input;
-    if (is(direction, QLatin1StringView("lr")))
+    if (isWord(direction, QLatin1StringView("lr")))
         std::reverse(flipped.columns.begin(), flipped.columns.end());
     else
         for (FieldColumn& c : flipped.columns)

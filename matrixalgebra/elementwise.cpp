@@ -2,6 +2,7 @@
 
 #include "engine/evalstate.h"
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -26,8 +27,7 @@ void checkCovers(const MatrixField& im, const MatrixField& re)
     bool covers = im.columnCount() >= re.columnCount();
     for (int c = 0; covers && c < re.columnCount(); ++c)
         covers = im.columns[size_t(c)].values.size() >= re.columns[size_t(c)].values.size();
-    if (!covers)
-        throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+    if (!covers) modMathMatrix::outOfRange();
 }
 
 // The progress after each column that ends more than half a second after the last report.

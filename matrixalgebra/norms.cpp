@@ -2,6 +2,7 @@
 
 #include "math/complexmath.h"
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@
 namespace modMathMatrix {
 
 namespace {
-
-bool is(QStringView name, QLatin1StringView word)
-{
-    return name.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-[[noreturn]] void outOfRange()
-{
-    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
-}
 
 // Element (r, c) of the imaginary record, which must cover the real one.
 double imagAt(const MatrixField* im, size_t r, size_t c)
@@ -88,16 +79,16 @@ bool normFunction(QStringView name, const MatrixField& mat, const MatrixField* i
                   double reference, double& count, double& imagResult, double& result)
 {
     requireCells(mat);
-    if (is(name, QLatin1StringView("ssd"))) {
+    if (isWord(name, QLatin1StringView("ssd"))) {
         result = 0.0;
         for (const FieldColumn& c : mat.columns)
             for (double v : c.values) {
                 count += 1;
                 result = checked::finite(result + (v - reference) * (v - reference));
             }
-    } else if (is(name, QLatin1StringView("norm")) || is(name, QLatin1StringView("length"))) {
+    } else if (isWord(name, QLatin1StringView("norm")) || isWord(name, QLatin1StringView("length"))) {
         result = vectorNorm(mat, im, p);
-    } else if (is(name, QLatin1StringView("tr"))) {
+    } else if (isWord(name, QLatin1StringView("tr"))) {
         if (mat.rowCount() != mat.columnCount())
             throw ReductionError(QStringLiteral("Argument is not a quadratic matrix!"));
         double re = 0.0, imag = 0.0;
@@ -107,12 +98,12 @@ bool normFunction(QStringView name, const MatrixField& mat, const MatrixField* i
         }
         imagResult = imag;
         result = re;
-    } else if (is(name, QLatin1StringView("maxnorm"))) {
+    } else if (isWord(name, QLatin1StringView("maxnorm"))) {
         result = 0.0;
         for (size_t c = 0; c < mat.columns.size(); ++c)
             for (size_t r = 0; r < mat.columns[c].values.size(); ++r)
                 result = std::max(result, modulus(mat, im, r, c));
-    } else if (is(name, QLatin1StringView("fnorm"))) {
+    } else if (isWord(name, QLatin1StringView("fnorm"))) {
         const size_t rows = mat.columns.front().values.size();
         double sum = 0.0;
         for (size_t c = 0; c < mat.columns.size(); ++c)
@@ -122,9 +113,9 @@ bool normFunction(QStringView name, const MatrixField& mat, const MatrixField* i
                 sum = checked::finite(sum + m * m);
             }
         result = std::sqrt(sum);
-    } else if (is(name, QLatin1StringView("rsnorm")) || is(name, QLatin1StringView("zsnorm"))) {
+    } else if (isWord(name, QLatin1StringView("rsnorm")) || isWord(name, QLatin1StringView("zsnorm"))) {
         result = largestSum(mat, im, true);
-    } else if (is(name, QLatin1StringView("csnorm")) || is(name, QLatin1StringView("ssnorm"))) {
+    } else if (isWord(name, QLatin1StringView("csnorm")) || isWord(name, QLatin1StringView("ssnorm"))) {
         result = largestSum(mat, im, false);
     } else {
         return false;

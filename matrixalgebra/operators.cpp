@@ -1,6 +1,7 @@
 #include "matrixalgebra/operators.h"
 
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
@@ -24,11 +25,6 @@ const QString kExponentText =
 
 enum Operation { Difference = -1, Sum = 1, Product = 2, Quotient = 3, Power = 4 };
 
-[[noreturn]] void subscriptFailure()
-{
-    throw ArithmeticError(Kind::SubscriptOutOfRange);
-}
-
 // A working copy of a matrix operand: real parts, and imaginary parts when it has them.
 struct Operand {
     int id = 0;       // the store id (absolute value for a negated name)
@@ -50,9 +46,9 @@ struct Operand {
 // Every column must hold as many values as the first; an imaginary part has the same shape.
 void checkShape(const MatrixField& f, int rows, int cols)
 {
-    if (f.columnCount() != cols) subscriptFailure();
+    if (f.columnCount() != cols) modMathMatrix::outOfRange();
     for (const FieldColumn& c : f.columns)
-        if (int(c.values.size()) != rows) subscriptFailure();
+        if (int(c.values.size()) != rows) modMathMatrix::outOfRange();
 }
 
 void negate(MatrixField& f)
@@ -68,7 +64,7 @@ Operand loadOperand(const MatrixStore& store, double id, double imagId)
     m.negated = std::signbit(id);
     m.id = rt::clng(std::fabs(id));
     m.re = store.getMatrix(m.id);
-    if (m.re.columns.empty() || m.re.rowCount() == 0) subscriptFailure();
+    if (m.re.columns.empty() || m.re.rowCount() == 0) modMathMatrix::outOfRange();
     checkShape(m.re, m.rows(), m.cols());
     if (imagId > 0) {
         m.imagId = rt::clng(imagId);

@@ -5,6 +5,7 @@
 #include "engine/evalstate.h"
 #include "math/arrayhelpers.h"
 #include "math/complexmath.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 
@@ -13,11 +14,6 @@ namespace modMathGeneral {
 namespace {
 
 using checked::ArithmeticError;
-
-[[noreturn]] void outOfRange()
-{
-    throw ArithmeticError(ArithmeticError::Kind::SubscriptOutOfRange);
-}
 
 // A matrix and, for a complex one, its imaginary parts (no columns when real).
 struct Pair {
@@ -48,14 +44,14 @@ void columnToRow(Pair& p)
 double& at(MatrixField& m, int row, int column)
 {
     if (column >= m.columnCount() || row >= int(m.columns[size_t(column)].values.size()))
-        outOfRange();
+        modMathMatrix::outOfRange();
     return m.columns[size_t(column)].values[size_t(row)];
 }
 
 Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
                   std::span<const double> coefIm, bool coefIsMatrix)
 {
-    if (coefRe.empty() || coefIm.size() != coefRe.size()) outOfRange();
+    if (coefRe.empty() || coefIm.size() != coefRe.size()) modMathMatrix::outOfRange();
     const int n = int(coefRe.size()) - 1;
     if (coefIsMatrix) {
         Pair c = fetch(store, coefRe[size_t(n)], coefIm[size_t(n)]);
@@ -90,7 +86,7 @@ Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
 Pair powers(Pair& x, int n, double s)
 {
     const int count = x.re.columnCount();
-    if (count == 0) outOfRange();
+    if (count == 0) modMathMatrix::outOfRange();
     Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, x.complex};
     if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
     for (int i = 0; i < count; ++i) {

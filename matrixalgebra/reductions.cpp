@@ -1,21 +1,12 @@
 #include "matrixalgebra/reductions.h"
 
 #include "matrixalgebra/norms.h"
+#include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 
 namespace modMathMatrix {
 
 namespace {
-
-bool is(QStringView name, QLatin1StringView word)
-{
-    return name.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-[[noreturn]] void outOfRange()
-{
-    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
-}
 
 double extreme(const MatrixField& mat, bool largest)
 {
@@ -34,11 +25,11 @@ double extreme(const MatrixField& mat, bool largest)
 double matrixFunction(QStringView name, const MatrixField& mat, double& count,
                       ImaginaryPart& imag, double auxValue)
 {
-    if (is(name, QLatin1StringView("min")))
+    if (isWord(name, QLatin1StringView("min")))
         return extreme(mat, false);
-    if (is(name, QLatin1StringView("max")))
+    if (isWord(name, QLatin1StringView("max")))
         return extreme(mat, true);
-    if (is(name, QLatin1StringView("SUM"))) {
+    if (isWord(name, QLatin1StringView("SUM"))) {
         double sum = 0.0;
         double imagSum = 0.0;
         for (size_t c = 0; c < mat.columns.size(); ++c) {
@@ -56,7 +47,7 @@ double matrixFunction(QStringView name, const MatrixField& mat, double& count,
         imag.result = imagSum;
         return sum;
     }
-    if (is(name, QLatin1StringView("PROD"))) {
+    if (isWord(name, QLatin1StringView("PROD"))) {
         double product = 1.0;
         for (const FieldColumn& c : mat.columns)
             for (double v : c.values) {

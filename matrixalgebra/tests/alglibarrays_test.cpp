@@ -1,4 +1,5 @@
 #include "matrixalgebra/alglibarrays.h"
+#include "matrixalgebra/tests/records.h"
 
 #include "platform/core/checked.h"
 
@@ -11,24 +12,6 @@ using namespace modMathMatrix;
 
 namespace {
 
-using Columns = std::vector<std::vector<double>>;
-
-MatrixField record(const Columns& columns)
-{
-    MatrixField m;
-    for (const auto& values : columns)
-        m.columns.push_back(FieldColumn{QString(), values});
-    return m;
-}
-
-Columns columnsOf(const MatrixField& m)
-{
-    Columns values;
-    for (const FieldColumn& c : m.columns)
-        values.push_back(c.values);
-    return values;
-}
-
 alglib::real_1d_array vector(std::vector<double> values)
 {
     alglib::real_1d_array v;
@@ -38,7 +21,7 @@ alglib::real_1d_array vector(std::vector<double> values)
 
 TEST(AlglibArrays, RecordsAndArraysRoundTrip)
 {
-    MatrixField m = record({{1, 4}, {2, 5}, {3, 6}}); // rows (1, 2, 3), (4, 5, 6)
+    MatrixField m = recordOf({{1, 4}, {2, 5}, {3, 6}}); // rows (1, 2, 3), (4, 5, 6)
     m.name = "M";
     const alglib::real_2d_array a = matrixToArray(m);
     EXPECT_EQ(a.rows(), 2);
@@ -48,12 +31,12 @@ TEST(AlglibArrays, RecordsAndArraysRoundTrip)
     EXPECT_EQ(columnsOf(back), columnsOf(m));
     EXPECT_EQ(back.name, QString());
 
-    MatrixField im = record({{7, 8}, {9, 10}, {11, 12}});
+    MatrixField im = recordOf({{7, 8}, {9, 10}, {11, 12}});
     MatrixField imBack;
     EXPECT_EQ(columnsOf(arrayToComplexMatrix(complexMatrixToArray(m, im), imBack)), columnsOf(m));
     EXPECT_EQ(columnsOf(imBack), columnsOf(im));
 
-    MatrixField row = record({{1}, {2}, {3}});
+    MatrixField row = recordOf({{1}, {2}, {3}});
     const alglib::real_1d_array v = matrixToVector(row);
     EXPECT_EQ(v.length(), 3);
     EXPECT_EQ(v[2], 3.0);
@@ -88,8 +71,8 @@ TEST(AlglibArrays, ColumnsDiagonalsPermutationsAndBidiagonals)
 TEST(AlglibArrays, BadShapesAndValuesFail)
 {
     EXPECT_THROW(matrixToArray(MatrixField{}), checked::ArithmeticError);
-    EXPECT_THROW(matrixToArray(record({{1, 2}, {3}})), checked::ArithmeticError);
-    EXPECT_THROW(complexMatrixToArray(record({{1, 2}}), record({{1}})), checked::ArithmeticError);
+    EXPECT_THROW(matrixToArray(recordOf({{1, 2}, {3}})), checked::ArithmeticError);
+    EXPECT_THROW(complexMatrixToArray(recordOf({{1, 2}}), recordOf({{1}})), checked::ArithmeticError);
     alglib::real_2d_array a;
     a.setlength(1, 1);
     a(0, 0) = std::numeric_limits<double>::infinity();

@@ -1,5 +1,6 @@
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/reductions.h"
+#include "matrixalgebra/tests/records.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,11 @@
 namespace {
 
 using Kind = checked::ArithmeticError::Kind;
-using Columns = std::vector<std::vector<double>>;
 using namespace modMathMatrix;
 
 MatrixField matrix(const Columns& columns)
 {
-    MatrixField f;
-    for (const auto& values : columns)
-        f.columns.push_back(FieldColumn{QString(), values});
-    return f;
-}
-
-Columns columnsOf(const MatrixField& m)
-{
-    Columns out;
-    for (const FieldColumn& c : m.columns)
-        out.push_back(c.values);
-    return out;
+    return recordOf(columns);
 }
 
 template <class F> Kind failureOf(F f)

@@ -2,10 +2,10 @@
 
 #include "functions/computation.h"
 #include "functions/tests/functionsfixture.h"
+#include "matrixalgebra/tests/records.h"
 
 #include "platform/core/checked.h"
 
-using Columns = std::vector<std::vector<double>>;
 
 // The real dispatcher with the matrix operators installed, and named matrices written by rows.
 class MatrixTest : public FunctionsTest {
@@ -45,13 +45,6 @@ protected:
         return {};
     }
 
-    static Columns columnsOf(const MatrixField& m)
-    {
-        Columns values;
-        for (const FieldColumn& c : m.columns)
-            values.push_back(c.values);
-        return values;
-    }
 
     // The rows of a formula's matrix result, which the evaluation keeps as "ans".
     Columns matrixResult(const QString& formula, Columns* imagRows = nullptr)
