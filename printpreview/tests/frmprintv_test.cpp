@@ -334,6 +334,13 @@ TEST_F(PrintPreview, SizeBoxesKeepTheDiagramsAspect)
     w->txtS(1)->setText(u" "_qs);
     w->leaveSizeBox(1);
     EXPECT_EQ(w->txtS(1)->text(), u"301"_qs);
+    // Enter runs the leaving check at once.
+    QCoreApplication::sendEvent(w->txtS(1), &in);
+    w->txtS(1)->setText(u"200"_qs);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+    QCoreApplication::sendEvent(w->txtS(1), &enter);
+    EXPECT_EQ(w->txtS(0)->text(), u"300"_qs);
+    EXPECT_TRUE(w->cmd(1)->isEnabled());
     // Typing: digits only; the first key clears the marking.
     w->txtS(0)->clear();
     QTest::keyClicks(w->txtS(0), u"12a%"_qs);
