@@ -335,7 +335,7 @@ void frmZorv::rehighlightAll()
         ComBas::fontFromSetting(ComBas::readSetting(48), {.name = txtF_->font().family(),
                                                           .size = txtF_->font().pointSizeF()});
     txtF_->highlightRTF(font.name, int(std::lround(font.size)), false);
-    highlighter_->rehighlightAll();
+    rehighlightNamesAll();
 }
 
 bool frmZorv::keypadGroupShown(int group) const

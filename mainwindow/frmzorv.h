@@ -254,6 +254,7 @@ private:
     bool worksheetCommand(editorKeys::EditorCommand command);
     void showHelpBarText(const QString& fragment);
     void afterEvaluation();
+    void rehighlightNamesAll(); // every line, and the names it knows from now on
     bool saveContentAs();
 
     std::unique_ptr<EvalState> state_;
@@ -266,6 +267,8 @@ private:
     WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document
     HelpBarController* helpBar_ = nullptr;        // owned by the editor
     bool evaluationEdited_ = false;
+    int highlightedVars_ = 0;           // the user variables the colouring knows
+    QStringList highlightedMatrices_;   // the matrix names the colouring knows
     QWidget* client_ = nullptr;
     QToolBar* tlbM_ = nullptr;
     StatBar* statBar_ = nullptr;

@@ -57,7 +57,27 @@ void frmZorv::afterEvaluation()
 {
     evaluationEdited_ = false;
     undo_->change(*txtF_);
+    // Changed lines are coloured as they change; other lines only when a name they hold became
+    // known. Added variables stand at the end of the registry; any other change of the known
+    // names colours every line again.
+    const cUserVars& vars = state_->userVars;
+    const QStringList& matrices = state_->matrices.dataNames();
+    if (vars.Count() < highlightedVars_ || matrices != highlightedMatrices_) {
+        rehighlightNamesAll();
+        return;
+    }
+    QStringList added;
+    for (int id = highlightedVars_ + 1; id <= vars.Count(); ++id)
+        added.append(vars.varnFromID(id).trimmed());
+    highlighter_->rehighlightNames(added);
+    highlightedVars_ = vars.Count();
+}
+
+void frmZorv::rehighlightNamesAll()
+{
     highlighter_->rehighlightAll();
+    highlightedVars_ = state_->userVars.Count();
+    highlightedMatrices_ = state_->matrices.dataNames();
 }
 
 void frmZorv::showHelpBarText(const QString& fragment)

@@ -1,5 +1,9 @@
 #include "worksheet/highlighter.h"
 
+#include <QTextBlock>
+
+#include <algorithm>
+
 #include "worksheet/keywords.h"
 
 #include "engine/evalstate.h"
@@ -168,4 +172,17 @@ void WorksheetHighlighter::highlightBlock(const QString& text)
     }
     if (quote >= 0)
         setFormat(int(quote), int(text.size() - quote), highlight::colour(highlight::Comment));
+}
+
+void WorksheetHighlighter::rehighlightNames(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (std::any_of(names.begin(), names.end(), [&text](const QString& name) {
+                return text.contains(name, Qt::CaseInsensitive);
+            }))
+            rehighlightBlock(block);
+    }
 }

@@ -144,4 +144,33 @@ TEST_F(WorksheetLinksTest, MatrixResultsHelpBarProgressAndUnknownStoreWords)
     EXPECT_TRUE(questions[0].text.contains(QStringLiteral("frobnicate")));
 }
 
+bool colouredAsKnown(const QTextBlock& block, int start, int length)
+{
+    const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    return std::any_of(ranges.begin(), ranges.end(), [&](const QTextLayout::FormatRange& r) {
+        return r.start == start && r.length == length &&
+               r.format.foreground().color().rgb() == highlight::colour(highlight::KnownName).rgb();
+    });
+}
+
+TEST_F(WorksheetLinksTest, ANameThatBecomesKnownIsColouredOnEveryLineThatHoldsIt)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    editor->setPlainText("speed*2\nother\n");
+    QTextDocument* doc = editor->document();
+    EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "speed := 3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(colouredAsKnown(doc->firstBlock(), 0, 5));
+
+    // A name that is no longer known loses its colour everywhere.
+    w.evalState().userVars.Remove("speed");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "1+1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
+}
+
 } // namespace
