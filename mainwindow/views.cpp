@@ -288,7 +288,7 @@ void frmZorv::buildInsertMenus()
     });
     builder.build(*state_, keywordTables());
     if (highlighter_)
-        highlighter_->rehighlightAll();
+        rehighlightNamesAll();
 }
 
 // The language buttons, the language items and the caret panel follow the language at once.
