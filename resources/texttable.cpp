@@ -29,10 +29,16 @@ struct Table {
     std::array<std::optional<QString>, kLast - kFirst + 1> texts;
 };
 
+QString& folder()
+{
+    static QString name = QStringLiteral(":/texts");
+    return name;
+}
+
 Table load()
 {
     Table table;
-    const QDir dir(QStringLiteral(":/texts"));
+    const QDir dir(folder());
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         QFile file(dir.filePath(name));
@@ -52,6 +58,11 @@ const Table& table()
 }
 
 } // namespace
+
+void setFolder(const QString& name)
+{
+    folder() = name;
+}
 
 ParseResult parse(const QString& content, const QString& fileName)
 {

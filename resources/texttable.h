@@ -12,6 +12,10 @@ namespace texttable {
 // The text with this number (German 1000..3999, English 4000..6999), or an empty text.
 QString text(int number);
 
+// Reads the table from another resource folder (the update assistant's own table); call it
+// before the first text is asked for.
+void setFolder(const QString& folder);
+
 // True when the table holds a text with this number (an empty text counts).
 bool contains(int number);
 

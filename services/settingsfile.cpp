@@ -119,6 +119,11 @@ SettingsRecord defaultSettingsRecord()
                                      "-1", "-1", "-1", "-1", "-1", "-1", "-1",
                                      "-1", "0",  "-1", "0",  "-1", "0",  "0"};
     *record.entry(53) = views.join(ansi::toCp1252(fieldSep));
+    // The update assistant's servers: web host, FTP server (empty: the web host's name), FTP
+    // user name and password.
+    *record.entry(90) = "https://www.example.org";
+    *record.entry(92) = "zvupdate";
+    *record.entry(93) = "tovaqe53";
     return record;
 }
 

@@ -1,0 +1,124 @@
+#include "updater/download.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <cctype>
+#include <memory>
+
+namespace updater {
+namespace {
+
+constexpr qint64 kChecksumLimit = 4096;
+
+QNetworkRequest request(const QUrl& url)
+{
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return req;
+}
+
+bool succeeded(const QNetworkReply& reply)
+{
+    return reply.error() == QNetworkReply::NoError
+           && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+void waitFor(QNetworkReply& reply)
+{
+    if (reply.isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QUrl& url)
+{
+    QUrl address = url;
+    address.setPath(url.path() + QStringLiteral(".sha256"));
+    const std::unique_ptr<QNetworkReply> reply(network.get(request(address)));
+    QByteArray body;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        body += reply->read(kChecksumLimit + 1 - body.size());
+        if (body.size() > kChecksumLimit)
+            reply->abort();
+    });
+    waitFor(*reply);
+    if (!succeeded(*reply))
+        return std::nullopt;
+    body += reply->read(kChecksumLimit + 1 - body.size());
+    return body.size() > kChecksumLimit ? std::nullopt : parseChecksum(body);
+}
+
+} // namespace
+
+bool allowedUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == u"https")
+        return true;
+    return url.scheme() == u"http" && QHostAddress(url.host()) == QHostAddress::LocalHost;
+}
+
+std::optional<QByteArray> parseChecksum(const QByteArray& text)
+{
+    const QByteArray line = text.trimmed().split('\n').value(0).trimmed();
+    const QByteArray digits = line.split(' ').value(0).split('\t').value(0);
+    if (digits.size() != 64)
+        return std::nullopt;
+    for (char c : digits)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    return QByteArray::fromHex(digits);
+}
+
+bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
+                     const Progress& progress)
+{
+    if (!allowedUrl(url))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool written = true;
+    {
+        const std::unique_ptr<QNetworkReply> reply(network.get(request(url)));
+        const auto take = [&] {
+            const QByteArray chunk = reply->readAll();
+            hash.addData(chunk);
+            if (file.write(chunk) != chunk.size() && written) {
+                written = false;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
+                         [&](qint64 received, qint64 total) {
+                             if (progress)
+                                 progress(received, total < 0 ? 0 : total);
+                         });
+        waitFor(*reply);
+        take();
+        written = written && succeeded(*reply) && file.flush();
+    }
+    file.close();
+    const std::optional<QByteArray> expected = written ? fetchChecksum(network, url)
+                                                       : std::nullopt;
+    if (!expected || *expected != hash.result()) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace updater

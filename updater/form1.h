@@ -1,0 +1,78 @@
+#pragma once
+
+#include "updater/commandline.h"
+#include "updater/servers.h"
+
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+
+// The update assistant's only window. Its timer runs the whole update once: wait for the main
+// program to end, test the connection, download the installer, run it, delete it and offer to
+// start the main program again.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        QString programFolder; // holds the main program's lock and the download
+        QString mainProgram;   // the executable started again after the update
+        updater::Servers servers;
+        // Starts a program on its own in a folder; false when it could not be started.
+        std::function<bool(const QString& program, const QString& folder)> startProgram;
+        // The wait before another connection attempt; the event loop keeps running.
+        std::function<void(int ms)> pause;
+    };
+
+    explicit Form1(Environment environment, QWidget* parent = nullptr);
+
+    // The start: the labels and the language from the command line; enables the timer.
+    void load(const QString& commandLine);
+    // The update procedure the timer runs.
+    void runUpdate();
+    // The download's progress in bytes (total 0 when not known).
+    void onProgress(qint64 progress, qint64 progressMax);
+    // Connectivity test by FTP login; false when the user gave up.
+    bool probeConnection();
+
+    // Text id of the assistant's table in its language, "%1#&!" and "%2#&!" filled when given.
+    QString resText(int id, const QString& value1 = {}, const QString& value2 = {}) const;
+
+    QTimer& tmrU() { return tmrU_; }
+    QString installerPath() const { return installerPath_; }
+    bool ended() const { return ended_; }
+
+    QLabel* lblVersion;
+    QLabel* lblProductName;
+    QLabel* Label1;
+    QLabel* Label6;
+    QLabel* Label2;
+    QLabel* Label3;
+    QProgressBar* progBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum class Outcome { Installed, Failed };
+
+    bool mainProgramEnded(); // false when the user cancelled the wait
+    bool download();
+    Outcome install();
+    void showStep(QLabel* label, const QString& text);
+    void end();
+
+    Environment env_;
+    std::optional<updater::UpdateOrder> order_;
+    int textOffset_ = 0;
+    QString installerPath_;
+    QTimer tmrU_;
+    QNetworkAccessManager network_;
+    bool ended_ = false;
+};

@@ -1,0 +1,110 @@
+#include "updater/tests/servers.h"
+
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+LocalHttpServer::LocalHttpServer()
+{
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QByteArray head = socket->peek(8192);
+                if (!head.contains("\r\n\r\n"))
+                    return;
+                socket->readAll();
+                const QString path = QString::fromLatin1(head.split(' ').value(1));
+                requested << path;
+                const bool found = files.contains(path);
+                const QByteArray body = found ? files.value(path) : QByteArray("missing");
+                socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                              + QByteArray("Content-Length: ") + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QString LocalHttpServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+}
+
+LocalFtpResponder::LocalFtpResponder(QByteArray user, QByteArray password)
+    : user_(std::move(user)), password_(std::move(password))
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+LocalFtpResponder::~LocalFtpResponder()
+{
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void LocalFtpResponder::serve()
+{
+    while (!stop_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        const auto say = [client](const std::string& line) {
+            (void)!::write(client, line.data(), line.size());
+        };
+        say("220 ready\r\n");
+        std::string buffer;
+        QByteArray user;
+        char chunk[512];
+        bool open = true;
+        while (open && !stop_) {
+            const ssize_t n = ::read(client, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, size_t(n));
+            for (size_t end; open && (end = buffer.find("\r\n")) != std::string::npos;) {
+                const QByteArray line = QByteArray::fromStdString(buffer.substr(0, end));
+                buffer.erase(0, end + 2);
+                const QByteArray command = line.split(' ').value(0).toUpper();
+                const QByteArray argument = line.mid(command.size() + 1);
+                if (command == "USER") {
+                    user = argument;
+                    say("331 password please\r\n");
+                } else if (command == "PASS") {
+                    const bool ok = user == user_ && argument == password_;
+                    logins_ += ok ? 1 : 0;
+                    say(ok ? "230 logged in\r\n" : "530 login incorrect\r\n");
+                } else if (command == "PWD") {
+                    say("257 \"/\"\r\n");
+                } else if (command == "QUIT") {
+                    say("221 bye\r\n");
+                    open = false;
+                } else {
+                    say("502 not here\r\n");
+                }
+            }
+        }
+        ::close(client);
+    }
+}

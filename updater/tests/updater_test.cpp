@@ -1,0 +1,405 @@
+#include "updater/commandline.h"
+#include "updater/download.h"
+#include "updater/form1.h"
+#include "updater/instancelock.h"
+#include "updater/tests/servers.h"
+
+#include "platform/core/keystate.h"
+#include "resources/texttable.h"
+#include "services/settings.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+
+QString line(const QStringList& fields)
+{
+    return fields.join(ComBas::fieldSep);
+}
+
+const QString kOrder = line({"2.04.013 BETA", "Zorvan Pro", "", "0", "204014", "0"});
+
+TEST(UpdaterCommandLine, OrdersWithoutAValidUpdateNumberCountAsNone)
+{
+    struct Case {
+        QString text;
+        bool valid;
+        QString number;
+        int offset;
+    };
+    const Case cases[] = {
+        {"", false, "", 0},
+        {"   ", false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "204014", "0"}), true, "204014", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", " 204014 ", "3000"}), true, "204014", 3000},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "204014"}), true, "204014", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "204014", "abc"}), true, "204014", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "2147483647", "0"}), true, "2147483647", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "0002", "0"}), true, "2", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0"}), false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "2147483648", "0"}), false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "0", "0"}), false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "-5", "0"}), false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "20/../x", "0"}), false, "", 0},
+        {line({"2.04.013", "Zorvan Pro", "", "0", "1e5", "0"}), false, "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto order = updater::parseOrder(c.text);
+        ASSERT_EQ(order.has_value(), c.valid) << c.text.toStdString();
+        if (order) {
+            EXPECT_EQ(order->updateNumber, c.number) << c.text.toStdString();
+            EXPECT_EQ(order->textOffset, c.offset) << c.text.toStdString();
+            EXPECT_EQ(order->productName, "Zorvan Pro");
+        }
+    }
+    EXPECT_EQ(updater::commandLineText({"lx_update", "  a_#§&_b  "}), "a_#§&_b");
+    EXPECT_EQ(updater::commandLineText({"lx_update"}), "");
+}
+
+TEST(UpdaterCommandLine, RandomNamesAreFifteenLettersAndDigits)
+{
+    const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{15}$"));
+    const QString first = updater::randomName(15);
+    EXPECT_TRUE(pattern.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(updater::randomName(15), first);
+}
+
+TEST(UpdaterDownload, ChecksumsAndAddresses)
+{
+    const QByteArray hex(64, 'a');
+    const QByteArray digest = QByteArray::fromHex(hex);
+    struct Case {
+        QByteArray text;
+        bool valid;
+    };
+    const Case cases[] = {{hex, true},
+                          {hex + "\n", true},
+                          {hex + "  ZVUD_204014.exe\n", true},
+                          {"  " + hex.toUpper() + "\tname", true},
+                          {hex.left(63), false},
+                          {hex + "a", false},
+                          {QByteArray(63, 'a') + "g", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        const auto parsed = updater::parseChecksum(c.text);
+        EXPECT_EQ(parsed.has_value(), c.valid) << c.text.toStdString();
+        if (parsed) {
+            EXPECT_EQ(*parsed, digest);
+        }
+    }
+    EXPECT_TRUE(updater::allowedUrl(QUrl("https://www.example.org/lx/x.exe")));
+    EXPECT_TRUE(updater::allowedUrl(QUrl("http://127.0.0.1:8080/lx/x.exe")));
+    EXPECT_FALSE(updater::allowedUrl(QUrl("http://www.example.org/lx/x.exe")));
+    EXPECT_FALSE(updater::allowedUrl(QUrl("ftp://www.example.org/lx/x.exe")));
+}
+
+const QByteArray kUser = "zvupdate";
+const QByteArray kPassword = "tovaqe53";
+
+// The assistant in a program folder of its own, against local servers; questions are answered
+// by a table and recorded.
+class UpdaterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        texttable::setFolder(QStringLiteral(":/updater-texts"));
+        ASSERT_TRUE(folder.isValid());
+        hook = std::make_unique<modal::ScopedHook>([this](const modal::Question& q) {
+            questions.push_back(q);
+            return std::optional<int>(answer ? answer(q) : 0);
+        });
+    }
+
+    Form1::Environment environment(const QByteArray& password = kPassword)
+    {
+        Form1::Environment env;
+        env.programFolder = folder.path();
+        env.mainProgram = folder.path() + "/Zorvan";
+        env.servers.webHost = QUrl(http.base());
+        env.servers.ftpHost = "127.0.0.1";
+        env.servers.ftpPort = ftp.port();
+        env.servers.ftpUser = kUser;
+        env.servers.ftpPassword = password;
+        env.startProgram = [this](const QString& program, const QString&) {
+            started << program;
+            return true;
+        };
+        env.pause = [this](int ms) { pauses.push_back(ms); };
+        return env;
+    }
+
+    void serveInstaller(const QByteArray& script, const QByteArray& checksum = {})
+    {
+        const QString path = "/lx/zvUpdate/ZVUD_204014.exe";
+        http.files[path] = script;
+        http.files[path + ".sha256"] =
+            checksum.isEmpty()
+                ? QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex()
+                      + "  ZVUD_204014.exe\n"
+                : checksum;
+    }
+
+    QStringList folderFiles() const { return QDir(folder.path()).entryList(QDir::Files); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const modal::Question& q : questions)
+            out << q.text;
+        return out;
+    }
+
+    QTemporaryDir folder;
+    LocalHttpServer http;
+    LocalFtpResponder ftp{kUser, kPassword};
+    std::unique_ptr<modal::ScopedHook> hook;
+    std::function<int(const modal::Question&)> answer;
+    std::vector<modal::Question> questions;
+    QStringList started;
+    std::vector<int> pauses;
+};
+
+// Writes a marker into the folder it runs in and ends with the given code.
+QByteArray installerScript(int exitCode)
+{
+    return "#!/bin/sh\necho installed > installed.txt\nexit " + QByteArray::number(exitCode)
+           + "\n";
+}
+
+TEST_F(UpdaterTest, WithoutAnOrderItOnlyAsksToStartFromTheMainProgram)
+{
+    for (const QString& commandLine :
+         {QString(), line({"2.04.013", "Zorvan Pro", "", "0", "x", "3000"})}) {
+        questions.clear();
+        Form1 form(environment());
+        form.load(commandLine);
+        EXPECT_TRUE(form.tmrU().isActive());
+        EXPECT_EQ(form.tmrU().interval(), 300);
+        EXPECT_TRUE(form.tmrU().isSingleShot());
+        form.runUpdate();
+        EXPECT_FALSE(form.tmrU().isActive());
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].title, "Update-Assistent");
+        EXPECT_EQ(questions[0].text,
+                  "Bitte führen Sie den Update-Assistent aus dem Menü von Zorvan Pro auf!");
+        EXPECT_EQ(questions[0].buttons, QStringList{"OK"});
+        EXPECT_EQ(form.lblProductName->text(), "Zorvan Pro");
+        EXPECT_EQ(form.lblVersion->text(), "Version");
+        EXPECT_TRUE(form.ended());
+        EXPECT_TRUE(folderFiles().isEmpty());
+        EXPECT_TRUE(http.requested.isEmpty());
+        EXPECT_EQ(ftp.logins(), 0);
+    }
+}
+
+TEST_F(UpdaterTest, TheOrderFillsTheLabelsAndChoosesTheLanguage)
+{
+    Form1 german(environment());
+    german.load(kOrder);
+    EXPECT_EQ(german.lblVersion->text(), "Version  2.04.013 BETA");
+    EXPECT_EQ(german.windowTitle(), "Zorvan Pro - Update-Assistent");
+    EXPECT_EQ(german.resText(1201), "Überprüfe geöffnete Instanzen");
+
+    Form1 english(environment());
+    english.load(line({"2.04.013", "Zorvan Pro", "", "0", "204014", "3000"}));
+    EXPECT_EQ(english.resText(1201), "Check opened instances");
+    EXPECT_EQ(english.resText(1208, "Zorvan Pro"),
+              "Please close all instances of Zorvan Pro before you continue!");
+    EXPECT_EQ(english.resText(1203, "www.example.org"), "Loading update from www.example.org:");
+    EXPECT_EQ(english.resText(1199), "");
+}
+
+TEST_F(UpdaterTest, ProgressShowsWholeKilobytesAndMovesTheBarOnlyWithATotal)
+{
+    Form1 form(environment());
+    form.load(kOrder);
+    struct Case {
+        qint64 received, total;
+        QString text;
+        int bar;
+    };
+    const Case cases[] = {{150000, 300000, "Status: 150kB von 300kB empfangen", 50},
+                          {999, 300000, "Status: 0kB von 300kB empfangen", 0},
+                          {300000, 300000, "Status: 300kB von 300kB empfangen", 100},
+                          {5000, 0, "Status: 5kB von 0kB empfangen", 100}};
+    for (const Case& c : cases) {
+        form.onProgress(c.received, c.total);
+        EXPECT_EQ(form.Label3->text(), c.text);
+        EXPECT_EQ(form.progBar->value(), c.bar) << c.text.toStdString();
+    }
+}
+
+TEST_F(UpdaterTest, AVerifiedInstallerRunsIsDeletedAndTheRestartIsOffered)
+{
+    serveInstaller(installerScript(0));
+    answer = [](const modal::Question&) { return 0; }; // Yes
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+
+    EXPECT_THAT(http.requested, ElementsAre("/lx/zvUpdate/ZVUD_204014.exe",
+                                            "/lx/zvUpdate/ZVUD_204014.exe.sha256"));
+    EXPECT_TRUE(QRegularExpression("/[A-Za-z0-9]{15}\\.exe$").match(form.installerPath()).hasMatch());
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"}); // ran and was deleted
+    EXPECT_EQ(ftp.logins(), 1);
+    EXPECT_EQ(form.Label2->text(), "Update installieren... fertig");
+    EXPECT_EQ(form.Label3->text(), "");
+    EXPECT_FALSE(form.progBar->isVisible());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "lx_update");
+    EXPECT_EQ(questions[0].text,
+              "Update wurde erfolgreich installiert! Wollen Sie Zorvan Pro jetzt neu starten?");
+    EXPECT_EQ(questions[0].buttons, (QStringList{"Yes", "No"}));
+    EXPECT_EQ(started, QStringList{folder.path() + "/Zorvan"});
+    EXPECT_TRUE(form.ended());
+}
+
+TEST_F(UpdaterTest, NoRestartWhenTheAnswerIsNo)
+{
+    serveInstaller(installerScript(0));
+    answer = [](const modal::Question&) { return 1; };
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(UpdaterTest, AWrongOrMissingChecksumRunsNothing)
+{
+    const QByteArray script = installerScript(0);
+    const QByteArray other = QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex();
+    for (const QByteArray& checksum : {other, QByteArray("not a checksum")}) {
+        questions.clear();
+        http.requested.clear();
+        serveInstaller(script, checksum);
+        answer = [](const modal::Question&) { return 1; }; // Cancel
+        Form1 form(environment());
+        form.load(kOrder);
+        form.runUpdate();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, form.resText(1207));
+        EXPECT_EQ(questions[0].buttons, (QStringList{"Retry", "Cancel"}));
+        EXPECT_TRUE(folderFiles().isEmpty());
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(form.ended());
+    }
+}
+
+TEST_F(UpdaterTest, ADownloadRetryStartsOverWithTheSamePath)
+{
+    // The first attempt finds no installer; Retry after the host has it succeeds.
+    Form1 form(environment());
+    QString pathAtRetry;
+    answer = [&](const modal::Question& q) {
+        if (q.text.startsWith("Es ist ein Fehler")) {
+            pathAtRetry = form.installerPath();
+            serveInstaller(installerScript(0));
+        }
+        return 0;
+    };
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(texts(), (QStringList{
+                           "Es ist ein Fehler beim Herunterladen des Updates aufgetretten. Wollen "
+                           "Sie den Download erneut starten?",
+                           "Update wurde erfolgreich installiert! Wollen Sie Zorvan Pro jetzt "
+                           "neu starten?"}));
+    EXPECT_EQ(ftp.logins(), 2);
+    EXPECT_EQ(form.installerPath(), pathAtRetry);
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
+}
+
+TEST_F(UpdaterTest, AFailedInstallerIsReportedNotCalledASuccess)
+{
+    struct Case {
+        QByteArray script;
+        QString name;
+    };
+    const Case cases[] = {{installerScript(3), "exits with a failure"},
+                          {"not a program", "cannot be started"}};
+    for (const Case& c : cases) {
+        questions.clear();
+        started.clear();
+        serveInstaller(c.script);
+        answer = [](const modal::Question&) { return 0; };
+        Form1 form(environment());
+        form.load(kOrder);
+        form.runUpdate();
+        ASSERT_EQ(questions.size(), 1u) << c.name.toStdString();
+        EXPECT_EQ(questions[0].text, form.resText(1212)) << c.name.toStdString();
+        EXPECT_NE(form.Label2->text(), form.resText(1205));
+        EXPECT_FALSE(folderFiles().contains(QFileInfo(form.installerPath()).fileName()));
+        EXPECT_EQ(started.size(), 1); // the main program may still be started again
+        QFile::remove(folder.path() + "/installed.txt");
+    }
+}
+
+TEST_F(UpdaterTest, ItWaitsWhileTheMainProgramHoldsItsLock)
+{
+    serveInstaller(installerScript(0));
+    auto running = std::make_unique<QLockFile>(updater::instanceLockPath(folder.path()));
+    ASSERT_TRUE(running->tryLock(0));
+    int asked = 0;
+    answer = [&](const modal::Question& q) {
+        if (q.text.startsWith("Bitte schließen") && ++asked == 2)
+            running.reset(); // the main program ends while the question is open
+        return 0;
+    };
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    ASSERT_GE(texts().size(), 3);
+    EXPECT_EQ(texts()[0], "Bitte schließen Sie alle Instanzen von Zorvan Pro bevor Sie fortfahren!");
+    EXPECT_EQ(questions[0].buttons, (QStringList{"Retry", "Cancel"}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
+
+    // Cancel while it runs ends the assistant before any connection.
+    QLockFile again(updater::instanceLockPath(folder.path()));
+    ASSERT_TRUE(again.tryLock(0));
+    questions.clear();
+    http.requested.clear();
+    answer = [](const modal::Question&) { return 1; };
+    Form1 cancelled(environment());
+    cancelled.load(kOrder);
+    cancelled.runUpdate();
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(cancelled.ended());
+    EXPECT_TRUE(http.requested.isEmpty());
+}
+
+TEST_F(UpdaterTest, AFailedLoginOffersARetryAfterAPause)
+{
+    serveInstaller(installerScript(0));
+    int asked = 0;
+    answer = [&](const modal::Question&) { return ++asked == 1 ? 0 : 1; };
+    Form1 form(environment("wrong"));
+    form.load(kOrder);
+    form.runUpdate();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].text, "Keine Internetverbindung! (67)\n\nWollen Sie es erneut versuchen?");
+    EXPECT_EQ(questions[0].title, "Zorvan Pro - Update-Assistent");
+    EXPECT_FALSE(questions[0].text.contains("wrong"));
+    EXPECT_EQ(pauses, std::vector<int>{5000});
+    EXPECT_TRUE(form.ended());
+    EXPECT_TRUE(http.requested.isEmpty());
+    EXPECT_TRUE(folderFiles().isEmpty());
+}
+
+} // namespace
