@@ -3,6 +3,7 @@
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/version.h"
 #include "platform/core/keystate.h"
+#include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/termsignal.h"
@@ -10,8 +11,10 @@
 #include "services/numberformat.h"
 #include "services/ui/runtimeerrorbox.h"
 #include "toolwindows/frmops.h"
+#include "updater/instancelock.h"
 
 #include <QApplication>
+#include <QLockFile>
 
 #include <memory>
 
@@ -24,6 +27,12 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(mainwindow::mainIcon(QStringLiteral("zorvan")));
     // The program ends through the main window's close command, not with its last window.
     app.setQuitOnLastWindowClosed(false);
+
+    // Held for the whole run: the update assistant waits until it can take it. A second
+    // instance runs without it.
+    QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));
+    instanceLock.setStaleLockTime(0);
+    instanceLock.tryLock(0);
 
     ComBas::MessageBoxDesktop desktop;
     ComBas::setDesktop(&desktop);

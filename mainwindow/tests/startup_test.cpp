@@ -288,4 +288,29 @@ TEST_F(StartupTest, RestoresPlacementAngleAndFormat)
     EXPECT_DOUBLE_EQ(maximized.evalState().angleFactor, 1);
 }
 
+TEST_F(StartupTest, ANewUpdateAssistantReplacesTheOldOneAtStart)
+{
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    const QString current = home() + "/lx_update";
+    const QString fresh = home() + "/lx_update1";
+    writeFile(current, "old");
+    load();
+    EXPECT_EQ(contents(current), "old"); // nothing to swap
+    main.reset();
+
+    writeFile(fresh, "new");
+    load();
+    EXPECT_EQ(contents(current), "new");
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    main.reset();
+
+    QFile::remove(current);
+    writeFile(fresh, "newer");
+    load();
+    EXPECT_EQ(contents(current), "newer");
+}
+
 } // namespace
