@@ -161,6 +161,9 @@ int FindReplaceMain::replaceText(const QString& findText, const QString& replace
         return 0;
     int count = 0;
     int from = crlf::selection(*target_).start;
+    // One edit block around all replacements: the editor reports one change, one undo step.
+    QTextCursor whole(target_->document());
+    whole.beginEditBlock();
     for (;;) {
         const QString text = crlf::text(*target_->document());
         const int at = findInText(text, findText, from, wholeWord, matchCase);
@@ -179,6 +182,7 @@ int FindReplaceMain::replaceText(const QString& findText, const QString& replace
         if (!all)
             break;
     }
+    whole.endEditBlock();
     if (count == 0)
         notFound(ReplaceTitle);
     return count;

@@ -25,9 +25,9 @@ struct Quoted {
 
 // Texts the program shows as they stand: blanks, slips, placeholders and control words included.
 const Quoted kQuoted[] = {
-    {1381, "Immer im Vordergrund", "Allways on top"},
+    {1381, "Immer im Vordergrund", "Always on top"},
     {1936, "Wiederhersellen", "Redo"},
-    {1204, "Hyperbolische Funkionen", "Hyperbolic functions"},
+    {1204, "Hyperbolische Funktionen", "Hyperbolic functions"},
     {1141, "Daten in Datei speichern", "Save date in file"},
     {1050, "Mausfunktion: ", "Mouse function: "},
     {1370, "Kurve ", "Curve "},

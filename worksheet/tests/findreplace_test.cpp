@@ -86,8 +86,11 @@ TEST_F(FindReplaceTest, ReplaceTakesTheSelectedMatchFirstThenTheNext)
 TEST_F(FindReplaceTest, ReplaceAllRunsFromTheCaretAndEnds)
 {
     crlf::placeCaret(editor, 4);
+    int changes = 0; // the editor's undo history takes one snapshot per reported change
+    QObject::connect(&editor, &QTextEdit::textChanged, [&changes] { ++changes; });
     EXPECT_EQ(main().replaceText("a", "aa", false, false, true), 3);
     EXPECT_EQ(text(), "abc aaBC aabcd\r\naabc");
+    EXPECT_EQ(changes, 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(main().replaceText("", "x", false, false, true), 0); // empty search: nothing
     EXPECT_EQ(main().replaceText("zz", "x", false, false, true), 0);
