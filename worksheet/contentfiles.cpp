@@ -237,7 +237,7 @@ bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& col
     modComDLG::hookDialog();
     const QString path =
         modComDLG::showSaveDialog(ComBas::readSetting(lastContentFile),
-                                  ComBas::resText(FileFilter), ComBas::resText(SaveTitle));
+                                  ComBas::resText(FileFilter), ComBas::resText(SaveTitle), true);
     modComDLG::unhookDialog();
     if (path.isEmpty())
         return false;

@@ -3,7 +3,12 @@
 #include "platform/core/keystate.h"
 #include "windowtestsupport.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,6 +71,35 @@ TEST_F(WindowServicesTest, CancelledDialogsLeaveTheCallersValues)
     EXPECT_EQ(modComDLG::showSaveDialog(u"/tmp/b.txt"_qs, {}, u"Save"_qs), u"/tmp/b.txt"_qs);
     EXPECT_EQ(kinds.mid(0, 4),
               (QStringList{u"colour"_qs, u"font"_qs, u"openFile"_qs, u"saveFile"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// The chosen file type gives its extension to a name typed without one.
+TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
+{
+    QTemporaryDir dir;
+    const QString filter = u"Rich Text Format (*.RTF) |*.RTF|Textdatei (*.TXT) |*.TXT|Alle (*.*) |*.*"_qs;
+    struct Case {
+        int filterIndex;
+        QString typed, saved;
+    };
+    for (const Case& c : {Case{0, u"sheet"_qs, u"sheet.RTF"_qs}, Case{1, u"sheet"_qs, u"sheet.TXT"_qs},
+                          Case{2, u"sheet"_qs, u"sheet"_qs}, Case{0, u"x.txt"_qs, u"x.txt"_qs}}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(dialog->nameFilters().at(c.filterIndex));
+            emit dialog->filterSelected(dialog->nameFilters().at(c.filterIndex));
+            dialog->selectFile(dir.filePath(c.typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const QString path =
+            modComDLG::showSaveDialog(dir.filePath(u"old.RTF"_qs), filter, u"Speichern"_qs, true);
+        EXPECT_EQ(QFileInfo(path).fileName(), c.saved) << c.filterIndex;
+    }
 }
 
 } // namespace
