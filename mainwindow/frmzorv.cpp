@@ -18,6 +18,7 @@
 #include "services/ui/msgdialog.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
+#include "toolwindows/constantspage.h"
 #include "toolwindows/editorshell.h"
 #include "worksheet/dialogmessages.h"
 #include "worksheet/highlighter.h"
@@ -140,8 +141,10 @@ frmZorv::~frmZorv()
     for (const QPointer<frmEditor>& window : editorForms_)
         delete window.data();
     ComBas::AppWindows& app = ComBas::appWindows();
-    if (app.mainWindow == this)
+    if (app.mainWindow == this) {
         app.reset();
+        frmOPs::registerPage(9, {});
+    }
 }
 
 void frmZorv::createControls()
@@ -265,6 +268,7 @@ void frmZorv::registerWindows()
     app.showHint = [this](const QString& text) {
         statBar_->setPanelText(QStringLiteral("hint"), text);
     };
+    registerConstantsPage(*state_, [this] { taskCom(taskSaveUserConsts); });
 }
 
 void frmZorv::setProgramEnd(std::function<void()> end)

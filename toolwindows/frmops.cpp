@@ -57,12 +57,6 @@ QFont arial9()
     return f;
 }
 
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    using ComBas::toPixels;
-    w->setGeometry(toPixels(left, w), toPixels(top, w), toPixels(width, w), toPixels(height, w));
-}
-
 // Page 0: four values with their labels and a unit; a field may hold a formula.
 class ValuePage : public OpsPage {
 public:
@@ -187,12 +181,18 @@ OpsPage* createPage(frmOPs& dialog, int mode)
     if (mode == 17)
         return new InputPage(dialog);
     const auto it = pageFactories().find(mode);
-    return it != pageFactories().end() ? it->second(dialog) : nullptr;
+    return it != pageFactories().end() && it->second ? it->second(dialog) : nullptr;
 }
 
 } // namespace
 
 OpsPage::OpsPage(frmOPs& dialog) : QGroupBox(&dialog), dialog_(dialog) {}
+
+void OpsPage::placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    using ComBas::toPixels;
+    w->setGeometry(toPixels(left, w), toPixels(top, w), toPixels(width, w), toPixels(height, w));
+}
 
 OpsField::OpsField(frmOPs& dialog, Kind kind, QWidget* parent)
     : QLineEdit(parent), dialog_(dialog), kind_(kind)
@@ -357,7 +357,7 @@ void frmOPs::layoutPage()
     const double tpp = ComBas::twipsPerPixel(this);
     const QSize pageSize = page_ ? page_->designSize() : QSize(3570, 1995);
     if (page_)
-        placeTwips(page_, pageLeft, pageTop, pageSize.width(), pageSize.height());
+        OpsPage::placeTwips(page_, pageLeft, pageTop, pageSize.width(), pageSize.height());
     // The height adds the frame's width, not its height: the space under the buttons loses the
     // height of the caption, as the window was designed.
     const double frameWidth = (frameGeometry().width() - width()) * tpp;
@@ -368,9 +368,9 @@ void frmOPs::layoutPage()
     setFixedSize(toPixels(innerWidth, this), toPixels(innerHeight, this));
     const double cancelLeft = innerWidth - pageLeft - buttonWidth + tpp;
     const double buttonTop = 2 * pageTop + pageSize.height();
-    placeTwips(cmdZurueck_, static_cast<int>(cancelLeft), static_cast<int>(buttonTop), buttonWidth,
+    OpsPage::placeTwips(cmdZurueck_, static_cast<int>(cancelLeft), static_cast<int>(buttonTop), buttonWidth,
                buttonHeight);
-    placeTwips(cmdUeber_, static_cast<int>(cancelLeft - buttonWidth - pageTop),
+    OpsPage::placeTwips(cmdUeber_, static_cast<int>(cancelLeft - buttonWidth - pageTop),
                static_cast<int>(buttonTop), buttonWidth, buttonHeight);
 }
 

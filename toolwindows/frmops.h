@@ -27,6 +27,9 @@ public:
     // False keeps the dialog open; the refused field then shows the error colour and has focus.
     virtual bool readPage(DialogRequest& work) = 0;
 
+    // Places a control by its design measures in twips.
+    static void placeTwips(QWidget* w, int left, int top, int width, int height);
+
 protected:
     frmOPs& dialog_;
 };
@@ -63,7 +66,7 @@ class frmOPs : public QDialog {
     Q_OBJECT
 public:
     using PageFactory = std::function<OpsPage*(frmOPs& dialog)>;
-    // Pages other than 0 and 17 come from the windows that own them.
+    // Pages other than 0 and 17 come from the windows that own them; an empty factory removes one.
     static void registerPage(int mode, PageFactory factory);
 
     // Evaluates the formula of a value field: the result text, or nothing after a failure that
