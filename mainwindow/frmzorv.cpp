@@ -6,6 +6,8 @@
 #include "functions/statushint.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
+#include "mainwindow/panelsplitter.h"
+#include "worksheet/helpbar.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/version.h"
 #include "platform/core/runtime.h"
@@ -39,6 +41,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,7 +49,7 @@ namespace {
 constexpr int kTextConstantsUnreadable = 3415, kTextNotFinite = 3416;
 constexpr double kDesignWidth = 7200, kDesignHeight = 6600; // twips, the window
 constexpr double kButtonWidth = 1245, kButtonHeight = 315;
-constexpr double kHelpHeight = 360, kFormulaHeight = 375;
+constexpr double kHelpHeight = 360, kFormulaHeight = 375, kDragBarHeight = 30;
 constexpr double kAdvertTextLeft = 975, kAdvertTextWidth = 4005, kAdvertTextHeight = 495;
 
 std::function<void()>& programEnd()
@@ -209,6 +212,7 @@ void frmZorv::createControls()
     connectWorksheet();
     picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
     picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
+    createSplitters();
 
     QFont buttonFont(ComBas::substituteFamily(QStringLiteral("MS Sans Serif")));
     buttonFont.setPointSizeF(8.25);
@@ -244,6 +248,42 @@ void frmZorv::createControls()
     picZV_->installEventFilter(this);
     picZV_->setPixmap(mainwindow::mainPixmap(QStringLiteral("logo")));
     picZV_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmZorv::createSplitters()
+{
+    picDrag_ = new QWidget(client_);
+    picDrag_->setObjectName(QStringLiteral("picDrag"));
+    picDrag_->setAutoFillBackground(true);
+    QPalette palette = picDrag_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Disabled, QPalette::Text));
+    picDrag_->setPalette(palette);
+    picDrag_->resize(picDrag_->width(), std::max(1, int(std::lround(kDragBarHeight / twipsPerPixel()))));
+    picDrag_->hide();
+    const auto topBound = [this] {
+        return (tlbM_->isHidden() ? 0 : tlbM_->height()) +
+               int(std::lround(4 * txtF_->font().pointSizeF()));
+    };
+    const auto switchOffBelow = [this] {
+        return client_->height() - (statBar_->isHidden() ? 0 : statBar_->height()) -
+               int(std::lround(2 * rTxt_->font().pointSizeF()));
+    };
+    new PanelSplitter(picHelp_, picDrag_,
+                      {topBound, switchOffBelow, [this] { mnuViewIH_Click(); },
+                       [this](int pixels) {
+                           picHelp_->resize(picHelp_->width(), pixels);
+                           helpbar::storeHelpBarHeight(pixels * twipsPerPixel());
+                           formResize();
+                       }});
+    new PanelSplitter(picFun_, picDrag_,
+                      {topBound, switchOffBelow, [this] { mnuViewIF_Click(); },
+                       [this](int pixels) {
+                           picFun_->resize(picFun_->width(), pixels);
+                           mainwindow::writeEntryField(
+                               40, 10, QString::number(pixels * twipsPerPixel()));
+                           formResize();
+                           update();
+                       }});
 }
 
 void frmZorv::registerWindows()

@@ -155,6 +155,7 @@ public:
     QToolBar* tlbM() const { return tlbM_; }
     QWidget* picHelp() const { return picHelp_; }
     QWidget* picFun() const { return picFun_; }
+    QWidget* picDrag() const { return picDrag_; }
     QWidget* picLines() const;
     QLabel* picAD() const { return picAD_; }
     QLabel* picZV() const { return picZV_; }
@@ -206,6 +207,7 @@ private:
 
     static void endProgram();
     void createControls();
+    void createSplitters();
     void connectMenus();
     void registerWindows();
     // Start-up pieces.
@@ -278,6 +280,7 @@ private:
     QWidget* picHelp_ = nullptr;
     QTextEdit* rTxt_ = nullptr;
     QWidget* picFun_ = nullptr;
+    QWidget* picDrag_ = nullptr;
     QLabel* picFunc_ = nullptr;
     QPushButton* cmd_[2] = {};
     QLabel* lblAD_ = nullptr;

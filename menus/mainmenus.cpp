@@ -63,20 +63,24 @@ void createFunctionMenu(FunctionMenu& f, QMenu* menu)
 }
 
 // A group caption "-" shows a separator line in place of the submenu.
-void setGroupCaption(QMenu* group, const QString& caption)
+void setGroupCaption(ConstantMenu& c, int i, const QString& caption)
 {
-    group->setTitle(caption);
-    group->menuAction()->setSeparator(caption.trimmed() == u"-");
+    const bool line = caption.trimmed() == u"-";
+    c.groups[std::size_t(i)]->setTitle(caption);
+    c.groups[std::size_t(i)]->menuAction()->setVisible(!line);
+    c.groupLines[std::size_t(i)]->setVisible(line);
 }
 
 void createConstantMenu(ConstantMenu& c, QMenu* menu)
 {
     c.menu = menu;
-    for (QMenu*& group : c.groups)
-        group = menu->addMenu(QString());
+    for (int i = 0; i < ConstantMenu::groupCount; ++i) {
+        c.groupLines[std::size_t(i)] = menu->addSeparator();
+        c.groups[std::size_t(i)] = menu->addMenu(QString());
+    }
     // The captions of the layout, which German texts leave in place.
-    setGroupCaption(c.groups[10], QStringLiteral("-"));
-    setGroupCaption(c.groups[11], QStringLiteral("Farben"));
+    setGroupCaption(c, 10, QStringLiteral("-"));
+    setGroupCaption(c, 11, QStringLiteral("Farben"));
     menu->addSeparator();
     c.more = menu->addAction(QString());
 }
@@ -278,7 +282,7 @@ void MainMenus::caption()
         const QString t = resText(kFirstGroupCaption + i);
         if (!t.trimmed().isEmpty())
             for (ConstantMenu* c : {&pkConst, &mnuConst})
-                setGroupCaption(c->groups[std::size_t(i)], t);
+                setGroupCaption(*c, i, t);
     }
     // Menu titles with keyboard mnemonics, unique over the bar.
     QString used;

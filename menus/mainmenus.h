@@ -34,6 +34,7 @@ struct ConstantMenu {
     static constexpr std::array<int, filledCount> groupOf{0, 2, 3, 4, 5, 6, 8, 9, 11};
     QMenu* menu = nullptr;
     std::array<QMenu*, groupCount> groups{};
+    std::array<QAction*, groupCount> groupLines{}; // shown in place of a group captioned "-"
     std::array<QList<QAction*>, filledCount> items;
     QAction* more = nullptr; // pkConstmore / mnuConstmore
 };
