@@ -2,6 +2,7 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/ui/onscreen.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -73,6 +74,7 @@ void frmDiag::load()
     resize(ComBas::toPixels(width, this), ComBas::toPixels(height, this));
     move(mainPos + QPoint(ComBas::toPixels(std::clamp(dx, -60000.0, 60000.0), this),
                           ComBas::toPixels(std::clamp(dy, -60000.0, 60000.0), this)));
+    ComBas::keepOnScreen(this);
     loaded_ = true;
     modDocking::dockForm(this);
     modODMenus::odmAttach(this, true);

@@ -12,6 +12,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
 #include "worksheet/undostack.h"
+#include "services/ui/onscreen.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/readfailure.h"
@@ -173,6 +174,7 @@ void frmZorv::restorePlacement()
     }
     resize(pixels(p.width()), pixels(p.height()));
     move(pixels(p.left()), pixels(p.top()));
+    ComBas::keepOnScreen(this);
 }
 
 void frmZorv::restoreContent()

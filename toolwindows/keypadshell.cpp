@@ -2,6 +2,7 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/ui/onscreen.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -102,6 +103,7 @@ QVariant frmKeyBoard::taskCom(int fTask, int)
         top = std::max(top, 0.0);
         move(ComBas::toPixels(left, this), ComBas::toPixels(top, this));
         ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
+        ComBas::keepOnScreen(this);
         lastLeft_ = int(std::lround(ComBas::toTwips(x(), this)));
         lastTop_ = int(std::lround(ComBas::toTwips(y(), this)));
         break;
