@@ -109,6 +109,7 @@ frmAbout::frmAbout(std::function<void()> showHelp, QWidget* parent)
     cmdOK_->setGeometry(width() - px(240) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     for (QPushButton* button : {command1_, moreProducts_, cmdOK_})
         button->setAutoDefault(false);
+    cmdOK_->setDefault(true); // Enter closes the box
     connect(cmdOK_, &QPushButton::clicked, this, &QDialog::reject);
     connect(command1_, &QPushButton::clicked, this, [this] {
         if (showHelp_)

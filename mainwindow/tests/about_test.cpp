@@ -2,6 +2,7 @@
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -32,6 +33,15 @@ TEST_F(AboutTest, ShowsNameVersionAndHelp)
     EXPECT_TRUE(box.isVisible()); // the box stays open
     box.okButton()->click();
     EXPECT_FALSE(box.isVisible());
+
+    // Enter presses the default button, Escape closes the box.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        box.show();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&box, &press);
+        EXPECT_FALSE(box.isVisible()) << key;
+    }
+    EXPECT_EQ(helps, 1);
 }
 
 TEST_F(AboutTest, UnderlinesTheLinkUnderThePointer)
