@@ -80,8 +80,8 @@ Form1::Form1(Environment environment, QWidget* parent)
                        height > 0 ? px(height) : l->sizeHint().height());
         return l;
     };
-    lblVersion = label(QStringLiteral("Version"), designFont(QStringLiteral("Arial"), 12, true), 4815,
-                       1935, 1485, 285);
+    lblVersion = label(QStringLiteral("Version"), designFont(QStringLiteral("Arial"), 12, true), 3300,
+                       1935, 3000, 285);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersion->setStyleSheet(QStringLiteral("color: white"));
     lblProductName = label(QStringLiteral("Zorvan Pro"), designFont(QStringLiteral("Arial Black"), 32.25),
