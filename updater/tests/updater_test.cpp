@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
 #include <QProgressBar>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -382,6 +384,26 @@ TEST_F(UpdaterTest, ItWaitsWhileTheMainProgramHoldsItsLock)
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(cancelled.ended());
     EXPECT_TRUE(http.requested.isEmpty());
+}
+
+TEST_F(UpdaterTest, ALockLeftByAnEndedMainProgramDoesNotHoldItUp)
+{
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lock(updater::instanceLockPath(folder.path()));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nZorvan\n" + QSysInfo::machineHostName().toUtf8()
+               + "\n");
+    lock.close();
+    serveInstaller(installerScript(0));
+    answer = [](const modal::Question&) { return 1; };
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(texts(), QStringList{form.resText(1206)});
 }
 
 TEST_F(UpdaterTest, AFailedLoginOffersARetryAfterAPause)
