@@ -12,7 +12,10 @@
 #include "toolwindows/editorshell.h"
 #include "worksheet/worksheeteditor.h"
 
+#include "worksheet/scrollpos.h"
+
 #include <QApplication>
+#include <QTextCursor>
 
 #include <cmath>
 
@@ -34,7 +37,13 @@ void frmZorv::pkEinst_Click()
         std::abs(decimalMode) < 1e9 ? int(std::lround(decimalMode)) : 0;
     buildMenus();
     // The worksheet's separators change with the setting only, never on cancel.
-    if (!ComBas::dialogCancelled && ComBas::numberDisplay().decimalMode != oldDecimalMode) {
+    // The replacement keeps every position, so the caret and the view stay where they were.
+    const bool separatorChanged =
+        !ComBas::dialogCancelled && ComBas::numberDisplay().decimalMode != oldDecimalMode;
+    const QTextCursor caret = txtF_->textCursor();
+    const int anchor = caret.anchor(), position = caret.position();
+    const modRTFtxtHighlight::ScrollPoint view = modRTFtxtHighlight::saveScrollPos(*txtF_, false);
+    if (separatorChanged) {
         QString content = txtF_->toPlainText();
         if (ComBas::numberDisplay().decimalMode == 1)
             content.replace(u'.', u',');
@@ -43,6 +52,13 @@ void frmZorv::pkEinst_Click()
         txtF_->setPlainText(content);
     }
     rehighlightAll();
+    if (separatorChanged) {
+        QTextCursor restored(txtF_->document());
+        restored.setPosition(anchor);
+        restored.setPosition(position, QTextCursor::KeepAnchor);
+        txtF_->setTextCursor(restored);
+        modRTFtxtHighlight::restoreScrollPos(*txtF_, view);
+    }
     // No window stays at the slider's preview: each takes the effective opacity.
     const int level = modSpecialEffects::fadeLevel();
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -148,8 +148,14 @@ TEST_F(SettingsItemTest, SwapsSeparatorsOnlyWhenTheSettingChanged)
 
     ComBas::writeSetting(5, "0");
     answer = [](const modal::Question&) { return 0; }; // apply, "." now
+    QTextCursor caret = w.txtF()->textCursor();
+    caret.setPosition(2);
+    caret.setPosition(5, QTextCursor::KeepAnchor);
+    w.txtF()->setTextCursor(caret);
     w.pkEinst_Click();
     EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2.5");
+    EXPECT_EQ(w.txtF()->textCursor().anchor(), 2); // the caret and selection stay
+    EXPECT_EQ(w.txtF()->textCursor().position(), 5);
     w.pkEinst_Click(); // applied again without a change
     EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2.5");
 }
