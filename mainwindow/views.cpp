@@ -329,8 +329,17 @@ void frmZorv::drawColorIcon(const QString& key, qint32 color, int margin)
     picMenuIcon_.fill(Qt::white);
     {
         QPainter p(&picMenuIcon_);
-        p.fillRect(QRect(margin, margin, 15 - 2 * margin, 15 - 2 * margin),
+        p.fillRect(QRect(margin, margin, 16 - 2 * margin, 16 - 2 * margin),
                    QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    }
+    // A caption drawn before keeps its two pictures: a rebuild paints over them.
+    const modODMenus::OdmPicture* known = modODMenus::odmPictures.find(key);
+    const auto inList = [this](int id) { return id > 1000 && id - 1000 <= imgMenuPics_.size(); };
+    if (known && inList(known->picture) && inList(known->mask)) {
+        imgMenuPics_[known->picture - 1001] = picMenuIcon_;
+        picMenuIcon_.fill(Qt::black);
+        imgMenuPics_[known->mask - 1001] = picMenuIcon_;
+        return;
     }
     const int picture = addMenuPicToImageList();
     picMenuIcon_.fill(Qt::black);

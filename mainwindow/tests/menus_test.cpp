@@ -177,13 +177,19 @@ TEST_F(MenusTest, MenuBuildRegistersConstantsColoursAndPalette)
 
 TEST_F(MenusTest, ColourSwatchesGoToThePictureList)
 {
+    modODMenus::odmPictures.clear();
     frmZorv& w = load();
-    // Each of the two builds of the start-up draws 26 swatches, picture and mask each.
-    EXPECT_EQ(w.imgMenuPics().size(), 2 * 2 * 26);
-    const int before = int(w.imgMenuPics().size());
-    w.buildMenus(); // a rebuild registers the pictures it adds, black first
-    EXPECT_EQ(*modODMenus::odmPictures.find("Schwarz"),
-              (modODMenus::OdmPicture{1001 + before, 1002 + before}));
+    // 26 swatches, picture and mask each, black first; rebuilds paint over them.
+    EXPECT_EQ(w.imgMenuPics().size(), 2 * 26);
+    EXPECT_EQ(*modODMenus::odmPictures.find("Schwarz"), (modODMenus::OdmPicture{1001, 1002}));
+    // Each caption keeps its pair: the English captions add theirs once, switches add nothing.
+    w.pkSP_Click(2);
+    w.pkSP_Click(1);
+    const qsizetype bothLanguages = w.imgMenuPics().size();
+    w.pkSP_Click(2);
+    w.pkSP_Click(1);
+    EXPECT_EQ(w.imgMenuPics().size(), bothLanguages);
+    EXPECT_EQ(modODMenus::odmPictures.find("Schwarz")->picture, 1001);
     // Margin 0 fills the whole square.
     w.drawColorIcon("Probe", 0x0000FF, 0);
     const QImage& swatch = w.imgMenuPics()[w.imgMenuPics().size() - 2];
