@@ -179,6 +179,10 @@ void frmAbf::load()
     rTxt_->resize(toPixels(messageWidth_, this), toPixels(messageHeight_, this));
     const double height = messageHeight_ + buttonHeight + 500;
     width = std::max(width, (buttonWidth + margin) * (query_.buttonsMinus1 + 1) + margin);
+    // Wide enough for its own title beside the window manager's icon and buttons.
+    constexpr int titleBarExtras = 120; // pixels
+    width = std::max(width, toTwips(QFontMetricsF(QApplication::font()).horizontalAdvance(
+                                        query_.title) + titleBarExtras, this));
     setFixedSize(toPixels(width, this), toPixels(height, this));
     placeButtons();
 

@@ -5,7 +5,9 @@
 #include "services/ui/twips.h"
 #include "windowtestsupport.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +69,15 @@ TEST_F(MsgDialogTest, CaptionCodesBecomeButtonTextsOfTheCurrentLanguage)
     EXPECT_EQ(ComBas::buttonCaption(u"Später"_qs), u"Später"_qs);
     ComBas::showMsg(u"x"_qs, u"OO"_qs, {}, {}, u"T"_qs, 0, u"0"_qs, 0);
     EXPECT_EQ(asked.buttons.size(), 1);
+}
+
+TEST_F(MsgDialogTest, ANarrowMessageStillHasRoomForItsTitle)
+{
+    MsgQuery q = query(0, 0, u"1/0"_qs);
+    q.title = u"Fehler beim Berechnen einer sehr langen Formel"_qs;
+    frmAbf dialog(q);
+    open(dialog);
+    EXPECT_GT(dialog.width(), QFontMetrics(QApplication::font()).horizontalAdvance(q.title));
 }
 
 TEST_F(MsgDialogTest, OneButtonIsCentredDefaultAndCancel)
