@@ -6,6 +6,7 @@
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/statbar.h"
+#include "services/ui/qtlanguage.h"
 #include "services/texts.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
@@ -295,6 +296,7 @@ void frmZorv::buildInsertMenus()
 void frmZorv::showLanguage()
 {
     const bool german = ComBas::langOffset == 0;
+    ComBas::followLanguageInQtDialogs(german);
     menus_->toolButton(MainMenus::GermanButton)->setChecked(german);
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
     menus_->pkSP[1]->setChecked(german);
