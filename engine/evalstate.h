@@ -4,6 +4,7 @@
 #include "engine/userconsts.h"
 #include "engine/uservars.h"
 #include "math/unitconversion.h"
+#include "matrixstore/dataexchange.h"
 #include "matrixstore/matrixstore.h"
 #include "services/progress.h"
 
@@ -88,6 +89,10 @@ struct EvalState {
     cUserVars userVars;
     UserConstants userConsts;
     MatrixStore matrices; // userFields, tempFields, tempFieldCounter, dataNameList
+    // Set while the cells of imported data are evaluated: only numbers, operators, constants,
+    // variables and pure functions; the function library refuses every other built-in.
+    bool restrictedEvaluation = false;
+    DataExchangeHost* dataHost = nullptr; // clipboard, file dialogs, editor and spreadsheet view
 
     // Plot state a top-level compile resets: [0] hold the old curves, [1] clear before the next.
     std::array<bool, 2> holdFlags{false, true};

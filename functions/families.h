@@ -77,6 +77,12 @@ enum Code { Matrix, Merge, Identity, Unitvec, Size, Rename, Delete };
 void evaluate(FunctionCall& call, int code);
 } // namespace datasets
 
+namespace dataexchange {
+enum Code { Load, Save, Edit };
+// Data import from text files and the clipboard, export as text, and the views of a matrix.
+void evaluate(FunctionCall& call, int code);
+} // namespace dataexchange
+
 // The names whose family this build does not provide: the arguments are taken (so that the
 // failure shows the whole call) and the call fails with a clear text.
 void notAvailable(FunctionCall& call, int code);

@@ -41,6 +41,7 @@ inline constexpr int OnlyMatrices = 4007;
 inline constexpr int NoComplex = 4008;
 inline constexpr int NoMatrices = 4009;
 inline constexpr int NotAvailable = 4090;
+inline constexpr int Restricted = 4091; // a built-in the cells of imported data may not call
 inline constexpr int MathDomain = 4091; // a math routine's own failure text
 } // namespace FailureNumber
 

@@ -2,6 +2,7 @@
 
 #include "functions/calltext.h"
 #include "functions/functioncall.h"
+#include "functions/families.h"
 #include "functions/functiontable.h"
 #include "functions/namedmatrixcall.h"
 
@@ -12,11 +13,14 @@
 #include "services/numberformat.h"
 #include "services/texts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
 
 constexpr double kExpOverflowValue = 1e250;
+constexpr int kRestrictedText = 3458; // not allowed in imported data
 
 // Numbers of the platform's failures as the failure handler sees them.
 int failureNumber(checked::ArithmeticError::Kind kind)
@@ -111,8 +115,26 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     return stack.Peek(isMatrix, imag);
 }
 
+namespace {
+
+// The families that only calculate: the cells of imported data may call them.
+bool isPureFamily(Branch branch)
+{
+    constexpr Branch kPure[] = {elementary::evaluate,   complexparts::evaluate,
+                                numberbase::evaluate,   datetime::evaluate,
+                                argumentlists::evaluate, gammaerror::evaluate,
+                                distributions::evaluate, integralfunctions::evaluate,
+                                polynomials::evaluate,  cylinder::evaluate,
+                                fieldformulas::evaluate};
+    return std::find(std::begin(kPure), std::end(kPure), branch) != std::end(kPure);
+}
+
+} // namespace
+
 void FunctionLibrary::run(FunctionCall& call, const Entry* entry) const
 {
+    if (call.state().restrictedEvaluation && (!entry || !isPureFamily(entry->branch)))
+        FunctionCall::raise(FailureNumber::Restricted, ComBas::resText(kRestrictedText, call.name()));
     if (!entry || entry->valueCount != 0) call.pop(); // the last argument
     if (entry) {
         if (entry->body)

@@ -142,28 +142,6 @@ bool isRichTextName(const QString& path)
     return path.right(4).compare(u".RTF", Qt::CaseInsensitive) == 0;
 }
 
-QByteArray encodePlainText(const QString& text)
-{
-    bool lossless = true;
-    const QByteArray ansi = ansi::toCp1252(text, &lossless);
-    if (lossless)
-        return ansi;
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-QString decodePlainText(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return ansi::fromCp1252(bytes);
-}
-
 bool writeContentFile(const QString& path, const QString& text, const QFont& font,
                       const QColor& colour, QString& error, FileForm form)
 {
@@ -173,7 +151,7 @@ bool writeContentFile(const QString& path, const QString& text, const QFont& fon
         fillDocument(doc, text, font, colour);
         bytes = rtf::write(doc);
     } else {
-        bytes = encodePlainText(text);
+        bytes = ansi::encodePlainText(text);
     }
     const atomicwrite::Result written = atomicwrite::writeFile(path, bytes);
     if (!written)
@@ -206,7 +184,7 @@ ContentRead readContentFile(const QString& path, FileForm form)
         result.partial = !rtf::readBytes(bytes, doc).complete;
         text = crlf::text(doc);
     } else {
-        text = decodePlainText(bytes);
+        text = ansi::decodePlainText(bytes);
     }
     // Any line break of the file becomes CR LF.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

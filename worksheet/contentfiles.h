@@ -21,11 +21,6 @@ QString headerLine(const QDateTime& when);
 
 bool isRichTextName(const QString& path);
 
-// Plain text in Windows-1252 when every character fits, else UTF-8 with a byte-order mark.
-QByteArray encodePlainText(const QString& text);
-// UTF-8 when the bytes carry the mark or are valid UTF-8, else Windows-1252.
-QString decodePlainText(const QByteArray& bytes);
-
 // The form of a file: by its name, or rich text whatever the name (the autosave file).
 enum class FileForm { ByName, RichText };
 

@@ -101,7 +101,7 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
         const char* name;
         int values;
     } cases[] = {{"ANIMATE", 7}, {"PLOT", 9}, {"FILLCURVE", 4},
-                 {"PLOTPC", 6},  {"LOAD", 5}, {"CHOOSECOLORTABLE", 3},
+                 {"PLOTPC", 6},  {"VIEWCURVELEGEND", 2}, {"CHOOSECOLORTABLE", 3},
                  {"XLIMIT", 2},  {"HOLD", 1}};
     for (const auto& c : cases) {
         stack.clear();

@@ -1,5 +1,7 @@
 #include "platform/core/ansi.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace ansi {
@@ -58,6 +60,28 @@ QString fromCp1252(QByteArrayView bytes)
         out.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
     }
     return out;
+}
+
+QByteArray encodePlainText(const QString& text)
+{
+    bool lossless = true;
+    const QByteArray ansi = ansi::toCp1252(text, &lossless);
+    if (lossless)
+        return ansi;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString decodePlainText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return ansi::fromCp1252(bytes);
 }
 
 } // namespace ansi

@@ -64,13 +64,28 @@ public:
     QString last;
 };
 
+// The clipboard in memory; no dialogs (they answer as cancelled) and no spreadsheet.
+class EvalDriver::MemoryDataHost : public DataExchangeHost {
+public:
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    void showTextEditor(const QString& text, const QString&) override { editorTexts.append(text); }
+    bool showInSpreadsheet(const QString&, const QString&) override { return false; }
+    QString clipboard;
+    QStringList editorTexts;
+};
+
 EvalDriver::EvalDriver(const Options& options)
-    : messages_(std::make_unique<CapturedMessages>())
+    : messages_(std::make_unique<CapturedMessages>()),
+      dataHost_(std::make_unique<MemoryDataHost>())
 {
     modParser::initParser(state_, 8);
     installComputation(state_);
     state_.messages = messages_.get();
     state_.progress = &progress_;
+    state_.dataHost = dataHost_.get();
     matrixText_ = std::make_unique<StoreMatrixText>(state_.matrices, &progress_);
     startsettings::readEvaluationSettings(state_);
     applyOptions(state_, options);
@@ -79,6 +94,16 @@ EvalDriver::EvalDriver(const Options& options)
 }
 
 EvalDriver::~EvalDriver() = default;
+
+QString& EvalDriver::clipboard()
+{
+    return dataHost_->clipboard;
+}
+
+const QStringList& EvalDriver::editorTexts() const
+{
+    return dataHost_->editorTexts;
+}
 
 QString EvalDriver::evaluateLine(const QString& line)
 {

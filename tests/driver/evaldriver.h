@@ -30,16 +30,22 @@ public:
     QString evaluateLine(const QString& line);
 
     EvalState& state() { return state_; }
+    // The clipboard text that load(#) reads and save(...; #) writes.
+    QString& clipboard();
+    // The texts edit() sent to new editor windows.
+    const QStringList& editorTexts() const;
     // The last progress text, as the status bar would show it.
     const QString& progressText() const { return progress_.shown(); }
 
 private:
     class CapturedMessages;
+    class MemoryDataHost;
 
     EvalState state_;
     ProgressText progress_;
     std::unique_ptr<MatrixTextForm> matrixText_;
     std::unique_ptr<CapturedMessages> messages_;
+    std::unique_ptr<MemoryDataHost> dataHost_;
     std::unique_ptr<WorksheetEditor> editor_;
 };
 

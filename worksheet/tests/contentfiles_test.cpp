@@ -1,5 +1,6 @@
 #include "worksheet/contentfiles.h"
 
+#include "platform/core/ansi.h"
 #include "platform/core/atomicwrite.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
@@ -97,11 +98,11 @@ TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
 
 TEST_F(ContentFileTest, PlainTextEncodings)
 {
-    EXPECT_EQ(contentfiles::encodePlainText("Länge"), QByteArray("L\xE4nge"));
-    EXPECT_EQ(contentfiles::encodePlainText("x→y"), QByteArray("\xEF\xBB\xBFx\xE2\x86\x92y"));
-    EXPECT_EQ(contentfiles::decodePlainText("L\xE4nge"), "Länge");
-    EXPECT_EQ(contentfiles::decodePlainText("L\xC3\xA4nge"), "Länge");
-    EXPECT_EQ(contentfiles::decodePlainText("\xEF\xBB\xBFx"), "x");
+    EXPECT_EQ(ansi::encodePlainText("Länge"), QByteArray("L\xE4nge"));
+    EXPECT_EQ(ansi::encodePlainText("x→y"), QByteArray("\xEF\xBB\xBFx\xE2\x86\x92y"));
+    EXPECT_EQ(ansi::decodePlainText("L\xE4nge"), "Länge");
+    EXPECT_EQ(ansi::decodePlainText("L\xC3\xA4nge"), "Länge");
+    EXPECT_EQ(ansi::decodePlainText("\xEF\xBB\xBFx"), "x");
 }
 
 TEST_F(ContentFileTest, FailedSaveIsReportedAndNothingElseHappens)

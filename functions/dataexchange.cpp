@@ -1,0 +1,146 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "matrixstore/dataexchange.h"
+#include "matrixstore/matrixtext.h"
+#include "platform/core/runtime.h"
+#include "services/names.h"
+#include "services/rtfescape.h"
+#include "services/texts.h"
+
+namespace dataexchange {
+
+namespace {
+
+constexpr int kEditTitle = 1956;     // "Daten/Matrix bearbeiten"
+constexpr int kNoSpreadsheet = 3962; // no spreadsheet application
+constexpr int kRestrictedText = 3458;
+
+// True when the formula names a matrix (data set): imported cells may not read the store.
+bool namesMatrix(const MatrixStore& store, const QString& formula)
+{
+    QString name;
+    for (const QChar c : formula + QLatin1Char(' ')) {
+        if (ComBas::nameChars.contains(c, Qt::CaseInsensitive)) {
+            name += c;
+            continue;
+        }
+        if (!name.isEmpty() && store.isDataName(name))
+            return true;
+        name.clear();
+    }
+    return false;
+}
+
+// A cell of imported data that is no plain number: evaluated in the restricted mode.
+std::optional<CellValue> evaluatePiece(FunctionCall& call, const QString& piece, QString& error)
+{
+    EvalState& state = call.state();
+    if (namesMatrix(state.matrices, piece)) {
+        error = ComBas::resText(kRestrictedText, ComBas::rtfEscape(piece.trimmed()));
+        return std::nullopt;
+    }
+    const bool restricted = state.restrictedEvaluation;
+    const int resultType = state.resultType;
+    state.restrictedEvaluation = true;
+    state.resultType = -1;
+    CellValue v;
+    v.re = modParser::evalToDouble(state, modParser::normalizeFormula(piece, true), call.variables(),
+                                  v.im);
+    const bool matrix = state.resultType == ResultType::MatrixStored;
+    state.restrictedEvaluation = restricted;
+    state.resultType = resultType;
+    if (!state.evalErrorText.isEmpty()) {
+        error = state.evalErrorText;
+        return std::nullopt;
+    }
+    if (matrix) {
+        error = ComBas::resText(kRestrictedText, ComBas::rtfEscape(piece.trimmed()));
+        return std::nullopt;
+    }
+    return v;
+}
+
+void load(FunctionCall& call)
+{
+    ImportRequest request;
+    request.separator = call.text(call.last().item);
+    request.decimalSign = call.text(call.popNumber());
+    request.headerLines = std::max(rt::clng(call.popNumber()), 0);
+    request.dataType = call.text(call.popNumber()).trimmed();
+    request.file = call.text(call.popNumber());
+    EvalState& state = call.state();
+    const ImportResult r = importData(
+        state.matrices, state.dataHost, state.progress,
+        [&](const QString& piece, QString& error) { return evaluatePiece(call, piece, error); },
+        request);
+    if (r.id > 0 && r.errorText.isEmpty()) {
+        state.resultType = ResultType::MatrixStored;
+        call.pushMatrix(r.id, r.imagId);
+        return;
+    }
+    state.resultType = ResultType::Command;
+    call.push(1.0);
+    state.evalErrorText = r.errorText.isEmpty() ? ComBas::resText(3956) : r.errorText;
+}
+
+void save(FunctionCall& call)
+{
+    ExportRequest request;
+    request.separator = call.text(call.last().item);
+    request.decimalSign = call.text(call.popNumber());
+    request.numberFormat = call.text(call.popNumber());
+    request.file = call.text(call.popNumber());
+    const StackValue v = call.pop();
+    request.value = v.item;
+    request.isMatrix = v.isMatrix;
+    request.imagPart = v.complexPart;
+    call.push(1.0);
+    EvalState& state = call.state();
+    state.resultType = ResultType::Command;
+    if (!state.evalErrorText.isEmpty())
+        return;
+    StoreMatrixText textForm(state.matrices, state.progress);
+    state.evalErrorText = exportData(state.matrices, state.dataHost, textForm, request);
+}
+
+void edit(FunctionCall& call)
+{
+    const int mode = rt::clng(call.last().item);
+    const StackValue v = call.pop();
+    call.push(1.0);
+    if (!v.isMatrix)
+        call.refuseNumber();
+    EvalState& state = call.state();
+    state.resultType = ResultType::Command;
+    MatrixStore& store = state.matrices;
+    const int id = rt::clng(v.item);
+    StoreMatrixText textForm(store, state.progress);
+    const QString text = editText(store, textForm, id);
+    const QString name = store.matrixCommand(QStringLiteral("getmatrixname"), id).value.toString();
+    DataExchangeHost* host = state.dataHost;
+    if (!host)
+        return;
+    if (mode != 1) {
+        host->showTextEditor(text, name);
+        return;
+    }
+    if (!host->showInSpreadsheet(text, name))
+        state.messageDisplay().showMessage(ComBas::resText(kNoSpreadsheet), QStringLiteral("OO"),
+                                           ComBas::resText(kEditTitle), QStringLiteral("0"), 4);
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    switch (code) {
+    case Load: load(call); break;
+    case Save: save(call); break;
+    case Edit: edit(call); break;
+    }
+}
+
+} // namespace dataexchange

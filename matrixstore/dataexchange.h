@@ -1,0 +1,76 @@
+#pragma once
+
+#include "matrixstore/matrixdefinition.h"
+#include "matrixstore/matrixstore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class MatrixTextForm;
+class ProgressDisplay;
+
+// What the data import and export need of the window layer: the clipboard's plain text, the
+// file dialogs, the text editor windows and the spreadsheet view. The main window and the test
+// driver install one.
+class DataExchangeHost {
+public:
+    virtual ~DataExchangeHost() = default;
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+    // Full paths of the chosen files; empty when the dialog was cancelled.
+    virtual QStringList chooseOpenFiles(const QString& title, const QString& startPath) = 0;
+    virtual QString chooseSaveFile(const QString& title, const QString& startPath) = 0;
+    // A new text editor window holding the text, tagged with the name.
+    virtual void showTextEditor(const QString& text, const QString& name) = 0;
+    // The matrix text (tabs between cells) in the desktop's spreadsheet application; false when
+    // there is none.
+    virtual bool showInSpreadsheet(const QString& tabText, const QString& sheetName) = 0;
+};
+
+// "point", "comma", "semicolon", "tab", "space", "newline" (case ignored) as their characters;
+// any other text unchanged.
+QString separatorFromName(const QString& name);
+
+// A piece of data that is no plain number; nullopt with errorText when it may not be evaluated
+// or fails.
+using PieceEvaluator = std::function<std::optional<CellValue>(const QString&, QString& errorText)>;
+
+struct ImportRequest {
+    QString file;          // "#" the clipboard; empty or missing: the open dialog
+    QString dataType;      // "all" or one letter a piece, "n" leaving a piece out
+    int headerLines = 0;
+    QString decimalSign;
+    QString separator;
+};
+
+struct ImportResult {
+    int id = 0;
+    int imagId = 0;
+    QString errorText;
+};
+
+// load(): the data of one or several text files, or of the clipboard, into a new temporary.
+// Settings entry 22 keeps the first file chosen in the dialog.
+ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisplay* progress,
+                        const PieceEvaluator& evaluate, const ImportRequest& request);
+
+struct ExportRequest {
+    double value = 0.0;    // a matrix id, or the real part of a number
+    bool isMatrix = false;
+    double imagPart = 0.0; // the id of the imaginary-part matrix, or the imaginary part
+    QString file;          // "#" the clipboard; empty: the save dialog
+    QString numberFormat;  // "default": the configured format
+    QString decimalSign;
+    QString separator;
+};
+
+// save(): the text form of a matrix, or a number, into a file or onto the clipboard. Returns
+// the error text (empty on success).
+QString exportData(MatrixStore& store, DataExchangeHost* host, MatrixTextForm& textForm,
+                   const ExportRequest& request);
+
+// The text of a matrix for edit(): tabs between the cells, the configured format.
+QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);
