@@ -1,6 +1,9 @@
 #include "services/ui/runtimeerrorbox.h"
 
+#include "services/rtfescape.h"
 #include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/msgdialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +11,10 @@
 #include <QUrl>
 
 namespace ComBas {
+
 namespace {
+
+constexpr int kTextNoProgramFor = 3469;
 
 QMessageBox::Icon messageIcon(SystemBox::Icon icon)
 {
@@ -86,7 +92,14 @@ int MessageBoxDesktop::showBox(const SystemBox& box)
 
 bool MessageBoxDesktop::openUrl(const QUrl& url)
 {
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // No mail program or browser took it: the user gets the address instead.
+    const QString address = url.scheme() == u"mailto" ? url.path() : url.toString();
+    QWidget* main = appWindows().mainWindow;
+    showMsg(resText(kTextNoProgramFor, rtfEscape(address)), QStringLiteral("OO"), {}, {},
+            main ? main->windowTitle() : QString(), 0, QStringLiteral("0"), 1);
+    return false;
 }
 
 } // namespace ComBas

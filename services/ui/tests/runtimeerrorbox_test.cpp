@@ -2,6 +2,9 @@
 
 #include "services/runtimeerror.h"
 #include "services/texts.h"
+#include "platform/core/keystate.h"
+
+#include <QUrl>
 
 #include <QPushButton>
 
@@ -61,6 +64,30 @@ TEST(RuntimeErrorBox, ButtonsMapToAnswers)
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Retry), ComBas::AnswerRetry);
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::Cancel), ComBas::AnswerCancel);
     EXPECT_EQ(ComBas::boxAnswer(QMessageBox::NoButton), ComBas::AnswerCancel);
+}
+
+} // namespace
+
+namespace {
+
+// The offscreen platform has no mail program or browser: the user is given the address.
+TEST(RuntimeErrorBox, AnAddressNoProgramOpensIsShownToTheUser)
+{
+    ComBas::langOffset = 3000;
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+        asked.push_back(q);
+        return 0;
+    });
+    ComBas::MessageBoxDesktop desktop;
+    EXPECT_FALSE(desktop.openUrl(QUrl("mailto:feedback@example.org?subject=Feedback")));
+    EXPECT_FALSE(desktop.openUrl(QUrl("http://example.org/zorvan")));
+    ComBas::langOffset = 0;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text.trimmed(),
+              "No mail program or browser could open the address. Please use it directly: "
+              "feedback@example.org");
+    EXPECT_TRUE(asked[1].text.contains("http://example.org/zorvan")) << asked[1].text.toStdString();
 }
 
 } // namespace
