@@ -1,24 +1,190 @@
 #include "internet/updatecheck.h"
 
+#include "internet/http.h"
+#include "platform/core/programfolder.h"
+#include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/msgdialog.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
 #include <QWidget>
+
+#include <cmath>
+#include <limits>
 
 namespace ComBas {
 namespace {
-constexpr int kTextNotAvailable = 3470;
-constexpr int kStyleInformation = 1;
+
+constexpr int kTextConnect = 3700;
+constexpr int kTextConnecting = 3701;
+constexpr int kTextQuerying = 3703;
+constexpr int kTextNoUpdate = 3704;
+constexpr int kTextTransmissionError = 3705;
+constexpr int kTextTitleSuffix = 3706;
+constexpr int kTextOffer = 3707;
+constexpr int kTextOfferVersions = 3708;
+constexpr int kTextOfferQuestion = 3709;
+constexpr int kStyleInfo = 151;
+constexpr int kStyleQuestion = 152;
+constexpr qint64 kReplyLimit = 5000;
+
+UpdateHost& updateHost()
+{
+    static UpdateHost host;
+    return host;
+}
+
+constexpr int kTextNoConnection = 3060;
+constexpr int kTextTryAgain = 3061;
+constexpr int kStyleRetry = 3;
+constexpr int kRetryWaitMs = 5000;
+
+void waitBeforeRetry(const UpdateHost& host)
+{
+    QCoreApplication::processEvents();
+    if (host.wait) {
+        host.wait(kRetryWaitMs);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(kRetryWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The service address, or empty when it is off and the user gives up (silent: at once). An
+// address that is off stands for a missing connection.
+QString openService(const UpdateHost& host, bool silent)
+{
+    for (;;) {
+        QString base = internet::serviceBase(internet::Service::Update);
+        if (!base.isEmpty() || silent)
+            return base;
+        const QString text = resText(kTextNoConnection) + QStringLiteral("0)") + resText(kTextTryAgain);
+        if (showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {},
+                    QStringLiteral("Internet-Update"), 1, QStringLiteral("0"), kStyleRetry)
+            != 0)
+            return {};
+        waitBeforeRetry(host);
+    }
+}
+
+void showHint(const QString& text)
+{
+    if (appWindows().showHint)
+        appWindows().showHint(text);
+}
+
+void endCheck()
+{
+    const AppWindows& app = appWindows();
+    if (app.showHint && !(app.hintText && app.hintText().startsWith(u'>')))
+        app.showHint(QString());
+}
+
+QString versionQuery()
+{
+    return QStringLiteral("/lx/zvUpdate/version.php?un=");
+}
+
 } // namespace
+
+void setUpdateHost(UpdateHost host)
+{
+    updateHost() = std::move(host);
+}
+
+std::optional<int> versionComparison(const QString& reply)
+{
+    const QString digits = QString(reply).remove(u'.').trimmed();
+    bool numeric = false;
+    const double value = digits.toDouble(&numeric);
+    if (!numeric || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+QString updaterCommandLine(const QString& title, const QString& product,
+                           const QString& installedVersion, int updateNumber)
+{
+    QString field0 = installedVersion;
+    if (title.size() > product.size())
+        field0 += u' ' + title.mid(product.size()).trimmed();
+    return QStringList{field0, product, QString(), QStringLiteral("0"),
+                       QString::number(updateNumber), QString::number(langOffset)}
+        .join(fieldSep);
+}
 
 void checkForUpdate(bool silent)
 {
-    if (silent)
+    const UpdateHost& host = updateHost();
+    const QString title = host.title;
+    const QString boxTitle = title + resText(kTextTitleSuffix);
+    const QString installed = host.version;
+
+    if (!silent
+        && showMsg(resText(kTextConnect), QStringLiteral("OO"), QStringLiteral("AA"), {}, title,
+                   1, QStringLiteral("0"), kStyleInfo)
+               != 0)
+        return endCheck();
+    QCoreApplication::processEvents();
+
+    for (;;) {
+        showHint(resText(kTextConnecting));
+        const QString base = openService(host, silent);
+        if (base.isEmpty())
+            return endCheck();
+        showHint(resText(kTextQuerying));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        const std::optional<QByteArray> body =
+            internet::httpGet(base, versionQuery(), {.maxBytes = kReplyLimit, .cutLonger = true});
+        const QString reply = body ? QString::fromLatin1(*body).trimmed() : QString();
+        const QString digits = QString(reply).remove(u'.').trimmed();
+        bool numeric = false;
+        digits.toDouble(&numeric);
+        if (!numeric) {
+            if (showMsg(resText(kTextTransmissionError), QStringLiteral("JJ"),
+                        QStringLiteral("NN"), {}, boxTitle, 1, QStringLiteral("1"),
+                        kStyleQuestion)
+                == 0)
+                continue;
+            return endCheck();
+        }
+        const std::optional<int> offered = versionComparison(reply);
+        if (!offered)
+            return endCheck();
+        const std::optional<int> own = versionComparison(installed);
+        if (!own || *offered <= *own) {
+            if (!silent)
+                showMsg(resText(kTextNoUpdate), QStringLiteral("OO"), {}, {}, boxTitle, 0,
+                        QStringLiteral("0"), kStyleInfo);
+            return endCheck();
+        }
+        const QString offer = resText(kTextOffer, title)
+                              + resText(kTextOfferVersions, QStringList{installed, reply.left(8)})
+                              + resText(kTextOfferQuestion, title);
+        if (showMsg(offer, QStringLiteral("JJ"), QStringLiteral("NN"), {}, boxTitle, 1,
+                    QStringLiteral("0"), kStyleQuestion)
+            != 0)
+            return endCheck();
+
+        const QString folder = programfolder::path();
+        const QString& program = host.updater;
+        const QStringList arguments{updaterCommandLine(title, host.product, installed, *offered)};
+        const bool started = host.startDetached ? host.startDetached(program, arguments, folder)
+                                                : QProcess::startDetached(program, arguments, folder);
+        if (!started)
+            return endCheck();
+        if (host.saveAndExit)
+            host.saveAndExit();
         return;
-    QWidget* main = appWindows().mainWindow;
-    showMsg(resText(kTextNotAvailable), QStringLiteral("OO"), {}, {},
-            main ? main->windowTitle() : QString(), 0, QStringLiteral("0"), kStyleInformation);
+    }
 }
 
 } // namespace ComBas

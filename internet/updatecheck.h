@@ -1,9 +1,38 @@
 #pragma once
 
-// The update check. This build has no update service to ask: the silent check at start-up says
-// nothing, and a check the user asks for tells that it is not available.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The update check: asks the update service for the newest version, offers a newer one and
+// hands it to the update assistant lx_update, then saves the state and ends the program.
 namespace ComBas {
 
+// What the check needs of the running program; the main window installs it when it loads.
+struct UpdateHost {
+    QString title;   // "Zorvan Pro BETA"
+    QString product; // "Zorvan Pro"
+    QString version; // display form, "2.04.013"
+    QString updater; // the path of lx_update beside the program
+    // Starts the program detached with these arguments in the folder; false when it cannot.
+    std::function<bool(const QString& program, const QStringList& arguments,
+                       const QString& folder)> startDetached;
+    std::function<void()> saveAndExit; // saves the state and ends the program
+    std::function<void(int ms)> wait;  // the pause before a retry; blocks no repaint
+};
+void setUpdateHost(UpdateHost host);
+
+// silent: the check at start-up, which says nothing when there is no connection or no update.
 void checkForUpdate(bool silent);
+
+// The comparison number of a version: its digits without the points, "2.04.013" -> 204013.
+// Nothing when the rest is not a number or does not fit a signed 32-bit number.
+std::optional<int> versionComparison(const QString& reply);
+
+// The one argument of lx_update: six fields joined by fieldSep.
+QString updaterCommandLine(const QString& title, const QString& product,
+                           const QString& installedVersion, int updateNumber);
 
 } // namespace ComBas

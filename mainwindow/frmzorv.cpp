@@ -4,6 +4,7 @@
 #include "functions/computation.h"
 #include "functions/functionlibrary.h"
 #include "functions/statushint.h"
+#include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/panelsplitter.h"
@@ -308,6 +309,20 @@ void frmZorv::registerWindows()
     app.showHint = [this](const QString& text) {
         statBar_->setPanelText(QStringLiteral("hint"), text);
     };
+    app.hintText = [this] { return statBar_->panelText(QStringLiteral("hint")); };
+    ComBas::setUpdateHost({.title = program::title(),
+                           .product = program::productName(),
+                           .version = program::versionNumber(program::versionMajor,
+                                                             program::versionMinor,
+                                                             program::versionRevision),
+                           .updater = QCoreApplication::applicationDirPath()
+                                      + QStringLiteral("/lx_update"),
+                           .startDetached = {},
+                           .saveAndExit = [this] {
+                               taskCom(taskSaveAndExit);
+                               endProgram();
+                           },
+                           .wait = {}});
     registerConstantsPage(*state_, [this] { taskCom(taskSaveUserConsts); });
 }
 

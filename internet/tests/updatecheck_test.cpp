@@ -1,8 +1,15 @@
 #include "internet/updatecheck.h"
 
 #include "platform/core/keystate.h"
+#include "services/settings.h"
 #include "services/texts.h"
+#include "services/ui/appwindows.h"
 #include "services/ui/rtfplain.h"
+#include "tests/support/testprogramfolder.h"
+#include "updater/tests/servers.h"
+
+#include <QDir>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -10,19 +17,169 @@
 
 namespace {
 
-TEST(UpdateCheck, SaysNothingWhenSilentAndNotAvailableWhenAsked)
+QString plain(int id)
 {
-    std::vector<modal::Question> asked;
-    modal::ScopedHook hook([&asked](const modal::Question& q) {
-        asked.push_back(q);
+    return ComBas::rtfToPlain(ComBas::resText(id));
+}
+
+// A program folder whose update service is the local server, and a host that records what the
+// check starts instead of starting it.
+class UpdateCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(folder.filePath(QStringLiteral("files")));
+        setService(server.base());
+        ComBas::setUpdateHost({.title = QStringLiteral("Zorvan Pro BETA"),
+                               .product = QStringLiteral("Zorvan Pro"),
+                               .version = QStringLiteral("2.04.013"),
+                               .updater = QStringLiteral("/opt/zv/lx_update"),
+                               .startDetached =
+                                   [this](const QString& program, const QStringList& arguments,
+                                          const QString&) {
+                                       started.push_back(program);
+                                       started.append(arguments);
+                                       return true;
+                                   },
+                               .saveAndExit = [this] { ++exits; },
+                               .wait = [this](int ms) { waited.push_back(ms); }});
+        ComBas::appWindows().showHint = [this](const QString& text) { hint = text; };
+        ComBas::appWindows().hintText = [this] { return hint; };
+    }
+    void TearDown() override
+    {
+        ComBas::setUpdateHost({});
+        ComBas::appWindows().reset();
+        ComBas::langOffset = 0;
+    }
+    void setService(const QString& base)
+    {
+        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("services/update"), base);
+    }
+    // Runs the check, answering every question with yes/OK but question 3705 with No.
+    std::vector<modal::Question> check(bool silent)
+    {
+        std::vector<modal::Question> asked;
+        modal::ScopedHook hook([&asked](const modal::Question& q) {
+            asked.push_back(q);
+            return std::optional<int>(q.text == plain(3705) ? 1 : 0);
+        });
+        ComBas::checkForUpdate(silent);
+        return asked;
+    }
+
+    TestProgramFolder folder;
+    LocalHttpServer server;
+    QStringList started;
+    int exits = 0;
+    std::vector<int> waited;
+    QString hint = QStringLiteral("old");
+};
+
+TEST_F(UpdateCheck, ComparesTheDigitsOfTheVersion)
+{
+    const std::vector<std::pair<QString, std::optional<int>>> cases{
+        {"2.04.013", 204013}, {" 2.04.014 ", 204014}, {"2.4.14", 2414},
+        {"10.00.000", 1000000}, {"Error", std::nullopt}, {"", std::nullopt},
+        {"99.99.999999", std::nullopt}};
+    for (const auto& [reply, number] : cases)
+        EXPECT_EQ(ComBas::versionComparison(reply), number) << reply.toStdString();
+}
+
+TEST_F(UpdateCheck, OffersANewerVersionAndHandsItToTheUpdater)
+{
+    server.files[QStringLiteral("/lx/zvUpdate/version.php?un=")] = "  2.04.014\r\n";
+    const auto asked = check(false);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, plain(3700));
+    EXPECT_TRUE(asked[1].text.startsWith(ComBas::rtfToPlain(ComBas::resText(3707, "Zorvan Pro BETA"))));
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("2.04.014")));
+    EXPECT_EQ(server.requested, QStringList{QStringLiteral("/lx/zvUpdate/version.php?un=")});
+    const QString fields = QStringList{"2.04.013 BETA", "Zorvan Pro", "", "0", "204014", "0"}
+                               .join(ComBas::fieldSep);
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/opt/zv/lx_update"), fields}));
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(UpdateCheck, AnswersEachReplyAsThePartSays)
+{
+    struct Case {
+        QByteArray reply;
+        bool silent;
+        std::vector<int> texts; // the questions asked, after the notice 3700 on request
+        bool offer;
+    };
+    const std::vector<Case> cases{
+        {"2.4.14", false, {3704}, false},  {"2.4.14", true, {}, false},
+        {"2.04.013", false, {3704}, false}, {"2.04.013", true, {}, false},
+        {"10.00.000", true, {}, true},     {"Error", true, {3705}, false},
+        {"Error", false, {3705}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString() + (c.silent ? " silent" : " on request"));
+        server.files[QStringLiteral("/lx/zvUpdate/version.php?un=")] = c.reply;
+        started.clear();
+        hint = QStringLiteral("old");
+        const auto asked = check(c.silent);
+        QStringList texts;
+        for (const auto& q : asked)
+            texts << q.text;
+        if (!c.silent)
+            texts.removeFirst();
+        if (c.offer) {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_EQ(started.value(1).split(ComBas::fieldSep).value(4), "1000000");
+            continue;
+        }
+        QStringList expected;
+        for (int id : c.texts)
+            expected << plain(id);
+        EXPECT_EQ(texts, expected);
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(hint, QString());
+    }
+}
+
+TEST_F(UpdateCheck, EnglishTextsSendTheirOffsetAndAnErrorPageCanBeRetried)
+{
+    ComBas::langOffset = 3000;
+    server.files[QStringLiteral("/lx/zvUpdate/version.php?un=")] = "2.04.014";
+    check(true);
+    EXPECT_EQ(started.value(1).split(ComBas::fieldSep).value(5), "3000");
+
+    // A missing page is a transmission error; Yes asks again, and the second reply counts.
+    ComBas::langOffset = 0;
+    started.clear();
+    server.files.clear();
+    server.requested.clear();
+    int questions = 0;
+    modal::ScopedHook hook([&](const modal::Question& q) {
+        if (q.text == plain(3705) && ++questions == 1)
+            server.files[QStringLiteral("/lx/zvUpdate/version.php?un=")] = "2.04.020";
         return std::optional<int>(0);
     });
     ComBas::checkForUpdate(true);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(server.requested.size(), 2);
+    EXPECT_EQ(started.value(1).split(ComBas::fieldSep).value(4), "204020");
+}
+
+TEST_F(UpdateCheck, AServiceThatIsOffIsAMissingConnection)
+{
+    setService(QString());
+    EXPECT_TRUE(check(true).empty());
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&](const modal::Question& q) {
+        asked.push_back(q);
+        return std::optional<int>(asked.size() <= 2 ? 0 : 1);
+    });
     ComBas::checkForUpdate(false);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, ComBas::rtfToPlain(ComBas::resText(3470)));
-    EXPECT_EQ(asked[0].buttons, QStringList{ComBas::resText(1324)});
+    ASSERT_EQ(asked.size(), 3u); // notice, retry question, retry question again
+    EXPECT_TRUE(asked[1].text.startsWith(plain(3060)));
+    EXPECT_EQ(waited, std::vector<int>{5000});
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_EQ(hint, QString());
 }
 
 } // namespace

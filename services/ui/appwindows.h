@@ -21,6 +21,7 @@ struct AppWindows {
     std::function<bool()> keypadOnTopTicked;         // the keypad's check box chkV
     std::function<bool()> mainOnTopTicked;           // the main window's item pkOnTop
     std::function<void(const QString&)> showHint;    // writes the status panel "hint"
+    std::function<QString()> hintText;               // reads it
 
     void reset() { *this = AppWindows{}; }
 };
