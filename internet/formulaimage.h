@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+// The formula picture: the formula text goes to the rendering service, and the PNG picture it
+// answers is shown in the main window's formula box.
+namespace ComBas {
+
+// Letters and digits stay, a blank becomes "+", every other Windows-1252 byte "%HH".
+QString urlEncode(const QString& text);
+
+// Fetches the picture of text into box (rerender: of the text of the last request without
+// rerender). A text that is blank clears the box; a failed fetch keeps the picture shown.
+// Nothing is reported.
+void loadFormulaImage(const QString& text, bool rerender, QLabel* box);
+
+} // namespace ComBas

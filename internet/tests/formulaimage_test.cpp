@@ -1,0 +1,85 @@
+#include "internet/formulaimage.h"
+
+#include "services/paths.h"
+#include "tests/support/testprogramfolder.h"
+#include "updater/tests/servers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UrlEncode, KeepsLettersAndDigitsAndEncodesEveryOtherByte)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"x^2+1", "x%5E2%2B1"},     {QString(QChar(10)), "%0A"}, {"a b", "a+b"},
+        {QString::fromUtf8("ä"), "%E4"}, {"-._*~", "%2D%2E%5F%2A%7E"}, {"", ""},
+        {QString::fromUtf8("€"), "%80"}};
+    for (const auto& [text, encoded] : cases)
+        EXPECT_EQ(ComBas::urlEncode(text), encoded) << text.toStdString();
+}
+
+class FormulaImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(folder.filePath(QStringLiteral("files")));
+        QDir().mkpath(folder.filePath(QStringLiteral("Temporary")));
+        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("services/picture"), server.base());
+        ComBas::helpState().lastFormula.clear();
+    }
+    static QByteArray png(int width)
+    {
+        QImage image(width, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    QStringList temporaryFiles() const
+    {
+        return QDir(folder.filePath(QStringLiteral("Temporary"))).entryList(QDir::Files);
+    }
+
+    TestProgramFolder folder;
+    LocalHttpServer server;
+    QLabel box;
+};
+
+TEST_F(FormulaImage, ShowsThePictureAndKeepsItWhenAFetchFails)
+{
+    server.files[QStringLiteral("/pw.php?input=2%2Ax")] = png(40);
+    ComBas::loadFormulaImage(QString::fromUtf8("2·x"), false, &box);
+    ASSERT_FALSE(box.pixmap().isNull());
+    EXPECT_EQ(box.pixmap().toImage().pixelColor(box.width() / 2, box.height() / 2), Qt::red);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    const qint64 shown = box.pixmap().cacheKey();
+
+    // Missing on the server: the picture stays; re-render sends the stored text again.
+    ComBas::loadFormulaImage(QStringLiteral("y"), false, &box);
+    EXPECT_EQ(box.pixmap().cacheKey(), shown);
+    ComBas::loadFormulaImage(QStringLiteral("ignored"), true, &box);
+    EXPECT_EQ(server.requested,
+              (QStringList{"/pw.php?input=2%2Ax", "/pw.php?input=y", "/pw.php?input=y"}));
+    EXPECT_EQ(ComBas::helpState().lastFormula, QStringLiteral("y"));
+}
+
+TEST_F(FormulaImage, ABlankTextClearsThePictureAndSendsNothing)
+{
+    for (const QString& text : {QStringLiteral("  "), QStringLiteral("_$"), QString()}) {
+        box.setPixmap(QPixmap::fromImage(QImage::fromData(png(5))));
+        ComBas::loadFormulaImage(text, false, &box);
+        EXPECT_TRUE(box.pixmap().isNull()) << text.toStdString();
+    }
+    EXPECT_TRUE(server.requested.isEmpty());
+}
+
+} // namespace
