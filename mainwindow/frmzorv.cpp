@@ -116,6 +116,8 @@ frmZorv::frmZorv(QWidget* parent)
     });
     state_->progress = progress_.get();
     matrixText_ = std::make_unique<StoreMatrixText>(state_->matrices, progress_.get());
+    dataHost_ = std::make_unique<MainDataHost>(*this);
+    state_->dataHost = dataHost_.get();
     state_->matrices.setUnknownCommandHandler([](const QString& word) {
         ComBas::showMsg(ComBas::rtfEscape(word), QStringLiteral("OO"), {}, {}, QString(), 0,
                         QStringLiteral("0"), 0);

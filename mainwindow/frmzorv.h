@@ -10,6 +10,7 @@
 #include "toolwindows/keypadshell.h"
 #include "worksheet/editorkeys.h"
 
+#include "mainwindow/datahost.h"
 #include "matrixstore/matrixtext.h"
 
 #include <QImage>
@@ -264,6 +265,7 @@ private:
     std::unique_ptr<StatusHint> functionHint_;
     std::unique_ptr<ProgressText> progress_;
     std::unique_ptr<MatrixTextForm> matrixText_;
+    std::unique_ptr<MainDataHost> dataHost_;
     std::unique_ptr<MainMenus> menus_;
     std::unique_ptr<UndoHistory> undo_;
     WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document

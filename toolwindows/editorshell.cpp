@@ -82,3 +82,14 @@ void frmEditor::resizeEvent(QResizeEvent* event)
     if (loaded_ && isVisible())
         ComBas::snapToMainWindow(true, this, docked());
 }
+
+void frmEditor::showText(const QString& text, const QString& tag)
+{
+    text_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    setProperty("tag", tag);
+}
+
+QString frmEditor::text() const
+{
+    return text_->toPlainText();
+}

@@ -25,6 +25,9 @@ public:
     // The Load handler: docking, menus, shown with a fade-in.
     void load();
     QVariant taskCom(int fTask, double V1 = 0, double V2 = 0, double V3 = 0);
+    // The text of the text area and the window's tag (the name of what it shows).
+    void showText(const QString& text, const QString& tag);
+    QString text() const;
     // Closes the window as its close command does: faded out.
     void closeWindow();
 

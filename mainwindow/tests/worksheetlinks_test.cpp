@@ -1,4 +1,10 @@
+#include "mainwindow/datahost.h"
 #include "mainwindow/statbar.h"
+#include "platform/ui/spreadsheetview.h"
+#include "toolwindows/editorshell.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "worksheet/findreplace.h"
 #include "worksheet/highlighter.h"
@@ -171,6 +177,41 @@ TEST_F(WorksheetLinksTest, ANameThatBecomesKnownIsColouredOnEveryLineThatHoldsIt
     QTest::keyClicks(editor, "1+1");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
+}
+
+} // namespace
+
+namespace {
+
+class NoSpreadsheet : public SpreadsheetOpener {
+public:
+    bool available() override { return false; }
+    bool open(const QString&) override { return false; }
+};
+
+TEST_F(WorksheetLinksTest, EditShowsAMatrixInAnEditorWindowOrReportsNoSpreadsheet)
+{
+    frmZorv& w = load();
+    NoSpreadsheet none;
+    static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&none);
+    typeLine(w, QStringLiteral("m := matrix(1:2; 3:4)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    typeLine(w, QStringLiteral("edit(m)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    frmEditor* editor = nullptr;
+    for (const QPointer<frmEditor>& e : w.editorForms())
+        if (e && e->isLoaded())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral(" 1\t 2\n 3\t 4"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    questions.clear();
+    typeLine(w, QStringLiteral("edit(m; 1)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_TRUE(questions.back().text.contains(QStringLiteral("Excel")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 } // namespace

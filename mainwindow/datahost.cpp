@@ -1,0 +1,91 @@
+// The main window's side of data import and export: clipboard, file dialogs, the editor windows
+// and the spreadsheet view.
+#include "mainwindow/datahost.h"
+
+#include "mainwindow/frmzorv.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/spreadsheetview.h"
+#include "services/numberformat.h"
+#include "services/paths.h"
+#include "services/ui/commondialogs.h"
+#include "toolwindows/editorshell.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+MainDataHost::MainDataHost(frmZorv& main, SpreadsheetOpener* opener)
+    : main_(main), opener_(opener)
+{
+}
+
+MainDataHost::~MainDataHost()
+{
+    for (const QString& path : csvFiles_)
+        QFile::remove(path);
+}
+
+QString MainDataHost::clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void MainDataHost::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QStringList MainDataHost::chooseOpenFiles(const QString& title, const QString& startPath)
+{
+    const QString answer = modComDLG::showOpenDialog(startPath, QString(), title, true);
+    if (answer.isEmpty())
+        return {};
+    const QStringList parts = answer.split(QChar(0));
+    if (parts.size() == 1)
+        return parts;
+    QStringList paths;
+    const QDir folder(parts.first());
+    for (qsizetype k = 1; k < parts.size(); ++k)
+        paths.append(folder.filePath(parts[k]));
+    return paths;
+}
+
+QString MainDataHost::chooseSaveFile(const QString& title, const QString& startPath)
+{
+    return modComDLG::showSaveDialog(startPath, QString(), title);
+}
+
+void MainDataHost::showTextEditor(const QString& text, const QString& name)
+{
+    std::vector<QPointer<frmEditor>>& forms = main_.editorForms();
+    std::size_t index = 0;
+    while (index < forms.size() && forms[index] && forms[index]->isLoaded())
+        ++index;
+    if (index == forms.size())
+        forms.emplace_back();
+    auto* editor = new frmEditor(int(index), &main_);
+    forms[index] = editor;
+    editor->load();
+    editor->showText(text, name);
+}
+
+bool MainDataHost::showInSpreadsheet(const QString& tabText, const QString&)
+{
+    DesktopSpreadsheet desktop;
+    SpreadsheetOpener& opener = opener_ ? *opener_ : desktop;
+    if (!opener.available())
+        return false;
+    // The file name is a counter, never the matrix name; the file stays until the program ends.
+    const QString name = ComBas::newTempName(QStringLiteral("matrix"), QStringLiteral(".csv"));
+    if (name.isEmpty())
+        return false;
+    const QString path = QDir(programfolder::tempPath()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(spreadsheet::csvOf(tabText, ComBas::numberDisplay().displayDecimal));
+    file.close();
+    csvFiles_.append(path);
+    return opener.open(path);
+}

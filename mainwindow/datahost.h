@@ -1,0 +1,32 @@
+#pragma once
+
+#include "matrixstore/dataexchange.h"
+
+#include <QStringList>
+
+class frmZorv;
+class SpreadsheetOpener;
+
+// The data exchange of the main window: the system clipboard, the common file dialogs, a new
+// editor window in a free slot of editorForms, and the spreadsheet view through a CSV file in
+// the Temporary folder (removed when the window goes).
+class MainDataHost final : public DataExchangeHost {
+public:
+    // opener: the spreadsheet application to use; null for the desktop's.
+    explicit MainDataHost(frmZorv& main, SpreadsheetOpener* opener = nullptr);
+    ~MainDataHost() override;
+
+    QString clipboardText() override;
+    void setClipboardText(const QString& text) override;
+    QStringList chooseOpenFiles(const QString& title, const QString& startPath) override;
+    QString chooseSaveFile(const QString& title, const QString& startPath) override;
+    void showTextEditor(const QString& text, const QString& name) override;
+    bool showInSpreadsheet(const QString& tabText, const QString& sheetName) override;
+
+    void setOpener(SpreadsheetOpener* opener) { opener_ = opener; }
+
+private:
+    frmZorv& main_;
+    SpreadsheetOpener* opener_;
+    QStringList csvFiles_;
+};
