@@ -1,6 +1,13 @@
 #include "internet/http.h"
 
 #include "platform/core/programfolder.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/msgdialog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -29,7 +36,54 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            && a.port(-1) == b.port(-1);
 }
 
+constexpr int kTextNoConnection = 3060;
+constexpr int kTextTryAgain = 3061;
+constexpr int kStyleRetry = 3;
+constexpr int kRetryWaitMs = 5000;
+
+std::function<void(int)>& retryWait()
+{
+    static std::function<void(int)> wait;
+    return wait;
+}
+
+void waitBeforeRetry()
+{
+    QCoreApplication::processEvents();
+    if (retryWait()) {
+        retryWait()(kRetryWaitMs);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(kRetryWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
+
+void setRetryWait(std::function<void(int ms)> wait)
+{
+    retryWait() = std::move(wait);
+}
+
+QString openInternet(Service service, const QString& caption, bool retry)
+{
+    QString title = caption;
+    if (title.isEmpty() && ComBas::appWindows().mainWindow)
+        title = ComBas::appWindows().mainWindow->windowTitle();
+    for (;;) {
+        QString base = serviceBase(service);
+        if (!base.isEmpty() || !retry)
+            return base;
+        const QString text = ComBas::resText(kTextNoConnection) + QStringLiteral("0)")
+                             + ComBas::resText(kTextTryAgain);
+        if (ComBas::showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {}, title, 1,
+                            QStringLiteral("0"), kStyleRetry)
+            != 0)
+            return {};
+        waitBeforeRetry();
+    }
+}
 
 QString serviceBase(Service service)
 {

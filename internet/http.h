@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // Blocking HTTP GET for the internet services. The request runs in a local event loop that
@@ -17,6 +18,13 @@ enum class Service { Update, Relay, Picture };
 // program folder; empty when the file or its entry is missing, empty or not http(s): the
 // service is off.
 QString serviceBase(Service service);
+
+// The service address for a request, standing for an open connection. A service that is off is
+// a missing connection: with retry the user is asked whether to try again (after 5 s) under the
+// caption (empty: the main window's title); empty when there is no address in the end.
+QString openInternet(Service service, const QString& caption, bool retry);
+// Replaces the 5 s pause before a retry (tests); an empty function restores it.
+void setRetryWait(std::function<void(int ms)> wait);
 
 struct HttpLimits {
     qint64 maxBytes = 5000;   // the reply is read up to this size

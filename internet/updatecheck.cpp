@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -35,40 +34,6 @@ UpdateHost& updateHost()
 {
     static UpdateHost host;
     return host;
-}
-
-constexpr int kTextNoConnection = 3060;
-constexpr int kTextTryAgain = 3061;
-constexpr int kStyleRetry = 3;
-constexpr int kRetryWaitMs = 5000;
-
-void waitBeforeRetry(const UpdateHost& host)
-{
-    QCoreApplication::processEvents();
-    if (host.wait) {
-        host.wait(kRetryWaitMs);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(kRetryWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// The service address, or empty when it is off and the user gives up (silent: at once). An
-// address that is off stands for a missing connection.
-QString openService(const UpdateHost& host, bool silent)
-{
-    for (;;) {
-        QString base = internet::serviceBase(internet::Service::Update);
-        if (!base.isEmpty() || silent)
-            return base;
-        const QString text = resText(kTextNoConnection) + QStringLiteral("0)") + resText(kTextTryAgain);
-        if (showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {},
-                    QStringLiteral("Internet-Update"), 1, QStringLiteral("0"), kStyleRetry)
-            != 0)
-            return {};
-        waitBeforeRetry(host);
-    }
 }
 
 void showHint(const QString& text)
@@ -136,7 +101,8 @@ void checkForUpdate(bool silent)
 
     for (;;) {
         showHint(resText(kTextConnecting));
-        const QString base = openService(host, silent);
+        const QString base = internet::openInternet(internet::Service::Update,
+                                                    QStringLiteral("Internet-Update"), !silent);
         if (base.isEmpty())
             return endCheck();
         showHint(resText(kTextQuerying));

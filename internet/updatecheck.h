@@ -20,7 +20,6 @@ struct UpdateHost {
     std::function<bool(const QString& program, const QStringList& arguments,
                        const QString& folder)> startDetached;
     std::function<void()> saveAndExit; // saves the state and ends the program
-    std::function<void(int ms)> wait;  // the pause before a retry; blocks no repaint
 };
 void setUpdateHost(UpdateHost host);
 

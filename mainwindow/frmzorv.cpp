@@ -323,8 +323,7 @@ void frmZorv::registerWindows()
                            .saveAndExit = [this] {
                                taskCom(taskSaveAndExit);
                                endProgram();
-                           },
-                           .wait = {}});
+                           }});
     registerConstantsPage(*state_, [this] { taskCom(taskSaveUserConsts); });
 }
 

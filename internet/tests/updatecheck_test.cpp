@@ -1,5 +1,6 @@
 #include "internet/updatecheck.h"
 
+#include "internet/http.h"
 #include "platform/core/keystate.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -41,14 +42,15 @@ protected:
                                        started.append(arguments);
                                        return true;
                                    },
-                               .saveAndExit = [this] { ++exits; },
-                               .wait = [this](int ms) { waited.push_back(ms); }});
+                               .saveAndExit = [this] { ++exits; }});
+        internet::setRetryWait([this](int ms) { waited.push_back(ms); });
         ComBas::appWindows().showHint = [this](const QString& text) { hint = text; };
         ComBas::appWindows().hintText = [this] { return hint; };
     }
     void TearDown() override
     {
         ComBas::setUpdateHost({});
+        internet::setRetryWait({});
         ComBas::appWindows().reset();
         ComBas::langOffset = 0;
     }
