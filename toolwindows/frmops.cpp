@@ -421,8 +421,8 @@ void frmOPs::done(int r)
 
 void frmOPs::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        return; // no button carries the cancel role
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return cancelClicked(); // a field's own Escape resets the field and stops here
     QDialog::keyPressEvent(event);
 }
 

@@ -181,14 +181,17 @@ TEST_F(OpsDialogTest, RefusedFieldIsMarkedAndKeepsTheDialogOpen)
 
 TEST_F(OpsDialogTest, CancelAndCloseBoxLeaveTheRecordAsTheCallerFilledIt)
 {
-    for (bool closeBox : {false, true}) {
+    enum class Way { Button, CloseBox, Escape };
+    for (Way way : {Way::Button, Way::CloseBox, Way::Escape}) {
         pageZero(u"0|1|2|3"_qs, {}, 1);
         const DialogRequest before = ComBas::dialogRecord;
         auto d = open();
         QTest::keyClicks(field(*d, 0), u"9"_qs);
-        if (closeBox) {
+        if (way == Way::CloseBox) {
             QCloseEvent close;
             QCoreApplication::sendEvent(d->windowHandle(), &close);
+        } else if (way == Way::Escape) {
+            QTest::keyClick(d.get(), Qt::Key_Escape);
         } else {
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         }
@@ -211,8 +214,7 @@ TEST_F(OpsDialogTest, FieldRulesWhileTyping)
     EXPECT_EQ(f->text(), u"12."_qs);
     QTest::keyClick(f, Qt::Key_Escape); // the text of the focus time comes back
     EXPECT_EQ(f->text(), u"5"_qs);
-    QTest::keyClick(d.get(), Qt::Key_Escape); // Escape never closes the dialog
-    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->isVisible()); // a field's Escape leaves the dialog open
 
     f->clear(); // emptied and left: the earlier text
     field(*d, 1)->setFocus();
