@@ -23,6 +23,12 @@ LocalHttpServer::LocalHttpServer()
                 socket->readAll();
                 const QString path = QString::fromLatin1(head.split(' ').value(1));
                 requested << path;
+                if (redirects.contains(path)) {
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path)
+                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                    return;
+                }
                 const bool found = files.contains(path);
                 const QByteArray body = found ? files.value(path) : QByteArray("missing");
                 socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")

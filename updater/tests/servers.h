@@ -12,7 +12,8 @@
 class LocalHttpServer {
 public:
     LocalHttpServer();
-    QMap<QString, QByteArray> files; // path -> body; others get 404
+    QMap<QString, QByteArray> files;     // path -> body; others get 404
+    QMap<QString, QByteArray> redirects; // path -> Location of a 302
     QStringList requested;
     QString base() const; // "http://127.0.0.1:<port>"
 
