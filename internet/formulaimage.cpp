@@ -1,10 +1,12 @@
 #include "internet/formulaimage.h"
 
+#include "engine/modparser.h"
 #include "internet/http.h"
 #include "platform/core/ansi.h"
 #include "platform/core/programfolder.h"
 #include "printpreview/pictureload.h"
 #include "services/paths.h"
+#include "services/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,82 @@ bool isAlphaNumeric(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool inNameAlphabet(QChar c)
+{
+    static const QString alphabet = QStringLiteral("qwertzuiopüäölkjhgfdsayxcvbnmµß_1234567890");
+    return alphabet.contains(c, Qt::CaseInsensitive);
+}
+
+// The new argument text of a call, or nothing when the rule leaves it alone.
+std::optional<QString> rewriteArguments(const QString& word, const QStringList& a, bool& hashForm)
+{
+    const qsizetype n = a.size();
+    if (word == u"int" && n >= 2)
+        return a[0] + u',' + a[1] + (n >= 3 ? u',' + a[2] : QString())
+               + (n >= 4 ? u',' + a[3] : QString());
+    if (word == u"sum" && n >= 2)
+        return a[0] + u',' + a[1] + (n >= 3 ? u'=' + a[2] : QString())
+               + (n >= 4 ? u',' + a[3] : QString());
+    if (word == u"diff" && n >= 4) {
+        hashForm = true;
+        return std::nullopt;
+    }
+    if (word == u"diff" && n >= 2)
+        return a[0] + u',' + a[1];
+    if (word == u"if" && n >= 3)
+        return a[0] + QStringLiteral(",  ") + a[1] + QStringLiteral(",  ") + a[2];
+    return std::nullopt;
+}
+
 } // namespace
+
+QString formulaImageText(QString f, const QString& result)
+{
+    f.replace(u',', u'.');
+    bool hashForm = false;
+    qsizetype p = 0;
+    while (p < f.size()) {
+        if (!inNameAlphabet(f[p]) || f[p].isDigit()) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        while (p < f.size() && inNameAlphabet(f[p]))
+            ++p;
+        qsizetype end = p; // the character that ends the word
+        const QString word = f.mid(start, end - start).toLower();
+        if (word == u"sqr") {
+            f.replace(start, word.size(), QStringLiteral("sqrt"));
+            end += 1;
+        } else if (word == u"pi") {
+            f.replace(start, word.size(), QStringLiteral("\\pi\\"));
+            end += 2;
+        } else if (end < f.size() && f[end] == u'(') {
+            QString pieces;
+            const QString arguments =
+                modParser::getBracketArgs(f, int(end + 1), u'(', u')', pieces, 0);
+            const QStringList a = pieces.split(ComBas::fieldSep);
+            if (!arguments.isEmpty()) {
+                if (const std::optional<QString> rewritten = rewriteArguments(word, a, hashForm)) {
+                    const qsizetype at = f.indexOf(arguments, 0, Qt::CaseInsensitive);
+                    f.replace(at, arguments.size(), *rewritten);
+                    if (word == u"diff" && a.size() == 3) {
+                        QString unused;
+                        const qsizetype close =
+                            end + 1 + modParser::getBracketArgs(f, int(end + 1), u'(', u')', unused, 0).size();
+                        f.insert(close + 1, QStringLiteral("_(") + a[1] + u'=' + a[2] + u')');
+                    }
+                }
+            }
+        }
+        p = end + 1;
+    }
+    if (hashForm)
+        f.replace(QStringLiteral("\\pi\\"), QStringLiteral("pi"), Qt::CaseInsensitive);
+    f.replace(u';', u',');
+    return (hashForm ? QStringLiteral(" # ") : QString()) + f
+           + (result.isEmpty() ? QString() : QStringLiteral(" = ") + result);
+}
 
 QString urlEncode(const QString& text)
 {

@@ -11,6 +11,11 @@ namespace ComBas {
 // Letters and digits stay, a blank becomes "+", every other Windows-1252 byte "%HH".
 QString urlEncode(const QString& text);
 
+// The request text of the formula display for a formula and its result: decimal commas become
+// points, the calls int, SUM, diff and if and the words SQR and PI are written in the rendering
+// service's syntax, ";" becomes ",", and " = " and the result follow when there is one.
+QString formulaImageText(QString formula, const QString& result);
+
 // Fetches the picture of text into box (rerender: of the text of the last request without
 // rerender). A text that is blank clears the box; a failed fetch keeps the picture shown.
 // Nothing is reported.

@@ -83,3 +83,30 @@ TEST_F(FormulaImage, ABlankTextClearsThePictureAndSendsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormulaImageText, WritesTheFormulaInTheServiceSyntax)
+{
+    const std::vector<std::tuple<QString, QString, QString>> cases{
+        {"int(x^2;x;0;3)", " 9", "int(x^2,x,0,3) =  9"},
+        {"2,5*SQR(2)", "", "2.5*sqrt(2)"},
+        {"SUM(k;k;1;10;2)", "", "SUM(k,k=1,10)"},
+        {"PI*PI", "", "\\pi\\*\\pi\\"},
+        {"1,5+2,5", "4", "1.5+2.5 = 4"},
+        {"sqr(2)+Sqr(2)+pie+sqrt(1)+Pi", "", "sqrt(2)+sqrt(2)+pie+sqrt(1)+\\pi\\"},
+        {"int(x;x;0;1;8;1;255)", "", "int(x,x,0,1)"},
+        {"if(x>0;1;-1)", "", "if(x>0,  1,  -1)"},
+        {"sum(M;row)+sum(M)", "", "sum(M,row)+sum(M)"},
+        {"diff(x^2;x;3)", "", "diff(x^2,x)_(x=3)"},
+        {"diff(x^3;x;2;2)*PI", "", " # diff(x^3,x,2,2)*pi"},
+        {"max(k;k;1)+SUM(k;k;1)", "", "max(k,k=1)+SUM(k,k,1)"},
+        {"diff(x^2;x;3)+SQR(2)", "", "diff(x^2,x)_(x=3)+sqrt(2)"},
+        {"diff(sin(x);x;PI)", "", "diff(sin(x),x)_(x=\\pi\\)"},
+        {"", "", ""},
+    };
+    for (const auto& [formula, result, request] : cases)
+        EXPECT_EQ(ComBas::formulaImageText(formula, result), request) << formula.toStdString();
+}
+
+} // namespace
