@@ -24,6 +24,8 @@
 #include "toolwindows/constantspage.h"
 #include "toolwindows/editorshell.h"
 #include "worksheet/dialogmessages.h"
+#include "worksheet/helpbar.h"
+#include "worksheet/keywords.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/linenumbergutter.h"
 #include "worksheet/undostack.h"
@@ -414,6 +416,42 @@ void frmZorv::keypadOnTopClicked(bool ticked)
 {
     menus_->pkOnTop->setChecked(ticked);
     taskCom(taskApplyOnTop);
+}
+
+QTextEdit* frmZorv::keypadTarget() const
+{
+    return txtF_;
+}
+
+void frmZorv::keypadEvaluateLine()
+{
+    taskCom(taskEvaluateLine);
+}
+
+const UserConstants& frmZorv::keypadUserConstants() const
+{
+    return state_->userConsts;
+}
+
+QString frmZorv::keypadDescription(const QString& name) const
+{
+    QString description;
+    helpbar::getTextDescription(name, description, keypadHelpBarShown(),
+                                {&keywordTables(), state_.get(), matrixText_.get()});
+    return description;
+}
+
+bool frmZorv::keypadHelpBarShown() const
+{
+    return !picHelp_->isHidden();
+}
+
+void frmZorv::keypadShowDescription(const QString& text)
+{
+    if (keypadHelpBarShown())
+        showHelpBarText(text);
+    else
+        statBar_->setPanelText(QStringLiteral("hint"), text);
 }
 
 void frmZorv::closeEvent(QCloseEvent* event)

@@ -7,7 +7,7 @@
 #include "mainwindow/layout.h"
 #include "menus/mainmenus.h"
 #include "toolwindows/editorshell.h"
-#include "toolwindows/keypadshell.h"
+#include "toolwindows/keypad.h"
 #include "worksheet/editorkeys.h"
 
 #include "mainwindow/datahost.h"
@@ -201,6 +201,14 @@ private:
     bool keypadGroupShown(int group) const override;
     void keypadClosedByUser() override;
     void keypadOnTopClicked(bool ticked) override;
+    QTextEdit* keypadTarget() const override;
+    void keypadEvaluateLine() override;
+    const UserConstants& keypadUserConstants() const override;
+    QString keypadDescription(const QString& name) const override;
+    bool keypadHelpBarShown() const override;
+    void keypadShowDescription(const QString& text) override;
+    void keypadClearHint() override { clearHint(); }
+    void keypadGroupMenu(QPoint globalPos) override;
     // OptionsHost
     void refreshEditorFont() override;
     void relabelWindows() override;

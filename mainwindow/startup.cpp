@@ -277,8 +277,8 @@ void frmZorv::restoreViews()
     for (int g = MainMenus::firstGroup; g <= MainMenus::lastGroup; ++g)
         m.pkVIAV[g]->setChecked(entryFlag(53, g + 4, 0));
     if (frmKeyBoard* pad = keypad()) {
-        pad->taskCom(frmKeyBoard::TaskRestorePosition);
-        pad->taskCom(frmKeyBoard::TaskLayout);
+        pad->taskCom(frmKeyBoard::taskRestorePosition);
+        pad->taskCom(frmKeyBoard::taskLayout);
     }
     tlbC(); // the menu bar's twins take the restored ticks
     formResize();

@@ -18,6 +18,7 @@
 #include "services/ui/fading.h"
 #include "services/ui/msgdialog.h"
 #include "services/ui/odmenus.h"
+#include "services/ui/ontop.h"
 #include "toolwindows/editorshell.h"
 #include "worksheet/contentfiles.h"
 #include "worksheet/documentformat.h"
@@ -190,30 +191,13 @@ void frmZorv::selectDiagram(int number)
     curDiag_ = number - 1;
 }
 
-namespace {
-
-void setStaysOnTop(QWidget* window, bool on)
-{
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool wasVisible = window->isVisible();
-    const QPoint position = window->pos();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (wasVisible) {
-        window->move(position);
-        window->show();
-    }
-}
-
-} // namespace
-
 void frmZorv::applyOnTop()
 {
     const bool on = menus_->pkOnTop->isChecked();
-    setStaysOnTop(this, on);
+    ComBas::setTopmost(this, on);
     if (frmKeyBoard* pad = keypad()) {
         pad->chkV()->setChecked(on);
-        setStaysOnTop(pad, on);
+        ComBas::setTopmost(pad, on);
     }
 }
 

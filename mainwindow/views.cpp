@@ -90,7 +90,7 @@ void frmZorv::mnuViewIA_Click()
         } else {
             loadKeypad();
             keypad_->show();
-            keypad_->taskCom(frmKeyBoard::TaskRestorePosition);
+            keypad_->taskCom(frmKeyBoard::taskRestorePosition);
         }
     } else if (frmKeyBoard* pad = keypad()) {
         pad->unload();
@@ -108,7 +108,26 @@ void frmZorv::mnuVIAV_Click(int index)
         if (const auto it = items->find(index); it != items->end())
             it->second->setChecked(!it->second->isChecked());
     if (frmKeyBoard* pad = keypad())
-        pad->taskCom(frmKeyBoard::TaskLayout);
+        pad->taskCom(frmKeyBoard::taskLayout);
+}
+
+void frmZorv::keypadGroupMenu(QPoint globalPos)
+{
+    MainMenus& m = *menus_;
+    static constexpr int extras[] = {1, 2, 20, 21};
+    for (const int i : extras)
+        m.pkVIAV[i]->setVisible(true);
+    m.pkVIAV[1]->setEnabled(false);
+    m.pkViewIAView->setDefaultAction(m.pkVIAV[1]);
+    connect(
+        m.pkViewIAView, &QMenu::aboutToHide, this,
+        [this] {
+            for (const int i : extras)
+                menus_->pkVIAV[i]->setVisible(false);
+            txtF_->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::SingleShotConnection);
+    m.pkViewIAView->popup(globalPos);
 }
 
 void frmZorv::pkOnTop_Click()
@@ -165,7 +184,7 @@ void frmZorv::pkConstEdit_Click()
     ComBas::dialogRecord.selectMode = 0;
     ComBas::showDialogRecord();
     if (frmKeyBoard* pad = keypad())
-        pad->taskCom(frmKeyBoard::TaskLayout);
+        pad->taskCom(frmKeyBoard::taskLayout);
 }
 
 namespace {
@@ -275,8 +294,8 @@ void frmZorv::buildMenus()
     ads_.restart();
     timer2Timer();
     if (frmKeyBoard* pad = keypad()) {
-        pad->taskCom(frmKeyBoard::TaskLayout);
-        pad->taskCom(frmKeyBoard::TaskRelabel);
+        pad->taskCom(frmKeyBoard::taskLayout);
+        pad->taskCom(frmKeyBoard::taskKeypadCaptions);
     }
     showLanguage();
     tlbC();

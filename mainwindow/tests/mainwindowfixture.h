@@ -120,6 +120,15 @@ private:
     std::unique_ptr<modal::ScopedHook> hook_;
 };
 
+// True when the keypad's layout holds a key with this caption.
+inline bool keypadHasKey(const frmKeyBoard& pad, const QString& caption)
+{
+    for (int i = 1; i <= pad.keyCount(); ++i)
+        if (pad.key(i).caption == caption)
+            return true;
+    return false;
+}
+
 // A rich-text file whose plain text is text.
 inline QByteArray richText(const QByteArray& text)
 {

@@ -255,8 +255,8 @@ TEST_F(StartupTest, RestoresTheViews)
     ASSERT_NE(all.keypad(), nullptr);
     EXPECT_TRUE(all.keypad()->isVisible()); // shown with the main window
     EXPECT_TRUE(all.menus().toolButton(MainMenus::KeypadButton)->isChecked());
-    EXPECT_NE(all.keypad()->groupFrame(5), nullptr);
-    EXPECT_EQ(all.keypad()->groupFrame(3), nullptr);
+    EXPECT_TRUE(keypadHasKey(*all.keypad(), u"exp"_qs));
+    EXPECT_FALSE(keypadHasKey(*all.keypad(), u"7"_qs));
     EXPECT_FALSE(all.statBar()->isHidden());
     EXPECT_FALSE(all.tlbM()->isHidden());
     EXPECT_TRUE(all.picHelp()->isHidden());

@@ -60,9 +60,9 @@ TEST_F(ViewsTest, KeypadSwitchAndGroups)
     w.mnuViewIA_Click();
     ASSERT_NE(w.keypad(), nullptr);
     EXPECT_TRUE(w.menus().toolButton(MainMenus::KeypadButton)->isChecked());
-    EXPECT_NE(w.keypad()->groupFrame(5), nullptr);
+    EXPECT_TRUE(keypadHasKey(*w.keypad(), u"exp"_qs));
     w.mnuVIAV_Click(5); // unticking removes the group at once
-    EXPECT_EQ(w.keypad()->groupFrame(5), nullptr);
+    EXPECT_FALSE(keypadHasKey(*w.keypad(), u"exp"_qs));
     w.mnuWindI_Click(3); // open already: stays open
     EXPECT_NE(w.keypad(), nullptr);
     w.keypad()->close(); // the user closes it

@@ -14,12 +14,18 @@ bool onTopOption()
 
 void applyOnTop(QWidget* window)
 {
-    if (!window || !onTopOption() || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (window && onTopOption())
+        setTopmost(window, true);
+}
+
+void setTopmost(QWidget* window, bool on)
+{
+    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
         return;
     // Changing the flags of a shown window hides it; show it again without moving it.
     const bool wasVisible = window->isVisible();
     const QPoint pos = window->pos();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (wasVisible) {
         window->move(pos);
         window->show();

@@ -12,4 +12,7 @@ bool onTopOption();
 // manager may ignore the request (Qt passes it on as a hint).
 void applyOnTop(QWidget* window);
 
+// Makes the window topmost or not, without moving or sizing it.
+void setTopmost(QWidget* window, bool on);
+
 } // namespace ComBas
