@@ -6,6 +6,7 @@
 #include "functions/statushint.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/entryfields.h"
+#include "mainwindow/formuladisplay.h"
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/panelsplitter.h"
 #include "worksheet/helpbar.h"
@@ -217,6 +218,7 @@ void frmZorv::createControls()
     connectWorksheet();
     picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
     picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
+    txtF_->setFormulaDisplay(new MainFormulaDisplay(picFun_, picFunc_, this));
     createSplitters();
 
     QFont buttonFont(ComBas::substituteFamily(QStringLiteral("MS Sans Serif")));

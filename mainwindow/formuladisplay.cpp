@@ -1,0 +1,63 @@
+#include "mainwindow/formuladisplay.h"
+
+#include "internet/formulaimage.h"
+#include "services/texts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+constexpr int kTextCopy = 3676;
+constexpr int kTextRefresh = 1346;
+} // namespace
+
+MainFormulaDisplay::MainFormulaDisplay(QWidget* panel, QLabel* picture, QObject* parent)
+    : QObject(parent), panel_(panel), picture_(picture), menu_(new QMenu(picture))
+{
+    picture_->installEventFilter(this);
+    connect(menu_->addAction(QString()), &QAction::triggered, this, [this] { copyPicture(); });
+    connect(menu_->addAction(QString()), &QAction::triggered, this, [this] { refresh(); });
+}
+
+bool MainFormulaDisplay::isShown() const
+{
+    return panel_->isVisible();
+}
+
+void MainFormulaDisplay::showFormulaImage(const QString& formula, const QString& result)
+{
+    if (!isShown())
+        return;
+    ComBas::loadFormulaImage(ComBas::formulaImageText(formula, result), false, picture_);
+}
+
+void MainFormulaDisplay::refresh()
+{
+    ComBas::loadFormulaImage(QString(), true, picture_);
+}
+
+void MainFormulaDisplay::copyPicture() const
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setPixmap(picture_->pixmap());
+}
+
+bool MainFormulaDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picture_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && isShown()) {
+            refresh();
+        } else if (mouse->button() == Qt::RightButton) {
+            const QList<QAction*> items = menu_->actions();
+            items[0]->setText(ComBas::resText(kTextCopy));
+            items[1]->setText(ComBas::resText(kTextRefresh));
+            menu_->popup(mouse->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
