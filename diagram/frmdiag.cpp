@@ -37,8 +37,10 @@ double field(const QString& record, int index, double fallback)
 
 } // namespace
 
-frmDiag::frmDiag(int index, QWidget* parent) : QMainWindow(parent), index_(index)
+frmDiag::frmDiag(int index, QWidget* parent)
+    : QMainWindow(parent), index_(index), model_(index)
 {
+    model_.setView(this);
     setObjectName(QStringLiteral("frmDiag"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* area = new QWidget(this);
@@ -90,6 +92,12 @@ QVariant frmDiag::taskCom(int fTask, double, double, double)
     default: break;
     }
     return {};
+}
+
+void frmDiag::redraw()
+{
+    if (QWidget* area = centralWidget())
+        area->update();
 }
 
 void frmDiag::relabel()

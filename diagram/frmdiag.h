@@ -1,15 +1,17 @@
 #pragma once
 
+#include "diagram/model/diagrammodel.h"
+
 #include <QMainWindow>
 #include <QVariant>
 
 class QMenu;
 class QAction;
 
-// A diagram window. Until plotting arrives it is an empty drawing area with its menu bar that
-// answers the numbered commands of the main window: 0 dock, 12 show the hold state, 78 relabel.
-// The main window keeps it in its slot of diagForms; the window deletes itself when it closes.
-class frmDiag : public QMainWindow {
+// A diagram window: shows its diagram model, answers the numbered commands of the main window
+// (0 dock, 12 show the hold state, 78 relabel). The main window keeps it in its slot of
+// diagForms; the window deletes itself when it closes.
+class frmDiag : public QMainWindow, private DiagramView {
     Q_OBJECT
 public:
     enum Task { TaskDock = 0, TaskShowHold = 12, TaskRelabel = 78 };
@@ -19,6 +21,7 @@ public:
     ~frmDiag() override;
 
     int index() const { return index_; }
+    DiagramModel& model() { return model_; }
     // Loaded from load() until its unload handling ran.
     bool isLoaded() const { return loaded_; }
 
@@ -34,12 +37,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void redraw() override;
     void relabel();
     void dock();
     bool& docked();
     void unloadHandler();
 
     int index_;
+    DiagramModel model_;
     bool loaded_ = false;
     bool ownDocked_ = false; // for windows beyond the docking table
     QMenu* mnuFile_ = nullptr;

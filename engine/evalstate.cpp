@@ -59,6 +59,7 @@ struct EvalState::Defaults {
     NoFunctions functions;
     NoMatrixAlgebra matrices;
     Silent silent;
+    DiagramHost noDiagrams;
 };
 
 EvalState::EvalState() : defaults(std::make_unique<Defaults>()) {}
@@ -88,4 +89,17 @@ UnitTable& EvalState::unitTable()
 MessageDisplay& EvalState::messageDisplay()
 {
     return messages ? *messages : defaults->silent;
+}
+
+DiagramHost& EvalState::diagramHost()
+{
+    return diagrams ? *diagrams : defaults->noDiagrams;
+}
+
+void EvalState::lowerBusyLevel()
+{
+    if (--busyLevel <= 0) {
+        busyLevel = 0;
+        progressDisplay().clearHint();
+    }
 }

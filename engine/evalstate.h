@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/diagramhost.h"
 #include "engine/enginetables.h"
 #include "engine/userconsts.h"
 #include "engine/uservars.h"
@@ -98,9 +99,12 @@ struct EvalState {
     std::array<bool, 2> holdFlags{false, true};
     QString plotFormulaText;
     bool plotSuppressed = false;
+    qint32 lastPlotDiag = 0;  // diagram slot that received the last curve
     qint32 lastPlotCurve = 0; // 1-based number of the curve added last
     std::vector<qint32> plotPalette; // colours of data-set curves, taken in turn
     qint32 busyLevel = 0; // nesting depth of running long computations
+    // A long computation ends; the last one to end empties the progress display.
+    void lowerBusyLevel();
 
     EngineTables tables; // built by modParser::initParser
 
@@ -110,14 +114,16 @@ struct EvalState {
     ProgressDisplay* progress = nullptr; // a top-level compile clears its kept texts
     UnitTable* units = nullptr;
     MessageDisplay* messages = nullptr;
+    DiagramHost* diagrams = nullptr;
 
     // Never null: the installed collaborator or a default (no functions known, matrix operators
-    // fail with a clear text, progress, units and messages do nothing).
+    // fail with a clear text, progress, units, messages and diagrams do nothing).
     FunctionDispatcher& functions();
     MatrixArithmetic& matrixOps();
     ProgressDisplay& progressDisplay();
     UnitTable& unitTable();
     MessageDisplay& messageDisplay();
+    DiagramHost& diagramHost();
 
     // Depth of nested evaluations (user variables holding formulas), bounded so that a
     // variable that refers to itself ends with an error instead of exhausting the stack.

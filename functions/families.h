@@ -127,3 +127,13 @@ enum Code { Ylm, LaguerreG, RHnl, PHnl, DipolX, DipolY, DipolZ };
 // field of a point dipole.
 void evaluate(FunctionCall& call, int code);
 } // namespace fieldformulas
+
+namespace plotting {
+enum Code {
+    Plot, Hist, PlotLogY, PlotLogX, PlotLogXY, PlotPolar, PlotXY, PlotPC, Hold, Cld, XLimit,
+    YLimit, YLabel, XLabel, DiagTitle, NewDiag, Diag, FillCurve, ChooseColorTable,
+    ViewCurveLegend, ViewColorLegend
+};
+// Curve plots, colour maps, the hold switch and the commands of the current diagram.
+void evaluate(FunctionCall& call, int code);
+} // namespace plotting

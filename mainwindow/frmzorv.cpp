@@ -5,6 +5,7 @@
 #include "functions/functionlibrary.h"
 #include "functions/statushint.h"
 #include "internet/updatecheck.h"
+#include "mainwindow/diagramwindows.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/formuladisplay.h"
 #include "mainwindow/mainpictures.h"
@@ -125,6 +126,8 @@ frmZorv::frmZorv(QWidget* parent)
         ComBas::showMsg(ComBas::rtfEscape(word), QStringLiteral("OO"), {}, {}, QString(), 0,
                         QStringLiteral("0"), 0);
     });
+    diagrams_ = std::make_unique<DiagramWindows>(*this);
+    state_->diagrams = diagrams_.get();
     createControls();
     functionHint_ = std::make_unique<StatBarHint>(statBar_);
     builtinFunctions().setStatusHint(functionHint_.get());
@@ -144,6 +147,7 @@ frmZorv::~frmZorv()
     // The editor reports its focus loss while the window takes it down.
     txtF_->disconnect(this);
     builtinFunctions().setStatusHint(nullptr);
+    state_->diagrams = nullptr;
     // Diagram and editor windows are top-level windows of their own; they go with the program.
     for (const QPointer<frmDiag>& window : diagForms_)
         delete window.data();

@@ -237,6 +237,7 @@ private:
     // Tasks.
     void applyEditorFont();
     void newDiagram();
+    void createDiagramIn(std::size_t slot);
     void selectDiagram(int number);
     void applyOnTop();
     void relabel();
@@ -268,7 +269,9 @@ private:
     void rehighlightNamesAll(); // every line, and the names it knows from now on
     bool saveContentAs();
 
+    class DiagramWindows; // the plot commands' way to the diagram windows
     std::unique_ptr<EvalState> state_;
+    std::unique_ptr<DiagramWindows> diagrams_;
     std::unique_ptr<DialogMessages> messages_;
     std::unique_ptr<StatusHint> functionHint_;
     std::unique_ptr<ProgressText> progress_;

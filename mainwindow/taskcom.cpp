@@ -170,9 +170,14 @@ void frmZorv::newDiagram()
         ++slot;
     if (slot == diagForms_.size())
         diagForms_.emplace_back();
+    curDiag_ = int(slot);
+    createDiagramIn(slot);
+}
+
+void frmZorv::createDiagramIn(std::size_t slot)
+{
     auto* window = new frmDiag(int(slot));
     diagForms_[slot] = window;
-    curDiag_ = int(slot);
     window->load();
 }
 

@@ -87,6 +87,7 @@ EvalDriver::EvalDriver(const Options& options)
     state_.progress = &progress_;
     state_.dataHost = dataHost_.get();
     matrixText_ = std::make_unique<StoreMatrixText>(state_.matrices, &progress_);
+    state_.diagrams = &diagrams_;
     startsettings::readEvaluationSettings(state_);
     applyOptions(state_, options);
     editor_ = std::make_unique<WorksheetEditor>(state_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/model/diagramslots.h"
 #include "engine/evalstate.h"
 #include "matrixstore/matrixtext.h"
 
@@ -36,6 +37,8 @@ public:
     const QStringList& editorTexts() const;
     // The last progress text, as the status bar would show it.
     const QString& progressText() const { return progress_.shown(); }
+    // The diagrams the plot commands draw into (no windows).
+    DiagramStore& diagrams() { return diagrams_; }
 
 private:
     class CapturedMessages;
@@ -44,6 +47,7 @@ private:
     EvalState state_;
     ProgressText progress_;
     std::unique_ptr<MatrixTextForm> matrixText_;
+    DiagramStore diagrams_;
     std::unique_ptr<CapturedMessages> messages_;
     std::unique_ptr<MemoryDataHost> dataHost_;
     std::unique_ptr<WorksheetEditor> editor_;

@@ -1,0 +1,206 @@
+#include "diagram/model/diagrammodel.h"
+
+#include "platform/core/checked.h"
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCurveCaption = 1370; // "Kurve "
+
+void throwSubscript()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+}
+
+} // namespace
+
+DiagramModel::DiagramModel(int diagIndex) : diagIndex_(diagIndex) {}
+
+int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern)
+{
+    int slot = -1;
+    for (int k = 0; k < plotCount; ++k) // the last free slot is taken
+        if (plots[size_t(k)].isFree())
+            slot = k;
+    if (slot < 0) {
+        plots.resize(size_t(plotCount) + 1);
+        slot = plotCount++;
+    }
+    const int n = slot + 1;
+    PlotData& p = plots[size_t(slot)];
+    p.curveType = quint8(curve.plotType);
+    p.inLegend = true;
+    p.visible = true;
+
+    if (curve.plotType == CurveType::ColorMap) {
+        // The grid ranges were checked by the colour-map sampler; unreadable ones stay as
+        // they were.
+        p.xValues.assign(curve.x.begin(), curve.x.end());
+        p.gridLastX = curve.lastIndex;
+        p.gridLastY = curve.lineColor;
+        // A map in a deleted slot must not count as free, or the next curve overwrites it.
+        p.pointUBound = std::max(p.pointUBound, 0);
+    } else {
+        p.xValues.assign(curve.x.begin(), curve.x.end());
+        p.yValues.assign(curve.y.begin(), curve.y.end());
+        // Never past the arrays, whatever the caller claims.
+        const qsizetype last = std::min<qsizetype>(p.xValues.size(), p.yValues.size()) - 1;
+        p.pointUBound = qint32(std::min<qsizetype>(curve.lastIndex, last));
+        p.lineWidth = curve.lineWidth <= 0 ? 1 : curve.lineWidth;
+        p.lineColor = curve.lineColor;
+        p.dashPattern = curve.lineStyle.contains(QLatin1Char('.')) ? curve.lineStyle
+                                                                    : solidPattern;
+        p.title = curve.title;
+        p.fillOn = false;
+        if (curve.plotType == CurveType::LogY || curve.plotType == CurveType::LogXY)
+            logY = true;
+        if (curve.plotType == CurveType::LogX || curve.plotType == CurveType::LogXY)
+            logX = true;
+        if (curve.plotType == CurveType::Filled) {
+            p.fillColor = curve.fillColor;
+            p.fillOpacity = float(curve.fillOpacity);
+        }
+    }
+    if (view_)
+        view_->curveAdded(n);
+
+    const QString& range = curve.plotType == CurveType::ColorMap ? curve.gridYRange : curve.yRange;
+    const bool explicitRange = !curve.yRange.contains(QLatin1Char('~')) && !curve.yRange.isEmpty();
+    if (explicitRange || yRangeText.trimmed().isEmpty()) {
+        if (!yRangeText.trimmed().isEmpty())
+            pushViewUndo();
+        yRangeText = range;
+        yRangeDefault = range;
+    }
+    redraw();
+    return n;
+}
+
+bool DiagramModel::anyPlotVisible() const
+{
+    for (int k = 0; k < plotCount && k < int(plots.size()); ++k)
+        if (plots[size_t(k)].visible)
+            return true;
+    return false;
+}
+
+QString DiagramModel::curveMenuCaption(int n) const
+{
+    if (n < 1 || n > maxCurveMenuItems || n > int(plots.size()))
+        return {};
+    QString title = plots[size_t(n - 1)].title;
+    title.replace(QLatin1Char('*'), QChar(0x00B7));
+    return ComBas::resText(kCurveCaption) + QString::number(n) + QStringLiteral(": ") + title;
+}
+
+void DiagramModel::clear(bool noRedraw)
+{
+    plotCount = 0;
+    plots.assign(1, PlotData{});
+    yLabel.clear();
+    xLabel.clear();
+    diagTitle.clear();
+    logY = false;
+    logX = false;
+    if (view_)
+        view_->cleared();
+    if (!noRedraw)
+        redraw();
+}
+
+void DiagramModel::setLimits(DiagramAxis axis, double from, double to)
+{
+    pushViewUndo();
+    QString& text = axis == DiagramAxis::X ? xRangeText : yRangeText;
+    if (from == to) {
+        text = QStringLiteral("m~");
+    } else {
+        text = rt::cstr(from) + QLatin1Char(':') + rt::cstr(to);
+        (axis == DiagramAxis::X ? xRangeDefault : yRangeDefault) = text;
+    }
+    redraw();
+}
+
+void DiagramModel::setLabel(int which, const QString& text)
+{
+    switch (which) {
+    case int(DiagramLabel::Y): yLabel = text.trimmed(); break;
+    case int(DiagramLabel::X): xLabel = text.trimmed(); break;
+    case int(DiagramLabel::Title): diagTitle = text.trimmed(); break;
+    default: break;
+    }
+    redraw();
+}
+
+void DiagramModel::fillCurve(const FillRequest& request, int lastPlotCurve)
+{
+    // Curve numbers are the user's, from 1; -1 is the last curve added.
+    const double curve = request.curve == -1 ? lastPlotCurve : request.curve;
+    int first = 0;
+    int last = int(plots.size()) - 1;
+    if (curve >= -1) {
+        if (!(curve >= 1 && curve <= double(plots.size())))
+            throwSubscript();
+        first = last = rt::clng(curve) - 1;
+    }
+    for (int k = first; k <= last; ++k) {
+        PlotData& p = plots[size_t(k)];
+        p.fillOn = request.fillOn != 0;
+        p.fillColor = request.fillColor < 0 ? p.lineColor : rt::clng(request.fillColor);
+        const double o = request.opacity;
+        p.fillOpacity = std::abs(o) > 1 || o <= 0 || std::isnan(o) ? 1.0f : float(o);
+    }
+    redraw();
+}
+
+void DiagramModel::setLegendOptions(bool colorLegend, const QString& options)
+{
+    const QStringList fields = options.split(QLatin1Char('|'));
+    const bool shown = fields.value(0).compare(QLatin1String("hide"), Qt::CaseInsensitive) != 0;
+    if (colorLegend) {
+        colorLegendOpts = fields;
+        showColorLegend = shown;
+    } else {
+        curveLegendOpts = fields;
+        showCurveLegend = shown;
+    }
+    redraw();
+}
+
+void DiagramModel::pushViewUndo()
+{
+    if (viewUndo.size() >= maxUndoViews)
+        viewUndo.pop_front();
+    viewUndo.emplace_back(xRangeText, yRangeText);
+    viewRedo.clear();
+}
+
+void DiagramModel::undoView()
+{
+    if (viewUndo.empty())
+        return;
+    viewRedo.emplace_back(xRangeText, yRangeText);
+    std::tie(xRangeText, yRangeText) = viewUndo.back();
+    viewUndo.pop_back();
+    redraw();
+}
+
+void DiagramModel::redoView()
+{
+    if (viewRedo.empty())
+        return;
+    viewUndo.emplace_back(xRangeText, yRangeText);
+    std::tie(xRangeText, yRangeText) = viewRedo.back();
+    viewRedo.pop_back();
+    redraw();
+}
+
+void DiagramModel::redraw()
+{
+    if (view_)
+        view_->redraw();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "diagram/model/plotdata.h"
+
+#include "engine/diagramhost.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <deque>
+#include <utility>
+#include <vector>
+
+// What the window showing a diagram is told of its changes.
+class DiagramView {
+public:
+    virtual ~DiagramView() = default;
+    // drawGraph onto the window's own surface at scale 1.
+    virtual void redraw() {}
+    // Curve n (from 1) was added or its slot reused.
+    virtual void curveAdded(int n) {}
+    // All curves were removed.
+    virtual void cleared() {}
+};
+
+// The state of one diagram without its window: curves, ranges, labels, axes, legends, margins,
+// view undo and redo, and the tasks that change them. The window draws and edits it.
+class DiagramModel {
+public:
+    using View = std::pair<QString, QString>; // x range text, y range text
+    static constexpr int maxCurveMenuItems = 21;
+    static constexpr qsizetype maxUndoViews = 201;
+
+    explicit DiagramModel(int diagIndex);
+
+    int diagIndex() const { return diagIndex_; }
+    void setView(DiagramView* view) { view_ = view; }
+
+    // Stores a copy of the curve in the last free slot or a new one and redraws; returns the
+    // curve number (slot + 1). solidPattern replaces a pattern without gaps.
+    int addNewPlot(const CurveRequest& curve, const QString& solidPattern);
+    bool anyPlotVisible() const;
+    // "Curve n: " and the title with "*" shown as "·"; empty for curves without a menu item.
+    QString curveMenuCaption(int n) const;
+
+    // Task 10: no curves, labels, title or log axes; ranges, margins, legends and the view
+    // stacks stay.
+    void clear(bool noRedraw);
+    // Tasks 14 and 15.
+    void setLimits(DiagramAxis axis, double from, double to);
+    // Task 16; any other kind still redraws.
+    void setLabel(int which, const QString& text);
+    // Task 20; lastPlotCurve stands for curve -1. A slot outside the curves throws a subscript
+    // failure, the slots set before it keep their settings.
+    void fillCurve(const FillRequest& request, int lastPlotCurve);
+    // Tasks 33 and 34.
+    void setLegendOptions(bool colorLegend, const QString& options);
+
+    // View undo and redo.
+    void pushViewUndo();
+    void undoView();
+    void redoView();
+    const std::deque<View>& undoViews() const { return viewUndo; }
+    const std::deque<View>& redoViews() const { return viewRedo; }
+
+    void redraw();
+
+    // The window-state record.
+    std::vector<PlotData> plots{1};
+    qint32 plotCount = 0;
+    double xPixelsPerUnit = 0;
+    double yPixelsPerUnit = 0;
+    double xOrigin = 0;
+    double yOrigin = 0;
+    QString yRangeText;
+    QString xRangeText;
+    QString diagTitle;
+    QString xLabel;
+    QString yLabel;
+    QString xTickFormat;
+    QString yTickFormat;
+    bool logY = false;
+    bool logX = false;
+    QString yRangeDefault;
+    QString xRangeDefault;
+    std::array<QString, 2> readoutFormats;
+    PixelRect legendBox;
+    QStringList curveLegendOpts;
+    PixelRect colorLegendBox;
+    QStringList colorLegendOpts;
+    PixelRect plotArea;
+    PixelRect userMargins;
+    double shownXMin = 0, shownYMax = 0, shownXMax = 0, shownYMin = 0;
+
+    // View and Diagram menu ticks, with the defaults of a fresh installation.
+    bool showGrid = true;
+    bool showScale = true;
+    bool squareView = true;
+    bool trace = false;
+    bool crosshairs = false;
+    bool showCurveLegend = true;
+    bool showColorLegend = false;
+
+private:
+    int diagIndex_;
+    DiagramView* view_ = nullptr;
+    std::deque<View> viewUndo;
+    std::deque<View> viewRedo;
+};

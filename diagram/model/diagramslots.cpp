@@ -1,0 +1,121 @@
+#include "diagram/model/diagramslots.h"
+
+#include "engine/evalstate.h"
+#include "platform/core/checked.h"
+#include "services/texts.h"
+
+namespace {
+
+constexpr int kNoDiagramText = 3970;
+
+} // namespace
+
+void DiagramSlots::ensureDiagram(EvalState& state)
+{
+    if (slotCount() == 0)
+        return;
+    if (currentSlot() > slotCount() - 1)
+        setCurrentSlot(slotCount() - 1);
+    DiagramModel* diagram = current();
+    if (!diagram) {
+        createDiagram(currentSlot());
+        return; // a new diagram is empty
+    }
+    if (!state.holdFlags[0] && state.holdFlags[1])
+        diagram->clear(false);
+}
+
+void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
+{
+    DiagramModel* diagram = current();
+    if (!diagram)
+        return;
+    const int n = diagram->addNewPlot(curve, state.tables.lineStylePattern(QString()));
+    state.lastPlotDiag = currentSlot();
+    state.lastPlotCurve = n;
+    showDiagram(currentSlot());
+}
+
+bool DiagramSlots::clearDiagram(bool noRedraw)
+{
+    DiagramModel* diagram = current();
+    if (!diagram)
+        return false;
+    diagram->clear(noRedraw);
+    return true;
+}
+
+bool DiagramSlots::currentLoaded() const
+{
+    return current() != nullptr;
+}
+
+void DiagramSlots::setAxisLimits(DiagramAxis axis, double from, double to)
+{
+    if (!current())
+        newDiagram();
+    if (DiagramModel* diagram = current())
+        diagram->setLimits(axis, from, to);
+}
+
+void DiagramSlots::setLabel(DiagramLabel which, const QString& text)
+{
+    if (DiagramModel* diagram = current())
+        diagram->setLabel(int(which), text);
+}
+
+void DiagramSlots::fillCurve(EvalState& state, bool lastDiagram, const FillRequest& request)
+{
+    const int slot = lastDiagram ? state.lastPlotDiag : currentSlot();
+    if (slot < 0 || slot >= slotCount())
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
+    if (DiagramModel* diagram = diagramAt(slot))
+        diagram->fillCurve(request, state.lastPlotCurve);
+}
+
+void DiagramSlots::setLegendOptions(bool colorLegend, const QString& options)
+{
+    if (DiagramModel* diagram = current())
+        diagram->setLegendOptions(colorLegend, options);
+}
+
+DiagramStore::DiagramStore()
+{
+    slots_.resize(1);
+}
+
+DiagramModel* DiagramStore::diagramAt(int slot) const
+{
+    return slot >= 0 && slot < slotCount() ? slots_[size_t(slot)].get() : nullptr;
+}
+
+void DiagramStore::createDiagram(int slot)
+{
+    slots_[size_t(slot)] = std::make_unique<DiagramModel>(slot);
+}
+
+void DiagramStore::newDiagram()
+{
+    int slot = 0;
+    while (slot < slotCount() && slots_[size_t(slot)])
+        ++slot;
+    if (slot == slotCount())
+        slots_.emplace_back();
+    createDiagram(slot);
+    current_ = slot;
+}
+
+void DiagramStore::selectDiagram(EvalState& state, int number)
+{
+    if (!diagramAt(number - 1)) {
+        state.evalErrorText = ComBas::resText(kNoDiagramText, QString::number(number));
+        return;
+    }
+    current_ = number - 1;
+}
+
+void DiagramStore::closeDiagram(int slot)
+{
+    if (slot >= 0 && slot < slotCount())
+        slots_[size_t(slot)].reset();
+}

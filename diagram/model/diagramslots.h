@@ -1,0 +1,62 @@
+#pragma once
+
+#include "diagram/model/diagrammodel.h"
+
+#include "engine/diagramhost.h"
+
+#include <memory>
+#include <vector>
+
+// The diagram commands of the engine over numbered diagram slots (diagForms and curDiag). A
+// subclass says which slots hold a diagram and how a new one comes into being: windows in the
+// program, bare models in the test driver.
+class DiagramSlots : public DiagramHost {
+public:
+    void ensureDiagram(EvalState& state) override;
+    void addNewPlot(EvalState& state, const CurveRequest& curve) override;
+    bool clearDiagram(bool noRedraw) override;
+    bool currentLoaded() const override;
+    void setAxisLimits(DiagramAxis axis, double from, double to) override;
+    void setLabel(DiagramLabel which, const QString& text) override;
+    void fillCurve(EvalState& state, bool lastDiagram, const FillRequest& request) override;
+    void setLegendOptions(bool colorLegend, const QString& options) override;
+
+    virtual int slotCount() const = 0;
+    // The diagram in the slot, null when the slot holds none (or a closed window).
+    virtual DiagramModel* diagramAt(int slot) const = 0;
+    virtual int currentSlot() const = 0;
+    DiagramModel* current() const { return diagramAt(currentSlot()); }
+
+protected:
+    virtual void setCurrentSlot(int slot) = 0;
+    // A new diagram in this slot (which exists and holds none).
+    virtual void createDiagram(int slot) = 0;
+    // Shows the diagram that has just received a curve.
+    virtual void showDiagram(int slot) {}
+};
+
+// Diagrams without windows, for the test driver and the tests.
+class DiagramStore final : public DiagramSlots {
+public:
+    DiagramStore();
+
+    int slotCount() const override { return int(slots_.size()); }
+    DiagramModel* diagramAt(int slot) const override;
+    int currentSlot() const override { return current_; }
+
+    void newDiagram() override;
+    void selectDiagram(EvalState& state, int number) override;
+    void showHoldState() override { ++holdStateShown; }
+
+    // Closes the diagram in the slot as its window's close box would.
+    void closeDiagram(int slot);
+    int holdStateShown = 0;
+
+protected:
+    void setCurrentSlot(int slot) override { current_ = slot; }
+    void createDiagram(int slot) override;
+
+private:
+    std::vector<std::unique_ptr<DiagramModel>> slots_;
+    int current_ = 0;
+};

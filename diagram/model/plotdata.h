@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// A rectangle as four whole pixel values; for plot areas and margins the insets from the
+// surface's edges (right and bottom measured from the right and bottom edge).
+struct PixelRect {
+    qint32 left = 0;
+    qint32 top = 0;
+    qint32 right = 0;
+    qint32 bottom = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// Curve types of PlotData::curveType.
+namespace CurveType {
+inline constexpr int Curve = 0;
+inline constexpr int Histogram = 1;
+inline constexpr int LogY = 2;
+inline constexpr int LogX = 3;
+inline constexpr int LogXY = 4;
+inline constexpr int Polar = 5;
+inline constexpr int Parametric = 6;
+inline constexpr int Filled = 10;
+inline constexpr int ColorMap = 30;
+} // namespace CurveType
+
+// One curve of a diagram. The arrays may be longer than pointUBound + 1; for a colour map
+// xValues holds the grid of values.
+struct PlotData {
+    std::vector<double> xValues;
+    std::vector<double> yValues;
+    qint32 pointUBound = 0;  // -1 once the curve is deleted: the slot is free
+    qint32 lineWidth = 0;    // pixels at scale 1, at least 1 once in use
+    qint32 lineColor = 0;    // RGB, red in the low byte
+    QString dashPattern;     // "-" dash unit, "." gap unit
+    qint32 fillColor = 0;
+    float fillOpacity = 0;   // above 1 opaque, 0..1 blended
+    quint8 curveType = 0;
+    QString title;
+    bool fillOn = false;
+    PixelRect legendBox;     // the title's box in the curve legend, as last drawn
+    double xRange[2] = {0, 0}; // colour map grid
+    double xStep = 0;
+    double yRange[2] = {0, 0};
+    double yStep = 0;
+    qint32 gridLastX = 0;
+    qint32 gridLastY = 0;
+    bool inLegend = false;
+    bool visible = false;
+
+    bool isFree() const { return pointUBound < 0; }
+};

@@ -1,0 +1,235 @@
+#include "diagram/model/sampler.h"
+
+#include "diagram/model/modplot.h"
+#include "diagram/model/plotdata.h"
+
+#include "engine/evalstate.h"
+#include "engine/parser.h"
+#include "engine/variables.h"
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "services/texts.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace modPlot {
+
+namespace {
+
+constexpr int kCanceledText = 3956;
+constexpr qint64 kEscapeIntervalMs = 1000;
+
+// Lowers busyLevel when the sampling ends, unless a data-set plotter took the call over.
+class BusyScope {
+public:
+    explicit BusyScope(EvalState& state) : state_(state) { ++state_.busyLevel; }
+    ~BusyScope()
+    {
+        if (!handedOver_)
+            state_.lowerBusyLevel();
+    }
+    void handOver() { handedOver_ = true; }
+
+private:
+    EvalState& state_;
+    bool handedOver_ = false;
+};
+
+// A term compiled once against the shared variables, and its trial run with the variable at
+// 0. False when the compile fails (evalErrorText says why).
+bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
+                 const QString& variable)
+{
+    parser.setVariables(vars);
+    state.evalErrorText.clear();
+    vars.Add(variable, 0);
+    parser.ParseInfix(term, variable, -10, 0, QString(), true);
+    if (!state.evalErrorText.isEmpty())
+        return false;
+    vars.setValue(variable, 0);
+    state.resultType = 10;
+    state.resultCaption.clear();
+    double im = 0.0;
+    parser.Execute(im);
+    return true;
+}
+
+bool isCurveType(int type)
+{
+    return (type >= CurveType::Curve && type <= CurveType::Parametric) ||
+           type == CurveType::Filled;
+}
+
+} // namespace
+
+QString complexPartsWarning()
+{
+    return QStringLiteral(
+        "' Warning: Complex numbers came up during computations, complex parts were neglected!");
+}
+
+std::optional<double> plotFunction(EvalState& state, CVariables& vars, const PlotRequest& plot)
+{
+    if (state.plotSuppressed)
+        return 0.0;
+    const int count = plot.pointCount <= 1 ? 100 : plot.pointCount;
+    if (count > maxPlotPoints)
+        throw std::bad_alloc();
+    if (!std::isfinite(plot.start) || !std::isfinite(plot.end))
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+    std::vector<double> x(size_t(count) + 3), y(size_t(count) + 3);
+    const double step = std::abs(plot.start - plot.end) / count;
+
+    BusyScope busy(state);
+    const bool twoTerms = !plot.secondTerm.trimmed().isEmpty();
+    CParser termA(state), termB(state);
+    DiagramHost& host = state.diagramHost();
+    auto dataSetPlot = [&](const QString& rowText, const QString& columnPattern) {
+        DataSetPlot d;
+        d.dataSet = state.resultCaption;
+        d.rowText = rowText;
+        d.firstRow = plot.start;
+        d.lastRow = plot.end;
+        d.pointCount = count;
+        d.lineColor = plot.lineColor;
+        d.lineWidth = plot.lineWidth;
+        d.plotType = plot.plotType;
+        d.columnPattern = columnPattern;
+        d.yRange = plot.yRange;
+        d.lineStyle = plot.lineStyle;
+        return d;
+    };
+    if (twoTerms) {
+        if (!compileTerm(state, termA, vars, plot.secondTerm, plot.variable))
+            return 0.0;
+        if (state.resultType == 12) {
+            if (state.resultCaption.isEmpty())
+                return 0.0;
+            const DataSetPlot d = dataSetPlot(plot.term, plot.variable);
+            state.resultCaption = plot.secondTerm;
+            const std::optional<double> r = host.plotDataSet(state, vars, d);
+            if (r)
+                busy.handOver();
+            return r;
+        }
+    }
+    if (!compileTerm(state, termB, vars, plot.term, plot.variable))
+        return 0.0;
+    if (state.resultType == 12) {
+        if (state.resultCaption.isEmpty())
+            return 0.0;
+        const DataSetPlot d = dataSetPlot(plot.variable, plot.secondTerm);
+        state.resultCaption = plot.term;
+        const std::optional<double> r = host.plotDataSet(state, vars, d);
+        if (r)
+            busy.handOver();
+        return r;
+    }
+
+    // Sampling: one run of each compiled term per point.
+    ProgressDisplay& progress = state.progressDisplay();
+    progress.showProgress(QStringLiteral("DrawPraph %"), 1, false);
+    keystate::EscapePoller& escape = keystate::escapePoller();
+    const keystate::Clock& clock = keystate::clock();
+    escape.escapePressed();
+    qint64 t0 = clock.nowMs();
+    int slot = vars.slotOf(plot.variable);
+    quint64 revision = vars.revision();
+    const double angle = state.angleFactor;
+    const int lastIndex = int(x.size()) - 1;
+    double h = plot.start;
+    double v = plot.start;
+    int i = -1;
+    for (;;) {
+        if (++i > lastIndex) { // a running sum that never meets the end
+            --i;
+            break;
+        }
+        if (vars.revision() != revision) {
+            slot = vars.slotOf(plot.variable);
+            revision = vars.revision();
+        }
+        if (slot >= 0)
+            vars.setValueAt(slot, v);
+        else
+            vars.setValue(plot.variable, v);
+        double im = 0.0;
+        const double yv = termB.Execute(im);
+        if (!state.evalErrorText.isEmpty()) {
+            --i;
+            break;
+        }
+        y[size_t(i)] = yv;
+        if (twoTerms) {
+            const double xv = termA.Execute(im);
+            if (!state.evalErrorText.isEmpty()) {
+                --i;
+                break;
+            }
+            x[size_t(i)] = xv;
+        } else {
+            x[size_t(i)] = v;
+        }
+        if (plot.plotType == CurveType::Polar) {
+            const double r = x[size_t(i)], phi = y[size_t(i)];
+            x[size_t(i)] = r * std::cos(angle * phi);
+            y[size_t(i)] = r * std::sin(angle * phi);
+        }
+        const qint64 now = clock.nowMs();
+        if (now - t0 > kEscapeIntervalMs) {
+            if (escape.escapePressed()) {
+                state.evalErrorText = ComBas::resText(kCanceledText);
+                return 0.0;
+            }
+            t0 = now;
+            progress.showProgress(QString::number(std::nearbyint(double(i) / count * 100)), 1,
+                                  false);
+        }
+        if (h == plot.end)
+            break;
+        h += step;
+        if (h > plot.end)
+            h = plot.end;
+        v = h;
+    }
+
+    if (i > 0) {
+        const QString yRange = plot.yRange.trimmed();
+        double from = 0, to = 0, yStep = 0;
+        // An explicit y range is checked here once; drawing reads it silently.
+        const bool explicitRange = !yRange.isEmpty() && !yRange.contains(QLatin1Char('~'));
+        // A text without ":" reads as automatic; only a failing part is an error.
+        const QString sampleError = state.evalErrorText;
+        state.evalErrorText.clear();
+        if (explicitRange &&
+            !parseRange(state, yRange, from, to, yStep, RangeErrors::ErrorText) &&
+            !state.evalErrorText.isEmpty())
+            return 0.0;
+        state.evalErrorText = sampleError;
+        host.ensureDiagram(state);
+        state.resultCaption = twoTerms ? QLatin1Char('(') + plot.secondTerm +
+                                             QStringLiteral("; ") + plot.term + QLatin1Char(')')
+                                       : plot.term;
+        state.holdFlags[1] = false;
+        if (isCurveType(plot.plotType)) {
+            CurveRequest curve;
+            curve.x = x;
+            curve.y = y;
+            curve.lastIndex = i;
+            curve.lineColor = plot.lineColor;
+            curve.lineWidth = plot.lineWidth;
+            curve.yRange = yRange;
+            curve.plotType = plot.plotType;
+            curve.title = state.resultCaption;
+            curve.lineStyle = plot.lineStyle;
+            host.addNewPlot(state, curve);
+        }
+    }
+    if (state.complexResultFlag)
+        state.resultComment = complexPartsWarning();
+    return 0.0;
+}
+
+} // namespace modPlot

@@ -1,0 +1,258 @@
+#include "diagram/model/diagramslots.h"
+#include "diagram/model/sampler.h"
+
+#include "engine/parser.h"
+#include "engine/variables.h"
+#include "platform/core/keystate.h"
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+// Records the progress calls of the sampler.
+class RecordedProgress : public ProgressDisplay {
+public:
+    void showProgress(const QString& text, int, bool reset) override
+    {
+        if (!reset)
+            texts.append(text);
+    }
+    void clearHint() override { ++cleared; }
+    QStringList texts;
+    int cleared = 0;
+};
+
+// A clock that reads 0 until a chosen read and then jumps ahead by two seconds.
+class JumpingClock : public keystate::Clock {
+public:
+    explicit JumpingClock(int jumpAtRead) : jumpAt_(jumpAtRead) {}
+    qint64 nowMs() const override { return ++reads_ >= jumpAt_ ? 2000 : 0; }
+
+private:
+    int jumpAt_;
+    mutable int reads_ = 0;
+};
+
+// The Escape key held down.
+class HeldEscape : public keystate::EscapePoller {
+public:
+    bool escapePressed() override { return true; }
+};
+
+class PlotCommands : public DriverHome {
+protected:
+    void TearDown() override
+    {
+        keystate::setClock(nullptr);
+        keystate::setEscapePoller(nullptr);
+        DriverHome::TearDown();
+    }
+
+    DiagramModel* diagram() { return driver.diagrams().current(); }
+    int curves() { return diagram() ? diagram()->plotCount : 0; }
+    const PlotData& curve(int n) { return diagram()->plots[size_t(n - 1)]; }
+
+    EvalDriver driver{{"en", "rad", "point", ""}};
+};
+
+TEST_F(PlotCommands, PlotSamplesTheTermIntoACurve)
+{
+    EXPECT_EQ(driver.evaluateLine("plot(sin(x);x;0;1)"), "-"); // no result line
+    ASSERT_EQ(curves(), 1);
+    const PlotData& c = curve(1);
+    ASSERT_EQ(c.pointUBound, 100);
+    EXPECT_EQ(c.xValues[100], 1.0);
+    EXPECT_NEAR(c.yValues[50], std::sin(0.5), 1e-12);
+    EXPECT_EQ(c.title, "sin(x)");
+    EXPECT_EQ(c.lineColor, 255);
+    EXPECT_EQ(driver.state().lastPlotCurve, 1);
+    EXPECT_EQ(driver.state().busyLevel, 0);
+
+    struct Case {
+        const char* line;
+        int lastIndex;
+    };
+    const Case counts[] = {{"plot(x;x;0;1;m~;1)", 100},
+                           {"plot(x;x;0;1;m~;0)", 100},
+                           {"plot(x;x;0;1;m~;-5)", 100},
+                           {"plot(x;x;0;1;m~;8)", 8}};
+    for (const Case& k : counts) {
+        driver.evaluateLine(k.line);
+        EXPECT_EQ(curve(1).pointUBound, k.lastIndex) << k.line;
+    }
+
+    driver.evaluateLine("plot(x;x;5;1)"); // descending: start and end only
+    ASSERT_EQ(curve(1).pointUBound, 1);
+    EXPECT_EQ(curve(1).xValues[0], 5);
+    EXPECT_EQ(curve(1).yValues[0], 5);
+    EXPECT_EQ(curve(1).xValues[1], 1);
+    EXPECT_EQ(curve(1).yValues[1], 1);
+
+    EXPECT_EQ(driver.evaluateLine("plot(x;x;2;2)"), "-"); // one point: nothing, no error
+    EXPECT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "x");
+}
+
+TEST_F(PlotCommands, PolarAndParametricCurves)
+{
+    EvalDriver degrees({"en", "deg", "point", ""});
+    degrees.evaluateLine("plotpolar(1;t;t;0;360)");
+    const PlotData& circle = degrees.diagrams().current()->plots[0];
+    EXPECT_EQ(circle.title, "(1; t)");
+    for (int k = 0; k <= circle.pointUBound; ++k)
+        ASSERT_NEAR(std::hypot(circle.xValues[size_t(k)], circle.yValues[size_t(k)]), 1, 1e-12);
+    EXPECT_NEAR(circle.yValues[25], 1, 1e-12); // 90 degrees
+
+    driver.evaluateLine("plotxy(cos(t);sin(t);t;0;6.3)");
+    EXPECT_EQ(curve(1).title, "(cos(t); sin(t))");
+    EXPECT_NEAR(curve(1).xValues[10], std::cos(0.63), 1e-12);
+    EXPECT_NEAR(curve(1).yValues[10], std::sin(0.63), 1e-12);
+}
+
+TEST_F(PlotCommands, FailuresComplexValuesAndEscape)
+{
+    driver.evaluateLine("plot(sqr(x);x;-1;1)");
+    EXPECT_EQ(driver.state().resultComment, modPlot::complexPartsWarning());
+    EXPECT_EQ(modPlot::complexPartsWarning(), "' Warning: Complex numbers came up during "
+                                              "computations, complex parts were neglected!");
+    EXPECT_EQ(curves(), 1);
+
+    // A term failing at x = 0.5 keeps the points before it, and the error shows.
+    const QString failing = driver.evaluateLine("plot(1/(x-0.5);x;0;1;m~;10)");
+    EXPECT_TRUE(failing.contains("Division by zero")) << failing.toStdString();
+    EXPECT_EQ(curve(1).pointUBound, 4);
+
+    // A y range that fails is reported once and adds no curve.
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1;1/0:2)").contains("Division by zero"));
+    EXPECT_EQ(curve(1).pointUBound, 4);
+    driver.evaluateLine("plot(x;x;0;1;5)"); // no ":" reads as automatic
+    EXPECT_EQ(curve(1).title, "x");
+
+    const QString huge = driver.evaluateLine("plot(x;x;0;1;m~;1e9)");
+    EXPECT_TRUE(huge.contains("Out of memory")) << huge.toStdString();
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1e999)").startsWith("! "));
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1;m~;1e300)").contains("Overflow"));
+
+    JumpingClock clock(5);
+    HeldEscape escape;
+    keystate::setClock(&clock);
+    keystate::setEscapePoller(&escape);
+    driver.evaluateLine("cld()");
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1)").endsWith(" - Evaluation canceled"));
+    EXPECT_EQ(curves(), 0);
+    EXPECT_EQ(driver.state().busyLevel, 0);
+}
+
+TEST_F(PlotCommands, ProgressOncePerSecond)
+{
+    RecordedProgress progress;
+    driver.state().progress = &progress;
+    JumpingClock clock(39); // the read of point 37
+    keystate::setClock(&clock);
+    modPlot::PlotRequest plot;
+    plot.term = "x";
+    plot.variable = "x";
+    plot.end = 1;
+    CVariables vars;
+    modPlot::plotFunction(driver.state(), vars, plot);
+    EXPECT_EQ(progress.texts, (QStringList{"DrawPraph %", "37"}));
+    EXPECT_EQ(progress.cleared, 1);
+    driver.state().progress = nullptr;
+}
+
+TEST_F(PlotCommands, HoldAndStatements)
+{
+    driver.evaluateLine("plot(x^2;x;0;1)+plot(x^3;x;0;1)");
+    EXPECT_EQ(curves(), 2);
+    driver.evaluateLine("plot(x^2;x;0;1); plot(x^3;x;0;1)"); // two evaluations
+    EXPECT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "x^3");
+
+    driver.evaluateLine("hold(2)");
+    EXPECT_TRUE(driver.state().holdFlags[0]);
+    EXPECT_GT(driver.diagrams().holdStateShown, 0);
+    driver.evaluateLine("plot(x;x;0;1)");
+    EXPECT_EQ(curves(), 2);
+    CParser hold(driver.state());
+    hold.ParseInfix("hold(2)");
+    EXPECT_EQ(hold.Execute(), 2);
+    driver.evaluateLine("hold(1i)");
+    EXPECT_FALSE(driver.state().holdFlags[0]);
+    driver.evaluateLine("plot(x;x;0;1)");
+    EXPECT_EQ(curves(), 1);
+}
+
+TEST_F(PlotCommands, DiagramCommands)
+{
+    DiagramStore& store = driver.diagrams();
+    for (const char* line : {"cld()", "ylabel(a)", "viewCurveLegend(hide)", "diag(1)"})
+        EXPECT_EQ(driver.evaluateLine(line), "-") << line; // no diagram: nothing happens
+    EXPECT_EQ(store.current(), nullptr);
+
+    driver.evaluateLine("xlimit(0;10)"); // opens a diagram
+    ASSERT_NE(diagram(), nullptr);
+    EXPECT_EQ(diagram()->xRangeText, "0:10");
+    driver.evaluateLine("xlimit(5;5)");
+    EXPECT_EQ(diagram()->xRangeText, "m~");
+    EXPECT_TRUE(driver.evaluateLine("xlimit(1;3+1i)").contains("complex numbers"));
+    driver.evaluateLine("ylimit(1-2i;3)"); // the start value is not examined
+    EXPECT_EQ(diagram()->yRangeText, "1:3");
+
+    driver.evaluateLine("ylabel( volts )");
+    driver.evaluateLine("xlabel(time)");
+    driver.evaluateLine("diagtitle(T)");
+    EXPECT_EQ(diagram()->yLabel, "volts");
+    EXPECT_EQ(diagram()->xLabel, "time");
+    EXPECT_EQ(diagram()->diagTitle, "T");
+    driver.evaluateLine("viewCurveLegend(hide;x)");
+    EXPECT_FALSE(diagram()->showCurveLegend);
+    EXPECT_EQ(diagram()->curveLegendOpts, (QStringList{"hide", "x"}));
+    driver.evaluateLine("viewColorLegend(right;20)");
+    EXPECT_TRUE(diagram()->showColorLegend);
+
+    driver.evaluateLine("plot(x;x;0;1;m~;100;65280)");
+    driver.evaluateLine("fillCurve()");
+    EXPECT_TRUE(curve(1).fillOn);
+    EXPECT_EQ(curve(1).fillColor, 65280);
+    driver.evaluateLine("fillCurve(all;0)");
+    EXPECT_FALSE(curve(1).fillOn);
+    driver.evaluateLine("fillCurve(last;1;255;0.5)");
+    EXPECT_EQ(curve(1).fillColor, 255);
+    EXPECT_TRUE(driver.evaluateLine("fillCurve(7)").startsWith("! "));
+
+    driver.evaluateLine("newdiag()");
+    EXPECT_EQ(store.currentSlot(), 1);
+    EXPECT_TRUE(driver.evaluateLine("diag(7)").endsWith(" - Diagram 7 does not exist!"));
+    driver.evaluateLine("diag(1)");
+    EXPECT_EQ(store.currentSlot(), 0);
+    driver.evaluateLine("cld()");
+    EXPECT_EQ(diagram()->plotCount, 0);
+    EXPECT_EQ(diagram()->yLabel, "");
+
+    // A closed current diagram: the next plot opens a new one in its slot.
+    store.closeDiagram(0);
+    EXPECT_EQ(driver.evaluateLine("diag(2)"), "-");
+    EXPECT_EQ(store.currentSlot(), 0);
+    driver.evaluateLine("plot(x;x;0;1)");
+    EXPECT_EQ(curves(), 1);
+}
+
+TEST_F(PlotCommands, ColourMapsAreNotAvailableYet)
+{
+    for (const char* line : {"plotPC(x*y)", "ChooseColorTable(rainbow;10;0)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.contains("not available")) << result.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "functions/families.h"
+#include "functions/functioncall.h"
+
+#include "diagram/model/colormaps.h"
+#include "diagram/model/plotdata.h"
+#include "diagram/model/sampler.h"
+#include "engine/evalstate.h"
+#include "platform/core/runtime.h"
+
+namespace plotting {
+
+namespace {
+
+void finish(FunctionCall& call, double value)
+{
+    call.push(value);
+    call.state().resultType = ResultType::Command;
+}
+
+void plotted(FunctionCall& call, const std::optional<double>& result)
+{
+    if (!result)
+        call.raiseNotAvailable();
+    finish(call, *result);
+}
+
+int curveType(int code)
+{
+    switch (code) {
+    case Hist: return CurveType::Histogram;
+    case PlotLogY: return CurveType::LogY;
+    case PlotLogX: return CurveType::LogX;
+    case PlotLogXY: return CurveType::LogXY;
+    case PlotPolar: return CurveType::Polar;
+    case PlotXY: return CurveType::Parametric;
+    default: return CurveType::Curve;
+    }
+}
+
+// plot, hist, plotlogy, plotlogx, plotlogxy: term; variable; start; end; y range; points;
+// colour; width; dash pattern (taken by the dispatcher).
+void curvePlot(FunctionCall& call, int code)
+{
+    modPlot::PlotRequest plot;
+    plot.lineStyle = call.text(call.last().item);
+    plot.lineWidth = rt::clng(call.popNumber());
+    plot.lineColor = rt::clng(call.popNumber());
+    plot.pointCount = rt::clng(call.popNumber());
+    plot.yRange = call.text(call.popNumber());
+    plot.end = call.popNumber();
+    plot.start = call.popNumber();
+    plot.variable = call.text(call.popNumber());
+    plot.term = call.text(call.popNumber());
+    plot.plotType = curveType(code);
+    plotted(call, modPlot::plotFunction(call.state(), call.variables(), plot));
+}
+
+// plotpolar, plotxy: x term (radius); y term (angle); variable; start; end; points; colour;
+// width; dash pattern.
+void parametricPlot(FunctionCall& call, int code)
+{
+    modPlot::PlotRequest plot;
+    plot.lineStyle = call.text(call.last().item);
+    plot.lineWidth = rt::clng(call.popNumber());
+    plot.lineColor = rt::clng(call.popNumber());
+    plot.pointCount = rt::clng(call.popNumber());
+    plot.end = call.popNumber();
+    plot.start = call.popNumber();
+    plot.variable = call.text(call.popNumber());
+    plot.term = call.text(call.popNumber());
+    plot.secondTerm = call.text(call.popNumber());
+    plot.plotType = curveType(code);
+    call.state().resultType = ResultType::Command;
+    plotted(call, modPlot::plotFunction(call.state(), call.variables(), plot));
+}
+
+void colorMap(FunctionCall& call)
+{
+    double indexes[5];
+    for (int k = 4; k >= 0; --k)
+        indexes[k] = call.popNumber();
+    if (!modPlot::colorMapsAvailable())
+        call.raiseNotAvailable();
+    QStringList texts;
+    for (double index : indexes)
+        texts.append(call.text(index));
+    finish(call, modPlot::plotColorMap(call.state(), call.variables(), texts));
+}
+
+void chooseColorTable(FunctionCall& call)
+{
+    const double countValue = call.popNumber();
+    const double typeIndex = call.popNumber();
+    if (!modPlot::colorMapsAvailable())
+        call.raiseNotAvailable();
+    QString interval = call.text(call.last().item);
+    qint32 count = rt::clng(countValue);
+    QString type = call.text(typeIndex);
+    finish(call, modPlot::chooseColorTable(call.state(), type, count, interval,
+                                           &call.variables()));
+}
+
+// The last value as a real number: matrices and complex values refused.
+double realLast(FunctionCall& call)
+{
+    const StackValue v = call.last();
+    if (v.isMatrix)
+        call.refuseMatrix();
+    if (FunctionCall::isComplex(v))
+        call.refuseComplex();
+    return v.item;
+}
+
+void limits(FunctionCall& call, DiagramAxis axis)
+{
+    const double to = realLast(call);
+    const double from = call.popNumber();
+    finish(call, 0);
+    call.state().diagramHost().setAxisLimits(axis, from, to);
+}
+
+void fillCurve(FunctionCall& call)
+{
+    FillRequest request;
+    request.opacity = realLast(call);
+    request.fillColor = call.popNumber();
+    request.fillOn = call.popNumber();
+    request.curve = call.popNumber();
+    call.push(1);
+    EvalState& state = call.state();
+    state.diagramHost().fillCurve(state, request.curve == -1, request);
+    state.resultType = ResultType::Command;
+}
+
+void legend(FunctionCall& call, bool colorLegend)
+{
+    const QString second = call.text(call.last().item);
+    const QString position = call.text(call.popNumber());
+    call.push(1);
+    call.state().diagramHost().setLegendOptions(colorLegend,
+                                                position + QLatin1Char('|') + second);
+    call.state().resultType = ResultType::Command;
+}
+
+} // namespace
+
+void evaluate(FunctionCall& call, int code)
+{
+    EvalState& state = call.state();
+    DiagramHost& host = state.diagramHost();
+    switch (code) {
+    case Plot:
+    case Hist:
+    case PlotLogY:
+    case PlotLogX:
+    case PlotLogXY: curvePlot(call, code); break;
+    case PlotPolar:
+    case PlotXY: parametricPlot(call, code); break;
+    case PlotPC: colorMap(call); break;
+    case Hold:
+        state.holdFlags[0] = call.last().item != 0;
+        finish(call, call.last().item);
+        host.showHoldState();
+        break;
+    case Cld:
+        host.clearDiagram(false);
+        finish(call, 0);
+        break;
+    case XLimit: limits(call, DiagramAxis::X); break;
+    case YLimit: limits(call, DiagramAxis::Y); break;
+    case YLabel:
+    case XLabel:
+    case DiagTitle: {
+        const QString text = call.text(call.last().item);
+        finish(call, 1);
+        const DiagramLabel which = code == YLabel   ? DiagramLabel::Y
+                                   : code == XLabel ? DiagramLabel::X
+                                                    : DiagramLabel::Title;
+        host.setLabel(which, text);
+        break;
+    }
+    case NewDiag:
+        finish(call, 1);
+        host.newDiagram();
+        break;
+    case Diag: {
+        const qint16 number = rt::cint(call.last().item);
+        finish(call, 1);
+        if (host.currentLoaded())
+            host.selectDiagram(state, number);
+        break;
+    }
+    case FillCurve: fillCurve(call); break;
+    case ChooseColorTable: chooseColorTable(call); break;
+    case ViewCurveLegend: legend(call, false); break;
+    case ViewColorLegend: legend(call, true); break;
+    default: break;
+    }
+}
+
+} // namespace plotting

@@ -1,0 +1,27 @@
+#include "mainwindow/diagramwindows.h"
+
+frmDiag* frmZorv::DiagramWindows::window(int slot) const
+{
+    if (slot < 0 || slot >= slotCount())
+        return nullptr;
+    frmDiag* w = main_.diagForms_[std::size_t(slot)];
+    return w && w->isLoaded() ? w : nullptr;
+}
+
+DiagramModel* frmZorv::DiagramWindows::diagramAt(int slot) const
+{
+    frmDiag* w = window(slot);
+    return w ? &w->model() : nullptr;
+}
+
+void frmZorv::DiagramWindows::showHoldState()
+{
+    if (main_.menus_)
+        main_.tlbC();
+}
+
+void frmZorv::DiagramWindows::showDiagram(int slot)
+{
+    if (frmDiag* w = window(slot))
+        w->show();
+}
