@@ -7,7 +7,7 @@
 #include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
-#include "functions/functionlibrary.h"
+#include "functions/computation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ const QString kTerm = QStringLiteral("sin(x)*exp(-x/10)");
 struct Plotting {
     Plotting()
     {
-        state.dispatcher = &builtinFunctions();
+        installComputation(state);
         state.diagrams = &diagrams;
         modParser::initParser(state, 8);
     }
