@@ -4,6 +4,7 @@
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "platform/core/keystate.h"
+#include "services/progress.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
@@ -155,6 +156,7 @@ TEST_F(PlotCommands, FailuresComplexValuesAndEscape)
 
 TEST_F(PlotCommands, ProgressOncePerSecond)
 {
+    ProgressDisplay* installed = driver.state().progress;
     RecordedProgress progress;
     driver.state().progress = &progress;
     JumpingClock clock(39); // the read of point 37
@@ -167,7 +169,17 @@ TEST_F(PlotCommands, ProgressOncePerSecond)
     modPlot::plotFunction(driver.state(), vars, plot);
     EXPECT_EQ(progress.texts, (QStringList{"DrawPraph %", "37"}));
     EXPECT_EQ(progress.cleared, 1);
-    driver.state().progress = nullptr;
+
+    // The status bar's text.
+    QStringList shown;
+    ProgressText statusBar([&shown](const QString& text) { shown.append(text); });
+    driver.state().progress = &statusBar;
+    JumpingClock again(39);
+    keystate::setClock(&again);
+    modPlot::plotFunction(driver.state(), vars, plot);
+    EXPECT_TRUE(shown.contains("DrawPraph 37% - press ESC to cancel")) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.last(), ""); // emptied at the end
+    driver.state().progress = installed;
 }
 
 TEST_F(PlotCommands, HoldAndStatements)
