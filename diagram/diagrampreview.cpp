@@ -1,6 +1,8 @@
 #include "diagram/diagrampreview.h"
 
 #include "diagram/frmdiag.h"
+#include "diagram/render/axes.h"
+#include "diagram/render/renderer.h"
 #include "printpreview/frmprintv.h"
 #include "printpreview/printjob.h"
 #include "services/settings.h"
@@ -14,10 +16,37 @@ QSize DiagramPreview::diagramSize() const
     return window_ && window_->centralWidget() ? window_->centralWidget()->size() : QSize();
 }
 
-// Until the diagram is drawn by a renderer the page stays blank; the layout is kept as the
-// preview expects of every drawing.
-void DiagramPreview::drawPreview(QPainter&, QSize, double scale, PreviewLayout& layout)
+namespace {
+
+// Draws the window's diagram with the preview's margins and legend box, then gives the window
+// its own back.
+void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double scale,
+                    PreviewLayout& layout)
 {
+    const PixelRect margins = model.userMargins;
+    const PixelRect legend = model.legendBox;
+    if (layout.previewScale == 0)
+        layout.previewScale = scale;
+    model.userMargins = layout.printMargins[0];
+    if (layout.printMargins[1] != PixelRect{})
+        model.legendBox = modPlot::scaleRect(layout.printMargins[1], 1 / layout.previewScale);
+    DiagramRenderer renderer;
+    renderer.drawGraph(model, painter, size, scale, false);
+    layout.printMargins[1] = model.legendBox;
+    model.userMargins = margins;
+    model.legendBox = legend;
+}
+
+} // namespace
+
+void DiagramPreview::drawPreview(QPainter& page, QSize pageSize, double scale,
+                                 PreviewLayout& layout)
+{
+    if (!window_) {
+        layout.previewScale = scale;
+        return;
+    }
+    drawWithLayout(window_->model(), page, pageSize, scale, layout);
     layout.previewScale = scale;
 }
 
@@ -25,7 +54,14 @@ void DiagramPreview::printDiagram(QPrinter& printer, double scale, PreviewLayout
 {
     if (layout.previewScale == 0)
         layout.previewScale = scale;
-    printpreview::printDiagram(printer, [](QPainter&) {});
+    if (!window_)
+        return;
+    DiagramModel& model = window_->model();
+    printpreview::printDiagram(printer, [&](QPainter& painter) {
+        const QSize size(painter.device()->width(), painter.device()->height());
+        PreviewLayout printLayout = layout;
+        drawWithLayout(model, painter, size, scale, printLayout);
+    });
 }
 
 // The window has no title of its own yet: the argument ends with the separator.

@@ -1,5 +1,7 @@
 #include "diagram/frmdiag.h"
 
+#include "diagram/diagramcanvas.h"
+
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/ui/onscreen.h"
@@ -13,6 +15,8 @@
 #include "services/ui/twips.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMenuBar>
 
 #include <cmath>
@@ -43,12 +47,12 @@ frmDiag::frmDiag(int index, QWidget* parent)
     model_.setView(this);
     setObjectName(QStringLiteral("frmDiag"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* area = new QWidget(this);
-    area->setAutoFillBackground(true);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    area->setPalette(palette);
-    setCentralWidget(area);
+    canvas_ = new DiagramCanvas(model_, this);
+    setCentralWidget(canvas_);
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    statusBar()->addWidget(hint_, 1);
+    connect(canvas_, &DiagramCanvas::drawn, hint_, &QLabel::setText);
     mnuFile_ = menuBar()->addMenu(QString());
     mnuFileClose_ = mnuFile_->addAction(QString());
     connect(mnuFileClose_, &QAction::triggered, this, &frmDiag::closeWindow);
@@ -96,8 +100,7 @@ QVariant frmDiag::taskCom(int fTask, double, double, double)
 
 void frmDiag::redraw()
 {
-    if (QWidget* area = centralWidget())
-        area->update();
+    canvas_->update();
 }
 
 void frmDiag::relabel()

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QVariant>
 
+class DiagramCanvas;
+class QLabel;
 class QMenu;
 class QAction;
 
@@ -45,6 +47,8 @@ private:
 
     int index_;
     DiagramModel model_;
+    DiagramCanvas* canvas_ = nullptr;
+    QLabel* hint_ = nullptr; // the status bar's "hint" panel
     bool loaded_ = false;
     bool ownDocked_ = false; // for windows beyond the docking table
     QMenu* mnuFile_ = nullptr;

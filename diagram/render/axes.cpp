@@ -1,0 +1,284 @@
+#include "diagram/render/axes.h"
+
+#include "diagram/model/modplot.h"
+#include "math/seriesfunctions.h"
+#include "services/numberformat.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace modPlot {
+
+namespace {
+
+constexpr int kMaxTicks = 10'000;
+const QColor kGridColor(218, 236, 237);
+constexpr double kMachEps = std::numeric_limits<double>::epsilon();
+
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+// Position of a world value (a decade exponent on a log axis is passed as 10^v).
+double pixelOf(const AxesInput& in, bool xAxis, double value)
+{
+    if (xAxis)
+        return xToPixel(value, in.xPixelsPerUnit, in.xOrigin, in.plotArea, in.logX);
+    return yToPixel(value, in.yPixelsPerUnit, in.yOrigin, in.plotArea, in.height, in.logY);
+}
+
+void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, bool plain)
+{
+    const double s = in.scale;
+    const double major = 5 * s, minorLength = 3 * s;
+    const double ppu = xAxis ? in.xPixelsPerUnit : in.yPixelsPerUnit;
+    const bool log = xAxis ? in.logX : in.logY;
+    const double lo = xAxis ? in.xMin : in.yMin;
+    const double hi = xAxis ? in.xMax : in.yMax;
+    const QString& format = xAxis ? in.xTickFormat : in.yTickFormat;
+    const PixelRect& a = in.plotArea;
+    const double W = in.width, H = in.height;
+
+    const double d = std::abs(1.1 * in.xLabelWidth / ppu);
+    if (!std::isfinite(d) || !(d > 0))
+        return;
+    TickStep t = tickStep(d);
+    double start = 0;
+    if (!log) {
+        const double base = (std::trunc(t.u * lo / 10) - 1) * 10 / t.u;
+        start = base - std::abs(base / t.step - std::trunc(base / t.step)) * t.step;
+    } else {
+        if (!(lo > 0))
+            return;
+        start = (std::trunc(std::log10(lo) * t.u / 10) - 1) * 10 / t.u;
+        double rounded = roundHalfEven(t.step);
+        if (rounded == 0)
+            rounded = 1;
+        t.minor *= rounded / t.step;
+        t.step = rounded;
+    }
+    if (!std::isfinite(start) || !(t.step > 0) || !(t.minor > 0))
+        return;
+    const double pixelStep = t.step * ppu;
+    const double minorPixelStep = t.minor * ppu;
+    formatAxisNumber(hi - lo, true, QString());
+
+    // Labelled ticks and grid lines.
+    double pos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
+    double v = start;
+    for (int k = 0; k < kMaxTicks; ++k) {
+        pos += pixelStep;
+        v += t.step;
+        if (log)
+            pos = pixelOf(in, xAxis, std::pow(10.0, v));
+        if (!std::isfinite(pos))
+            break;
+        if (xAxis) {
+            if (pos > W - a.right + 1)
+                break;
+            if (pos < a.left - 1)
+                continue;
+        } else {
+            if (pos < a.top - 1 || pos > 100 * H)
+                break;
+            if (pos > H - a.bottom + 1)
+                continue;
+        }
+        if (in.gridPass) {
+            if (!in.gridOn)
+                continue;
+            painter.setPen(QPen(kGridColor, std::max(s / 2, 1.0)));
+            if (xAxis)
+                painter.drawLine(QPointF(pos, H - a.bottom), QPointF(pos, a.top));
+            else if (pos > a.top + minorLength)
+                painter.drawLine(QPointF(W - a.right, pos), QPointF(a.left, pos));
+            continue;
+        }
+        if (!in.scaleOn)
+            continue;
+        painter.setPen(QPen(Qt::black, std::max(s / 2, 1.0)));
+        if (xAxis) {
+            painter.drawLine(QPointF(pos, H - a.bottom), QPointF(pos, H - a.bottom - major));
+            painter.drawLine(QPointF(pos, a.top), QPointF(pos, a.top + major));
+        } else {
+            painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - major, pos));
+            painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
+        }
+        const double value = log ? std::pow(10.0, v) : v;
+        const QString label = formatAxisNumber(value, false, format, nullptr, plain, !log);
+        if (in.onLabel)
+            in.onLabel(xAxis, label, pos);
+        if (xAxis)
+            drawRotatedText(painter, label, std::nearbyint(pos),
+                            std::nearbyint(H - a.bottom + major), 2, true, 0, "Arial", 8, false);
+        else
+            drawRotatedText(painter, label, std::nearbyint(a.left - major), std::nearbyint(pos),
+                            1, true, 0, "Arial", 8, false);
+    }
+
+    // Minor ticks.
+    if (in.gridPass || !in.gridOn)
+        return;
+    painter.setPen(QPen(Qt::black, std::max(s / 2, 1.0)));
+    pos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
+    v = start;
+    for (int k = 0; k < kMaxTicks * 10; ++k) {
+        if (!log) {
+            pos += minorPixelStep;
+        } else {
+            v += t.minor;
+            double f = std::abs(v - std::floor(v));
+            if (f <= 1e-10)
+                f = 1;
+            pos = pixelOf(in, xAxis, std::pow(10.0, std::floor(v)) * f);
+        }
+        if (!std::isfinite(pos))
+            break;
+        if (xAxis) {
+            if (pos > W - a.right)
+                break;
+            if (!(pos > a.left))
+                continue;
+            if (in.onMinorTick)
+                in.onMinorTick(true, pos);
+            painter.drawLine(QPointF(pos, H - a.bottom), QPointF(pos, H - a.bottom - minorLength));
+            painter.drawLine(QPointF(pos, a.top), QPointF(pos, a.top + minorLength));
+        } else {
+            if (pos < a.top || pos > 100 * H)
+                break;
+            if (!(pos < H - a.bottom))
+                continue;
+            if (in.onMinorTick)
+                in.onMinorTick(false, pos);
+            painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - minorLength, pos));
+            painter.drawLine(QPointF(a.left, pos), QPointF(a.left + minorLength, pos));
+        }
+    }
+}
+
+} // namespace
+
+TickStep tickStep(double d)
+{
+    TickStep t;
+    if (!std::isfinite(d) || !(d > 0))
+        return t;
+    double u = 1 / std::pow(10.0, modMathSpecialFuncs::ord(d));
+    double m = d * u;
+    for (int k = 0; k < 400 && m < 0.5; ++k) {
+        m *= 10;
+        u *= 10;
+    }
+    for (int k = 0; k < 400 && m > 14; ++k) {
+        m /= 10;
+        u /= 10;
+    }
+    struct Factor {
+        double below, step, minor;
+    };
+    static constexpr Factor kFactors[] = {
+        {1.5, 1, 0.2}, {3.4, 2, 0.5}, {4.3, 4, 1}, {7.5, 5, 1}, {1e300, 10, 2}};
+    for (const Factor& f : kFactors) {
+        if (m < f.below) {
+            t.step = f.step / u;
+            t.minor = f.minor / u;
+            break;
+        }
+    }
+    t.u = u;
+    return t;
+}
+
+double& axisDecade()
+{
+    static double decade = 0;
+    return decade;
+}
+
+QString formatAxisNumber(double value, bool setUp, const QString& format, QString* formatUsed,
+                         bool plain, bool zeroSnap)
+{
+    if (formatUsed)
+        *formatUsed = format;
+    double& decade = axisDecade();
+    if (setUp) {
+        const double l = std::log10(std::abs(value));
+        decade = value == 0 || !std::isfinite(l) ? 0 : std::trunc(l);
+        return {};
+    }
+    if (value != 0 && QString::number(std::abs(value), 'g', 15).size() > 4) {
+        const double l = std::log10(std::abs(value));
+        if (std::isfinite(l)) {
+            const double d = std::trunc(l);
+            if (decade == 0 || std::abs(decade - d) > 2)
+                decade = d;
+            const double r = std::nearbyint(value * std::pow(10.0, 5 - decade)) *
+                             std::pow(10.0, decade - 5);
+            if (std::abs(r) < 10 * kMachEps && zeroSnap)
+                return QStringLiteral("0");
+        }
+    }
+    return ComBas::formatNumber(value, format, true, plain, formatUsed);
+}
+
+PixelRect scaleRect(const PixelRect& rect, double factor)
+{
+    const auto r = [factor](qint32 v) { return qint32(std::nearbyint(v * factor)); };
+    return {r(rect.left), r(rect.top), r(rect.right), r(rect.bottom)};
+}
+
+void drawRotatedText(QPainter& painter, const QString& text, double x, double y, int alignment,
+                     bool useSurfaceFont, double angle, const QString& fontName, int fontSize,
+                     bool bold)
+{
+    QFont font = painter.font();
+    if (!useSurfaceFont) {
+        font = QFont(ComBas::substituteFamily(fontName));
+        font.setPixelSize(std::max(1, int(std::lround(fontSize * 20 / ComBas::twipsPerPixel()))));
+        font.setBold(bold);
+    }
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
+    switch (alignment) {
+    case 1:
+        x -= width;
+        y -= height / 2;
+        break;
+    case 2: x -= width / 2; break;
+    case 3:
+        angle = 90;
+        y += width / 2;
+        break;
+    default: break;
+    }
+    painter.save();
+    painter.setFont(font);
+    painter.translate(std::nearbyint(x), std::nearbyint(y));
+    painter.rotate(-angle);
+    painter.drawText(QPointF(0, metrics.ascent()), text);
+    painter.restore();
+}
+
+void drawAxes(QPainter& painter, const AxesInput& in)
+{
+    AxesInput axes = in;
+    bool plain = true;
+    for (QString* f : {&axes.xTickFormat, &axes.yTickFormat}) {
+        if (f->trimmed().isEmpty()) {
+            *f = QStringLiteral("0.#########e+##");
+            plain = false;
+        }
+    }
+    drawAxis(painter, axes, true, plain);
+    drawAxis(painter, axes, false, plain);
+}
+
+} // namespace modPlot

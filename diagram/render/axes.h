@@ -1,0 +1,58 @@
+#pragma once
+
+#include "diagram/model/plotdata.h"
+
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+// Axis numbers, tick steps, the axes with their grid, and rotated text.
+namespace modPlot {
+
+// The round tick step for a smallest step d that leaves room for one label.
+struct TickStep {
+    double step = 1;
+    double minor = 0.2;
+    double u = 1; // 10^-ord(d), normalised
+};
+TickStep tickStep(double d);
+
+// The reference decade of formatAxisNumber; it carries over between calls and drawings.
+double& axisDecade();
+// The text of one axis number. A set-up call only stores the reference decade of value. With
+// zero snapping, a long value that rounds to nothing at the reference decade prints as "0".
+QString formatAxisNumber(double value, bool setUp, const QString& format,
+                         QString* formatUsed = nullptr, bool plain = false, bool zeroSnap = true);
+
+// Each value times the factor, to the nearest whole number (halves to even).
+PixelRect scaleRect(const PixelRect& rect, double factor);
+
+// Alignment of drawRotatedText: 1 right-aligned and vertically centred, 2 centred with its top
+// at y, 3 turned to read upwards and centred on y, anything else top-left at (x, y).
+void drawRotatedText(QPainter& painter, const QString& text, double x, double y, int alignment,
+                     bool useSurfaceFont, double angle, const QString& fontName, int fontSize,
+                     bool bold);
+
+// What the axes are drawn from.
+struct AxesInput {
+    double yMin = 0, yMax = 0, xMin = 0, xMax = 0; // world values
+    PixelRect plotArea;
+    double xPixelsPerUnit = 1, yPixelsPerUnit = -1, xOrigin = 0, yOrigin = 0;
+    bool gridPass = false;
+    double xLabelWidth = 40;
+    QString xTickFormat, yTickFormat;
+    bool logX = false, logY = false;
+    bool gridOn = true, scaleOn = true;
+    double scale = 1;
+    int width = 0, height = 0; // the surface in pixels
+    // Told of every label and minor tick drawn (tests).
+    std::function<void(bool xAxis, const QString& label, double pos)> onLabel;
+    std::function<void(bool xAxis, double pos)> onMinorTick;
+};
+// The grid pass draws grid lines; the other pass ticks, labels and (with the grid on) minor
+// ticks. Every loop is bounded.
+void drawAxes(QPainter& painter, const AxesInput& in);
+
+} // namespace modPlot

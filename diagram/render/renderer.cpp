@@ -1,0 +1,372 @@
+#include "diagram/render/renderer.h"
+
+#include "diagram/model/modplot.h"
+#include "diagram/render/axes.h"
+#include "diagram/render/dashes.h"
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "math/seriesfunctions.h"
+#include "services/numberformat.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace diagramdraw {
+
+namespace {
+
+constexpr double kClamp = 30000;
+const QString kSampleFormat = QStringLiteral("0.#########e+##");
+
+// The evaluation state range texts are read with while drawing (numbers and constants).
+EvalState& rangeState()
+{
+    static EvalState state;
+    static const bool ready = (modParser::initParser(state, 8), true);
+    Q_UNUSED(ready);
+    return state;
+}
+
+bool readRange(const QString& text, double& from, double& to)
+{
+    double step = 0;
+    return modPlot::parseRange(rangeState(), text, from, to, step, modPlot::RangeErrors::Silent);
+}
+
+double rounded(double v)
+{
+    return std::nearbyint(v);
+}
+
+// The format with more exponent letters, else the longer, else the first.
+QString widerFormat(const QString& f0, const QString& f1)
+{
+    const auto exponents = [](const QString& f) {
+        return f.count(QLatin1Char('e'), Qt::CaseInsensitive);
+    };
+    if (exponents(f0) != exponents(f1))
+        return exponents(f0) > exponents(f1) ? f0 : f1;
+    return f1.size() > f0.size() ? f1 : f0;
+}
+
+double sampleOf(double v, double o)
+{
+    return rounded(v / std::pow(10.0, o) * 10) * std::pow(10.0, o) / 10;
+}
+
+QString readoutFormat(double lo, double hi)
+{
+    const double d1 = modMathSpecialFuncs::ord(hi - lo);
+    const double d2 = modMathSpecialFuncs::ord(lo);
+    const int n = d1 < d2 ? int(std::abs(d1)) + 2 : 3;
+    return QStringLiteral("0.") + QString(n, QLatin1Char('#')) + QStringLiteral("E+###");
+}
+
+} // namespace
+
+DiagramLimits automaticLimits(const DiagramModel& model)
+{
+    DiagramLimits l;
+    bool any = false;
+    const auto take = [&](double x0, double x1, double y0, double y1) {
+        if (!any) {
+            l = {x0, x1, y0, y1};
+            any = true;
+            return;
+        }
+        l.xMin = std::min(l.xMin, x0);
+        l.xMax = std::max(l.xMax, x1);
+        l.yMin = std::min(l.yMin, y0);
+        l.yMax = std::max(l.yMax, y1);
+    };
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible)
+            continue;
+        if (p.curveType == CurveType::ColorMap) {
+            take(p.xRange[0], p.xRange[1], p.yRange[0], p.yRange[1]);
+            continue;
+        }
+        const qsizetype last = std::min<qsizetype>(
+            {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
+             qsizetype(p.yValues.size()) - 1});
+        for (qsizetype i = 0; i <= last; ++i) {
+            const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+            if (std::isfinite(x) && std::isfinite(y))
+                take(x, x, y, y);
+        }
+    }
+    return l;
+}
+
+DiagramLimits drawingLimits(const DiagramModel& model)
+{
+    DiagramLimits l = automaticLimits(model);
+    double from = 0, to = 0;
+    if (readRange(model.yRangeText, from, to)) {
+        l.yMin = from;
+        l.yMax = to;
+    } else if (!model.logY) {
+        if (l.yMax == l.yMin) {
+            l.yMax += 0.5;
+            l.yMin -= 0.5;
+        } else {
+            l.yMax += (l.yMax - l.yMin) * 0.05;
+            l.yMin -= (l.yMax - l.yMin) * 0.05;
+        }
+    }
+    if (readRange(model.xRangeText, from, to)) {
+        l.xMin = from;
+        l.xMax = to;
+    }
+    return l;
+}
+
+void logBounds(const DiagramModel& model, DiagramLimits& l)
+{
+    const auto fix = [](double& lo, double& hi) {
+        if (hi <= 0)
+            hi = 100;
+        if (lo <= 0)
+            lo = std::pow(10.0, std::log10(hi) - 6);
+    };
+    if (model.logY)
+        fix(l.yMin, l.yMax);
+    if (model.logX)
+        fix(l.xMin, l.xMax);
+}
+
+double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMax, double xMin,
+                       const TextMeasure& measure)
+{
+    using modMathSpecialFuncs::ord;
+    const auto ySample = [&](double s, QString& used) {
+        QString t = modPlot::formatAxisNumber(s, false, kSampleFormat, &used, false, true);
+        QString probe = t;
+        probe.replace(QLatin1Char(','), QLatin1Char('.'));
+        t += QStringLiteral("__");
+        if (!probe.contains(QLatin1Char('.')))
+            t += QStringLiteral(".0");
+        return measure(t);
+    };
+    double o = model.logY ? ord(yMin) : ord(std::abs(yMax - yMin));
+    QString f0, f1;
+    const QSizeF lower = ySample(sampleOf(yMin, o), f0);
+    if (model.logY)
+        o = ord(yMax);
+    const QSizeF upper = ySample(sampleOf(yMax, o), f1);
+    model.yTickFormat = widerFormat(f0, f1);
+    const double wY = std::max(lower.width(), upper.width());
+    const double h = lower.height();
+
+    const PixelRect& u = model.userMargins;
+    PixelRect& a = model.plotArea;
+    a.left = qint32(rounded(u.left + (model.yLabel.isEmpty() ? 0 : 1.1 * h) +
+                            10 * std::floor(wY / 10)));
+    a.right = qint32(rounded(u.right + 0.5 * wY));
+    a.top = qint32(rounded(u.top + (model.diagTitle.isEmpty() ? h : 2 * h)));
+    a.bottom = qint32(rounded(u.bottom + 1.86 * h + (model.xLabel.isEmpty() ? 0 : 1.5 * h)));
+
+    const double ox = ord(std::abs(xMax - xMin));
+    const auto xSample = [&](double s, QString& used) {
+        QString t = modPlot::formatAxisNumber(sampleOf(s, ox), false, kSampleFormat, &used,
+                                              false, true);
+        t += t.size() < 3 ? QStringLiteral("______") : QStringLiteral("___");
+        return measure(t).width();
+    };
+    QString g0, g1;
+    const double wX = std::max(xSample(xMin, g0), xSample(xMax, g1));
+    model.xTickFormat = widerFormat(g0, g1);
+    model.readoutFormats = {readoutFormat(xMin, xMax), readoutFormat(yMin, yMax)};
+    return wX;
+}
+
+double curvePenWidth(int lineWidth, double scale)
+{
+    return std::max(((scale - 1) * 0.7 + 1) * lineWidth, 1.0);
+}
+
+} // namespace diagramdraw
+
+using namespace diagramdraw;
+
+void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const PlotData& p,
+                                QSize size, double scale)
+{
+    const PixelRect& a = m.plotArea;
+    const double H = size.height();
+    const auto clamp = [](double v) { return std::clamp(v, -kClamp, kClamp); };
+    const qsizetype last = std::min<qsizetype>({qsizetype(p.pointUBound),
+                                                qsizetype(p.xValues.size()) - 1,
+                                                qsizetype(p.yValues.size()) - 1});
+    if (last < 0)
+        return;
+    if (qsizetype(pointBuffer_.size()) < last + 20)
+        pointBuffer_.assign(size_t(last) + 101, QPoint());
+
+    QPen pen(modPlot::rgbColor(p.lineColor), curvePenWidth(p.lineWidth, scale));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    double baseline = H - a.bottom - m.yOrigin * m.yPixelsPerUnit;
+    const bool histogram = p.curveType == CurveType::Histogram;
+
+    int n = 0;
+    for (qsizetype i = 0; i <= last; ++i) {
+        double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+        if ((m.logY && y <= 0) || (m.logX && x <= 0) || std::isnan(x) || std::isnan(y))
+            continue;
+        if (m.logX)
+            x = std::log10(x);
+        if (m.logY)
+            y = std::log10(y);
+        const double column = clamp((x - m.xOrigin) * m.xPixelsPerUnit + a.left);
+        const double row = clamp((y - m.yOrigin) * m.yPixelsPerUnit + H - a.bottom);
+        pointBuffer_[size_t(++n)] = QPoint(int(std::nearbyint(column)), int(std::nearbyint(row)));
+        if (histogram)
+            painter.drawLine(QPointF(pointBuffer_[size_t(n)].x(),
+                                     std::clamp(baseline, -60000.0, 60000.0)),
+                             pointBuffer_[size_t(n)]);
+    }
+    if (n == 0)
+        return;
+    const std::span<QPoint> points(pointBuffer_.data() + 1, size_t(n));
+    if (p.curveType == CurveType::Filled || p.fillOn) {
+        if (p.curveType == CurveType::Polar || p.curveType == CurveType::Parametric) {
+            modPlot::fillPolygonAlpha(painter, points, p.fillColor, p.fillOpacity);
+        } else {
+            const int b = int(std::nearbyint(std::clamp(baseline, -kClamp, kClamp)));
+            pointBuffer_[size_t(n) + 1] = QPoint(pointBuffer_[size_t(n)].x(), b);
+            pointBuffer_[0] = QPoint(pointBuffer_[1].x(), b);
+            modPlot::fillPolygonAlpha(painter, std::span<const QPoint>(pointBuffer_.data(),
+                                                                      size_t(n) + 2),
+                                      p.fillColor, p.fillOpacity);
+        }
+        painter.setPen(pen);
+    }
+    if (histogram)
+        return;
+    if (p.dashPattern == QLatin1String("-")) {
+        painter.drawPolyline(points.data(), n);
+        ++stats_.polylines;
+        stats_.polylinePoints += n;
+    } else {
+        modPlot::drawDashedPolyline(painter, points, p.dashPattern, (scale - 1) * 0.7 + 1);
+    }
+}
+
+void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, double scale,
+                                bool ownSurface)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        stats_ = {};
+        painter.save();
+        QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
+        font.setPixelSize(std::max(1, int(std::lround(scale * 9 * 20 / ComBas::twipsPerPixel()))));
+        painter.setFont(font);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const QFontMetricsF metrics(font, painter.device());
+        const TextMeasure measure = [&metrics](const QString& t) {
+            return QSizeF(metrics.horizontalAdvance(t), metrics.height());
+        };
+
+        DiagramLimits l = drawingLimits(m);
+        m.shownXMin = l.xMin;
+        m.shownXMax = l.xMax;
+        m.shownYMin = l.yMin;
+        m.shownYMax = l.yMax;
+        const double W = size.width(), H = size.height();
+        painter.fillRect(QRectF(0, 0, W, H), Qt::white);
+        const double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
+        const PixelRect& a = m.plotArea;
+        const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
+        logBounds(m, l);
+        m.yOrigin = m.logY ? std::log10(l.yMin) : l.yMin;
+        m.xOrigin = m.logX ? std::log10(l.xMin) : l.xMin;
+        const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
+        const double dx = m.logX ? std::log10(l.xMax) - std::log10(l.xMin) : l.xMax - l.xMin;
+        const double dy = m.logY ? std::log10(l.yMax) - std::log10(l.yMin) : l.yMax - l.yMin;
+        m.xPixelsPerUnit = l.xMax - l.xMin == 0 ? 1 : plotW / std::abs(dx);
+        m.yPixelsPerUnit = l.yMax - l.yMin == 0 ? -1 : -plotH / std::abs(dy);
+        if (m.squareView) {
+            m.xPixelsPerUnit = std::min(std::abs(m.xPixelsPerUnit), std::abs(m.yPixelsPerUnit));
+            m.yPixelsPerUnit = -m.xPixelsPerUnit;
+        }
+
+        modPlot::AxesInput axes;
+        axes.yMin = l.yMin;
+        axes.yMax = l.yMax;
+        axes.xMin = l.xMin;
+        axes.xMax = l.xMax;
+        axes.plotArea = a;
+        axes.xPixelsPerUnit = m.xPixelsPerUnit;
+        axes.yPixelsPerUnit = m.yPixelsPerUnit;
+        axes.xOrigin = m.xOrigin;
+        axes.yOrigin = m.yOrigin;
+        axes.xLabelWidth = labelWidth;
+        axes.xTickFormat = m.xTickFormat;
+        axes.yTickFormat = m.yTickFormat;
+        axes.logX = m.logX;
+        axes.logY = m.logY;
+        axes.gridOn = m.showGrid;
+        axes.scaleOn = m.showScale;
+        axes.scale = scale;
+        axes.width = size.width();
+        axes.height = size.height();
+        if (m.showGrid) {
+            axes.gridPass = true;
+            modPlot::drawAxes(painter, axes);
+        }
+        for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
+            if (m.plots[size_t(k)].visible && m.plots[size_t(k)].curveType != CurveType::ColorMap)
+                drawCurve(painter, m, m.plots[size_t(k)], size, scale);
+
+        // Whatever the curves drew outside the plot area goes.
+        painter.fillRect(QRectF(QPointF(0, H - a.bottom + 1), QPointF(W, H)), Qt::white);
+        painter.fillRect(QRectF(QPointF(0, 0), QPointF(a.left - 1, H)), Qt::white);
+        painter.fillRect(QRectF(QPointF(0, 0), QPointF(W, a.top - 1)), Qt::white);
+        painter.fillRect(QRectF(QPointF(W - a.right + 1, 0), QPointF(W, H)), Qt::white);
+
+        axes.gridPass = false;
+        modPlot::drawAxes(painter, axes);
+        QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(QPointF(a.left, a.top), QPointF(right, bottom)));
+
+        painter.setPen(Qt::black);
+        if (!m.diagTitle.isEmpty())
+            modPlot::drawRotatedText(painter, m.diagTitle, std::nearbyint(W / 2),
+                                     std::nearbyint(a.top / 4.0), 2, false, 0,
+                                     font.family(), int(std::lround(scale * 9)) + 1, false);
+        if (!m.xLabel.isEmpty())
+            modPlot::drawRotatedText(painter, m.xLabel, std::nearbyint(a.left + plotW / 2),
+                                     std::nearbyint(H - 0.4 * a.bottom), 2, true, 0, "Arial", 8,
+                                     false);
+        if (!m.yLabel.isEmpty())
+            modPlot::drawRotatedText(painter, m.yLabel, std::nearbyint(a.left / 15.0),
+                                     std::nearbyint(a.top + plotH / 2), 3, true, 0, "Arial", 8,
+                                     false);
+        if (ownSurface) {
+            const auto f = [](double v) {
+                return ComBas::formatNumber(v, QStringLiteral("0.###E+###"));
+            };
+            statusText_ = QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
+                          f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
+                          f(l.yMax);
+        }
+        if (m.showCurveLegend && curveLegend)
+            curveLegend(painter, m, scale);
+        const bool widened = m.showColorLegend && colorLegend && colorLegend(painter, m, scale);
+        painter.restore();
+        if (!widened)
+            break;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "diagram/model/diagrammodel.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+// The limits of a drawing: x min, x max, y min, y max.
+struct DiagramLimits {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+// Width and height in pixels of a text in the surface font.
+using TextMeasure = std::function<QSizeF(const QString&)>;
+
+// drawGraph of a diagram: ranges, plot area, grid, curves, axes, frame, title, labels and the
+// range text, onto any painter at a scale factor (1 on the screen).
+class DiagramRenderer {
+public:
+    // The legends, drawn when their View ticks are set; the colour legend answers true when it
+    // widened the right margin, and the drawing then starts once more.
+    std::function<void(QPainter&, DiagramModel&, double scale)> curveLegend;
+    std::function<bool(QPainter&, DiagramModel&, double scale)> colorLegend;
+
+    // ownSurface: the window's own picture, whose range text is then written.
+    void drawGraph(DiagramModel& model, QPainter& painter, QSize size, double scale = 1.0,
+                   bool ownSurface = true);
+
+    // "Diag.: x=..; y=.." of the last drawing on the window's own picture.
+    const QString& statusText() const { return statusText_; }
+
+    // What the last drawing sent to the painter, for tests and benchmarks.
+    struct Stats {
+        int polylines = 0;
+        int polylinePoints = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    void drawCurve(QPainter& painter, const DiagramModel& model, const PlotData& curve,
+                   QSize size, double scale);
+
+    std::vector<QPoint> pointBuffer_ = std::vector<QPoint>(1001);
+    QString statusText_;
+    Stats stats_;
+};
+
+// Steps of the drawing, open to tests.
+namespace diagramdraw {
+
+// The automatic limits of the visible curves (all 0 without one).
+DiagramLimits automaticLimits(const DiagramModel& model);
+// The limits with the range texts and the automatic widening, before the log corrections.
+DiagramLimits drawingLimits(const DiagramModel& model);
+// The log corrections of the bounds: a bound of 0 or less on a log axis.
+void logBounds(const DiagramModel& model, DiagramLimits& limits);
+// Writes plotArea, the tick and readout formats; returns the padded x sample label width.
+double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMax, double xMin,
+                       const TextMeasure& measure);
+// The pen width of a curve: ((scale - 1) * 0.7 + 1) * line width, at least 1.
+double curvePenWidth(int lineWidth, double scale);
+
+} // namespace diagramdraw

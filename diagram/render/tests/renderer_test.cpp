@@ -1,0 +1,255 @@
+#include "diagram/render/axes.h"
+#include "diagram/render/dashes.h"
+#include "diagram/render/renderer.h"
+
+#include "services/numberformat.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void addCurve(DiagramModel& model, const std::vector<double>& x, const std::vector<double>& y,
+              int type = CurveType::Curve, const QString& style = "-")
+{
+    CurveRequest c;
+    c.x = x;
+    c.y = y;
+    c.lastIndex = int(x.size()) - 1;
+    c.plotType = type;
+    c.lineStyle = style;
+    c.lineColor = 255;
+    model.addNewPlot(c, "-");
+}
+
+TEST(DiagramLimits, AutomaticAndGivenRanges)
+{
+    struct Case {
+        std::vector<double> y;
+        const char* yRange;
+        bool logY;
+        double yMin, yMax;
+    };
+    const Case cases[] = {
+        {{}, "m~", false, -0.5, 0.5},
+        {{3, 3, 3}, "m~", false, 2.5, 3.5},
+        {{0, 10}, "m~", false, -0.525, 10.5},
+        {{0, 10}, "0:10", false, 0, 10},
+        {{0, 1000}, "m~", true, 0.001, 1000},
+        {{-5, -1}, "m~", true, 0.0001, 100},
+    };
+    for (const Case& c : cases) {
+        DiagramModel model(0);
+        std::vector<double> x(c.y.size());
+        for (size_t k = 0; k < x.size(); ++k)
+            x[k] = double(k);
+        if (!c.y.empty())
+            addCurve(model, x, c.y, c.logY ? CurveType::LogY : CurveType::Curve);
+        model.yRangeText = c.yRange;
+        DiagramLimits l = diagramdraw::drawingLimits(model);
+        diagramdraw::logBounds(model, l);
+        EXPECT_NEAR(l.yMin, c.yMin, 1e-12) << c.yRange;
+        EXPECT_NEAR(l.yMax, c.yMax, 1e-12) << c.yRange;
+    }
+}
+
+TEST(DiagramLimits, HiddenCurvesDoNotCount)
+{
+    DiagramModel model(0);
+    addCurve(model, {-5, 15}, {0, 1});
+    addCurve(model, {100, 200}, {0, 1});
+    model.plots[1].visible = false;
+    const DiagramLimits l = diagramdraw::automaticLimits(model);
+    EXPECT_EQ(l.xMin, -5);
+    EXPECT_EQ(l.xMax, 15);
+}
+
+TEST(Axes, TickSteps)
+{
+    const struct {
+        double d, step, minor;
+    } cases[] = {{0.3, 0.2, 0.05}, {4, 4, 1}, {4.9, 5, 1}, {5, 10, 2},
+                 {12, 10, 2},      {15, 20, 5}, {3, 2, 0.5}, {1.1, 1, 0.2}};
+    for (const auto& c : cases) {
+        const modPlot::TickStep t = modPlot::tickStep(c.d);
+        EXPECT_NEAR(t.step, c.step, 1e-12) << c.d;
+        EXPECT_NEAR(t.minor, c.minor, 1e-12) << c.d;
+    }
+    EXPECT_EQ(modPlot::tickStep(0).step, 1); // no step from nothing, and no endless loop
+    EXPECT_EQ(modPlot::tickStep(std::nan("")).step, 1);
+}
+
+TEST(Axes, LogarithmicLabelsAndMinorTicks)
+{
+    QImage image(300, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    modPlot::AxesInput in;
+    in.yMin = 0.01;
+    in.yMax = 1000;
+    in.xMin = 0;
+    in.xMax = 1;
+    in.plotArea = {40, 10, 10, 30};
+    in.width = 300;
+    in.height = 340; // 60 px per decade over five decades between the insets
+    in.yPixelsPerUnit = -60;
+    in.yOrigin = -2;
+    in.xPixelsPerUnit = 250;
+    in.logY = true;
+    in.xLabelWidth = 40; // 44 px between labels
+    in.xTickFormat = in.yTickFormat = "0.#########";
+    QStringList labels;
+    std::vector<double> minor;
+    in.onLabel = [&](bool x, const QString& label, double) {
+        if (!x)
+            labels.append(label);
+    };
+    in.onMinorTick = [&](bool x, double pos) {
+        if (!x)
+            minor.push_back(pos);
+    };
+    modPlot::drawAxes(painter, in);
+    EXPECT_EQ(labels, (QStringList{"0.01", "0.1", "1", "10", "100", "1000"}));
+    // Minor ticks at 2, 4, 6, 8 times a power of ten: the first decade above 0.01.
+    const auto rowOf = [&](double v) {
+        return (std::log10(v) - in.yOrigin) * in.yPixelsPerUnit + in.height - in.plotArea.bottom;
+    };
+    for (double v : {0.02, 0.04, 0.06, 0.08, 20.0, 80.0}) {
+        const bool found = std::any_of(minor.begin(), minor.end(),
+                                       [&](double p) { return std::abs(p - rowOf(v)) < 1e-6; });
+        EXPECT_TRUE(found) << v;
+    }
+}
+
+TEST(Axes, NumbersAndRectangles)
+{
+    ComBas::numberDisplay() = {};
+    modPlot::formatAxisNumber(10, true, QString());
+    EXPECT_EQ(modPlot::formatAxisNumber(2.7755575615628914E-17, false, "0.#########"), "0");
+    EXPECT_NE(modPlot::formatAxisNumber(2.7755575615628914E-17, false, "0.#########e+##",
+                                        nullptr, false, false),
+              "0");
+    EXPECT_EQ(modPlot::formatAxisNumber(0.5, false, "0.#########"), "0.5");
+    EXPECT_EQ(modPlot::formatAxisNumber(1000, false, "0.#########"), "1000");
+    EXPECT_EQ(modPlot::scaleRect({10, 20, 30, 41}, 0.5), (PixelRect{5, 10, 15, 20}));
+}
+
+// Records the dashes of a segment run.
+class Dashes : public modPlot::DashSink {
+public:
+    void dash(QPointF from, QPointF to) override
+    {
+        if (to != from)
+            pieces.emplace_back(from.x(), to.x());
+    }
+    std::vector<std::pair<double, double>> pieces;
+};
+
+TEST(DashedLines, PatternsAndPhase)
+{
+    const modPlot::DashPattern dash = modPlot::parseDashPattern("---...", 1);
+    EXPECT_EQ(dash.dashes, (std::vector<float>{4}));
+    EXPECT_EQ(dash.gaps, (std::vector<float>{3}));
+    const modPlot::DashPattern dashDot = modPlot::parseDashPattern("---..-..", 1);
+    EXPECT_EQ(dashDot.dashes, (std::vector<float>{4, 1}));
+    EXPECT_EQ(dashDot.gaps, (std::vector<float>{2, 2}));
+
+    const modPlot::DashPattern dot = modPlot::parseDashPattern("-..", 1);
+    const std::vector<std::pair<double, double>> expected{{0, 2}, {4, 6}, {8, 10}};
+    for (const std::vector<double>& corners :
+         {std::vector<double>{0, 0, 10}, std::vector<double>{0, 0, 3, 10}}) {
+        Dashes sink;
+        modPlot::DashState state = modPlot::startOf(dot);
+        for (size_t k = 1; k < corners.size(); ++k)
+            modPlot::drawDashedSegment(dot, {corners[k - 1], 0}, {corners[k], 0}, state, sink);
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& p : sink.pieces) {
+            if (!merged.empty() && std::abs(merged.back().second - p.first) < 1e-9)
+                merged.back().second = p.second;
+            else
+                merged.push_back(p);
+        }
+        ASSERT_EQ(merged.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_NEAR(merged[k].first, expected[k].first, 1e-6);
+            EXPECT_NEAR(merged[k].second, expected[k].second, 1e-6);
+        }
+    }
+    // Only gaps: the segment ends, nothing visible.
+    Dashes none;
+    const modPlot::DashPattern gaps = modPlot::parseDashPattern("...", 1);
+    modPlot::DashState state = modPlot::startOf(gaps);
+    modPlot::drawDashedSegment(gaps, {0, 0}, {100, 0}, state, none);
+    EXPECT_TRUE(none.pieces.empty());
+
+    EXPECT_EQ(modPlot::fillAlpha(0.5), 128);
+    EXPECT_EQ(modPlot::fillAlpha(1), 255);
+    EXPECT_NEAR(diagramdraw::curvePenWidth(3, 4), 9.3, 1e-12);
+    EXPECT_EQ(diagramdraw::curvePenWidth(1, 1), 1);
+}
+
+TEST(PlotArea, PaddingAndFormats)
+{
+    ComBas::numberDisplay() = {};
+    DiagramModel model(0);
+    const TextMeasure measure = [](const QString& t) { return QSizeF(7.0 * t.size(), 12); };
+    const double wX = diagramdraw::computePlotArea(model, 10, 0, 10, 0, measure);
+    // y samples "0__.0" and "10__.0": wY = 42; x samples "0______" and "10______".
+    EXPECT_EQ(model.plotArea, (PixelRect{40, 12, 21, 22}));
+    EXPECT_EQ(wX, 56);
+    EXPECT_EQ(model.yTickFormat, "0.#########");
+    EXPECT_EQ(model.readoutFormats[0], "0.###E+###");
+
+    model.diagTitle = "T";
+    model.xLabel = "x";
+    model.yLabel = "y";
+    model.userMargins = {1, 2, 3, 4};
+    diagramdraw::computePlotArea(model, 123456, 0, 0.001, 0, measure);
+    EXPECT_EQ(model.plotArea.top, 2 + 24);
+    EXPECT_EQ(model.plotArea.bottom, 4 + 22 + 18);
+    EXPECT_TRUE(model.yTickFormat.contains('e'));
+    EXPECT_EQ(model.readoutFormats[0], "0.#####E+###");
+}
+
+TEST(Renderer, DrawsCurvesIntoAnImage)
+{
+    ComBas::numberDisplay() = {};
+    DiagramModel empty(0);
+    DiagramRenderer renderer;
+    QImage image(400, 300, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        renderer.drawGraph(empty, painter, image.size());
+    }
+    EXPECT_EQ(renderer.statusText(), "Diag.: x=0..0; y=-5E-1..5E-1"); // "0.###E+###"
+
+    DiagramModel model(0);
+    std::vector<double> x(101), y(101);
+    for (int k = 0; k <= 100; ++k) {
+        x[size_t(k)] = k / 100.0;
+        y[size_t(k)] = std::sin(k / 100.0);
+    }
+    addCurve(model, x, y);
+    model.squareView = false;
+    {
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+    }
+    EXPECT_EQ(renderer.stats().polylines, 1);
+    EXPECT_EQ(renderer.stats().polylinePoints, 101);
+    // The curve ends in the plot area's top right corner region, in red.
+    const PixelRect& a = model.plotArea;
+    int red = 0;
+    for (int px = a.left; px < 400 - a.right; ++px)
+        for (int py = a.top; py < 300 - a.bottom; ++py)
+            if (image.pixel(px, py) == qRgb(255, 0, 0))
+                ++red;
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "diagram/diagramcanvas.h"
+#include "diagram/frmdiag.h"
+
+#include "tests/support/testprogramfolder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class DiagramWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+    TestProgramFolder home;
+};
+
+void addCurve(DiagramModel& model, double (*f)(double), qint32 colour, const QString& style,
+              int type = CurveType::Curve)
+{
+    std::vector<double> x(201), y(201);
+    for (int k = 0; k <= 200; ++k) {
+        x[size_t(k)] = -5 + k * 0.05;
+        y[size_t(k)] = f(x[size_t(k)]);
+    }
+    CurveRequest c;
+    c.x = x;
+    c.y = y;
+    c.lastIndex = 200;
+    c.lineColor = colour;
+    c.lineWidth = 2;
+    c.lineStyle = style;
+    c.plotType = type;
+    c.fillColor = 0xFFC080;
+    c.fillOpacity = 0.4;
+    c.title = "curve";
+    model.addNewPlot(c, "-");
+}
+
+// The window shows its model and the range text of the drawing in its status bar; with
+// ZV_SCREENSHOT_DIR set the picture is kept there for a look.
+TEST_F(DiagramWindow, ShowsItsCurves)
+{
+    frmDiag window(0);
+    window.resize(520, 420);
+    DiagramModel& model = window.model();
+    model.squareView = false;
+    addCurve(model, [](double x) { return std::sin(x) * std::exp(-x / 10); }, 255, "-",
+             CurveType::Filled);
+    addCurve(model, [](double x) { return std::cos(x) / 2; }, 0xFF0000, "---...");
+    model.setLabel(int(DiagramLabel::Title), "Damped waves");
+    model.setLabel(int(DiagramLabel::X), "x");
+    model.setLabel(int(DiagramLabel::Y), "y");
+    window.show();
+    const QPixmap shot = window.grab();
+    const auto* hint = window.statusBar()->findChild<QLabel*>("hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().startsWith("Diag.: x=-5..5; y=")) << hint->text().toStdString();
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(QDir(dir).filePath("diagram.png"));
+}
+
+} // namespace
