@@ -12,6 +12,8 @@
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -201,6 +203,7 @@ void frmOption::createPages()
     numbers->addWidget(cmbS0_, 0, 1);
     numbers->addWidget(label2_74_, 1, 0, 1, 2);
     numbers->addWidget(cmbS19_, 2, 0, 1, 2);
+    numbers->setHorizontalSpacing(6);
     numbers->setColumnStretch(1, 1);
     calculator->addLayout(numbers, 3, 0, 1, 2);
     check(1, pages_[1], calculator, 4);
@@ -230,23 +233,11 @@ void frmOption::showModal(OptionsHost& host, QWidget* parent)
 void frmOption::load()
 {
     loading_ = true;
-    const auto px = [this](double twips) { return ComBas::toPixels(twips, this); };
-    setFixedSize(px(kWidth), px(kHeight));
-    const QRect pageRect(px(kPageLeft), px(kPageTop), px(kWidth - 2 * kPageLeft),
-                         px(kHeight - kPageTop - 720));
     for (QWidget* page : pages_) {
-        page->setGeometry(pageRect);
         static_cast<QFrame*>(page)->setFrameShape(QFrame::StyledPanel);
         page->hide();
     }
-    tabStrip1_->setGeometry(px(kPageLeft), px(kPageTop) - tabStrip1_->sizeHint().height() + 1,
-                            tabStrip1_->sizeHint().width(), tabStrip1_->sizeHint().height());
     pages_[0]->show();
-    const int buttonWidth = px(1500), buttonHeight = px(360);
-    cmdZurueck_->setGeometry(width() - px(kPageLeft) - buttonWidth,
-                             height() - px(180) - buttonHeight, buttonWidth, buttonHeight);
-    cmdUeber_->setGeometry(cmdZurueck_->x() - px(120) - buttonWidth, cmdZurueck_->y(), buttonWidth,
-                           buttonHeight);
     relabelOptions();
     cmbS0_->addItems({QStringLiteral("."), QStringLiteral(",")});
     for (const char* preset : presets)
@@ -281,7 +272,34 @@ void frmOption::relabelOptions()
     chkText_[3]->setText(text(2816));
     label1_->setText(text(2817));
     chkText_[4]->setText(text(2818));
-    tabStrip1_->resize(tabStrip1_->sizeHint());
+    placeControls();
+}
+
+// The designed size, grown where the captions need more room (a larger desktop font or the
+// longer texts of a language).
+void frmOption::placeControls()
+{
+    const auto px = [this](double twips) { return ComBas::toPixels(twips, this); };
+    QSize page(px(kWidth - 2 * kPageLeft), px(kHeight - kPageTop - 720));
+    for (QWidget* p : pages_)
+        page = page.expandedTo(p->minimumSizeHint());
+    const int gap = px(120), bottom = px(180);
+    const int buttonWidth = std::max({px(1500), cmdUeber_->sizeHint().width(),
+                                      cmdZurueck_->sizeHint().width()});
+    const int buttonHeight = std::max(px(360), cmdUeber_->sizeHint().height());
+    page.setWidth(std::max(page.width(), 2 * buttonWidth + gap));
+    const int left = px(kPageLeft), top = px(kPageTop);
+    const int width = page.width() + 2 * left;
+    const int height = std::max(px(kHeight), top + page.height() + gap + buttonHeight + bottom);
+    setFixedSize(width, height);
+    for (QWidget* p : pages_)
+        p->setGeometry(left, top, page.width(), page.height());
+    const QSize tabs = tabStrip1_->sizeHint();
+    tabStrip1_->setGeometry(left, top - tabs.height() + 1, tabs.width(), tabs.height());
+    cmdZurueck_->setGeometry(width - left - buttonWidth, height - bottom - buttonHeight, buttonWidth,
+                             buttonHeight);
+    cmdUeber_->setGeometry(cmdZurueck_->x() - gap - buttonWidth, cmdZurueck_->y(), buttonWidth,
+                           buttonHeight);
 }
 
 void frmOption::loadOptions()

@@ -42,6 +42,7 @@ public:
     // The Load handler up to the fade: size, pages, texts, lists and the stored values.
     void load();
     void relabelOptions();
+    void placeControls();
     void loadOptions();
     void saveOptions();
     void applyClicked();  // cmdüber

@@ -1,8 +1,11 @@
 #include "mainwindow/frmoption.h"
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "services/texts.h"
 #include "services/ui/dialogrecord.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -175,3 +178,29 @@ TEST_F(SettingsItemTest, EveryWindowGetsTheEffectiveOpacity)
 }
 
 } // namespace
+
+TEST_F(OptionsTest, EveryCaptionFitsItsControlInBothLanguages)
+{
+    const QFont systemFont = QApplication::font();
+    QFont large = systemFont; // a desktop with a larger font than the design's
+    large.setPointSizeF(systemFont.pointSizeF() * 1.3);
+    QApplication::setFont(large);
+    for (int offset : {0, 3000}) {
+        ComBas::langOffset = offset;
+        auto d = open();
+        d->show();
+        for (int tab = 0; tab < 2; ++tab) {
+            d->findChild<QTabBar*>()->tabBarClicked(tab);
+            QCoreApplication::processEvents();
+            for (QWidget* w : d->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+                    continue;
+                EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                    << offset << ' ' << w->metaObject()->className() << ' '
+                    << w->property("text").toString().toStdString();
+            }
+        }
+    }
+    ComBas::langOffset = 0;
+    QApplication::setFont(systemFont);
+}
