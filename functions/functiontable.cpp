@@ -91,7 +91,7 @@ constexpr BuiltinFunction kFunctions[] = {
     {"diff", 4, "T1;T2;N3;N4", numerical::evaluate, numerical::Diff},
     {"SUM", 5, "T1;T2;N3;N4;N5", numerical::evaluate, numerical::Sum},
     {"fixP", 6, "T1;T2;N3;N4;N5;N6", numerical::evaluate, numerical::FixP},
-    {"animate", 7, "T1;T2;N3;N4;N5;N6;N7", notAvailable, 7},
+    {"animate", 7, "T1;T2;N3;N4;N5;N6;N7", numerical::evaluate, numerical::Animate},
     {"PROD", 5, "T1;T2;N3;N4;N5", numerical::evaluate, numerical::Prod},
     {"len", 1, nullptr, datetime::evaluate, datetime::Len},
     {"lenb", 1, nullptr, datetime::evaluate, datetime::Lenb},

@@ -87,15 +87,24 @@ void push(FunctionCall& call, const modMathNumerical::LoopResult& r)
 
 void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
 {
-    const TermCall t = takeTermCall(call, kind == modMathNumerical::FixedPoint ? 4 : 3);
-    const modMathNumerical::LoopResult r = modMathNumerical::runVariableLoop(
-        call, t.term, t.variable, t.values[0], t.values[1], t.values[2], kind);
-    if (kind != modMathNumerical::FixedPoint) {
-        push(call, r);
+    using modMathNumerical::Animation;
+    using modMathNumerical::FixedPoint;
+    const int count = kind == FixedPoint ? 4 : kind == Animation ? 5 : 3;
+    TermCall t = takeTermCall(call, count);
+    t.values.resize(5);
+    const modMathNumerical::LoopResult r =
+        modMathNumerical::runVariableLoop(call, t.term, t.variable, t.values[0], t.values[1],
+                                          t.values[2], kind, t.values[3], t.values[4]);
+    if (kind == FixedPoint) {
+        call.push(r.re);
+        call.state().resultType = ResultType::Message;
         return;
     }
-    call.push(r.re);
-    call.state().resultType = ResultType::Message;
+    if (kind == Animation) {
+        call.push(0.0);
+        return;
+    }
+    push(call, r);
 }
 
 } // namespace
@@ -106,6 +115,7 @@ void evaluate(FunctionCall& call, int code)
     case Sum: loop(call, modMathNumerical::SumLoop); return;
     case Prod: loop(call, modMathNumerical::ProdLoop); return;
     case FixP: loop(call, modMathNumerical::FixedPoint); return;
+    case Animate: loop(call, modMathNumerical::Animation); return;
     case Diff: {
         const TermCall t = takeTermCall(call, 2);
         push(call,
@@ -114,8 +124,10 @@ void evaluate(FunctionCall& call, int code)
     }
     case Int: {
         const TermCall t = takeTermCall(call, 7);
+        const modMathNumerical::IntegralPlot plot{t.values[3] != 0, rt::clng(t.values[4]),
+                                                  rt::clng(t.values[5]), t.values[6]};
         push(call, modMathNumerical::numIntegrate(call, t.term, t.variable, t.values[0],
-                                                  t.values[1], rt::clng(t.values[2])));
+                                                  t.values[1], rt::clng(t.values[2]), plot));
         return;
     }
     case Prefix: convert(call, false); return;

@@ -3,10 +3,14 @@
 #include "functions/functioncall.h"
 #include "functions/integrationdisplay.h"
 
+#include "diagram/model/modplot.h"
+#include "diagram/model/sampler.h"
+
 #include "engine/evalstate.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "math/adaptiveintegration.h"
+#include "math/arrayhelpers.h"
 #include "math/seriesfunctions.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
@@ -14,7 +18,10 @@
 #include "services/numberformat.h"
 #include "services/texts.h"
 
+#include <QCoreApplication>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <cmath>
 #include <optional>
@@ -27,6 +34,7 @@ namespace {
 constexpr int kNotFoundText = 3751;
 constexpr int kFixedPointText = 3752;
 constexpr int kIterationFailedText = 3753;
+constexpr int kCobwebTitleText = 3750;
 const QString kComplexWarning = QStringLiteral(
     "' Warning: Complex numbers came up during calculations, complex parts were neglected!");
 
@@ -176,28 +184,67 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, double a, double b, doub
     return LoopResult{re, im, false};
 }
 
-double fixedPoint(FunctionCall& call, Term& term, const QString& variable, double x0, int digits,
-                  double maxIterations)
+// The cobweb of a fixed-point iteration: the term and the line y = x over the range of the
+// iterates, then the polygon of the iterates.
+void cobweb(FunctionCall& call, const QString& termText, const QString& variable,
+            std::vector<double>& xs, std::vector<double>& ys)
+{
+    EvalState& state = call.state();
+    int last = int(xs.size()) - 1;
+    const double hi = modMathGeneral::arrayMax(xs, last);
+    const double lo = modMathGeneral::arrayMin(xs, last);
+    modPlot::PlotRequest plot;
+    plot.term = termText;
+    plot.variable = variable;
+    plot.start = std::min(1.1 * lo, 0.001);
+    plot.end = 1.1 * hi;
+    plot.pointCount = 200;
+    modPlot::plotFunction(state, call.variables(), plot);
+    const bool hold = state.holdFlags[0];
+    state.holdFlags[0] = true;
+    plot.term = variable;
+    plot.lineColor = 16711680;
+    modPlot::plotFunction(state, call.variables(), plot);
+    CurveRequest curve;
+    curve.x = xs;
+    curve.y = ys;
+    curve.lastIndex = last;
+    curve.lineColor = 65280;
+    curve.title = ComBas::resText(kCobwebTitleText) + termText;
+    state.diagramHost().addNewPlot(state, curve);
+    state.holdFlags[0] = hold;
+}
+
+double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,
+                  double x0, int digits, double maxIterations, bool graphics)
 {
     EvalState& state = call.state();
     if (state.plotSuppressed) return 0.0;
     if (digits < 1 || digits > 14) digits = 4;
     BusyLoop busy(call, QStringLiteral("Search fix point"));
     const QString start = ComBas::formatNumber(x0, ComBas::numberDisplay().numberFormat);
+    std::vector<double> xs, ys; // corners of the cobweb
     double result = 0.0;
     QString pending;
     try {
         double y = term.at(x0);
+        xs = {x0, x0};
+        ys = {0.0, y};
         double c = 0.0;
         for (double i = 1;; ++i) {
+            xs.push_back(y);
+            ys.push_back(y);
+            xs.push_back(y);
             double next = 0.0;
             try {
                 next = term.at(y);
             } catch (const TermFailed&) {
+                ys.push_back(y);
                 state.resultComment.clear();
                 pending = ComBas::resText(kIterationFailedText, rt::cstr(i)) + state.evalErrorText;
                 break;
             }
+            ys.push_back(next);
             const double previous = c;
             c = y = next;
             const double o = modMathSpecialFuncs::ord(c);
@@ -226,9 +273,54 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& variable, doubl
         state.resultComment.clear();
         pending = ComBas::resText(kIterationFailedText, rt::cstr(1)) + state.evalErrorText;
     }
+    if (graphics && xs.size() > 2) {
+        const QString comment = state.resultComment;
+        cobweb(call, termText, variable, xs, ys);
+        state.resultComment = comment;
+    }
     state.evalErrorText = pending;
     if (state.complexResultFlag) state.resultComment = kComplexWarning;
     return result;
+}
+
+// animate: every running value clears the current diagram and lets the plot term draw its
+// curve; a frame lasts at least the waiting time, while events are processed and Escape is
+// polled. Restart 1 runs the values again, 2 back and forth, until Escape; a closed diagram
+// ends the animation quietly.
+void animateVariable(FunctionCall& call, Term& term, double a, double b, double step, double wait,
+                     int restart)
+{
+    EvalState& state = call.state();
+    DiagramHost& host = state.diagramHost();
+    if (!host.currentLoaded()) host.ensureDiagram(state);
+    BusyLoop busy(call, QStringLiteral("Animation"));
+    if (step == 0) step = 1;
+    const qint64 frameMs = qint64(std::max(0.0, wait) * 1000.0);
+    bool closed = false;
+    try {
+        do {
+            runValues(a, b, step, [&](double v) {
+                if (closed) return;
+                const qint64 t0 = keystate::clock().nowMs();
+                term.set(v);
+                if (!host.clearDiagram(true)) {
+                    closed = true;
+                    return;
+                }
+                term.at(v);
+                do {
+                    QCoreApplication::processEvents();
+                    call.pollEscape();
+                } while (keystate::clock().nowMs() - t0 < frameMs);
+            });
+            if (restart == 2) {
+                std::swap(a, b);
+                step = -step;
+            }
+        } while (!closed && (restart == 1 || restart == 2));
+    } catch (const TermFailed&) {
+        // the plot term's failure text stays
+    }
 }
 
 // The derivative from the divided differences of n + 1 samples h apart around the position.
@@ -254,13 +346,13 @@ double finiteDifference(EvalState& state, Term& term, double position, int n)
 } // namespace
 
 LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QString& variable,
-                           double a, double b, double c, LoopKind kind)
+                           double a, double b, double c, LoopKind kind, double d, double e)
 {
     EvalState& state = call.state();
     Term t(call, term, variable);
     if (!t.compiled()) return {};
     const std::optional<QString> matrix = t.probe(true);
-    if (matrix && kind != FixedPoint) {
+    if (matrix && (kind == SumLoop || kind == ProdLoop)) {
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r =
@@ -274,7 +366,9 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
     LoopResult r;
     if (kind == FixedPoint)
-        r.re = fixedPoint(call, t, variable, a, rt::clng(b), c);
+        r.re = fixedPoint(call, t, term, variable, a, rt::clng(b), c, d != 0);
+    else if (kind == Animation)
+        animateVariable(call, t, a, b, c, d, rt::clng(e));
     else
         r = sumOrProduct(call, t, a, b, c, kind == ProdLoop);
     if (!state.evalErrorText.isEmpty()) return {};
@@ -307,7 +401,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
 }
 
 LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& variable,
-                        double start, double end, int digits)
+                        double start, double end, int digits, const IntegralPlot& plot)
 {
     EvalState& state = call.state();
     Term t(call, term, variable);
@@ -321,6 +415,19 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         r.isMatrix = flag.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
                      (rt::isNumeric(flag) && rt::cdbl(flag) != 0);
         if (!r.isMatrix) state.resultType = ResultType::Decimal;
+        if (plot.on && state.evalErrorText.isEmpty()) {
+            state.resultCaption = QStringLiteral("int(") + term + QLatin1Char(')');
+            ++state.busyLevel; // the data-set plotter lowers it when it has drawn
+            DataSetPlot data;
+            data.dataSet = reply.toString().section(QStringLiteral("_#§&_"), 0, 0);
+            data.lineColor = plot.lineColor;
+            data.plotType = 10;
+            data.lineStyle = QStringLiteral("-");
+            data.hasFill = true;
+            data.fillColor = plot.fillColor;
+            data.fillOpacity = plot.fillOpacity;
+            state.diagramHost().plotDataSet(state, call.variables(), data);
+        }
         return r;
     }
     if (state.plotSuppressed) return {};
@@ -331,11 +438,37 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         call.pollEscape();
         return false;
     };
+    std::vector<double> xs, ys; // the filled area: (start, 0), then every sample
+    if (plot.on) {
+        xs = {start};
+        ys = {0.0};
+        hooks.sample = [&xs, &ys](double x, double y) {
+            xs.push_back(x);
+            ys.push_back(y);
+        };
+    }
     Integration info;
     try {
         info = adaptiveSimpson([&t](double x) { return t.at(x); }, start, end, digits, hooks);
     } catch (const TermFailed&) {
         return {};
+    }
+    if (xs.size() > 2) {
+        const int last = int(xs.size()) - 1;
+        modPlot::mergeSortXY(xs, ys, 0, last);
+        DiagramHost& host = state.diagramHost();
+        host.ensureDiagram(state);
+        CurveRequest curve;
+        curve.x = xs;
+        curve.y = ys;
+        curve.lastIndex = last;
+        curve.lineColor = plot.lineColor;
+        curve.plotType = 10;
+        curve.title = term;
+        curve.fillColor = plot.fillColor;
+        curve.fillOpacity = plot.fillOpacity;
+        host.addNewPlot(state, curve);
+        state.holdFlags[1] = false;
     }
     display.showRemark(info);
     if (state.complexResultFlag) state.resultComment = kComplexWarning;

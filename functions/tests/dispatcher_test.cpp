@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
     const struct {
         const char* name;
         int values;
-    } cases[] = {{"ANIMATE", 7}, {"PLOTPC", 6}, {"CHOOSECOLORTABLE", 3}};
+    } cases[] = {{"PLOTPC", 6}, {"CHOOSECOLORTABLE", 3}};
     for (const auto& c : cases) {
         stack.clear();
         stack.Push(-1, false, 0);
