@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// Window measures in the Parts are twips: 1440 per logical inch, so 15 per pixel at 96 dpi.
+// Window measures are kept in twips: 1440 per logical inch, so 15 per pixel at 96 dpi.
 namespace ComBas {
 
 // Twips per logical pixel of the widget's screen (the primary screen without a widget).
