@@ -101,32 +101,28 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         d.lineStyle = plot.lineStyle;
         return d;
     };
-    if (twoTerms) {
-        if (!compileTerm(state, termA, vars, plot.secondTerm, plot.variable))
-            return 0.0;
-        if (state.resultType == 12) {
-            if (state.resultCaption.isEmpty())
-                return 0.0;
-            const DataSetPlot d = dataSetPlot(plot.term, plot.variable);
-            state.resultCaption = plot.secondTerm;
-            const std::optional<double> r = host.plotDataSet(state, vars, d);
-            if (r)
-                busy.handOver();
-            return r;
-        }
-    }
-    if (!compileTerm(state, termB, vars, plot.term, plot.variable))
-        return 0.0;
-    if (state.resultType == 12) {
+    // A term that names a data set hands the plot over to the data-set plotter.
+    auto handOver = [&](const QString& term, const QString& rowText,
+                        const QString& columnPattern) -> std::optional<double> {
         if (state.resultCaption.isEmpty())
             return 0.0;
-        const DataSetPlot d = dataSetPlot(plot.variable, plot.secondTerm);
-        state.resultCaption = plot.term;
+        const DataSetPlot d = dataSetPlot(rowText, columnPattern);
+        state.resultCaption = term;
         const std::optional<double> r = host.plotDataSet(state, vars, d);
         if (r)
             busy.handOver();
         return r;
+    };
+    if (twoTerms) {
+        if (!compileTerm(state, termA, vars, plot.secondTerm, plot.variable))
+            return 0.0;
+        if (state.resultType == 12)
+            return handOver(plot.secondTerm, plot.term, plot.variable);
     }
+    if (!compileTerm(state, termB, vars, plot.term, plot.variable))
+        return 0.0;
+    if (state.resultType == 12)
+        return handOver(plot.term, plot.variable, plot.secondTerm);
 
     // Sampling: one run of each compiled term per point.
     ProgressDisplay& progress = state.progressDisplay();
