@@ -2,23 +2,13 @@
 
 #include "internet/formulaimage.h"
 #include "internet/http.h"
+#include "services/blanks.h"
 #include "services/paths.h"
 
 namespace ComBas {
 namespace {
 constexpr qint64 kReplyLimit = 10;
 
-// Blanks only: a line break after "Done" does not count as sent.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
 } // namespace
 
 QString mailRelayQuery(const FeedbackMail& mail)
@@ -40,7 +30,8 @@ bool sendFeedbackMail(const FeedbackMail& mail)
     if (!base.isEmpty()) {
         const std::optional<QByteArray> reply = internet::httpGet(
             base, mailRelayQuery(mail), {.maxBytes = kReplyLimit, .cutLonger = true});
-        if (reply && trimBlanks(QString::fromLatin1(*reply)).compare(u"Done", Qt::CaseInsensitive) == 0)
+        // Blanks only: a line break after "Done" does not count as sent.
+        if (reply && ComBas::trimBlanks(QString::fromLatin1(*reply)).compare(u"Done", Qt::CaseInsensitive) == 0)
             return true;
     }
     const QString home = internet::serviceBase(internet::Service::Relay);

@@ -3,6 +3,7 @@
 #include "math/alglibcall.h"
 #include "math/hypergeometric.h"
 #include "math/mathfailure.h"
+#include "math/seriesfunctions.h"
 #include "platform/core/checked.h"
 
 #include <libalglib/specialfunctions.h>
@@ -323,20 +324,7 @@ double leadingTerm(double v, double x)
     return sign * checked::exp(e);
 }
 
-// sin(v pi) with the full-precision pi, exactly 0 at whole v.
-double sinPi(double v)
-{
-    double r = std::fmod(v, 2.0);
-    if (r > 1.0)
-        r -= 2.0;
-    else if (r < -1.0)
-        r += 2.0;
-    if (r > 0.5)
-        r = 1.0 - r;
-    else if (r < -0.5)
-        r = -1.0 - r;
-    return std::sin(kPi * r);
-}
+using modMathSpecialFuncs::sinPi;
 
 double cosPi(double v)
 {

@@ -25,20 +25,6 @@ bool isNonPositiveInteger(double x)
     return x <= 0.0 && x == std::floor(x);
 }
 
-// sin(pi * t), exactly 0 at whole t.
-double sinPi(double t)
-{
-    double r = std::fmod(t, 2.0); // exact, in (-2, 2)
-    if (r > 1.0)
-        r -= 2.0;
-    else if (r < -1.0)
-        r += 2.0;
-    if (r > 0.5)
-        r = 1.0 - r;
-    else if (r < -0.5)
-        r = -1.0 - r;
-    return std::sin(std::numbers::pi * r);
-}
 
 // The weights of Borwein's acceleration of the alternating zeta series:
 // d_k = n * sum over i <= k of (n + i - 1)! 4^i / ((n - i)! (2i)!), with n terms.
@@ -176,6 +162,21 @@ double LaguerreG(double x, double n, double l)
         if (std::isfinite(term) && std::isfinite(sum + term)) sum += term;
     }
     return sum;
+}
+
+// sin(pi * t), exactly 0 at whole t.
+double sinPi(double t)
+{
+    double r = std::fmod(t, 2.0); // exact, in (-2, 2)
+    if (r > 1.0)
+        r -= 2.0;
+    else if (r < -1.0)
+        r += 2.0;
+    if (r > 0.5)
+        r = 1.0 - r;
+    else if (r < -0.5)
+        r = -1.0 - r;
+    return std::sin(std::numbers::pi * r);
 }
 
 } // namespace modMathSpecialFuncs

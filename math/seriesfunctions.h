@@ -35,4 +35,7 @@ double zeta(double s, int digits);
 // double range is skipped.
 double LaguerreG(double x, double n, double l);
 
+// sin(pi * t) with the full-precision pi, exactly 0 at whole t.
+double sinPi(double t);
+
 } // namespace modMathSpecialFuncs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagram/model/plotdata.h" // PixelRect of the diagrams
+
 #include <QSize>
 #include <QtGlobal>
 
@@ -7,20 +9,6 @@
 
 class QPainter;
 class QPrinter;
-
-#if __has_include("diagram/model/plotdata.h")
-#include "diagram/model/plotdata.h" // PixelRect of the diagrams
-#else
-// Four whole pixel distances of a rectangle from the left, top, right and bottom edge of its
-// page: it spans x from left to width - right and y from top to height - bottom.
-struct PixelRect {
-    qint32 left = 0;
-    qint32 top = 0;
-    qint32 right = 0;
-    qint32 bottom = 0;
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-#endif
 
 // The page layout that the preview shares with the diagram it shows: element 0 of printMargins
 // is the diagram area, element 1 the curve-legend box of the last drawing (all 0 while none is
