@@ -426,7 +426,8 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
             data.hasFill = true;
             data.fillColor = plot.fillColor;
             data.fillOpacity = plot.fillOpacity;
-            state.diagramHost().plotDataSet(state, call.variables(), data);
+            if (!state.diagramHost().plotDataSet(state, call.variables(), data))
+                state.lowerBusyLevel(); // no plotter took it
         }
         return r;
     }

@@ -1,5 +1,7 @@
 #include "diagram/model/diagramslots.h"
 
+#include "diagram/model/datasetplot.h"
+
 #include "engine/evalstate.h"
 #include "platform/core/checked.h"
 #include "services/texts.h"
@@ -77,6 +79,12 @@ void DiagramSlots::setLegendOptions(bool colorLegend, const QString& options)
 {
     if (DiagramModel* diagram = current())
         diagram->setLegendOptions(colorLegend, options);
+}
+
+std::optional<double> DiagramSlots::plotDataSet(EvalState& state, CVariables&,
+                                                const DataSetPlot& plot)
+{
+    return modPlot::plotDataSet(*this, state, plot);
 }
 
 DiagramStore::DiagramStore()

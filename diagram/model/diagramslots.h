@@ -20,6 +20,8 @@ public:
     void setLabel(DiagramLabel which, const QString& text) override;
     void fillCurve(EvalState& state, bool lastDiagram, const FillRequest& request) override;
     void setLegendOptions(bool colorLegend, const QString& options) override;
+    std::optional<double> plotDataSet(EvalState& state, CVariables& vars,
+                                      const DataSetPlot& plot) override;
 
     virtual int slotCount() const = 0;
     // The diagram in the slot, null when the slot holds none (or a closed window).

@@ -108,9 +108,10 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             return 0.0;
         const DataSetPlot d = dataSetPlot(rowText, columnPattern);
         state.resultCaption = term;
+        busy.handOver(); // the data-set plotter lowers busyLevel on every way out
         const std::optional<double> r = host.plotDataSet(state, vars, d);
-        if (r)
-            busy.handOver();
+        if (!r) // no plotter
+            state.lowerBusyLevel();
         return r;
     };
     if (twoTerms) {
