@@ -3,12 +3,13 @@
 #include <QString>
 
 // The info window: the feedback form ("EF"), the bug report ("EB"), the list of units ("units")
-// and the system information ("SYS"). Until it arrives, a feedback or bug report opens a mail to
-// the feedback address in the desktop's mail program, and the other modes say that they are not
-// available in this version.
+// and the system information ("SYS"), and the maker's two mail addresses.
 namespace ComBas {
 
 QString feedbackMailAddress();
+QString supportMailAddress();
+
+// Shows the info window in the mode modally over the main window.
 void showInfoWindow(const QString& mode);
 
 } // namespace ComBas

@@ -4,6 +4,7 @@
 #include "functions/computation.h"
 #include "functions/functionlibrary.h"
 #include "functions/statushint.h"
+#include "internet/frmtip.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/diagramwindows.h"
 #include "mainwindow/entryfields.h"
@@ -157,6 +158,7 @@ frmZorv::~frmZorv()
     if (app.mainWindow == this) {
         app.reset();
         frmOPs::registerPage(9, {});
+        frmTip::setUsageSource(nullptr);
     }
 }
 
@@ -333,6 +335,7 @@ void frmZorv::registerWindows()
                                endProgram();
                            }});
     registerConstantsPage(*state_, [this] { taskCom(taskSaveUserConsts); });
+    frmTip::setUsageSource([this] { return usageFacts(); });
 }
 
 void frmZorv::setProgramEnd(std::function<void()> end)

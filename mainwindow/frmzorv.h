@@ -24,6 +24,10 @@
 #include <memory>
 #include <vector>
 
+namespace frmTip {
+struct UsageFacts;
+}
+
 class DialogMessages;
 class HelpBarController;
 class LineNumberGutter;
@@ -115,6 +119,8 @@ public:
     void mnuConstmore_Click();
     // The info window in a mode ("EF", "EB", "units", "SYS"), handed over in pkFB's tag.
     void showInfoWindow(const QString& mode);
+    // What the usage report tells of this run and this machine.
+    frmTip::UsageFacts usageFacts() const;
     // The menu pictures: the current drawing of picMenuIcon stored as picture n of the list
     // (1-based, 0 when the list is full); the swatch of a colour registered under key.
     int addMenuPicToImageList();

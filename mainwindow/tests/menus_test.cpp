@@ -302,8 +302,8 @@ TEST_F(MenusTest, EveryMenuCommandRuns)
     const Case cases[] = {
         {m.mnuFileI[2], "message"},    {m.mnuFileI[3], "openFile"},  {m.mnuFileI[4], "saveFile"},
         {m.mnuFileI[5], "print"},      {m.mnuFileI[7], "options"},   {m.mnuFileI[10], "message"},
-        {m.mnuEditI[11], ""},          {m.mnuEditI[13], ""},         {m.mnuHelpI[3], "message"},
-        {m.mnuHelpI[13], "message"},   {m.mnuHelpI[14], "about"},    {m.pkConstEdit, "page9"},
+        {m.mnuEditI[11], ""},          {m.mnuEditI[13], ""},         {m.mnuHelpI[3], "tip"},
+        {m.mnuHelpI[13], "tip"},       {m.mnuHelpI[14], "about"},    {m.pkConstEdit, "page9"},
         {m.pkConst.more, "page9"},     {m.mnuConst.more, "page9"},   {m.pkContOpen, "openFile"},
         {m.pkContSave, "saveFile"},    {m.pkPrint, "print"},         {m.pkEinst, "options"},
         {m.pkUpDate, "message"},
@@ -344,7 +344,7 @@ TEST_F(MenusTest, EveryMenuCommandRuns)
     m.mnuEditI[9]->trigger();
     EXPECT_EQ(w.txtF()->document()->blockCount(), 2);
 
-    // The maker's pages in the language of the moment, feedback and bug report by mail.
+    // The maker's pages in the language of the moment; feedback and bug report in the form.
     for (QAction* item : {m.mnuHelpI[4], m.mnuHelpI[7], m.mnuHelpI[8], m.mnuHelpI[9]})
         item->trigger();
     w.pkSP_Click(2);
@@ -352,9 +352,12 @@ TEST_F(MenusTest, EveryMenuCommandRuns)
     ASSERT_EQ(desktop.opened.size(), 5);
     EXPECT_TRUE(desktop.opened[0].contains("/de/"));
     EXPECT_TRUE(desktop.opened[4].contains("/en/"));
+    questions.clear();
     m.mnuHelpI[10]->trigger();
     EXPECT_EQ(m.pkFB->data().toString(), "EF");
-    EXPECT_TRUE(desktop.opened.last().startsWith("mailto:"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, "tip");
+    EXPECT_EQ(desktop.opened.size(), 5); // cancelled: nothing sent, no mail program
     m.mnuHelpI[11]->trigger();
     EXPECT_EQ(m.pkFB->data().toString(), "EB");
     m.mnuHelpI[13]->trigger();

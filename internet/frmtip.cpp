@@ -1,0 +1,367 @@
+#include "internet/frmtip.h"
+
+#include "internet/feedback.h"
+#include "internet/mailrelay.h"
+#include "math/unitconversion.h"
+#include "platform/core/keystate.h"
+#include "services/blanks.h"
+#include "services/paths.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
+#include "services/ui/fading.h"
+#include "services/ui/modalshow.h"
+#include "services/ui/msgdialog.h"
+#include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace frmTip {
+namespace {
+
+// Window and control places in twips.
+constexpr int kClientWidth = 6720, kClientHeight = 5265;
+constexpr int kPanelLeft = 105, kPanelTop = 120, kPanelWidth = 5280, kPanelHeight = 2280;
+constexpr int kFieldTops[] = {735, 1140, 1545};
+constexpr int kLabelTops[] = {780, 1185, 1590, 1995};
+
+constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 1339,
+              kTextCancel = 1300, kTextBugHeading = 3033, kTextFeedbackHeading = 3034,
+              kTextBugCaption = 3035, kTextFeedbackCaption = 3036, kTextYourAddress = 3037,
+              kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
+              kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
+              kTextViewReport = 3446;
+constexpr int kMailEntry = 66;
+constexpr int kMessageStyle = 153;
+
+const QString crlf = QStringLiteral("\r\n");
+const QString subjectPrefix = QStringLiteral("ZV-FdBk: ");
+// The contact person the relay names as the recipient.
+const QString contactName = QStringLiteral("Zorvan Support");
+
+UsageSource& usageSource()
+{
+    static UsageSource source;
+    return source;
+}
+
+QString text(int id)
+{
+    return ComBas::rtfToPlain(ComBas::resText(id));
+}
+
+QFont makeFont(const QString& family, double points, bool bold, bool italic, QFont::StyleHint hint)
+{
+    QFont f(family);
+    f.setStyleHint(hint);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// The address check: an "@" and a "." anywhere, and at least seven characters.
+bool plausibleAddress(const QString& address)
+{
+    return address.contains(u'@') && address.contains(u'.') && address.size() >= 7;
+}
+
+} // namespace
+
+void setUsageSource(UsageSource source)
+{
+    usageSource() = std::move(source);
+}
+
+QString usageReport()
+{
+    return frmTip::usageReport(usageSource() ? usageSource()() : UsageFacts{});
+}
+
+void Form::showModal(const QString& mode, QWidget* parent)
+{
+    Form form(mode, parent ? parent : ComBas::appWindows().mainWindow.data());
+    const QStringList buttons = form.isMailMode()
+                                    ? QStringList{form.cmdOK_->text(), form.cmdNext_->text()}
+                                    : QStringList{form.cmdOK_->text()};
+    const modal::Question question{QStringLiteral("tip"), form.windowTitle(),
+                                   form.rBM_->toPlainText(), buttons, form.isMailMode() ? 1 : 0};
+    if (const std::optional<int> given = modal::answer(question)) {
+        if (*given == 0)
+            form.cmdOK_Click();
+        else
+            form.cmdNext_Click();
+        return;
+    }
+    ComBas::execDialog(form);
+}
+
+Form::Form(const QString& mode, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      mode_(mode)
+{
+    setObjectName(QStringLiteral("frmTip"));
+    createControls();
+    load();
+}
+
+Form::~Form() = default;
+
+void Form::place(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(ComBas::toPixels(left, this), ComBas::toPixels(top, this),
+                         ComBas::toPixels(width, this), ComBas::toPixels(height, this));
+}
+
+void Form::createControls()
+{
+    setFixedSize(ComBas::toPixels(kClientWidth, this), ComBas::toPixels(kClientHeight, this));
+
+    picEmail_ = new QWidget(this);
+    picEmail_->setObjectName(QStringLiteral("PicEmail"));
+    place(picEmail_, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+
+    label2_ = new QLabel(picEmail_);
+    label2_->setFont(makeFont(QStringLiteral("Times New Roman"), 14.25, true, true, QFont::Serif));
+    label2_->setStyleSheet(QStringLiteral("color: rgb(17, 138, 159)"));
+    label2_->move(ComBas::toPixels(225, this), ComBas::toPixels(15, this));
+
+    label3_ = new QLabel(picEmail_);
+    label3_->setFont(makeFont(QStringLiteral("Arial"), 9, true, true, QFont::SansSerif));
+    label3_->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
+    label3_->setMouseTracking(true);
+    label3_->installEventFilter(this);
+    place(label3_, 900, 405, 2970, 270);
+
+    command1_ = new QPushButton(picEmail_);
+    place(command1_, 3915, 360, 825, 315);
+    connect(command1_, &QPushButton::clicked, this, &Form::command1_Click);
+
+    for (int i = 0; i < 4; ++i) {
+        label1_[i] = new QLabel(picEmail_);
+        label1_[i]->move(ComBas::toPixels(210, this), ComBas::toPixels(kLabelTops[i], this));
+    }
+    for (int i = 0; i < 3; ++i) {
+        txtT_[i] = new QLineEdit(picEmail_);
+        txtT_[i]->installEventFilter(this);
+        place(txtT_[i], 825, kFieldTops[i], 3930, 315);
+    }
+
+    rBM_ = new QPlainTextEdit(this);
+    rBM_->setObjectName(QStringLiteral("rBM"));
+    rBM_->setFont(makeFont(QStringLiteral("Courier New"), 9, false, false, QFont::Monospace));
+    rBM_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rBM_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rBM_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rBM_->setReadOnly(true);
+    rBM_->hide();
+    place(rBM_, 105, 120, 5205, 5025);
+
+    cmdOK_ = new QPushButton(this);
+    place(cmdOK_, 5385, 150, 1215, 735);
+    connect(cmdOK_, &QPushButton::clicked, this, &Form::cmdOK_Click);
+    cmdNext_ = new QPushButton(this);
+    place(cmdNext_, 5385, 960, 1215, 735);
+    connect(cmdNext_, &QPushButton::clicked, this, &Form::cmdNext_Click);
+
+    // The mail modes tell that the usage report goes with the mail and show it on request.
+    lblReport_ = new QLabel(this);
+    lblReport_->setWordWrap(true);
+    lblReport_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(lblReport_, 5385, 1815, 1215, 1200);
+    lblReport_->hide();
+    cmdReport_ = new QPushButton(this);
+    place(cmdReport_, 5385, 3060, 1215, 495);
+    connect(cmdReport_, &QPushButton::clicked, this, &Form::cmdReport_Click);
+    cmdReport_->hide();
+}
+
+void Form::load()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    picEmail_->hide();
+    for (int i = 0; i < 4; ++i) {
+        label1_[i]->setText(text(kTextLabels + i));
+        label1_[i]->adjustSize();
+    }
+    command1_->setText(text(kTextCopy));
+    cmdOK_->setText(text(kTextOk));
+    cmdOK_->setDefault(true);
+
+    if (mode_.compare(u"SYS", Qt::CaseInsensitive) == 0) {
+        showReport(usageReport(), kTextSystemInfo);
+    } else if (mode_.compare(u"units", Qt::CaseInsensitive) == 0) {
+        showReport(modMathConversion::unitListText(modMathConversion::buildUnitTable()),
+                   kTextUnits);
+    } else if (mode_.compare(u"EB", Qt::CaseInsensitive) == 0) {
+        setUpMail(true);
+    } else if (mode_.compare(u"EF", Qt::CaseInsensitive) == 0) {
+        setUpMail(false);
+    }
+    QApplication::restoreOverrideCursor();
+
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    move(screen.center() - rect().center());
+}
+
+void Form::showReport(const QString& report, int caption)
+{
+    cmdNext_->hide();
+    rBM_->setPlainText(QString(report).replace(crlf, QStringLiteral("\n")));
+    rBM_->show();
+    setWindowTitle(text(caption));
+}
+
+void Form::setUpMail(bool bugReport)
+{
+    mail_ = true;
+    label3_->setCursor(Qt::PointingHandCursor);
+    label2_->setText(text(bugReport ? kTextBugHeading : kTextFeedbackHeading));
+    label2_->adjustSize();
+    setWindowTitle(text(bugReport ? kTextBugCaption : kTextFeedbackCaption));
+    recipientAddress_ =
+        bugReport ? ComBas::supportMailAddress() : ComBas::feedbackMailAddress();
+    label3_->setText(recipientAddress_);
+
+    rBM_->show();
+    picEmail_->show();
+    txtT_[0]->clear();
+    const QString stored =
+        ComBas::trimBlanks(ComBas::recField(0, ComBas::readSetting(kMailEntry)));
+    txtT_[1]->setText(stored.isEmpty() ? text(kTextYourAddress) : stored);
+    txtT_[2]->setText(text(kTextSubject));
+
+    // The comment box fills the window under the panel, with its left margin below it too.
+    const int top = kPanelTop + kPanelHeight;
+    place(rBM_, 105, top, 5205, kClientHeight - top - 105);
+
+    cmdNext_->setText(text(kTextCancel));
+    cmdOK_->setText(text(kTextPost));
+    rBM_->setReadOnly(false);
+    // Enter makes new lines in the comment; Escape and the close box cancel.
+    for (QPushButton* button : {cmdOK_, cmdNext_, command1_, cmdReport_}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    lblReport_->setText(text(kTextReportAttached));
+    lblReport_->show();
+    cmdReport_->setText(text(kTextViewReport));
+    cmdReport_->show();
+}
+
+QString Form::mailBody() const
+{
+    QString comment = rBM_->toPlainText();
+    comment.replace(u'\n', crlf);
+    const UsageFacts facts = usageSource() ? usageSource()() : UsageFacts{};
+    return windowTitle() + QStringLiteral(" von: ") + facts.title + u'(' + facts.version + u')' +
+           crlf + QStringLiteral("User-Name: ") + crlf + crlf + QStringLiteral("User-Kommentar: ") +
+           crlf + ComBas::trimBlanks(comment) + crlf + crlf + frmTip::usageReport(facts);
+}
+
+void Form::message(int id)
+{
+    ComBas::showMsg(ComBas::resText(id), QStringLiteral("OO"), {}, {}, windowTitle(), 0,
+                    QStringLiteral("0"), kMessageStyle);
+}
+
+void Form::cmdOK_Click()
+{
+    if (!mail_) {
+        accept();
+        return;
+    }
+    cmdOK_->setEnabled(false);
+    const QString subject = subjectPrefix + txtT_[2]->text();
+    const QString body = mailBody();
+    const QString name = txtT_[0]->text();
+    const QString address = txtT_[1]->text();
+    if (ComBas::trimBlanks(name).isEmpty()) {
+        message(kTextNoName);
+        txtT_[0]->setFocus();
+    } else if (!plausibleAddress(address)) {
+        message(kTextBadAddress);
+        txtT_[1]->setFocus();
+    } else {
+        ComBas::writeSetting(kMailEntry,
+                             ComBas::recField(0, ComBas::readSetting(kMailEntry), false, true,
+                                              ComBas::trimBlanks(address)));
+        const bool sent = ComBas::sendFeedbackMail({.caption = windowTitle(),
+                                                    .senderName = name,
+                                                    .senderAddress = address,
+                                                    .subject = subject,
+                                                    .comment = body,
+                                                    .recipientAddress = recipientAddress_,
+                                                    .recipientName = contactName});
+        if (sent) {
+            accept();
+            return;
+        }
+        message(kTextNotSent);
+    }
+    cmdOK_->setEnabled(true);
+}
+
+void Form::cmdNext_Click()
+{
+    reject();
+}
+
+void Form::command1_Click()
+{
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(recipientAddress_);
+}
+
+void Form::label3_Click()
+{
+    ComBas::openDocument(QStringLiteral("mailto:") + recipientAddress_);
+}
+
+void Form::cmdReport_Click()
+{
+    showModal(QStringLiteral("SYS"), this);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == label3_) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            QFont f = label3_->font();
+            f.setUnderline(event->type() == QEvent::Enter && mail_);
+            label3_->setFont(f);
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                   label3_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            label3_Click();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // Typing replaces a prefill.
+        for (QLineEdit* box : txtT_)
+            if (watched == box)
+                box->selectAll();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Form::done(int r)
+{
+    if (!closed_ && isVisible()) {
+        closed_ = true;
+        modSpecialEffects::fadeForm(this, false);
+    }
+    QDialog::done(r);
+}
+
+} // namespace frmTip

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "internet/reports.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace frmTip {
+
+// Where the usage report's facts come from; the main window installs it when it loads.
+using UsageSource = std::function<UsageFacts()>;
+void setUsageSource(UsageSource source);
+// The usage report of the running program; facts left empty without a source.
+QString usageReport();
+
+// The feedback and report window in one of four modes: "EF" a feedback mail, "EB" a bug report
+// (the mail modes), "SYS" the usage and system report and "units" the list of units (the report
+// modes). The mode is fixed when the form is made; letter case does not count.
+class Form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form(const QString& mode, QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Shows the form for the mode modally and returns when it has closed. A modal::answer of
+    // kind "tip" stands in for the user: 0 presses cmdOK, 1 cmdNext.
+    static void showModal(const QString& mode, QWidget* parent = nullptr);
+
+    bool isMailMode() const { return mail_; }
+    QString recipientAddress() const { return recipientAddress_; }
+
+    // Report modes: closes. Mail modes: checks name and address, stores the address, sends the
+    // mail with the usage report and closes when the relay has taken it.
+    void cmdOK_Click();
+    void cmdNext_Click();   // closes without sending
+    void command1_Click();  // the recipient address to the clipboard
+    void label3_Click();    // a new mail to the recipient in the desktop's mail program
+    void cmdReport_Click(); // shows the usage report that goes with the mail
+
+    QWidget* picEmail() const { return picEmail_; }
+    QLabel* label1(int index) const { return label1_[index]; }
+    QLabel* label2() const { return label2_; }
+    QLabel* label3() const { return label3_; }
+    QPushButton* command1() const { return command1_; }
+    QLineEdit* txtT(int index) const { return txtT_[index]; }
+    QPlainTextEdit* rBM() const { return rBM_; }
+    QPushButton* cmdOK() const { return cmdOK_; }
+    QPushButton* cmdNext() const { return cmdNext_; }
+    QLabel* lblReport() const { return lblReport_; }
+    QPushButton* cmdReport() const { return cmdReport_; }
+
+public slots:
+    void done(int r) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void load();
+    void setUpMail(bool bugReport);
+    void showReport(const QString& text, int caption);
+    QString mailBody() const;
+    void message(int text);
+    void place(QWidget* control, int left, int top, int width, int height);
+
+    QString mode_;
+    bool mail_ = false;
+    bool closed_ = false;
+    QString recipientAddress_;
+    QWidget* picEmail_ = nullptr;
+    QLabel* label1_[4] = {};
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QLineEdit* txtT_[3] = {};
+    QPlainTextEdit* rBM_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;
+    QPushButton* cmdNext_ = nullptr;
+    QLabel* lblReport_ = nullptr;
+    QPushButton* cmdReport_ = nullptr;
+};
+
+} // namespace frmTip

@@ -1,0 +1,270 @@
+#include "internet/frmtip.h"
+
+#include "internet/feedback.h"
+#include "math/unitconversion.h"
+#include "platform/core/keystate.h"
+#include "services/desktop.h"
+#include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/rtfplain.h"
+#include "tests/support/testprogramfolder.h"
+#include "updater/tests/servers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+QString plain(int id)
+{
+    return ComBas::rtfToPlain(ComBas::resText(id));
+}
+
+class RecordingDesktop : public ComBas::Desktop {
+public:
+    int showBox(const ComBas::SystemBox& box) override { return box.defaultAnswer; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+};
+
+// A program folder whose relay is the local server, a usage source with fixed facts, and a hook
+// that records the form's messages.
+class TipForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(folder.filePath(QStringLiteral("files")));
+        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("services/relay"), server.base());
+        ComBas::setDesktop(&desktop);
+        frmTip::setUsageSource([this] { return facts; });
+        ComBas::writeSetting(66, QStringLiteral("old@x.org") + ComBas::fieldSep + "kept");
+    }
+    void TearDown() override
+    {
+        frmTip::setUsageSource(nullptr);
+        ComBas::setDesktop(nullptr);
+        ComBas::langOffset = 0;
+    }
+
+    // The form's messages while it runs f.
+    template <typename F>
+    QStringList messages(F f)
+    {
+        QStringList texts;
+        modal::ScopedHook hook([&texts](const modal::Question& q) {
+            texts << q.kind + ':' + q.text;
+            return std::optional<int>(0);
+        });
+        f();
+        return texts;
+    }
+
+    static void fill(frmTip::Form& form, const QString& name, const QString& address,
+                     const QString& subject, const QString& comment)
+    {
+        form.txtT(0)->setText(name);
+        form.txtT(1)->setText(address);
+        form.txtT(2)->setText(subject);
+        form.rBM()->setPlainText(comment);
+    }
+
+    // The query values of the last relay request by key.
+    std::map<QString, QString> lastMail() const
+    {
+        std::map<QString, QString> values;
+        if (server.requested.isEmpty())
+            return values;
+        const QUrlQuery query(QUrl(QStringLiteral("http://h") + server.requested.last()));
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded))
+            values[key] = QUrl::fromPercentEncoding(QString(value).replace(u'+', u' ').toLatin1());
+        return values;
+    }
+
+    static QString storedAddress() { return ComBas::recField(0, ComBas::readSetting(66)); }
+
+    TestProgramFolder folder;
+    LocalHttpServer server;
+    RecordingDesktop desktop;
+    frmTip::UsageFacts facts{.product = "Zorvan Pro", .title = "Zorvan Pro BETA",
+                             .version = "2.04.013", .now = "14.12.2026 22:00:00",
+                             .statistics = {}, .secondsThisRun = 3, .evaluationsThisRun = 2,
+                             .plainTextChars = 4, .richTextChars = 50, .undoBytes = 10,
+                             .workspace = "N/A", .systemInfo = "\r\nSYSTEM-INFORMATION"};
+};
+
+TEST_F(TipForm, EachModeShowsItsPartsAndTexts)
+{
+    struct Case {
+        QString mode;
+        QString caption;
+        bool mail;
+        QString report; // the report modes' text
+    };
+    const QString units = modMathConversion::unitListText(modMathConversion::buildUnitTable());
+    const Case cases[] = {
+        {"EF", plain(3036), true, {}},
+        {"eb", plain(3035), true, {}},
+        {"SYS", plain(1198), false, frmTip::usageReport(facts)},
+        {"units", plain(1197), false, units},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        frmTip::Form form(c.mode);
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(form.isMailMode(), c.mail);
+        EXPECT_EQ(form.picEmail()->isVisibleTo(&form), c.mail);
+        EXPECT_EQ(form.cmdNext()->isVisibleTo(&form), c.mail);
+        EXPECT_EQ(form.cmdReport()->isVisibleTo(&form), c.mail);
+        EXPECT_TRUE(form.rBM()->isVisibleTo(&form));
+        EXPECT_EQ(form.rBM()->isReadOnly(), !c.mail);
+        EXPECT_EQ(form.cmdOK()->text(), plain(c.mail ? 1339 : 1301));
+        EXPECT_EQ(form.cmdOK()->isDefault(), !c.mail);
+        if (c.mail) {
+            EXPECT_EQ(form.txtT(0)->text(), "");
+            EXPECT_EQ(form.txtT(1)->text(), "old@x.org");
+            EXPECT_EQ(form.txtT(2)->text(), plain(3038));
+            EXPECT_EQ(form.rBM()->toPlainText(), "");
+            EXPECT_EQ(form.label3()->text(), form.recipientAddress());
+            EXPECT_EQ(form.lblReport()->text(), plain(3445));
+            // The comment box fills the window under the mail panel.
+            EXPECT_EQ(form.rBM()->geometry().top(), form.picEmail()->geometry().bottom() + 1);
+        } else {
+            EXPECT_EQ(form.rBM()->toPlainText(), QString(c.report).replace("\r\n", "\n"));
+        }
+    }
+    EXPECT_EQ(frmTip::Form("EF").recipientAddress(), ComBas::feedbackMailAddress());
+    EXPECT_EQ(frmTip::Form("EB").recipientAddress(), ComBas::supportMailAddress());
+
+    ComBas::writeSetting(66, QString());
+    EXPECT_EQ(frmTip::Form("EF").txtT(1)->text(), plain(3037));
+}
+
+TEST_F(TipForm, NameAndAddressAreCheckedBeforeAnythingIsStoredOrSent)
+{
+    struct Case {
+        QString name;
+        QString address;
+        int message; // 0: accepted
+    };
+    const Case cases[] = {
+        {"Ann", "a@b.cde", 0},   {"Ann", ".a@bcde", 0},   {"Ann", "a@b.cd", 3031},
+        {"Ann", "abcdefg", 3031}, {"Ann", "ab@cdef", 3031}, {"Ann", plain(3037), 3031},
+        {"   ", "a@b.cde", 3030}, {"", "a@b.cde", 3030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.name + '|' + c.address).toStdString());
+        ComBas::writeSetting(66, QStringLiteral("old@x.org") + ComBas::fieldSep + "kept");
+        server.requested.clear();
+        frmTip::Form form("EF");
+        fill(form, c.name, c.address, "s", "c");
+        const QStringList asked = messages([&] { form.cmdOK_Click(); });
+        ASSERT_EQ(asked.size(), 1);
+        if (c.message) {
+            EXPECT_EQ(asked.front(), "message:" + plain(c.message));
+            EXPECT_TRUE(server.requested.isEmpty());
+            EXPECT_EQ(storedAddress(), "old@x.org");
+        } else {
+            // No relay reply here: the send fails, the address is stored all the same.
+            EXPECT_EQ(asked.front(), "message:" + plain(3032));
+            EXPECT_EQ(server.requested.size(), 1);
+            EXPECT_EQ(storedAddress(), c.address);
+            EXPECT_EQ(ComBas::recField(1, ComBas::readSetting(66)), "kept");
+        }
+        EXPECT_TRUE(form.cmdOK()->isEnabled());
+        EXPECT_EQ(form.result(), QDialog::Rejected); // still open
+    }
+}
+
+TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)
+{
+    frmTip::Form form("EB");
+    fill(form, " Ann & Bob", "  a@b.cde ", "", "  line 1\nline 2  ");
+    EXPECT_EQ(messages([&] { form.cmdOK_Click(); }), QStringList{"message:" + plain(3032)});
+    EXPECT_EQ(desktop.opened, QStringList{server.base()}); // the relay's own way out
+
+    const std::map<QString, QString> mail = lastMail();
+    const QString body = plain(3035) + " von: Zorvan Pro BETA(2.04.013)**n**rUser-Name: **n**r**n**r"
+                         "User-Kommentar: **n**rline 1**n**rline 2**n**r**n**r"
+                         + frmTip::usageReport(facts).replace("\r\n", "**n**r").replace("&", "+");
+    const std::map<QString, QString> expected{
+        {"nameto", "Zorvan Support"}, {"emailto", ComBas::supportMailAddress()},
+        {"name", " Ann & Bob"},       {"email", "  a@b.cde "},
+        {"betreff", "ZV-FdBk: "},     {"kommentar", body}};
+    EXPECT_EQ(mail, expected);
+    EXPECT_EQ(storedAddress(), "a@b.cde");
+
+    server.files[server.requested.last()] = "Done";
+    EXPECT_TRUE(messages([&] { form.cmdOK_Click(); }).isEmpty());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(TipForm, EscapeCancelsAMailAndClosesAReport)
+{
+    const auto key = [](QWidget* target, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    frmTip::Form mail("EF");
+    fill(mail, "Ann", "a@b.cde", "s", "c");
+    mail.show();
+    const QStringList asked = messages([&] {
+        key(mail.txtT(1), Qt::Key_Return); // no default button: Enter sends nothing
+        EXPECT_TRUE(mail.isVisible());
+        key(mail.rBM(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(mail.isVisible());
+    EXPECT_EQ(mail.result(), QDialog::Rejected);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_EQ(storedAddress(), "old@x.org");
+
+    for (int code : {Qt::Key_Escape, Qt::Key_Return}) {
+        frmTip::Form report("SYS");
+        report.show();
+        key(report.rBM(), code);
+        EXPECT_FALSE(report.isVisible()) << code;
+    }
+}
+
+TEST_F(TipForm, TheRecipientCanBeCopiedOrMailedAndTheReportViewed)
+{
+    frmTip::Form form("EB");
+    form.command1_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), ComBas::supportMailAddress());
+    form.label3_Click();
+    EXPECT_EQ(desktop.opened, QStringList{"mailto:" + ComBas::supportMailAddress()});
+
+    std::vector<modal::Question> asked;
+    {
+        modal::ScopedHook hook([&asked](const modal::Question& q) {
+            asked.push_back(q);
+            return std::optional<int>(0);
+        });
+        form.cmdReport_Click();
+    }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, "tip");
+    EXPECT_EQ(asked[0].title, plain(1198));
+    EXPECT_EQ(asked[0].text, frmTip::usageReport(facts).replace("\r\n", "\n"));
+}
+
+} // namespace
