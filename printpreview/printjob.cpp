@@ -25,9 +25,17 @@ void showHint(const QString& text)
         hint(text);
 }
 
+PrintDialog& installedDialog()
+{
+    static PrintDialog dialog;
+    return dialog;
+}
+
 // The printer dialog; false when cancelled.
 bool askPrinter(QPrinter& printer)
 {
+    if (installedDialog())
+        return installedDialog()(printer);
     const modal::Question question{u"print"_qs, ComBas::resText(kTextPrintDiagram), {}, {}, 0};
     if (const std::optional<int> given = modal::answer(question))
         return *given == 0;
@@ -39,6 +47,11 @@ bool askPrinter(QPrinter& printer)
 }
 
 } // namespace
+
+void setPrintDialog(PrintDialog dialog)
+{
+    installedDialog() = std::move(dialog);
+}
 
 bool printDiagram(QPrinter& printer, const std::function<void(QPainter&)>& draw)
 {

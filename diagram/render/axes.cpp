@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -234,6 +235,11 @@ PixelRect scaleRect(const PixelRect& rect, double factor)
     return {r(rect.left), r(rect.top), r(rect.right), r(rect.bottom)};
 }
 
+int fontPixels(double points, const QPaintDevice& device)
+{
+    return std::max(1, int(std::lround(points * 20 / ComBas::twipsPerPixel(device))));
+}
+
 void drawRotatedText(QPainter& painter, const QString& text, double x, double y, int alignment,
                      bool useSurfaceFont, double angle, const QString& fontName, int fontSize,
                      bool bold)
@@ -241,7 +247,7 @@ void drawRotatedText(QPainter& painter, const QString& text, double x, double y,
     QFont font = painter.font();
     if (!useSurfaceFont) {
         font = QFont(ComBas::substituteFamily(fontName));
-        font.setPixelSize(std::max(1, int(std::lround(fontSize * 20 / ComBas::twipsPerPixel()))));
+        font.setPixelSize(fontPixels(fontSize, *painter.device()));
         font.setBold(bold);
     }
     const QFontMetricsF metrics(font, painter.device());

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPaintDevice;
 class QPainter;
 
 // Axis numbers, tick steps, the axes with their grid, and rotated text.
@@ -28,6 +29,10 @@ QString formatAxisNumber(double value, bool setUp, const QString& format,
 
 // Each value times the factor, to the nearest whole number (halves to even).
 PixelRect scaleRect(const PixelRect& rect, double factor);
+
+// A font size in points as whole pixels of the device, at the device's own resolution (a
+// printer's, not the screen's).
+int fontPixels(double points, const QPaintDevice& device);
 
 // Alignment of drawRotatedText: 1 right-aligned and vertically centred, 2 centred with its top
 // at y, 3 turned to read upwards and centred on y, anything else top-left at (x, y).

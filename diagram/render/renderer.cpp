@@ -192,6 +192,12 @@ double curvePenWidth(int lineWidth, double scale)
     return std::max(((scale - 1) * 0.7 + 1) * lineWidth, 1.0);
 }
 
+double surfaceFontPoints(double scale, const QPaintDevice& device)
+{
+    const double points = scale * 9;
+    return device.devType() == QInternal::Printer && points > 12 ? 11 : points;
+}
+
 } // namespace diagramdraw
 
 using namespace diagramdraw;
@@ -268,7 +274,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         stats_ = {};
         painter.save();
         QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
-        font.setPixelSize(std::max(1, int(std::lround(scale * 9 * 20 / ComBas::twipsPerPixel()))));
+        const double fontPoints = surfaceFontPoints(scale, *painter.device());
+        font.setPixelSize(modPlot::fontPixels(fontPoints, *painter.device()));
         painter.setFont(font);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QFontMetricsF metrics(font, painter.device());
@@ -345,7 +352,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         if (!m.diagTitle.isEmpty())
             modPlot::drawRotatedText(painter, m.diagTitle, std::nearbyint(W / 2),
                                      std::nearbyint(a.top / 4.0), 2, false, 0,
-                                     font.family(), int(std::lround(scale * 9)) + 1, false);
+                                     font.family(), int(std::lround(fontPoints)) + 1, false);
         if (!m.xLabel.isEmpty())
             modPlot::drawRotatedText(painter, m.xLabel, std::nearbyint(a.left + plotW / 2),
                                      std::nearbyint(H - 0.4 * a.bottom), 2, true, 0, "Arial", 8,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 
 // The limits of a drawing: x min, x max, y min, y max.
@@ -66,5 +67,8 @@ double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMa
                        const TextMeasure& measure);
 // The pen width of a curve: ((scale - 1) * 0.7 + 1) * line width, at least 1.
 double curvePenWidth(int lineWidth, double scale);
+// The surface font's size in points: 9 at scale 1, growing with the scale; on a printer a size
+// above 12 becomes 11.
+double surfaceFontPoints(double scale, const QPaintDevice& device);
 
 } // namespace diagramdraw

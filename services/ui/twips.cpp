@@ -1,6 +1,7 @@
 #include "services/ui/twips.h"
 
 #include <QGuiApplication>
+#include <QPaintDevice>
 #include <QScreen>
 #include <QWidget>
 
@@ -8,11 +9,24 @@
 
 namespace ComBas {
 
+namespace {
+
+double twipsAt(double dotsPerInch)
+{
+    return 1440.0 / (dotsPerInch > 0 ? dotsPerInch : 96.0);
+}
+
+} // namespace
+
 double twipsPerPixel(const QWidget* w)
 {
     const QScreen* screen = w ? w->screen() : QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+    return twipsAt(screen ? screen->logicalDotsPerInchX() : 96.0);
+}
+
+double twipsPerPixel(const QPaintDevice& device)
+{
+    return twipsAt(device.logicalDpiY());
 }
 
 int toPixels(double twips, const QWidget* w)
