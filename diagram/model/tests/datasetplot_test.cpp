@@ -114,6 +114,16 @@ TEST_F(DataSetPlots, RowRangesAndPatterns)
     EXPECT_EQ(curves(), 0); // cleared, nothing added
 }
 
+TEST_F(DataSetPlots, IntegralOfADataSetIsAFilledCurve)
+{
+    driver.evaluateLine("D := matrix(0:0;1:2;3:8)");
+    driver.evaluateLine("int(D;x;0;1;8;1;255;65280;0.5)");
+    ASSERT_GE(curves(), 1);
+    EXPECT_EQ(curve(1).curveType, CurveType::Filled);
+    EXPECT_EQ(curve(1).fillColor, 65280);
+    EXPECT_EQ(driver.state().busyLevel, 0);
+}
+
 TEST_F(DataSetPlots, CaptionsFromHeaders)
 {
     store("H", {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}}, "xy",
