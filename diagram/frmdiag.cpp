@@ -100,7 +100,7 @@ QVariant frmDiag::taskCom(int fTask, double, double, double)
 
 void frmDiag::redraw()
 {
-    canvas_->update();
+    canvas_->redraw();
 }
 
 void frmDiag::relabel()

@@ -1,4 +1,5 @@
 #include "diagram/model/diagrammodel.h"
+#include "diagram/model/modplot.h"
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
@@ -177,6 +178,8 @@ void DiagramModel::pushViewUndo()
         viewUndo.pop_front();
     viewUndo.emplace_back(xRangeText, yRangeText);
     viewRedo.clear();
+    if (view_)
+        view_->viewStacksChanged();
 }
 
 void DiagramModel::undoView()
@@ -187,6 +190,8 @@ void DiagramModel::undoView()
     std::tie(xRangeText, yRangeText) = viewUndo.back();
     viewUndo.pop_back();
     redraw();
+    if (view_)
+        view_->viewStacksChanged();
 }
 
 void DiagramModel::redoView()
@@ -197,6 +202,52 @@ void DiagramModel::redoView()
     std::tie(xRangeText, yRangeText) = viewRedo.back();
     viewRedo.pop_back();
     redraw();
+    if (view_)
+        view_->viewStacksChanged();
+}
+
+void DiagramModel::standardZoom()
+{
+    pushViewUndo();
+    yRangeText = yRangeDefault;
+    xRangeText = xRangeDefault;
+    redraw();
+}
+
+void DiagramModel::zoomAtPoint(double x, double y, double factor, bool inPixels, QSize surface)
+{
+    if (factor == 0)
+        factor = 0.5;
+    const qint32 H = surface.height();
+    if (inPixels) {
+        x = pixelToX(x);
+        y = pixelToY(y, H);
+    }
+    const double xr = pixelToX(surface.width() - plotArea.right);
+    const double xl = pixelToX(plotArea.left);
+    const double hw = (xr - xl) * (factor * 0.5);
+    const double yt = pixelToY(plotArea.top, H);
+    const double yb = pixelToY(H - plotArea.bottom, H);
+    const double hh = (factor * 0.5) * (yt - yb);
+    pushViewUndo();
+    setViewRanges(x - hw, x + hw, y - hh, y + hh);
+    redraw();
+}
+
+void DiagramModel::setViewRanges(double xFrom, double xTo, double yFrom, double yTo)
+{
+    xRangeText = rt::cstr(xFrom) + QLatin1Char(':') + rt::cstr(xTo);
+    yRangeText = rt::cstr(yFrom) + QLatin1Char(':') + rt::cstr(yTo);
+}
+
+double DiagramModel::pixelToX(double column) const
+{
+    return modPlot::pixelToX(column, xPixelsPerUnit, xOrigin, plotArea, logX);
+}
+
+double DiagramModel::pixelToY(double row, qint32 surfaceHeight) const
+{
+    return modPlot::pixelToY(row, yPixelsPerUnit, yOrigin, plotArea, surfaceHeight, logY);
 }
 
 void DiagramModel::redraw()

@@ -4,6 +4,7 @@
 
 #include "engine/diagramhost.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ public:
     virtual void curveAdded(int n) {}
     // All curves were removed.
     virtual void cleared() {}
+    // The view undo or redo stack changed (the undo and redo buttons follow it).
+    virtual void viewStacksChanged() {}
 };
 
 // The state of one diagram without its window: curves, ranges, labels, axes, legends, margins,
@@ -57,10 +60,21 @@ public:
     // Tasks 33 and 34.
     void setLegendOptions(bool colorLegend, const QString& options);
 
-    // View undo and redo.
+    // View undo and redo: a push keeps at most maxUndoViews views and empties the redo
+    // stack; undo and redo on an empty stack change nothing.
     void pushViewUndo();
     void undoView();
     void redoView();
+    // Back to the default ranges, pushing the current view.
+    void standardZoom();
+    // Centres the view on (x, y) at factor times its visible extent (0 stands for 0.5); the
+    // point is in pixels of a surface of that size or in axis values.
+    void zoomAtPoint(double x, double y, double factor, bool inPixels, QSize surface);
+    // Sets both range texts to "from:to" pairs, each number at up to 15 digits.
+    void setViewRanges(double xFrom, double xTo, double yFrom, double yTo);
+    // The axis values of a pixel under the last drawing's transform.
+    double pixelToX(double column) const;
+    double pixelToY(double row, qint32 surfaceHeight) const;
     const std::deque<View>& undoViews() const { return viewUndo; }
     const std::deque<View>& redoViews() const { return viewRedo; }
 

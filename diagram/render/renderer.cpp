@@ -3,6 +3,7 @@
 #include "diagram/model/modplot.h"
 #include "diagram/render/axes.h"
 #include "diagram/render/dashes.h"
+#include "diagram/render/legend.h"
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -267,6 +268,8 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     }
 }
 
+DiagramRenderer::DiagramRenderer() : curveLegend(curvelegend::drawPlotLegend) {}
+
 void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, double scale,
                                 bool ownSurface)
 {
@@ -370,7 +373,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
                           f(l.yMax);
         }
         if (m.showCurveLegend && curveLegend)
-            curveLegend(painter, m, scale);
+            curveLegend(painter, m, scale, size);
         const bool widened = m.showColorLegend && colorLegend && colorLegend(painter, m, scale);
         painter.restore();
         if (!widened)

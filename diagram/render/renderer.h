@@ -25,9 +25,12 @@ using TextMeasure = std::function<QSizeF(const QString&)>;
 // range text, onto any painter at a scale factor (1 on the screen).
 class DiagramRenderer {
 public:
+    DiagramRenderer();
+
     // The legends, drawn when their View ticks are set; the colour legend answers true when it
-    // widened the right margin, and the drawing then starts once more.
-    std::function<void(QPainter&, DiagramModel&, double scale)> curveLegend;
+    // widened the right margin, and the drawing then starts once more. The curve legend is
+    // curvelegend::drawPlotLegend unless replaced.
+    std::function<void(QPainter&, DiagramModel&, double scale, QSize size)> curveLegend;
     std::function<bool(QPainter&, DiagramModel&, double scale)> colorLegend;
 
     // ownSurface: the window's own picture, whose range text is then written.
