@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace frmTip {
 namespace {
 
@@ -33,6 +35,8 @@ constexpr int kClientWidth = 6720, kClientHeight = 5265;
 constexpr int kPanelLeft = 105, kPanelTop = 120, kPanelWidth = 5280, kPanelHeight = 2280;
 constexpr int kFieldTops[] = {735, 1140, 1545};
 constexpr int kLabelTops[] = {780, 1185, 1590, 1995};
+constexpr int kFieldLeft = 825, kFieldRight = 825 + 3930;
+constexpr int kReportNoteHeight = 450, kReportNoteTop = kClientHeight - 105 - kReportNoteHeight;
 
 constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 1339,
               kTextCancel = 1300, kTextBugHeading = 3033, kTextFeedbackHeading = 3034,
@@ -106,8 +110,8 @@ void Form::showModal(const QString& mode, QWidget* parent)
 }
 
 Form::Form(const QString& mode, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       mode_(mode)
 {
     setObjectName(QStringLiteral("frmTip"));
@@ -154,7 +158,7 @@ void Form::createControls()
     for (int i = 0; i < 3; ++i) {
         txtT_[i] = new QLineEdit(picEmail_);
         txtT_[i]->installEventFilter(this);
-        place(txtT_[i], 825, kFieldTops[i], 3930, 315);
+        place(txtT_[i], kFieldLeft, kFieldTops[i], kFieldRight - kFieldLeft, 315);
     }
 
     rBM_ = new QPlainTextEdit(this);
@@ -174,26 +178,32 @@ void Form::createControls()
     place(cmdNext_, 5385, 960, 1215, 735);
     connect(cmdNext_, &QPushButton::clicked, this, &Form::cmdNext_Click);
 
-    // The mail modes tell that the usage report goes with the mail and show it on request.
+    // The mail modes tell that the usage report goes with the mail, with a link that shows it.
     lblReport_ = new QLabel(this);
     lblReport_->setWordWrap(true);
     lblReport_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(lblReport_, 5385, 1815, 1215, 1200);
+    lblReport_->setTextFormat(Qt::RichText);
+    place(lblReport_, 105, kReportNoteTop, kClientWidth - 210, kReportNoteHeight);
+    connect(lblReport_, &QLabel::linkActivated, this, &Form::lblReport_LinkClick);
     lblReport_->hide();
-    cmdReport_ = new QPushButton(this);
-    place(cmdReport_, 5385, 3060, 1215, 495);
-    connect(cmdReport_, &QPushButton::clicked, this, &Form::cmdReport_Click);
-    cmdReport_->hide();
 }
 
 void Form::load()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     picEmail_->hide();
+    int labelsRight = 0;
     for (int i = 0; i < 4; ++i) {
         label1_[i]->setText(text(kTextLabels + i));
         label1_[i]->adjustSize();
+        if (i < 3)
+            labelsRight = std::max(labelsRight, label1_[i]->geometry().right());
     }
+    // The boxes keep their right edge; they start further right when a label needs the room.
+    const int fieldLeft = std::max(ComBas::toPixels(kFieldLeft, this), labelsRight + 5);
+    for (int i = 0; i < 3; ++i)
+        txtT_[i]->setGeometry(fieldLeft, txtT_[i]->y(),
+                              ComBas::toPixels(kFieldRight, this) - fieldLeft, txtT_[i]->height());
     command1_->setText(text(kTextCopy));
     cmdOK_->setText(text(kTextOk));
     cmdOK_->setDefault(true);
@@ -241,22 +251,22 @@ void Form::setUpMail(bool bugReport)
     txtT_[1]->setText(stored.isEmpty() ? text(kTextYourAddress) : stored);
     txtT_[2]->setText(text(kTextSubject));
 
-    // The comment box fills the window under the panel, with its left margin below it too.
+    // The comment box fills the window under the panel down to the note on the report.
     const int top = kPanelTop + kPanelHeight;
-    place(rBM_, 105, top, 5205, kClientHeight - top - 105);
+    place(rBM_, 105, top, 5205, kReportNoteTop - 60 - top);
 
     cmdNext_->setText(text(kTextCancel));
     cmdOK_->setText(text(kTextPost));
     rBM_->setReadOnly(false);
     // Enter makes new lines in the comment; Escape and the close box cancel.
-    for (QPushButton* button : {cmdOK_, cmdNext_, command1_, cmdReport_}) {
+    for (QPushButton* button : {cmdOK_, cmdNext_, command1_}) {
         button->setDefault(false);
         button->setAutoDefault(false);
     }
-    lblReport_->setText(text(kTextReportAttached));
+    lblReport_->setText(text(kTextReportAttached).toHtmlEscaped() +
+                        QStringLiteral(" <a href=\"report\">") +
+                        text(kTextViewReport).toHtmlEscaped() + QStringLiteral("</a>"));
     lblReport_->show();
-    cmdReport_->setText(text(kTextViewReport));
-    cmdReport_->show();
 }
 
 QString Form::mailBody() const
@@ -328,7 +338,7 @@ void Form::label3_Click()
     ComBas::openDocument(QStringLiteral("mailto:") + recipientAddress_);
 }
 
-void Form::cmdReport_Click()
+void Form::lblReport_LinkClick()
 {
     showModal(QStringLiteral("SYS"), this);
 }

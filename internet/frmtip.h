@@ -42,7 +42,7 @@ public:
     void cmdNext_Click();   // closes without sending
     void command1_Click();  // the recipient address to the clipboard
     void label3_Click();    // a new mail to the recipient in the desktop's mail program
-    void cmdReport_Click(); // shows the usage report that goes with the mail
+    void lblReport_LinkClick(); // shows the usage report that goes with the mail
 
     QWidget* picEmail() const { return picEmail_; }
     QLabel* label1(int index) const { return label1_[index]; }
@@ -54,7 +54,6 @@ public:
     QPushButton* cmdOK() const { return cmdOK_; }
     QPushButton* cmdNext() const { return cmdNext_; }
     QLabel* lblReport() const { return lblReport_; }
-    QPushButton* cmdReport() const { return cmdReport_; }
 
 public slots:
     void done(int r) override;
@@ -85,7 +84,6 @@ private:
     QPushButton* cmdOK_ = nullptr;
     QPushButton* cmdNext_ = nullptr;
     QLabel* lblReport_ = nullptr;
-    QPushButton* cmdReport_ = nullptr;
 };
 
 } // namespace frmTip

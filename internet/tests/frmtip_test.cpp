@@ -133,7 +133,7 @@ TEST_F(TipForm, EachModeShowsItsPartsAndTexts)
         EXPECT_EQ(form.isMailMode(), c.mail);
         EXPECT_EQ(form.picEmail()->isVisibleTo(&form), c.mail);
         EXPECT_EQ(form.cmdNext()->isVisibleTo(&form), c.mail);
-        EXPECT_EQ(form.cmdReport()->isVisibleTo(&form), c.mail);
+        EXPECT_EQ(form.lblReport()->isVisibleTo(&form), c.mail);
         EXPECT_TRUE(form.rBM()->isVisibleTo(&form));
         EXPECT_EQ(form.rBM()->isReadOnly(), !c.mail);
         EXPECT_EQ(form.cmdOK()->text(), plain(c.mail ? 1339 : 1301));
@@ -144,9 +144,13 @@ TEST_F(TipForm, EachModeShowsItsPartsAndTexts)
             EXPECT_EQ(form.txtT(2)->text(), plain(3038));
             EXPECT_EQ(form.rBM()->toPlainText(), "");
             EXPECT_EQ(form.label3()->text(), form.recipientAddress());
-            EXPECT_EQ(form.lblReport()->text(), plain(3445));
-            // The comment box fills the window under the mail panel.
+            EXPECT_TRUE(form.lblReport()->text().startsWith(plain(3445).toHtmlEscaped()));
+            // The boxes start right of their labels.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_GT(form.txtT(i)->x(), form.label1(i)->geometry().right()) << i;
+            // The comment box fills the window between the mail panel and the note.
             EXPECT_EQ(form.rBM()->geometry().top(), form.picEmail()->geometry().bottom() + 1);
+            EXPECT_LT(form.rBM()->geometry().bottom(), form.lblReport()->geometry().top());
         } else {
             EXPECT_EQ(form.rBM()->toPlainText(), QString(c.report).replace("\r\n", "\n"));
         }
@@ -259,7 +263,7 @@ TEST_F(TipForm, TheRecipientCanBeCopiedOrMailedAndTheReportViewed)
             asked.push_back(q);
             return std::optional<int>(0);
         });
-        form.cmdReport_Click();
+        emit form.lblReport()->linkActivated(QStringLiteral("report"));
     }
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, "tip");
