@@ -220,8 +220,8 @@ void Form::load()
     }
     QApplication::restoreOverrideCursor();
 
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    move(screen.center() - rect().center());
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void Form::showReport(const QString& report, int caption)
