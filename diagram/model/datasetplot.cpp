@@ -16,7 +16,7 @@ namespace modPlot {
 
 namespace {
 
-constexpr int kColumnText = 1371;    // "Spalte "
+constexpr int kColumnText = 1371;      // "Spalte "
 constexpr int kRowsOutsideText = 3435; // rows %1 outside the data set of %2 rows
 
 // Lowers busyLevel when the plotter ends, whichever way.
@@ -222,9 +222,11 @@ std::optional<DataSetGrid> dataSetColorMapGrid(const MatrixField& field, const Q
     grid.lastX = rows - 1;
     grid.lastY = columns - 1;
     grid.z.resize(size_t(rows) * size_t(columns));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            grid.z[size_t(r) * size_t(columns) + size_t(c)] = field.columns[size_t(c)].values[size_t(r)];
+    for (int c = 0; c < columns; ++c) {
+        const std::vector<double>& values = field.columns[size_t(c)].values;
+        for (int r = 0; r < rows; ++r)
+            grid.z[size_t(r) * size_t(columns) + size_t(c)] = values[size_t(r)];
+    }
     grid.xRange = gridRange(xRange, rows);
     grid.yRange = gridRange(yRange, columns);
     return grid;

@@ -144,7 +144,8 @@ TEST_F(DataSetPlots, BadRowRangesAreRefused)
     for (const char* line : {"plot(R;8:9)", "plot(R;5:2)", "plot(R;-1:3)", "plot(R;x;0;3)",
                              "plot(R;x;9;12)"}) {
         const QString result = driver.evaluateLine(line);
-        EXPECT_TRUE(result.contains("außerhalb des Datensatzes (8 Zeilen)")) << line << " " << result.toStdString();
+        EXPECT_TRUE(result.contains("außerhalb des Datensatzes (8 Zeilen)"))
+            << line << " " << result.toStdString();
         EXPECT_EQ(driver.state().busyLevel, 0) << line;
     }
     // Pieces before the bad one stay drawn.
