@@ -153,7 +153,7 @@ void DiagramCanvas::setCrosshair(bool on)
         hideCrosshair();
 }
 
-void DiagramCanvas::escape()
+void DiagramCanvas::escapeDrag()
 {
     setBox(false, box_);
     zoomBoxActive_ = false;
@@ -225,7 +225,7 @@ void DiagramCanvas::moved(QPointF p)
     const QSize surface = size();
     const qint32 H = surface.height();
 
-    emit positionChanged(QStringLiteral("x=") +
+    emit positionText(QStringLiteral("x=") +
                          ComBas::formatNumber(model_.pixelToX(p.x()), model_.readoutFormats[0]) +
                          QStringLiteral("; y=") +
                          ComBas::formatNumber(model_.pixelToY(p.y(), H), model_.readoutFormats[1]));
@@ -365,8 +365,8 @@ void DiagramCanvas::released(Qt::MouseButton button, QPointF p)
     }
     if (hoverCurve_ > 0) {
         if (button == Qt::LeftButton)
-            emit renameCurveRequested(hoverCurve_);
+            emit legendEntryLeftReleased(hoverCurve_ - 1);
         else
-            emit curveMenuRequested(hoverCurve_, mapToGlobal(p).toPoint());
+            emit legendEntryRightReleased(hoverCurve_ - 1, mapToGlobal(p).toPoint());
     }
 }

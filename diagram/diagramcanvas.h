@@ -35,7 +35,7 @@ public:
     // The crosshair tick of the model; off hides the lines.
     void setCrosshair(bool on);
     // Esc: removes the zoom box or legend frame; a pan goes on.
-    void escape();
+    void escapeDrag();
     // Zoom about the plot-area centre by 0.5 or 2.
     void zoomIn();
     void zoomOut();
@@ -58,11 +58,11 @@ signals:
     // The range text of the drawing just made.
     void drawn(const QString& statusText);
     // "x=...; y=..." at the pointer, on every move.
-    void positionChanged(const QString& text);
-    // A left release on the legend entry of a curve (from 1).
-    void renameCurveRequested(int curve);
-    // Another button released on the legend entry of a curve (from 1).
-    void curveMenuRequested(int curve, const QPoint& globalPos);
+    void positionText(const QString& text);
+    // A left release on the legend entry of the curve in that slot.
+    void legendEntryLeftReleased(int curveSlot);
+    // Another button released on the legend entry of the curve in that slot.
+    void legendEntryRightReleased(int curveSlot, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

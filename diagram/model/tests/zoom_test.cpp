@@ -1,0 +1,104 @@
+#include "diagram/model/diagrammodel.h"
+
+#include "platform/core/runtime.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts what the model tells its window.
+struct CountingView : DiagramView {
+    void redraw() override { ++redraws; }
+    void viewStacksChanged() override { ++stackChanges; }
+    int redraws = 0;
+    int stackChanges = 0;
+};
+
+// A 400 x 300 surface with the plot area 50..370 x 20..260 as the last drawing left it:
+// x 0..10 (or 1..100 on a log axis), y 0..8.
+class Zoom : public ::testing::Test {
+protected:
+    Zoom()
+    {
+        rt::setLocale(QLocale::c());
+        model.setView(&view);
+        model.plotArea = {50, 20, 30, 40};
+        model.xOrigin = 0;
+        model.xPixelsPerUnit = 32;
+        model.yOrigin = 0;
+        model.yPixelsPerUnit = -30;
+        model.xRangeText = "0:10";
+        model.yRangeText = "0:8";
+    }
+    const QSize surface{400, 300};
+    CountingView view;
+    DiagramModel model{0};
+};
+
+TEST_F(Zoom, CentresOnThePointAtTheFactor)
+{
+    struct Case {
+        double x, y, factor;
+        bool inPixels, logX;
+        const char* xRange;
+        const char* yRange;
+    };
+    const Case cases[] = {
+        {2, 6, 0, false, false, "-0.5:4.5", "4:8"},    // 0 stands for 0.5
+        {2, 6, 2, false, false, "-8:12", "-2:14"},
+        {82, 200, 0.5, true, false, "-1.5:3.5", "0:4"}, // the pixel (82, 200) is (1, 2)
+        {10, 4, 2, false, true, "-89:109", "-4:12"},    // a log axis zooms in axis values
+    };
+    for (const Case& c : cases) {
+        model.logX = c.logX;
+        model.xPixelsPerUnit = c.logX ? 160 : 32; // two decades from 1
+        model.zoomAtPoint(c.x, c.y, c.factor, c.inPixels, surface);
+        EXPECT_EQ(model.xRangeText, c.xRange) << c.x << " " << c.factor;
+        EXPECT_EQ(model.yRangeText, c.yRange) << c.y << " " << c.factor;
+    }
+    EXPECT_EQ(model.undoViews().front(), DiagramModel::View("0:10", "0:8"));
+    EXPECT_EQ(view.redraws, 4);
+}
+
+TEST_F(Zoom, UndoKeepsTheLast201ViewsAndTellsTheWindow)
+{
+    for (int k = 0; k < 250; ++k) {
+        model.xRangeText = QString::number(k);
+        model.zoomAtPoint(5, 4, 0, false, surface);
+    }
+    EXPECT_EQ(model.undoViews().size(), 201u);
+    EXPECT_EQ(view.stackChanges, 250);
+    for (int k = 0; k < 201; ++k)
+        model.undoView();
+    EXPECT_EQ(model.xRangeText, "49"); // the view before the 50th zoom
+    EXPECT_TRUE(model.undoViews().empty());
+    EXPECT_EQ(model.redoViews().size(), 201u);
+
+    // Undo and redo on an empty stack change nothing, not even the picture.
+    const int redraws = view.redraws;
+    model.undoView();
+    EXPECT_EQ(model.xRangeText, "49");
+    EXPECT_EQ(view.redraws, redraws);
+    model.redoView();
+    EXPECT_EQ(model.redoViews().size(), 200u);
+    model.pushViewUndo(); // a new view drops the redo history
+    EXPECT_TRUE(model.redoViews().empty());
+    model.redoView();
+    EXPECT_EQ(view.redraws, redraws + 1);
+}
+
+TEST_F(Zoom, StandardZoomGoesBackToTheDefaults)
+{
+    model.xRangeDefault = "-1:1";
+    model.yRangeDefault = "m~";
+    model.standardZoom();
+    EXPECT_EQ(model.xRangeText, "-1:1");
+    EXPECT_EQ(model.yRangeText, "m~");
+    model.undoView();
+    EXPECT_EQ(model.xRangeText, "0:10");
+    EXPECT_EQ(model.yRangeText, "0:8");
+}
+
+} // namespace
