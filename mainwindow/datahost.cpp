@@ -3,12 +3,14 @@
 #include "mainwindow/datahost.h"
 
 #include "mainwindow/frmzorv.h"
+#include "mainwindow/mainpictures.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/spreadsheetview.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
 #include "services/ui/commondialogs.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
+#include "toolwindows/texteditor.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -58,16 +60,17 @@ QString MainDataHost::chooseSaveFile(const QString& title, const QString& startP
 
 void MainDataHost::showTextEditor(const QString& text, const QString& name)
 {
-    std::vector<QPointer<frmEditor>>& forms = main_.editorForms();
-    std::size_t index = 0;
-    while (index < forms.size() && forms[index] && forms[index]->isLoaded())
-        ++index;
-    if (index == forms.size())
-        forms.emplace_back();
-    auto* editor = new frmEditor(int(index), &main_);
-    forms[index] = editor;
-    editor->load();
-    editor->showText(text, name);
+    modTextEditor::showTextEditor({main_.editorForms(), curEditor_, *this}, -1, text, name);
+}
+
+QIcon MainDataHost::editorToolbarPicture(const QString& key, bool large) const
+{
+    return mainwindow::toolbarIcon(key, large);
+}
+
+void MainDataHost::editorVariableFromText(const QString& text, const QString& name)
+{
+    modTextEditor::variableFromText(main_.evalState(), text, name);
 }
 
 bool MainDataHost::showInSpreadsheet(const QString& tabText, const QString&)

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "matrixstore/dataexchange.h"
+#include "toolwindows/editor.h"
 
 #include <QStringList>
 
 class frmZorv;
 class SpreadsheetOpener;
 
-// The data exchange of the main window: the system clipboard, the common file dialogs, a new
-// editor window in a free slot of editorForms, and the spreadsheet view through a CSV file in
+// The data exchange of the main window: the system clipboard, the common file dialogs, the
+// editor windows in the slots of editorForms, and the spreadsheet view through a CSV file in
 // the Temporary folder (removed when the window goes).
-class MainDataHost final : public DataExchangeHost {
+class MainDataHost final : public DataExchangeHost, public EditorHost {
 public:
     // opener: the spreadsheet application to use; null for the desktop's.
     explicit MainDataHost(frmZorv& main, SpreadsheetOpener* opener = nullptr);
@@ -23,10 +24,17 @@ public:
     void showTextEditor(const QString& text, const QString& name) override;
     bool showInSpreadsheet(const QString& tabText, const QString& sheetName) override;
 
+    // The editor windows' side: the main window's toolbar pictures and the evaluation.
+    QIcon editorToolbarPicture(const QString& key, bool large) const override;
+    void editorVariableFromText(const QString& text, const QString& name) override;
+    // The editor window that the last showTextEditor used (curEditor).
+    int& curEditor() { return curEditor_; }
+
     void setOpener(SpreadsheetOpener* opener) { opener_ = opener; }
 
 private:
     frmZorv& main_;
     SpreadsheetOpener* opener_;
     QStringList csvFiles_;
+    int curEditor_ = 0;
 };

@@ -25,7 +25,7 @@
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 #include "toolwindows/constantspage.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 #include "worksheet/dialogmessages.h"
 #include "worksheet/helpbar.h"
 #include "worksheet/keywords.h"

@@ -6,7 +6,7 @@
 #include "mainwindow/frmoption.h"
 #include "mainwindow/layout.h"
 #include "menus/mainmenus.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 #include "toolwindows/keypad.h"
 #include "worksheet/editorkeys.h"
 

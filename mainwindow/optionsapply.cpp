@@ -9,7 +9,7 @@
 #include "services/settings.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 #include "worksheet/worksheeteditor.h"
 
 #include "worksheet/scrollpos.h"
@@ -31,7 +31,7 @@ void frmZorv::pkEinst_Click()
             window->taskCom(frmDiag::TaskRelabel);
     for (const QPointer<frmEditor>& window : editorForms_)
         if (window && window->isLoaded())
-            window->taskCom(frmEditor::TaskRelabel);
+            window->taskCom(frmEditor::taskRelabel);
     const double decimalMode = mainwindow::numberOf(ComBas::readSetting(5), 0);
     ComBas::numberDisplay().decimalMode =
         std::abs(decimalMode) < 1e9 ? int(std::lround(decimalMode)) : 0;

@@ -19,7 +19,7 @@
 #include "services/ui/msgdialog.h"
 #include "services/ui/odmenus.h"
 #include "services/ui/ontop.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 #include "worksheet/contentfiles.h"
 #include "worksheet/documentformat.h"
 #include "worksheet/undostack.h"
@@ -218,7 +218,7 @@ void frmZorv::relabel()
         }
     for (const QPointer<frmEditor>& window : editorForms_)
         if (window && window->isLoaded()) {
-            window->taskCom(frmEditor::TaskRelabel);
+            window->taskCom(frmEditor::taskRelabel);
             window->show();
         }
 }

@@ -6,7 +6,7 @@
 #include "mainwindow/statbar.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 #include "worksheet/linenumbergutter.h"
 #include "worksheet/worksheeteditor.h"
 

@@ -1,12 +1,15 @@
 #include "mainwindow/datahost.h"
 #include "mainwindow/statbar.h"
 #include "platform/ui/spreadsheetview.h"
-#include "toolwindows/editorshell.h"
+#include "toolwindows/editor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "services/ui/dialogrecord.h"
+#include "worksheet/crlfpositions.h"
 #include "worksheet/findreplace.h"
+#include "worksheet/textcommands.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/worksheeteditor.h"
 
@@ -194,20 +197,41 @@ TEST_F(WorksheetLinksTest, EditShowsAMatrixInAnEditorWindowOrReportsNoSpreadshee
     frmZorv& w = load();
     NoSpreadsheet none;
     static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&none);
-    typeLine(w, QStringLiteral("m := matrix(1:2; 3:4)"));
+    typeLine(w, QStringLiteral("A := matrix(1:2; 3:4)"));
     w.taskCom(frmZorv::taskEvaluateLine);
-    typeLine(w, QStringLiteral("edit(m)"));
+    typeLine(w, QStringLiteral("edit(A)"));
     w.taskCom(frmZorv::taskEvaluateLine);
-    frmEditor* editor = nullptr;
-    for (const QPointer<frmEditor>& e : w.editorForms())
-        if (e && e->isLoaded())
-            editor = e;
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QStringLiteral(" 1\t 2\n 3\t 4"));
+    std::vector<QPointer<frmEditor>>& forms = w.editorForms();
+    ASSERT_TRUE(forms[0] && forms[0]->isLoaded());
+    frmEditor* first = forms[0];
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Daten/Matrix bearbeiten: A"));
+    EXPECT_EQ(first->text(), QStringLiteral(" 1\t 2\r\n 3\t 4"));
+    typeLine(w, QStringLiteral("edit(A)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_EQ(forms.size(), 2u);
+    ASSERT_TRUE(forms[1] && forms[1]->isLoaded());
+    first->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    typeLine(w, QStringLiteral("edit(A)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_TRUE(forms[0] && forms[0]->isLoaded());
+    EXPECT_EQ(forms.size(), 2u);
 
+    // The edited text stored again under its name, the clipboard untouched.
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    ComBas::setDialogRunner([] { ComBas::dialogCancelled = false; });
+    frmEditor* editor = forms[0];
+    crlf::select(*editor->txtEdit(), 1, 1);
+    textcommands::pasteTxt(*editor->txtEdit(), QStringLiteral("7"));
+    editor->mnuFileI_Click(frmEditor::FileVariable);
+    ComBas::setDialogRunner(nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    typeLine(w, QStringLiteral("A(1; 1)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    EXPECT_EQ(w.txtF()->toPlainText().split(u'\n').value(1).trimmed(), QStringLiteral("7"));
+
     questions.clear();
-    typeLine(w, QStringLiteral("edit(m; 1)"));
+    typeLine(w, QStringLiteral("edit(A; 1)"));
     w.taskCom(frmZorv::taskEvaluateLine);
     ASSERT_FALSE(questions.empty());
     EXPECT_TRUE(questions.back().text.contains(QStringLiteral("Excel")));
