@@ -35,6 +35,10 @@ DiagramCanvas::DiagramCanvas(DiagramModel& model, QWidget* parent)
 
 void DiagramCanvas::render()
 {
+    if (size().isEmpty()) { // not laid out yet
+        picture_ = QPixmap();
+        return;
+    }
     const qreal ratio = devicePixelRatioF();
     picture_ = QPixmap(size() * ratio);
     picture_.setDevicePixelRatio(ratio);
