@@ -59,17 +59,23 @@ void hand(QPainter& p, bool closed)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::white);
-    QPainterPath palm;
-    palm.addRoundedRect(QRectF(8, closed ? 13 : 15, 16, closed ? 13 : 12), 4, 4);
+    QPainterPath outline;
+    const auto add = [&outline](const QRectF& r, double radius) {
+        QPainterPath piece;
+        piece.addRoundedRect(r, radius, radius);
+        outline = outline.united(piece);
+    };
+    add(QRectF(8, closed ? 13 : 15, 16, closed ? 13 : 12), 4);
     const double fingerTop = closed ? 10 : 4;
     const double fingerLength = closed ? 7 : 14;
     for (int k = 0; k < 4; ++k)
-        palm.addRoundedRect(QRectF(8.5 + k * 3.9, fingerTop + (k == 0 || k == 3 ? 2 : 0), 3.6,
-                                   fingerLength),
-                            1.8, 1.8);
-    QPainterPath thumb;
-    thumb.addRoundedRect(QRectF(closed ? 5 : 3, closed ? 15 : 14, 8, 4), 2, 2);
-    p.drawPath(palm.united(thumb).simplified());
+        add(QRectF(8.5 + k * 3.9, fingerTop + (k == 0 || k == 3 ? 2 : 0), 3.6, fingerLength),
+            1.8);
+    add(QRectF(closed ? 5 : 3, closed ? 15 : 14, 8, 4), 2);
+    p.drawPath(outline.simplified());
+    // The gaps between the fingers.
+    for (int k = 1; k < 4; ++k)
+        p.drawLine(QPointF(8.3 + k * 3.9, fingerTop + 5), QPointF(8.3 + k * 3.9, closed ? 15 : 16));
 }
 
 QPixmap draw(int position)
