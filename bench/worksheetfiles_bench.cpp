@@ -3,20 +3,22 @@
 #include "platform/core/programfolder.h"
 #include "services/settings.h"
 #include "services/settingsfile.h"
-#include "worksheet/contentfiles.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
 
-// The main window with large content: opening a worksheet file of 1, 10 and 50 MB, and one
-// typed character at the end of a long line.
+// The main window with large content: opening a worksheet file of 1, 10 and 50 MB, a typed
+// character in a large worksheet and at the end of a long line.
 namespace {
 
 struct Program {
@@ -64,31 +66,68 @@ QString worksheet(int megabytes)
     return text;
 }
 
+void sendKey(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+// Opens a worksheet file of about megabytes MB with the editor's Ctrl+O.
+void openWorksheet(Program& p, int megabytes)
+{
+    const QString path = p.home.filePath(QStringLiteral("big%1.txt").arg(megabytes));
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(worksheet(megabytes).toLatin1());
+    }
+    ComBas::writeSetting(20, path);
+    sendKey(*p.window->txtF(), Qt::Key_O, Qt::ControlModifier);
+}
+
+// The open command with the editor font over the file, until the window takes the next event
+// with the top of the text shown. The layout of the rest goes on in the background meanwhile
+// (counter: the time until it is done).
 void BM_OpenWorksheetFile(benchmark::State& st)
 {
     Program& p = program();
-    const QString path = p.home.filePath(QStringLiteral("big.txt"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(worksheet(int(st.range(0))).toLatin1());
-    }
-    ComBas::writeSetting(20, path);
+    WorksheetEditor& editor = *p.window->txtF();
     for (auto _ : st) {
         st.PauseTiming();
-        p.window->txtF()->setPlainText(QStringLiteral("old"));
-        p.window->taskCom(frmZorv::taskRefreshEditorFont);
+        editor.setPlainText(QStringLiteral("old"));
         QCoreApplication::processEvents();
         st.ResumeTiming();
-        // The worksheet's open command: the file, then the editor font over it.
-        if (!contentfiles::openContent(*p.window->txtF()))
-            st.SkipWithError("not opened");
-        p.window->taskCom(frmZorv::taskRefreshEditorFont);
-        // Until the window can take the next event with the text shown.
+        openWorksheet(p, int(st.range(0)));
         QCoreApplication::processEvents();
+        st.PauseTiming();
+        if (!editor.toPlainText().startsWith(QStringLiteral("area")))
+            st.SkipWithError("not opened");
+        QElapsedTimer rest;
+        rest.start();
+        editor.document()->documentLayout()->documentSize();
+        st.counters["rest_of_layout_ms"] = double(rest.elapsed());
+        st.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenWorksheetFile)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One typed character at the start of an opened worksheet of 1 or 10 MB.
+void BM_KeyInALargeWorksheet(benchmark::State& st)
+{
+    Program& p = program();
+    WorksheetEditor& editor = *p.window->txtF();
+    openWorksheet(p, int(st.range(0)));
+    editor.document()->documentLayout()->documentSize();
+    editor.moveCursor(QTextCursor::Start);
+    QCoreApplication::processEvents();
+    for (auto _ : st) {
+        sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeyInALargeWorksheet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
 {
@@ -100,10 +139,7 @@ void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
     editor.setTextCursor(cursor);
     QCoreApplication::processEvents();
     for (auto _ : st) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
-        QApplication::sendEvent(&editor, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
-        QApplication::sendEvent(&editor, &release);
+        sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
         QCoreApplication::processEvents();
     }
 }

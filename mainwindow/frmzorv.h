@@ -274,6 +274,7 @@ private:
     void afterEvaluation();
     void rehighlightNamesAll(); // every line, and the names it knows from now on
     bool saveContentAs();
+    bool openContent(); // a worksheet file in place of the worksheet, in one undo step
 
     class DiagramWindows; // the plot commands' way to the diagram windows
     std::unique_ptr<EvalState> state_;

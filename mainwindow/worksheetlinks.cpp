@@ -89,6 +89,34 @@ void frmZorv::showHelpBarText(const QString& fragment)
     rTxt_->setHtml(ComBas::fragmentDocument(fragment)->toHtml());
 }
 
+bool frmZorv::openContent()
+{
+    // The file comes in as a new document with its own colouring; the editor shows it only
+    // when it is complete. No snapshot is taken on the way, one at the end.
+    WorksheetHighlighter* colouring = nullptr;
+    contentfiles::OpenHooks hooks;
+    hooks.prepare = [this, &colouring](QTextDocument& doc) {
+        colouring = new WorksheetHighlighter(&doc, {state_.get(), &keywordTables()});
+    };
+    hooks.showProgress = [this](const QString& text) {
+        statBar_->setPanelText(QStringLiteral("hint"), text);
+    };
+    hooks.replaced = [this, &colouring] {
+        highlighter_ = colouring;
+        highlightedVars_ = state_->userVars.Count();
+        highlightedMatrices_ = state_->matrices.dataNames();
+        connectAutosave();
+        if (!shutdownRan_)
+            autosaveTimer_.start();
+    };
+    undo_->undoEnabled = false;
+    const bool opened = contentfiles::openContent(*txtF_, hooks);
+    undo_->undoEnabled = true;
+    if (opened)
+        undo_->change(*txtF_);
+    return opened;
+}
+
 bool frmZorv::worksheetCommand(editorKeys::EditorCommand command)
 {
     using editorKeys::EditorCommand;
@@ -100,7 +128,7 @@ bool frmZorv::worksheetCommand(editorKeys::EditorCommand command)
     case EditorCommand::FindNext: find.findNext(); break;
     case EditorCommand::Replace: find.showReplace(txtF_); break;
     case EditorCommand::OpenContent:
-        if (contentfiles::openContent(*txtF_))
+        if (openContent())
             taskCom(taskRefreshEditorFont);
         break;
     case EditorCommand::SaveContentAs: saveContentAs(); break;

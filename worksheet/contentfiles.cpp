@@ -6,6 +6,7 @@
 #include "platform/core/ansi.h"
 #include "platform/core/boundedread.h"
 #include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
 #include "platform/ui/rtfwriter.h"
 #include "services/readfailure.h"
@@ -22,6 +23,7 @@
 #include <QPagedPaintDevice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,9 +48,11 @@ enum TextId {
     OpenFailed = 3405,
     PartialQuestion = 3406,
     LargeFileQuestion = 3417,
+    LoadProgress = 3419,
+    LoadStopped = 3456,
 };
 constexpr int lastContentFile = 20;
-// Files larger than this take seconds to lay out; the user is asked first.
+// Files larger than this take seconds to load; the user is asked first.
 constexpr qint64 kAskAboveBytes = qint64(4) << 20;
 
 // Sets the document to text (lines joined by CR LF) in one font and colour.
@@ -127,6 +131,52 @@ bool askReplaceWithPart(const QString& path)
                            ComBas::resText(OpenTitle), 1, QStringLiteral("1"), 152) == 0;
 }
 
+// The format of the editor's text, for text that replaces it.
+QTextCharFormat textFormat(QTextDocument& doc)
+{
+    QTextCursor first(&doc);
+    first.movePosition(QTextCursor::NextCharacter);
+    return first.charFormat();
+}
+
+void showProgress(const OpenHooks& hooks, const QString& text)
+{
+    if (hooks.showProgress)
+        hooks.showProgress(text);
+}
+
+// Puts the document into the editor in place of its own, with the caret at the start.
+void showDocument(QTextEdit& editor, std::unique_ptr<QTextDocument> doc, const OpenHooks& hooks)
+{
+    // Taken from the editor, which would delete it while it still shows it.
+    std::unique_ptr<QTextDocument> old(editor.document());
+    old->setParent(nullptr);
+    doc->setParent(&editor);
+    editor.setDocument(doc.release());
+    if (hooks.replaced)
+        hooks.replaced();
+}
+
+// While the steps run, events are let through (the progress shows) and user input waits, but
+// for Escape, which stops the load.
+std::unique_ptr<QTextDocument> loadInSteps(const QTextEdit& editor, const QString& text,
+                                           const OpenHooks& hooks)
+{
+    const EvaluationGuard guard;
+    keystate::EscapePoller& escape = keystate::escapePoller();
+    bool stopped = false;
+    std::unique_ptr<QTextDocument> doc = buildDocument(
+        text, textFormat(*editor.document()), *editor.document(), hooks.prepare,
+        [&](qint64 done, qint64 total) {
+            if (done < total)
+                showProgress(hooks, ComBas::resText(LoadProgress, QString::number(100 * done / total)));
+            stopped = escape.escapePressed();
+            return !stopped;
+        });
+    showProgress(hooks, stopped ? ComBas::resText(LoadStopped) : QString());
+    return doc;
+}
+
 } // namespace
 
 QString headerLine(const QDateTime& when)
@@ -197,9 +247,7 @@ void setContentText(QTextEdit& editor, const QString& text)
 {
     // In the font and colour of the text it replaces (the editor's), so that applying them
     // afterwards changes nothing.
-    QTextCursor first(editor.document());
-    first.movePosition(QTextCursor::NextCharacter);
-    const QTextCharFormat format = first.charFormat();
+    const QTextCharFormat format = textFormat(*editor.document());
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -207,6 +255,45 @@ void setContentText(QTextEdit& editor, const QString& text)
     crlf::insert(cursor, text, format);
     cursor.endEditBlock();
     crlf::placeCaret(editor, 0);
+}
+
+std::unique_ptr<QTextDocument>
+buildDocument(const QString& text, const QTextCharFormat& format, const QTextDocument& like,
+              const std::function<void(QTextDocument&)>& prepare,
+              const std::function<bool(qint64, qint64)>& goOn)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(like.defaultFont());
+    doc->setDefaultTextOption(like.defaultTextOption());
+    doc->setDocumentMargin(like.documentMargin());
+    doc->setIndentWidth(like.indentWidth());
+    // A page of no size keeps the layout idle while the text comes in; the editor that shows
+    // the document gives it its own size and lays it out from the top, as far as it is seen.
+    doc->setPageSize(QSizeF(0, 0));
+    {
+        // Made now, while empty: made later, it would hand the colouring the whole text again.
+        const QSignalBlocker quiet(doc.get());
+        doc->documentLayout();
+    }
+    if (prepare)
+        prepare(*doc);
+    QTextCursor cursor(doc.get());
+    cursor.setBlockCharFormat(format);
+    const qint64 total = text.size();
+    qint64 done = 0;
+    while (done < total) {
+        qint64 end = std::min(total, done + kStepCharacters);
+        if (end < total) {
+            const qsizetype lineEnd = text.indexOf(crlf::lineBreak, end - 1);
+            end = lineEnd < 0 ? total : lineEnd + crlf::lineBreak.size();
+        }
+        crlf::insert(cursor, text.sliced(done, end - done), format);
+        done = end;
+        if (goOn && !goOn(done, total))
+            return nullptr;
+    }
+    return doc;
 }
 
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
@@ -230,7 +317,7 @@ bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& col
     return true;
 }
 
-bool openContent(QTextEdit& editor)
+bool openContent(QTextEdit& editor, const OpenHooks& hooks)
 {
     modComDLG::hookDialog();
     const QString path =
@@ -248,7 +335,10 @@ bool openContent(QTextEdit& editor)
     }
     if (read.partial && !askReplaceWithPart(path))
         return false;
-    setContentText(editor, read.text);
+    std::unique_ptr<QTextDocument> doc = loadInSteps(editor, read.text, hooks);
+    if (!doc)
+        return false;
+    showDocument(editor, std::move(doc), hooks);
     ComBas::writeSetting(lastContentFile, path);
     return true;
 }

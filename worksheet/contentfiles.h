@@ -6,7 +6,11 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QPagedPaintDevice;
+class QTextCharFormat;
 class QTextDocument;
 class QTextEdit;
 
@@ -48,13 +52,38 @@ ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByNam
 // caret goes to the start.
 void setContentText(QTextEdit& editor, const QString& text);
 
+// Builds a document of text (lines joined by CR LF) apart from any editor, in steps of lines: the
+// characters in format, with the default font and options of like. The document gets no layout
+// until an editor shows it. prepare sees it still empty (to attach its colouring, which then
+// follows each step); after each step, goOn(characters done, characters in all) decides
+// whether to continue. Nothing when a step said no.
+std::unique_ptr<QTextDocument>
+buildDocument(const QString& text, const QTextCharFormat& format, const QTextDocument& like,
+              const std::function<void(QTextDocument&)>& prepare,
+              const std::function<bool(qint64, qint64)>& goOn);
+
+// Characters that one step of buildDocument adds, at most (and at least one line).
+inline constexpr qint64 kStepCharacters = qint64(1) << 18;
+
+// How openContent brings a file into the editor. The new document is built apart and shown
+// only when it is complete, so that the editor keeps the old text until then.
+struct OpenHooks {
+    // The new, still empty document (to attach its colouring).
+    std::function<void(QTextDocument&)> prepare;
+    // A text for the status bar while a large file loads; empty at the end.
+    std::function<void(const QString&)> showProgress;
+    // The editor shows the new document; the old one is deleted right after this.
+    std::function<void()> replaced;
+};
+
 // The worksheet commands. saveContentAs and openContent ask for the file (starting from the
 // last content file, settings entry 20) and remember it there. A failure names the file and
 // the reason and leaves the editor as it was; a damaged rich-text file replaces the text only
-// when the user agrees. True when a file was written or read.
+// when the user agrees. A file that takes several steps to build shows its progress, and
+// Escape stops it with the editor unchanged. True when a file was written or read.
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
                    const QDateTime& now = QDateTime::currentDateTime());
-bool openContent(QTextEdit& editor);
+bool openContent(QTextEdit& editor, const OpenHooks& hooks = {});
 
 // Prints the selection of the editor, or its whole text when nothing is selected, in its
 // font, on a printer (QPrinter) or a PDF writer.

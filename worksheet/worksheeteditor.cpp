@@ -63,6 +63,12 @@ void finishLayout(const QTextDocument& doc)
     doc.documentLayout()->documentSize();
 }
 
+// Lays out the document up to and including the block.
+void layOutTo(const QTextBlock& block)
+{
+    block.document()->documentLayout()->blockBoundingRect(block);
+}
+
 } // namespace
 
 WorksheetEditor::WorksheetEditor(EvalState& state, QWidget* parent)
@@ -204,9 +210,9 @@ int WorksheetEditor::LineCount() const
 
 int WorksheetEditor::LineForCharacterIndex(int lIndex) const
 {
-    finishLayout(*document());
     const int pos = crlf::toCursor(*document(), lIndex);
     const QTextBlock block = document()->findBlock(pos);
+    layOutTo(block);
     const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
     return firstLineOf(block.blockNumber()) + (line.isValid() ? line.lineNumber() : 0);
 }
@@ -229,8 +235,9 @@ int WorksheetEditor::firstLineOf(int blockNumber) const
 
 std::vector<WorksheetEditor::VisibleLine> WorksheetEditor::visibleLines() const
 {
+    // Laid out as far as the view reaches (hitTest and blockBoundingRect see to that): a
+    // large text is laid out in the background while the top of it shows.
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    finishLayout(*document());
     const int scrollY = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();
     QTextBlock block = document()->findBlock(

@@ -239,3 +239,41 @@ TEST_F(WorksheetLinksTest, EditShowsAMatrixInAnEditorWindowOrReportsNoSpreadshee
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorksheetLinksTest, AnOpenedFileIsOneUndoStepAndKeepsItsColouringAsNamesBecomeKnown)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    editor->setPlainText("old");
+    const QString file = home() + "/sheet.txt";
+    writeFile(file, "'head\r\n\r\nspeed*2 ' a note\r\nsin(1)\r\n");
+    ComBas::writeSetting(20, file);
+    editor->setFocus();
+    shortcut(editor, Qt::Key_O);
+    const QString opened = "'head\n\nspeed*2 ' a note\nsin(1)\n";
+    ASSERT_EQ(editor->toPlainText(), opened);
+    EXPECT_EQ(w.statBar()->panelText("hint"), QString());
+
+    // The new text is coloured, and names that become known are coloured in it.
+    const QTextBlock noteLine = editor->document()->findBlockByNumber(2);
+    EXPECT_FALSE(colouredAsKnown(noteLine, 0, 5));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "speed := 3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(colouredAsKnown(editor->document()->findBlockByNumber(2), 0, 5));
+
+    // Back to the file, then to the old sheet in one step.
+    while (editor->toPlainText() != opened) {
+        const QString before = editor->toPlainText();
+        shortcut(editor, Qt::Key_Z);
+        ASSERT_NE(editor->toPlainText(), before);
+    }
+    shortcut(editor, Qt::Key_Z);
+    EXPECT_EQ(editor->toPlainText(), "old");
+    shortcut(editor, Qt::Key_Y);
+    EXPECT_EQ(editor->toPlainText(), opened);
+}
+
+} // namespace

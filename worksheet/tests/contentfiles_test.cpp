@@ -20,6 +20,9 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "tests/support/testprogramfolder.h"
 
@@ -157,6 +160,76 @@ TEST_F(ContentFileTest, OpenReplacesTheTextAndCancelChangesNothing)
     modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
     ASSERT_TRUE(contentfiles::openContent(editor));
     EXPECT_EQ(crlf::text(*editor.document()), "'head\r\n\r\n1+1");
+}
+
+// Answers Escape at one poll (none: never) and notes the editor's text at every poll.
+class WatchingEscape : public keystate::EscapePoller {
+public:
+    WatchingEscape(const QTextEdit& editor, int pressAt) : editor_(editor), pressAt_(pressAt) {}
+    bool escapePressed() override
+    {
+        seen.push_back(editor_.toPlainText());
+        return int(seen.size()) == pressAt_;
+    }
+    std::vector<QString> seen;
+
+private:
+    const QTextEdit& editor_;
+    int pressAt_;
+};
+
+TEST_F(ContentFileTest, ALargeFileComesInWholeOrNotAtAllAndEscapeStopsIt)
+{
+    QString text;
+    while (text.size() < 3 * contentfiles::kStepCharacters + contentfiles::kStepCharacters / 2)
+        text += "area := pi*r^2 ' a circle\r\n 3.14\r\n";
+    {
+        QFile f(path("large.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+    EvalState state;
+    modParser::initParser(state, 8);
+    modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
+    for (const int escapeAt : {2, 0}) {
+        const bool completes = escapeAt == 0;
+        editor.setPlainText("old");
+        ComBas::writeSetting(20, path("large.txt"));
+        WatchingEscape escape(editor, escapeAt);
+        keystate::setEscapePoller(&escape);
+        std::vector<QString> progress;
+        int replaced = 0;
+        QPointer<WorksheetHighlighter> colouring; // the new document owns it
+        contentfiles::OpenHooks hooks;
+        hooks.prepare = [&](QTextDocument& doc) {
+            EXPECT_TRUE(doc.isEmpty());
+            colouring = new WorksheetHighlighter(&doc, {&state, nullptr});
+        };
+        hooks.showProgress = [&](const QString& shown) { progress.push_back(shown); };
+        hooks.replaced = [&] { ++replaced; };
+        EXPECT_EQ(contentfiles::openContent(editor, hooks), completes) << escapeAt;
+        keystate::setEscapePoller(nullptr);
+
+        // The editor showed the old text at every step, and then the file whole or nothing.
+        EXPECT_EQ(escape.seen.size(), completes ? 4u : 2u);
+        for (const QString& shown : escape.seen)
+            EXPECT_EQ(shown, "old");
+        EXPECT_EQ(crlf::text(*editor.document()), completes ? text : "old");
+        EXPECT_EQ(replaced, completes ? 1 : 0);
+        ASSERT_GE(progress.size(), 2u);
+        EXPECT_TRUE(progress.front().startsWith("Rechnerinhalt wird geladen: 28 %")) << progress.front().toStdString();
+        EXPECT_EQ(progress.back(), completes ? QString() : "Laden abgebrochen: der Rechnerinhalt ist unverändert.");
+        // Coloured as it came in (the comment of the last formula), or gone with the document.
+        EXPECT_EQ(colouring.isNull(), !completes);
+        if (completes) {
+            const QTextBlock formula = editor.document()->lastBlock().previous().previous();
+            const QList<QTextLayout::FormatRange> colours = formula.layout()->formats();
+            EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), [&](const auto& r) {
+                return r.start == formula.text().indexOf('\'') &&
+                       r.format.foreground().color() == highlight::colour(highlight::Comment);
+            }));
+        }
+    }
 }
 
 TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
