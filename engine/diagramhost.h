@@ -9,6 +9,13 @@
 class CVariables;
 struct EvalState;
 
+// A colour map's grid in one direction, as read from its range text.
+struct GridRange {
+    double start = 0;
+    double step = 1;
+    double end = 0;
+};
+
 // One curve handed to the current diagram. The receiver copies the points it keeps.
 struct CurveRequest {
     std::span<const double> x; // type 30: the grid of values
@@ -23,6 +30,8 @@ struct CurveRequest {
     qint32 fillColor = 0;     // type 10
     double fillOpacity = 1.0; // type 10
     QString gridYRange;       // type 30: the y grid "start:step:end"
+    GridRange gridX;          // type 30: yRange read
+    GridRange gridY;          // type 30: gridYRange read
 };
 
 // A term whose value is a data set, handed to the data-set plotter.

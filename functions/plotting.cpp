@@ -79,8 +79,6 @@ void colorMap(FunctionCall& call)
     double indexes[5];
     for (int k = 4; k >= 0; --k)
         indexes[k] = call.popNumber();
-    if (!modPlot::colorMapsAvailable())
-        call.raiseNotAvailable();
     QStringList texts;
     for (double index : indexes)
         texts.append(call.text(index));
@@ -91,12 +89,9 @@ void chooseColorTable(FunctionCall& call)
 {
     const double countValue = call.popNumber();
     const double typeIndex = call.popNumber();
-    if (!modPlot::colorMapsAvailable())
-        call.raiseNotAvailable();
-    QString interval = call.text(call.last().item);
+    const QString interval = call.text(call.last().item);
     qint32 count = rt::clng(countValue);
-    QString type = call.text(typeIndex);
-    finish(call, modPlot::chooseColorTable(call.state(), type, count, interval,
+    finish(call, modPlot::chooseColorTable(call.state(), call.text(typeIndex), count, interval,
                                            &call.variables()));
 }
 

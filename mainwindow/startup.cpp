@@ -2,6 +2,7 @@
 
 #include "mainwindow/frmzorv.h"
 
+#include "diagram/model/colortable.h"
 #include "engine/modparser.h"
 #include "engine/startsettings.h"
 #include "internet/feedback.h"
@@ -91,6 +92,8 @@ void frmZorv::load()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     modParser::initParser(*state_, 8);
     ComBas::ensurePath(programfolder::tempPath(), true, true);
+    qint32 colors = 1000;
+    modPlot::chooseColorTable(*state_, QStringLiteral("1"), colors, QStringLiteral("0"), nullptr);
     diagForms_.assign(1, nullptr);
     editorForms_.assign(1, nullptr);
     ComBas::stopWatch().Calibrieren();

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QString>
+#include "diagram/model/colortable.h"
+
 #include <QStringList>
-#include <QtGlobal>
 
 class CVariables;
 struct EvalState;
 
-// Colour maps and the program-wide colour table, which a later build provides: until then
-// colorMapsAvailable() is false and the built-ins report that they are not available.
 namespace modPlot {
 
-bool colorMapsAvailable();
-// plotPC: term, the two variable names and their two intervals.
+// The largest grid (points in both directions together) a colour map samples; more is
+// reported as out of memory.
+inline constexpr qint64 maxColorMapPoints = 10'000'000;
+
+// plotPC: term, x name, y name, x range, y range ("start:end" or "start:step:end"; a "#" marks
+// a default range). Samples the term over the grid, or takes the grid of the data set that the
+// term names, and adds it to the current diagram as a colour map. Failures go to evalErrorText,
+// bad ranges are refused there. Returns 0.
 double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts);
-// ChooseColorTable: table type, number of colours, value interval.
-qint16 chooseColorTable(EvalState& state, QString& type, qint32& count, QString& interval,
-                        CVariables* vars);
 
 } // namespace modPlot

@@ -23,6 +23,11 @@ DiagramModel::DiagramModel(int diagIndex) : diagIndex_(diagIndex) {}
 
 int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern)
 {
+    // A colour map's grid must hold its last indexes.
+    if (curve.plotType == CurveType::ColorMap &&
+        (curve.lastIndex < 0 || curve.lineColor < 0 ||
+         qint64(curve.x.size()) < qint64(curve.lastIndex + 1) * (curve.lineColor + 1)))
+        throwSubscript();
     int slot = -1;
     for (int k = 0; k < plotCount; ++k) // the last free slot is taken
         if (plots[size_t(k)].isFree())
@@ -38,11 +43,17 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
     p.visible = true;
 
     if (curve.plotType == CurveType::ColorMap) {
-        // The grid ranges were checked by the colour-map sampler; unreadable ones stay as
-        // they were.
+        // The grid ranges were read and checked by the colour-map sampler.
         p.xValues.assign(curve.x.begin(), curve.x.end());
         p.gridLastX = curve.lastIndex;
         p.gridLastY = curve.lineColor;
+        p.xRange[0] = curve.gridX.start;
+        p.xRange[1] = curve.gridX.end;
+        p.xStep = curve.gridX.step;
+        p.yRange[0] = curve.gridY.start;
+        p.yRange[1] = curve.gridY.end;
+        p.yStep = curve.gridY.step;
+        p.title = curve.title;
         // A map in a deleted slot must not count as free, or the next curve overwrites it.
         p.pointUBound = std::max(p.pointUBound, 0);
     } else {

@@ -29,7 +29,7 @@ inline constexpr int ColorMap = 30;
 } // namespace CurveType
 
 // One curve of a diagram. The arrays may be longer than pointUBound + 1; for a colour map
-// xValues holds the grid of values.
+// xValues holds the grid of values, x index first (see gridValue).
 struct PlotData {
     std::vector<double> xValues;
     std::vector<double> yValues;
@@ -53,4 +53,9 @@ struct PlotData {
     bool visible = false;
 
     bool isFree() const { return pointUBound < 0; }
+    // A colour map's value at x index c and y index i.
+    double gridValue(qint32 c, qint32 i) const
+    {
+        return xValues[size_t(c) * size_t(gridLastY + 1) + size_t(i)];
+    }
 };

@@ -10,6 +10,8 @@
 #include "platform/core/keystate.h"
 #include "services/texts.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <new>
 #include <vector>
@@ -21,41 +23,6 @@ namespace {
 constexpr int kCanceledText = 3956;
 constexpr qint64 kEscapeIntervalMs = 1000;
 
-// Lowers busyLevel when the sampling ends, unless a data-set plotter took the call over.
-class BusyScope {
-public:
-    explicit BusyScope(EvalState& state) : state_(state) { ++state_.busyLevel; }
-    ~BusyScope()
-    {
-        if (!handedOver_)
-            state_.lowerBusyLevel();
-    }
-    void handOver() { handedOver_ = true; }
-
-private:
-    EvalState& state_;
-    bool handedOver_ = false;
-};
-
-// A term compiled once against the shared variables, and its trial run with the variable at
-// 0. False when the compile fails (evalErrorText says why).
-bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
-                 const QString& variable)
-{
-    parser.setVariables(vars);
-    state.evalErrorText.clear();
-    vars.Add(variable, 0);
-    parser.ParseInfix(term, variable, -10, 0, QString(), true);
-    if (!state.evalErrorText.isEmpty())
-        return false;
-    vars.setValue(variable, 0);
-    state.resultType = 10;
-    state.resultCaption.clear();
-    double im = 0.0;
-    parser.Execute(im);
-    return true;
-}
-
 bool isCurveType(int type)
 {
     return (type >= CurveType::Curve && type <= CurveType::Parametric) ||
@@ -63,6 +30,37 @@ bool isCurveType(int type)
 }
 
 } // namespace
+
+BusyScope::BusyScope(EvalState& state) : state_(state)
+{
+    ++state_.busyLevel;
+}
+
+BusyScope::~BusyScope()
+{
+    if (!handedOver_)
+        state_.lowerBusyLevel();
+}
+
+bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
+                 const QString& variables)
+{
+    parser.setVariables(vars);
+    state.evalErrorText.clear();
+    const QStringList names = variables.split(QLatin1Char(';'));
+    for (const QString& name : names)
+        vars.Add(name, 0);
+    parser.ParseInfix(term, variables, -10, 0, QString(), true);
+    if (!state.evalErrorText.isEmpty())
+        return false;
+    for (const QString& name : names)
+        vars.setValue(name, 0);
+    state.resultType = 10;
+    state.resultCaption.clear();
+    double im = 0.0;
+    parser.Execute(im);
+    return true;
+}
 
 QString complexPartsWarning()
 {

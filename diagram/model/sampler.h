@@ -5,10 +5,32 @@
 
 #include <optional>
 
+class CParser;
 class CVariables;
 struct EvalState;
 
 namespace modPlot {
+
+// Raises busyLevel for a sampling and lowers it when the sampling ends, unless a data-set
+// plotter took the call over.
+class BusyScope {
+public:
+    explicit BusyScope(EvalState& state);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    void handOver() { handedOver_ = true; }
+
+private:
+    EvalState& state_;
+    bool handedOver_ = false;
+};
+
+// Compiles a term once against the shared variables (names joined by ";", each added with
+// the value 0) and runs it once to learn its kind (resultType, resultCaption). False when the
+// compile fails; evalErrorText says why.
+bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
+                 const QString& variables);
 
 // One plot command: term over a running variable, or two terms (x and y of plotxy, radius and
 // angle of plotpolar, given as secondTerm and term).

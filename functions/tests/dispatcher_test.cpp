@@ -70,13 +70,13 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
     EXPECT_EQ(stack.Count(), 0); // all nine arguments were taken
 
     // A text argument is shown as its text, the decimal replaced there too; a table index
-    // of 2.5 selects text 2.
+    // of 3.5 selects text 4.
     ComBas::numberDisplay().decimalMode = 0;
-    stack.setParsstr({"k", "k^2,5", "unused"});
-    call("CHOOSECOLORTABLE", {num(1), num(1.5), num(0)});
-    EXPECT_EQ(state.evalErrorText,
-              failure(refusal(3490, "CHOOSECOLORTABLE"), "CHOOSECOLORTABLE", "k^2.5;1.5;k"));
-    call("DELETE", {num(2.5)});
+    stack.setParsstr({"x*y", "x", "y", "0:1e-300:1", "0:0,5:1", "unused"});
+    call("PLOTPC", {num(0), num(1), num(2), num(3), num(3.5), num(0)});
+    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3455), "PLOTPC",
+                                           "x*y;x;y;0:1e-300:1;0:0.5:1;0"));
+    call("DELETE", {num(5)});
     EXPECT_EQ(state.evalErrorText, failure("Matrix not found", "DELETE", "unused"));
 }
 
@@ -108,8 +108,10 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
         for (const StackValue& v : args)
             stack.Push(v);
         stack.ExecFunct(c.name, vars, library.functionId(c.name));
-        EXPECT_TRUE(state.evalErrorText.startsWith(refusal(3490, c.name))) << c.name;
+        // No argument texts: the failure shows the whole call, the value below stays.
+        EXPECT_TRUE(state.evalErrorText.contains(QString(c.name) + "(1;1;1")) << c.name;
         EXPECT_EQ(stack.Count(), 1) << c.name;
+        EXPECT_EQ(top().item, -1) << c.name;
     }
     // n + 1 names take the count first; MERGE then stops at the last argument that is no matrix.
     stack.clear();

@@ -259,12 +259,108 @@ TEST_F(PlotCommands, DiagramCommands)
     EXPECT_EQ(curves(), 1);
 }
 
-TEST_F(PlotCommands, ColourMapsAreNotAvailableYet)
+TEST_F(PlotCommands, ColourMapsSampleTheTermOverAGrid)
 {
-    for (const char* line : {"plotPC(x*y)", "ChooseColorTable(rainbow;10;0)"}) {
-        const QString result = driver.evaluateLine(line);
-        EXPECT_TRUE(result.contains("not available")) << result.toStdString();
+    EXPECT_EQ(driver.evaluateLine("plotPC(x*y;x;y)"), "-");
+    ASSERT_EQ(curves(), 1);
+    const PlotData& map = curve(1);
+    EXPECT_EQ(map.curveType, CurveType::ColorMap);
+    // 100 additions of 0.1 fall short of 10: one more point lies on 10 itself.
+    EXPECT_EQ(map.gridLastX, 101);
+    EXPECT_EQ(map.gridLastY, 101);
+    EXPECT_EQ(map.xValues.size(), 102u * 102u);
+    EXPECT_EQ(map.gridValue(101, 101), 100.0);
+    EXPECT_EQ(map.gridValue(101, 1), 1.0);
+    EXPECT_NEAR(map.gridValue(3, 2), 0.06, 1e-15);
+    EXPECT_EQ(map.xRange[1], 10.0);
+    EXPECT_EQ(map.yStep, 0.1);
+    EXPECT_EQ(diagram()->yRangeText, "0:0.1:10");
+    EXPECT_EQ(driver.state().busyLevel, 0);
+
+    // Accumulated steps; a two-part range steps by 1.
+    driver.evaluateLine("plotPC(x+10*y;x;y;0:0.3:1;0:1)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).gridLastX, 4);
+    EXPECT_EQ(curve(1).gridLastY, 1);
+    EXPECT_EQ(curve(1).gridValue(3, 0), 0.8999999999999999);
+    EXPECT_EQ(curve(1).gridValue(3, 1), 0.8999999999999999 + 10);
+    EXPECT_EQ(curve(1).gridValue(4, 0), 1.0);
+
+    // A failing point: the rows so far, the columns before it.
+    driver.evaluateLine("cld()");
+    EXPECT_TRUE(driver.evaluateLine("plotPC(1/(x*y-0.5);x;y;0:0.25:1;0:1)").startsWith("! "));
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).gridLastX, 1);
+    EXPECT_EQ(curve(1).gridLastY, 1);
+    EXPECT_EQ(curve(1).gridValue(1, 1), -4.0);
+}
+
+TEST_F(PlotCommands, ColourMapRangesThatCannotBeSampledAreRefused)
+{
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"plotPC(x;x;y;1:1;0:1)", nullptr}, // one point across: no curve, no error
+        {"plotPC(x;x;y;0:1;5:5)", nullptr},
+        {"plotPC(x;x;y;0:0:1;0:1)", "step of the range"},
+        {"plotPC(x;x;y;0:-1:5;0:1)", "step of the range"},
+        {"plotPC(x;x;y;0:1;0:1/0:1)", "Division by zero"},
+        {"plotPC(x;x;y;abc;0:1)", "must have the form"},
+        {"plotPC(x;x;y;0:1e-300:1;0:1)", "memory"},
+        {"plotPC(x;x;y;0:1e-4:1;0:1e-4:1)", "memory"},
+        {"plotPC(x+;x;y)", "! "},
+    };
+    for (const auto& c : cases) {
+        const QString result = driver.evaluateLine(c.line);
+        if (c.message)
+            EXPECT_TRUE(result.contains(c.message)) << c.line << ": " << result.toStdString();
+        else
+            EXPECT_EQ(result, "-") << c.line;
+        EXPECT_EQ(curves(), 0) << c.line;
+        EXPECT_EQ(driver.state().busyLevel, 0) << c.line;
     }
+    // A range that runs downwards with a negative step.
+    driver.evaluateLine("plotPC(x;x;y;1:-0.5:0;0:1)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).gridLastX, 2);
+    EXPECT_EQ(curve(1).gridValue(2, 0), 0.0);
+}
+
+TEST_F(PlotCommands, ColourMapsOfDataSets)
+{
+    driver.evaluateLine("a := matrix(1:2:3:4; 5:6:7:8; 9:10:11:12)");
+    driver.evaluateLine("plotPC(a)");
+    ASSERT_EQ(curves(), 1);
+    const PlotData& map = curve(1);
+    EXPECT_EQ(map.gridLastX, 2); // rows
+    EXPECT_EQ(map.gridLastY, 3); // columns
+    EXPECT_EQ(map.gridValue(1, 2), 7.0);
+    EXPECT_EQ(map.title, "a");
+    EXPECT_EQ(map.xRange[1], 4.0); // "1:1:4": rows + 1
+    EXPECT_EQ(diagram()->yRangeText, "1:1:5");
+
+    driver.evaluateLine("b := matrix(1:2; 3:4; 5:6; 7:8)");
+    driver.evaluateLine("plotPC(b;x;y;0:6)");
+    EXPECT_EQ(curve(1).xStep, 1.5); // "0:1.5:6"
+    EXPECT_EQ(curve(1).xRange[1], 6.0);
+
+    driver.evaluateLine("cld()");
+    driver.evaluateLine("c := matrix(1:2:3)");
+    driver.evaluateLine("plotPC(c)");
+    EXPECT_EQ(curves(), 0); // one row
+    EXPECT_EQ(driver.state().busyLevel, 0);
+}
+
+TEST_F(PlotCommands, EscapeCancelsAColourMap)
+{
+    HeldEscape escape;
+    JumpingClock clock(3);
+    keystate::setEscapePoller(&escape);
+    keystate::setClock(&clock);
+    EXPECT_TRUE(driver.evaluateLine("plotPC(x*y;x;y)").endsWith(" - Evaluation canceled"));
+    EXPECT_EQ(curves(), 0);
+    EXPECT_EQ(driver.state().busyLevel, 0);
 }
 
 } // namespace
