@@ -2,6 +2,8 @@
 
 #include "diagram/model/modplot.h"
 #include "diagram/render/axes.h"
+#include "diagram/render/colorlegend.h"
+#include "diagram/render/colormapdraw.h"
 #include "diagram/render/dashes.h"
 #include "diagram/render/legend.h"
 
@@ -209,6 +211,10 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     const PixelRect& a = m.plotArea;
     const double H = size.height();
     const auto clamp = [](double v) { return std::clamp(v, -kClamp, kClamp); };
+    if (p.curveType == CurveType::ColorMap) {
+        drawColorMapCurve(painter, m, p, size);
+        return;
+    }
     const qsizetype last = std::min<qsizetype>({qsizetype(p.pointUBound),
                                                 qsizetype(p.xValues.size()) - 1,
                                                 qsizetype(p.yValues.size()) - 1});
@@ -268,7 +274,44 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     }
 }
 
-DiagramRenderer::DiagramRenderer() : curveLegend(curvelegend::drawPlotLegend) {}
+DiagramRenderer::DiagramRenderer()
+    : curveLegend(curvelegend::drawPlotLegend),
+      colorLegend([](QPainter& painter, DiagramModel& model, double, QSize size) {
+          return modPlot::drawColorLegend(painter, model, size);
+      })
+{
+}
+
+void DiagramRenderer::drawColorMapCurve(QPainter& painter, const DiagramModel& m,
+                                        const PlotData& p, QSize size)
+{
+    const qint32 lastX = p.gridLastX, lastY = p.gridLastY;
+    const qint32 most = std::max(lastX, lastY);
+    if (lastX < 1 || lastY < 1)
+        return;
+    if (qsizetype(pointBuffer_.size()) <= most)
+        pointBuffer_.assign(size_t(most) + 101, QPoint());
+    // Grid coordinate j: start + j * step, not past the end; on a log axis 0 for no positive.
+    const auto coordinate = [](qint32 j, double start, double step, double end, bool log) {
+        double v = start + j * step;
+        if ((step > 0 && v > end) || (step < 0 && v < end))
+            v = end;
+        return log ? (v > 0 ? std::log10(v) : 0.0) : v;
+    };
+    const auto pixel = [](double v) {
+        return int(std::nearbyint(std::clamp(v, -kClamp, kClamp)));
+    };
+    const PixelRect& a = m.plotArea;
+    for (qint32 j = 0; j <= lastX; ++j)
+        pointBuffer_[size_t(j)].setX(pixel(
+            (coordinate(j, p.xRange[0], p.xStep, p.xRange[1], m.logX) - m.xOrigin) *
+                m.xPixelsPerUnit + a.left));
+    for (qint32 j = 0; j <= lastY; ++j)
+        pointBuffer_[size_t(j)].setY(pixel(
+            (coordinate(j, p.yRange[0], p.yStep, p.yRange[1], m.logY) - m.yOrigin) *
+                m.yPixelsPerUnit + size.height() - a.bottom));
+    modPlot::drawColorMap(painter, p, pointBuffer_);
+}
 
 void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, double scale,
                                 bool ownSurface)
@@ -334,7 +377,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             modPlot::drawAxes(painter, axes);
         }
         for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
-            if (m.plots[size_t(k)].visible && m.plots[size_t(k)].curveType != CurveType::ColorMap)
+            if (m.plots[size_t(k)].visible)
                 drawCurve(painter, m, m.plots[size_t(k)], size, scale);
 
         // Whatever the curves drew outside the plot area goes.
@@ -374,7 +417,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         }
         if (m.showCurveLegend && curveLegend)
             curveLegend(painter, m, scale, size);
-        const bool widened = m.showColorLegend && colorLegend && colorLegend(painter, m, scale);
+        const bool widened =
+            m.showColorLegend && colorLegend && colorLegend(painter, m, scale, size);
         painter.restore();
         if (!widened)
             break;

@@ -29,9 +29,9 @@ public:
 
     // The legends, drawn when their View ticks are set; the colour legend answers true when it
     // widened the right margin, and the drawing then starts once more. The curve legend is
-    // curvelegend::drawPlotLegend unless replaced.
+    // curvelegend::drawPlotLegend and the colour legend modPlot::drawColorLegend unless replaced.
     std::function<void(QPainter&, DiagramModel&, double scale, QSize size)> curveLegend;
-    std::function<bool(QPainter&, DiagramModel&, double scale)> colorLegend;
+    std::function<bool(QPainter&, DiagramModel&, double scale, QSize size)> colorLegend;
 
     // ownSurface: the window's own picture, whose range text is then written.
     void drawGraph(DiagramModel& model, QPainter& painter, QSize size, double scale = 1.0,
@@ -50,6 +50,8 @@ public:
 private:
     void drawCurve(QPainter& painter, const DiagramModel& model, const PlotData& curve,
                    QSize size, double scale);
+    void drawColorMapCurve(QPainter& painter, const DiagramModel& model, const PlotData& map,
+                           QSize size);
 
     std::vector<QPoint> pointBuffer_ = std::vector<QPoint>(1001);
     QString statusText_;

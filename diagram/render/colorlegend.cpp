@@ -1,0 +1,159 @@
+#include "diagram/render/colorlegend.h"
+
+#include "diagram/model/colortable.h"
+#include "diagram/model/diagrammodel.h"
+#include "diagram/render/axes.h"
+#include "diagram/render/dashes.h"
+#include "math/seriesfunctions.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace modPlot {
+
+namespace {
+
+double nearest(double v)
+{
+    return std::nearbyint(v);
+}
+
+// More labels than places never come from a sound step; this bounds the loop whatever the
+// values are.
+constexpr int kMaxLabelSteps = 10000;
+
+} // namespace
+
+std::vector<LegendLabel> colorLegendLabels(const ColorTable& table, double height,
+                                           double textHeight)
+{
+    std::vector<LegendLabel> labels;
+    if (table.stops.size() < 2 || !(textHeight > 0))
+        return labels;
+    const double places = nearest(0.3 * height / textHeight);
+    const double low = float(table.low()), high = float(table.high());
+    const double raw = (high - low) / places;
+    if (!(places > 0) || !(raw > 0) || !std::isfinite(raw))
+        return labels;
+    const double e = modMathSpecialFuncs::ord(raw);
+    double f = 1 / std::pow(10.0, e);
+    double m = raw * f;
+    for (int k = 0; m < 0.5 && k < 400; ++k) {
+        m *= 10;
+        f *= 10;
+    }
+    for (int k = 0; m > 14 && k < 400; ++k) {
+        m /= 10;
+        f /= 10;
+    }
+    const double nice = m < 1.5 ? 1 : m < 3.4 ? 2 : m < 4.3 ? 4 : m < 7.5 ? 5 : 10;
+    const double step = nice / f;
+    double s = (std::trunc(low * f / 10) - 1) * 10 / f;
+    s -= step * std::abs(s / step - std::trunc(s / step));
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(s))
+        return labels;
+    const double o = step * 0.001;
+    for (int k = 0; k < kMaxLabelSteps; ++k) {
+        s += step;
+        if (s > high - o)
+            break;
+        if (s < low - o)
+            continue;
+        labels.push_back({formatAxisNumber(s, false, QStringLiteral("0.#########e+##"), nullptr,
+                                           false, true),
+                          s});
+    }
+    return labels;
+}
+
+void gradientRect(QPainter& painter, double x1, double y1, double x2, double y2, int mode,
+                  qint32 color1, qint32 color2)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    const QPointF a(nearest(x1), nearest(y1)), b(nearest(x2), nearest(y2));
+    QLinearGradient gradient(a, mode == 1 ? QPointF(b.x(), a.y()) : QPointF(a.x(), b.y()));
+    gradient.setColorAt(0, rgbColor(color1));
+    gradient.setColorAt(1, rgbColor(color2));
+    painter.fillRect(QRectF(a, b).normalized(), gradient);
+}
+
+void drawColorBar(QPainter& painter, QSize size, const ColorTable& table, const PixelRect& bar)
+{
+    if (table.stops.size() < 2)
+        return;
+    const double W = size.width(), H = size.height();
+    const double vmin = float(table.low()), vmax = float(table.high());
+    double pos = 0;
+    double previous = vmin;
+    qint32 previousColor = table.stops.front().color;
+    for (size_t j = 1; j < table.stops.size(); ++j) {
+        const double v = table.stops[j].value;
+        const double h = (v - previous) * (H - bar.top - bar.bottom) / (vmax - vmin);
+        if (h > 0)
+            gradientRect(painter, bar.left, H - pos - bar.bottom, W - bar.right,
+                         H - pos - h - bar.bottom, 2, previousColor, table.stops[j].color);
+        if (std::isfinite(h))
+            pos += h;
+        previous = v;
+        previousColor = table.stops[j].color;
+    }
+}
+
+bool drawColorLegend(QPainter& painter, DiagramModel& model, QSize size)
+{
+    const ColorTable& table = colorTables().table;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double th = nearest(metrics.height());
+    const double W = size.width(), H = size.height();
+    const std::vector<LegendLabel> labels = colorLegendLabels(table, H, th);
+
+    double maxW = th;
+    for (const LegendLabel& l : labels)
+        maxW = std::max(maxW, nearest(metrics.horizontalAdvance(l.text)));
+    const double w = 4.5 * th + maxW;
+    const PixelRect& area = model.plotArea;
+    const double barH = H - area.top - area.bottom - th;
+    bool widened = false;
+    if (w > model.userMargins.right) {
+        model.userMargins.right = qint32(nearest(w + 1));
+        widened = true;
+    }
+    const double low = float(table.low()), high = float(table.high());
+    const double p = barH / (high - low);
+
+    PixelRect& box = model.colorLegendBox;
+    box.left = qint32(nearest(W - w - 0.5 * th));
+    box.top = area.top;
+    box.right = qint32(nearest(W - box.left - w));
+    box.bottom = area.bottom;
+    PixelRect bar;
+    bar.left = qint32(nearest(0.5 * th + box.left));
+    bar.top = qint32(nearest(0.5 * th + box.top));
+    bar.bottom = qint32(nearest(0.5 * th + box.bottom));
+    bar.right = qint32(nearest(w + box.right - 3.5 * th));
+
+    const QRectF frame(QPointF(box.left, box.top), QPointF(W - box.right, H - box.bottom));
+    painter.fillRect(frame, Qt::white);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    drawColorBar(painter, size, table, bar);
+
+    painter.setPen(Qt::black);
+    for (const LegendLabel& l : labels) {
+        const double y = H - bar.bottom - (l.value - low) * p;
+        if (!std::isfinite(y))
+            continue;
+        drawRotatedText(painter, l.text, nearest(3.5 * th + bar.left), nearest(y - th / 2), 0,
+                        true, 0, QStringLiteral("Arial"), 8, false);
+        painter.drawLine(QPointF(3.25 * th + bar.left - 1, y), QPointF(3 * th + bar.left - 1, y));
+    }
+    return widened;
+}
+
+} // namespace modPlot

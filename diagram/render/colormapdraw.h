@@ -1,0 +1,32 @@
+#pragma once
+
+#include "diagram/model/plotdata.h"
+#include "diagram/render/gouraud.h"
+
+#include <QPoint>
+#include <QRgb>
+
+#include <span>
+#include <vector>
+
+class QPainter;
+
+namespace modPlot {
+
+struct ColorTableState;
+
+// The triangles of a grid with vertex c * (lastY + 1) + i at (c, i): each cell split along
+// its diagonal from (c, i) to (c + 1, i + 1), 2 * lastX * lastY in all.
+std::vector<Triangle> colorMapTriangles(qint32 lastX, qint32 lastY);
+
+// The gradient entry of a value: scale * (z - vmin) to the nearest entry, below 0 the first,
+// above gradientLast the last; a value that is no number takes the first.
+quint32 gradientEntry(const ColorTableState& colors, double z, float scale, double vmin);
+
+// Draws a colour map, opaque: grid column c at pointBuffer[c].x, grid row i at
+// pointBuffer[i].y, every cell split along its diagonal into two triangles whose corners take
+// the colour table's colours and blend in between. With an automatic colour range the
+// program-wide table is fitted to the map's values first.
+void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint> pointBuffer);
+
+} // namespace modPlot

@@ -1,0 +1,201 @@
+#include "diagram/model/colortable.h"
+#include "diagram/render/colorlegend.h"
+#include "diagram/render/colormapdraw.h"
+#include "diagram/render/gouraud.h"
+#include "diagram/render/renderer.h"
+
+#include "engine/evalstate.h"
+#include "services/numberformat.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using modPlot::colorTables;
+
+class ColorMaps : public ::testing::Test {
+protected:
+    void SetUp() override { ComBas::numberDisplay() = {}; }
+    void TearDown() override { choose("1", 1000, "0"); }
+    static void choose(const QString& table, qint32 count, const QString& range)
+    {
+        EvalState state;
+        modPlot::chooseColorTable(state, table, count, range, nullptr);
+    }
+
+    // A colour map of f over 0..10 in steps of 0.1 (102 points each way, as plotPC samples).
+    static void addMap(DiagramModel& model, const std::function<double(double, double)>& f)
+    {
+        std::vector<double> axis;
+        for (double v = 0;; v += 0.1) {
+            axis.push_back(std::min(v, 10.0));
+            if (v >= 10)
+                break;
+        }
+        const qint32 last = qint32(axis.size()) - 1;
+        std::vector<double> grid;
+        for (double x : axis)
+            for (double y : axis)
+                grid.push_back(f(x, y));
+        CurveRequest c;
+        c.x = grid;
+        c.lastIndex = last;
+        c.lineColor = last;
+        c.plotType = CurveType::ColorMap;
+        c.yRange = "0:0.1:10";
+        c.gridYRange = "0:0.1:10";
+        c.gridX = c.gridY = {0, 0.1, 10};
+        model.addNewPlot(c, "-");
+    }
+
+    // The model drawn into a 500 x 400 image with the map inside the frame.
+    QImage draw(DiagramModel& model)
+    {
+        model.xRangeText = "-1:11";
+        model.yRangeText = "-1:11";
+        QImage image(500, 400, QImage::Format_RGB32);
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+        return image;
+    }
+    // The pixel of world point (x, y) in the last drawing.
+    static QPoint pixel(const DiagramModel& m, double x, double y, int height)
+    {
+        return {int(std::nearbyint((x - m.xOrigin) * m.xPixelsPerUnit + m.plotArea.left)),
+                int(std::nearbyint((y - m.yOrigin) * m.yPixelsPerUnit + height -
+                                   m.plotArea.bottom))};
+    }
+    static QRgb entry(int k) { return colorTables().gradient[size_t(k)] | 0xFF000000u; }
+
+    DiagramRenderer renderer;
+};
+
+TEST(Gouraud, CornersCarryTheirColoursAndTheInsideBlends)
+{
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const modPlot::GouraudVertex v[] = {{0, 0, qRgb(255, 0, 0)},
+                                        {10, 0, qRgb(0, 255, 0)},
+                                        {0, 10, qRgb(0, 0, 255)},
+                                        {5, 5, qRgb(9, 9, 9)}};
+    const modPlot::Triangle t[] = {{0, 1, 2}, {0, 1, 9}, {0, 3, 3}}; // a missing vertex, no area
+    modPlot::fillGouraudTriangles(image, v, t);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(10, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(0, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(5, 0), qRgb(128, 128, 0)); // halves go to the even neighbour
+    EXPECT_EQ(image.pixel(2, 4), qRgb(102, 51, 102));
+    EXPECT_EQ(qAlpha(image.pixel(6, 6)), 0); // outside
+    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255); // on the long edge
+}
+
+TEST_F(ColorMaps, TheTrianglesSplitEveryCellAlongItsDiagonal)
+{
+    const std::vector<modPlot::Triangle> t = modPlot::colorMapTriangles(101, 101);
+    ASSERT_EQ(t.size(), 20402u);
+    EXPECT_EQ(t[0], (modPlot::Triangle{0, 102, 103}));
+    EXPECT_EQ(t[1], (modPlot::Triangle{0, 1, 103}));
+    EXPECT_EQ(t.back(), (modPlot::Triangle{100 * 102 + 100, 100 * 102 + 101, 102 * 102 - 1}));
+    EXPECT_TRUE(modPlot::colorMapTriangles(0, 5).empty());
+}
+
+TEST_F(ColorMaps, AutomaticRangeCornersCarryTheFirstAndLastColours)
+{
+    DiagramModel model(0);
+    addMap(model, [](double x, double y) { return x * y; });
+    const QImage image = draw(model);
+    EXPECT_EQ(colorTables().table.low(), 0.0); // fitted to the values
+    EXPECT_EQ(colorTables().table.high(), 100.0);
+    EXPECT_EQ(image.pixelColor(pixel(model, 0, 0, 400)).rgb(), entry(0));
+    EXPECT_EQ(image.pixelColor(pixel(model, 10, 10, 400)).rgb(),
+              entry(colorTables().gradientLast));
+    EXPECT_EQ(image.pixelColor(pixel(model, 10, 0, 400)).rgb(), entry(0));
+    // The middle of the map is neither white nor an end colour.
+    const QRgb middle = image.pixel(pixel(model, 7, 7, 400));
+    EXPECT_NE(middle, entry(0));
+    EXPECT_NE(middle, qRgb(255, 255, 255));
+}
+
+TEST_F(ColorMaps, FixedRangesConstantMapsAndClearStopsStillDrawOpaque)
+{
+    // A fixed range 0:10: below the first, above the last entry.
+    choose("1", 1000, "0:10");
+    modPlot::ColorTableState& s = colorTables();
+    const float scale = float(s.gradientLast / 10.0);
+    EXPECT_EQ(modPlot::gradientEntry(s, -5, scale, 0), s.gradient[0]);
+    EXPECT_EQ(modPlot::gradientEntry(s, 50, scale, 0), s.gradient[size_t(s.gradientLast)]);
+    EXPECT_EQ(s.gradientLast, 997);
+    EXPECT_EQ(modPlot::gradientEntry(s, 5, scale, 0), s.gradient[498]); // 498.5 to even
+    EXPECT_EQ(modPlot::gradientEntry(s, std::nan(""), scale, 0), s.gradient[0]);
+
+    // One value everywhere: one colour, no division by zero.
+    choose("1", 1000, "0");
+    DiagramModel flat(0);
+    addMap(flat, [](double, double) { return 1.0; });
+    QImage image = draw(flat);
+    EXPECT_EQ(image.pixel(pixel(flat, 0, 0, 400)), entry(0));
+    EXPECT_EQ(image.pixel(pixel(flat, 9, 9, 400)), entry(0));
+
+    // Stops that are fully transparent are drawn opaque all the same.
+    choose("255|0:16711680|1", 10, "0");
+    DiagramModel clear(0);
+    addMap(clear, [](double x, double) { return x; });
+    image = draw(clear);
+    EXPECT_EQ(image.pixel(pixel(clear, 0, 5, 400)), qRgb(255, 0, 0));
+    EXPECT_EQ(qBlue(image.pixel(pixel(clear, 9.5, 5, 400))), 227); // near blue, not white
+}
+
+TEST_F(ColorMaps, LegendLabelsStandOnRoundSteps)
+{
+    const auto texts = [](const modPlot::ColorTable& t, double h, double th) {
+        QStringList out;
+        for (const modPlot::LegendLabel& l : modPlot::colorLegendLabels(t, h, th))
+            out << l.text;
+        return out;
+    };
+    const modPlot::ColorTable standard = modPlot::standardColorTable();
+    EXPECT_EQ(texts(standard, 400, 13), (QStringList{"0", "10", "20", "30", "40", "50"}));
+    const modPlot::ColorTable fitted = modPlot::scaleColorTable(standard, -5, 5);
+    EXPECT_EQ(texts(fitted, 400, 12),
+              (QStringList{"-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4"}));
+    EXPECT_TRUE(texts(standard, 10, 13).isEmpty()); // no room for a label
+    EXPECT_TRUE(texts(modPlot::scaleColorTable(standard, 5, -5), 400, 13).isEmpty());
+}
+
+TEST_F(ColorMaps, TheLegendWidensTheMarginOnceAndShowsTheTable)
+{
+    DiagramModel model(0);
+    model.showColorLegend = true;
+    QImage image(500, 400, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+    }
+    const qint32 widened = model.userMargins.right;
+    EXPECT_GT(widened, 0);
+    const PixelRect box = model.colorLegendBox;
+    EXPECT_EQ(box.top, model.plotArea.top);
+    EXPECT_GT(box.left, 500 - model.plotArea.right); // beside the plot area
+    {
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+    }
+    EXPECT_EQ(model.userMargins.right, widened); // it fits now
+    // The bar runs from dark blue at the bottom to magenta at the top.
+    const int x = box.left + 10;
+    const QRgb bottom = image.pixel(x, 400 - box.bottom - 10);
+    const QRgb top = image.pixel(x, box.top + 10);
+    EXPECT_EQ(qRed(bottom), 0);
+    EXPECT_GT(qBlue(bottom), 100);
+    EXPECT_GT(qRed(top), 200);
+    EXPECT_GT(qBlue(top), 200);
+}
+
+} // namespace
