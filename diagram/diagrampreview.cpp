@@ -64,11 +64,10 @@ void DiagramPreview::printDiagram(QPrinter& printer, double scale, PreviewLayout
     });
 }
 
-// The window has no title of its own yet: the argument ends with the separator.
 QString printPreviewArgs(const frmDiag& window, bool print)
 {
     return (print ? u"p"_qs : u"s"_qs) + ComBas::fieldSep + QString::number(window.index()) +
-           ComBas::fieldSep;
+           ComBas::fieldSep + window.model().diagTitle;
 }
 
 void showDiagramPreview(frmDiag& window, bool print)

@@ -1,10 +1,9 @@
 #include "diagram/frmdiag.h"
 
 #include "diagram/diagramcanvas.h"
+#include "diagram/diagramsettings.h"
 
-#include "platform/core/checked.h"
 #include "platform/core/runtime.h"
-#include "services/ui/onscreen.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -12,34 +11,39 @@
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
 #include "services/ui/odmenus.h"
+#include "services/ui/ontop.h"
 #include "services/ui/twips.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QStatusBar>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
-constexpr int kEntry = 54;
-constexpr int kCaption = 1161, kFile = 1060, kClose = 1066;
-constexpr double kDesignWidth = 6600, kDesignHeight = 4800; // twips
+constexpr int kMaxDocked = 100; // windows beyond this slot neither dock nor snap
 
-// Field of entry 54 as a number; fallback when it is none.
-double field(const QString& record, int index, double fallback)
+QRect screenArea(const QWidget* w)
 {
-    const QString text = ComBas::recField(index, record);
-    try {
-        if (rt::isNumeric(text, ComBas::sysDecimal()))
-            return rt::cdbl(text, ComBas::sysDecimal());
-    } catch (const checked::ArithmeticError&) {
-    }
-    return fallback;
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
 } // namespace
+
+DiagramWindowHost& frmDiag::host()
+{
+    static DiagramWindowHost installed;
+    return installed;
+}
 
 frmDiag::frmDiag(int index, QWidget* parent)
     : QMainWindow(parent), index_(index), model_(index)
@@ -47,16 +51,32 @@ frmDiag::frmDiag(int index, QWidget* parent)
     model_.setView(this);
     setObjectName(QStringLiteral("frmDiag"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(ComBas::resText(diagramsettings::kCaption));
     canvas_ = new DiagramCanvas(model_, this);
     setCentralWidget(canvas_);
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("hint"));
+    pos_ = new QLabel(this);
+    pos_->setObjectName(QStringLiteral("pos"));
     statusBar()->addWidget(hint_, 1);
+    statusBar()->addWidget(pos_, 1);
     connect(canvas_, &DiagramCanvas::drawn, hint_, &QLabel::setText);
-    mnuFile_ = menuBar()->addMenu(QString());
-    mnuFileClose_ = mnuFile_->addAction(QString());
-    connect(mnuFileClose_, &QAction::triggered, this, &frmDiag::closeWindow);
-    relabel();
+    connect(canvas_, &DiagramCanvas::positionChanged, pos_, &QLabel::setText);
+    connect(canvas_, &DiagramCanvas::renameCurveRequested, this,
+            [this](int n) { plotMenuCommand(8, n - 1); });
+    connect(canvas_, &DiagramCanvas::curveMenuRequested, this,
+            [this](int n, const QPoint& globalPos) { showCurvePopup(n - 1, globalPos); });
+    tlbM_ = addToolBar(QString());
+    tlbM_->setObjectName(QStringLiteral("tlbM"));
+    tlbM_->setMovable(false);
+    tlbM_->setFloatable(false);
+    tlbM_->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // The smallest window: a tenth of the screen, at least 1000 twips inside.
+    const QRect screen = screenArea(this);
+    setMinimumSize(screen.width() / 10,
+                   std::max(screen.height() / 10, ComBas::toPixels(1000, this)));
+    createMenus();
 }
 
 frmDiag::~frmDiag() = default;
@@ -69,51 +89,126 @@ bool& frmDiag::docked()
 
 void frmDiag::load()
 {
-    const QString record = ComBas::readSetting(kEntry);
-    QWidget* main = ComBas::appWindows().mainWindow;
-    const QPoint mainPos = main ? main->pos() : QPoint();
-    const double mainWidth = main ? ComBas::toTwips(main->frameGeometry().width(), main) : 0;
-    const double dx = field(record, 0, mainWidth);
-    const double dy = field(record, 1, 0);
-    const double width = std::clamp(field(record, 2, kDesignWidth), 1500.0, 60000.0);
-    const double height = std::clamp(field(record, 3, kDesignHeight), 1200.0, 60000.0);
-    resize(ComBas::toPixels(width, this), ComBas::toPixels(height, this));
-    move(mainPos + QPoint(ComBas::toPixels(std::clamp(dx, -60000.0, 60000.0), this),
-                          ComBas::toPixels(std::clamp(dy, -60000.0, 60000.0), this)));
-    ComBas::keepOnScreen(this);
+    using namespace diagramsettings;
     loaded_ = true;
-    modDocking::dockForm(this);
-    modODMenus::odmAttach(this, true);
-    modSpecialEffects::fadeForm(this, true);
+    try {
+        const QString record = ComBas::readSetting(kWindowEntry);
+        const double width = std::clamp(numberField(record, 2, 0), 0.0, 60000.0);
+        const double height = std::clamp(numberField(record, 3, 0), 0.0, 60000.0);
+        resize(ComBas::toPixels(width, this), ComBas::toPixels(height, this));
+        modDocking::dockForm(this);
+        taskCom(taskRestorePosition);
+        taskCom(taskClearDiagram);
+        taskCom(taskRelabel);
+        const ViewTicks ticks = readViewTicks(record);
+        canvas_->setCrosshair(ticks.crosshairs);
+        model_.showGrid = ticks.grid;
+        model_.showScale = ticks.scale;
+        model_.squareView = ticks.square;
+        model_.trace = ticks.trace;
+        model_.showCurveLegend = ticks.curveLegend;
+        model_.showColorLegend = ticks.colorLegend;
+        applyViewTicks();
+        const bool toolbarShown = toolbarTick();
+        setTick(menus_.mnuViewI, 7, toolbarShown);
+        tlbM_->setVisible(toolbarShown);
+        model_.legendBox.top = qint32(numberField(record, 11, 0));
+        model_.legendBox.left = qint32(numberField(record, 12, 0));
+        resizeHandler();
+        modODMenus::odmAttach(this, true);
+        modSpecialEffects::fadeForm(this, true);
+    } catch (const std::exception&) {
+        // A step that fails leaves a window of a fifth of the screen; the rest of the load
+        // is skipped and the resize that follows builds what is missing.
+        const QRect screen = screenArea(this);
+        resize(screen.width() / 5, screen.height() / 5);
+        show();
+        resizeHandler();
+    }
 }
 
-QVariant frmDiag::taskCom(int fTask, double, double, double)
+QVariant frmDiag::taskCom(int iTask, double V1, double V2, const QVariant& S)
 {
-    switch (fTask) {
-    case TaskDock: dock(); break;
-    case TaskRelabel: relabel(); break;
-    case TaskShowHold: // no curves yet, so nothing is held
+    switch (iTask) {
+    case taskRestorePosition: restorePosition(); break;
+    case taskLayout: resizeHandler(); break;
+    case taskSetOnTop: ComBas::setTopmost(this, V1 != 0); break;
+    case taskClearDiagram: model_.clear(V1 != 0); break;
+    case taskShowHoldState:
+        setTick(menus_.mnuPlotsI, 0, host().holdOn && host().holdOn());
+        break;
+    case taskSetXLimits: model_.setLimits(DiagramAxis::X, V1, V2); break;
+    case taskSetYLimits: model_.setLimits(DiagramAxis::Y, V1, V2); break;
+    case taskSetLabel: model_.setLabel(rt::clng(V1), S.toString()); break;
+    case taskGetLimits: return diagramsettings::limitsText(model_);
+    case taskGetMargins: return diagramsettings::marginsText(model_.userMargins);
+    case taskFillCurve: {
+        const QVariantList r = S.toList();
+        FillRequest request;
+        request.curve = r.value(0).toDouble();
+        request.fillOn = r.value(1).toDouble();
+        request.fillColor = r.value(2).toDouble();
+        request.opacity = r.value(3).toDouble();
+        model_.fillCurve(request, host().lastPlotCurve ? host().lastPlotCurve() : 0);
+        break;
+    }
+    case taskCurveLegend:
+    case taskColorLegend:
+        model_.setLegendOptions(iTask == taskColorLegend, S.toString());
+        applyViewTicks();
+        break;
+    case taskRelabel: relabel(); break;
+    case taskClearMargins: model_.userMargins = {}; break;
+    // 70 and 72: the print preview draws and prints through DiagramPreview.
     default: break;
     }
     return {};
 }
 
-void frmDiag::redraw()
+void frmDiag::restorePosition()
 {
-    canvas_->redraw();
+    const QString record = ComBas::readSetting(diagramsettings::kWindowEntry);
+    QWidget* main = ComBas::appWindows().mainWindow;
+    const QPoint mainPos = main ? main->pos() : QPoint();
+    const auto pixels = [this](double twips) {
+        return ComBas::toPixels(std::clamp(twips, -60000.0, 60000.0), this);
+    };
+    int left = mainPos.x() + pixels(diagramsettings::numberField(record, 0, 0));
+    int top = mainPos.y() + pixels(diagramsettings::numberField(record, 1, 0));
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    const QRect screen = screenArea(this);
+    const QSize frame = frameGeometry().size();
+    left = std::min(left, screen.right() + 1 - frame.width());
+    top = std::min(top, screen.bottom() + 1 - frame.height());
+    move(std::max(left, 0), std::max(top, 0));
+    // Windows beyond the docking table skip the snapping.
+    if (index_ <= kMaxDocked)
+        ComBas::snapToMainWindow(true, this, docked());
 }
 
-void frmDiag::relabel()
+void frmDiag::resizeHandler()
 {
-    setWindowTitle(ComBas::resText(kCaption) + u' ' + QString::number(index_ + 1));
-    mnuFile_->setTitle(ComBas::resText(kFile));
-    mnuFileClose_->setText(ComBas::resText(kClose));
-    modODMenus::odmMenuBarOwnerDraw(this);
+    if (resizeBusy_)
+        return;
+    resizeBusy_ = true;
+    if (!isMinimized()) {
+        if (!menusBuilt_)
+            taskCom(taskRelabel);
+        if (isVisible())
+            redraw();
+        if (loaded_ && index_ <= kMaxDocked && isVisible())
+            ComBas::snapToMainWindow(true, this, docked());
+    }
+    updateUndoButtons();
+    resizeBusy_ = false;
 }
 
-void frmDiag::dock()
+void frmDiag::resizeEvent(QResizeEvent* event)
 {
-    ComBas::snapToMainWindow(true, this, docked());
+    QMainWindow::resizeEvent(event);
+    if (loaded_)
+        resizeHandler();
 }
 
 void frmDiag::closeWindow()
@@ -137,27 +232,74 @@ void frmDiag::closeEvent(QCloseEvent* event)
 
 void frmDiag::unloadHandler()
 {
-    QString record = ComBas::readSetting(kEntry);
-    if (QWidget* main = ComBas::appWindows().mainWindow) {
-        const auto twips = [this](int pixels) {
-            return QString::number(std::lround(ComBas::toTwips(pixels, this)));
-        };
-        record = ComBas::recField(0, record, false, true, twips(x() - main->x()));
-        record = ComBas::recField(1, record, false, true, twips(y() - main->y()));
-    }
-    record = ComBas::recField(2, record, false, true,
-                              QString::number(std::lround(ComBas::toTwips(width(), this))));
-    record = ComBas::recField(3, record, false, true,
-                              QString::number(std::lround(ComBas::toTwips(height(), this))));
-    ComBas::writeSetting(kEntry, record);
+    using namespace diagramsettings;
     modDocking::undockForm(this);
+    WindowRecord w;
+    if (QWidget* main = ComBas::appWindows().mainWindow) {
+        w.left = ComBas::toTwips(x() - main->x(), this);
+        w.top = ComBas::toTwips(y() - main->y(), this);
+    }
+    w.width = ComBas::toTwips(width(), this);
+    w.height = ComBas::toTwips(height(), this);
+    w.ticks = {model_.crosshairs,     model_.showGrid,       model_.showScale,
+               model_.squareView,     model_.trace,          model_.showCurveLegend,
+               model_.showColorLegend};
+    w.legendTop = model_.legendBox.top;
+    w.legendLeft = model_.legendBox.left;
+    ComBas::writeSetting(kWindowEntry, windowRecordText(w));
+    writeMouseMode(mouseMode());
     modODMenus::odmDetach(this);
     loaded_ = false;
 }
 
-void frmDiag::resizeEvent(QResizeEvent* event)
+void frmDiag::keyReleaseEvent(QKeyEvent* event)
 {
-    QMainWindow::resizeEvent(event);
-    if (loaded_ && isVisible())
-        dock();
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Z: if (ctrl) mnuDiagI_Click(4); break;
+    case Qt::Key_Y: if (ctrl) mnuDiagI_Click(5); break;
+    case Qt::Key_1: if (ctrl) mnuDiagI_Click(0); break;
+    case Qt::Key_Plus: if (keypad) mnuDiagI_Click(1); break;
+    case Qt::Key_Minus: if (keypad) mnuDiagI_Click(2); break;
+    case Qt::Key_N: if (ctrl) mnuFileI_Click(2); break;
+    case Qt::Key_S: if (ctrl) mnuFileI_Click(0); break;
+    case Qt::Key_P: if (ctrl) mnuFileI_Click(1); break;
+    case Qt::Key_F1: mnuHelpI_Click(0); break;
+    case Qt::Key_Escape: canvas_->escape(); break;
+    default: QMainWindow::keyReleaseEvent(event); return;
+    }
+    event->accept();
+}
+
+void frmDiag::redraw()
+{
+    canvas_->redraw();
+}
+
+void frmDiag::viewStacksChanged()
+{
+    updateUndoButtons();
+}
+
+void frmDiag::curveAdded(int n)
+{
+    if (!menusBuilt_)
+        taskCom(taskRelabel);
+    if (n < 1 || n > curveItemCount)
+        return;
+    QAction* item = modODMenus::setMenuArrayItem(menus_.mMain[3], menus_.mnuPlotsI, 20 + n,
+                                                 curveCaption(n - 1, true), 0);
+    item->setVisible(true);
+    fillPlotMenu(n, true, true);
+    drawPlotMenuIcon(n - 1);
+}
+
+void frmDiag::cleared()
+{
+    for (int i = 21; i < menus_.mnuPlotsI.size(); ++i)
+        if (QAction* item = menus_.mnuPlotsI[i])
+            item->setVisible(false);
 }

@@ -157,6 +157,7 @@ frmZorv::~frmZorv()
     ComBas::AppWindows& app = ComBas::appWindows();
     if (app.mainWindow == this) {
         app.reset();
+        frmDiag::host() = {};
         frmOPs::registerPage(9, {});
         frmTip::setUsageSource(nullptr);
     }
@@ -322,6 +323,18 @@ void frmZorv::registerWindows()
         statBar_->setPanelText(QStringLiteral("hint"), text);
     };
     app.hintText = [this] { return statBar_->panelText(QStringLiteral("hint")); };
+    frmDiag::host() = {
+        .holdOn = [this] { return state_->holdFlags[0]; },
+        .setHold = [this](bool on) { state_->holdFlags[0] = on; },
+        .showHelp = [this] { taskCom(taskShowHelp); },
+        .lastPlotCurve = [this] { return int(state_->lastPlotCurve); },
+        .toolbarPicture = [](const QString& key, bool large) {
+            return mainwindow::toolbarIcon(key, large);
+        },
+        .storeMenuPicture = [this](const QString& caption, const QImage& picture) {
+            storeMenuPicture(caption, picture);
+        },
+    };
     ComBas::setUpdateHost({.title = program::title(),
                            .product = program::productName(),
                            .version = program::versionNumber(program::versionMajor,

@@ -125,6 +125,8 @@ public:
     // (1-based, 0 when the list is full); the swatch of a colour registered under key.
     int addMenuPicToImageList();
     void drawColorIcon(const QString& key, qint32 color, int margin);
+    // A menu picture (black mask) registered under key, reusing the key's earlier pictures.
+    void storeMenuPicture(const QString& key, const QImage& picture);
     QImage& picMenuIcon() { return picMenuIcon_; }
     const QList<QImage>& imgMenuPics() const { return imgMenuPics_; }
 

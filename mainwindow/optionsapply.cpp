@@ -28,7 +28,7 @@ void frmZorv::pkEinst_Click()
     setToolbarImages();
     for (const QPointer<frmDiag>& window : diagForms_)
         if (window && window->isLoaded())
-            window->taskCom(frmDiag::TaskRelabel);
+            window->taskCom(frmDiag::taskRelabel);
     for (const QPointer<frmEditor>& window : editorForms_)
         if (window && window->isLoaded())
             window->taskCom(frmEditor::taskRelabel);

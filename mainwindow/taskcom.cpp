@@ -213,7 +213,7 @@ void frmZorv::relabel()
         show();
     for (const QPointer<frmDiag>& window : diagForms_)
         if (window && window->isLoaded()) {
-            window->taskCom(frmDiag::TaskRelabel);
+            window->taskCom(frmDiag::taskRelabel);
             window->show();
         }
     for (const QPointer<frmEditor>& window : editorForms_)

@@ -248,7 +248,7 @@ void frmZorv::tlbC()
 
     for (const QPointer<frmDiag>& window : diagForms_)
         if (window && window->isLoaded())
-            window->taskCom(frmDiag::TaskShowHold);
+            window->taskCom(frmDiag::taskShowHoldState);
     int next = kFirstListItem;
     for (std::size_t i = 0; i < diagForms_.size(); ++i) {
         if (!diagForms_[i] || !diagForms_[i]->isLoaded())
@@ -345,14 +345,20 @@ void frmZorv::drawColorIcon(const QString& key, qint32 color, int margin)
 {
     // Drawn at twice the size, so that the swatch stays sharp on high-density screens.
     constexpr int scale = 2;
-    picMenuIcon_ = QImage(16 * scale, 16 * scale, QImage::Format_RGB32);
-    picMenuIcon_.setDevicePixelRatio(scale);
-    picMenuIcon_.fill(Qt::white);
+    QImage swatch(16 * scale, 16 * scale, QImage::Format_RGB32);
+    swatch.setDevicePixelRatio(scale);
+    swatch.fill(Qt::white);
     {
-        QPainter p(&picMenuIcon_);
+        QPainter p(&swatch);
         p.fillRect(QRect(margin, margin, 16 - 2 * margin, 16 - 2 * margin),
                    QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
     }
+    storeMenuPicture(key, swatch);
+}
+
+void frmZorv::storeMenuPicture(const QString& key, const QImage& picture)
+{
+    picMenuIcon_ = picture;
     // A caption drawn before keeps its two pictures: a rebuild paints over them.
     const modODMenus::OdmPicture* known = modODMenus::odmPictures.find(key);
     const auto inList = [this](int id) { return id > 1000 && id - 1000 <= imgMenuPics_.size(); };
@@ -362,10 +368,10 @@ void frmZorv::drawColorIcon(const QString& key, qint32 color, int margin)
         imgMenuPics_[known->mask - 1001] = picMenuIcon_;
         return;
     }
-    const int picture = addMenuPicToImageList();
+    const int pictureNumber = addMenuPicToImageList();
     picMenuIcon_.fill(Qt::black);
     const int mask = addMenuPicToImageList();
-    if (picture == 0 || mask == 0)
+    if (pictureNumber == 0 || mask == 0)
         return;
-    modODMenus::odmPictures.set(key, {picture + 1000, mask + 1000});
+    modODMenus::odmPictures.set(key, {pictureNumber + 1000, mask + 1000});
 }

@@ -25,6 +25,9 @@ TEST(DiagramPreview, ArgumentAndDrawingSizeComeFromTheWindow)
     window->centralWidget()->resize(480, 300);
     EXPECT_EQ(printPreviewArgs(*window, false),
               u"s"_qs + ComBas::fieldSep + u"2"_qs + ComBas::fieldSep);
+    window->model().diagTitle = u"Wellen"_qs;
+    EXPECT_EQ(printPreviewArgs(*window, false),
+              u"s"_qs + ComBas::fieldSep + u"2"_qs + ComBas::fieldSep + u"Wellen"_qs);
     EXPECT_TRUE(printPreviewArgs(*window, true).startsWith(u"p"_qs + ComBas::fieldSep));
 
     DiagramPreview source(*window);

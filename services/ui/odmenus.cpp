@@ -519,7 +519,13 @@ QAction* setMenuArrayItem(QMenu* menu, QList<QAction*>& items, int index, const 
         items.resize(index + 1, nullptr);
     QAction*& action = items[index];
     if (!action) {
-        action = menu->addAction(QString());
+        // Items stand in the order of their indexes, whatever the order of creation.
+        QAction* before = nullptr;
+        for (qsizetype k = index + 1; k < items.size() && !before; ++k)
+            if (items[k] && menu->actions().contains(items[k]))
+                before = items[k];
+        action = new QAction(menu);
+        menu->insertAction(before, action);
         action->setCheckable(true);
         action->setChecked(false);
     }

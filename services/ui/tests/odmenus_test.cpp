@@ -177,6 +177,8 @@ TEST(MenuArrays, MissingItemsAreCreatedAndCaptioned)
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(a->text(), u"Diagramm 2"_qs);
     EXPECT_TRUE(modODMenus::setMenuArrayItem(&menu, items, 0, u"-"_qs, 0)->isSeparator());
+    modODMenus::setMenuArrayItem(&menu, items, 1, u"Eins"_qs, 0);
+    EXPECT_EQ(menu.actions(), (QList<QAction*>{items[0], items[1], items[2]}));
 }
 
 } // namespace
