@@ -2,6 +2,7 @@
 // legend, delete, front, back, colour and title.
 #include "diagram/frmdiag.h"
 
+#include "diagram/curveexport.h"
 #include "diagram/render/dashes.h"
 
 #include "services/texts.h"
@@ -11,6 +12,7 @@
 #include "services/viewhelpers.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -167,12 +169,15 @@ void frmDiag::plotMenuCommand(int command, const QList<QAction*>& items, int cur
         drawPlotMenuIcon(curve);
         break;
     }
-    case 10:
-    case 11:
-        // Copying and saving the data come with the curve data export.
-        break;
+    case 10: curveexport::copyToClipboard(model_, curve, hintPanel()); break;
+    case 11: curveexport::saveToFile(model_, curve, hintPanel()); break;
     default: break;
     }
+}
+
+std::function<void(const QString&)> frmDiag::hintPanel()
+{
+    return [this](const QString& text) { hint_->setText(text); };
 }
 
 void frmDiag::drawPlotMenuIcon(int curve)

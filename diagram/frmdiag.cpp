@@ -61,11 +61,10 @@ frmDiag::frmDiag(int index, QWidget* parent)
     statusBar()->addWidget(hint_, 1);
     statusBar()->addWidget(pos_, 1);
     connect(canvas_, &DiagramCanvas::drawn, hint_, &QLabel::setText);
-    connect(canvas_, &DiagramCanvas::positionChanged, pos_, &QLabel::setText);
-    connect(canvas_, &DiagramCanvas::renameCurveRequested, this,
-            [this](int n) { plotMenuCommand(8, n - 1); });
-    connect(canvas_, &DiagramCanvas::curveMenuRequested, this,
-            [this](int n, const QPoint& globalPos) { showCurvePopup(n - 1, globalPos); });
+    connect(canvas_, &DiagramCanvas::positionText, pos_, &QLabel::setText);
+    connect(canvas_, &DiagramCanvas::legendEntryLeftReleased, this,
+            [this](int curve) { plotMenuCommand(8, curve); });
+    connect(canvas_, &DiagramCanvas::legendEntryRightReleased, this, &frmDiag::showCurvePopup);
     tlbM_ = addToolBar(QString());
     tlbM_->setObjectName(QStringLiteral("tlbM"));
     tlbM_->setMovable(false);
@@ -268,7 +267,7 @@ void frmDiag::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_S: if (ctrl) mnuFileI_Click(0); break;
     case Qt::Key_P: if (ctrl) mnuFileI_Click(1); break;
     case Qt::Key_F1: mnuHelpI_Click(0); break;
-    case Qt::Key_Escape: canvas_->escape(); break;
+    case Qt::Key_Escape: canvas_->escapeDrag(); break;
     default: QMainWindow::keyReleaseEvent(event); return;
     }
     event->accept();

@@ -150,6 +150,8 @@ private:
     void fillPlotMenuItems(QMenu* menu, QList<QAction*>& items, int n, bool visibleChecked,
                            bool legendChecked);
     void applyViewTicks();
+    // Writes the status panel "hint".
+    std::function<void(const QString&)> hintPanel();
     QString curveCaption(int curve, bool forList) const;
     bool tick(const QList<QAction*>& items, int index) const;
     void setTick(const QList<QAction*>& items, int index, bool on);

@@ -2,6 +2,8 @@
 
 #include "diagram/diagramcanvas.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include "tests/support/qstringprinter.h"
@@ -162,14 +164,27 @@ TEST_F(CurveCommandsTest, LegendReleasesRenameOrOpenThePopup)
     frmDiag& w = open();
     addCurve(w, "a");
     answer = [](DialogRequest& r) { r.text = "b"; };
-    emit w.canvas()->renameCurveRequested(1);
+    emit w.canvas()->legendEntryLeftReleased(0);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().prompt, "Titel ändern");
     EXPECT_EQ(w.model().plots[0].title, "b");
-    emit w.canvas()->curveMenuRequested(1, QPoint(5, 5));
+    emit w.canvas()->legendEntryRightReleased(0, QPoint(5, 5));
     auto* popup = w.findChild<QMenu*>("curvePopup");
     ASSERT_NE(popup, nullptr);
     popup->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurveCommandsTest, CopyItemPutsTheCurveOnTheClipboard)
+{
+    frmDiag& w = open();
+    addCurve(w, "a", 3);
+    w.menus().mnuPlotsIU[0][10]->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("x\ty"))
+        << QGuiApplication::clipboard()->text().toStdString();
 }
 
 } // namespace
