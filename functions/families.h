@@ -83,10 +83,6 @@ enum Code { Load, Save, Edit };
 void evaluate(FunctionCall& call, int code);
 } // namespace dataexchange
 
-// The names whose family this build does not provide: the arguments are taken (so that the
-// failure shows the whole call) and the call fails with a clear text.
-void notAvailable(FunctionCall& call, int code);
-
 namespace distributions {
 // The family; a table code adds Density for the "dens_" name of a family that has both.
 enum Code {

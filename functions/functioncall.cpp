@@ -10,13 +10,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Text the program adds: a function that this build cannot evaluate.
-constexpr int kNotAvailableText = 3490;
-
-} // namespace
-
 FunctionCall::FunctionCall(CDoubleStack& stack, CVariables& variables, const QString& funct,
                            StatusHint* hint)
     : stack_(stack), variables_(variables), name_(funct), hint_(hint)
@@ -95,11 +88,6 @@ void FunctionCall::refuseNumber() const
 void FunctionCall::raise(int number, const QString& description)
 {
     throw FunctionFailure(number, description);
-}
-
-void FunctionCall::raiseNotAvailable() const
-{
-    raise(FailureNumber::NotAvailable, ComBas::resText(kNotAvailableText, caption()));
 }
 
 void FunctionCall::pollEscape() const

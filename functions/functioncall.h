@@ -34,13 +34,12 @@ public:
     const char* what() const noexcept override { return "evaluation canceled"; }
 };
 
-// Failure numbers of the shared refusals and of the families a later build provides.
+// Failure numbers of the shared refusals.
 namespace FailureNumber {
 inline constexpr int Overflow = 6;
 inline constexpr int OnlyMatrices = 4007;
 inline constexpr int NoComplex = 4008;
 inline constexpr int NoMatrices = 4009;
-inline constexpr int NotAvailable = 4090;
 inline constexpr int Restricted = 4091; // a built-in the cells of imported data may not call
 inline constexpr int MathDomain = 4091; // a math routine's own failure text
 } // namespace FailureNumber
@@ -87,7 +86,6 @@ public:
     [[noreturn]] void refuseNumber() const;
     [[noreturn]] static void raise(int number, const QString& description);
     // For a later build's family: the function is known but cannot be evaluated here.
-    [[noreturn]] void raiseNotAvailable() const;
 
     // The cancel exit when the Escape key was pressed since the last poll.
     void pollEscape() const;

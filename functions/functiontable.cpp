@@ -12,7 +12,7 @@ namespace poly = polynomials;
 namespace cyl = cylinder;
 namespace field = fieldformulas;
 
-// Name, values taken, call picture, branch, code (for notAvailable the count of values).
+// Name, values taken, call picture, branch, code.
 // Call pictures: items joined by ";", where Nk is argument k as a number, Tk the text of text
 // argument k and Dk argument k as a date; "..." stands for matrix arguments, "...;O" adds the
 // option text, "MINMAX" shows the first argument and the count, and an empty picture shows

@@ -111,7 +111,7 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
 
 void evaluate(FunctionCall& call, int code)
 {
-    switch (code) {
+    switch (Code(code)) {
     case Sum: loop(call, modMathNumerical::SumLoop); return;
     case Prod: loop(call, modMathNumerical::ProdLoop); return;
     case FixP: loop(call, modMathNumerical::FixedPoint); return;
@@ -133,7 +133,6 @@ void evaluate(FunctionCall& call, int code)
     case Prefix: convert(call, false); return;
     case Conv: convert(call, true); return;
     case Delta: delta(call); return;
-    default: call.raiseNotAvailable(); return;
     }
 }
 

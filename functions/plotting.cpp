@@ -17,11 +17,10 @@ void finish(FunctionCall& call, double value)
     call.state().resultType = ResultType::Command;
 }
 
+// Without diagrams a data-set term plots into nowhere, as every other plot does.
 void plotted(FunctionCall& call, const std::optional<double>& result)
 {
-    if (!result)
-        call.raiseNotAvailable();
-    finish(call, *result);
+    finish(call, result.value_or(0.0));
 }
 
 int curveType(int code)

@@ -124,6 +124,21 @@ TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
     EXPECT_EQ(top().item, 1.0);
 }
 
+TEST_F(DispatcherTest, EveryBuiltinHasItsFamily)
+{
+    // No name is a stand-in that only reports it is missing.
+    for (const BuiltinFunction& f : builtinFunctionTable())
+        EXPECT_NE(f.branch, nullptr) << f.name;
+    for (int offset : {0, 3000}) {
+        ComBas::langOffset = offset;
+        EXPECT_EQ(ComBas::resText(3490), QString()) << offset;
+    }
+    ComBas::langOffset = 0;
+    stack.setParsstr({"x*y", "x", "y", "0:1", "0:1"});
+    call("PLOTPC", {num(0), num(1), num(2), num(3), num(4), num(0)});
+    EXPECT_EQ(state.evalErrorText, QString());
+}
+
 TEST_F(DispatcherTest, TheTableHoldsTheBuiltinNamesInOrder)
 {
     const auto table = builtinFunctionTable();
