@@ -214,6 +214,8 @@ TEST_F(Canvas, CrosshairLinesOnlyOverThePlotAreaSpans)
 {
     const QRectF plot = mousemodes::plotRect(model.plotArea, canvas.size());
     canvas.setCrosshair(true);
+    QCoreApplication::processEvents();
+    QSignalSpy drawings(&canvas, &DiagramCanvas::drawn);
     const struct {
         QPointF at;
         bool vertical, horizontal;
@@ -230,6 +232,8 @@ TEST_F(Canvas, CrosshairLinesOnlyOverThePlotAreaSpans)
         EXPECT_EQ(bool(canvas.crosshair().horizontal), k.horizontal);
     }
     move(centre());
+    QCoreApplication::processEvents(); // the lines are painted over the kept picture
+    EXPECT_EQ(drawings.count(), 0);
     EXPECT_EQ(canvas.crosshair().vertical->x1(), centre().x());
     EXPECT_EQ(canvas.crosshair().horizontal->y1(), centre().y());
     canvas.setCrosshair(false);
