@@ -75,14 +75,13 @@ void frmDiag::createMenus()
         connect(menus_.mMain[k], &QMenu::aboutToShow, this, &frmDiag::mMain_Click);
     }
     // Item 0 of every menu exists from the start, and in the Curves menu the separator 20 and
-    // the 21 curve entries, hidden until a curve uses them.
+    // the 21 curve entries, which stay hidden until a curve uses them.
     std::array<QList<QAction*>*, 5> arrays{&menus_.mnuFileI, &menus_.mnuViewI, &menus_.mnuDiagI,
                                            &menus_.mnuPlotsI, &menus_.mnuHelpI};
     for (std::size_t k = 0; k < arrays.size(); ++k)
         modODMenus::setMenuArrayItem(menus_.mMain[k], *arrays[k], 0, QString(), 0);
     QMenu* curves = menus_.mMain[3];
-    modODMenus::setMenuArrayItem(curves, menus_.mnuPlotsI, 20, QStringLiteral("-"), 0)
-        ->setVisible(false);
+    modODMenus::setMenuArrayItem(curves, menus_.mnuPlotsI, 20, QStringLiteral("-"), 0);
     menus_.mnuPlotsI.resize(21 + curveItemCount);
     for (int n = 1; n <= curveItemCount; ++n) {
         auto* sub = new QMenu(this);
@@ -149,6 +148,8 @@ void frmDiag::relabel()
         item->setText(curveCaption(i - 21, true));
         const PlotData& p = model_.plots[std::size_t(i - 21)];
         fillPlotMenu(i - 20, p.visible, p.inLegend);
+        // The line sample belongs to the caption, which has just changed.
+        drawPlotMenuIcon(i - 21);
     }
 }
 

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kMaxDocked = 100; // windows beyond this slot neither dock nor snap
+constexpr double kCreatedWidth = 5850, kCreatedHeight = 5175; // twips
 
 QRect screenArea(const QWidget* w)
 {
@@ -92,9 +93,12 @@ void frmDiag::load()
     loaded_ = true;
     try {
         const QString record = ComBas::readSetting(kWindowEntry);
+        // Without a stored size the window keeps the size it was created with: a tenth of the
+        // screen cannot show a diagram.
         const double width = std::clamp(numberField(record, 2, 0), 0.0, 60000.0);
         const double height = std::clamp(numberField(record, 3, 0), 0.0, 60000.0);
-        resize(ComBas::toPixels(width, this), ComBas::toPixels(height, this));
+        resize(ComBas::toPixels(width > 0 ? width : kCreatedWidth, this),
+               ComBas::toPixels(height > 0 ? height : kCreatedHeight, this));
         modDocking::dockForm(this);
         taskCom(taskRestorePosition);
         taskCom(taskClearDiagram);
