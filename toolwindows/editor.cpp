@@ -122,6 +122,8 @@ frmEditor::frmEditor(EditorHost& host, int index, QWidget* parent)
     connect(txtEdit_, &QTextEdit::cursorPositionChanged, this, &frmEditor::updateEditState);
     connect(txtEdit_, &QTextEdit::selectionChanged, this, &frmEditor::updateEditState);
     history_.undoEnabled = false;
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &frmEditor::updateEditState);
 
     tlbM_ = new QToolBar(this);
     tlbM_->setObjectName(QStringLiteral("tlbM"));
@@ -368,14 +370,15 @@ void frmEditor::showText(const QString& text, const QString& tag)
 {
     tag_ = tag;
     lineBreak_ = modTextEditor::lineBreakOf(text);
-    // The first state of a window is its opening text: setting it records nothing else.
+    // Setting the text records one state at most: the new text.
     history_.undoBusy = true;
     txtEdit_->setPlainText(QString());
     QTextCursor cursor(txtEdit_->document());
     crlf::insert(cursor, text, cursor.charFormat());
     crlf::placeCaret(*txtEdit_, 0);
     history_.undoBusy = false;
-    if (!text.isEmpty())
+    // A window that shows a text again keeps the earlier states before it.
+    if (!text.isEmpty() || !history_.undoList().empty())
         history_.change(*txtEdit_);
     updateEditState();
 }

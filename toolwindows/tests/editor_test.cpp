@@ -16,6 +16,7 @@
 #include "services/ui/twips.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/dialogmessages.h"
+#include "worksheet/findreplace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -159,6 +160,8 @@ TEST_F(EditorTest, NewWindowsTakeTheFirstFreeSlotAndTheCurrentOneIsReused)
     EXPECT_EQ(show(7, u"z"_qs, u"D"_qs), c);
     EXPECT_EQ(c->text(), u"z"_qs);
     EXPECT_EQ(c->windowTitle(), u"Daten/Matrix bearbeiten: D"_qs);
+    c->mnuEditI_Click(frmEditor::EditUndo); // the earlier text stays one step back
+    EXPECT_EQ(c->text(), u"y"_qs);
     // Closing the current window keeps its slot current: the next one opens there.
     closeAndFree(c);
     frmEditor* d = show(0, u"w"_qs, u"E"_qs);
@@ -215,6 +218,11 @@ TEST_F(EditorTest, ShortcutsRunOnceWhenTheKeyIsReleased)
     // With a further modifier the key is no shortcut.
     EXPECT_FALSE(e->runShortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_TRUE(e->runShortcut(Qt::Key_F3, Qt::ShiftModifier));
+    // Find and replace work on this window's text box.
+    QTest::keyClick(box, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(FindReplaceMain::instance().target(), box);
+    ASSERT_NE(FindReplaceMain::instance().dialog(), nullptr);
+    EXPECT_TRUE(FindReplaceMain::instance().dialog()->isReplace());
 }
 
 TEST_F(EditorTest, ClearAsksWithNoAsDefaultAndUndoBringsTheTextBack)
