@@ -256,6 +256,11 @@ TEST_F(DiagramWindowTest, KeysRunTheMenuCommands)
     QTest::keyRelease(&w, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(d.xRangeText, "0:5");
     EXPECT_FALSE(w.menus().mnuDiagI[5]->isEnabled());
+    w.taskCom(frmDiag::taskSetXLimits, 0, 4);
+    QTest::keyRelease(&w, Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d.xRangeText.section(u':', 0, 0).toDouble(), 1) << d.xRangeText.toStdString();
+    QTest::keyRelease(&w, Qt::Key_Plus, Qt::NoModifier); // not the keypad's
+    EXPECT_EQ(d.xRangeText.section(u':', 0, 0).toDouble(), 1);
     QTest::keyRelease(&w, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(helpShown, 1);
     addCurve(w, "a");
@@ -308,6 +313,18 @@ TEST_F(DiagramWindowTest, CloseItemFadesAndFreesTheWindow)
     EXPECT_TRUE(guard.isNull());
     EXPECT_FALSE(modSpecialEffects::fadeOnUnload);
     EXPECT_EQ(ComBas::readSetting(54).split(ComBas::fieldSep).size(), 13);
+}
+
+// A window beyond the docking table neither docks nor snaps, and loads all the same.
+TEST_F(DiagramWindowTest, WindowBeyondTheDockingTableLoadsFully)
+{
+    frmDiag& w = open(150);
+    EXPECT_TRUE(w.isLoaded());
+    EXPECT_EQ(w.windowTitle(), "Diagramm 151");
+    EXPECT_TRUE(w.menus().mnuViewI[0]->isChecked());
+    EXPECT_EQ(w.mouseMode(), frmDiag::modeZoomBox);
+    w.taskCom(frmDiag::taskRestorePosition);
+    w.taskCom(frmDiag::taskLayout);
 }
 
 } // namespace
