@@ -277,6 +277,11 @@ TEST_F(PlotCommands, ColourMapsSampleTheTermOverAGrid)
     EXPECT_EQ(diagram()->yRangeText, "0:0.1:10");
     EXPECT_EQ(driver.state().busyLevel, 0);
 
+    // Complex values are mapped by their real parts, with the warning.
+    driver.evaluateLine("plotPC(sqr(x-y);x;y;0:1;0:1)");
+    EXPECT_EQ(driver.state().resultComment, modPlot::complexPartsWarning());
+    EXPECT_EQ(curve(1).gridValue(0, 1), 0.0);
+
     // Accumulated steps; a two-part range steps by 1.
     driver.evaluateLine("plotPC(x+10*y;x;y;0:0.3:1;0:1)");
     ASSERT_EQ(curves(), 1);
