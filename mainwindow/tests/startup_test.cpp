@@ -1,4 +1,5 @@
 #include "worksheet/worksheeteditor.h"
+#include "diagram/model/colortable.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "engine/userconsts.h"
@@ -286,6 +287,19 @@ TEST_F(StartupTest, RestoresPlacementAngleAndFormat)
     EXPECT_TRUE(maximized.isMaximized());
     EXPECT_EQ(maximized.statBar()->panelText("WiMa"), "RAD");
     EXPECT_DOUBLE_EQ(maximized.evalState().angleFactor, 1);
+}
+
+TEST_F(StartupTest, ChoosesTheStandardColourTable)
+{
+    EvalState state;
+    qint32 count = 2;
+    modPlot::chooseColorTable(state, "copper", count, "0:1", nullptr);
+    load();
+    const modPlot::ColorTableState& colors = modPlot::colorTables();
+    EXPECT_EQ(colors.table.name, "Standard");
+    EXPECT_TRUE(colors.rangeAuto);
+    EXPECT_EQ(colors.count, 1000);
+    EXPECT_EQ(colors.gradientLast, 995);
 }
 
 TEST_F(StartupTest, ANewUpdateAssistantReplacesTheOldOneAtStart)
