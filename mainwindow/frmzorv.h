@@ -34,6 +34,7 @@ class LineNumberGutter;
 class QLabel;
 class QPushButton;
 class QMenu;
+class QTextCharFormat;
 class QTextEdit;
 class QToolBar;
 class StatBar;
@@ -244,6 +245,7 @@ private:
     void unloadOthers();
     // Tasks.
     void applyEditorFont();
+    QTextCharFormat editorTextFormat() const; // the editor font and text colour applyEditorFont sets
     void newDiagram();
     void createDiagramIn(std::size_t slot);
     void selectDiagram(int number);

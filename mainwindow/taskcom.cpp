@@ -75,6 +75,13 @@ QTextCharFormat fontFormat(const ComBas::FontSetting& font, std::optional<QColor
     return format;
 }
 
+// The editor font of settings entry 48, with the editor's own where the entry says nothing.
+ComBas::FontSetting editorFont(const QWidget& editor)
+{
+    return ComBas::fontFromSetting(ComBas::readSetting(48), {.name = editor.font().family(),
+                                                             .size = editor.font().pointSizeF()});
+}
+
 void applyFont(QTextEdit* box, const ComBas::FontSetting& font, std::optional<QColor> colour)
 {
     box->textCursor().mergeCharFormat(fontFormat(font, colour));
@@ -122,11 +129,14 @@ QVariant frmZorv::taskCom(int fTask, int& V1, int& V2)
     return {};
 }
 
+QTextCharFormat frmZorv::editorTextFormat() const
+{
+    return fontFormat(editorFont(*txtF_), listColour(2));
+}
+
 void frmZorv::applyEditorFont()
 {
-    const ComBas::FontSetting font =
-        ComBas::fontFromSetting(ComBas::readSetting(48), {.name = txtF_->font().family(),
-                                                          .size = txtF_->font().pointSizeF()});
+    const ComBas::FontSetting font = editorFont(*txtF_);
     QFont qfont = txtF_->font();
     if (!font.name.isEmpty())
         qfont.setFamily(font.name);

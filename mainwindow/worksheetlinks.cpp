@@ -95,6 +95,7 @@ bool frmZorv::openContent()
     // when it is complete. No snapshot is taken on the way, one at the end.
     WorksheetHighlighter* colouring = nullptr;
     contentfiles::OpenHooks hooks;
+    hooks.format = editorTextFormat();
     hooks.prepare = [this, &colouring](QTextDocument& doc) {
         colouring = new WorksheetHighlighter(&doc, {state_.get(), &keywordTables()});
     };

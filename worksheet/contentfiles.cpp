@@ -165,8 +165,11 @@ std::unique_ptr<QTextDocument> loadInSteps(const QTextEdit& editor, const QStrin
     const EvaluationGuard guard;
     keystate::EscapePoller& escape = keystate::escapePoller();
     bool stopped = false;
+    QTextCharFormat format = textFormat(*editor.document());
+    if (hooks.format)
+        format.merge(*hooks.format);
     std::unique_ptr<QTextDocument> doc = buildDocument(
-        text, textFormat(*editor.document()), *editor.document(), hooks.prepare,
+        text, format, *editor.document(), hooks.prepare,
         [&](qint64 done, qint64 total) {
             if (done < total)
                 showProgress(hooks, ComBas::resText(LoadProgress, QString::number(100 * done / total)));

@@ -5,12 +5,13 @@
 #include <QDateTime>
 #include <QFont>
 #include <QString>
+#include <QTextCharFormat>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
-class QTextCharFormat;
 class QTextDocument;
 class QTextEdit;
 
@@ -68,6 +69,9 @@ inline constexpr qint64 kStepCharacters = qint64(1) << 18;
 // How openContent brings a file into the editor. The new document is built apart and shown
 // only when it is complete, so that the editor keeps the old text until then.
 struct OpenHooks {
+    // Merged into the format of the text it replaces, for the new text: the font and colour
+    // the editor applies afterwards, so that applying them changes nothing.
+    std::optional<QTextCharFormat> format;
     // The new, still empty document (to attach its colouring).
     std::function<void(QTextDocument&)> prepare;
     // A text for the status bar while a large file loads; empty at the end.

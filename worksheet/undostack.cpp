@@ -28,6 +28,12 @@ bool UndoHistory::change(const QTextEdit& editor)
 {
     if (!undoEnabled || undoBusy)
         return false;
+    // A text above the limit is no snapshot that could be kept, and it would drop all the
+    // others: they go without the text being made (a large worksheet stays quick to type in).
+    if (limit_ > 0 && 2 * qint64(crlf::length(*editor.document())) + 1 > limit_) {
+        clear();
+        return false;
+    }
     const QString text = crlf::text(*editor.document());
     if (!undoList_.empty() && undoList_.back().Text == text)
         return false;

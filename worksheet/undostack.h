@@ -34,7 +34,8 @@ public:
 
     // Snapshot after a change: ends the redo chain and appends the current state. Nothing while
     // undo is disabled or busy, nor when the text is that of the last snapshot (a change of
-    // formatting only). True when a snapshot was taken.
+    // formatting only). A text too large for the memory limit empties both lists. True when a
+    // snapshot was taken.
     bool change(const QTextEdit& editor);
 
     // One step back or forward; false when there was nothing to do. The editor gets the focus.

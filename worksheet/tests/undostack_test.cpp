@@ -125,6 +125,14 @@ TEST(UndoLimit, OldestSnapshotsDropBelowTheMemoryLimit)
     EXPECT_EQ(history.undoList().back().Text, QString(30, u'a'));
     EXPECT_EQ(history.undoList().size(), 1u); // 61 + 55 > 100
 
+    // A text that alone exceeds the limit leaves nothing to undo or redo.
+    editor.setPlainText(QString(50, u'a'));
+    EXPECT_FALSE(history.change(editor)); // 101 > 100
+    EXPECT_TRUE(history.undoList().empty());
+    EXPECT_TRUE(history.redoList().empty());
+    editor.setPlainText(QString(49, u'a'));
+    EXPECT_TRUE(history.change(editor));
+
     UndoHistory unlimited(0);
     for (int n = 1; n <= 10; ++n) {
         editor.setPlainText(QString(n * 3, u'a'));
