@@ -217,8 +217,8 @@ TEST_F(ContentFileTest, ALargeFileComesInWholeOrNotAtAllAndEscapeStopsIt)
         EXPECT_EQ(crlf::text(*editor.document()), completes ? text : "old");
         EXPECT_EQ(replaced, completes ? 1 : 0);
         ASSERT_GE(progress.size(), 2u);
-        EXPECT_TRUE(progress.front().startsWith("Rechnerinhalt wird geladen: 28 %")) << progress.front().toStdString();
-        EXPECT_EQ(progress.back(), completes ? QString() : "Laden abgebrochen: der Rechnerinhalt ist unverändert.");
+        EXPECT_TRUE(progress.front().startsWith("Laden: 28 %")) << progress.front().toStdString();
+        EXPECT_EQ(progress.back(), completes ? QString() : "Laden abgebrochen, nichts geändert");
         // Coloured as it came in (the comment of the last formula), or gone with the document.
         EXPECT_EQ(colouring.isNull(), !completes);
         if (completes) {
