@@ -66,29 +66,6 @@ bool readAxis(EvalState& state, const QString& text, Axis& axis)
     return true;
 }
 
-// Writes a variable by its slot while the table keeps its layout.
-class VariableWriter {
-public:
-    VariableWriter(CVariables& vars, const QString& name) : vars_(vars), name_(name) {}
-    void set(double v)
-    {
-        if (vars_.revision() != revision_ || slot_ < 0) {
-            slot_ = vars_.slotOf(name_);
-            revision_ = vars_.revision();
-        }
-        if (slot_ >= 0)
-            vars_.setValueAt(slot_, v);
-        else
-            vars_.setValue(name_, v);
-    }
-
-private:
-    CVariables& vars_;
-    QString name_;
-    int slot_ = -1;
-    quint64 revision_ = 0;
-};
-
 struct Grid {
     std::vector<double> values; // x index first
     qint64 stride = 0;          // values per x index

@@ -42,6 +42,18 @@ BusyScope::~BusyScope()
         state_.lowerBusyLevel();
 }
 
+void VariableWriter::set(double v)
+{
+    if (vars_.revision() != revision_ || slot_ < 0) {
+        slot_ = vars_.slotOf(name_);
+        revision_ = vars_.revision();
+    }
+    if (slot_ >= 0)
+        vars_.setValueAt(slot_, v);
+    else
+        vars_.setValue(name_, v);
+}
+
 bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
                  const QString& variables)
 {
@@ -130,8 +142,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const keystate::Clock& clock = keystate::clock();
     escape.escapePressed();
     qint64 t0 = clock.nowMs();
-    int slot = vars.slotOf(plot.variable);
-    quint64 revision = vars.revision();
+    VariableWriter variable(vars, plot.variable);
     const double angle = state.angleFactor;
     const int lastIndex = int(x.size()) - 1;
     double h = plot.start;
@@ -142,14 +153,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             --i;
             break;
         }
-        if (vars.revision() != revision) {
-            slot = vars.slotOf(plot.variable);
-            revision = vars.revision();
-        }
-        if (slot >= 0)
-            vars.setValueAt(slot, v);
-        else
-            vars.setValue(plot.variable, v);
+        variable.set(v);
         double im = 0.0;
         const double yv = termB.Execute(im);
         if (!state.evalErrorText.isEmpty()) {

@@ -26,6 +26,19 @@ private:
     bool handedOver_ = false;
 };
 
+// Writes a running variable through its slot, looked up again when the table changes.
+class VariableWriter {
+public:
+    VariableWriter(CVariables& vars, const QString& name) : vars_(vars), name_(name) {}
+    void set(double v);
+
+private:
+    CVariables& vars_;
+    QString name_;
+    int slot_ = -1;
+    quint64 revision_ = 0;
+};
+
 // Compiles a term once against the shared variables (names joined by ";", each added with
 // the value 0) and runs it once to learn its kind (resultType, resultCaption). False when the
 // compile fails; evalErrorText says why.
