@@ -61,17 +61,17 @@ void report(const QString& text, int titleId)
 
 QString colorMapText(const PlotData& p)
 {
-    const qsizetype cells = qsizetype(p.xValues.size());
-    // Never more columns or rows than the grid holds values.
-    const qint64 lastY = std::min<qint64>(p.gridLastY, cells - 1);
-    const qint64 lastX = lastY < 0 ? -1 : std::min<qint64>(p.gridLastX, cells / (lastY + 1) - 1);
     QString text = QStringLiteral("x\\y");
-    for (qint64 k = 0; k <= lastY; ++k)
-        text += QLatin1Char('\t') + number(p.yRange[0] + double(k) * p.yStep);
-    for (qint64 i = 0; i <= lastX; ++i) {
-        text += kLineEnd + number(p.xRange[0] + double(i) * p.xStep);
-        for (qint64 k = 0; k <= lastY; ++k)
-            text += QLatin1Char('\t') + number(p.xValues[size_t(i * (lastY + 1) + k)]);
+    // A grid that claims more cells than it holds has nothing to export.
+    const qint64 cells = (qint64(p.gridLastX) + 1) * (qint64(p.gridLastY) + 1);
+    if (p.gridLastX < 0 || p.gridLastY < 0 || cells > qint64(p.xValues.size()))
+        return text;
+    for (qint32 k = 0; k <= p.gridLastY; ++k)
+        text += QLatin1Char('\t') + number(p.yRange[0] + k * p.yStep);
+    for (qint32 i = 0; i <= p.gridLastX; ++i) {
+        text += kLineEnd + number(p.xRange[0] + i * p.xStep);
+        for (qint32 k = 0; k <= p.gridLastY; ++k)
+            text += QLatin1Char('\t') + number(p.gridValue(i, k));
     }
     return text;
 }

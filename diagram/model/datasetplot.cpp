@@ -93,19 +93,6 @@ Points wholeColumn(const FieldColumn& column, const FieldColumn* abscissa)
     return p;
 }
 
-// "a:b" with the step of the grid written in: (b - a) / count.
-QString gridRange(const QString& text, int count)
-{
-    if (text.contains(QLatin1Char('#')))
-        return QStringLiteral("1:1:") + QString::number(count + 1);
-    if (text.count(QLatin1Char(':')) != 1)
-        return text;
-    const double a = rt::val(text.section(QLatin1Char(':'), 0, 0));
-    const double b = rt::val(text.section(QLatin1Char(':'), 1, 1));
-    const auto num = [](double v) { return rt::cstr(v, QLatin1Char('.')); };
-    return num(a) + QLatin1Char(':') + num((b - a) / count) + QLatin1Char(':') + num(b);
-}
-
 } // namespace
 
 double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
@@ -207,29 +194,6 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
         }
     }
     return 0.0;
-}
-
-std::optional<DataSetGrid> dataSetColorMapGrid(const MatrixField& field, const QString& xRange,
-                                               const QString& yRange)
-{
-    const int columns = field.columnCount();
-    int rows = columns > 0 ? field.rowCount() : 0;
-    for (const FieldColumn& c : field.columns) // a ragged data set counts its shortest column
-        rows = std::min(rows, int(c.values.size()));
-    if (rows < 2 || columns < 2)
-        return std::nullopt;
-    DataSetGrid grid;
-    grid.lastX = rows - 1;
-    grid.lastY = columns - 1;
-    grid.z.resize(size_t(rows) * size_t(columns));
-    for (int c = 0; c < columns; ++c) {
-        const std::vector<double>& values = field.columns[size_t(c)].values;
-        for (int r = 0; r < rows; ++r)
-            grid.z[size_t(r) * size_t(columns) + size_t(c)] = values[size_t(r)];
-    }
-    grid.xRange = gridRange(xRange, rows);
-    grid.yRange = gridRange(yRange, columns);
-    return grid;
 }
 
 } // namespace modPlot

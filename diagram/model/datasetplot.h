@@ -2,13 +2,6 @@
 
 #include "engine/diagramhost.h"
 
-#include <QString>
-
-#include <optional>
-#include <vector>
-
-struct MatrixField;
-
 namespace modPlot {
 
 // Draws the columns of a data set as curves of the current diagram: the column pattern (the
@@ -19,19 +12,5 @@ namespace modPlot {
 // The caller has raised busyLevel; it is lowered on every way out. A row range outside the data
 // fails (MathFailure) after the curves made before it; a missing data set sets evalErrorText.
 double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot);
-
-// The grid of a colour map taken from a data set: z(r, c) = row r of column c, stored x index
-// first at z[r * (lastY + 1) + c]. A default range ("#") becomes "1:1:" and the row (column)
-// count plus one, a range a:b gets the step (b - a) / rows (columns); a range with a step stays.
-// Empty with fewer than two rows or columns: no curve.
-struct DataSetGrid {
-    std::vector<double> z;
-    int lastX = 0;
-    int lastY = 0;
-    QString xRange;
-    QString yRange;
-};
-std::optional<DataSetGrid> dataSetColorMapGrid(const MatrixField& field, const QString& xRange,
-                                               const QString& yRange);
 
 } // namespace modPlot

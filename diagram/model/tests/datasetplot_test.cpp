@@ -156,33 +156,4 @@ TEST_F(DataSetPlots, BadRowRangesAreRefused)
     EXPECT_EQ(driver.state().busyLevel, 0);
 }
 
-TEST(DataSetColorMapGrid, RangesAndShape)
-{
-    MatrixField f;
-    for (int c = 0; c < 4; ++c)
-        f.columns.push_back({{}, {c * 10.0, c * 10.0 + 1, c * 10.0 + 2}});
-    const auto grid = modPlot::dataSetColorMapGrid(f, "#0:0.1:10", "#0:0.1:10");
-    ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->xRange, "1:1:4");
-    EXPECT_EQ(grid->yRange, "1:1:5");
-    EXPECT_EQ(grid->lastX, 2);
-    EXPECT_EQ(grid->lastY, 3);
-    EXPECT_EQ(grid->z[1 * 4 + 3], 31); // row 1 of column 3
-
-    f.columns.resize(2);
-    for (FieldColumn& c : f.columns)
-        c.values.resize(4);
-    const auto four = modPlot::dataSetColorMapGrid(f, "0:6", "0:1:3");
-    ASSERT_TRUE(four);
-    EXPECT_EQ(four->xRange, "0:1.5:6");
-    EXPECT_EQ(four->yRange, "0:1:3"); // a step stays
-
-    for (FieldColumn& c : f.columns)
-        c.values.resize(1);
-    EXPECT_FALSE(modPlot::dataSetColorMapGrid(f, "#", "#")); // one row: no curve
-    f.columns.resize(1);
-    f.columns[0].values.resize(5);
-    EXPECT_FALSE(modPlot::dataSetColorMapGrid(f, "#", "#")); // one column
-}
-
 } // namespace
