@@ -132,6 +132,21 @@ QString MainMenus::pictureKey(int button)
 
 MainMenus::MainMenus(QMainWindow* form, QToolBar* toolbar) : form_(form), toolbar_(toolbar) {}
 
+MainMenus::~MainMenus()
+{
+    forgetTableEntries();
+}
+
+void MainMenus::forgetTableEntries()
+{
+    for (const QString& key : std::as_const(shortcutKeys_))
+        modODMenus::odmShortcuts.remove(key);
+    for (const QString& key : std::as_const(pictureKeys_))
+        modODMenus::odmPictures.remove(key);
+    shortcutKeys_.clear();
+    pictureKeys_.clear();
+}
+
 void MainMenus::build()
 {
     if (!mnuView)
@@ -259,12 +274,7 @@ void MainMenus::create()
 void MainMenus::caption()
 {
     using ComBas::resText;
-    for (const QString& key : std::as_const(shortcutKeys_))
-        modODMenus::odmShortcuts.remove(key);
-    for (const QString& key : std::as_const(pictureKeys_))
-        modODMenus::odmPictures.remove(key);
-    shortcutKeys_.clear();
-    pictureKeys_.clear();
+    forgetTableEntries();
 
     const bool menusShown = pkViewMenu->isChecked();
     mnuMain[0]->menuAction()->setVisible(menusShown);

@@ -70,6 +70,10 @@ public:
     static constexpr int lastGroup = 10;
 
     MainMenus(QMainWindow* form, QToolBar* toolbar);
+    // Takes the table entries this window entered out again.
+    ~MainMenus();
+    MainMenus(const MainMenus&) = delete;
+    MainMenus& operator=(const MainMenus&) = delete;
 
     // Creates the menus at the first call, then captions every menu, item and toolbar tooltip in
     // the current language and enters the shortcut texts and pictures of the owner-drawn menus;
@@ -117,6 +121,7 @@ public:
             *pkFAQ = nullptr, *pkHelp = nullptr;
 
 private:
+    void forgetTableEntries();
     void create();
     void createInsertMenus();
     void caption();
