@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -225,8 +226,8 @@ void frmDiag::showCurvePopup(int curve, const QPoint& globalPos)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("curvePopup"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto* items = new QList<QAction*>;
-    connect(menu, &QObject::destroyed, menu, [items] { delete items; });
+    // The item list lives as long as the menu's connection.
+    auto items = std::make_shared<QList<QAction*>>();
     const PlotData& p = model_.plots[std::size_t(curve)];
     fillPlotMenuItems(menu, *items, curve + 1, p.visible, p.inLegend);
     connect(menu, &QMenu::triggered, this, [this, items, curve](QAction* item) {
