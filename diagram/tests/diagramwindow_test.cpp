@@ -2,7 +2,12 @@
 
 #include "diagram/diagramsettings.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
+
+#include "printpreview/frmprintv.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -325,6 +330,34 @@ TEST_F(DiagramWindowTest, WindowBeyondTheDockingTableLoadsFully)
     EXPECT_EQ(w.mouseMode(), frmDiag::modeZoomBox);
     w.taskCom(frmDiag::taskRestorePosition);
     w.taskCom(frmDiag::taskLayout);
+}
+
+} // namespace
+
+namespace {
+
+// File items 0 and 1 open the print preview for this window, in picture and in print mode;
+// the preview is closed as soon as its modal loop runs.
+TEST_F(DiagramWindowTest, FileItemsOpenThePreview)
+{
+    frmDiag& w = open(1);
+    w.model().diagTitle = "Wellen";
+    for (const bool print : {false, true}) {
+        std::optional<bool> printMode;
+        QString title;
+        QTimer::singleShot(0, [&printMode, &title] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
+                    printMode = preview->printMode();
+                    title = preview->txtT()->text();
+                    preview->reject();
+                }
+        });
+        w.mnuFileI_Click(print ? 1 : 0);
+        ASSERT_TRUE(printMode.has_value());
+        EXPECT_EQ(*printMode, print);
+        EXPECT_EQ(title, "Wellen");
+    }
 }
 
 } // namespace
