@@ -265,8 +265,7 @@ void HelpBarController::selChange()
     running_ = true;
     QTextEdit& editor = *editor_;
     const crlf::Selection sel = crlf::selection(editor);
-    const QString text = crlf::text(*editor.document());
-    const CaretLine line = caretLine(text, sel.start);
+    const CaretLine line = caretLine(*editor.document(), sel.start);
     if (sel.length == 0 && editor.isVisible()) {
         // The marks of the last run go; a run with a selection keeps them and the help.
         QList<QTextEdit::ExtraSelection> marks;

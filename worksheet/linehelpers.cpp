@@ -2,6 +2,8 @@
 
 #include "worksheet/crlfpositions.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -39,9 +41,21 @@ CaretLine caretLine(const QString& text, int selStart)
     return line;
 }
 
+CaretLine caretLine(const QTextDocument& doc, int selStart)
+{
+    // A line of the text is a block of the document.
+    const QTextBlock block = doc.findBlock(crlf::toCursor(doc, selStart));
+    CaretLine line;
+    line.text = block.text();
+    line.selStart = crlf::fromCursor(doc, block.position());
+    line.relPos = selStart - line.selStart + 1;
+    line.selLength = int(line.text.size()) + 1;
+    return line;
+}
+
 QString SelectLline(QTextEdit& txt, int& relPos, bool doSelect)
 {
-    const CaretLine line = caretLine(crlf::text(*txt.document()), crlf::selection(txt).start);
+    const CaretLine line = caretLine(*txt.document(), crlf::selection(txt).start);
     relPos = line.relPos;
     if (doSelect)
         crlf::select(txt, line.selStart, line.selLength);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTextDocument;
 class QTextEdit;
 
 // The caret line of a text in which a line break is CR LF. PreviousCrlf and NextCrlf take and
@@ -21,6 +22,8 @@ struct CaretLine {
     int selLength = 0;   // the line's text and one character more
 };
 CaretLine caretLine(const QString& text, int selStart);
+// The same from the document, without making its whole text: the cost follows the line.
+CaretLine caretLine(const QTextDocument& doc, int selStart);
 
 // The text of the editor's caret line; relPos as in CaretLine. With doSelect the line's text
 // and the character after it are selected (a selection reaching into the line break ends at

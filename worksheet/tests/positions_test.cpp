@@ -98,6 +98,25 @@ TEST(LineHelpers, EmptyAndLastLines)
     EXPECT_EQ(last.selLength, 3); // one past the end of the text
 }
 
+TEST(LineHelpers, TheDocumentGivesTheCaretLineAsItsTextDoes)
+{
+    for (const QString text : {"", "ab", "ab\r\n\r\ncd", "\r\nx\r\n", "a\r\nbcd\r\ne "}) {
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        crlf::insert(cursor, text, QTextCharFormat());
+        for (int pos = 0; pos <= text.size(); ++pos) {
+            if (pos > 0 && text[pos - 1] == u'\r')
+                continue; // inside a line break: no caret position
+            const CaretLine expected = caretLine(text, pos);
+            const CaretLine line = caretLine(doc, pos);
+            EXPECT_EQ(line.text, expected.text) << pos;
+            EXPECT_EQ(line.relPos, expected.relPos) << pos;
+            EXPECT_EQ(line.selStart, expected.selStart) << pos;
+            EXPECT_EQ(line.selLength, expected.selLength) << pos;
+        }
+    }
+}
+
 TEST(LineHelpers, SelectLlineSelectsTheLinesText)
 {
     QTextEdit editor;
