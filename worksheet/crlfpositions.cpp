@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -52,6 +53,11 @@ int toCursor(const QTextDocument& doc, int pos)
 
 QString text(const QTextDocument& doc)
 {
+    // The raw text holds the lines with a paragraph separator between them, unless frames (a
+    // table) add their marks: then line by line.
+    QString raw = doc.toRawText();
+    if (doc.rootFrame()->childFrames().isEmpty())
+        return raw.replace(QChar::ParagraphSeparator, lineBreak);
     QString all;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block != doc.begin())

@@ -1,6 +1,7 @@
 #include "worksheet/crlfpositions.h"
 #include "worksheet/linehelpers.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -56,6 +57,22 @@ TEST_F(Positions, InsertedLineBreaksBecomeBlocks)
     crlf::insert(cursor, " 5\r\nx\ny\rz\r\n", QTextCharFormat());
     EXPECT_EQ(crlf::text(doc()), "ab\r\n\r\n 5\r\nx\r\ny\r\nz\r\ncde");
     EXPECT_EQ(crlf::fromCursor(doc(), cursor.position()), 19); // behind the inserted text
+}
+
+TEST(Lines, TheTextJoinsTheBlocksWithCrLfAlsoAroundATable)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("a b"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("c") + QChar::LineSeparator + QStringLiteral("d"));
+    EXPECT_EQ(crlf::text(doc), QStringLiteral("a b\r\nc") + QChar::LineSeparator + QStringLiteral("d"));
+    cursor.insertTable(1, 2);
+    cursor.insertText(QStringLiteral("e"));
+    QStringList blocks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        blocks << block.text();
+    EXPECT_EQ(crlf::text(doc), blocks.join(QStringLiteral("\r\n")));
 }
 
 TEST(LineHelpers, FindTheCaretLineAsTheHandlersCountIt)
