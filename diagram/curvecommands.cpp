@@ -57,16 +57,21 @@ qint32 fromQRgb(QRgb colour)
 
 QString frmDiag::curveCaption(int curve, bool forList) const
 {
-    const QString& title = model_.plots[std::size_t(curve)].title;
-    if (!forList)
-        return ComBas::resText(kCurveText) + QString::number(curve + 1) + QStringLiteral(": ") + title;
-    // In a list: "*" shows as "·" and the caption is cut to a quarter of the screen.
-    QString caption = model_.curveMenuCaption(curve + 1);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const double width = screen ? screen->geometry().width() / 4.0 : 256.0;
-    const QFontMetricsF metrics(menus_.mMain[3]->font());
-    return ComBas::fitText(caption, width,
-                           [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
+    QString caption;
+    if (!forList) {
+        caption = ComBas::resText(kCurveText) + QString::number(curve + 1) + QStringLiteral(": ") +
+                  model_.plots[std::size_t(curve)].title;
+    } else {
+        // In a list: "*" shows as "·" and the caption is cut to a quarter of the screen.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const double width = screen ? screen->geometry().width() / 4.0 : 256.0;
+        const QFontMetricsF metrics(menus_.mMain[3]->font());
+        caption = ComBas::fitText(
+            model_.curveMenuCaption(curve + 1), width,
+            [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
+    }
+    // A "&" of the title is shown, not taken as the item's access key.
+    return caption.replace(u'&', QStringLiteral("&&"));
 }
 
 void frmDiag::fillPlotMenuItems(QMenu* menu, QList<QAction*>& items, int n, bool visibleChecked,

@@ -108,6 +108,11 @@ TEST_F(CurveCommandsTest, RenameShowsTheStarUntilARebuild)
     answer = nullptr; // cancelled: nothing changes
     w.plotMenuCommand(8, 0);
     EXPECT_EQ(w.model().plots[0].title, "x*y");
+    answer = [](DialogRequest& r) { r.text = "a & b"; }; // shown as it is typed
+    w.plotMenuCommand(8, 0);
+    EXPECT_EQ(entries(w), (QStringList{"Kurve 1: a && b"}));
+    w.rebuildPlotMenus();
+    EXPECT_EQ(entries(w), (QStringList{"Kurve 1: a && b"}));
 }
 
 TEST_F(CurveCommandsTest, ColourDialogOkKeepsItsAnswer)

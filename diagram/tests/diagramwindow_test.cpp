@@ -121,7 +121,8 @@ TEST_F(DiagramWindowTest, MenusInBothLanguages)
     const frmDiag::Menus& m = w.menus();
     EXPECT_EQ(w.windowTitle(), "Diagramm 3");
     EXPECT_EQ(m.mMain[3]->title(), "Kurven");
-    EXPECT_EQ(captions(m.mnuFileI), (QStringList{"Speichern", "Drucken", "Löschen", "-", "Schließen"}));
+    EXPECT_EQ(captions(m.mnuFileI),
+              (QStringList{"Speichern", "Drucken", "Löschen", "-", "Schließen"}));
     EXPECT_EQ(captions(m.mMain[0]->actions()), captions(m.mnuFileI)); // in index order
     EXPECT_EQ(captions(m.mMain[2]->actions()), captions(m.mnuDiagI));
     EXPECT_EQ(m.mnuDiagI.size(), 20);
@@ -347,7 +348,8 @@ TEST_F(DiagramWindowTest, FileItemsOpenThePreview)
         QString title;
         QTimer::singleShot(0, [&printMode, &title] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
+                if (auto* preview = qobject_cast<frmPrintV*>(top);
+                    preview && preview->isVisible()) {
                     printMode = preview->printMode();
                     title = preview->txtT()->text();
                     preview->reject();

@@ -75,7 +75,8 @@ protected:
     // Adds a curve of n points with a title.
     static int addCurve(frmDiag& w, const QString& title, int points = 5)
     {
-        std::vector<double> x(static_cast<std::size_t>(points)), y(static_cast<std::size_t>(points));
+        const auto n = static_cast<std::size_t>(points);
+        std::vector<double> x(n), y(n);
         for (int k = 0; k < points; ++k) {
             x[std::size_t(k)] = k;
             y[std::size_t(k)] = k * k;
