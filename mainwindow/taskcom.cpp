@@ -153,7 +153,7 @@ void frmZorv::applyEditorFont()
     const QTextCursor kept = txtF_->textCursor();
     cmd_[0]->setFocus();
     const std::optional<QColor> textColour = listColour(2);
-    if (txtF_->toPlainText().isEmpty())
+    if (txtF_->document()->isEmpty())
         txtF_->setPlainText(QStringLiteral(" "));
     mergeIntoDocument(*txtF_->document(), fontFormat(font, textColour));
     if (const std::optional<QColor> back = listColour(3)) {

@@ -239,9 +239,7 @@ ContentRead readContentFile(const QString& path, FileForm form)
     } else {
         text = ansi::decodePlainText(bytes);
     }
-    // Any line break of the file becomes CR LF.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    result.text = text.replace(u'\n', crlf::lineBreak);
+    result.text = crlf::withCrLf(text);
     result.ok = true;
     return result;
 }

@@ -51,13 +51,36 @@ int toCursor(const QTextDocument& doc, int pos)
     return block.position() + std::min(pos - startOf(block), textLength);
 }
 
+QString withCrLf(QStringView text)
+{
+    QString all;
+    all.reserve(text.size() + text.size() / 16);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        all.append(text.sliced(from, i - from)).append(lineBreak);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        from = i + 1;
+    }
+    return all.append(text.sliced(from));
+}
+
 QString text(const QTextDocument& doc)
 {
     // The raw text holds the lines with a paragraph separator between them, unless frames (a
     // table) add their marks: then line by line.
-    QString raw = doc.toRawText();
-    if (doc.rootFrame()->childFrames().isEmpty())
-        return raw.replace(QChar::ParagraphSeparator, lineBreak);
+    if (doc.rootFrame()->childFrames().isEmpty()) {
+        const QString raw = doc.toRawText();
+        QString all;
+        all.reserve(raw.size() + doc.blockCount() - 1);
+        qsizetype from = 0;
+        for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0; from = at + 1)
+            all.append(QStringView(raw).sliced(from, at - from)).append(lineBreak);
+        return all.append(QStringView(raw).sliced(from));
+    }
     QString all;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block != doc.begin())

@@ -21,6 +21,10 @@ int fromCursor(const QTextDocument& doc, int cursorPos);
 // is the end of that line's text; one beyond the text is the end of the document.
 int toCursor(const QTextDocument& doc, int pos);
 
+// The text with every line break (CR LF, a lone CR or LF) as CR LF; the cost follows the length
+// of the text, however many lines it has.
+QString withCrLf(QStringView text);
+
 // The text with its lines joined by CR LF, and its length.
 QString text(const QTextDocument& doc);
 int length(const QTextDocument& doc);

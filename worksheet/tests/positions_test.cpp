@@ -59,6 +59,16 @@ TEST_F(Positions, InsertedLineBreaksBecomeBlocks)
     EXPECT_EQ(crlf::fromCursor(doc(), cursor.position()), 19); // behind the inserted text
 }
 
+TEST(Lines, EveryLineBreakBecomesCrLf)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"", ""},           {"ab", "ab"},         {"a\r\nb", "a\r\nb"},   {"a\rb\nc", "a\r\nb\r\nc"},
+        {"\r", "\r\n"},     {"\n\r", "\r\n\r\n"}, {"a\r\r\nb\n", "a\r\n\r\nb\r\n"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(crlf::withCrLf(text), expected) << text.toStdString();
+}
+
 TEST(Lines, TheTextJoinsTheBlocksWithCrLfAlsoAroundATable)
 {
     QTextDocument doc;
