@@ -22,6 +22,9 @@ namespace modODMenus {
 namespace {
 
 constexpr int pictureColumn = 20;
+// What the window system adds to a measured pop-up item for its check-mark column; it keeps a
+// shortcut clear of its caption.
+constexpr int checkMarkColumn = 19;
 constexpr int pictureSize = 16;
 constexpr int separatorHeight = 9;
 
@@ -166,7 +169,7 @@ public:
         const bool ownShortcut = !t.shortcut.isEmpty() && !item->text.contains(u'\t');
         const QString text = withoutAmpersands(
             ownShortcut ? (t.caption + u"  "_qs + t.shortcut).trimmed() : t.caption);
-        int width = fm.horizontalAdvance(text) + pictureColumn + 2 + 10;
+        int width = fm.horizontalAdvance(text) + pictureColumn + 2 + checkMarkColumn;
         if (!ownShortcut && !t.shortcut.isEmpty())
             width += fm.horizontalAdvance(u"  "_qs);
         if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
