@@ -2,11 +2,11 @@
 
 #include "functions/functioncall.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
-#include "services/rtfescape.h"
 
 #include <QStringList>
 
@@ -47,7 +47,7 @@ public:
     QString textOf(double index) const
     {
         try {
-            return ComBas::rtfEscape(call.text(index));
+            return shownFormulaText(call.text(index));
         } catch (const checked::ArithmeticError&) {
             return rt::cstr(index);
         }
@@ -70,7 +70,7 @@ public:
         const QStringList& texts = call.state().textArgs;
         const double index = std::nearbyint(call.last().item);
         if (index < 0 || index >= texts.size()) return rt::cstr(call.last().item);
-        return ComBas::rtfEscape(texts[qsizetype(index)]);
+        return shownFormulaText(texts[qsizetype(index)]);
     }
 
     // "min" and "max": the first argument (a matrix by its smallest or largest value) and the
