@@ -131,7 +131,8 @@ frmAbf::frmAbf(const MsgQuery& query, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         buttons_[i] = new QPushButton(this);
         buttons_[i]->setFont(buttonFont());
-        buttons_[i]->setAutoDefault(false);
+        // Enter presses the button that has the focus; the default button holds it at first.
+        buttons_[i]->setAutoDefault(true);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { pressButton(i); });
     }
     rTxt_ = new QTextEdit(this);

@@ -116,6 +116,24 @@ TEST_F(MsgDialogTest, DefaultIndexIsClampedAndEscapePressesTheLastButton)
     EXPECT_EQ(dialog.answer(), 1);
 }
 
+TEST_F(MsgDialogTest, EnterPressesTheButtonThatHasTheFocus)
+{
+    // Tab order starts at the default button; Enter answers whichever button the user moved to.
+    struct Case {
+        int buttonsMinus1, defaultIndex, tabs, expected;
+    };
+    for (const Case& c : {Case{1, 0, 1, 1}, Case{1, 1, 1, 0}, Case{2, 0, 2, 2}, Case{2, 1, 0, 1}}) {
+        frmAbf dialog(query(c.buttonsMinus1, c.defaultIndex));
+        open(dialog);
+        dialog.activateWindow();
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog.focusWidget(), dialog.button(c.expected));
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.answer(), c.expected) << c.buttonsMinus1 << ' ' << c.defaultIndex << ' ' << c.tabs;
+    }
+}
+
 TEST_F(MsgDialogTest, CloseBoxAnswersMinusOne)
 {
     frmAbf dialog(query(1, 0));
