@@ -70,8 +70,10 @@ int FormulaCompiler::opPriority(OpCode op)
         return 0;
     case OpCode::Multiply: case OpCode::Divide: case OpCode::IntDivide: case OpCode::Remainder:
         return 1;
-    case OpCode::Power: case OpCode::DecimalExponent: case OpCode::Factorial: case OpCode::Root:
+    case OpCode::Power: case OpCode::Factorial: case OpCode::Root:
         return 2;
+    case OpCode::DecimalExponent:
+        return 4; // "2e3" is one number, also as an exponent or operand: "2^1e1" is 2^10
     default:
         return 3;
     }
