@@ -340,9 +340,8 @@ void DiagramCanvas::pressed(Qt::MouseButton button, QPointF p)
     // A finished box: a press inside zooms to it, any press removes it.
     if (box_.left() < p.x() && p.x() < box_.right() && box_.top() < p.y() &&
         p.y() < box_.bottom()) {
-        model_.pushViewUndo();
-        mousemodes::zoomToBox(model_, surface, box_);
-        model_.redraw();
+        if (mousemodes::zoomToBox(model_, surface, box_))
+            model_.redraw();
     }
     setBox(false, box_);
 }

@@ -59,16 +59,22 @@ bool panView(DiagramModel& model, QSize surface, double dx, double dy)
         return false;
     const QRectF r = plotRect(model.plotArea, surface);
     const qint32 H = surface.height();
-    model.setViewRanges(model.pixelToX(r.left() + dx), model.pixelToX(r.right() + dx),
-                        model.pixelToY(r.bottom() + dy, H), model.pixelToY(r.top() + dy, H));
-    return true;
+    return model.setViewRanges(model.pixelToX(r.left() + dx), model.pixelToX(r.right() + dx),
+                               model.pixelToY(r.bottom() + dy, H),
+                               model.pixelToY(r.top() + dy, H));
 }
 
-void zoomToBox(DiagramModel& model, QSize surface, const QRectF& box)
+bool zoomToBox(DiagramModel& model, QSize surface, const QRectF& box)
 {
     const qint32 H = surface.height();
-    model.setViewRanges(model.pixelToX(box.left()), model.pixelToX(box.left() + box.width()),
-                        model.pixelToY(box.top() + box.height(), H), model.pixelToY(box.top(), H));
+    const std::optional<DiagramModel::View> view = DiagramModel::viewRanges(
+        model.pixelToX(box.left()), model.pixelToX(box.left() + box.width()),
+        model.pixelToY(box.top() + box.height(), H), model.pixelToY(box.top(), H));
+    if (!view)
+        return false;
+    model.pushViewUndo();
+    std::tie(model.xRangeText, model.yRangeText) = *view;
+    return true;
 }
 
 bool inLegendBox(const PixelRect& b, QSize surface, QPointF p)

@@ -38,11 +38,12 @@ struct Crosshair {
 Crosshair crosshairLines(const PixelRect& plotArea, QSize surface, QPointF pointer);
 
 // The view shifted by (dx, dy) pixels: the values at the shifted plot-area edges. False (and
-// the view unchanged) when both are 0.
+// the view unchanged) when both are 0 or the range texts cannot hold the new view.
 bool panView(DiagramModel& model, QSize surface, double dx, double dy);
 
-// The view of a zoom box in pixels.
-void zoomToBox(DiagramModel& model, QSize surface, const QRectF& box);
+// The view of a zoom box in pixels, the previous view pushed for undo; false (nothing pushed
+// or changed) when the range texts cannot hold it.
+bool zoomToBox(DiagramModel& model, QSize surface, const QRectF& box);
 
 // Whether a point lies in a legend box given as insets, edges included.
 bool inLegendBox(const PixelRect& legendBox, QSize surface, QPointF p);

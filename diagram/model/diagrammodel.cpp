@@ -240,15 +240,40 @@ void DiagramModel::zoomAtPoint(double x, double y, double factor, bool inPixels,
     const double yt = pixelToY(plotArea.top, H);
     const double yb = pixelToY(H - plotArea.bottom, H);
     const double hh = (factor * 0.5) * (yt - yb);
+    const std::optional<View> view = viewRanges(x - hw, x + hw, y - hh, y + hh);
+    if (!view)
+        return;
     pushViewUndo();
-    setViewRanges(x - hw, x + hw, y - hh, y + hh);
+    std::tie(xRangeText, yRangeText) = *view;
     redraw();
 }
 
-void DiagramModel::setViewRanges(double xFrom, double xTo, double yFrom, double yTo)
+bool DiagramModel::setViewRanges(double xFrom, double xTo, double yFrom, double yTo)
 {
-    xRangeText = rt::cstr(xFrom) + QLatin1Char(':') + rt::cstr(xTo);
-    yRangeText = rt::cstr(yFrom) + QLatin1Char(':') + rt::cstr(yTo);
+    const std::optional<View> view = viewRanges(xFrom, xTo, yFrom, yTo);
+    if (!view)
+        return false;
+    std::tie(xRangeText, yRangeText) = *view;
+    return true;
+}
+
+std::optional<DiagramModel::View> DiagramModel::viewRanges(double xFrom, double xTo, double yFrom,
+                                                           double yTo)
+{
+    const auto range = [](double from, double to) -> std::optional<QString> {
+        if (!std::isfinite(from) || !std::isfinite(to))
+            return std::nullopt;
+        const QString a = rt::cstr(from);
+        const QString b = rt::cstr(to);
+        if (a == b)
+            return std::nullopt;
+        return a + QLatin1Char(':') + b;
+    };
+    const std::optional<QString> x = range(xFrom, xTo);
+    const std::optional<QString> y = range(yFrom, yTo);
+    if (!x || !y)
+        return std::nullopt;
+    return View(*x, *y);
 }
 
 double DiagramModel::pixelToX(double column) const

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,8 +71,12 @@ public:
     // Centres the view on (x, y) at factor times its visible extent (0 stands for 0.5); the
     // point is in pixels of a surface of that size or in axis values.
     void zoomAtPoint(double x, double y, double factor, bool inPixels, QSize surface);
-    // Sets both range texts to "from:to" pairs, each number at up to 15 digits.
-    void setViewRanges(double xFrom, double xTo, double yFrom, double yTo);
+    // Both range texts as "from:to" pairs, each number at up to 15 digits; none for ranges
+    // that such texts cannot hold: a limit beyond the number range, or both limits of an axis
+    // written alike because the view is finer than 15 digits.
+    static std::optional<View> viewRanges(double xFrom, double xTo, double yFrom, double yTo);
+    // Sets both range texts from viewRanges; false, and the view unchanged, without them.
+    bool setViewRanges(double xFrom, double xTo, double yFrom, double yTo);
     // The axis values of a pixel under the last drawing's transform.
     double pixelToX(double column) const;
     double pixelToY(double row, qint32 surfaceHeight) const;

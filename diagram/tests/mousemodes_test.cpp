@@ -47,4 +47,26 @@ TEST(MouseModes, PanOnALogAxisShiftsInDecades)
     EXPECT_EQ(model.yRangeText, "2:10");
 }
 
+// A box or pan finer than the range texts' 15 digits leaves the view and the undo stack alone.
+TEST(MouseModes, BoxAndPanStopWhereTheRangeTextsCanNoLongerHoldTheView)
+{
+    rt::setLocale(QLocale::c());
+    DiagramModel model(0);
+    model.plotArea = {50, 20, 30, 40};
+    model.xRangeText = "0:10";
+    model.yRangeText = "0:8";
+    model.xOrigin = 1; // 1 .. 1 + 3.2e-15
+    model.xPixelsPerUnit = 1e17;
+    model.yPixelsPerUnit = -30;
+    const QRectF box(100, 100, 20, 20);
+    EXPECT_FALSE(mousemodes::zoomToBox(model, {400, 300}, box));
+    EXPECT_FALSE(mousemodes::panView(model, {400, 300}, 1, 0));
+    EXPECT_EQ(model.xRangeText, "0:10");
+    EXPECT_EQ(model.yRangeText, "0:8");
+    EXPECT_TRUE(model.undoViews().empty());
+    model.xPixelsPerUnit = 32;
+    EXPECT_TRUE(mousemodes::zoomToBox(model, {400, 300}, box));
+    EXPECT_EQ(model.undoViews().size(), 1u);
+}
+
 } // namespace

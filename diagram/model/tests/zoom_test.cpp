@@ -89,6 +89,31 @@ TEST_F(Zoom, UndoKeepsTheLast201ViewsAndTellsTheWindow)
     EXPECT_EQ(view.redraws, redraws + 1);
 }
 
+// A view finer than the range texts' 15 digits, or beyond the number range, is not taken: the
+// view stays, nothing is pushed for undo and nothing redrawn. Before, the collapsed range read
+// as an automatic one and the picture jumped far away from where the user zoomed in.
+TEST_F(Zoom, StopsWhereTheRangeTextsCanNoLongerHoldTheView)
+{
+    struct Case {
+        double xOrigin, xPixelsPerUnit, yPixelsPerUnit, factor;
+    };
+    const Case cases[] = {
+        {1, 1e17, -30, 0.5},     // x 1 .. 1 + 3.2e-15: both halves write as 1
+        {0, 32, -1e-306, 2},     // y grows past the largest number
+        {-1e308, 1e-306, -30, 2} // x likewise, from the lowest one
+    };
+    for (const Case& c : cases) {
+        model.xOrigin = c.xOrigin;
+        model.xPixelsPerUnit = c.xPixelsPerUnit;
+        model.yPixelsPerUnit = c.yPixelsPerUnit;
+        model.zoomAtPoint(200, 140, c.factor, true, surface);
+        EXPECT_EQ(model.xRangeText, "0:10") << c.xPixelsPerUnit;
+        EXPECT_EQ(model.yRangeText, "0:8") << c.yPixelsPerUnit;
+    }
+    EXPECT_TRUE(model.undoViews().empty());
+    EXPECT_EQ(view.redraws, 0);
+}
+
 TEST_F(Zoom, StandardZoomGoesBackToTheDefaults)
 {
     model.xRangeDefault = "-1:1";
