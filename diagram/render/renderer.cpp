@@ -336,10 +336,12 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         m.shownYMax = l.yMax;
         const double W = size.width(), H = size.height();
         painter.fillRect(QRectF(0, 0, W, H), Qt::white);
+        // The margins are measured on the limits as shown: a logarithmic axis that starts at 0
+        // or below shows labels down to a millionth of its top, which need their room.
+        logBounds(m, l);
         const double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
         const PixelRect& a = m.plotArea;
         const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
-        logBounds(m, l);
         m.yOrigin = m.logY ? std::log10(l.yMin) : l.yMin;
         m.xOrigin = m.logX ? std::log10(l.xMin) : l.xMin;
         const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;

@@ -58,6 +58,23 @@ TEST(DiagramLimits, AutomaticAndGivenRanges)
     }
 }
 
+// A logarithmic y axis from 0 shows the labels of a millionth of its top as one that starts
+// there: the left margin gives them the same room instead of cutting them off.
+TEST(DiagramLimits, LogAxisFromZeroGetsTheMarginOfTheRangeItShows)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    const auto leftMargin = [&image](double yFirst) {
+        DiagramModel model(0);
+        addCurve(model, {0, 1}, {yFirst, 1}, CurveType::LogY);
+        model.logY = true;
+        QPainter painter(&image);
+        DiagramRenderer().drawGraph(model, painter, image.size());
+        return model.plotArea.left;
+    };
+    EXPECT_EQ(leftMargin(0), leftMargin(1e-6));
+    EXPECT_GT(leftMargin(0), leftMargin(0.1));
+}
+
 TEST(DiagramLimits, HiddenCurvesDoNotCount)
 {
     DiagramModel model(0);
