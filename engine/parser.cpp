@@ -169,6 +169,8 @@ double CParser::evalPostfix(double& complexPart)
         state.complexResultFlag = true;
     if (isMatrix)
         keepMatrixResult(result, imag);
+    else if (!isSubParsing && state.resultType == 12)
+        state.resultType = 0; // a matrix function inside, a number at the end: "max(transpose(V))"
     if (!isSubParsing)
         state.matrices.endTopLevelEvaluation();
     complexPart = imag;
