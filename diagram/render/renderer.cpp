@@ -145,6 +145,21 @@ void logBounds(const DiagramModel& model, DiagramLimits& l)
         fix(l.xMin, l.xMax);
 }
 
+double measureXSamples(double xMin, double xMax, const TextMeasure& measure, QString& format)
+{
+    const double ox = modMathSpecialFuncs::ord(std::abs(xMax - xMin));
+    const auto xSample = [&](double s, QString& used) {
+        QString t = modPlot::formatAxisNumber(sampleOf(s, ox), false, kSampleFormat, &used,
+                                              false, true);
+        t += t.size() < 3 ? QStringLiteral("______") : QStringLiteral("___");
+        return measure(t).width();
+    };
+    QString g0, g1;
+    const double wX = std::max(xSample(xMin, g0), xSample(xMax, g1));
+    format = widerFormat(g0, g1);
+    return wX;
+}
+
 double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMax, double xMin,
                        const TextMeasure& measure)
 {
@@ -176,16 +191,7 @@ double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMa
     a.top = qint32(rounded(u.top + (model.diagTitle.isEmpty() ? h : 2 * h)));
     a.bottom = qint32(rounded(u.bottom + 1.86 * h + (model.xLabel.isEmpty() ? 0 : 1.5 * h)));
 
-    const double ox = ord(std::abs(xMax - xMin));
-    const auto xSample = [&](double s, QString& used) {
-        QString t = modPlot::formatAxisNumber(sampleOf(s, ox), false, kSampleFormat, &used,
-                                              false, true);
-        t += t.size() < 3 ? QStringLiteral("______") : QStringLiteral("___");
-        return measure(t).width();
-    };
-    QString g0, g1;
-    const double wX = std::max(xSample(xMin, g0), xSample(xMax, g1));
-    model.xTickFormat = widerFormat(g0, g1);
+    const double wX = measureXSamples(xMin, xMax, measure, model.xTickFormat);
     model.readoutFormats = {readoutFormat(xMin, xMax), readoutFormat(yMin, yMax)};
     return wX;
 }
@@ -339,7 +345,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         // The margins are measured on the limits as shown: a logarithmic axis that starts at 0
         // or below shows labels down to a millionth of its top, which need their room.
         logBounds(m, l);
-        const double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
+        double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
         const PixelRect& a = m.plotArea;
         const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
         m.yOrigin = m.logY ? std::log10(l.yMin) : l.yMin;
@@ -352,6 +358,12 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         if (m.squareView) {
             m.xPixelsPerUnit = std::min(std::abs(m.xPixelsPerUnit), std::abs(m.yPixelsPerUnit));
             m.yPixelsPerUnit = -m.xPixelsPerUnit;
+            // Equal scales can stretch the x axis far beyond its limits: its labels are then
+            // measured and formatted on the stretch shown, so that they do not run into each other.
+            const double shownXMax = l.xMin + plotW / m.xPixelsPerUnit;
+            if (!m.logX && std::isfinite(shownXMax) && shownXMax > l.xMax)
+                labelWidth = std::max(labelWidth,
+                                      measureXSamples(l.xMin, shownXMax, measure, m.xTickFormat));
         }
 
         modPlot::AxesInput axes;

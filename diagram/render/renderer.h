@@ -67,6 +67,9 @@ DiagramLimits automaticLimits(const DiagramModel& model);
 DiagramLimits drawingLimits(const DiagramModel& model);
 // The log corrections of the bounds: a bound of 0 or less on a log axis.
 void logBounds(const DiagramModel& model, DiagramLimits& limits);
+// The padded width of the wider x sample label of an axis from xMin to xMax, and the tick
+// format the two samples need.
+double measureXSamples(double xMin, double xMax, const TextMeasure& measure, QString& format);
 // Writes plotArea, the tick and readout formats; returns the padded x sample label width.
 double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMax, double xMin,
                        const TextMeasure& measure);

@@ -75,6 +75,23 @@ TEST(DiagramLimits, LogAxisFromZeroGetsTheMarginOfTheRangeItShows)
     EXPECT_GT(leftMargin(0), leftMargin(0.1));
 }
 
+// Equal scales stretch x from -1..1 to about 1e15 when y spans 1e15: the x labels are formatted
+// and spaced for the numbers shown, not for -1 and 1, so they no longer run into each other.
+TEST(DiagramLimits, SquareViewLabelsTheStretchedXAxis)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    const auto xTickFormat = [&image](bool square) {
+        DiagramModel model(0);
+        addCurve(model, {-1, 1}, {0, 1e15});
+        model.squareView = square;
+        QPainter painter(&image);
+        DiagramRenderer().drawGraph(model, painter, image.size());
+        return model.xTickFormat;
+    };
+    EXPECT_EQ(xTickFormat(false), "0.#########");
+    EXPECT_EQ(xTickFormat(true), "0.#########e+##");
+}
+
 TEST(DiagramLimits, HiddenCurvesDoNotCount)
 {
     DiagramModel model(0);
