@@ -112,7 +112,8 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, bool plain)
             painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - major, pos));
             painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
         }
-        const double value = log ? std::pow(10.0, v) : v;
+        // Summed steps of a wide axis miss 0 by more than the label's own snapping hides.
+        const double value = log ? std::pow(10.0, v) : std::abs(v) < t.step * 1e-9 ? 0 : v;
         const QString label = formatAxisNumber(value, false, format, nullptr, plain, !log);
         if (in.onLabel)
             in.onLabel(xAxis, label, pos);

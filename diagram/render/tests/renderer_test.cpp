@@ -118,6 +118,35 @@ TEST(Axes, TickSteps)
     EXPECT_EQ(modPlot::tickStep(std::nan("")).step, 1);
 }
 
+// On an axis of 1e15 the tick at 0, reached from -2e14 in steps, is off by a few units in the
+// last place (0.0625); its label reads 0 all the same.
+TEST(Axes, TheZeroTickOfAWideAxisReadsZero)
+{
+    QImage image(300, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    modPlot::AxesInput in;
+    in.yMin = -8.501e13;
+    in.yMax = 1.7e15;
+    in.xMin = 0;
+    in.xMax = 1;
+    in.plotArea = {40, 10, 10, 30};
+    in.width = 300;
+    in.height = 340;
+    in.yPixelsPerUnit = -300 / (in.yMax - in.yMin);
+    in.yOrigin = in.yMin;
+    in.xPixelsPerUnit = 250;
+    in.xLabelWidth = 40;
+    in.xTickFormat = in.yTickFormat = "0.#########e+##";
+    QStringList labels;
+    in.onLabel = [&](bool x, const QString& label, double) {
+        if (!x)
+            labels.append(label);
+    };
+    modPlot::drawAxes(painter, in);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front(), "0") << labels.join(' ').toStdString();
+}
+
 TEST(Axes, LogarithmicLabelsAndMinorTicks)
 {
     QImage image(300, 600, QImage::Format_RGB32);
