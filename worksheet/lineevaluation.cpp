@@ -147,7 +147,10 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty()) {
         if (state_.matrices.isDataName(state_.assignTarget))
             state_.matrices.deleteMatrix(state_.assignTarget);
-        state_.userVars.Add(state_.assignTarget, userValueText(value, imagPart),
+        // Binary, octal, hexadecimal and Roman values are read back in their notation.
+        const QString digits = imagPart == 0.0 ? notationText(state_.resultType, value) : QString();
+        state_.userVars.Add(state_.assignTarget,
+                            digits.isEmpty() ? userValueText(value, imagPart) : digits,
                             state_.resultType, QString());
     }
     state_.assignTarget.clear();

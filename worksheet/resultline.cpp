@@ -152,6 +152,19 @@ ResultLine typedLine(const StatementResult& r, const std::optional<double>& valu
 
 }  // namespace
 
+QString notationText(int resultType, const QString& valueText)
+{
+    if (resultType != 1 && resultType != 2 && resultType != 3 && resultType != 5)
+        return {};
+    try {
+        const ResultLine line =
+            typedLine({valueText, 0.0, resultType, {}, {}}, numberOf(valueText));
+        return line.kind == ResultLine::Kind::Line ? line.text : QString();
+    } catch (const checked::ArithmeticError&) {
+        return {};
+    }
+}
+
 ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
                             MatrixTextForm* matrixText)
 {

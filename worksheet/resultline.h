@@ -39,3 +39,8 @@ struct ResultLine {
 // a matrix result then writes no line.
 ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
                             MatrixTextForm* matrixText);
+
+// The text of a result in the notation of its type, for the types read back in that notation
+// (1 binary, 2 octal, 3 hexadecimal, 5 Roman): "FF" for 255 of type 3. Empty for any other
+// type and for a value the notation cannot show.
+QString notationText(int resultType, const QString& valueText);
