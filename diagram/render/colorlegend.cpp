@@ -63,8 +63,10 @@ std::vector<LegendLabel> colorLegendLabels(const ColorTable& table, double heigh
             break;
         if (s < low - o)
             continue;
-        labels.push_back({formatAxisNumber(s, false, QStringLiteral("0.#########e+##"), nullptr,
-                                           false, true),
+        // Summed steps of a wide table miss 0 by more than the label's own snapping hides.
+        const double value = std::abs(s) < step * 1e-9 ? 0 : s;
+        labels.push_back({formatAxisNumber(value, false, QStringLiteral("0.#########e+##"),
+                                           nullptr, false, true),
                           s});
     }
     return labels;

@@ -165,6 +165,9 @@ TEST_F(ColorMaps, LegendLabelsStandOnRoundSteps)
     const modPlot::ColorTable fitted = modPlot::scaleColorTable(standard, -5, 5);
     EXPECT_EQ(texts(fitted, 400, 12),
               (QStringList{"-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4"}));
+    // A table up to 1e22: the label at 0, summed from below, reads 0, not the rounding left over.
+    const modPlot::ColorTable wide = modPlot::scaleColorTable(standard, 0, 1e22);
+    EXPECT_EQ(texts(wide, 400, 13).value(0), "0") << texts(wide, 400, 13).join(' ').toStdString();
     EXPECT_TRUE(texts(standard, 10, 13).isEmpty()); // no room for a label
     EXPECT_TRUE(texts(modPlot::scaleColorTable(standard, 5, -5), 400, 13).isEmpty());
 }
