@@ -17,8 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
-// The main window with large content: opening a worksheet file of 1, 10 and 50 MB, a typed
-// character in a large worksheet and at the end of a long line.
+// The main window with large content: the start-up with an autosave of 1 and 10 MB, opening a
+// worksheet file of 1, 10 and 50 MB, a typed character in a large worksheet and at the end of a
+// long line.
 namespace {
 
 struct Program {
@@ -38,9 +39,17 @@ struct Program {
         ComBas::writeSetting(7, QString());
         modal::setHook([](const modal::Question&) { return std::optional<int>(0); });
         frmZorv::setProgramEnd([] {});
-        window = std::make_unique<frmZorv>();
-        window->load();
-        window->show();
+    }
+
+    // The window that the benchmarks after the start-up share.
+    frmZorv& mainWindow()
+    {
+        if (!window) {
+            window = std::make_unique<frmZorv>();
+            window->load();
+            window->show();
+        }
+        return *window;
     }
 
     std::unique_ptr<QApplication> app;
@@ -74,6 +83,37 @@ void sendKey(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers, cons
     QApplication::sendEvent(&target, &release);
 }
 
+// The start-up of the program with the worksheet kept from last time, an autosave of about
+// megabytes MB, until the window takes the next event with the top of the text shown (counter:
+// the time the layout of the rest then takes).
+void BM_StartWithALargeAutosave(benchmark::State& st)
+{
+    Program& p = program();
+    ComBas::writeSetting(6, QStringLiteral("X"));
+    QFile autosave(p.home.filePath(QStringLiteral("ZORV_TXT.TMP")));
+    autosave.open(QIODevice::WriteOnly);
+    autosave.write(worksheet(int(st.range(0))).toLatin1());
+    autosave.close();
+    for (auto _ : st) {
+        auto window = std::make_unique<frmZorv>();
+        window->load();
+        window->show();
+        QCoreApplication::processEvents();
+        st.PauseTiming();
+        if (!window->txtF()->toPlainText().startsWith(QStringLiteral("area")))
+            st.SkipWithError("not restored");
+        QElapsedTimer rest;
+        rest.start();
+        window->txtF()->document()->documentLayout()->documentSize();
+        st.counters["rest_of_layout_ms"] = double(rest.elapsed());
+        window.reset();
+        st.ResumeTiming();
+    }
+    autosave.remove();
+    ComBas::writeSetting(6, QString());
+}
+BENCHMARK(BM_StartWithALargeAutosave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Opens a worksheet file of about megabytes MB with the editor's Ctrl+O.
 void openWorksheet(Program& p, int megabytes)
 {
@@ -84,7 +124,7 @@ void openWorksheet(Program& p, int megabytes)
         file.write(worksheet(megabytes).toLatin1());
     }
     ComBas::writeSetting(20, path);
-    sendKey(*p.window->txtF(), Qt::Key_O, Qt::ControlModifier);
+    sendKey(*p.mainWindow().txtF(), Qt::Key_O, Qt::ControlModifier);
 }
 
 // The open command with the editor font over the file, until the window takes the next event
@@ -93,7 +133,7 @@ void openWorksheet(Program& p, int megabytes)
 void BM_OpenWorksheetFile(benchmark::State& st)
 {
     Program& p = program();
-    WorksheetEditor& editor = *p.window->txtF();
+    WorksheetEditor& editor = *p.mainWindow().txtF();
     for (auto _ : st) {
         st.PauseTiming();
         editor.setPlainText(QStringLiteral("old"));
@@ -117,7 +157,7 @@ BENCHMARK(BM_OpenWorksheetFile)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMill
 void BM_KeyInALargeWorksheet(benchmark::State& st)
 {
     Program& p = program();
-    WorksheetEditor& editor = *p.window->txtF();
+    WorksheetEditor& editor = *p.mainWindow().txtF();
     openWorksheet(p, int(st.range(0)));
     editor.document()->documentLayout()->documentSize();
     editor.moveCursor(QTextCursor::Start);
@@ -132,7 +172,7 @@ BENCHMARK(BM_KeyInALargeWorksheet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecon
 void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
 {
     Program& p = program();
-    WorksheetEditor& editor = *p.window->txtF();
+    WorksheetEditor& editor = *p.mainWindow().txtF();
     editor.setPlainText(QStringLiteral("1+2\n") + QString(int(st.range(0)), u'x') + u'\n');
     QTextCursor cursor(editor.document()->findBlockByNumber(1));
     cursor.movePosition(QTextCursor::EndOfBlock);

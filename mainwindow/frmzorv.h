@@ -24,6 +24,9 @@
 #include <memory>
 #include <vector>
 
+namespace contentfiles {
+struct OpenHooks;
+}
 namespace frmTip {
 struct UsageFacts;
 }
@@ -279,6 +282,9 @@ private:
     void rehighlightNamesAll(); // every line, and the names it knows from now on
     bool saveContentAs();
     bool openContent(); // a worksheet file in place of the worksheet, in one undo step
+    void showContent(const QString& text); // text in place of the worksheet, built apart
+    // How a document built apart gets the editor's font and its own colouring.
+    contentfiles::OpenHooks contentHooks(WorksheetHighlighter*& colouring);
 
     class DiagramWindows; // the plot commands' way to the diagram windows
     std::unique_ptr<EvalState> state_;

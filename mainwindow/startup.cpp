@@ -192,7 +192,7 @@ void frmZorv::restoreContent()
         const contentfiles::ContentRead example = contentfiles::readContentFile(
             programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
             contentfiles::FileForm::RichText);
-        contentfiles::setContentText(*txtF_, example.ok ? example.text : QString());
+        showContent(example.ok ? example.text : QString());
         if (txtF_->toPlainText().trimmed().isEmpty())
             CMD_Click(2);
         txtF_->moveCursor(QTextCursor::Start);
@@ -213,7 +213,7 @@ void frmZorv::loadAutosave()
     const contentfiles::ContentRead read =
         contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
     if (read.ok)
-        contentfiles::setContentText(*txtF_, read.text);
+        showContent(read.text);
     // A file that was not read whole is kept, so that the next autosave cannot overwrite it.
     if (read.ok && read.partial) {
         showContentMessage(

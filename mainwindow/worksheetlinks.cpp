@@ -89,23 +89,38 @@ void frmZorv::showHelpBarText(const QString& fragment)
     rTxt_->setHtml(ComBas::fragmentDocument(fragment)->toHtml());
 }
 
-bool frmZorv::openContent()
+contentfiles::OpenHooks frmZorv::contentHooks(WorksheetHighlighter*& colouring)
 {
-    // The file comes in as a new document with its own colouring; the editor shows it only
-    // when it is complete. No snapshot is taken on the way, one at the end.
-    WorksheetHighlighter* colouring = nullptr;
     contentfiles::OpenHooks hooks;
     hooks.format = editorTextFormat();
     hooks.prepare = [this, &colouring](QTextDocument& doc) {
         colouring = new WorksheetHighlighter(&doc, {state_.get(), &keywordTables()});
     };
-    hooks.showProgress = [this](const QString& text) {
-        statBar_->setPanelText(QStringLiteral("hint"), text);
-    };
     hooks.replaced = [this, &colouring] {
         highlighter_ = colouring;
         highlightedVars_ = state_->userVars.Count();
         highlightedMatrices_ = state_->matrices.dataNames();
+    };
+    return hooks;
+}
+
+void frmZorv::showContent(const QString& text)
+{
+    WorksheetHighlighter* colouring = nullptr;
+    contentfiles::showContent(*txtF_, text, contentHooks(colouring));
+}
+
+bool frmZorv::openContent()
+{
+    // The file comes in as a new document with its own colouring; the editor shows it only
+    // when it is complete. No snapshot is taken on the way, one at the end.
+    WorksheetHighlighter* colouring = nullptr;
+    contentfiles::OpenHooks hooks = contentHooks(colouring);
+    hooks.showProgress = [this](const QString& text) {
+        statBar_->setPanelText(QStringLiteral("hint"), text);
+    };
+    hooks.replaced = [this, adopt = hooks.replaced] {
+        adopt();
         connectAutosave();
         if (!shutdownRan_)
             autosaveTimer_.start();

@@ -139,6 +139,15 @@ QTextCharFormat textFormat(QTextDocument& doc)
     return first.charFormat();
 }
 
+// The format of the text that replaces the editor's.
+QTextCharFormat newTextFormat(const QTextEdit& editor, const OpenHooks& hooks)
+{
+    QTextCharFormat format = textFormat(*editor.document());
+    if (hooks.format)
+        format.merge(*hooks.format);
+    return format;
+}
+
 void showProgress(const OpenHooks& hooks, const QString& text)
 {
     if (hooks.showProgress)
@@ -165,11 +174,8 @@ std::unique_ptr<QTextDocument> loadInSteps(const QTextEdit& editor, const QStrin
     const EvaluationGuard guard;
     keystate::EscapePoller& escape = keystate::escapePoller();
     bool stopped = false;
-    QTextCharFormat format = textFormat(*editor.document());
-    if (hooks.format)
-        format.merge(*hooks.format);
     std::unique_ptr<QTextDocument> doc = buildDocument(
-        text, format, *editor.document(), hooks.prepare,
+        text, newTextFormat(editor, hooks), *editor.document(), hooks.prepare,
         [&](qint64 done, qint64 total) {
             if (done < total)
                 showProgress(hooks, ComBas::resText(LoadProgress, QString::number(100 * done / total)));
@@ -244,20 +250,6 @@ ContentRead readContentFile(const QString& path, FileForm form)
     return result;
 }
 
-void setContentText(QTextEdit& editor, const QString& text)
-{
-    // In the font and colour of the text it replaces (the editor's), so that applying them
-    // afterwards changes nothing.
-    const QTextCharFormat format = textFormat(*editor.document());
-    QTextCursor cursor(editor.document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    crlf::insert(cursor, text, format);
-    cursor.endEditBlock();
-    crlf::placeCaret(editor, 0);
-}
-
 std::unique_ptr<QTextDocument>
 buildDocument(const QString& text, const QTextCharFormat& format, const QTextDocument& like,
               const std::function<void(QTextDocument&)>& prepare,
@@ -295,6 +287,14 @@ buildDocument(const QString& text, const QTextCharFormat& format, const QTextDoc
             return nullptr;
     }
     return doc;
+}
+
+void showContent(QTextEdit& editor, const QString& text, const OpenHooks& hooks)
+{
+    showDocument(editor,
+                 buildDocument(text, newTextFormat(editor, hooks), *editor.document(),
+                               hooks.prepare, {}),
+                 hooks);
 }
 
 bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,

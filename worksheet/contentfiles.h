@@ -49,10 +49,6 @@ struct ContentRead {
 // fails unless it is the autosave.
 ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByName);
 
-// Replaces the whole text of the editor by text (lines joined by CR LF) in one undo step; the
-// caret goes to the start.
-void setContentText(QTextEdit& editor, const QString& text);
-
 // Builds a document of text (lines joined by CR LF) apart from any editor, in steps of lines: the
 // characters in format, with the default font and options of like. The document gets no layout
 // until an editor shows it. prepare sees it still empty (to attach its colouring, which then
@@ -79,6 +75,10 @@ struct OpenHooks {
     // The editor shows the new document; the old one is deleted right after this.
     std::function<void()> replaced;
 };
+
+// Shows text (lines joined by CR LF) in the editor as a document built apart in one go, as
+// openContent does, with the caret at the start.
+void showContent(QTextEdit& editor, const QString& text, const OpenHooks& hooks);
 
 // The worksheet commands. saveContentAs and openContent ask for the file (starting from the
 // last content file, settings entry 20) and remember it there. A failure names the file and

@@ -1,6 +1,8 @@
 #include "worksheet/highlighter.h"
 
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -153,6 +155,35 @@ QString highlightedRtf(const QString& text, const QString& fontName, int fontSiz
 
 } // namespace highlight
 
+namespace {
+
+// While the lines of a document whose layout has not reached its end yet are coloured again,
+// the layout rests: each recoloured line would lay the document out up to that line again.
+// Afterwards the layout starts again from the top, in steps, as for a new document.
+class LayoutRest {
+public:
+    explicit LayoutRest(QTextDocument& doc) : doc_(doc), page_(doc.pageSize())
+    {
+        resting_ = !page_.isNull() && !doc.isEmpty() && doc.lastBlock().layout()->lineCount() == 0;
+        if (resting_)
+            doc_.setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutRest()
+    {
+        if (resting_)
+            doc_.setPageSize(page_);
+    }
+    LayoutRest(const LayoutRest&) = delete;
+    LayoutRest& operator=(const LayoutRest&) = delete;
+
+private:
+    QTextDocument& doc_;
+    QSizeF page_;
+    bool resting_ = false;
+};
+
+} // namespace
+
 WorksheetHighlighter::WorksheetHighlighter(QTextDocument* document, highlight::KnownNames names)
     : QSyntaxHighlighter(document), names_(names)
 {
@@ -178,6 +209,7 @@ void WorksheetHighlighter::rehighlightNames(const QStringList& names)
 {
     if (names.isEmpty())
         return;
+    const LayoutRest rest(*document());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         if (std::any_of(names.begin(), names.end(), [&text](const QString& name) {
@@ -185,4 +217,10 @@ void WorksheetHighlighter::rehighlightNames(const QStringList& names)
             }))
             rehighlightBlock(block);
     }
+}
+
+void WorksheetHighlighter::rehighlightAll()
+{
+    const LayoutRest rest(*document());
+    rehighlight();
 }

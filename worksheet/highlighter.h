@@ -56,7 +56,7 @@ public:
     WorksheetHighlighter(QTextDocument* document, highlight::KnownNames names);
     void setNames(highlight::KnownNames names) { names_ = names; }
     // Colours every line again (after the known names changed).
-    void rehighlightAll() { rehighlight(); }
+    void rehighlightAll();
     // Colours again only the lines that hold one of the names (letter case ignored): after
     // names became known, the cost follows those lines, not the length of the worksheet.
     void rehighlightNames(const QStringList& names);

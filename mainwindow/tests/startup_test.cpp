@@ -6,10 +6,17 @@
 #include "mainwindow/version.h"
 #include "platform/ui/rtfreader.h"
 #include "services/ui/rtfplain.h"
+#include "worksheet/contentfiles.h"
+#include "worksheet/crlfpositions.h"
+#include "worksheet/highlighter.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QToolBar>
 
@@ -129,6 +136,41 @@ TEST_F(StartupTest, AnAutosaveNotReadWholeIsKeptAsideWithAMessage)
         }
         main.reset();
     }
+}
+
+TEST_F(StartupTest, ALargeAutosaveComesInAsANewDocumentThatStaysColouredAndSaved)
+{
+    QString text = "speed*2\r\n";
+    while (text.size() < contentfiles::kStepCharacters + 1000)
+        text += "r*2 ' a note\r\n 1\r\n";
+    writeFile(home() + "/ZORV_TXT.TMP", text.toLatin1());
+    main = std::make_unique<frmZorv>();
+    const QPointer<QTextDocument> built = main->txtF()->document();
+    main->load();
+    WorksheetEditor& editor = *main->txtF();
+
+    // Shown whole in a document of its own, coloured as it came in, the caret at the start.
+    EXPECT_TRUE(built.isNull());
+    EXPECT_EQ(crlf::text(*editor.document()), text);
+    EXPECT_EQ(editor.textCursor().position(), 0);
+    const QTextBlock note = editor.document()->lastBlock().previous().previous();
+    const auto isComment = [&](const QTextLayout::FormatRange& r) {
+        return r.start == note.text().indexOf('\'') &&
+               r.format.foreground().color() == highlight::colour(highlight::Comment);
+    };
+    const QList<QTextLayout::FormatRange> colours = note.layout()->formats();
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), isComment));
+
+    // Its colouring learns new names, and an edit is saved again.
+    editor.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&editor, "speed := 3");
+    EXPECT_TRUE(main->autosaveTimer().isActive());
+    QTest::keyClick(&editor, Qt::Key_Return);
+    const QList<QTextLayout::FormatRange> known = editor.document()->firstBlock().layout()->formats();
+    EXPECT_TRUE(std::any_of(known.begin(), known.end(), [](const QTextLayout::FormatRange& r) {
+        return r.start == 0 && r.length == 5 &&
+               r.format.foreground().color().rgb() == highlight::colour(highlight::KnownName).rgb();
+    }));
 }
 
 TEST_F(StartupTest, ADamagedSettingsFileStillLoadsAndKeepsTheWorksheet)
