@@ -99,7 +99,8 @@ void ConstantsPage::createControls()
     for (int i = 0; i < 4; ++i) {
         buttons_[i] = new QPushButton(this);
         buttons_[i]->setObjectName(QStringLiteral("cmdB%1").arg(buttonIndex[i]));
-        buttons_[i]->setAutoDefault(false);
+        // Enter presses a button that has the focus; no button is the dialog's default.
+        buttons_[i]->setAutoDefault(true);
     }
     buttons_[3]->setText(ComBas::resText(2703));
     buttons_[3]->setToolTip(ComBas::resText(2704));

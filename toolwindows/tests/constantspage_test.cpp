@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <deque>
 #include <memory>
@@ -178,6 +179,20 @@ TEST_F(ConstantsPageTest, AddRefusesAndChangesNothing)
         EXPECT_EQ(page.txtS(c.field)->palette().color(QPalette::Base), errorColour);
         EXPECT_EQ(dialog->focusWidget(), page.txtS(c.field));
     }
+}
+
+TEST_F(ConstantsPageTest, EnterPressesTheFocusedButtonOnly)
+{
+    ConstantsPage& page = open();
+    enter(page, u"Beschreibung"_qs, u"1"_qs, u"  "_qs);
+    page.cmdB(1)->setFocus();
+    QTest::keyClick(page.cmdB(1), Qt::Key_Return);
+    EXPECT_EQ(messages, QStringList{message(2770)});
+    // Back in a field, Enter presses no button.
+    messages.clear();
+    page.txtS(25)->setFocus();
+    EXPECT_FALSE(page.cmdB(1)->isDefault());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ConstantsPageTest, AddedConstantHoldsTheValueAndServesFormulasAtOnce)
