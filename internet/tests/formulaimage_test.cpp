@@ -1,6 +1,7 @@
 #include "internet/formulaimage.h"
 
 #include "services/paths.h"
+#include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,8 @@ class FormulaImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(folder.filePath(QStringLiteral("files")));
         QDir().mkpath(folder.filePath(QStringLiteral("Temporary")));
-        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("services/picture"), server.base());
+        setServiceAddress(folder, QStringLiteral("picture"), server.base());
         ComBas::helpState().lastFormula.clear();
     }
     static QByteArray png(int width)

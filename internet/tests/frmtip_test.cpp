@@ -3,10 +3,10 @@
 #include "internet/feedback.h"
 #include "math/unitconversion.h"
 #include "platform/core/keystate.h"
-#include "services/desktop.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
+#include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -34,26 +33,13 @@ QString plain(int id)
     return ComBas::rtfToPlain(ComBas::resText(id));
 }
 
-class RecordingDesktop : public ComBas::Desktop {
-public:
-    int showBox(const ComBas::SystemBox& box) override { return box.defaultAnswer; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
-
 // A program folder whose relay is the local server, a usage source with fixed facts, and a hook
 // that records the form's messages.
 class TipForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(folder.filePath(QStringLiteral("files")));
-        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("services/relay"), server.base());
+        setServiceAddress(folder, QStringLiteral("relay"), server.base());
         ComBas::setDesktop(&desktop);
         frmTip::setUsageSource([this] { return facts; });
         ComBas::writeSetting(66, QStringLiteral("old@x.org") + ComBas::fieldSep + "kept");

@@ -1,12 +1,11 @@
 #include "internet/mailrelay.h"
 
 #include "internet/http.h"
-#include "services/desktop.h"
+#include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -21,24 +20,11 @@ QString onTheWire(const QString& pathAndQuery)
                                    .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
 }
 
-class RecordingDesktop : public ComBas::Desktop {
-public:
-    int showBox(const ComBas::SystemBox& box) override { return box.defaultAnswer; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
-
 class MailRelay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(folder.filePath(QStringLiteral("files")));
-        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("services/relay"), server.base());
+        setServiceAddress(folder, QStringLiteral("relay"), server.base());
         ComBas::setDesktop(&desktop);
     }
     void TearDown() override { ComBas::setDesktop(nullptr); }

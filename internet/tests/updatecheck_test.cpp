@@ -6,11 +6,11 @@
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/rtfplain.h"
+#include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,7 @@ protected:
     }
     void setService(const QString& base)
     {
-        QSettings ini(folder.filePath(QStringLiteral("files/services.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("services/update"), base);
+        setServiceAddress(folder, QStringLiteral("update"), base);
     }
     // Runs the check, answering every question with yes/OK but question 3705 with No.
     std::vector<modal::Question> check(bool silent)
