@@ -2,7 +2,6 @@
 
 #include "diagram/model/diagrammodel.h"
 
-#include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
@@ -31,13 +30,7 @@ void writeSmallSettingsField(int field, const QString& value)
 
 double numberField(const QString& record, int index, double fallback)
 {
-    const QString text = ComBas::recField(index, record);
-    try {
-        if (rt::isNumeric(text, ComBas::sysDecimal()))
-            return rt::cdbl(text, ComBas::sysDecimal());
-    } catch (const checked::ArithmeticError&) {
-    }
-    return fallback;
+    return ComBas::recNumber(index, record, fallback);
 }
 
 ViewTicks readViewTicks(const QString& record)

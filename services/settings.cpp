@@ -404,6 +404,17 @@ QString recField(int index, const QString& record, bool numeric, bool set,
     return field.replace(sysOtherDecimal(), sysDecimal());
 }
 
+double recNumber(int index, const QString& record, double fallback)
+{
+    const QString text = recField(index, record);
+    try {
+        if (rt::isNumeric(text, sysDecimal()))
+            return rt::cdbl(text, sysDecimal());
+    } catch (const checked::ArithmeticError&) {
+    }
+    return fallback;
+}
+
 FontSetting fontFromSetting(const QString& record, FontSetting font)
 {
     if (record.isEmpty())

@@ -37,6 +37,9 @@ QString compactAppPath(const QString& text);
 QString recField(int index, const QString& record, bool numeric = false, bool set = false,
                  const QString& newValue = {}, const QString& delimiter = fieldSep,
                  double defaultValue = 0.0);
+// Field index of a fieldSep record read as a number (either decimal sign); fallback when it is
+// missing, not a number or out of range.
+double recNumber(int index, const QString& record, double fallback = 0.0);
 
 // The font of a font record (settings entry 48): eight fields joined by fieldSep.
 struct FontSetting {

@@ -52,13 +52,7 @@ const char* const kButtonKeys[10] = {"open", "save", "clear", nullptr, "cut",
 
 double field(const QString& record, int index)
 {
-    const QString text = ComBas::recField(index, record);
-    try {
-        if (rt::isNumeric(text, ComBas::sysDecimal()))
-            return std::clamp(rt::cdbl(text, ComBas::sysDecimal()), -60000.0, 60000.0);
-    } catch (const checked::ArithmeticError&) {
-    }
-    return 0;
+    return std::clamp(ComBas::recNumber(index, record), -60000.0, 60000.0);
 }
 
 // The text box takes its shortcut keys from the window: none of them acts on a press, so that

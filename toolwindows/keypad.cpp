@@ -1,8 +1,6 @@
 #include "toolwindows/keypad.h"
 
 #include "engine/userconsts.h"
-#include "platform/core/checked.h"
-#include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
@@ -40,13 +38,7 @@ constexpr double kMinInnerWidth = 4 * kScrollWidth, kMinInnerHeight = 3 * kBarHe
 
 double field(const QString& record, int index)
 {
-    const QString text = ComBas::recField(index, record);
-    try {
-        if (rt::isNumeric(text, ComBas::sysDecimal()))
-            return std::clamp(rt::cdbl(text, ComBas::sysDecimal()), -60000.0, 60000.0);
-    } catch (const checked::ArithmeticError&) {
-    }
-    return 0; // missing or unreadable
+    return std::clamp(ComBas::recNumber(index, record), -60000.0, 60000.0); // missing: 0
 }
 
 QString twipsText(double twips)

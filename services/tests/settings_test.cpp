@@ -205,6 +205,18 @@ TEST(RecField, ReadsAndReplacesFields)
     EXPECT_EQ(ComBas::recField(2, "0;1;2", false, false, {}, ";"), "2");
 }
 
+TEST(RecField, NumbersFallBackWhenMissingUnreadableOrOutOfRange)
+{
+    ComBas::setSysDecimal(u',');
+    const QString record = "12,5" + fieldSep + "abc" + fieldSep + "1e999" + fieldSep + "-3";
+    EXPECT_EQ(ComBas::recNumber(0, record), 12.5);
+    EXPECT_EQ(ComBas::recNumber(1, record, 7), 7);
+    EXPECT_EQ(ComBas::recNumber(2, record, 7), 7);
+    EXPECT_EQ(ComBas::recNumber(3, record), -3);
+    EXPECT_EQ(ComBas::recNumber(9, record, -1), -1);
+    ComBas::setSysDecimal(u'.');
+}
+
 TEST(RecField, NumericFieldsReadWithTheSystemSeparator)
 {
     ComBas::setSysDecimal(u',');
