@@ -1,5 +1,6 @@
-// The special functions that iterate: the integrating distribution functions, the real-order
-// Bessel functions in their different regimes, and the hypergeometric functions.
+// The special functions that iterate: the distribution functions of the normal and Student
+// families per call (centre and far tail), the real-order Bessel functions in their different
+// regimes, and the hypergeometric functions.
 
 #include "math/besselrealorder.h"
 #include "math/distributions.h"
@@ -9,19 +10,23 @@
 
 namespace {
 
+// dist_norm(x / 10; 0; 1)
 void NormalDistribution(benchmark::State& state)
 {
+    const double x = double(state.range(0)) / 10.0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(modMathStatistics::normalDist(0.7, 0, 1, false));
+        benchmark::DoNotOptimize(modMathStatistics::normalDist(x, 0, 1, false));
 }
-BENCHMARK(NormalDistribution);
+BENCHMARK(NormalDistribution)->Arg(7)->Arg(-300);
 
+// dist_stud(1.3; n)
 void StudentDistribution(benchmark::State& state)
 {
+    const double n = double(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(modMathStatistics::studentDist(1.3, 5, false));
+        benchmark::DoNotOptimize(modMathStatistics::studentDist(1.3, n, false));
 }
-BENCHMARK(StudentDistribution);
+BENCHMARK(StudentDistribution)->Arg(5)->Arg(1000);
 
 void BesselJRealOrder(benchmark::State& state)
 {

@@ -66,10 +66,9 @@ double wholeOrder(double n, double x, double kind)
         const int whole = rt::clng(n);
         return alglibCall([whole, x] { return alglib::besselyn(whole, x); });
     }
-    if (n == 0) return alglibCall([x] { return alglib::besselj0(x); });
-    if (n == 1) return alglibCall([x] { return alglib::besselj1(x); });
-    const int whole = rt::clng(n);
-    return alglibCall([whole, x] { return alglib::besseljn(whole, x); });
+    rt::clng(n); // a whole number within range
+    // The library's J_n holds about 7 digits for large x; the J of real order keeps them all.
+    return besselJRealOrder(n, x);
 }
 
 double bessel(FunctionCall& call, int code)

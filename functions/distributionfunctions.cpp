@@ -1,6 +1,5 @@
 #include "functions/families.h"
 #include "functions/functioncall.h"
-#include "functions/integrationdisplay.h"
 
 #include "engine/evalstate.h"
 #include "math/distributions.h"
@@ -25,16 +24,6 @@ template <size_t N> std::array<double, N> arguments(FunctionCall& call)
     for (size_t k = N - 1; k-- > 0;)
         a[k] = call.popNumber();
     return a;
-}
-
-template <class F> double integrated(FunctionCall& call, bool density, F f)
-{
-    if (density) return f(nullptr);
-    IntegrationDisplay display(call.state());
-    modMathNumerical::Integration info;
-    const double v = f(&info);
-    display.showRemark(info);
-    return v;
 }
 
 double value(FunctionCall& call, int family, bool d)
@@ -74,15 +63,11 @@ double value(FunctionCall& call, int family, bool d)
     }
     case Norm: {
         const auto a = arguments<3>(call);
-        return integrated(call, d, [&](modMathNumerical::Integration* info) {
-            return normalDist(a[0], a[1], a[2], d, info);
-        });
+        return normalDist(a[0], a[1], a[2], d);
     }
     case Lnorm: {
         const auto a = arguments<3>(call);
-        return integrated(call, d, [&](modMathNumerical::Integration* info) {
-            return logNormalDist(a[0], a[1], a[2], d, info);
-        });
+        return logNormalDist(a[0], a[1], a[2], d);
     }
     case Wei: {
         const auto a = arguments<3>(call);
@@ -102,9 +87,7 @@ double value(FunctionCall& call, int family, bool d)
     }
     case Stud: {
         const auto a = arguments<2>(call);
-        return integrated(call, d, [&](modMathNumerical::Integration* info) {
-            return studentDist(a[0], a[1], d, info);
-        });
+        return studentDist(a[0], a[1], d);
     }
     case Mises: {
         const auto a = arguments<3>(call);

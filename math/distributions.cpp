@@ -1,7 +1,7 @@
 #include "math/distributions.h"
 
-#include "math/adaptiveintegration.h"
 #include "math/alglibcall.h"
+#include "math/errorfunctions.h"
 #include "math/factorials.h"
 #include "math/mathfailure.h"
 #include "math/seriesfunctions.h"
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 
 namespace modMathStatistics {
 
@@ -22,12 +23,13 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 6.28318530717958;
 constexpr int kLogFormCount = 200;
 constexpr double kPoissonLogFrom = 10.0;
-constexpr double kFarLeft = -1e10;
 constexpr double kNearZero = 1e-10;
-constexpr int kNormalDigits = 12;
-constexpr int kLogNormalDigits = 10;
-constexpr int kStudentDigits = 8;
 constexpr int kPollEvery = 4096;
+constexpr int kErfcDigits = 16;
+// 1/sqrt(2) as the double nearest to it and the rest; 2/sqrt(pi).
+constexpr double kSqrtHalf = 0.7071067811865476;
+constexpr double kSqrtHalfLow = -4.8336466567264567e-17;
+constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 
 double roundCount(double v)
 {
@@ -64,17 +66,118 @@ double sumTerms(double from, double last, const std::function<double(double)>& t
     return checked::finite(sum);
 }
 
-// The integral of f from a to b as the distribution functions need it: Escape cancels.
-double integrate(const std::function<double(double)>& f, double a, double b, int digits,
-                 modMathNumerical::Integration* info)
+struct LogPair {
+    double hi;
+    double lo;
+};
+
+// The rounding error of d = a - b as computed (exact in the sum d + error).
+double differenceError(double a, double b)
 {
-    modMathNumerical::IntegrationHooks hooks;
-    hooks.escapePressed = [] { return keystate::escapePoller().escapePressed(); };
-    const modMathNumerical::Integration r =
-        modMathNumerical::adaptiveSimpson(f, a, b, digits, hooks);
-    if (info) *info = r;
-    if (r.canceled) throw CalculationCanceled();
-    return r.value;
+    const double d = a - b;
+    const double bPart = d - a;
+    const double aPart = d - bPart;
+    return (a - aPart) - (b + bPart);
+}
+
+// (d + dLow) / sigma as hi + lo.
+void standardized(double d, double dLow, double sigma, double& hi, double& lo)
+{
+    hi = d / sigma;
+    lo = std::isfinite(hi) ? (std::fma(-hi, sigma, d) + dLow) / sigma : 0.0;
+}
+
+// The standard normal distribution function at z = zHi + zLo: erfc(-z / sqrt 2) / 2. In the
+// lower tail erfc turns a relative error e of its argument t into 2 t^2 e, so the rounding of
+// t = -z / sqrt 2 enters as the first-order term of erfc's slope.
+double normalCdf(double zHi, double zLo)
+{
+    if (std::isinf(zHi)) return zHi > 0.0 ? 1.0 : 0.0;
+    const double tHi = -zHi * kSqrtHalf;
+    const double tLo = std::fma(-zHi, kSqrtHalf, -tHi) - zHi * kSqrtHalfLow - zLo * kSqrtHalf;
+    const double slope = kTwoOverSqrtPi * std::exp(-tHi * tHi);
+    return 0.5 * (erf(tHi, true, kErfcDigits) - tLo * slope);
+}
+
+// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors.
+LogPair log1pOfSquareOver(double x, double n)
+{
+    const double sq = x * x;
+    const double sqLow = std::isfinite(sq) ? std::fma(x, x, -sq) : 0.0;
+    const double u = sq / n;
+    const double uLow = std::isfinite(u) ? (std::fma(-u, n, sq) + sqLow) / n : 0.0;
+    const double l = std::log1p(u);
+    return {l, std::isfinite(l) ? uLow / (1.0 + u) : 0.0};
+}
+
+// e^(c (l.hi + l.lo) + d), with the rounding of the product and the sum carried to the end: in
+// a far tail the exponent is hundreds, and its last bit decides the 14th digit.
+double expOfProduct(double c, LogPair l, double d = 0.0)
+{
+    const double p = c * l.hi;
+    if (!std::isfinite(p)) return p < 0.0 ? 0.0 : checked::finite(p);
+    const double pLow = std::fma(c, l.hi, -p) + c * l.lo;
+    const double e = p + d;
+    const double eLow = differenceError(p, -d) + pLow;
+    return std::exp(e) * (1.0 + eLow);
+}
+
+// Gamma(a + 1/2) / Gamma(a): the quotient of the gammas where both are in range, else its
+// asymptotic series (the next term is below 1e-18 from a = 170 on).
+double gammaHalfRatio(double a)
+{
+    if (a <= 170.0) return std::tgamma(a + 0.5) / std::tgamma(a);
+    const double r = 1.0 / a;
+    const double series =
+        1.0 + r * (-1.0 / 8 + r * (1.0 / 128 + r * (5.0 / 1024 + r * (-21.0 / 32768 +
+                                                                   r * (-399.0 / 262144)))));
+    return std::sqrt(a) * series;
+}
+
+// The continued fraction of the incomplete beta function I_x(a, b) (modified Lentz), which
+// converges fast for x < (a + 1) / (a + b + 2).
+double betaFraction(double a, double b, double x)
+{
+    constexpr double kTiny = 1e-300;
+    constexpr double kEpsilon = 1e-16;
+    constexpr int kCap = 1000000;
+    const auto guard = [](double v) { return std::fabs(v) < kTiny ? kTiny : v; };
+    double c = 1.0;
+    double d = 1.0 / guard(1.0 - (a + b) * x / (a + 1.0));
+    double h = d;
+    for (int m = 1; m <= kCap; ++m) {
+        if (m % kPollEvery == 0) throwIfEscapePressed();
+        const double m2 = 2.0 * m;
+        double aa = m * (b - m) * x / ((a - 1.0 + m2) * (a + m2));
+        d = 1.0 / guard(1.0 + aa * d);
+        c = guard(1.0 + aa / c);
+        h *= d * c;
+        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + 1.0 + m2));
+        d = 1.0 / guard(1.0 + aa * d);
+        c = guard(1.0 + aa / c);
+        const double step = d * c;
+        h *= step;
+        if (std::fabs(step - 1.0) < kEpsilon) return h;
+    }
+    throw MathFailure(MathText::SeriesDiverges);
+}
+
+// P(T < -t) for t > 0 and n degrees of freedom: I_w(n/2, 1/2) / 2 with w = n / (n + t^2) and
+// 1 - w = t^2 / (n + t^2) each formed directly, so that neither loses its digits near 1. The
+// factor w^(n/2) (1 - w)^(1/2) / B(n/2, 1/2) goes through logarithms.
+double studentLowerTail(double t, double n)
+{
+    const double a = n / 2.0;
+    const LogPair lnW = log1pOfSquareOver(t, n); // -ln w
+    const double lnY = -std::log1p(n / (t * t)); // ln(1 - w)
+    const double front = expOfProduct(-a, lnW, 0.5 * lnY) * gammaHalfRatio(a) /
+                         std::sqrt(std::numbers::pi);
+    if (front == 0.0) return 0.0;
+    const double w = n / (n + t * t);
+    const double y = t * t / (n + t * t);
+    // t^2 > n / (n + 2) is the range where the fraction of I_w(a, 1/2) converges fast.
+    if (t * t * (n + 2.0) > n) return 0.5 * front * betaFraction(a, 0.5, w) / a;
+    return 0.5 - 0.5 * front * betaFraction(0.5, a, y) / 0.5;
 }
 
 } // namespace
@@ -168,7 +271,8 @@ double exponentialDist(double x, double a, bool isDensity)
 {
     if (x <= 0.0) return 0.0;
     const double e = checked::exp(-a * x);
-    return isDensity ? checked::finite(a * e) : 1.0 - e;
+    // 1 - e^-ax without the cancellation of the lower tail.
+    return isDensity ? checked::finite(a * e) : -std::expm1(-a * x);
 }
 
 double erlangDist(double x, double lambda, double n, bool isDensity)
@@ -180,76 +284,72 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
         const double top = checked::pow(lambda, n) * checked::pow(x, n - 1.0) * e;
         return checked::divide(checked::finite(top), checked::finite(factorial(n - 1.0)));
     }
+    if (n < 1.0) return 1.0; // no term to subtract
+    // 1 - e^-lx (sum of (lx)^k / k! below n) is the regularized incomplete gamma P(n, lx), which
+    // keeps the digits that the difference loses in the lower tail.
     const double lx = lambda * x;
-    const double s = sumTerms(0.0, n - 1.0, [lx](double k) {
-        return checked::divide(checked::pow(lx, k), checked::finite(factorial(k)));
-    });
-    return 1.0 - checked::finite(e * s);
+    return alglibCall([n, lx] { return alglib::incompletegamma(n, lx); });
 }
 
-double normalDist(double x, double mu, double sigma, bool isDensity,
-                  modMathNumerical::Integration* info)
+double normalDist(double x, double mu, double sigma, bool isDensity)
 {
-    if (info) *info = {};
-    if (info) info->iterations = 0;
     if (sigma == 0.0) sigma = 1.0;
     if (isDensity) {
         const double z = (x - mu) / sigma;
         return checked::divide(checked::exp(-z * z / 2.0), sqrtTwoPi() * sigma);
     }
-    const double v = integrate(
-        [mu, sigma](double t) {
-            const double z = (t - mu) / sigma;
-            return std::exp(-0.5 * z * z);
-        },
-        kFarLeft, x, kNormalDigits, info);
-    return checked::divide(v, sqrtTwoPi() * sigma);
+    double hi = 0.0, lo = 0.0;
+    standardized(x - mu, differenceError(x, mu), std::fabs(sigma), hi, lo);
+    return std::copysign(1.0, sigma) * normalCdf(hi, lo);
 }
 
-double logNormalDist(double x, double mu, double sigma, bool isDensity,
-                     modMathNumerical::Integration* info)
+double logNormalDist(double x, double mu, double sigma, bool isDensity)
 {
-    if (info) *info = {};
-    if (info) info->iterations = 0;
     if (sigma == 0.0) sigma = 1.0;
-    if (x == 0.0) x = kNearZero;
-    if (x < 0.0) return 0.0;
-    const auto shape = [mu, sigma](double t) {
-        const double z = (checked::log(t) - mu) / sigma;
-        return checked::divide(std::exp(-0.5 * z * z), t);
-    };
-    if (isDensity) return checked::divide(shape(x), sqrtTwoPi() * sigma);
-    const double v = integrate(shape, kNearZero, x, kLogNormalDigits, info);
-    return checked::divide(v, sqrtTwoPi() * sigma);
+    if (isDensity) {
+        if (x == 0.0) x = kNearZero;
+        if (x < 0.0) return 0.0;
+        const double z = (checked::log(x) - mu) / sigma;
+        return checked::divide(checked::divide(std::exp(-0.5 * z * z), x), sqrtTwoPi() * sigma);
+    }
+    if (x <= 0.0) return 0.0;
+    // ln x = l + lLow: x e^-l - 1 is the part of ln x that rounding took from l.
+    const double l = std::log(x);
+    const double back = std::exp(-l);
+    const double lLow = std::isfinite(back) ? std::fma(x, back, -1.0) : 0.0;
+    const double d = l - mu;
+    double hi = 0.0, lo = 0.0;
+    standardized(d, differenceError(l, mu) + lLow, std::fabs(sigma), hi, lo);
+    return std::copysign(1.0, sigma) * normalCdf(hi, lo);
 }
 
-double studentDist(double x, double n, bool isDensity, modMathNumerical::Integration* info)
+double studentDist(double x, double n, bool isDensity)
 {
-    if (info) *info = {};
-    if (info) info->iterations = 0;
-    // Gamma((n + 1) / 2) / Gamma(n / 2), through the logarithms where the gammas are large.
-    double ratio = 0.0;
-    if (n > 0.0)
-        ratio = checked::exp(std::lgamma((n + 1.0) / 2.0) - std::lgamma(n / 2.0));
-    else
-        ratio = checked::divide(modMathSpecialFuncs::gamma((n + 1.0) / 2.0, 8),
-                                modMathSpecialFuncs::gamma(n / 2.0, 8));
-    const double norm = checked::divide(ratio, checked::sqrt(n * kPi));
-    const double exponent = -(n + 1.0) / 2.0;
-    const auto shape = [n, exponent](double t) {
-        return checked::pow(1.0 + checked::divide(t * t, n), exponent);
-    };
-    if (isDensity) return checked::finite(norm * shape(x));
-    const double v = integrate(shape, kFarLeft, x, kStudentDigits, info);
-    return checked::finite(norm * v);
+    if (isDensity) {
+        if (n > 0.0) {
+            const double a = n / 2.0;
+            const double norm = gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
+            return checked::finite(norm * expOfProduct(-(n + 1.0) / 2.0, log1pOfSquareOver(x, n)));
+        }
+        const double ratio = checked::divide(modMathSpecialFuncs::gamma((n + 1.0) / 2.0, 8),
+                                             modMathSpecialFuncs::gamma(n / 2.0, 8));
+        const double norm = checked::divide(ratio, checked::sqrt(n * kPi));
+        return checked::finite(norm * checked::pow(1.0 + checked::divide(x * x, n),
+                                                   -(n + 1.0) / 2.0));
+    }
+    if (!(n > 0.0)) throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+    if (x == 0.0) return 0.5;
+    const double tail = studentLowerTail(std::fabs(x), n);
+    return x < 0.0 ? tail : 1.0 - tail;
 }
 
 double weibullDist(double x, double a, double b, bool isDensity)
 {
     if (x <= 0.0) return 0.0;
-    const double e = checked::exp(-a * checked::pow(x, b));
+    const double axb = a * checked::pow(x, b);
+    const double e = checked::exp(-axb);
     if (isDensity) return checked::finite(a * b * checked::pow(x, b - 1.0) * e);
-    return 1.0 - e;
+    return -std::expm1(-axb);
 }
 
 double laplaceDist(double x, double mu, double sigma, bool isDensity)
@@ -267,7 +367,10 @@ double breitWignerDist(double x, double x0, double sigma, bool isDensity)
         const double d = x - x0;
         return checked::finite(checked::divide(1.0, d * d + sigma * sigma) * (sigma / kPi));
     }
-    return 0.5 + std::atan(checked::divide(x - x0, sigma)) / kPi;
+    const double u = checked::divide(x - x0, sigma);
+    // Far below x0 the sum 1/2 + atan(u)/pi cancels: there it is -atan(1/u)/pi.
+    if (u < -1.0) return -std::atan(1.0 / u) / kPi;
+    return 0.5 + std::atan(u) / kPi;
 }
 
 double kumaraswamyDist(double x, double a, double b, bool isDensity)
@@ -275,6 +378,8 @@ double kumaraswamyDist(double x, double a, double b, bool isDensity)
     const double xa = checked::pow(x, a);
     if (isDensity)
         return checked::finite(a * b * checked::pow(x, a - 1.0) * checked::pow(1.0 - xa, b - 1.0));
+    // 1 - (1 - x^a)^b without the cancellation for small x^a.
+    if (xa >= 0.0 && xa < 1.0) return -std::expm1(b * std::log1p(-xa));
     return 1.0 - checked::pow(1.0 - xa, b);
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "math/adaptiveintegration.h"
-
 // Probability densities and distribution functions of eighteen families. Counts are rounded to
 // whole numbers (ties to even). A discrete distribution function F(x) is the probability of a
 // value strictly below the rounded x; a continuous one the probability of a value not above x.
-// Overflow, division by zero and steps without a real result throw checked::ArithmeticError;
-// the integrating families throw MathFailure at the node cap and CalculationCanceled on Escape.
+// Overflow, division by zero and steps without a real result throw checked::ArithmeticError.
+// The continuous distribution functions keep their relative accuracy in both tails.
 namespace modMathStatistics {
 
 double binomialDist(double x, double n, double p, bool isDensity);
@@ -18,14 +16,13 @@ double poissonDist(double x, double lambda, bool isDensity);
 double uniformDist(double x, double a, double b, bool isDensity);
 double exponentialDist(double x, double a, bool isDensity);
 double erlangDist(double x, double lambda, double n, bool isDensity);
-// The three below integrate their density for the distribution function; info (when given)
-// receives the integration's node count and digits, 0 iterations when no integral was needed.
-double normalDist(double x, double mu, double sigma, bool isDensity,
-                  modMathNumerical::Integration* info = nullptr);
-double logNormalDist(double x, double mu, double sigma, bool isDensity,
-                     modMathNumerical::Integration* info = nullptr);
-double studentDist(double x, double n, bool isDensity,
-                   modMathNumerical::Integration* info = nullptr);
+// Normal and log-normal through erfc; a negative sigma gives -F(x) of |sigma|. The log-normal
+// distribution function is 0 for x <= 0.
+double normalDist(double x, double mu, double sigma, bool isDensity);
+double logNormalDist(double x, double mu, double sigma, bool isDensity);
+// Student's t with n degrees of freedom through the regularized incomplete beta function; the
+// distribution function refuses n <= 0 (invalid argument).
+double studentDist(double x, double n, bool isDensity);
 double weibullDist(double x, double a, double b, bool isDensity);
 double laplaceDist(double x, double mu, double sigma, bool isDensity);
 double breitWignerDist(double x, double x0, double sigma, bool isDensity);

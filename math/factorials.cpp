@@ -1,5 +1,6 @@
 #include "math/factorials.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,10 @@ constexpr double kE = 2.71828182845905;
 constexpr double kStirlingFrom = 10000.0;
 constexpr double kProductLimit = 150.0;
 constexpr double kInvalidLog = -1e150;
+// A coefficient within the double range has min(k, n - k) below this; larger ones overflow.
+constexpr double kProductTerms = 1100.0;
+// From here on ln Gamma(m) is replaced by Stirling's series (its next term is below 1e-30).
+constexpr double kStirlingSeriesFrom = 1000.0;
 
 double roundHalfEven(double x)
 {
@@ -21,6 +26,21 @@ double roundHalfEven(double x)
 bool invalidPair(double n, double k)
 {
     return k > n || k < 0.0 || n < 0.0;
+}
+
+// ln Gamma(b + k) - ln Gamma(b) for b >= kStirlingSeriesFrom and whole k >= 0, from the
+// difference of Stirling's series: (b + k - 1/2) ln(1 + k/b) + k (ln b - 1) + the difference of
+// the corrections. No term cancels when k is small against b, as the difference of two
+// ln Gamma values of size b ln b does.
+double logGammaRise(double b, double k)
+{
+    const auto correction = [](double m) {
+        const double r = 1.0 / m;
+        const double r2 = r * r;
+        return r * (1.0 / 12 + r2 * (-1.0 / 360 + r2 * (1.0 / 1260 + r2 * (-1.0 / 1680))));
+    };
+    return (b + k - 0.5) * std::log1p(k / b) + k * (std::log(b) - 1.0) + correction(b + k) -
+           correction(b);
 }
 
 } // namespace
@@ -56,8 +76,14 @@ double bincoeff(double n, double k)
     k = roundHalfEven(k);
     n = roundHalfEven(n);
     if (invalidPair(n, k)) return 0.0;
-    if (n > kProductLimit) return std::exp(lfac(n) - lfac(k) - lfac(n - k));
-    return factorial(n) / factorial(k) / factorial(n - k);
+    k = std::min(k, n - k);
+    if (k >= kProductTerms) return std::numeric_limits<double>::infinity();
+    // (n - k + 1) / 1 * (n - k + 2) / 2 * ...: each partial product is a binomial coefficient,
+    // exact while it stays below 2^53.
+    double c = 1.0;
+    for (double j = 1.0; j <= k && std::isfinite(c); j += 1.0)
+        c = c * (n - k + j) / j;
+    return c;
 }
 
 double lbincoeff(double n, double k)
@@ -65,6 +91,14 @@ double lbincoeff(double n, double k)
     k = roundHalfEven(k);
     n = roundHalfEven(n);
     if (invalidPair(n, k)) return kInvalidLog;
+    k = std::min(k, n - k);
+    if (k < kProductTerms) {
+        const double c = bincoeff(n, k);
+        if (std::isfinite(c)) return std::log(c);
+    }
+    // ln n! - ln (n - k)! - ln k!, the first difference without cancellation.
+    const double b = n - k + 1.0;
+    if (b >= kStirlingSeriesFrom) return logGammaRise(b, k) - lfac(k);
     return lfac(n) - lfac(k) - lfac(n - k);
 }
 

@@ -12,9 +12,11 @@ double factorial(double n);
 double doubleFactorial(double n);
 // ln n! as ln Gamma(n + 1) of the rounded n; 0 below 2.
 double lfac(double n);
-// The binomial coefficient of n over k; 0 when k > n or either is negative.
+// The binomial coefficient of n over k as the product of min(k, n - k) quotients, exact while
+// it stays below 2^53; 0 when k > n or either is negative; +infinity beyond the double range.
 double bincoeff(double n, double k);
-// ln of the binomial coefficient; -1E+150 when k > n or either is negative.
+// ln of the binomial coefficient, without cancellation for any n (also where the coefficient
+// leaves the double range); -1E+150 when k > n or either is negative.
 double lbincoeff(double n, double k);
 
 } // namespace modMathStatistics

@@ -1,7 +1,9 @@
 #include "math/seriesfunctions.h"
 
 #include "math/alglibcall.h"
+#include "math/besselrealorder.h"
 #include "math/factorials.h"
+#include "math/mathfailure.h"
 #include "platform/core/checked.h"
 
 #include <libalglib/specialfunctions.h>
@@ -120,27 +122,11 @@ double dawson(double x)
     return alglibCall([x] { return alglib::dawsonintegral(x); });
 }
 
-double BesselJ(double x, double& n, int digits)
+double BesselJ(double x, double& n, [[maybe_unused]] int digits)
 {
-    using modMathStatistics::factorial;
     n = std::nearbyint(n);
-    // J_-n = (-1)^n J_n: the series below holds for n >= 0 only.
-    const double order = std::fabs(n);
-    const double sign = n < 0 && std::fmod(order, 2.0) != 0.0 ? -1.0 : 1.0;
-    const double h = x / 2.0;
-    double sum = 0.0;
-    double r = 0.0;
-    double k = 0.0;
-    for (double last = 50.0;; last += 10.0) {
-        for (; k <= last; k += 1.0) {
-            const double term =
-                checked::pow(h, 2.0 * k + order) / factorial(k) / factorial(k + order);
-            sum = checked::finite(std::fmod(k, 2.0) == 0.0 ? sum + term : sum - term);
-        }
-        const double previous = r;
-        r = sum;
-        if (agreesToDigits(r, previous, digits) || last > kTermIndexCap) return sign * r;
-    }
+    // The accurate J of real order: its power series alone cancels from x = 10 on.
+    return algLibSpecialFuncs::besselJRealOrder(n, x);
 }
 
 double zeta(double s, [[maybe_unused]] int digits)
@@ -151,17 +137,21 @@ double zeta(double s, [[maybe_unused]] int digits)
 
 double LaguerreG(double x, double n, double l)
 {
-    using modMathStatistics::factorial;
-    const double f = factorial(n + l);
-    // From m = 171 on m! is beyond the range and every term vanishes or is skipped.
-    const double last = std::min(std::nearbyint(n), 170.0);
-    double sum = 0.0;
-    for (double m = 0.0; m <= last; m += 1.0) {
-        const double term =
-            std::pow(-x, m) * f / (factorial(n - m) * factorial(m + l) * factorial(m));
-        if (std::isfinite(term) && std::isfinite(sum + term)) sum += term;
+    const double last = std::nearbyint(n);
+    if (last < 0.0) return 0.0; // an empty sum
+    // The three-term recurrence in n, which holds for every real l (the finite sum with
+    // (n + l)! would need Gamma for a fractional l, and cancels for large x):
+    // (k + 1) L_k+1 = (2k + 1 + l - x) L_k - (k + l) L_k-1.
+    double previous = 1.0;
+    double current = 1.0 + l - x;
+    if (last == 0.0) return previous;
+    for (double k = 1.0; k < last; k += 1.0) {
+        if (std::fmod(k, 4096.0) == 0.0) throwIfEscapePressed();
+        const double next = ((2.0 * k + 1.0 + l - x) * current - (k + l) * previous) / (k + 1.0);
+        previous = current;
+        current = checked::finite(next);
     }
-    return sum;
+    return checked::finite(current);
 }
 
 // sin(pi * t), exactly 0 at whole t.

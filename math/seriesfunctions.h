@@ -22,17 +22,16 @@ double beta(double a, double b);
 double psi(double x);
 double dawson(double x);
 
-// J_n(x) by its power series for n rounded to a whole number (n is rounded in place), summed
-// in blocks until two blocks agree to digits significant digits. Large |x| loses digits to
-// cancellation or overflows.
+// J_n(x) for n rounded to a whole number (n is rounded in place), with the full accuracy of
+// the J of real order for every x; digits is not used.
 double BesselJ(double x, double& n, int digits);
 
 // Riemann's zeta function for every real s but the pole s = 1 (a division by zero), to
 // double precision; digits is not used. Values beyond the double range overflow.
 double zeta(double s, int digits);
 
-// The generalised Laguerre polynomial L_n^(l)(x) as its finite sum; a term that leaves the
-// double range is skipped.
+// The generalised Laguerre polynomial L_n^(l)(x) of the rounded n for every real l, by the
+// recurrence in n; 0 for a negative n. A value beyond the double range fails as an overflow.
 double LaguerreG(double x, double n, double l);
 
 // sin(pi * t) with the full-precision pi, exactly 0 at whole t.

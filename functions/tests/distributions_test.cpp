@@ -15,15 +15,15 @@ TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
     } cases[] = {
         {"dens_bin(2;4;0.5)", 0.375, 1e-15},
         {"dens_bin(3;3;1)", 1, 0},
-        {"dist_norm(1.5;1.5;2)", 0.5, 1e-8},
-        {"dist_stud(0;3)", 0.5, 1e-6},
+        {"dist_norm(1.5;1.5;2)", 0.5, 0},
+        {"dist_stud(0;3)", 0.5, 0},
         {"dens_norm(0;0;1)", 1 / std::sqrt(2 * pi), 1e-14},
         {"dist_pois(1;2.5)", std::exp(-2.5), 1e-16},
         {"dens_pois(3;0)", 0, 0},
         {"dens_mises(1;1;0)", 1 / (2 * pi), 1e-14},
         {"dens_simpson(2;1;5;2)", 0.5, 1e-16},
-        {"dist_norm(0+5i;0;1)", 0.5, 1e-8}, // only the last argument is examined
-        {"dist_lnorm(1;0;1)", 0.5, 1e-8},
+        {"dist_norm(0+5i;0;1)", 0.5, 0}, // only the last argument is examined
+        {"dist_lnorm(1;0;1)", 0.5, 0},
         {"dens_mb(1;1)", std::sqrt(2 / pi) * std::exp(-0.5), 1e-15},
         {"dist_exp(1;2)", 1 - std::exp(-2.0), 1e-15},
     };
@@ -50,16 +50,6 @@ TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall)
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "DENS_POIS", "11;0"));
 }
 
-TEST_F(DistributionsTest, EscapeCancelsAnIntegratingDistribution)
-{
-    keystate::ScriptedEscapePoller poller;
-    poller.pressAt(10);
-    keystate::setEscapePoller(&poller);
-    call("DIST_NORM", {num(0), num(0), num(1)});
-    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
-    EXPECT_EQ(stack.Count(), 0);
-}
-
 class RecordedProgress : public ProgressDisplay {
 public:
     void showProgress(const QString& text, int percentMode, bool reset) override
@@ -69,28 +59,19 @@ public:
     QStringList calls;
 };
 
-TEST_F(DistributionsTest, IntegratingDistributionsShowProgressAndTheirRemark)
+TEST_F(DistributionsTest, ClosedFormsAnswerAtOnceWithoutProgressOrRemark)
 {
     RecordedProgress progress;
     state.progress = &progress;
-    keystate::ManualClock clock(5000);
-    keystate::setClock(&clock);
-    call("DIST_NORM", {num(0), num(0), num(1)});
-    ASSERT_EQ(progress.calls.size(), 2);
-    EXPECT_EQ(progress.calls[0], "Evaluate integral (method: adaptive integration)|1|0");
-    EXPECT_TRUE(progress.calls[1].startsWith("> Adaptive Integration: "));
-    EXPECT_TRUE(progress.calls[1].endsWith(
-        " iterations; rel. accurancy: 12 digits; calc. time:   0.0 sec|0|1"));
-    EXPECT_EQ(state.busyLevel, 0);
-
-    // Inside a longer computation there is no remark; a density integrates nothing.
-    progress.calls.clear();
-    state.busyLevel = 1;
-    call("DIST_STUD", {num(0), num(3)});
-    call("DENS_STUD", {num(0), num(3)});
-    EXPECT_EQ(progress.calls, QStringList{"Evaluate integral (method: adaptive integration)|1|0"});
-    EXPECT_EQ(state.busyLevel, 1);
-    keystate::setClock(nullptr);
+    keystate::ScriptedEscapePoller poller;
+    poller.pressAt(1);
+    keystate::setEscapePoller(&poller);
+    EXPECT_NEAR(call("DIST_NORM", {num(8), num(0), num(1)}).item, 0.9999999999999994, 2e-16);
+    EXPECT_NEAR(call("DIST_STUD", {num(9), num(30)}).item, 0.99999999975, 1e-11);
+    EXPECT_NEAR(call("DIST_LNORM", {num(1e6), num(0), num(1)}).item, 1, 1e-16);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(progress.calls, QStringList());
+    keystate::setEscapePoller(nullptr);
     state.progress = nullptr;
 }
 

@@ -3,10 +3,10 @@
 #include "math/mathfailure.h"
 #include "math/tests/mathreference.h"
 #include "platform/core/checked.h"
-#include "platform/core/keystate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace modMathStatistics;
@@ -74,22 +74,53 @@ TEST(Distributions, ClosedFormsAndSums)
         EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.what;
 }
 
-TEST(Distributions, IntegratedFunctionsMatchTheReferences)
+// Relative agreement with the 30-digit reference where the value is a normal double; in the
+// subnormal range the spacing of the doubles is the limit.
+void expectReference(double value, const MathReference& r, double relative)
+{
+    const double allowed = std::max(relative * std::fabs(r.value), 8e-323);
+    EXPECT_NEAR(value, r.value, allowed) << r.routine << "(" << r.a << "; " << r.b << "; " << r.c
+                                         << ")";
+}
+
+TEST(Distributions, ContinuousFunctionsMatchTheReferencesInBothTails)
 {
     for (const MathReference& r : referencesOf("normalDist"))
-        EXPECT_NEAR(normalDist(r.a, r.b, r.c, false), r.value, 1e-8) << r.a;
+        expectReference(normalDist(r.a, r.b, r.c, false), r, 1e-13);
     for (const MathReference& r : referencesOf("logNormalDist"))
-        EXPECT_NEAR(logNormalDist(r.a, r.b, r.c, false), r.value, 1e-8) << r.a;
+        expectReference(logNormalDist(r.a, r.b, r.c, false), r, 1e-13);
+    // From a million degrees of freedom on the continued fraction holds about 11 digits.
     for (const MathReference& r : referencesOf("studentDist"))
-        EXPECT_NEAR(studentDist(r.a, r.b, false), r.value, 1e-6) << r.a << " " << r.b;
+        expectReference(studentDist(r.a, r.b, false), r, r.b < 1e4 ? 1e-13 : 5e-11);
     for (const MathReference& r : referencesOf("studentDens"))
-        EXPECT_NEAR(studentDist(r.a, r.b, true), r.value, 1e-14 * r.value) << r.a << " " << r.b;
-    modMathNumerical::Integration info;
-    EXPECT_NEAR(normalDist(3, 3, 2, false, &info), 0.5, 1e-8);
-    EXPECT_GT(info.iterations, 20);
-    EXPECT_EQ(info.digits, 12);
-    for (double x : {0.5, 2.0})
-        EXPECT_NEAR(studentDist(-x, 4, false), 1 - studentDist(x, 4, false), 1e-6) << x;
+        expectReference(studentDist(r.a, r.b, true), r, 1e-13);
+    for (const MathReference& r : referencesOf("exponentialDist"))
+        expectReference(exponentialDist(r.a, r.b, false), r, 1e-14);
+    for (const MathReference& r : referencesOf("weibullDist"))
+        expectReference(weibullDist(r.a, r.b, r.c, false), r, 1e-14);
+    for (const MathReference& r : referencesOf("kumaraswamyDist"))
+        expectReference(kumaraswamyDist(r.a, r.b, r.c, false), r, 1e-14);
+    for (const MathReference& r : referencesOf("breitWignerDist"))
+        expectReference(breitWignerDist(r.a, r.b, r.c, false), r, 1e-14);
+    for (const MathReference& r : referencesOf("erlangDist"))
+        expectReference(erlangDist(r.a, r.b, r.c, false), r, 1e-13);
+}
+
+TEST(Distributions, SymmetryAndTheGuardsOfTheClosedForms)
+{
+    for (double x : {0.5, 2.0, 9.0})
+        EXPECT_NEAR(studentDist(-x, 4, false), 1 - studentDist(x, 4, false), 1e-16) << x;
+    EXPECT_EQ(studentDist(0, 3, false), 0.5);
+    EXPECT_EQ(normalDist(3, 3, 2, false), 0.5);
+    EXPECT_EQ(normalDist(0.4, 0, 0, false), normalDist(0.4, 0, 1, false)); // sigma 0 counts as 1
+    EXPECT_EQ(normalDist(0.4, 0, -1, false), -normalDist(0.4, 0, 1, false));
+    EXPECT_EQ(normalDist(1e308, -1e308, 1, false), 1.0);
+    EXPECT_EQ(normalDist(-1e308, 1e308, 1, false), 0.0);
+    EXPECT_EQ(logNormalDist(0, 0, 1, false), 0.0);
+    EXPECT_EQ(logNormalDist(5e-324, 0, 1, false), 0.0);
+    EXPECT_EQ(erlangDist(2, 1, 0, false), 1.0);
+    EXPECT_THROW(studentDist(1, 0, false), checked::ArithmeticError);
+    EXPECT_THROW(studentDist(1, -2, false), checked::ArithmeticError);
 }
 
 TEST(Distributions, FailuresTravelToTheCaller)
@@ -107,15 +138,6 @@ TEST(Distributions, FailuresTravelToTheCaller)
     EXPECT_NE(kindOf([] { hypergeomDist(1, 1, 1, 3, true); }), -1); // sample beyond population
     EXPECT_EQ(kindOf([] { simpsonDist(1, 1, 3, 1, true); }), int(Kind::Overflow)); // 0/0
     EXPECT_EQ(kindOf([] { betaDens(-0.5, 0.5, 2); }), int(Kind::InvalidArgument));
-}
-
-TEST(Distributions, EscapeCancelsAnIntegral)
-{
-    keystate::ScriptedEscapePoller poller;
-    poller.pressAt(3);
-    keystate::setEscapePoller(&poller);
-    EXPECT_THROW(normalDist(0, 0, 1, false), CalculationCanceled);
-    keystate::setEscapePoller(nullptr);
 }
 
 } // namespace

@@ -54,14 +54,14 @@ TEST(Factorials, BinomialCoefficients)
     EXPECT_EQ(lbincoeff(3, 5), -1e150);
     EXPECT_NEAR(lbincoeff(10, 3), std::log(120.0), 1e-14);
 
-    // Up to 150 a quotient of products, beyond that e^(lfac sums): the exponential turns the
-    // absolute error of the logarithms (about 1e-16 of ln n!) into a relative one.
-    for (const MathReference& r : referencesOf("bincoeff")) {
-        const double bound = r.a <= 150 ? 1e-15 : 1e-12;
-        EXPECT_NEAR(bincoeff(r.a, r.b), r.value, bound * r.value) << r.a << ";" << r.b;
-    }
+    // A product of at most a few hundred quotients, each rounded once; for n up to 1e15.
+    for (const MathReference& r : referencesOf("bincoeff"))
+        EXPECT_NEAR(bincoeff(r.a, r.b), r.value, 1e-13 * r.value) << r.a << ";" << r.b;
+    EXPECT_EQ(bincoeff(60, 30), 118264581564861424.0); // beyond 2^53 still the nearest double
+    EXPECT_EQ(bincoeff(50, 25), 126410606437752.0);    // below 2^53 exact
     for (const MathReference& r : referencesOf("lbincoeff"))
-        EXPECT_NEAR(lbincoeff(r.a, r.b), r.value, 2e-12) << r.a << ";" << r.b;
+        EXPECT_NEAR(lbincoeff(r.a, r.b), r.value, 1e-14 * std::max(1.0, std::fabs(r.value)))
+            << r.a << ";" << r.b;
 }
 
 } // namespace

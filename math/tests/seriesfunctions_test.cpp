@@ -116,11 +116,13 @@ TEST(BesselSeries, IntegerOrders)
     order = 2.5;
     EXPECT_EQ(BesselJ(2, order, 8), j2);
     EXPECT_EQ(order, 2.0);
-    // Up to x = 10 the cancellation of the alternating series costs up to 3e-13; a negative
-    // order follows J_-n = (-1)^n J_n.
+    // Far beyond the range of the power series too (x up to 1e4; near a zero the error is
+    // absolute); a negative order follows
+    // J_-n = (-1)^n J_n, a negative x J_n(-x) = (-1)^n J_n(x).
     for (const MathReference& r : referencesOf("BesselJ")) {
         double k = r.b;
-        EXPECT_NEAR(BesselJ(r.a, k, 8), r.value, 3e-13) << r.a << ";" << r.b;
+        EXPECT_NEAR(BesselJ(r.a, k, 8), r.value, 1e-12 * std::fabs(r.value) + 1e-15)
+            << r.a << ";" << r.b;
     }
 }
 
@@ -131,12 +133,14 @@ TEST(Laguerre, GeneralisedPolynomials)
         EXPECT_NEAR(LaguerreG(x, 1, 2), 1 + 2 - x, 1e-15) << x;
         EXPECT_NEAR(LaguerreG(x, 2, 0), (x * x - 4 * x + 2) / 2, 1e-15) << x;
     }
-    // The alternating sum loses up to 3 digits to cancellation for x = 7.5 and n = 9.
+    // Fractional and negative l; 1 + l - x is the first degree for every l.
+    EXPECT_EQ(LaguerreG(1, 1, 0.5), 0.5);
+    EXPECT_EQ(LaguerreG(2, 1, -3), -4.0);
+    EXPECT_EQ(LaguerreG(2, -1, 0.5), 0.0);
     for (const MathReference& r : referencesOf("LaguerreG"))
-        EXPECT_NEAR(LaguerreG(r.a, r.b, r.c), r.value, 2e-12 * std::max(1.0, std::fabs(r.value)))
+        EXPECT_NEAR(LaguerreG(r.a, r.b, r.c), r.value, 1e-13 * std::max(1.0, std::fabs(r.value)))
             << r.a << ";" << r.b << ";" << r.c;
-    // Terms beyond the double range are skipped, and the loop ends early.
-    EXPECT_EQ(LaguerreG(1, 1e9, 0), 0.0);
+    EXPECT_THROW(LaguerreG(1e5, 200, 0), checked::ArithmeticError); // about 1e1000 / 200!
 }
 
 } // namespace

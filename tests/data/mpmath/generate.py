@@ -5,6 +5,7 @@ Writes C++ initializer lists that the unit tests include:
   elementary.inc  {"NAME", x, value}             the built-in names in radians
   special.inc     {"name", a, b, c, value}       the routines of the math modules
   special4.inc    {"name", a, b, c, d, value}    the routines of four arguments
+  complex.inc     {"NAME", x, y, re, im}         the complex inverse functions of x + iy
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
@@ -13,7 +14,7 @@ function at that exact binary value. Run from any folder: python3 generate.py
 import os
 
 import mpmath
-from mpmath import mp, mpf
+from mpmath import mp, mpc, mpf
 
 mp.dps = 40
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -21,6 +22,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def arg(x):
     return repr(float(x))
+
+
+def value(v):
+    # A value below half the least subnormal reads back as 0; write it so.
+    return "0.0" if v != 0 and abs(v) < mpf(2) ** -1075 else mp.nstr(v, 30)
 
 
 def spread(values):
@@ -69,7 +75,11 @@ GAMMA_ARGS = spread([-170.5, -20.3, -3.5, -0.5, 1e-300, 1e-8, 0.5, 1.0, 2.5, 5.0
 LFAC_ARGS = spread([0, 1, 2, 3, 10, 20, 150, 151, 170, 171, 1000, 9999, 10000, 12345, 1e6, 1e10,
                     1e100])
 BINCOEFF_ARGS = [(5, 2), (10, 3), (20, 10), (60, 30), (100, 50), (150, 75), (151, 75), (200, 100),
-                 (340, 136), (500, 17), (1000, 500), (1020, 510)]
+                 (340, 136), (500, 17), (1000, 500), (1020, 510), (10000, 3), (12345, 100),
+                 (1e6, 5), (1e10, 2), (1e10, 9999999998), (1e15, 2), (1e15, 3), (1e15, 20)]
+# Beyond the double range of the coefficient: its logarithm only.
+LBINCOEFF_ARGS = [(1e300, 2), (1e300, 1e300), (1e15, 1e4), (1e15, 5e14), (1e10, 5e9), (1e6, 3e5),
+                  (3000, 1500), (1e20, 1000)]
 ERF_ARGS = spread([-30.0, -5.5, -2.5, -1.0, -1e-10, 1e-300, 1e-10, 0.1, 0.5, 1.0, 1.5, 2.0, 2.5,
                    3.0, 3.5, 4.0, 5.0, 6.0, 10.0, 26.0, 27.0])
 ZETA_ARGS = spread([-171.5, -60.5, -31.0, -10.5, -3.5, -1.0, -0.5, -1e-10, 0.0, 1e-10, 0.25, 0.5,
@@ -77,13 +87,41 @@ ZETA_ARGS = spread([-171.5, -60.5, -31.0, -10.5, -3.5, -1.0, -0.5, -1e-10, 0.0, 
 BETA_ARGS = [(0.5, 0.5), (1.0, 2.0), (2.5, 3.5), (10.0, 0.1), (30.0, 40.0), (-0.5, 0.25)]
 PSI_ARGS = spread([-10.5, -0.5, 1e-8, 0.5, 1.0, 2.0, 10.0, 1e6])
 DAWSON_ARGS = spread([-5.0, -1.0, 1e-8, 0.5, 0.9241388730, 2.0, 10.0, 1e4])
-BESSEL_ARGS = [(x, n) for x in (0.1, 1.0, 2.5, 5.0, 10.0) for n in (0, 1, 2, 5, -3)]
-LAGUERRE_ARGS = [(x, n, l) for x in (0.0, 0.5, 2.0, 7.5) for n in (0, 1, 2, 5, 9) for l in (0, 1, 3)]
+BESSEL_ARGS = [(x, n) for x in (0.1, 1.0, 2.5, 5.0, 10.0) for n in (0, 1, 2, 5, -3)] + \
+              [(x, n) for x in (-7.5, 17.0, 30.0, 40.0, 50.0, 60.0, 150.0, 1e4)
+               for n in (0, 1, 2, 10, 35, -3)]
+# Whole and fractional orders l, negative ones too.
+LAGUERRE_ARGS = [(x, n, l) for x in (0.0, 0.5, 2.0, 7.5) for n in (0, 1, 2, 5, 9)
+                 for l in (0, 1, 3)] + \
+                [(x, n, l) for x in (0.0, 1.0, 2.5, 30.0) for n in (1, 5, 12, 40)
+                 for l in (0.5, -0.5, 2.5, -3.0, -7.25, 20.0)]
+# The whole double range of the distribution functions: both tails down to the subnormal range.
+TAILS = spread([-38.0, -37.5, -37.0, -30.0, -20.0, -12.5, -8.0, -5.0, -2.0, -1.0, -0.3, -1e-9,
+                0.0, 1e-9, 0.3, 1.0, 2.0, 5.0, 8.0, 9.0, 12.5, 20.0, 38.0])
 NORMAL_ARGS = [(-3.0, 0.0, 1.0), (-1.0, 0.0, 1.0), (0.0, 0.0, 1.0), (0.7, 0.0, 1.0),
-               (2.5, 0.0, 1.0), (6.0, 0.0, 1.0), (10.0, 3.0, 2.5), (-4.0, 1.0, 0.5)]
+               (2.5, 0.0, 1.0), (6.0, 0.0, 1.0), (10.0, 3.0, 2.5), (-4.0, 1.0, 0.5)] + \
+              [(x, 0.0, 1.0) for x in TAILS] + \
+              [(x, 2.5, 0.3) for x in spread([-9.0, 0.1, 2.4, 5.0, 13.5])] + \
+              [(x, -1e3, 25.0) for x in spread([-1900.0, -1000.0, -999.9, 0.0])]
 LOGNORMAL_ARGS = [(0.1, 0.0, 1.0), (1.0, 0.0, 1.0), (2.0, 0.0, 1.0), (5.0, 1.0, 0.5),
-                  (30.0, 2.0, 1.5)]
-STUDENT_ARGS = [(x, n) for n in (1.0, 2.0, 3.0, 7.5, 30.0) for x in (-4.0, -0.5, 0.0, 1.0, 3.0)]
+                  (30.0, 2.0, 1.5)] + \
+                 [(float(mp.exp(z)), 0.0, 1.0) for z in TAILS] + \
+                 [(1e6, 0.0, 1.0), (1e-20, 0.0, 1.0), (1e-20, 0.0, 30.0), (1e-10, 3.0, 2.0),
+                  (1e300, 5.0, 20.0), (0.999999, 0.0, 1.0)]
+STUDENT_ARGS = [(x, n) for n in (1.0, 2.0, 3.0, 7.5, 30.0) for x in (-4.0, -0.5, 0.0, 1.0, 3.0)] + \
+               [(x, n) for n in (1.0, 3.0, 4.5, 30.0, 1e3, 1e6) for x in TAILS] + \
+               [(9.0, 30.0), (-1e20, 2.0), (1e10, 5.0), (-1e300, 3.0), (-0.1, 1e10)]
+# The families with closed forms that 1 - e^... would cancel in the lower tail.
+EXPONENTIAL_ARGS = [(x, a) for x, a in ((1e-12, 2.0), (1e-5, 3.0), (0.5, 1.0), (3.0, 2.0),
+                                        (30.0, 1.0))]
+WEIBULL_ARGS = [(1e-8, 0.5, 2.0), (1e-3, 2.0, 1.5), (0.7, 1.0, 3.0), (2.0, 0.5, 2.0),
+                (3.0, 1.5, 0.5)]
+KUMARASWAMY_ARGS = [(1e-6, 2.0, 3.0), (0.01, 0.5, 1.5), (0.5, 2.0, 3.0), (0.9, 4.0, 0.3),
+                    (0.999, 2.0, 2.0)]
+BREIT_WIGNER_ARGS = [(-1e12, 0.0, 1.0), (-1e6, 2.0, 0.5), (-3.0, 0.0, 1.0), (0.4, 0.0, 1.0),
+                     (25.0, 1.0, 2.0), (1e9, 0.0, 1.0)]
+ERLANG_ARGS = [(1e-5, 1.0, 3.0), (0.01, 2.0, 5.0), (1.5, 2.0, 1.0), (2.0, 1.5, 4.0),
+               (40.0, 1.0, 10.0), (1e3, 1.0, 1e3), (0.5, 3.0, 60.0)]
 HYP2F1_ARGS = [(1.0, 1.0, 2.0, 0.5), (0.5, 0.5, 1.5, 0.25), (1.5, 2.5, 3.7, -0.8),
                (0.3, 0.7, 2.1, 0.95), (0.5, 0.5, 2.0, 0.95), (1.0, 2.0, 3.0, 0.97),
                (1.0, 1.5, 2.0, 0.93), (2.5, 1.5, 3.0, 0.9), (-3.0, 2.0, 1.5, 0.7),
@@ -122,6 +160,7 @@ LIBRARY_CALLS = (
     [("Airy", x, t, 0) for x in (-6.0, -1.0, 0.0, 0.5, 4.0) for t in (1, 2, 3, 4)] +
     [("bessel", x, n, k) for x in (0.5, 3.0, 25.0) for n in (0, 1, 4) for k in (1, 2, 4)] +
     [("bessel", x, n, 3) for x in (0.5, 3.0, 25.0) for n in (0, 1)] +
+    [("bessel", x, n, 1) for x in (-9.5, 38.0, 50.0, 60.0, 400.0) for n in (2, 3, 10, 35)] +
     [("hermite", x, n, 1) for x in (-1.3, 0.5, 2.0) for n in (0, 3, 12)] +
     [("legendre", x, n, 1) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12)] +
     [("chebyshev", x, n, t) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12) for t in (1, 2)] +
@@ -198,6 +237,12 @@ def hyp2f1(a, b, c, x):
     return mp.hyp2f1(mpf(a), mpf(b), mpf(c), mpf(x))
 
 
+def log_binomial(n, k):
+    # Enough digits that n - k keeps its value for n up to 1e300.
+    with mp.workdps(400):
+        return +mp.log(mp.binomial(mpf(n), mpf(k)))
+
+
 def dawson(x):
     return mp.sqrt(mp.pi) / 2 * mp.exp(-x * x) * mp.erfi(x)
 
@@ -207,7 +252,7 @@ def special_rows():
     rows += [("gamma", x, 0, 0, mp.gamma(mpf(x))) for x in GAMMA_ARGS]
     rows += [("lfac", x, 0, 0, mp.loggamma(mpf(x) + 1)) for x in LFAC_ARGS]
     rows += [("bincoeff", n, k, 0, mp.binomial(n, k)) for n, k in BINCOEFF_ARGS]
-    rows += [("lbincoeff", n, k, 0, mp.log(mp.binomial(n, k))) for n, k in BINCOEFF_ARGS]
+    rows += [("lbincoeff", n, k, 0, log_binomial(n, k)) for n, k in BINCOEFF_ARGS + LBINCOEFF_ARGS]
     rows += [("erf", x, 0, 0, mp.erf(mpf(x))) for x in ERF_ARGS]
     rows += [("erfc", x, 0, 0, mp.erfc(mpf(x))) for x in ERF_ARGS]
     rows += [("zeta", s, 0, 0, mp.zeta(mpf(s))) for s in ZETA_ARGS]
@@ -220,7 +265,18 @@ def special_rows():
     rows += [("logNormalDist", x, m, s, mp.ncdf(mp.log(mpf(x)), mpf(m), mpf(s)))
              for x, m, s in LOGNORMAL_ARGS]
     rows += [("studentDist", x, n, 0, student_cdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
-    rows += [("studentDens", x, n, 0, student_pdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS]
+    rows += [("studentDens", x, n, 0, student_pdf(mpf(x), mpf(n))) for x, n in STUDENT_ARGS
+             if n < 1e6 and abs(x) < 1e6]
+    rows += [("exponentialDist", x, a, 0, -mp.expm1(-mpf(a) * mpf(x)))
+             for x, a in EXPONENTIAL_ARGS]
+    rows += [("weibullDist", x, a, b, -mp.expm1(-mpf(a) * mpf(x) ** mpf(b)))
+             for x, a, b in WEIBULL_ARGS]
+    rows += [("kumaraswamyDist", x, a, b, 1 - (1 - mpf(x) ** mpf(a)) ** mpf(b))
+             for x, a, b in KUMARASWAMY_ARGS]
+    rows += [("breitWignerDist", x, x0, s, mpf(1) / 2 + mp.atan((mpf(x) - x0) / s) / mp.pi)
+             for x, x0, s in BREIT_WIGNER_ARGS]
+    rows += [("erlangDist", x, lam, n, mp.gammainc(n, 0, mpf(lam) * mpf(x), regularized=True))
+             for x, lam, n in ERLANG_ARGS]
     rows += [("hypergeometric1F1", a, b, x, mp.hyp1f1(mpf(a), mpf(b), mpf(x)))
              for a, b, x in HYP1F1_ARGS]
     rows += [("besselJRealOrder", v, x, 0, mp.besselj(mpf(v), mpf(x))) for v, x in BESSEL_REAL_J]
@@ -238,6 +294,46 @@ def four_argument_rows():
     return rows
 
 
+# The complex inverse functions on a grid of moduli from 1e-8 to 1e8 in all four quadrants,
+# arguments near the axes among them, and on the axes (the cuts take the values mpmath gives,
+# continuous with the quadrant counter-clockwise of them).
+COMPLEX_INVERSE = {
+    "ARCSIN": mp.asin, "ARCCOS": mp.acos, "ARCTAN": mp.atan, "ARCSEC": mp.asec,
+    "ARCCOSEC": mp.acsc, "ARCCOT": lambda z: mp.atan(1 / z), "ARSINH": mp.asinh,
+    "ARCOSH": mp.acosh, "ARTANH": mp.atanh, "ARSECH": mp.asech, "ARCOSECH": mp.acsch,
+    "ARCOTH": mp.acoth,
+}
+
+
+def complex_grid():
+    points = []
+    for r in (1e-8, 1e-4, 0.3, 0.999, 1.0, 1.7, 1e4, 1e8):
+        for t in (5e-9, 0.4, 1.1, 1.5707963):
+            a, b = float(mpf(r) * mp.cos(t)), float(mpf(r) * mp.sin(t))
+            points += [(a, b), (-a, b), (-a, -b), (a, -b)]
+    points += [(-1e8, 0.5), (-1e5, 1.0), (-1e8, 1.0), (1e-7, -1e-7), (-0.5, 1e8), (-1e-7, -1e-7),
+               (1.0, 1e-9), (-1.0, -1e-9), (1e-9, 1.0), (0.5, 1e-300), (1e300, 1e300)]
+    for v in (0.5, 1.0, 2.0, 1e8):
+        points += [(v, 0.0), (-v, 0.0), (0.0, v), (0.0, -v)]
+    return points
+
+
+def complex_rows():
+    rows = []
+    for name, fn in COMPLEX_INVERSE.items():
+        for x, y in complex_grid():
+            z = mpc(x, y)
+            try:
+                with mp.workdps(700):  # parts far below the modulus keep their digits
+                    w = fn(z)
+            except (ZeroDivisionError, ValueError):
+                continue
+            if mp.isinf(w.real) or mp.isinf(w.imag):
+                continue
+            rows.append((name, x, y, w.real, w.imag))
+    return rows
+
+
 def write(name, header, lines):
     with open(os.path.join(HERE, name), "w") as f:
         f.write("// Generated by generate.py (mpmath %s, 30 digits); do not edit.\n" % mpmath.__version__)
@@ -252,12 +348,15 @@ def main():
         for x in xs:
             lines.append('{"%s", %s, %s},' % (name, arg(x), mp.nstr(fn(mpf(x)), 30)))
     write("elementary.inc", "{name, x in radians, value}", lines)
-    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), mp.nstr(v, 30))
+    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), value(v))
              for n, a, b, c, v in special_rows()]
     write("special.inc", "{routine, a, b, c, value}", lines)
     lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), mp.nstr(v, 30))
              for n, a, b, c, d, v in four_argument_rows()]
     write("special4.inc", "{routine, a, b, c, d, value}", lines)
+    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), mp.nstr(re, 30), mp.nstr(im, 30))
+             for n, x, y, re, im in complex_rows()]
+    write("complex.inc", "{NAME, x, y, real part, imaginary part}", lines)
 
 
 if __name__ == "__main__":

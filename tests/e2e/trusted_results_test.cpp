@@ -1,0 +1,111 @@
+// Results a user can trust: each row is a worksheet line typed into the driver and what its
+// result line must be, a value within a relative tolerance or a text the line shows. The rows
+// run in order in one session, so a row may define what later rows use.
+
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct Row {
+    const char* line;
+    double re = kNoValue;        // the expected value (real part), NaN when none is expected
+    double im = 0.0;             // its imaginary part
+    double relative = 1e-13;     // tolerance of each part relative to the expected part
+    const char* shows = nullptr; // a text the result line contains
+    const char* hides = nullptr; // a text the result line must not contain
+};
+
+// clang-format off
+const Row kRows[] = {
+    // Distribution functions: closed forms, both tails.
+    {"dist_norm(8;0;1)", 0.999999999999999377903942572822},
+    {"dist_norm(50;0;1)", 1},
+    {"dist_norm(-8;0;1)", 6.22096057427178412351599517259e-16},
+    {"dist_norm(-37;0;1)", 5.7255712225245768227e-300},
+    {"dist_stud(9;30)", 0.9999999997492584041926060706},
+    {"dist_stud(0;3)", 0.5, 0, 0},
+    {"dist_stud(-38;3)", 0.000020045102940051249343},
+    {"dist_lnorm(1e6;0;1)", 1, 0, 0},
+    {"dist_lnorm(1e-12;0;1)", 2.3594970888128958298e-168},
+
+    // Bessel J of whole order: the accurate J, not the cancelling power series.
+    {"BesselJ(40;0)", 0.0073668905842372895535, 0, 1e-12},
+    {"BesselJ(50;10)", -0.11384784914946938567, 0, 1e-12},
+    {"BesselJ(60;0)", -0.091471804089061869531, 0, 1e-12},
+    {"BesselJ(30;0)", -0.086367983581040211336, 0, 1e-12},
+    {"bessel(50;10)", -0.11384784914946938567, 0, 1e-12},
+
+    // Generalized Laguerre polynomials of a fractional l.
+    {"LaguerreG(1;1;0.5)", 0.5},
+    {"LaguerreG(2.5;5;0.5)", 1.1770833333333333333},
+
+    // Binomial coefficients of large n.
+    {"bincoeff(1e15;2)", 4.999999999999995e+29},
+    {"bincoeff(1e10;2)", 49999999995000000000.0},
+    {"bincoeff(5;2)", 10, 0, 0},
+    {"lbincoeff(1e300;2)", 1380.8579086158674652},
+};
+// clang-format on
+
+// The value of a result line " a", " a + i*b", " a - i*b" or " i*b"; false when the line is no
+// number.
+bool parseResult(const QString& line, double& re, double& im)
+{
+    static const QRegularExpression number(QStringLiteral(
+        R"(^\s*(-?[0-9.]+(?:E[+-]?[0-9]+)?)?\s*(?:([+-]?)\s*i\*([0-9.]+(?:E[+-]?[0-9]+)?))?\s*$)"));
+    const QRegularExpressionMatch m = number.match(line);
+    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(3) == 0)) return false;
+    bool ok = true;
+    re = m.capturedLength(1) ? m.captured(1).toDouble(&ok) : 0.0;
+    if (!ok) return false;
+    im = 0.0;
+    if (m.capturedLength(3)) {
+        im = m.captured(3).toDouble(&ok);
+        if (m.captured(2) == QLatin1String("-")) im = -im;
+    }
+    return ok;
+}
+
+bool within(double got, double expected, double relative, double scale)
+{
+    const double allowed = relative * (expected != 0.0 ? std::fabs(expected) : scale);
+    return std::fabs(got - expected) <= allowed;
+}
+
+class TrustedResults : public DriverHome {};
+
+TEST_F(TrustedResults, EveryRowGivesItsResult)
+{
+    EvalDriver driver({"en", "rad", "point", "0.000000000000000E+00"});
+    ComBas::numberDisplay().autoExponent = false; // every value with its 16 digits
+    for (const Row& row : kRows) {
+        const QString got = driver.evaluateLine(QString::fromUtf8(row.line));
+        SCOPED_TRACE(std::string(row.line) + " -> " + got.toStdString());
+        if (row.shows) {
+            EXPECT_TRUE(got.contains(QString::fromUtf8(row.shows))) << row.shows;
+        }
+        if (row.hides) {
+            EXPECT_FALSE(got.contains(QString::fromUtf8(row.hides))) << row.hides;
+        }
+        if (std::isnan(row.re)) continue;
+        double re = 0.0, im = 0.0;
+        ASSERT_TRUE(parseResult(got, re, im)) << "no number";
+        const double scale = std::hypot(row.re, row.im);
+        EXPECT_TRUE(within(re, row.re, row.relative, scale))
+            << "real part " << re << ", expected " << row.re;
+        EXPECT_TRUE(within(im, row.im, row.relative, scale))
+            << "imaginary part " << im << ", expected " << row.im;
+    }
+}
+
+} // namespace
