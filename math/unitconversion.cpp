@@ -21,47 +21,50 @@ constexpr int kVolume = 2;
 constexpr int kEnergy = 6;
 
 // One text per category: items "name,symbol,factor" separated by ";". A name or symbol "$n" is
-// item n of the unit-name list, a symbol "#n" the character with code n.
+// item n of the unit-name list, a symbol "#n" the character with code n. Units with an exact
+// definition have it to the last digit of a double (inch 0.0254 m, pound 0.45359237 kg, the
+// astronomical unit 149597870700 m, the Julian light year, pi for the angles, the IT calorie for
+// coal, 101325/760 Pa for the torr); the physical constants are those of their CODATA edition.
 const char* const kCategoryTexts[] = {
     // length
     "$0,m,1;zoll,#34,0.0254;inch,in,0.0254;Yard,yard,0.9144;$1,ft,0.3048;$2,A,1e-10;"
-    "$3,line,0.0022558;$4,$5,1609.344;$6,P,0.000375;$6,pt,0.000352778;$7,sm,1852;"
-    "$30,a0,5.291772108e-11;Astronomische Einheit,AE,149.597870691e9;"
-    "Astronomical unit,AU,149.597870691e9;Lichtjahr,Lj,9.460528e15;light year,ly,9.460528e15;"
-    "$31,ls,299792458;$32,lm,17987547480;$33,lh,1079252848800;Parsec,Pc,30.856776e15;"
-    "Dick,dick,0.254;$8,fm,1.8288;Rute,R,3.7663;Sun,sun,0.0303030303030303;Werst,werst,1066.8",
+    "$3,line,0.0022558;$4,$5,1609.344;$6,P,0.000375;$6,pt,0.00035277777777777776;$7,sm,1852;"
+    "$30,a0,5.291772108e-11;Astronomische Einheit,AE,149597870700;"
+    "Astronomical unit,AU,149597870700;Lichtjahr,Lj,9460730472580800;light year,ly,9460730472580800;"
+    "$31,ls,299792458;$32,lm,17987547480;$33,lh,1079252848800;Parsec,Pc,30856775814913673;"
+    "Dick,dick,0.254;$8,fm,1.8288;Rute,R,3.7663;Sun,sun,0.030303030303030304;Werst,werst,1066.8",
     // area
-    "$49,sqm,1;$49,m^2,1;$50,ha,10000;$51,ar,100;Square yard,sqyd,0.836120401337793;"
-    "Square feet,sqft,9.29031299064466E-02;Square inch,sqin,6.45161290322581E-04;"
+    "$49,sqm,1;$49,m^2,1;$50,ha,10000;$51,ar,100;Square yard,sqyd,0.83612736;"
+    "Square feet,sqft,0.09290304;Square inch,sqin,0.00064516;"
     "Megabarn,mb,1e-22;Barn,b,1e-28",
     // volume
     "$52,m^3,1;Liter,l,0.001",
     // angle
-    "$9,rad,1;deg,°,1.74532925199433E-02;$11,gon,0.015707963267949;$10,1,6.28318530717958",
+    "$9,rad,1;deg,°,0.017453292519943295;$11,gon,0.015707963267948967;$10,1,6.283185307179586",
     // rotations
     "1/s,1/s,1;Hertz,Hz,1;1/min,rpm,0.016666666666666666;1/h,1/h,0.00027777777777777778",
     // force
     "Newton,N,1;Dyn,dyn,1e-5;Pond,p,0.00980665;Poundal,pdl,0.138254954376;"
     "Pound force,lbf,4.4482216152605",
     // energy
-    "Joule,J,1;$12,Nm,1;$13,Ws,1;$14,Wh,3600;$15,eV,1.602176462e-19;$16,SKE,2.7e7;"
+    "Joule,J,1;$12,Nm,1;$13,Ws,1;$14,Wh,3600;$15,eV,1.602176462e-19;$16,SKE,29307600;"
     "$17,cal,4.184;Erg,erg,0.1e-6;Rydberg,Ry,2.179872e-18;Hartree,H,4.35974381e-18;"
     "$34,Kayser,1.98644544043741E-23;$34,1/cm,1.98644544043741E-23;"
     "$34,cm^-1,1.98644544043741E-23;$53,m_ph,1.98644544043741E-25",
     // mass
     "Gramm,g,1;$18,t,1e6;$19,carat,0.2;$20,Ztr,50000;$21,dz,100000;$22,dt,100000;"
-    "$23,oz,28.34952;Pound,lb,453.59237;Pfund,Pfund,500;$24,u,1.660538782e-24;"
+    "$23,oz,28.349523125;Pound,lb,453.59237;Pfund,Pfund,500;$24,u,1.660538782e-24;"
     "$25,mp,1.67262158e-24;$26,mn,1.67492716e-24;$27,me,9.10938188e-28;$28,mE,5.974e27;"
     "$29,mS,1.989e33",
     // speed
-    "$44,m/s,1;$45,m/h,2.77777777777778E-04;$46,kn,0.514456219775697;$47,c0,299792458;"
-    "$48,mph,0.447047252894631",
+    "$44,m/s,1;$45,m/h,0.00027777777777777778;$46,kn,0.51444444444444444;$47,c0,299792458;"
+    "$48,mph,0.44704",
     // temperature: scale codes
     "Kelvin,K,1;Celsius,C,2;Rankine,Ra,3;Fahrenheit,F,4;Delisle,De,5;Newton,N,6;Réaumur,Re,7;"
     "Romer,Ro,8",
     // pressure
-    "Pascal,Pa,1;Bar,bar,1e5;$35,at,98066.5;$36,atm,101325;Torr,torr,133.322;$37,mHg,133322;"
-    "$38,mWS,9806.65;$39,psi,6894.76;$40,N/sqm,1;$40,N/m²,1",
+    "Pascal,Pa,1;Bar,bar,1e5;$35,at,98066.5;$36,atm,101325;Torr,torr,133.32236842105263;$37,mHg,133322.387415;"
+    "$38,mWS,9806.65;$39,psi,6894.757293168361;$40,N/sqm,1;$40,N/m²,1",
     "Volt,V,1",
     "Farad,F,1",
     // power

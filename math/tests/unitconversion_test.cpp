@@ -49,11 +49,11 @@ TEST_F(UnitConversion, UnitsWithPrefixesInOneCategory)
         {1, "eV", "nm_ph", 1.98644544043741E-25 / 1e-9 / 1.602176462e-19},
         {1, "mile", "km", 1.609344},
         {1, "dick", "m", 0.254},
-        {1, "Pc", "m", 3.0856776e16},
+        {1, "Pc", "m", 3.0856775814913673e16},
         {60, "rpm", "Hz", 1}, // corrected factors
         {1, "1", "rad", 2 * 3.14159265358979},
         {1, "c0", "m/s", 299792458},
-        {1, "mHg", "Pa", 133322},
+        {1, "mHg", "Pa", 133322.387415},
         {33, "sun", "m", 1},
         {1, "Ry", "J", 2.179872e-18},
     };
@@ -67,6 +67,45 @@ TEST_F(UnitConversion, UnitsWithPrefixesInOneCategory)
     QString error;
     EXPECT_DOUBLE_EQ(conv(german, 1, "meile", "km", error), 1.609344);
     EXPECT_EQ(conv(german, 1, "mile", "km", error), 0.0);
+}
+
+// Every unit with an exact definition, to the last digits of a double.
+TEST_F(UnitConversion, FactorsAreTheExactDefinitions)
+{
+    const double pi = 3.14159265358979323846;
+    const double inch = 0.0254, foot = 0.3048, pound = 0.45359237, gravity = 9.80665;
+    const double lightSpeed = 299792458, julianYear = 365.25 * 86400;
+    const double au = 149597870700;
+    const struct {
+        const char* unit;
+        const char* base;
+        double exact;
+    } cases[] = {
+        {"zoll", "m", inch}, {"in", "m", inch}, {"yard", "m", 3 * foot}, {"ft", "m", foot},
+        {"A", "m", 1e-10}, {"mile", "m", 5280 * foot}, {"P", "m", 0.000375},
+        {"pt", "m", inch / 72}, {"sea mile", "m", 1852}, {"AU", "m", au}, {"AE", "m", au},
+        {"ly", "m", lightSpeed * julianYear}, {"Lj", "m", lightSpeed * julianYear},
+        {"ls", "m", lightSpeed}, {"light minut", "m", 60 * lightSpeed}, {"lh", "m", 3600 * lightSpeed},
+        {"Pc", "m", 648000 / pi * au}, {"fathom", "m", 6 * foot}, {"sun", "m", 1.0 / 33},
+        {"werst", "m", 3500 * foot}, {"sqyd", "m^2", 9 * foot * foot},
+        {"sqft", "m^2", foot * foot}, {"sqin", "m^2", inch * inch}, {"ha", "m^2", 1e4},
+        {"ar", "m^2", 100}, {"l", "m^3", 1e-3}, {"°", "rad", pi / 180},
+        {"gon", "rad", pi / 200}, {"1", "rad", 2 * pi}, {"rpm", "Hz", 1.0 / 60},
+        {"1/h", "Hz", 1.0 / 3600}, {"p", "N", gravity / 1000}, {"pdl", "N", pound * foot},
+        {"lbf", "N", pound * gravity}, {"Wh", "J", 3600}, {"SKE", "J", 7000 * 4186.8},
+        {"cal", "J", 4.184}, {"erg", "J", 1e-7}, {"carat", "g", 0.2}, {"oz", "g", 1e3 * pound / 16},
+        {"lb", "g", 1e3 * pound}, {"m/h", "m/s", 1.0 / 3600}, {"kn", "m/s", 1852.0 / 3600},
+        {"c0", "m/s", lightSpeed}, {"mph", "m/s", 5280 * foot / 3600}, {"at", "Pa", 98066.5},
+        {"atm", "Pa", 101325}, {"torr", "Pa", 101325.0 / 760}, {"mHg", "Pa", 133322.387415},
+        {"mWS", "Pa", 9806.65}, {"psi", "Pa", pound * gravity / (inch * inch)},
+        {"PS", "W", 75 * gravity}, {"pm/s", "W", gravity / 1000}, {"cal/h", "W", 4.1868 / 3600},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_NEAR(conv(english, 1, c.unit, c.base, error), c.exact, 4e-16 * c.exact)
+            << c.unit << " -> " << c.base;
+        EXPECT_EQ(error, QString()) << c.unit;
+    }
 }
 
 TEST_F(UnitConversion, UnknownAndAmbiguousUnits)

@@ -54,6 +54,14 @@ const Row kRows[] = {
     {"bincoeff(1e10;2)", 49999999995000000000.0},
     {"bincoeff(5;2)", 10, 0, 0},
     {"lbincoeff(1e300;2)", 1380.8579086158674652},
+
+    // Unit factors by their exact definitions.
+    {"conv(1;kn;m/s)", 1852.0 / 3600.0},
+    {"conv(1;mph;m/s)", 0.44704},
+    {"conv(1;ly;m)", 9.4607304725808e15},
+    {"conv(1;sqyd;m^2)", 0.83612736},
+    {"conv(1;sqft;m^2)", 0.09290304},
+    {"conv(1;sqin;m^2)", 0.00064516},
 };
 // clang-format on
 
