@@ -89,28 +89,106 @@ Complex ofReciprocal(F f, double x, double y)
     return f(r.x, r.y);
 }
 
-// sqrt(y^2 + x^2 + r1*r2 - 1) and (r1 - r2)/2 are mathematically within range; rounding
-// must not push them out of it.
-double clampUnit(double t)
+using Cx = std::complex<double>;
+using Kind = checked::ArithmeticError::Kind;
+
+// Minus zero becomes zero: a result shows no "-0".
+Complex result(Cx w)
 {
-    return std::clamp(t, -1.0, 1.0);
+    return chk(Complex{w.real() + 0.0, w.imag() + 0.0});
 }
 
-struct ArcParts {
-    double ratio;  // (r1 - r2) / 2
-    double logPart;  // L, 0 on the real axis
+// On a branch cut the value is the limit from the side counter-clockwise of it, as the
+// principal logarithm and square root give it (arcsin 2 = pi/2 - 1.317i, arctan 2i = pi/2 +
+// 0.549i). The standard functions read that side from the sign of a zero part.
+Cx cutFromRealAxis(double x, double y) // the cuts (-inf, -1] and [1, inf)
+{
+    return {x, y != 0.0 ? y : (x > 0.0 ? -0.0 : 0.0)};
+}
+
+Cx cutFromImaginaryAxis(double x, double y) // the cuts (-inf i, -i] and [i, inf i)
+{
+    return {x != 0.0 ? x : (y < 0.0 ? -0.0 : 0.0), y};
+}
+
+// The inverse functions of 1/z, for z off both axes. They are written with z -+ 1 and z -+ i
+// formed exactly, so that 1/z, rounded, does not spoil them near the branch points (arcsec
+// of 1 + 5e-9i), and with Kahan's forms of arcsin, arccos and arcosh, which have no
+// cancellation: with s1 = sqrt(1 - w) and s2 = sqrt(1 + w),
+//   arcsin w = atan(Re w / Re(s1 s2)) + i asinh(Im(conj(s1) s2)),
+//   arccos w = 2 atan(Re s1 / Re s2) + i asinh(Im(conj(s2) s1)),
+//   arcosh w = asinh(Re(conj(t1) t2)) + 2i atan(Im t1 / Re t2), t1,2 = sqrt(w -+ 1).
+// 1 - 1/z and 1 + 1/z. Where |z|^2 is in range each part is one quotient without
+// cancellation: 1 -+ 1/z = (x (x -+ 1) + y^2) / |z|^2 +- i y / |z|^2.
+struct Shifted {
+    Cx minus;
+    Cx plus;
 };
 
-ArcParts arcParts(double x, double y)
+Shifted shiftedReciprocal(double x, double y)
 {
-    const double r1 = root(chk(y * y + chk(x * x + 2.0 * x) + 1.0));
-    const double r2 = root(chk(y * y + chk(x * x - 2.0 * x) + 1.0));
-    ArcParts parts{clampUnit((r1 - r2) / 2.0), 0.0};
-    if (y != 0.0) {
-        const double inner = std::max(0.0, chk(y * y + x * x + r1 * r2 - 1.0));
-        parts.logPart = ln((r1 + r2 + std::sqrt(2.0 * inner)) / 2.0);
+    constexpr double kRange = 1e150;
+    const double m = std::max(std::fabs(x), std::fabs(y));
+    if (m > 1.0 / kRange && m < kRange) {
+        const double n2 = x * x + y * y;
+        return {{(x * (x - 1.0) + y * y) / n2, y / n2}, {(x * (x + 1.0) + y * y) / n2, -y / n2}};
     }
-    return parts;
+    const Cx w = checked::divide(Cx{1.0, 0.0}, Cx{x, y});
+    return {1.0 - w, 1.0 + w};
+}
+
+Cx arcsinOfReciprocal(double x, double y)
+{
+    const Shifted q = shiftedReciprocal(x, y);
+    const Cx s1 = std::sqrt(q.minus);
+    const Cx s2 = std::sqrt(q.plus);
+    const double reW = checked::divide(Cx{1.0, 0.0}, Cx{x, y}).real();
+    return {std::atan2(reW, s1.real() * s2.real() - s1.imag() * s2.imag()),
+            std::asinh(s1.real() * s2.imag() - s1.imag() * s2.real())};
+}
+
+Cx arccosOfReciprocal(double x, double y)
+{
+    const Shifted q = shiftedReciprocal(x, y);
+    const Cx s1 = std::sqrt(q.minus);
+    const Cx s2 = std::sqrt(q.plus);
+    return {2.0 * std::atan2(s1.real(), s2.real()),
+            std::asinh(s2.real() * s1.imag() - s2.imag() * s1.real())};
+}
+
+Cx arcoshOfReciprocal(double x, double y)
+{
+    const Shifted q = shiftedReciprocal(x, y);
+    const Cx t1 = std::sqrt(-q.minus); // sqrt(1/z - 1)
+    const Cx t2 = std::sqrt(q.plus);   // sqrt(1/z + 1)
+    return {std::asinh(t1.real() * t2.real() + t1.imag() * t2.imag()),
+            2.0 * std::atan2(t1.imag(), t2.real())};
+}
+
+// artanh(1/z) = ln((z + 1) / (z - 1)) / 2 from |z -+ 1| and the angle between them.
+Cx artanhOfReciprocal(double x, double y)
+{
+    constexpr double kHuge = 1e150;
+    if (std::fabs(x) > kHuge || std::fabs(y) > kHuge) // artanh w = w to the last digit
+        return checked::divide(Cx{1.0, 0.0}, Cx{x, y});
+    const double below = (x - 1.0) * (x - 1.0) + y * y; // |z - 1|^2
+    const double u = 4.0 * x / below;                  // |z + 1|^2 / |z - 1|^2 - 1
+    const double re = std::fabs(u) < 0.5 ? std::log1p(u) / 4.0
+                                         : (std::log(std::hypot(x + 1.0, y)) -
+                                            std::log(std::hypot(x - 1.0, y))) / 2.0;
+    return {re, std::atan2(-2.0 * y, (x - 1.0) * (x + 1.0) + y * y) / 2.0};
+}
+
+// -i f(-iz): the hyperbolic twin of a trigonometric inverse, and back.
+template <typename F> Cx rotated(F f, double x, double y)
+{
+    const Cx a = f(y, -x);
+    return {a.imag(), -a.real()};
+}
+
+bool onAxis(double x, double y)
+{
+    return x == 0.0 || y == 0.0;
 }
 
 }  // namespace
@@ -268,15 +346,8 @@ Complex cSgn(double x, double y)
 
 Complex cArctan(double x, double y)
 {
-    if (x == 0.0) {
-        const Complex l1 = cLn(1.0 - y, 0.0);
-        const Complex l2 = cLn(1.0 + y, 0.0);
-        return Complex{(l1.y - l2.y) / 2.0, (l2.x - l1.x) / 2.0};
-    }
-    const double re = (sgn(x) * kPi - std::atan(div(y + 1.0, x)) + std::atan(div(y - 1.0, x))) / 2.0;
-    const double num = chk(x * x + chk((y + 1.0) * (y + 1.0)));
-    const double den = chk(x * x + chk((y - 1.0) * (y - 1.0)));
-    return Complex{re, ln(div(num, den)) / 4.0};
+    if (x == 0.0 && std::fabs(y) == 1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return result(std::atan(cutFromImaginaryAxis(x, y)));
 }
 
 Complex cCot(double x, double y)
@@ -313,29 +384,31 @@ Complex cCosec(double x, double y)
 
 Complex cArcsin(double x, double y)
 {
-    const ArcParts p = arcParts(x, y);
-    return Complex{ArcSin(p.ratio), y != 0.0 ? sgn(y) * p.logPart : 0.0};
+    return result(std::asin(cutFromRealAxis(x, y)));
 }
 
 Complex cArccos(double x, double y)
 {
-    const ArcParts p = arcParts(x, y);
-    return Complex{ArcCos(p.ratio), y != 0.0 ? -sgn(y) * p.logPart : 0.0};
+    return result(std::acos(cutFromRealAxis(x, y)));
 }
 
 Complex cArcsec(double x, double y)
 {
-    return ofReciprocal(cArccos, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArccos, x, y);
+    return result(arccosOfReciprocal(x, y));
 }
 
 Complex cArccosec(double x, double y)
 {
-    return ofReciprocal(cArcsin, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArcsin, x, y);
+    return result(arcsinOfReciprocal(x, y));
 }
 
 Complex cArccot(double x, double y)
 {
-    return ofReciprocal(cArctan, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArctan, x, y);
+    // arctan(1/z) = -i artanh(i/z) = -i artanh(1/(-iz))
+    return result(rotated(artanhOfReciprocal, x, y));
 }
 
 Complex cCoth(double x, double y)
@@ -355,39 +428,38 @@ Complex cSech(double x, double y)
 
 Complex cArsinh(double x, double y)
 {
-    Complex w = C_Sqr(newComplex(x, y));
-    w.x = chk(w.x + 1.0);
-    const Complex s = cSqr(w.x, w.y);
-    return cLn(chk(x + s.x), chk(y + s.y));
+    return result(std::asinh(cutFromImaginaryAxis(x, y)));
 }
 
 Complex cArcosh(double x, double y)
 {
-    Complex w = C_Sqr(newComplex(x, y));
-    w.x = chk(w.x - 1.0);
-    const Complex s = cSqr(w.x, w.y);
-    return cLn(chk(x + s.x), chk(y + s.y));
+    return result(std::acosh(Cx{x, y != 0.0 ? y : 0.0}));
 }
 
 Complex cArtanh(double x, double y)
 {
-    const Complex q = C_Div(Complex{1.0 + x, y}, Complex{1.0 - x, -y});
-    return half(cLn(q.x, q.y));
+    if (y == 0.0 && x == 1.0) throw checked::ArithmeticError(Kind::DivisionByZero);
+    if (y == 0.0 && x == -1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return result(std::atanh(cutFromRealAxis(x, y)));
 }
 
 Complex cArsech(double x, double y)
 {
-    return ofReciprocal(cArcosh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArcosh, x, y);
+    return result(arcoshOfReciprocal(x, y));
 }
 
 Complex cArcosech(double x, double y)
 {
-    return ofReciprocal(cArsinh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArsinh, x, y);
+    // arsinh(1/z) = -i arcsin(i/z) = -i arcsin(1/(-iz))
+    return result(rotated(arcsinOfReciprocal, x, y));
 }
 
 Complex cArcoth(double x, double y)
 {
-    return ofReciprocal(cArtanh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(cArtanh, x, y);
+    return result(artanhOfReciprocal(x, y));
 }
 
 double arcsecReal(double x)
@@ -422,20 +494,23 @@ double cothReal(double x)
 
 double arsinhReal(double x)
 {
-    // Odd symmetry keeps negative arguments accurate (x + sqrt(x*x + 1) cancels there).
-    if (x < 0.0)
-        return -arsinhReal(-x);
-    return ln(x + std::sqrt(chk(x * x + 1.0)));
+    // Without the cancellation of ln(x + sqrt(x^2 + 1)) for negative and for small x.
+    return std::asinh(x);
 }
 
 double arcoshReal(double x)
 {
-    return ln(x + root(chk(x * x - 1.0)));
+    if (!(x >= 1.0)) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::acosh(chk(x));
 }
 
 double artanhReal(double x)
 {
-    return ln(div(x + 1.0, 1.0 - x)) / 2.0;
+    // ln((1 + x) / (1 - x)) / 2 fails as the logarithm would: at -1 and beyond +-1 with an
+    // invalid argument, at 1 with a division by zero.
+    if (x == 1.0) throw checked::ArithmeticError(Kind::DivisionByZero);
+    if (!(std::fabs(x) < 1.0)) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::atanh(x);
 }
 
 double arsechReal(double x)

@@ -1,11 +1,14 @@
 #include "math/complexmath.h"
 
+#include "math/tests/mathreference.h"
 #include "platform/core/checked.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace modMathGeneral;
 using Kind = checked::ArithmeticError::Kind;
@@ -45,8 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         ComplexCase{"arctan(0.5i)", [] { return cArctan(0, 0.5); }, 0, std::atanh(0.5)},
         ComplexCase{"arctan(2i)", [] { return cArctan(0, 2); }, 3.14159265358979 / 2,
                     std::atanh(0.5)},
-        ComplexCase{"arcsin(2)", [] { return cArcsin(2, 0); }, 1.5707963267948966, 0},
-        ComplexCase{"arccos(-2)", [] { return cArccos(-2, 0); }, 3.14159265358979, 0},
+        // On a cut the value of the side counter-clockwise of it.
+        ComplexCase{"arcsin(2)", [] { return cArcsin(2, 0); }, 1.5707963267948966,
+                    -1.3169578969248167},
+        ComplexCase{"arccos(-2)", [] { return cArccos(-2, 0); }, 3.14159265358979,
+                    -1.3169578969248167},
         ComplexCase{"arcsin(0.5+i)", [] { return cArcsin(0.5, 1); }, 0.349439062857213,
                     0.926133031350183},
         ComplexCase{"arccos(0.5+i)", [] { return cArccos(0.5, 1); },
@@ -170,6 +176,31 @@ TEST(ComplexMath, ArcsineStaysDefinedFarFromTheOrigin)
         const Complex z = cArcsin(x, 1);
         EXPECT_NEAR(z.x, x > 0 ? 1.5707963267948966 : -1.5707963267948966, 1e-9) << x;
         EXPECT_TRUE(std::isfinite(z.y));
+    }
+}
+
+// The whole inverse family against the 30-digit references: moduli from 1e-8 to 1e8 in all
+// four quadrants, next to the axes and the branch points, and on the cuts. Each part keeps its
+// own relative accuracy, also where it is tiny beside the other.
+TEST(ComplexMath, InverseFunctionsMatchTheReferenceGrid)
+{
+    const std::map<std::string, Complex (*)(double, double)> routines = {
+        {"ARCSIN", cArcsin},   {"ARCCOS", cArccos},     {"ARCTAN", cArctan},
+        {"ARCSEC", cArcsec},   {"ARCCOSEC", cArccosec}, {"ARCCOT", cArccot},
+        {"ARSINH", cArsinh},   {"ARCOSH", cArcosh},     {"ARTANH", cArtanh},
+        {"ARSECH", cArsech},   {"ARCOSECH", cArcosech}, {"ARCOTH", cArcoth}};
+    for (const ComplexReference& r : complexReferences()) {
+        const auto routine = routines.find(r.name);
+        ASSERT_NE(routine, routines.end()) << r.name;
+        try {
+            const Complex z = routine->second(r.x, r.y);
+            EXPECT_NEAR(z.x, r.re, 1e-13 * std::fabs(r.re) + 1e-300)
+                << r.name << "(" << r.x << ", " << r.y << ")";
+            EXPECT_NEAR(z.y, r.im, 1e-13 * std::fabs(r.im) + 1e-300)
+                << r.name << "(" << r.x << ", " << r.y << ")";
+        } catch (const checked::ArithmeticError& e) {
+            ADD_FAILURE() << r.name << "(" << r.x << ", " << r.y << "): " << e.what();
+        }
     }
 }
 

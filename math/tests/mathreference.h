@@ -54,3 +54,20 @@ inline std::vector<MathReference4> references4Of(const char* routine)
         if (QLatin1String(r.routine) == QLatin1String(routine)) chosen.push_back(r);
     return chosen;
 }
+
+// The references of the complex inverse functions: NAME(x + iy) = re + i im.
+struct ComplexReference {
+    const char* name;
+    double x;
+    double y;
+    double re;
+    double im;
+};
+
+inline const std::vector<ComplexReference>& complexReferences()
+{
+    static const std::vector<ComplexReference> all = {
+#include "tests/data/mpmath/complex.inc"
+    };
+    return all;
+}
