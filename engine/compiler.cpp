@@ -62,6 +62,7 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     if (!sums.ok)
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(OperatorText::capitalExponent, OperatorText::exponent);
 
     if (isCircular(text, iForm, iFormType)) {
         state.evalErrorText = circularText;

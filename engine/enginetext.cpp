@@ -11,6 +11,8 @@ QStringView userNotation(QChar c)
 {
     if (c == OperatorText::exponent[0])
         return u"e";
+    if (c == OperatorText::capitalExponent[0])
+        return u"E";
     if (c == OperatorText::lessEqual[0])
         return u"<=";
     if (c == OperatorText::greaterEqual[0])

@@ -28,6 +28,9 @@ inline const QString lessEqual = QStringLiteral("\u00B9");    // "¹"
 inline const QString greaterEqual = QStringLiteral("\u00B8"); // "¸"
 inline const QString exclusiveOr = QStringLiteral("\u00B0");  // "°"
 inline const QString exponent = QStringLiteral("\u00AA");     // "ª"
+// The exponent mark of a number written with a capital "E", so that a text argument gets back
+// the letter as typed; the compile turns it into "ª" once the text arguments are out.
+inline const QString capitalExponent = QStringLiteral("\uE000");
 inline const QString argSeparator = QStringLiteral("\u00AC"); // "¬"
 inline const QString argMark = QStringLiteral("\u00AE");      // "®"
 } // namespace OperatorText

@@ -2,6 +2,7 @@
 #include "engine/modparser.h"
 
 #include "engine/enginetext.h"
+#include "engine/formitem.h"
 
 namespace {
 
@@ -41,15 +42,27 @@ QString collapseSigns(QString text)
     return text;
 }
 
-// "2e3" becomes "2ª3" where an e stands between a number and an exponent.
+bool isExponentMark(QChar c)
+{
+    return c == OperatorText::exponent[0] || c == OperatorText::capitalExponent[0];
+}
+
+bool isExponentPlace(const QString& text, qsizetype p)
+{
+    return p > 0 && p + 1 < text.size() && numberChars.contains(text[p - 1]) &&
+           exponentFollowers.contains(text[p + 1]);
+}
+
+// "2e3" becomes "2ª3" where an e stands between a number and an exponent ("2E3" gets the mark
+// of the capital letter).
 QString joinExponents(QString text)
 {
     text += QLatin1Char(' ');
     const QString source = text;
     for (qsizetype p = 1; p + 1 < source.size(); ++p) {
-        if (isExponentE(source[p]) && numberChars.contains(source[p - 1]) &&
-            exponentFollowers.contains(source[p + 1]))
-            text[p] = QChar(0x00AA);
+        if (isExponentE(source[p]) && isExponentPlace(source, p))
+            text[p] = source[p] == QLatin1Char('E') ? OperatorText::capitalExponent[0]
+                                                    : OperatorText::exponent[0];
     }
     return text.trimmed();
 }
@@ -63,7 +76,9 @@ QString insertImplicitProducts(const QString& text)
     bool inName = false;
     for (qsizetype p = 0; p < source.size(); ++p) {
         const QChar c = source[p];
-        if (!isNameChar(c)) {
+        if (inName && isExponentMark(c)) {
+            // "run2e5x" stays one name: a file name or word, never a product
+        } else if (!isNameChar(c)) {
             inName = false;
         } else if (!inName && !isAsciiDigit(c)) {
             inName = true;
@@ -96,6 +111,17 @@ QString normalizeFormula(const QString& text, bool joinExponent)
     if (joinExponent)
         s = joinExponents(s);
     return insertImplicitProducts(s);
+}
+
+QString typedText(QString text)
+{
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (text[p] == OperatorText::capitalExponent[0])
+            text[p] = QLatin1Char('E');
+        else if (text[p] == OperatorText::exponent[0] && isExponentPlace(text, p))
+            text[p] = QLatin1Char('e');
+    }
+    return text;
 }
 
 bool checkBrackets(const QString& formula, QString& msg)

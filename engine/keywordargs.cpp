@@ -1,6 +1,7 @@
 #include "engine/keywordargs.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/plotargs.h"
 #include "engine/textargs.h"
 
@@ -27,6 +28,13 @@ void store(CallArgs& c, std::initializer_list<int> positions)
     modParser::storeTextArgs(c.state.textArgCount, c.state.textArgs, c.args, positions);
 }
 
+// Texts that are no formulas: names, words, file names, numbers of an option.
+void storeTyped(CallArgs& c, std::initializer_list<int> positions)
+{
+    typedArgs(c.args, positions);
+    store(c, positions);
+}
+
 // A date or time text becomes its date serial; anything else stays.
 void toDateSerial(QString& arg)
 {
@@ -44,7 +52,7 @@ void intervalArg(CallArgs& c, int position)
             arg = QStringLiteral("0");
         return;
     }
-    arg = QString::number(~appendToTable(c.state, arg));
+    arg = QString::number(~appendToTable(c.state, modParser::typedText(arg)));
 }
 
 void fillZeros(CallArgs& c)
@@ -81,90 +89,96 @@ void polynom(CallArgs& c)
     appendArgCount(c.args);
 }
 
-// Term and variable of the running-variable functions go into the table.
+// Term and variable of the running-variable functions go into the table (the variable of a
+// matrix term is its direction word).
 void sumProd(CallArgs& c)
 {
     pad(c, {"", "x", "0", "0", "1"});
+    typedArgs(c.args, {1});
     store(c, {0, 1});
 }
 
 void animate(CallArgs& c)
 {
     pad(c, {"", "x", "0", "0", "1", "0.01", "0"});
+    typedArgs(c.args, {1});
     store(c, {0, 1});
 }
 
 void diff(CallArgs& c)
 {
     pad(c, {"", "x", "0", "1"});
+    typedArgs(c.args, {1});
     store(c, {0, 1});
 }
 
 void create(CallArgs& c)
 {
     pad(c, {"100", "2", "m", "m", "n", "yy"});
+    typedArgs(c.args, {3, 4, 5});
     store(c, {2, 3, 4, 5});
 }
 
 void chooseColorTable(CallArgs& c)
 {
     pad(c, {"rainbow", "1000", "0"});
-    store(c, {0, 2});
+    storeTyped(c, {0, 2});
 }
 
 void load(CallArgs& c)
 {
     pad(c, {"", "all", "0", "point", "tab"});
-    store(c, {0, 1, 3, 4});
+    storeTyped(c, {0, 1, 3, 4});
 }
 
 void save(CallArgs& c)
 {
     pad(c, {"", "", "default", "point", "tab"});
-    store(c, {1, 2, 3, 4});
+    storeTyped(c, {1, 2, 3, 4});
 }
 
 void size(CallArgs& c)
 {
     pad(c, {"", "all"});
-    store(c, {1});
+    storeTyped(c, {1});
 }
 
 void flip(CallArgs& c)
 {
     pad(c, {"", "ud"});
-    store(c, {1});
+    storeTyped(c, {1});
 }
 
 void normKind(CallArgs& c)
 {
     pad(c, {"", "1"});
-    store(c, {1});
+    storeTyped(c, {1});
 }
 
 void decomp(CallArgs& c)
 {
     pad(c, {"", "QR"});
-    store(c, {1});
+    storeTyped(c, {1});
 }
 
 void setDataType(CallArgs& c)
 {
     pad(c, {"", "yy"});
-    store(c, {1});
+    storeTyped(c, {1});
 }
 
 // prefix and conv: the number stays, the two unit names go into the table.
 void units(CallArgs& c)
 {
     if (c.args.size() >= 3)
-        store(c, {2, 1});
+        storeTyped(c, {2, 1});
 }
 
 void fixP(CallArgs& c)
 {
     if (c.args.size() < 2)
         return;
+    typedArgs(c.args, {1});
     store(c, {1, 0});
     lengthenTo(c.args, 6);
     if (isBlank(c.args[2]))
@@ -179,7 +193,7 @@ void fixP(CallArgs& c)
 void twoTexts(CallArgs& c)
 {
     resizeTo(c.args, 2);
-    store(c, {1, 0});
+    storeTyped(c, {1, 0});
 }
 
 void viewCurveLegend(CallArgs& c)
@@ -189,7 +203,7 @@ void viewCurveLegend(CallArgs& c)
         c.args[0] = QStringLiteral("lower center");
     if (isBlank(c.args[1]))
         c.args[1] = QStringLiteral("column");
-    store(c, {1, 0});
+    storeTyped(c, {1, 0});
 }
 
 // The matrices, "left" when no direction closes the list, the count; the direction is a text.
@@ -200,6 +214,7 @@ void merge(CallArgs& c)
         last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
         c.args.append(QStringLiteral("left"));
     appendArgCount(c.args);
+    typedArgs(c.args, {int(c.args.size()) - 2});
     moveToTable(c.state, c.args, int(c.args.size()) - 2, growTable(c.state, 1));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/textargs.h"
 
 #include "math/numbertexts.h"
@@ -12,6 +13,8 @@
 #include <optional>
 
 namespace {
+
+constexpr int kNoBinaryText = 3425;
 
 enum class Literal { Binary, Octal, Hexadecimal, Roman, DateOrTime, Date, Text, None };
 
@@ -60,6 +63,19 @@ std::optional<double> radixLiteral(const QString& prefix, const QString& digits)
     }
 }
 
+// A base-2 number: a sign, then digits only.
+bool isBinaryText(QString text)
+{
+    text = text.trimmed();
+    text.remove(QLatin1Char('-'));
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 // Text 3953 with the name and the argument, and today's date as the input example.
 QString invalidDateText(const QString& name, const QString& arg)
 {
@@ -73,43 +89,50 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
                             qsizetype argStart, const QString& argText)
 {
     using callargs::formulaNumber;
+    // What the user typed: "1e3" is a hexadecimal number or a label, not an exponent.
+    const QString typed = modParser::typedText(argText);
     switch (literalKind(name)) {
     case Literal::Binary: {
-        QString digits = argText;
+        if (!isBinaryText(typed)) {
+            state.evalErrorText = engineText(kNoBinaryText, {shownFormulaText(name),
+                                                             shownFormulaText(typed.trimmed())});
+            break;
+        }
+        QString digits = typed;
         const qint32 value = modMathConversion::bin2num(digits); // trims digits
-        replaceFrom(text, argStart, digits, formulaNumber(value));
+        replaceFrom(text, argStart, argText.trimmed(), formulaNumber(value));
         break;
     }
     case Literal::Octal:
-        if (const auto value = radixLiteral(QStringLiteral("&O"), argText))
+        if (const auto value = radixLiteral(QStringLiteral("&O"), typed))
             replaceFrom(text, argStart, argText, formulaNumber(*value));
         break;
     case Literal::Hexadecimal: {
         // The caller's normalisation wrote "1*F" for "1F".
-        const QString digits = QString(argText).remove(QLatin1Char('*'));
+        const QString digits = QString(typed).remove(QLatin1Char('*'));
         if (const auto value = radixLiteral(QStringLiteral("&H"), digits))
             replaceFrom(text, argStart, argText, formulaNumber(*value));
         break;
     }
     case Literal::Roman: {
-        const auto roman = modMathConversion::roman2num(argText);
+        const auto roman = modMathConversion::roman2num(typed);
         if (!roman.errorText.isEmpty())
             state.evalErrorText = roman.errorText;
         replaceFrom(text, argStart, argText, formulaNumber(roman.value));
         break;
     }
     case Literal::DateOrTime:
-        if (const auto serial = rt::parseDateTime(argText))
+        if (const auto serial = rt::parseDateTime(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
-        else if (callargs::numberOf(argText))
-            state.evalErrorText = invalidDateText(name, argText);
+        else if (callargs::numberOf(typed))
+            state.evalErrorText = invalidDateText(name, typed);
         break;
     case Literal::Date:
-        if (const auto serial = rt::parseDateTime(argText))
+        if (const auto serial = rt::parseDateTime(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
         break;
     case Literal::Text: {
-        const QString index = QString::number(callargs::appendToTable(state, argText));
+        const QString index = QString::number(callargs::appendToTable(state, typed));
         if (argText.isEmpty())
             text.insert(argStart, index);
         else

@@ -32,6 +32,9 @@ double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
 // Tidies formula text typed by the user (signs, blanks, decimal comma, exponents, implicit
 // multiplication). joinExponent writes "2e3" as "2ª3".
 QString normalizeFormula(const QString& text, bool joinExponent);
+// Formula text with the exponent marks of normalizeFormula written as the letters typed: what
+// a text argument (a file name, an option word) or a shown term must read.
+QString typedText(QString text);
 
 // Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg.
 bool checkBrackets(const QString& formula, QString& msg);

@@ -2,6 +2,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/keywordargs.h"
+#include "engine/modparser.h"
 #include "engine/textargs.h"
 
 #include "platform/core/runtime.h"
@@ -39,6 +40,7 @@ void curvePlotLayout(CallArgs& c)
     resizeTo(a, 9);
     if (isBlank(a[1]))
         a[1] = QStringLiteral("x");
+    typedArgs(a, {1, 4, 8});
     const int n = growTable(c.state, 4);
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
@@ -47,13 +49,14 @@ void curvePlotLayout(CallArgs& c)
     moveToTable(c.state, a, 4, n);
     const QStringList& t = c.state.textArgs;
     c.state.plotFormulaText = c.name + QStringLiteral(": f(") + t[n - 1] + QStringLiteral(") = ") +
-                              t[n - 2];
+                              modParser::typedText(t[n - 2]);
 }
 
 void parametricPlotLayout(CallArgs& c)
 {
     QStringList& a = c.args;
     lengthenTo(a, 9);
+    typedArgs(a, {2, 8});
     const int n = growTable(c.state, 4);
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
@@ -64,8 +67,9 @@ void parametricPlotLayout(CallArgs& c)
     const bool xy = c.name.compare(QLatin1String("plotxy"), Qt::CaseInsensitive) == 0;
     const QString var = QLatin1Char('(') + t[n] + QStringLiteral(") = ");
     c.state.plotFormulaText = c.name + (xy ? QStringLiteral(": X") : QStringLiteral(": R")) + var +
-                              t[n - 2] + (xy ? QStringLiteral(", Y") : QStringLiteral(", PHI")) +
-                              var + t[n - 1];
+                              modParser::typedText(t[n - 2]) +
+                              (xy ? QStringLiteral(", Y") : QStringLiteral(", PHI")) + var +
+                              modParser::typedText(t[n - 1]);
 }
 
 void integrationLayout(CallArgs& c)
@@ -80,6 +84,7 @@ void integrationLayout(CallArgs& c)
     if (isBlank(a[7]))
         a[7] = a[6]; // the fill takes the line colour
     fillFrom(a, 8, {"0.5"});
+    typedArgs(a, {1});
     const int n = growTable(c.state, 2);
     moveToTable(c.state, a, 0, n - 1);
     moveToTable(c.state, a, 1, n);
@@ -94,6 +99,7 @@ void colorMapLayout(CallArgs& c)
                                 QStringLiteral("0")});
     if (a[5].trimmed().compare(QLatin1String("current"), Qt::CaseInsensitive) == 0)
         a[5] = QStringLiteral("0");
+    typedArgs(a, {1, 2, 3, 4});
     modParser::storeTextArgs(c.state.textArgCount, c.state.textArgs, a, {0, 1, 2, 3, 4});
 }
 

@@ -1,6 +1,7 @@
 #include "engine/textargs.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
@@ -70,6 +71,13 @@ std::optional<double> numberOf(const QString& text)
     } catch (const checked::ArithmeticError&) {
         return std::nullopt;
     }
+}
+
+void typedArgs(QStringList& args, std::initializer_list<int> positions)
+{
+    for (const int position : positions)
+        if (position < args.size())
+            args[position] = modParser::typedText(args[position]);
 }
 
 void lengthenTo(QStringList& args, int count)

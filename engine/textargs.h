@@ -40,6 +40,10 @@ QString formulaNumber(double x);
 // as everywhere in a formula); nothing for a text that is no number.
 std::optional<double> numberOf(const QString& text);
 
+// The arguments at positions read as typed: a file name, word or number keeps its "e" or "E"
+// (the terms of a call are formulas and keep the engine's exponent mark).
+void typedArgs(QStringList& args, std::initializer_list<int> positions);
+
 // Lengthens args to count arguments when it is shorter.
 void lengthenTo(QStringList& args, int count);
 // Cuts or lengthens args to count arguments.

@@ -42,7 +42,10 @@ bool rangeValue(EvalState& state, const QString& part, double& value, RangeError
         CVariables vars;
         double im = 0.0;
         state.evalErrorText.clear();
-        value = modParser::evalToDouble(state, part, vars, im);
+        // A part written as typed ("2*1e3") reads as a formula line does.
+        const QString formula =
+            part.trimmed().isEmpty() ? part : modParser::normalizeFormula(part, true);
+        value = modParser::evalToDouble(state, formula, vars, im);
         ok = state.evalErrorText.isEmpty();
     }
     if (ok && !std::isfinite(value)) {

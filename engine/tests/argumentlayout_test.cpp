@@ -119,4 +119,28 @@ TEST_F(ArgumentLayoutTest, IntegrationDrawsInOneRandomColour)
     EXPECT_EQ(taken.at(4), 15);
 }
 
+// Words, file names, numbers of an option and ranges reach their function as typed; a term
+// keeps the engine's exponent mark, since it is compiled again.
+TEST_F(ArgumentLayoutTest, TextArgumentsAreWhatTheUserTyped)
+{
+    expectLayouts({
+        {"save(a; run2e5.txt)", "SAVE", 5, "1 3 2 1 0", "tab|point|default| run2e5.txt"},
+        {"save(a;Run2E5x.txt;1e3)", "SAVE", 5, "1 3 2 1 0", "tab|point|1e3|Run2E5x.txt"},
+        {"load(real1e3.txt)", "LOAD", 5, "3 2 0 1 0", "tab|point|all|real1e3.txt"},
+        {"norm(a;1E1)", "NORM", 2, "1 0", "1E1"},
+        {"size(a;1e10)", "SIZE", 2, "1 0", "1e10"},
+        {"unitvec(2;1e1)", "UNITVEC", 2, "0 1", "2|1e1"},
+        {"prefix(a;1e3;k)", "PREFIX", 3, "1 0 1", "1e3|k"},
+        {"identity(1e2)", "IDENTITY", 1, "0", "1e2"},
+        {"xlabel(run 2E5)", "XLABEL", 1, "0", "run 2E5"},
+        {"SUM(k*2e3;k;1;2)", "SUM", 5, "1 0 1 2 1", "k|k*2\u00AA3"},
+        {"SUM(k*2E3;k;1;2)", "SUM", 5, "1 0 1 2 1", "k|k*2\uE0003"},
+        {"plotPC(x*1e3;x;y;#0:1:1e3;#1E1:1:20)", "PLOTPC", 6, "4 3 2 1 0 0",
+         "#1E1:1:20|#0:1:1e3|y|x|x*1\u00AA3"},
+    });
+    // Outside the text arguments the number is one number, whichever letter was typed.
+    EXPECT_EQ(eval("2E3+1e1"), 2010.0);
+    EXPECT_EQ(rewrite(QStringLiteral("hex2num(1e3)")), "hex2num(483)");
+}
+
 } // namespace

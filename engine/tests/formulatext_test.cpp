@@ -19,7 +19,9 @@ TEST(NormalizeFormula, TidiesTypedText)
         {"2 ^  -3", false, "2 ^-3"},
         {"2e3+e", true, "2\u00AA3+e"},
         {"2.5e-3", true, "2.5\u00AA-3"},
-        {"1E6", true, "1\u00AA6"},
+        {"1E6", true, "1\uE0006"}, // the capital letter's mark, "ª" once compiled
+        {"run2e5x.txt", true, "run2\u00AA5x.txt"}, // one word: no product inside
+        {"2e3x", true, "2\u00AA3*x"},
         {"exp(1)+sec(x)", true, "exp(1)+sec(x)"},
         {"x2e3", true, "x2\u00AA3"},
         {"2e3", false, "2e3"},
@@ -33,6 +35,19 @@ TEST(NormalizeFormula, TidiesTypedText)
         EXPECT_EQ(modParser::normalizeFormula(QString::fromUtf8(c.in), c.join),
                   QString::fromUtf8(c.out))
             << c.in;
+}
+
+TEST(NormalizeFormula, TypedTextGivesBackTheExponentLetters)
+{
+    const struct {
+        const char* typed;
+    } cases[] = {{"run2e5.txt"}, {"Run2E5x.txt"}, {"#0:0.1:1e-3"}, {"2.5E+3"}, {"e2e3E"}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(modParser::typedText(modParser::normalizeFormula(typed, true)), typed) << c.typed;
+    }
+    // An "ª" the user typed outside a number stays.
+    EXPECT_EQ(modParser::typedText(QString::fromUtf8("1\u00AA_Fall")), QString::fromUtf8("1\u00AA_Fall"));
 }
 
 TEST_F(EngineTest, CheckBracketsNamesTheMissingCharacter)

@@ -130,7 +130,6 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
     expectRewrites({
         {"bin2num(101)", "bin2num(5)"},
         {"bin2num(-101)", "bin2num(-5)"},
-        {"bin2num(abc)", "bin2num(0)"},
         {"hex2num(FFFF)", "hex2num(-1)"},
         {"hex2num(1F)", "hex2num(31)"}, // normalised to 1*F first
         {"hex2num(10000)", "hex2num(65536)"},
@@ -143,6 +142,12 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
     EXPECT_EQ(rewrite(QStringLiteral("hex2num(1FFFFFFFF)")), "hex2num(1*FFFFFFFF)");
     EXPECT_EQ(rewrite(QStringLiteral("date2num(abc)")), "date2num(abc)");
     EXPECT_EQ(state.evalErrorText, text(3942, {"abc"}));
+    // A text that is no binary number is named, as typed.
+    for (const char* arg : {"abc", "1e3", "\"1e3\"", ""}) {
+        const QString formula = QStringLiteral("bin2num(%1)").arg(QString::fromUtf8(arg));
+        EXPECT_EQ(rewrite(formula), modParser::normalizeFormula(formula, true)) << arg;
+        EXPECT_EQ(state.evalErrorText, text(3425, {"bin2num", arg[0] ? arg : "\"\""})) << arg;
+    }
     rewrite(QStringLiteral("roman2num(MCMXCIQ)"));
     EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("Römische Zahl")));
 }
