@@ -171,10 +171,32 @@ double CParser::evalPostfix(double& complexPart)
         keepMatrixResult(result, imag);
     else if (!isSubParsing && state.resultType == 12)
         state.resultType = 0; // a matrix function inside, a number at the end: "max(transpose(V))"
+    else if (!isSubParsing && state.resultType == ResultType::Truth && !endsInTruthValue())
+        state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     if (!isSubParsing)
         state.matrices.endTopLevelEvaluation();
     complexPart = imag;
     return result;
+}
+
+// Whether the outermost operation of the formula (its last postfix item) gives a truth value:
+// a comparison, or no operation at all (a variable that holds a truth value).
+bool CParser::endsInTruthValue() const
+{
+    if (postfixItems.empty())
+        return false;
+    const CFormItem& last = postfixItems.back();
+    if (last.ItemType == ItemKind::Function)
+        return false;
+    if (last.ItemType != ItemKind::Operator)
+        return true;
+    switch (last.opCode) {
+    case OpCode::Greater: case OpCode::Less: case OpCode::GreaterEqual: case OpCode::LessEqual:
+    case OpCode::Equal:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A matrix result: kept as a named matrix at top level, passed on by its id when nested.

@@ -60,6 +60,7 @@ private:
     double evalPostfix(double& complexPart);
     void pushName(CDoubleStack& stack, const CFormItem& item);
     void keepMatrixResult(double& result, double& imag);
+    bool endsInTruthValue() const;
 
     EvalState& state;
     CVariables ownVars;
