@@ -390,7 +390,15 @@ void realToComplex(FunctionCall& call)
         QStringLiteral("checkSize"), rt::clng(imag.item), QString::number(rt::clng(real.item)));
     if (!sameSize.value.toBool())
         FunctionCall::raise(kRr2cSizes, QStringLiteral("Matrix dimensions are not equal!"));
-    call.pushMatrix(rt::clng(real.item), rt::clng(imag.item));
+    // An imaginary-part id of 0 means "real": the matrix in slot 0 goes in as a copy.
+    int imagId = rt::clng(imag.item);
+    if (imagId == 0) {
+        MatrixStore& store = call.state().matrices;
+        MatrixField copy = store.getMatrix(0);
+        copy.imagIndex = 0;
+        imagId = store.storeMatrix(store.createNewTempMatrix(), copy, false, QString());
+    }
+    call.pushMatrix(rt::clng(real.item), imagId);
 }
 
 } // namespace

@@ -65,9 +65,10 @@ QString dataTypeString(const QVariant& lastColumn, const QVariant& xColumn)
 }
 
 // "SUM" and "PROD" over the whole matrix, each column or each row.
-QVariant reduce(MatrixStore& store, bool sum, const MatrixField& m, const QString& direction,
+QVariant reduce(MatrixStore& store, bool sum, const MatrixField& m, const QString& directionText,
                 QVariant* reply)
 {
+    const QString direction = directionText.trimmed(); // "SUM(m; row)"
     const auto fold = [sum](double a, double b) { return sum ? a + b : a * b; };
     const int rows = m.rowCount();
     const int cols = m.columnCount();
