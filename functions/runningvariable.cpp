@@ -16,6 +16,7 @@
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,17 @@ constexpr int kNotFoundText = 3751;
 constexpr int kFixedPointText = 3752;
 constexpr int kIterationFailedText = 3753;
 constexpr int kCobwebTitleText = 3750;
+constexpr int kOverflowReachedText = 3423;
+constexpr int kMatrixTermText = 3424;
+constexpr int kDiffOrderText = 3426;
+constexpr int kMatrixTermFailure = 4046;
+constexpr int kDiffOrderFailure = 4047;
+// What an overflowing operator leaves: no iterate of that size has converged.
+constexpr double kOverflowValue = 1e250;
+// The highest order whose divided differences (step 1e12 machEps) keep digits in double
+// precision: the rounding noise grows as machEps (2/h)^n, about 1e-4 at order 3 and beyond the
+// value itself at order 4.
+constexpr int kMaxDiffOrder = 3;
 const QString kComplexWarning = QStringLiteral(
     "' Warning: Complex numbers came up during calculations, complex parts were neglected!");
 
@@ -56,6 +68,16 @@ public:
     }
 
     bool compiled() const { return compiled_; }
+
+    // Whether the compiled term reads its running variable.
+    bool readsVariable() const
+    {
+        const std::vector<CFormItem>& items = parser_.postfix();
+        return std::any_of(items.begin(), items.end(), [this](const CFormItem& item) {
+            return item.ItemType == ItemKind::Name &&
+                   item.Op.compare(name_, Qt::CaseInsensitive) == 0;
+        });
+    }
 
     void set(double x)
     {
@@ -247,6 +269,12 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             ys.push_back(next);
             const double previous = c;
             c = y = next;
+            if (std::fabs(c) >= kOverflowValue) {
+                state.resultComment =
+                    QLatin1Char('\'') +
+                    ComBas::resText(kOverflowReachedText, QStringList{rt::cstr(i), variable, start});
+                break;
+            }
             const double o = modMathSpecialFuncs::ord(c);
             const bool found = std::fabs(o) + digits + 2 <= 308 &&
                                modMathSpecialFuncs::agreesToDigits(c, previous, digits);
@@ -261,6 +289,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                                     rt::cstr(i)});
                 break;
             }
+            call.pollEscape();
             if (std::fabs(o) + digits + 2 > 308 || i > maxIterations) {
                 state.resultComment =
                     QLatin1Char('\'') +
@@ -323,9 +352,19 @@ void animateVariable(FunctionCall& call, Term& term, double a, double b, double 
     }
 }
 
-// The derivative from the divided differences of n + 1 samples h apart around the position.
-double finiteDifference(EvalState& state, Term& term, double position, int n)
+// A term whose value is a matrix that changes with the running variable: the loops run over
+// numbers only, and the matrix form (a matrix and a direction word) has no variable.
+void refuseMatrixTerm(const Term& term, const QString& variable)
 {
+    if (term.readsVariable())
+        FunctionCall::raise(kMatrixTermFailure,
+                            ComBas::resText(kMatrixTermText, ComBas::rtfEscape(variable.trimmed())));
+}
+
+// The derivative from the divided differences of n + 1 samples h apart around the position.
+double finiteDifference(FunctionCall& call, Term& term, double position, int n)
+{
+    EvalState& state = call.state();
     const double eps = state.tables.machEps;
     const double h = eps * (n == 1 ? 1e9 : n == 2 ? 1e11 : 1e12);
     std::vector<double> x(size_t(n) + 1), y(size_t(n) + 1);
@@ -333,13 +372,16 @@ double finiteDifference(EvalState& state, Term& term, double position, int n)
     for (int i = 0; i <= n; ++i) {
         x[size_t(i)] = x0 + i * h;
         y[size_t(i)] = term.at(x[size_t(i)]);
+        call.pollEscape();
     }
-    for (int k = 1; k <= n; ++k)
+    for (int k = 1; k <= n; ++k) {
         for (int j = 0; j <= n - k; ++j) {
             const size_t u = size_t(j);
             y[u] = checked::divide(y[u + 1] - y[u], x[u + 1] - x[u]);
             x[u] = (x[u + 1] - x[u]) / 2 + x[u];
         }
+        call.pollEscape();
+    }
     return y[0];
 }
 
@@ -353,6 +395,7 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     if (!t.compiled()) return {};
     const std::optional<QString> matrix = t.probe(true);
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
+        refuseMatrixTerm(t, variable);
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r =
@@ -382,6 +425,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
     Term t(call, term, variable);
     if (!t.compiled()) return {};
     if (const std::optional<QString> matrix = t.probe(false)) {
+        refuseMatrixTerm(t, variable);
         if (matrix->isEmpty()) return {};
         QVariant reply = rt::cstr(position, QLatin1Char('.'));
         LoopResult r =
@@ -390,9 +434,14 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         return r;
     }
     if (order < 0) return {};
+    if (order > kMaxDiffOrder)
+        FunctionCall::raise(kDiffOrderFailure,
+                            ComBas::resText(kDiffOrderText, QStringList{rt::cstr(order),
+                                                                        rt::cstr(kMaxDiffOrder)}));
+    keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     LoopResult r;
     try {
-        r.re = order == 0 ? t.at(position) : finiteDifference(state, t, position, order);
+        r.re = order == 0 ? t.at(position) : finiteDifference(call, t, position, order);
     } catch (const TermFailed&) {
         return {};
     }
@@ -407,6 +456,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
     Term t(call, term, variable);
     if (!t.compiled()) return {};
     if (const std::optional<QString> matrix = t.probe(false)) {
+        refuseMatrixTerm(t, variable);
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r = matrixWord(state, QStringLiteral("int"), *matrix,
