@@ -107,27 +107,32 @@ double value(FunctionCall& call, int code)
         return trigonometricIntegral(a[0], a[1]);
     }
     case IncGamma: {
-        const auto [x, s, type] = arguments<3>(call);
+        const auto a = arguments<3>(call);
+        const double x = a[0], s = a[1], type = a[2];
         if (type == 2) return alglibCall([&] { return alglib::incompletegammac(s, x); });
         return alglibCall([&] { return alglib::incompletegamma(s, x); });
     }
     case InvIncGamma: {
-        const auto [x, s, type] = arguments<3>(call);
+        const auto a = arguments<3>(call);
+        const double x = a[0], s = a[1], type = a[2];
         if (type == 2) return alglibCall([&] { return alglib::invincompletegammac(s, x); });
         return checked::divide(1.0, alglibCall([&] { return alglib::incompletegamma(s, x); }));
     }
     case IncBeta: {
-        const auto [x, p, q] = arguments<3>(call);
+        const auto a = arguments<3>(call);
+        const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
         return alglibCall([&] { return alglib::incompletebeta(p, q, x); });
     }
     case InvIncBeta: {
-        const auto [x, p, q] = arguments<3>(call);
+        const auto a = arguments<3>(call);
+        const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
         return alglibCall([&] { return alglib::invincompletebeta(p, q, x); });
     }
     case Hyper2F1: {
-        const auto [x, p, q, r] = arguments<4>(call);
+        const auto a = arguments<4>(call);
+        const double x = a[0], p = a[1], q = a[2], r = a[3];
         requireUnitInterval(call, x);
         bool loss = false;
         const double v = algLibSpecialFuncs::hypergeometric2F1(p, q, r, x, loss);
@@ -136,7 +141,8 @@ double value(FunctionCall& call, int code)
         return v;
     }
     default: {
-        const auto [x, p, q] = arguments<3>(call);
+        const auto a = arguments<3>(call);
+        const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
         return algLibSpecialFuncs::hypergeometric1F1(p, q, x);
     }
