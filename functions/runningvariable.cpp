@@ -41,7 +41,7 @@ constexpr int kMatrixTermText = 3424;
 constexpr int kDiffOrderText = 3426;
 constexpr int kMatrixTermFailure = 4046;
 constexpr int kDiffOrderFailure = 4047;
-// What an overflowing operator leaves: no iterate of that size has converged.
+// What an overflowing operator or exp leaves: an iterate there has not converged.
 constexpr double kOverflowValue = 1e250;
 // The highest order whose divided differences (step 1e12 machEps) keep digits in double
 // precision: the rounding noise grows as machEps (2/h)^n, about 1e-4 at order 3 and beyond the
@@ -269,7 +269,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             ys.push_back(next);
             const double previous = c;
             c = y = next;
-            if (std::fabs(c) >= kOverflowValue) {
+            if (std::fabs(c) == kOverflowValue) {
                 state.resultComment =
                     QLatin1Char('\'') +
                     ComBas::resText(kOverflowReachedText, QStringList{rt::cstr(i), variable, start});

@@ -83,6 +83,28 @@ TEST_F(RunningVariableTest, EscapeStopsALongSum)
     EXPECT_EQ(hints.texts.last(), QString());
 }
 
+TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
+{
+    const struct {
+        const char* formula;
+        int pressAt;
+    } cases[] = {
+        {"fixP(x+1;x;1;6;1e9;0)", 5000}, // a billion iterations without a fixed point
+        {"diff(x^3;x;1;3)", 3},
+    };
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    for (const auto& c : cases) {
+        poller = keystate::ScriptedEscapePoller();
+        poller.pressAt(c.pressAt);
+        EXPECT_EQ(eval(c.formula), 0.0) << c.formula;
+        EXPECT_EQ(state.evalErrorText, "Evaluation canceled") << c.formula;
+        EXPECT_EQ(poller.polls(), c.pressAt) << c.formula;
+        EXPECT_EQ(state.busyLevel, 0) << c.formula;
+    }
+    keystate::setEscapePoller(nullptr);
+}
+
 TEST_F(RunningVariableTest, FixedPointsAreMessages)
 {
     const struct {
@@ -93,6 +115,8 @@ TEST_F(RunningVariableTest, FixedPointsAreMessages)
         {"fixP(-x;x;1)", "'" + ComBas::resText(3751, QStringList{"1000", "6", "x", "1"})},
         {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.73908531", "35"})},
         {"fixP(2*x;x;1;15)", "'" + ComBas::resText(3751, QStringList{"1000", "4", "x", "1"})},
+        // Iterates at the overflow value have not converged.
+        {"fixP(x^2+1;x)", "'" + ComBas::resText(3423, QStringList{"10", "x", "1"})},
     };
     for (const auto& c : cases) {
         eval(c.formula);

@@ -5,7 +5,10 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@ struct Row {
     double relative = 1e-13;     // tolerance of each part relative to the expected part
     const char* shows = nullptr; // a text the result line contains
     const char* hides = nullptr; // a text the result line must not contain
+    const char* writes = nullptr; // a file the line writes into the current folder
 };
 
 // clang-format off
@@ -87,6 +91,52 @@ const Row kRows[] = {
     {"conv(1;sqyd;m^2)", 0.83612736},
     {"conv(1;sqft;m^2)", 0.09290304},
     {"conv(1;sqin;m^2)", 0.00064516},
+
+    // rr2c: any matrix is an imaginary part, also the first named matrix of the session (slot 0).
+    {"re0 := matrix(1:2;3:4)"},
+    {"im1 := matrix(5:6;7:8)"},
+    {"SUM(im(rr2c(im1;re0));all)", 10},
+
+    // Text arguments get what the user typed; an option number in E notation is a number.
+    {"tr(identity(1e2))", 100},
+    {"SUM(size(unitvec(2;1e1));all)", 11},
+    {"size(identity(2);1e10)", kNoValue, 0, 0, "Dimension value out of range"},
+    {"c := matrix(1;2;3)"},
+    {"norm(c;1e1)", 3.005167303445029},
+    {"norm(c;1E1)", 3.005167303445029},
+    {"save(5; run2e5.txt)", kNoValue, 0, 0, nullptr, "ª", "run2e5.txt"},
+    {"save(7;Real1E3x.txt)", kNoValue, 0, 0, nullptr, "ª", "Real1E3x.txt"},
+    {"load(Real1E3x.txt)", kNoValue, 0, 0, " ans := \\n 7.000000000000000\\n"},
+    {"prefix(1;1e3;1)", kNoValue, 0, 0, "Conversion type 1e3 ", "ª"},
+    {"plotPC(x*y;x;y;#0:0:1e1;#0:1:10)", kNoValue, 0, 0, "range #0:0:1e1 of plotPC", "ª"},
+    {"fixP(cos(x)+1e-9;x;1E0)", kNoValue, 0, 0, "Fixed point: x=7.3908531", "ª"},
+    {"hex2num(1e3)", 483},
+    {"2E3+1e1", 2010},
+    {"SUM(k*2E3;k;1;2)", 6000},
+
+    // A truth value only when a comparison is the outermost operation.
+    {"if(2>3;1;-1)", -1},
+    {"if(1>0;5;6)", 5},
+    {"1=1", kNoValue, 0, 0, "True"},
+    {"2>3", kNoValue, 0, 0, "False"},
+    {"(2>3)", kNoValue, 0, 0, "False"},
+    {"SUM(k>2;k;1;4)", 2},
+
+    // Direction words of SUM and PROD with a blank after the ";": column sums and products.
+    {"mm := matrix(1:2:3;4:5:6)"},
+    {"PROD(SUM(mm; row);all)", 315},
+    {"SUM(mm; all)", 21},
+    {"SUM(PROD(mm; row);all)", 32},
+
+    // Iterations and loops that cannot give a number say so.
+    {"fixP(x^2+1;x)", kNoValue, 0, 0, "reach the overflow value", "Fixed point:"},
+    {"sum(k*mm;k;1;2)", kNoValue, 0, 0, "gives a matrix for the running variable k"},
+    {"int(x*mm;x;0;1)", kNoValue, 0, 0, "gives a matrix for the running variable x"},
+    {"bin2num(\"1e3\")", kNoValue, 0, 0, "\"1e3\" is no binary number"},
+    {"bin2num(101)", 5},
+    {"diff(x^2;x;1;1e9)", kNoValue, 0, 0, "order 1000000000 cannot be computed"},
+    {"diff(1;1;1;1e6)", kNoValue, 0, 0, "order 1000000 cannot be computed"},
+    {"diff(x^3;x;1;3)", 6, 0, 1e-4},
 };
 // clang-format on
 
@@ -119,6 +169,10 @@ class TrustedResults : public DriverHome {};
 
 TEST_F(TrustedResults, EveryRowGivesItsResult)
 {
+    QTemporaryDir folder; // the current folder of the file names in the rows
+    ASSERT_TRUE(folder.isValid());
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
     EvalDriver driver({"en", "rad", "point", "0.000000000000000E+00"});
     ComBas::numberDisplay().autoExponent = false; // every value with its 16 digits
     for (const Row& row : kRows) {
@@ -130,6 +184,10 @@ TEST_F(TrustedResults, EveryRowGivesItsResult)
         if (row.hides) {
             EXPECT_FALSE(got.contains(QString::fromUtf8(row.hides))) << row.hides;
         }
+        if (row.writes) {
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromUtf8(row.writes))))
+                << row.writes;
+        }
         if (std::isnan(row.re)) continue;
         double re = 0.0, im = 0.0;
         ASSERT_TRUE(parseResult(got, re, im)) << "no number";
@@ -139,6 +197,7 @@ TEST_F(TrustedResults, EveryRowGivesItsResult)
         EXPECT_TRUE(within(im, row.im, row.relative, scale))
             << "imaginary part " << im << ", expected " << row.im;
     }
+    QDir::setCurrent(previousFolder);
 }
 
 } // namespace
