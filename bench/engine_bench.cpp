@@ -1,10 +1,10 @@
-// Engine speed: compiling worksheet lines, and re-evaluating a compiled formula with a
-// changing variable, side by side with muparser on the same real expressions.
+// Engine speed: compiling worksheet lines, and re-evaluating a compiled formula through the
+// function library as the worksheet installs it, side by side with muparser on the same
+// expressions and the same argument values.
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/parser.h"
-#include "engine/valuestack.h"
 #include "engine/variables.h"
 #include "functions/computation.h"
 
@@ -15,47 +15,16 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 
 namespace {
-
-// The few elementary functions the benchmark formulas call, standing in for the function
-// library: one value in, one value out, no argument checks.
-class BenchFunctions : public FunctionDispatcher {
-public:
-    int functionId(const QString& upperName) const override
-    {
-        return int(kNames.indexOf(upperName));
-    }
-
-    double ExecFunct(CDoubleStack& stack, int functionId, const QString& funct,
-                     CVariables&) override
-    {
-        const int id = functionId >= 0 ? functionId : int(kNames.indexOf(funct));
-        const StackValue v = stack.Pop();
-        double r = 0.0;
-        switch (id) {
-        case 0: r = std::sin(v.item); break;
-        case 1: r = std::cos(v.item); break;
-        case 2: r = std::exp(v.item); break;
-        case 3: r = std::sqrt(v.item); break;
-        case 4: r = std::fabs(v.item); break;
-        default: break;
-        }
-        stack.Push(r, false, 0.0);
-        return r;
-    }
-
-private:
-    inline static const QStringList kNames{"SIN", "COS", "EXP", "SQR", "ABS"};
-};
 
 struct Engine {
     Engine()
     {
-        installComputation(state, &functions);
+        installComputation(state);
         modParser::initParser(state, 8);
     }
-    BenchFunctions functions;
     EvalState state;
 };
 
@@ -65,19 +34,26 @@ Engine& engine()
     return e;
 }
 
+// The values x runs through on both sides: a small cycle, so that every iteration evaluates
+// the functions at ordinary arguments.
+constexpr std::array<double, 8> kArguments{0.5, 1.25, -0.75, 2.0, 0.1, -1.5, 3.0, 0.9};
+
 // The formulas in the engine's language and in muparser's ("sqr" is the square root here).
 struct Formula {
     const char* zorvan;
-    const char* muparser;  // nullptr: muparser has no complex numbers
+    const char* muparser; // nullptr: muparser has no complex numbers
 };
 
-constexpr std::array<Formula, 5> kFormulas{{
+constexpr std::array<Formula, 6> kFormulas{{
     {"x+1", "x+1"},
     {"sin(x)^2+cos(x)^2", "sin(x)^2+cos(x)^2"},
     {"(x^2-3*x+2)/(x+1)", "(x^2-3*x+2)/(x+1)"},
     {"exp(-x/3)*cos(2*x)+sqr(abs(x))", "exp(-x/3)*cos(2*x)+sqrt(abs(x))"},
+    {"sin(cos(exp(-sqr(abs(x)))))+ln(1+exp(sin(x)))",
+     "sin(cos(exp(-sqrt(abs(x)))))+ln(1+exp(sin(x)))"},
     {"(x+2*i)*(x-i)/(x+3*i)", nullptr},
 }};
+constexpr int kMuparserFormulas = 5;
 
 // Typical worksheet lines, compiled as the worksheet compiles them.
 const QStringList kLines{
@@ -108,24 +84,22 @@ void BM_EvaluateEngine(benchmark::State& st)
     Engine& e = engine();
     const Formula& f = kFormulas[std::size_t(st.range(0))];
     CParser parser(e.state);
-    parser.Variables().Add(QStringLiteral("x"), 0.5);
+    parser.Variables().Add(QStringLiteral("x"), kArguments[0]);
     parser.ParseInfix(QString::fromLatin1(f.zorvan), QString(), 0, 0, QString(), true);
-    if (!e.state.evalErrorText.isEmpty()) {
-        st.SkipWithError(qPrintable(e.state.evalErrorText));
-        return;
-    }
     const int slot = parser.Variables().slotOf(QStringLiteral("x"));
-    double x = 0.5;
     double im = 0.0;
-    parser.Execute(im);
-    if (!e.state.evalErrorText.isEmpty()) {
-        st.SkipWithError(qPrintable(e.state.evalErrorText));
-        return;
-    }
-    for (auto _ : st) {
+    for (double x : kArguments) {
         parser.Variables().setValueAt(slot, x);
+        parser.Execute(im);
+        if (!e.state.evalErrorText.isEmpty()) {
+            st.SkipWithError(qPrintable(e.state.evalErrorText));
+            return;
+        }
+    }
+    std::size_t k = 0;
+    for (auto _ : st) {
+        parser.Variables().setValueAt(slot, kArguments[k++ % kArguments.size()]);
         benchmark::DoNotOptimize(parser.Execute(im));
-        x += 1e-3;
     }
     st.SetLabel(f.zorvan);
 }
@@ -134,16 +108,68 @@ BENCHMARK(BM_EvaluateEngine)->DenseRange(0, int(kFormulas.size()) - 1);
 void BM_EvaluateMuparser(benchmark::State& st)
 {
     const Formula& f = kFormulas[std::size_t(st.range(0))];
-    double x = 0.5;
+    double x = kArguments[0];
     mu::Parser parser;
     parser.DefineVar("x", &x);
     parser.SetExpr(f.muparser);
+    std::size_t k = 0;
     for (auto _ : st) {
+        x = kArguments[k++ % kArguments.size()];
         benchmark::DoNotOptimize(parser.Eval());
-        x += 1e-3;
     }
     st.SetLabel(f.muparser);
 }
-BENCHMARK(BM_EvaluateMuparser)->DenseRange(0, 3);
+BENCHMARK(BM_EvaluateMuparser)->DenseRange(0, kMuparserFormulas - 1);
 
-}  // namespace
+// The complex formula in plain C++, the floor for the engine's complex arithmetic.
+void BM_EvaluateStdComplex(benchmark::State& st)
+{
+    using C = std::complex<double>;
+    std::size_t k = 0;
+    for (auto _ : st) {
+        const C x = kArguments[k++ % kArguments.size()];
+        const C i(0.0, 1.0);
+        benchmark::DoNotOptimize((x + 2.0 * i) * (x - i) / (x + 3.0 * i));
+    }
+    st.SetLabel("(x+2*i)*(x-i)/(x+3*i)");
+}
+BENCHMARK(BM_EvaluateStdComplex);
+
+// A running-variable sum over 10^6 terms, as a worksheet line, beside muparser evaluating the
+// same term for the same 10^6 values.
+constexpr int kTerms = 1'000'000;
+const char* const kSumTerm = "sin(k*0.001)*exp(-k*0.000001)+sqr(abs(k))";
+
+void BM_SumOfAMillionTerms(benchmark::State& st)
+{
+    Engine& e = engine();
+    const QString line = QStringLiteral("SUM(%1;k;1;%2)").arg(QLatin1String(kSumTerm)).arg(kTerms);
+    for (auto _ : st) {
+        CParser parser(e.state);
+        parser.ParseInfix(modParser::normalizeFormula(line, true));
+        double im = 0.0;
+        benchmark::DoNotOptimize(parser.Execute(im));
+    }
+    if (!e.state.evalErrorText.isEmpty())
+        st.SkipWithError(qPrintable(e.state.evalErrorText));
+}
+BENCHMARK(BM_SumOfAMillionTerms)->Unit(benchmark::kMillisecond);
+
+void BM_MillionMuparserEvaluations(benchmark::State& st)
+{
+    double k = 0.0;
+    mu::Parser parser;
+    parser.DefineVar("k", &k);
+    parser.SetExpr("sin(k*0.001)*exp(-k*0.000001)+sqrt(abs(k))");
+    for (auto _ : st) {
+        double sum = 0.0;
+        for (int n = 1; n <= kTerms; ++n) {
+            k = n;
+            sum += parser.Eval();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_MillionMuparserEvaluations)->Unit(benchmark::kMillisecond);
+
+} // namespace
