@@ -38,16 +38,18 @@ const QColor errorColour(255, 128, 128);
 // Characters no field but the shortcut field takes.
 const QString refusedChars = QStringLiteral("§{}´`~@€[]");
 
+// The registries outlive every window: a window kept in a static of its own may still
+// unregister its page while the program's statics are destroyed.
 std::map<int, frmOPs::PageFactory>& pageFactories()
 {
-    static std::map<int, frmOPs::PageFactory> factories;
-    return factories;
+    static auto* factories = new std::map<int, frmOPs::PageFactory>;
+    return *factories;
 }
 
 frmOPs::FieldEvaluator& installedEvaluator()
 {
-    static frmOPs::FieldEvaluator evaluator;
-    return evaluator;
+    static auto* evaluator = new frmOPs::FieldEvaluator;
+    return *evaluator;
 }
 
 QFont arial9()
