@@ -2,6 +2,7 @@
 
 #include "engine/diagramhost.h"
 #include "engine/enginetables.h"
+#include "engine/formitem.h"
 #include "engine/userconsts.h"
 #include "engine/uservars.h"
 #include "math/unitconversion.h"
@@ -20,6 +21,12 @@ class CDoubleStack;
 class CVariables;
 struct EvalState;
 
+// The shortcut of a function of one real number (formitem.h) with the code it passes.
+struct RealFunction {
+    RealFunctionApply apply = nullptr;
+    int code = 0;
+};
+
 // Evaluates built-in function names on the value stack. The real dispatcher comes with the
 // function library; tests install a fake.
 class FunctionDispatcher {
@@ -29,6 +36,8 @@ public:
     // Compile-time handle of an upper-cased function name, handed back to ExecFunct so that
     // evaluation compares no strings. -1: no handle (ExecFunct then works from the name).
     virtual int functionId(const QString& upperName) const { return -1; }
+    // The shortcut for a real argument of the function with this handle; none by default.
+    virtual RealFunction realFunction(int functionId) const { return {}; }
 
     // Pops the function's arguments (last argument first), computes and pushes one result.
     // Failures set state.evalErrorText. Returns the real part (or matrix id) now on top.

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+struct EvalState;
+
+// A function of one real number applied by the evaluator without a call: false leaves the
+// value to the full call (a complex or matrix result, any failure).
+using RealFunctionApply = bool (*)(const EvalState& state, int code, double x, double& result);
+
 // Item kinds of a token or postfix list.
 namespace ItemKind {
 inline constexpr int Number = 0;
@@ -51,6 +57,8 @@ struct CFormItem {
     // Resolved at compile time so that evaluation compares no strings.
     OpCode opCode = OpCode::None; // operators
     int functionId = -1;          // functions: the dispatcher's handle
+    RealFunctionApply realFunction = nullptr; // functions of one number: the shortcut
+    int realCode = 0;
     bool fuseNext = false;        // a real number applied directly by the operator after it
 
     // Names: what the last evaluation looked up, valid while the matrix store's generation and

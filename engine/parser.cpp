@@ -151,6 +151,9 @@ double CParser::evalPostfix(double& complexPart)
             pushName(*valueStack, item);
             break;
         case ItemKind::Function:
+            if (item.realFunction &&
+                valueStack->applyRealFunction(item.realFunction, item.realCode))
+                continue;
             valueStack->ExecFunct(item.Op, *vars, item.functionId);
             break;
         default:

@@ -149,6 +149,9 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
                 item.ItemType = ItemKind::Function;
                 item.Op = name.toUpper();
                 item.functionId = state.functions().functionId(item.Op);
+                const RealFunction shortcut = state.functions().realFunction(item.functionId);
+                item.realFunction = shortcut.apply;
+                item.realCode = shortcut.code;
             } else if (readsAsNumber(name)) {
                 item.RealValue = rt::val(name);
             } else {

@@ -96,6 +96,16 @@ public:
         return !a.isMatrix && a.complexPart == 0.0 && realResult(op, a.item, b, a.item);
     }
 
+    // A function of one real number applied to a real number on top, in place; false leaves
+    // everything to ExecFunct.
+    bool applyRealFunction(RealFunctionApply apply, int code)
+    {
+        if (itemCount < 1)
+            return false;
+        StackValue& v = values[size_t(itemCount - 1)];
+        return !v.isMatrix && v.complexPart == 0.0 && apply(evalState, code, v.item, v.item);
+    }
+
     // Evaluates the built-in function named funct (upper case) through the dispatcher.
     double ExecFunct(const QString& funct, CVariables& mVars, int functionId = -1);
 

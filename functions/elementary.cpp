@@ -175,4 +175,17 @@ void evaluate(FunctionCall& call, int code)
     call.push(realValue(code, v.item, state.angleFactor, state.tables.machEps100));
 }
 
+bool applyReal(const EvalState& state, int code, double x, double& result)
+{
+    if (complexBelowZero(code) && !(x >= 0.0)) return false;
+    try {
+        const double r = realValue(code, x, state.angleFactor, state.tables.machEps100);
+        if (!std::isfinite(r)) return false;
+        result = r;
+        return true;
+    } catch (...) { // the call fails again and shows why
+        return false;
+    }
+}
+
 } // namespace elementary

@@ -4,6 +4,7 @@
 // entry selects the function within its family.
 
 class FunctionCall;
+struct EvalState;
 
 namespace elementary {
 enum Code {
@@ -13,6 +14,9 @@ enum Code {
 };
 // Elementary, trigonometric and hyperbolic functions of numbers and matrices.
 void evaluate(FunctionCall& call, int code);
+// The same of a real number without a call; false where the call must run (a complex result,
+// a failure).
+bool applyReal(const EvalState& state, int code, double x, double& result);
 } // namespace elementary
 
 namespace complexparts {

@@ -16,14 +16,22 @@ FunctionCall::FunctionCall(CDoubleStack& stack, CVariables& variables, const QSt
 {
 }
 
+StackValue& FunctionCall::record(const StackValue& v)
+{
+    if (count_ < kRecordSize && spill_.empty()) {
+        record_[size_t(count_)] = v;
+        return record_[size_t(count_++)];
+    }
+    if (spill_.empty()) spill_.assign(record_.begin(), record_.end());
+    ++count_;
+    return spill_.emplace_back(v);
+}
+
 StackValue FunctionCall::pop()
 {
-    StackValue v = stack_.Pop();
-    record_.push_back(v);
-    if (v.isMatrix && std::signbit(v.item)) { // -0 is the negated first slot
+    StackValue& v = record(stack_.Pop());
+    if (v.isMatrix && std::signbit(v.item)) // -0 is the negated first slot
         v = resolveNegated(v);
-        record_.back() = v;
-    }
     return v;
 }
 

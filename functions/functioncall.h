@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <array>
 #include <exception>
+#include <span>
 #include <vector>
 
 class CVariables;
@@ -45,7 +47,9 @@ inline constexpr int MathDomain = 4091; // a math routine's own failure text
 } // namespace FailureNumber
 
 // One call of a built-in function: the stack, the caller's variables and the argument record,
-// which keeps every value taken from the stack so that a failure can show the call.
+// which keeps every value taken from the stack so that a failure can show the call. The record
+// lives in the call itself (only a long argument list spills to the heap), so a call
+// allocates nothing.
 class FunctionCall {
 public:
     FunctionCall(CDoubleStack& stack, CVariables& variables, const QString& funct,
@@ -58,7 +62,7 @@ public:
     const QString& name() const { return name_; }
 
     // The last argument, which the dispatcher takes at entry (all zero when it takes none).
-    const StackValue& last() const { return record_.empty() ? none_ : record_.front(); }
+    const StackValue& last() const { return count_ == 0 ? none_ : values()[0]; }
     // Takes the next argument, the second-to-last first. A negated matrix name (minus the id)
     // comes back as a new temporary matrix holding the negated values.
     StackValue pop();
@@ -66,10 +70,10 @@ public:
     // Lets an examined value stand for the last argument in the failure text.
     void showAsLast(const StackValue& v)
     {
-        if (!record_.empty()) record_.front() = v;
+        if (count_ != 0) values()[0] = v;
     }
     // Every value taken, the last argument first.
-    const std::vector<StackValue>& taken() const { return record_; }
+    std::span<const StackValue> taken() const { return {values(), size_t(count_)}; }
 
     // The text argument whose table index the value holds (a subscript failure outside).
     QString text(double index) const;
@@ -93,13 +97,21 @@ public:
     void showHint(const QString& text) const;
 
 private:
+    // The most values a name with a fixed count takes.
+    static constexpr int kRecordSize = 9;
+
     StackValue resolveNegated(StackValue v);
     QString caption() const;
+    StackValue* values() { return spill_.empty() ? record_.data() : spill_.data(); }
+    const StackValue* values() const { return spill_.empty() ? record_.data() : spill_.data(); }
+    StackValue& record(const StackValue& v);
 
     CDoubleStack& stack_;
     CVariables& variables_;
-    QString name_;
+    const QString& name_; // the compiled item's, which outlives the call
     StatusHint* hint_;
-    std::vector<StackValue> record_;
-    StackValue none_;
+    std::array<StackValue, kRecordSize> record_;
+    std::vector<StackValue> spill_; // the record of a long argument list
+    int count_ = 0;
+    inline static const StackValue none_{};
 };

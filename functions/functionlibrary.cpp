@@ -78,6 +78,14 @@ int FunctionLibrary::functionId(const QString& upperName) const
     return ids.value(upperName.toCaseFolded(), -1);
 }
 
+RealFunction FunctionLibrary::realFunction(int functionId) const
+{
+    if (functionId < 0 || functionId >= int(entries.size())) return {};
+    const Entry& e = entries[size_t(functionId)];
+    if (e.branch == elementary::evaluate) return {elementary::applyReal, e.code};
+    return {};
+}
+
 const FunctionLibrary::Entry* FunctionLibrary::entryOf(int functionId, const QString& funct) const
 {
     if (functionId < 0 || functionId >= int(entries.size())) functionId = this->functionId(funct);

@@ -30,6 +30,7 @@ public:
     ~FunctionLibrary() override;
 
     int functionId(const QString& upperName) const override;
+    RealFunction realFunction(int functionId) const override;
     double ExecFunct(CDoubleStack& stack, int functionId, const QString& funct,
                      CVariables& mVars) override;
 
