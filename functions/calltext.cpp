@@ -33,15 +33,33 @@ public:
         return index >= 0 && index < int(taken.size()) ? taken[size_t(index)] : StackValue{};
     }
 
+    // One item: Nk a number, Tk a text, Dk a date, Vk a value ("..." for a matrix), "..." as
+    // it stands.
     QString item(const QString& code) const
     {
-        const int k = code.mid(1).toInt();
-        const double x = argument(k).item;
+        if (code == QLatin1String("...")) return code;
+        const StackValue v = argument(code.mid(1).toInt());
         switch (code[0].unicode()) {
-        case 'T': return textOf(x);
-        case 'D': return dateOf(x);
-        default: return rt::cstr(x);
+        case 'T': return textOf(v.item);
+        case 'D': return dateOf(v.item);
+        case 'V': return valueOf(v);
+        default: return rt::cstr(v.item);
         }
+    }
+
+    // Every argument before the count as its value.
+    QStringList allValues() const
+    {
+        QStringList items;
+        for (int k = 1; k < values; ++k)
+            items.append(valueOf(argument(k)));
+        return items;
+    }
+
+    static QString valueOf(const StackValue& v)
+    {
+        return v.isMatrix ? QStringLiteral("...")
+                          : modParser::complexToText(v.item, v.complexPart, false);
     }
 
     QString textOf(double index) const
@@ -110,8 +128,15 @@ QString callText(const FunctionCall& call, const char* picture, int valueCount)
     if (code == QLatin1String("...")) return code;
     if (code == QLatin1String("...;O")) return QStringLiteral("...; ") + p.optionText();
     if (code == QLatin1String("MINMAX")) return p.extremeText();
+    if (code == QLatin1String("V*")) return p.allValues().join(QLatin1Char(';'));
+    // An item "code=default" that shows its default is left out at the end of the list, as
+    // the parser filled it in.
     QStringList items;
-    for (const QString& item : code.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        items.append(p.item(item));
-    return items.join(QLatin1Char(';'));
+    int shown = 0;
+    for (const QString& item : code.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype mark = item.indexOf(QLatin1Char('='));
+        items.append(p.item(item.left(mark)));
+        if (mark < 0 || items.last().trimmed() != item.mid(mark + 1)) shown = int(items.size());
+    }
+    return items.mid(0, shown).join(QLatin1Char(';'));
 }

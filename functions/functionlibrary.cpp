@@ -171,9 +171,13 @@ double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
     }
     QString picture =
         callText(call, entry ? entry->picture : nullptr, entry ? entry->valueCount : 1);
+    // The decimal character of the display; the matrix placeholder "..." stays.
     const bool comma = ComBas::numberDisplay().decimalMode == 1;
-    picture.replace(comma ? QLatin1Char('.') : QLatin1Char(','),
-                    comma ? QLatin1Char(',') : QLatin1Char('.'));
+    QStringList parts = picture.split(QLatin1String("..."));
+    for (QString& part : parts)
+        part.replace(comma ? QLatin1Char('.') : QLatin1Char(','),
+                     comma ? QLatin1Char(',') : QLatin1Char('.'));
+    picture = parts.join(QLatin1String("..."));
     QString tail = ComBas::resText(3937, QStringList{call.name(), picture});
     if (picture.trimmed().isEmpty())
         tail.replace(QLatin1String("%2#&!"), QString()); // CLD() and NOW()

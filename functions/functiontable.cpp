@@ -14,9 +14,10 @@ namespace field = fieldformulas;
 
 // Name, values taken, call picture, branch, code.
 // Call pictures: items joined by ";", where Nk is argument k as a number, Tk the text of text
-// argument k and Dk argument k as a date; "..." stands for matrix arguments, "...;O" adds the
-// option text, "MINMAX" shows the first argument and the count, and an empty picture shows
-// empty brackets.
+// argument k, Dk argument k as a date and Vk its value ("..." for a matrix); "..." stands for
+// matrix arguments, "...;O" adds the option text, "MINMAX" shows the first argument and the
+// count, "V*" every argument of a list, and an empty picture shows empty brackets. An item
+// "Xk=d" whose argument shows d, the default the parser fills in, is left out at the end.
 constexpr BuiltinFunction kFunctions[] = {
     {"SIN", 1, nullptr, elementary::evaluate, elementary::Sin},
     {"COS", 1, nullptr, elementary::evaluate, elementary::Cos},
@@ -58,7 +59,7 @@ constexpr BuiltinFunction kFunctions[] = {
     {"conj", 1, nullptr, complexparts::evaluate, complexparts::Conj},
     {"Y_lm", 4, "N1;N2;N3;N4", field::evaluate, field::Ylm},
     {"LaguerreG", 3, "N1;N2;N3", field::evaluate, field::LaguerreG},
-    {"Laguerre", 4, "N3;N4", poly::evaluate, poly::Laguerre},
+    {"Laguerre", 4, "N1;N2;N3=0;V4=0", poly::evaluate, poly::Laguerre},
     {"R_Hnl", 5, nullptr, field::evaluate, field::RHnl},
     {"P_Hnl", 5, "N1;N2;N3;N4;N5", field::evaluate, field::PHnl},
     {"DipolX", 9, "N1;N2;N3;N4;N5;N6;N7;N8;N9", field::evaluate, field::DipolX},
@@ -118,9 +119,9 @@ constexpr BuiltinFunction kFunctions[] = {
     {"gamma", 1, nullptr, gammaerror::evaluate, gammaerror::Gamma},
     {"ord", 1, nullptr, gammaerror::evaluate, gammaerror::Ord},
     {"BesselJ", 2, nullptr, cyl::evaluate, cyl::BesselJSeries},
-    {"hermite", 4, "N3;N4", poly::evaluate, poly::Hermite},
-    {"legendre", 4, "N3;N4", poly::evaluate, poly::Legendre},
-    {"chebyshev", 4, "N3;N4", poly::evaluate, poly::Chebyshev},
+    {"hermite", 4, "N1;N2;N3=0;V4=0", poly::evaluate, poly::Hermite},
+    {"legendre", 4, "N1;N2;N3=0;V4=0", poly::evaluate, poly::Legendre},
+    {"chebyshev", 4, "N1;N2;N3=0;V4=0", poly::evaluate, poly::Chebyshev},
     {"Airy", 2, nullptr, cyl::evaluate, cyl::Airy},
     {"Besself", 3, nullptr, cyl::evaluate, cyl::Besself},
     {"bessel", 3, "N2;N3", cyl::evaluate, cyl::Bessel},
@@ -177,7 +178,7 @@ constexpr BuiltinFunction kFunctions[] = {
     {"max", -1, "MINMAX", argumentlists::evaluate, argumentlists::Max},
     {"mean", -1, nullptr, argumentlists::evaluate, argumentlists::Mean},
     {"ssd", -1, nullptr, argumentlists::evaluate, argumentlists::Ssd},
-    {"polynom", -1, nullptr, argumentlists::evaluate, argumentlists::Polynom},
+    {"polynom", -1, "V*", argumentlists::evaluate, argumentlists::Polynom},
     {"erf", 1, nullptr, gammaerror::evaluate, gammaerror::Erf},
     {"erfc", 1, nullptr, gammaerror::evaluate, gammaerror::Erfc},
     {"TimeSerial", 3, "N1;N2;N3", datetime::evaluate, datetime::TimeSerial},
@@ -212,8 +213,8 @@ constexpr BuiltinFunction kFunctions[] = {
     {"eigval", 1, nullptr, linearalgebra::evaluate, linearalgebra::Eigval},
     {"eigvec", 1, nullptr, linearalgebra::evaluate, linearalgebra::Eigvec},
     {"rr2c", 2, "...", linearalgebra::evaluate, linearalgebra::Rr2c},
-    {"create", 6, nullptr, matrixfunctions::evaluate, matrixfunctions::Create},
-    {"size", 2, nullptr, datasets::evaluate, datasets::Size},
+    {"create", 6, "N1;N2;T3;T4=m;T5=n;T6=yy", matrixfunctions::evaluate, matrixfunctions::Create},
+    {"size", 2, "...;T2", datasets::evaluate, datasets::Size},
     {"rename", 2, "T1;T2", datasets::evaluate, datasets::Rename},
     {"flip", 2, nullptr, matrixfunctions::evaluate, matrixfunctions::Flip},
     {"edit", 2, "...", dataexchange::evaluate, dataexchange::Edit},

@@ -70,14 +70,16 @@ TEST_F(ArgumentListsTest, Polynomials)
 TEST_F(ArgumentListsTest, FailuresShowTheCall)
 {
     const QString realOnly = "Only real Exponents are supported.";
+    // polynom shows its arguments, a matrix as "...".
     call("POLYNOM", {num(2), num(1, 1), num(3), num(3)});
-    EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "3"));
+    EXPECT_EQ(state.evalErrorText,
+              failure(realOnly, "POLYNOM", QStringLiteral("2;1 + i\u00B71;3")));
     call("POLYNOM", {num(2), mat(byRows("S", {{1}})), num(3), num(3)});
-    EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "3"));
+    EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "2;...;3"));
     eval("polynom(-2;0,5;1)");
-    EXPECT_EQ(
-        state.evalErrorText,
-        failure(platformText(checked::ArithmeticError::Kind::InvalidArgument), "POLYNOM", "3"));
+    EXPECT_EQ(state.evalErrorText,
+              failure(platformText(checked::ArithmeticError::Kind::InvalidArgument), "POLYNOM",
+                      "-2;0.5;1"));
     // min and max show their first argument and the count; a matrix by its extreme.
     call("MIN", {num(4), mat(4711), num(2)});
     EXPECT_EQ(

@@ -80,6 +80,40 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
     EXPECT_EQ(state.evalErrorText, failure("Matrix not found", "DELETE", "unused"));
 }
 
+// The call shows the arguments as typed: the defaults the parser fills in stay out, matrices
+// show as "...", and the decimal character of the display leaves "..." alone.
+TEST_F(DispatcherTest, CallPicturesShowTheArgumentsAsTyped)
+{
+    namedMatrix("M", {{1, 2}, {3, 4}});
+    namedMatrix("S", {{1, 2}, {2, 4}});
+    state.matrices.refreshDataNameList();
+    const struct {
+        const char* formula;
+        const char* picture;
+        int decimalMode = 0;
+    } cases[] = {
+        {"hermite(0.5;-1)", "HERMITE(0.5;-1)"},
+        {"chebyshev(0.5;-1;2)", "CHEBYSHEV(0.5;-1;2)"},
+        {"legendre(0.5;-1;1)", "LEGENDRE(0.5;-1;1)"},
+        {"Laguerre(0.5;-1;0;M)", "LAGUERRE(0.5;-1;0;...)"},
+        {"size(M;3)", "SIZE(...;3)"},
+        {"create(-1;2;m)", "CREATE(-1;2;m)"},
+        {"create(-1;2;k;k)", "CREATE(-1;2;k;k)"},
+        {"polynom(2;1+1i;3)", "POLYNOM(2;1 + i\u00B71;3)"},
+        {"hermite(0,5;-1)", "HERMITE(0,5;-1)", 1},
+        {"inv(S)", "INV(...)", 1},
+    };
+    for (const auto& c : cases) {
+        ComBas::numberDisplay().decimalMode = c.decimalMode;
+        eval(c.formula);
+        const QString picture = QString::fromUtf8(c.picture);
+        const qsizetype open = picture.indexOf('(');
+        EXPECT_TRUE(state.evalErrorText.endsWith(ComBas::resText(
+            3937, QStringList{picture.left(open), picture.mid(open + 1).chopped(1)})))
+            << c.formula << ": " << state.evalErrorText.toStdString();
+    }
+}
+
 TEST_F(DispatcherTest, CommandsWithoutArgumentsShowEmptyBrackets)
 {
     // The last command without arguments that failed here is a command of its own now.
