@@ -135,29 +135,30 @@ double gammaHalfRatio(double a)
 }
 
 // The continued fraction of the incomplete beta function I_x(a, b) (modified Lentz), which
-// converges fast for x < (a + 1) / (a + b + 2).
-double betaFraction(double a, double b, double x)
+// converges fast for x < (a + 1) / (a + b + 2). For a large a and x near 1 its terms are near
+// -1 and each step cancels; the extended precision keeps about 14 digits up to a = 5e5.
+double betaFraction(long double a, long double b, long double x)
 {
-    constexpr double kTiny = 1e-300;
-    constexpr double kEpsilon = 1e-16;
+    constexpr long double kTiny = 1e-300L;
+    constexpr long double kEpsilon = 1e-19L;
     constexpr int kCap = 1000000;
-    const auto guard = [](double v) { return std::fabs(v) < kTiny ? kTiny : v; };
-    double c = 1.0;
-    double d = 1.0 / guard(1.0 - (a + b) * x / (a + 1.0));
-    double h = d;
+    const auto guard = [](long double v) { return std::fabs(v) < kTiny ? kTiny : v; };
+    long double c = 1.0L;
+    long double d = 1.0L / guard(1.0L - (a + b) * x / (a + 1.0L));
+    long double h = d;
     for (int m = 1; m <= kCap; ++m) {
         if (m % kPollEvery == 0) throwIfEscapePressed();
-        const double m2 = 2.0 * m;
-        double aa = m * (b - m) * x / ((a - 1.0 + m2) * (a + m2));
-        d = 1.0 / guard(1.0 + aa * d);
-        c = guard(1.0 + aa / c);
+        const long double m2 = 2.0L * m;
+        long double aa = m * (b - m) * x / ((a - 1.0L + m2) * (a + m2));
+        d = 1.0L / guard(1.0L + aa * d);
+        c = guard(1.0L + aa / c);
         h *= d * c;
-        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + 1.0 + m2));
-        d = 1.0 / guard(1.0 + aa * d);
-        c = guard(1.0 + aa / c);
-        const double step = d * c;
+        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + 1.0L + m2));
+        d = 1.0L / guard(1.0L + aa * d);
+        c = guard(1.0L + aa / c);
+        const long double step = d * c;
         h *= step;
-        if (std::fabs(step - 1.0) < kEpsilon) return h;
+        if (std::fabs(step - 1.0L) < kEpsilon) return double(h);
     }
     throw MathFailure(MathText::SeriesDiverges);
 }
@@ -173,10 +174,12 @@ double studentLowerTail(double t, double n)
     const double front = expOfProduct(-a, lnW, 0.5 * lnY) * gammaHalfRatio(a) /
                          std::sqrt(std::numbers::pi);
     if (front == 0.0) return 0.0;
-    const double w = n / (n + t * t);
-    const double y = t * t / (n + t * t);
-    // t^2 > n / (n + 2) is the range where the fraction of I_w(a, 1/2) converges fast.
-    if (t * t * (n + 2.0) > n) return 0.5 * front * betaFraction(a, 0.5, w) / a;
+    const long double t2 = static_cast<long double>(t) * t;
+    const long double w = n / (n + t2);
+    const long double y = t2 / (n + t2);
+    // w < (a + 1) / (a + 5/2), that is t^2 > 3n / (n + 2), is where the fraction of I_w(a, 1/2)
+    // converges; below it the one of I_y(1/2, a) does.
+    if (t * t * (n + 2.0) > 3.0 * n) return 0.5 * front * betaFraction(a, 0.5, w) / a;
     return 0.5 - 0.5 * front * betaFraction(0.5, a, y) / 0.5;
 }
 

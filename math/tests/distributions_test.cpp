@@ -89,9 +89,9 @@ TEST(Distributions, ContinuousFunctionsMatchTheReferencesInBothTails)
         expectReference(normalDist(r.a, r.b, r.c, false), r, 1e-13);
     for (const MathReference& r : referencesOf("logNormalDist"))
         expectReference(logNormalDist(r.a, r.b, r.c, false), r, 1e-13);
-    // From a million degrees of freedom on the continued fraction holds about 11 digits.
+    // Beyond a million degrees of freedom the continued fraction keeps about 12 digits.
     for (const MathReference& r : referencesOf("studentDist"))
-        expectReference(studentDist(r.a, r.b, false), r, r.b < 1e4 ? 1e-13 : 5e-11);
+        expectReference(studentDist(r.a, r.b, false), r, r.b <= 1e6 ? 1e-13 : 1e-12);
     for (const MathReference& r : referencesOf("studentDens"))
         expectReference(studentDist(r.a, r.b, true), r, 1e-13);
     for (const MathReference& r : referencesOf("exponentialDist"))
