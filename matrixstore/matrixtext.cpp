@@ -124,37 +124,7 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         return ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
     };
 
-    QString body;
-    body.reserve(qsizetype(rows) * cols * 12);
-    bool stopped = false;
-    for (int i = 0; i < rows && !stopped; ++i) {
-        if (rowLabels)
-            body += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
-        for (int j = 0; j < cols; ++j) {
-            if (j > 0)
-                body += separator;
-            const double re = matrix.columns[size_t(j)].values[size_t(i)];
-            if (re >= 0)
-                body += QLatin1Char(' ');
-            body += number(re);
-            if (imag) {
-                const double im = imag->columns[size_t(j)].values[size_t(i)];
-                body += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
-                body += QLatin1Char('i') + kMiddleDot + number(std::fabs(im));
-            }
-            if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
-                stopped = true;
-                break;
-            }
-        }
-        if (!stopped)
-            body += kCrLf;
-    }
-    if (stopped)
-        body += QLatin1Char('#');
-    else if (body.endsWith(kCrLf))
-        body.chop(kCrLf.size());
-
+    // Head and body in one buffer, sized once for cells of the usual length.
     QString text = head;
     if (showName || showSize)
         text += QStringLiteral(" := ");
@@ -162,5 +132,33 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         text += QLatin1Char(' ') + ComBas::formatNumber(f, format) + QLatin1Char(' ') + kMiddleDot;
     if (f != 1.0 || showName || showSize)
         text += kCrLf;
-    return text + body;
+    text.reserve(text.size() + qsizetype(rows) * (qsizetype(cols) * (12 + separator.size()) + 2) +
+                 1);
+    bool stopped = false;
+    for (int i = 0; i < rows && !stopped; ++i) {
+        if (rowLabels)
+            text += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
+        for (int j = 0; j < cols; ++j) {
+            if (j > 0)
+                text += separator;
+            const double re = matrix.columns[size_t(j)].values[size_t(i)];
+            if (re >= 0)
+                text += QLatin1Char(' ');
+            text += number(re);
+            if (imag) {
+                const double im = imag->columns[size_t(j)].values[size_t(i)];
+                text += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
+                text += QLatin1Char('i') + kMiddleDot + number(std::fabs(im));
+            }
+            if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!stopped && i + 1 < rows)
+            text += kCrLf;
+    }
+    if (stopped)
+        text += QLatin1Char('#');
+    return text;
 }

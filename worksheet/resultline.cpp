@@ -16,6 +16,7 @@ namespace {
 constexpr int kTitleText = 3930;    // "Fehler beim Berechnen"
 constexpr int kFormulaError = 3931; // "Fehler in der Formel"
 constexpr int kDateError = 3954;    // no date for this value
+constexpr int kCutText = 3434;      // the text form was stopped, the matrix is stored whole
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -101,11 +102,16 @@ ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices
     const std::optional<int> id = matrices.findMatrix(result.resultCaption);
     if (!id)
         return {};
-    const QString text = matrixText->matrixToText(matrices.getMatrix(*id), QStringLiteral(" \t"),
-                                                  false, true, true, false, 0, QString());
-    ResultLine line = lineOf(QLatin1Char(' ') + text + kCrLf);
+    QString text = matrixText->matrixToText(matrices.getMatrix(*id), QStringLiteral(" \t"), false,
+                                            true, true, false, 0, QString());
+    ResultLine line;
+    line.kind = ResultLine::Kind::Line;
     line.displayText = displayFormOfMatrix(text, result.resultCaption);
     line.displayCaption = result.resultCaption + QLatin1Char(':');
+    // A text form stopped by Escape ends with "#".
+    line.cut = text.endsWith(QLatin1Char('#'));
+    text.prepend(QLatin1Char(' '));
+    line.text = std::move(text.append(kCrLf));
     return line;
 }
 
@@ -192,5 +198,7 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         line.displayCaption = result.resultCaption;
     }
     line.text.replace(otherDecimal, displayDecimal);
+    if (line.cut)
+        line.text += ComBas::resText(kCutText, result.resultCaption) + kCrLf;
     return line;
 }

@@ -27,8 +27,11 @@ struct ResultLine {
     // carries its own line breaks (CR LF) and ends with one. The worksheet appends the
     // line break that ends the result line.
     QString text;
-    QString messageBody;   // Message: rich-text fragment
-    QString messageTitle;  // Message: title
+    // Line of a matrix: Escape stopped its text form; the text ends with "#" and a comment
+    // line that says so (the matrix itself is stored whole).
+    bool cut = false;
+    QString messageBody;  // Message: rich-text fragment
+    QString messageTitle; // Message: title
     // The formula display's caption and result text for this line.
     QString displayCaption;
     QString displayText;

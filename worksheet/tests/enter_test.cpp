@@ -2,6 +2,8 @@
 
 #include "worksheet/resultline.h"
 
+#include "matrixstore/matrixtext.h"
+#include "platform/core/keystate.h"
 #include "services/names.h"
 
 #include <QClipboard>
@@ -252,6 +254,67 @@ TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine)
     EXPECT_EQ(evaluated("M"), "M\r\n ans:=\r\n3 \t1\r\n\r\n");
     editor.setMatrixTextForm(nullptr); // no text form: no line
     EXPECT_EQ(evaluated("M"), "M\r\n\r\n");
+}
+
+// A clock that moves on by a fixed step at every reading.
+class SteppingClock : public keystate::Clock {
+public:
+    explicit SteppingClock(qint64 stepMs) : step_(stepMs) {}
+    qint64 nowMs() const override
+    {
+        ++reads_;
+        return now_ += step_;
+    }
+    int reads() const { return reads_; }
+
+private:
+    qint64 step_;
+    mutable qint64 now_ = 0;
+    mutable int reads_ = 0;
+};
+
+// Escape held down from the first time the clock is read on (after the polls of the evaluation
+// itself).
+class EscapeAfterStart : public keystate::EscapePoller {
+public:
+    explicit EscapeAfterStart(const SteppingClock& clock) : clock_(clock) {}
+    bool escapePressed() override { return clock_.reads() > 0; }
+
+private:
+    const SteppingClock& clock_;
+};
+
+TEST_F(Enter, EscapeCutsTheTextOfAMatrixResultAndTheSheetSaysSo)
+{
+    StoreMatrixText form(state.matrices);
+    editor.setMatrixTextForm(&form);
+    for (const bool press : {false, true}) {
+        SteppingClock clock(200); // Escape is tested after every third cell
+        keystate::setClock(&clock);
+        EscapeAfterStart escape(clock);
+        if (press)
+            keystate::setEscapePoller(&escape);
+        const QStringList lines = evaluated("C := matrix(rand;6)").split("\r\n");
+        keystate::setEscapePoller(nullptr);
+        keystate::setClock(nullptr);
+
+        // The matrix is stored whole either way.
+        const std::optional<int> id = state.matrices.findMatrix("C");
+        ASSERT_TRUE(id) << press;
+        EXPECT_EQ(state.matrices.getMatrix(*id).rowCount(), 6);
+        EXPECT_EQ(state.matrices.getMatrix(*id).columnCount(), 6);
+        if (!press) {
+            EXPECT_EQ(lines.size(), 10); // formula, head, six rows, the empty line and the end
+            EXPECT_FALSE(lines[7].endsWith('#'));
+        } else {
+            ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
+            EXPECT_EQ(lines[1], " C := ");
+            EXPECT_TRUE(lines[2].endsWith("#")) << lines[2].toStdString();
+            EXPECT_EQ(lines[3], "' Output stopped with Esc: the matrix C is stored in full");
+            EXPECT_EQ(lines[4], "");
+        }
+    }
+    editor.setMatrixTextForm(nullptr);
 }
 
 } // namespace
