@@ -199,13 +199,14 @@ void frmZorv::createControls()
     connect(txtF_, &WorksheetEditor::commandRequested, this, &frmZorv::editorCommand);
     connect(txtF_, &WorksheetEditor::popupRefresh, this, [this](bool forEditor) {
         if (menus_)
-            popupRefr(txtF_, forEditor);
+            popupRefr(*txtF_, forEditor);
     });
     connect(txtF_, &WorksheetEditor::mouseMovedOver, this, [this] {
         showAd(false);
         clearHint();
     });
-    connect(txtF_, &QTextEdit::copyAvailable, this, [this](bool selection) {
+    connect(txtF_, &QPlainTextEdit::copyAvailable, this, [this](bool selection)
+    {
         if (!menus_)
             return;
         menus_->pkCut->setEnabled(selection);
@@ -440,7 +441,7 @@ void frmZorv::keypadOnTopClicked(bool ticked)
     taskCom(taskApplyOnTop);
 }
 
-QTextEdit* frmZorv::keypadTarget() const
+QWidget* frmZorv::keypadTarget() const
 {
     return txtF_;
 }
@@ -531,7 +532,7 @@ void frmZorv::editorCommand(editorKeys::EditorCommand command)
         break;
     }
     case EditorCommand::EditorPopup:
-        popupRefr(txtF_, true);
+        popupRefr(*txtF_, true);
         menus_->mnuPop->popup(QCursor::pos());
         break;
     case EditorCommand::CommandsPopup: CMD_Click(1); break;

@@ -9,6 +9,7 @@
 #include "toolwindows/editor.h"
 #include "toolwindows/keypad.h"
 #include "worksheet/editorkeys.h"
+#include "worksheet/textview.h"
 
 #include "mainwindow/datahost.h"
 #include "matrixstore/matrixtext.h"
@@ -105,7 +106,7 @@ public:
     // Enable states, twin ticks, the keypad button and the Window menu's list.
     void tlbC();
     // tlbC, then the pop-up's cut, copy and paste for the text control (all off without doEn).
-    void popupRefr(QTextEdit* fCon, bool doEn = true);
+    void popupRefr(TextView fCon, bool doEn = true);
     void buildMenus();
     void setToolbarImages();
 
@@ -213,7 +214,7 @@ private:
     bool keypadGroupShown(int group) const override;
     void keypadClosedByUser() override;
     void keypadOnTopClicked(bool ticked) override;
-    QTextEdit* keypadTarget() const override;
+    QWidget* keypadTarget() const override;
     void keypadEvaluateLine() override;
     const UserConstants& keypadUserConstants() const override;
     QString keypadDescription(const QString& name) const override;
@@ -283,6 +284,8 @@ private:
     bool saveContentAs();
     bool openContent(); // a worksheet file in place of the worksheet, in one undo step
     void showContent(const QString& text); // text in place of the worksheet, built apart
+    // The same in steps with progress; false when Escape stopped it (the worksheet unchanged).
+    bool loadContent(const QString& text);
     // How a document built apart gets the editor's font and its own colouring.
     contentfiles::OpenHooks contentHooks(WorksheetHighlighter*& colouring);
 

@@ -211,7 +211,7 @@ void frmZorv::mnuHelpI_Click(int index)
 void frmZorv::mnuMain_Click()
 {
     MainMenus& m = *menus_;
-    popupRefr(txtF_, true);
+    popupRefr(*txtF_, true);
     const QTextCursor caret = txtF_->textCursor();
     const int length = txtF_->document()->characterCount() - 1;
     m.mnuEditI[6]->setEnabled(length != caret.selectionEnd() - caret.selectionStart());
@@ -304,6 +304,6 @@ void frmZorv::openMakerPage(int page)
 
 void frmZorv::popupInsertMenu(QMenu* menu)
 {
-    popupRefr(txtF_, true);
+    popupRefr(*txtF_, true);
     menu->popup(txtF_->viewport()->mapToGlobal(txtF_->cursorRect().bottomLeft()));
 }

@@ -33,8 +33,11 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 using mainwindow::entryFlag;
@@ -47,7 +50,7 @@ const QString firstStartMarker = QStringLiteral("$%$FIRST_START$%$");
 constexpr int kTextAskUpdates = 2511;
 constexpr int kStyleQuestion = 152, kStyleInformation = 102, kStyleWarning = 154;
 constexpr int kTextContentCaption = 1361, kTextAutosaveDamaged = 3407,
-              kTextAutosaveUnreadable = 3408;
+              kTextAutosaveUnreadable = 3408, kTextAutosaveStopped = 3478;
 
 QString signature()
 {
@@ -74,6 +77,17 @@ void showContentMessage(const QString& text)
 {
     ComBas::showMsg(text, QStringLiteral("OO"), {}, {}, ComBas::resText(kTextContentCaption), 0,
                     QStringLiteral("0"), kStyleWarning);
+}
+
+// True when the text holds no character but white space; it is not copied for it.
+bool onlyWhiteSpace(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (!std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+    }
+    return true;
 }
 
 QString shownPath(const QString& path)
@@ -187,13 +201,14 @@ void frmZorv::restoreContent()
         return;
     }
     loadAutosave();
-    const QString start = ComBas::trimBlanks(txtF_->toPlainText()).left(firstStartMarker.size());
+    const QString start =
+        ComBas::trimBlanks(txtF_->document()->firstBlock().text()).left(firstStartMarker.size());
     if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {
         const contentfiles::ContentRead example = contentfiles::readContentFile(
             programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
             contentfiles::FileForm::RichText);
         showContent(example.ok ? example.text : QString());
-        if (txtF_->toPlainText().trimmed().isEmpty())
+        if (onlyWhiteSpace(*txtF_->document()))
             CMD_Click(2);
         txtF_->moveCursor(QTextCursor::Start);
         txtF_->selChange();
@@ -201,7 +216,7 @@ void frmZorv::restoreContent()
         firstStartInit();
         return;
     }
-    if (txtF_->toPlainText().trimmed().isEmpty())
+    if (onlyWhiteSpace(*txtF_->document()))
         CMD_Click(2);
     txtF_->moveCursor(QTextCursor::Start);
     txtF_->selChange();
@@ -212,10 +227,12 @@ void frmZorv::loadAutosave()
     const QString path = autosavePath();
     const contentfiles::ContentRead read =
         contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
-    if (read.ok)
-        showContent(read.text);
-    // A file that was not read whole is kept, so that the next autosave cannot overwrite it.
-    if (read.ok && read.partial) {
+    // A file that was not read whole, or whose load Escape stopped, is kept, so that the next
+    // autosave cannot overwrite it.
+    if (read.ok && !loadContent(read.text)) {
+        showContentMessage(
+            ComBas::resText(kTextAutosaveStopped, {shownPath(path), shownPath(keepAside(path))}));
+    } else if (read.ok && read.partial) {
         showContentMessage(
             ComBas::resText(kTextAutosaveDamaged, {shownPath(path), shownPath(keepAside(path))}));
     } else if (!read.ok && !read.missing) {

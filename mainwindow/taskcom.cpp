@@ -248,7 +248,7 @@ void frmZorv::CMD_Click(int index)
     case 1:
         menus_->pkSP[1]->setChecked(menus_->toolButton(MainMenus::GermanButton)->isChecked());
         menus_->pkSP[2]->setChecked(menus_->toolButton(MainMenus::EnglishButton)->isChecked());
-        popupRefr(txtF_, true);
+        popupRefr(*txtF_, true);
         menus_->mnuPop->popup(cmd_[1]->mapToGlobal(QPoint(0, cmd_[1]->height())));
         break;
     case 2: clearContent(); break;

@@ -15,6 +15,7 @@
 #include "worksheet/helpbar.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/keywords.h"
+#include "worksheet/linehelpers.h"
 #include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 
@@ -189,16 +190,6 @@ void frmZorv::pkConstEdit_Click()
 
 namespace {
 
-// The clear rule: the text without leading and trailing blanks (only character 32) is not
-// empty. A second line means a line break, which counts as text.
-bool hasContent(const QTextDocument& document)
-{
-    if (document.blockCount() > 1)
-        return true;
-    const QString line = document.firstBlock().text();
-    return std::any_of(line.begin(), line.end(), [](QChar c) { return c != u' '; });
-}
-
 bool clipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -267,13 +258,13 @@ void frmZorv::tlbC()
     tlbM_->update();
 }
 
-void frmZorv::popupRefr(QTextEdit* fCon, bool doEn)
+void frmZorv::popupRefr(TextView fCon, bool doEn)
 {
     if (!menus_ || !menus_->built())
         return;
     tlbC();
     MainMenus& m = *menus_;
-    const bool selection = doEn && fCon && fCon->textCursor().hasSelection();
+    const bool selection = doEn && !fCon.isNull() && fCon.textCursor().hasSelection();
     m.pkCut->setEnabled(selection);
     m.pkCopy->setEnabled(selection);
     m.pkPaste->setEnabled(doEn && clipboardHasText());

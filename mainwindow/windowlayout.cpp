@@ -57,7 +57,8 @@ LayoutInput frmZorv::layoutInput() const
     in.advertLabelHeight = lblAD_->sizeHint().height() * tpp;
     in.hideLabelWidth = lblH_->sizeHint().width() * tpp;
     in.gutterTextWidth = std::round(
-        QFontMetricsF(txtF_->currentFont()).horizontalAdvance(QStringLiteral("2999")) * tpp);
+        QFontMetricsF(txtF_->currentCharFormat().font()).horizontalAdvance(QStringLiteral("2999")) *
+        tpp);
     return in;
 }
 

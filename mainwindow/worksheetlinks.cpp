@@ -30,8 +30,8 @@ void frmZorv::connectWorksheet()
         if (txtF_->evalRunning())
             evaluationEdited_ = true;
     };
-    connect(txtF_, &QTextEdit::cursorPositionChanged, this, noteEvaluation);
-    connect(txtF_, &QTextEdit::textChanged, this, [this, noteEvaluation] {
+    connect(txtF_, &QPlainTextEdit::cursorPositionChanged, this, noteEvaluation);
+    connect(txtF_, &QPlainTextEdit::textChanged, this, [this, noteEvaluation] {
         noteEvaluation();
         if (!txtF_->evalRunning()) {
             undo_->change(*txtF_);
@@ -108,6 +108,16 @@ void frmZorv::showContent(const QString& text)
 {
     WorksheetHighlighter* colouring = nullptr;
     contentfiles::showContent(*txtF_, text, contentHooks(colouring));
+}
+
+bool frmZorv::loadContent(const QString& text)
+{
+    WorksheetHighlighter* colouring = nullptr;
+    contentfiles::OpenHooks hooks = contentHooks(colouring);
+    hooks.showProgress = [this](const QString& progress) {
+        statBar_->setPanelText(QStringLiteral("hint"), progress);
+    };
+    return contentfiles::loadContent(*txtF_, text, hooks);
 }
 
 bool frmZorv::openContent()

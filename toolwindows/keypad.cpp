@@ -292,7 +292,7 @@ void frmKeyBoard::keyClicked(int index)
     if (index < 1 || index > keyCount())
         return;
     const keypad::Key& k = key(index);
-    QTextEdit* target = host_.keypadTarget();
+    QWidget* target = host_.keypadTarget();
     switch (k.action) {
     case keypad::KeyAction::Evaluate: host_.keypadEvaluateLine(); break;
     case keypad::KeyAction::Backspace:
@@ -310,7 +310,7 @@ void frmKeyBoard::keyClicked(int index)
         break;
     case keypad::KeyAction::Insert:
         if (target)
-            textcommands::pasteTxt(*target, k.text);
+            textcommands::pasteTxt(TextView::of(target), k.text);
         break;
     }
     if (target)
@@ -334,7 +334,7 @@ void frmKeyBoard::keyHovered(int index)
 
 void frmKeyBoard::forwardKey(QKeyEvent* event)
 {
-    QTextEdit* target = host_.keypadTarget();
+    QWidget* target = host_.keypadTarget();
     if (!target)
         return;
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),

@@ -26,7 +26,7 @@ public:
     // The keypad's always-on-top box was clicked.
     virtual void keypadOnTopClicked(bool ticked) = 0;
     // The worksheet editor the keys type into.
-    virtual QTextEdit* keypadTarget() const = 0;
+    virtual QWidget* keypadTarget() const = 0;
     // Evaluates the worksheet's caret line as Enter does.
     virtual void keypadEvaluateLine() = 0;
     virtual const UserConstants& keypadUserConstants() const = 0;

@@ -1,6 +1,7 @@
 #include "worksheet/contentfiles.h"
 
 #include "worksheet/crlfpositions.h"
+#include "worksheet/highlighter.h"
 
 #include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
@@ -16,11 +17,13 @@
 #include "services/ui/commondialogs.h"
 #include "services/ui/msgdialog.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPagedPaintDevice>
+#include <QPlainTextDocumentLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalBlocker>
@@ -30,7 +33,6 @@
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -140,7 +142,7 @@ QTextCharFormat textFormat(QTextDocument& doc)
 }
 
 // The format of the text that replaces the editor's.
-QTextCharFormat newTextFormat(const QTextEdit& editor, const OpenHooks& hooks)
+QTextCharFormat newTextFormat(TextView editor, const OpenHooks& hooks)
 {
     QTextCharFormat format = textFormat(*editor.document());
     if (hooks.format)
@@ -155,12 +157,12 @@ void showProgress(const OpenHooks& hooks, const QString& text)
 }
 
 // Puts the document into the editor in place of its own, with the caret at the start.
-void showDocument(QTextEdit& editor, std::unique_ptr<QTextDocument> doc, const OpenHooks& hooks)
+void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const OpenHooks& hooks)
 {
     // Taken from the editor, which would delete it while it still shows it.
     std::unique_ptr<QTextDocument> old(editor.document());
     old->setParent(nullptr);
-    doc->setParent(&editor);
+    doc->setParent(editor.widget());
     editor.setDocument(doc.release());
     if (hooks.replaced)
         hooks.replaced();
@@ -168,7 +170,7 @@ void showDocument(QTextEdit& editor, std::unique_ptr<QTextDocument> doc, const O
 
 // While the steps run, events are let through (the progress shows) and user input waits, but
 // for Escape, which stops the load.
-std::unique_ptr<QTextDocument> loadInSteps(const QTextEdit& editor, const QString& text,
+std::unique_ptr<QTextDocument> loadInSteps(TextView editor, const QString& text,
                                            const OpenHooks& hooks)
 {
     const EvaluationGuard guard;
@@ -261,13 +263,21 @@ buildDocument(const QString& text, const QTextCharFormat& format, const QTextDoc
     doc->setDefaultTextOption(like.defaultTextOption());
     doc->setDocumentMargin(like.documentMargin());
     doc->setIndentWidth(like.indentWidth());
-    // A page of no size keeps the layout idle while the text comes in; the editor that shows
-    // the document gives it its own size and lays it out from the top, as far as it is seen.
-    doc->setPageSize(QSizeF(0, 0));
     {
-        // Made now, while empty: made later, it would hand the colouring the whole text again.
+        // Made now, while empty: made later, it would hand the colouring the whole text again
+        // and drop the colours of every line.
         const QSignalBlocker quiet(doc.get());
-        doc->documentLayout();
+        if (qobject_cast<QPlainTextDocumentLayout*>(like.documentLayout())) {
+            // A plain-text layout takes the text in steps without laying it out; the editor
+            // lays out the lines it shows.
+            doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+        } else {
+            // A page of no size keeps the layout idle while the text comes in; the editor that
+            // shows the document gives it its own size and lays it out from the top, as far as
+            // it is seen.
+            doc->setPageSize(QSizeF(0, 0));
+            doc->documentLayout();
+        }
     }
     if (prepare)
         prepare(*doc);
@@ -289,16 +299,24 @@ buildDocument(const QString& text, const QTextCharFormat& format, const QTextDoc
     return doc;
 }
 
-void showContent(QTextEdit& editor, const QString& text, const OpenHooks& hooks)
+void showContent(TextView editor, const QString& text, const OpenHooks& hooks)
 {
-    showDocument(editor,
-                 buildDocument(text, newTextFormat(editor, hooks), *editor.document(),
-                               hooks.prepare, {}),
-                 hooks);
+    showDocument(
+        editor,
+        buildDocument(text, newTextFormat(editor, hooks), *editor.document(), hooks.prepare, {}),
+        hooks);
 }
 
-bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
-                   const QDateTime& now)
+bool loadContent(TextView editor, const QString& text, const OpenHooks& hooks)
+{
+    std::unique_ptr<QTextDocument> doc = loadInSteps(editor, text, hooks);
+    if (!doc)
+        return false;
+    showDocument(editor, std::move(doc), hooks);
+    return true;
+}
+
+bool saveContentAs(TextView editor, const QFont& font, const QColor& colour, const QDateTime& now)
 {
     modComDLG::hookDialog();
     const QString path =
@@ -318,7 +336,7 @@ bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& col
     return true;
 }
 
-bool openContent(QTextEdit& editor, const OpenHooks& hooks)
+bool openContent(TextView editor, const OpenHooks& hooks)
 {
     modComDLG::hookDialog();
     const QString path =
@@ -336,20 +354,22 @@ bool openContent(QTextEdit& editor, const OpenHooks& hooks)
     }
     if (read.partial && !askReplaceWithPart(path))
         return false;
-    std::unique_ptr<QTextDocument> doc = loadInSteps(editor, read.text, hooks);
-    if (!doc)
+    if (!loadContent(editor, read.text, hooks))
         return false;
-    showDocument(editor, std::move(doc), hooks);
     ComBas::writeSetting(lastContentFile, path);
     return true;
 }
 
-void printContent(const QTextEdit& editor, QPagedPaintDevice& printer)
+void printContent(TextView editor, QPagedPaintDevice& printer)
 {
     const QTextCursor selection = editor.textCursor();
     const int from = selection.hasSelection() ? selection.selectionStart() : 0;
     const int to = selection.hasSelection() ? selection.selectionEnd()
                                             : editor.document()->characterCount();
+    // Lines left to be coloured when shown are coloured now.
+    if (auto* colouring = editor.document()->findChild<WorksheetHighlighter*>(
+            QString(), Qt::FindDirectChildrenOnly))
+        colouring->colourRange(from, to);
     QTextDocument doc;
     doc.setDefaultFont(editor.document()->defaultFont());
     QTextCursor out(&doc);
@@ -360,7 +380,7 @@ void printContent(const QTextEdit& editor, QPagedPaintDevice& printer)
     doc.print(&printer);
 }
 
-bool printWithDialog(QTextEdit& editor)
+bool printWithDialog(TextView editor)
 {
     QPrinter printer;
     const QString title = ComBas::resText(1408);
@@ -368,7 +388,7 @@ bool printWithDialog(QTextEdit& editor)
         if (*answer != 0)
             return false;
     } else {
-        QPrintDialog dialog(&printer, &editor);
+        QPrintDialog dialog(&printer, editor.widget());
         dialog.setWindowTitle(title);
         if (dialog.exec() != QDialog::Accepted)
             return false;

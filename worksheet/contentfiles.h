@@ -13,7 +13,7 @@
 
 class QPagedPaintDevice;
 class QTextDocument;
-class QTextEdit;
+#include "worksheet/textview.h"
 
 // The worksheet content as a file: rich text when the name ends in ".RTF" (any case), plain
 // text otherwise; the file starts with a comment line naming the content and the time it was
@@ -78,23 +78,27 @@ struct OpenHooks {
 
 // Shows text (lines joined by CR LF) in the editor as a document built apart in one go, as
 // openContent does, with the caret at the start.
-void showContent(QTextEdit& editor, const QString& text, const OpenHooks& hooks);
+void showContent(TextView editor, const QString& text, const OpenHooks& hooks);
+
+// The same in steps, as openContent brings in a file: a text that takes several steps shows its
+// progress, and Escape stops it with the editor unchanged (false).
+bool loadContent(TextView editor, const QString& text, const OpenHooks& hooks);
 
 // The worksheet commands. saveContentAs and openContent ask for the file (starting from the
 // last content file, settings entry 20) and remember it there. A failure names the file and
 // the reason and leaves the editor as it was; a damaged rich-text file replaces the text only
 // when the user agrees. A file that takes several steps to build shows its progress, and
 // Escape stops it with the editor unchanged. True when a file was written or read.
-bool saveContentAs(const QTextEdit& editor, const QFont& font, const QColor& colour,
+bool saveContentAs(TextView editor, const QFont& font, const QColor& colour,
                    const QDateTime& now = QDateTime::currentDateTime());
-bool openContent(QTextEdit& editor, const OpenHooks& hooks = {});
+bool openContent(TextView editor, const OpenHooks& hooks = {});
 
 // Prints the selection of the editor, or its whole text when nothing is selected, in its
 // font, on a printer (QPrinter) or a PDF writer.
-void printContent(const QTextEdit& editor, QPagedPaintDevice& printer);
+void printContent(TextView editor, QPagedPaintDevice& printer);
 
 // The worksheet's print command: the print dialog (text 1408 as its title; the modal test hook
 // answers kind "print": 0 prints to the default printer), then printContent. False on cancel.
-bool printWithDialog(QTextEdit& editor);
+bool printWithDialog(TextView editor);
 
 } // namespace contentfiles

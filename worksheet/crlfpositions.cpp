@@ -1,6 +1,6 @@
 #include "worksheet/crlfpositions.h"
 
-#include <QRegularExpression>
+#include <QAbstractScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -95,7 +95,7 @@ int length(const QTextDocument& doc)
     return lastCursorPos(doc) + doc.blockCount() - 1;
 }
 
-Selection selection(const QTextEdit& editor)
+Selection selection(TextView editor)
 {
     const QTextCursor cursor = editor.textCursor();
     const QTextDocument& doc = *editor.document();
@@ -103,7 +103,7 @@ Selection selection(const QTextEdit& editor)
     return {start, fromCursor(doc, cursor.selectionEnd()) - start};
 }
 
-void select(QTextEdit& editor, int start, int length)
+void select(TextView editor, int start, int length)
 {
     const QTextDocument& doc = *editor.document();
     QTextCursor cursor = editor.textCursor();
@@ -112,22 +112,16 @@ void select(QTextEdit& editor, int start, int length)
     editor.setTextCursor(cursor);
 }
 
-void placeCaret(QTextEdit& editor, int pos)
+void placeCaret(TextView editor, int pos)
 {
     select(editor, pos, 0);
 }
 
 void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = text.split(breaks);
+    // The cursor makes a block of each line break (CR LF, a lone CR or LF) in one pass.
     cursor.beginEditBlock();
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        if (k > 0)
-            cursor.insertBlock(cursor.blockFormat(), format);
-        if (!lines[k].isEmpty())
-            cursor.insertText(lines[k], format);
-    }
+    cursor.insertText(text, format);
     cursor.endEditBlock();
 }
 

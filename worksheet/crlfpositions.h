@@ -5,7 +5,7 @@
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
-class QTextEdit;
+#include "worksheet/textview.h"
 
 // Worksheet positions count from 0 and take every line break as the two characters CR LF;
 // a QTextDocument has one separator per block. Every conversion between the two goes
@@ -34,11 +34,11 @@ struct Selection {
     int length = 0;
 };
 
-Selection selection(const QTextEdit& editor);
+Selection selection(TextView editor);
 // Selects from start over length characters; the caret goes to the end.
-void select(QTextEdit& editor, int start, int length);
+void select(TextView editor, int start, int length);
 // An empty selection at pos.
-void placeCaret(QTextEdit& editor, int pos);
+void placeCaret(TextView editor, int pos);
 
 // Inserts worksheet text (lines joined by CR LF, or by lone CR or LF) at the cursor in the
 // character format: one block per line break.

@@ -6,13 +6,13 @@
 #include "services/texts.h"
 #include "services/ui/msgdialog.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTextEdit>
 
 namespace {
 
@@ -101,9 +101,9 @@ FindReplaceMain& FindReplaceMain::instance()
     return main;
 }
 
-void FindReplaceMain::showFindReplace(QTextEdit* target, bool replace)
+void FindReplaceMain::showFindReplace(TextView target, bool replace)
 {
-    if (!target)
+    if (target.isNull())
         return;
     if (dialog_) {
         dialog_->close();
@@ -111,9 +111,9 @@ void FindReplaceMain::showFindReplace(QTextEdit* target, bool replace)
     }
     target_ = target;
     // The selection of any length is the search text; line breaks cannot stand in the field.
-    QString selected = target->textCursor().selectedText();
+    QString selected = target.textCursor().selectedText();
     selected.replace(QChar::ParagraphSeparator, u' ');
-    dialog_ = new FindReplaceDialog(replace, selected, target->window());
+    dialog_ = new FindReplaceDialog(replace, selected, target.widget()->window());
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     FindReplaceDialog* d = dialog_;
     connect(d, &FindReplaceDialog::findNextPressed, this,
@@ -138,45 +138,45 @@ bool FindReplaceMain::findNext(const QString& findText, bool wholeWord, bool mat
     if (!findText.isEmpty())
         last_ = {findText, wholeWord, matchCase};
     if (last_.text.isEmpty()) {
-        showFind(target_ ? target_.data() : mainEditor_.data());
+        showFindReplace(target_.isNull() ? mainEditor_ : target_, false);
         return false;
     }
-    if (!target_)
+    if (target_.isNull())
         return false;
-    const QString text = crlf::text(*target_->document());
-    const int at = findInText(text, last_.text, crlf::selection(*target_).start + 1,
-                              last_.wholeWord, last_.matchCase);
+    const QString text = crlf::text(*target_.document());
+    const int at = findInText(text, last_.text, crlf::selection(target_).start + 1, last_.wholeWord,
+                              last_.matchCase);
     if (at < 0) {
         notFound(FindTitle);
         return false;
     }
-    crlf::select(*target_, at, int(last_.text.size()));
+    crlf::select(target_, at, int(last_.text.size()));
     return true;
 }
 
 int FindReplaceMain::replaceText(const QString& findText, const QString& replacement,
                                  bool wholeWord, bool matchCase, bool all)
 {
-    if (!target_ || findText.isEmpty())
+    if (target_.isNull() || findText.isEmpty())
         return 0;
     int count = 0;
-    int from = crlf::selection(*target_).start;
+    int from = crlf::selection(target_).start;
     // One edit block around all replacements: the editor reports one change, one undo step.
-    QTextCursor whole(target_->document());
+    QTextCursor whole(target_.document());
     whole.beginEditBlock();
     for (;;) {
-        const QString text = crlf::text(*target_->document());
+        const QString text = crlf::text(*target_.document());
         const int at = findInText(text, findText, from, wholeWord, matchCase);
         if (at < 0)
             break;
-        crlf::select(*target_, at, int(findText.size()));
-        QTextCursor cursor = target_->textCursor();
+        crlf::select(target_, at, int(findText.size()));
+        QTextCursor cursor = target_.textCursor();
         cursor.beginEditBlock();
         const QTextCharFormat format = cursor.charFormat();
         cursor.removeSelectedText();
         crlf::insert(cursor, replacement, format);
         cursor.endEditBlock();
-        target_->setTextCursor(cursor);
+        target_.setTextCursor(cursor);
         ++count;
         from = at + int(replacement.size());
         if (!all)

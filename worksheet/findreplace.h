@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QString>
 
+#include "worksheet/textview.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTextEdit;
+class QAbstractScrollArea;
 
 // The 0-based position of the first match of what in text at or after from, or -1. With
 // wholeWord a match must not touch name characters on either side.
@@ -57,12 +59,12 @@ public:
     static FindReplaceMain& instance();
 
     // The editor that a find-next without any search text opens the Find dialog on.
-    void setMainEditor(QTextEdit* editor) { mainEditor_ = editor; }
+    void setMainEditor(QWidget* editor) { mainEditor_ = TextView::of(editor); }
 
     // Open the dialog for the target, with its selection as the search text (an earlier dialog
     // closes).
-    void showFind(QTextEdit* target) { showFindReplace(target, false); }
-    void showReplace(QTextEdit* target) { showFindReplace(target, true); }
+    void showFind(QWidget* target) { showFindReplace(TextView::of(target), false); }
+    void showReplace(QWidget* target) { showFindReplace(TextView::of(target), true); }
 
     // Searches forward from behind the caret and selects the match; with an empty text the last
     // search runs again. Not found: the message that says so. True when found.
@@ -72,16 +74,16 @@ public:
     int replaceText(const QString& findText, const QString& replacement, bool wholeWord,
                     bool matchCase, bool all);
 
-    QTextEdit* target() const { return target_; }
+    QAbstractScrollArea* target() const { return target_.widget(); }
     FindReplaceDialog* dialog() const { return dialog_; }
 
 private:
     FindReplaceMain() = default;
-    void showFindReplace(QTextEdit* target, bool replace);
+    void showFindReplace(TextView target, bool replace);
     static void notFound(int titleId);
 
-    QPointer<QTextEdit> target_;
-    QPointer<QTextEdit> mainEditor_;
+    TextView target_;
+    TextView mainEditor_;
     QPointer<FindReplaceDialog> dialog_;
     struct LastSearch {
         QString text;

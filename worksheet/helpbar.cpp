@@ -253,20 +253,20 @@ void storeHelpBarHeight(double twips)
 
 } // namespace helpbar
 
-HelpBarController::HelpBarController(QTextEdit& editor, helpbar::DescriptionSources sources)
-    : QObject(&editor), editor_(&editor), sources_(sources)
+HelpBarController::HelpBarController(TextView editor, helpbar::DescriptionSources sources)
+    : QObject(editor.widget()), editor_(editor), sources_(sources)
 {
 }
 
 void HelpBarController::selChange()
 {
-    if (!editor_ || suspended_ || running_)
+    if (editor_.isNull() || suspended_ || running_)
         return;
     running_ = true;
-    QTextEdit& editor = *editor_;
+    const TextView editor = editor_;
     const crlf::Selection sel = crlf::selection(editor);
     const CaretLine line = caretLine(*editor.document(), sel.start);
-    if (sel.length == 0 && editor.isVisible()) {
+    if (sel.length == 0 && editor.widget()->isVisible()) {
         // The marks of the last run go; a run with a selection keeps them and the help.
         QList<QTextEdit::ExtraSelection> marks;
         const helpbar::BracketMarks m = helpbar::bracketMarks(line.text, line.relPos);

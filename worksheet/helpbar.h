@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "worksheet/textview.h"
+
 struct EvalState;
 struct KeywordTables;
 class MatrixTextForm;
-class QTextEdit;
 
 // The help under the caret: the description of the name there or of the function whose
 // argument list holds the caret, the marks of the bracket at the caret, and the caret position
@@ -63,7 +64,7 @@ void storeHelpBarHeight(double twips);
 class HelpBarController : public QObject {
     Q_OBJECT
 public:
-    HelpBarController(QTextEdit& editor, helpbar::DescriptionSources sources);
+    HelpBarController(TextView editor, helpbar::DescriptionSources sources);
 
     void setHelpBarVisible(bool visible) { helpBarVisible_ = visible; }
     bool helpBarVisible() const { return helpBarVisible_; }
@@ -79,7 +80,7 @@ signals:
     void positionChanged(const QString& text);        // for the panel "pos"
 
 private:
-    QPointer<QTextEdit> editor_;
+    TextView editor_;
     helpbar::DescriptionSources sources_;
     bool helpBarVisible_ = true;
     bool suspended_ = false;

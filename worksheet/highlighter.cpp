@@ -1,10 +1,13 @@
 #include "worksheet/highlighter.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "worksheet/keywords.h"
 
@@ -164,7 +167,9 @@ class LayoutRest {
 public:
     explicit LayoutRest(QTextDocument& doc) : doc_(doc), page_(doc.pageSize())
     {
-        resting_ = !page_.isNull() && !doc.isEmpty() && doc.lastBlock().layout()->lineCount() == 0;
+        // A plain-text layout lays out only the lines in view and has nothing to rest.
+        resting_ = !qobject_cast<QPlainTextDocumentLayout*>(doc.documentLayout()) &&
+                   !page_.isNull() && !doc.isEmpty() && doc.lastBlock().layout()->lineCount() == 0;
         if (resting_)
             doc_.setPageSize(QSizeF(0, 0));
     }
@@ -210,17 +215,50 @@ void WorksheetHighlighter::rehighlightNames(const QStringList& names)
     if (names.isEmpty())
         return;
     const LayoutRest rest(*document());
+    int coloured = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         if (std::any_of(names.begin(), names.end(), [&text](const QString& name) {
                 return text.contains(name, Qt::CaseInsensitive);
-            }))
+            })) {
+            // Beyond as many lines as a whole colouring takes at once, the rest when shown.
+            if (++coloured > kColourAtOnce) {
+                recolourWhenShown();
+                return;
+            }
             rehighlightBlock(block);
+        }
     }
 }
 
 void WorksheetHighlighter::rehighlightAll()
 {
+    if (document()->blockCount() > kColourAtOnce) {
+        recolourWhenShown();
+        return;
+    }
     const LayoutRest rest(*document());
     rehighlight();
+}
+
+void WorksheetHighlighter::recolourWhenShown()
+{
+    generation_ = generation_ == std::numeric_limits<int>::max() ? 0 : generation_ + 1;
+    // The editor paints again, colouring the lines it shows.
+    document()->documentLayout()->update();
+}
+
+void WorksheetHighlighter::colourRange(int from, int to)
+{
+    const QTextBlock end = document()->findBlock(std::max(from, to));
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        if (block.userState() != generation_) {
+            // The state is set after the colouring: a state changed by it would colour the
+            // next line as well, and so on to the end.
+            rehighlightBlock(block);
+            block.setUserState(generation_);
+        }
+        if (block == end)
+            break;
+    }
 }

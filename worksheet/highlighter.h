@@ -61,9 +61,22 @@ public:
     // names became known, the cost follows those lines, not the length of the worksheet.
     void rehighlightNames(const QStringList& names);
 
+    // A worksheet of more lines than this is coloured again, after a change of names, line by
+    // line as its lines are shown (or read, as by printing): the cost follows the view. New
+    // names colour at once up to as many lines as this.
+    static constexpr int kColourAtOnce = 5000;
+    // Colours the lines between the document positions from and to that a change of names left
+    // to be coloured when shown.
+    void colourRange(int from, int to);
+
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
+    void recolourWhenShown();
+
     highlight::KnownNames names_;
+    // The state of a line coloured after the last change of names; a line of another state is
+    // coloured again when it is shown. New lines start with state -1.
+    int generation_ = -1;
 };

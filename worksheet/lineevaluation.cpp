@@ -68,8 +68,10 @@ void LineEvaluation::evaluate(int& keyAscii)
     locked_ = true;
 
     const QTextDocument& doc = *txtF_.document();
-    caretLine_ = doc.findBlock(txtF_.textCursor().selectionStart()).blockNumber();
-    lines_ = crlf::text(doc).split(crlf::lineBreak);
+    const QTextBlock caretBlock = doc.findBlock(txtF_.textCursor().selectionStart());
+    caretLine_ = caretBlock.blockNumber();
+    lastLine_ = !caretBlock.next().isValid();
+    nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
     const QString line = SelectLline(txtF_, relPos, true);
 
@@ -189,14 +191,11 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
 void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
 {
     QString written = text + crlf::lineBreak;
-    if (caretLine_ == lines_.size() - 1)
+    if (lastLine_)
         written.prepend(crlf::lineBreak);
-    int insertAt = 0;
-    for (int k = 0; k <= caretLine_ && k < lines_.size(); ++k)
-        insertAt += int(lines_[k].size()) + 2;
 
     QTextCursor cursor(txtF_.document());
-    cursor.setPosition(crlf::toCursor(*txtF_.document(), insertAt));
+    cursor.setPosition(crlf::toCursor(*txtF_.document(), nextLineAt_));
     QTextCharFormat format = cursor.charFormat();
     format.setForeground(Qt::black);
     crlf::insert(cursor, written, format);

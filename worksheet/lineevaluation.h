@@ -43,8 +43,9 @@ private:
     modRTFtxtHighlight::ScrollPoint view_;
     bool hidden_ = false;
     bool locked_ = false;
-    int caretLine_ = 0;   // 0-based index of the logical line that holds the caret
-    QStringList lines_;   // the text split at CR LF before anything was evaluated
-    QString workText_;    // of the last statement processed: what it wrote, or its text
+    int caretLine_ = 0;     // 0-based index of the logical line that holds the caret
+    bool lastLine_ = false; // the caret line is the last line
+    int nextLineAt_ = 0;    // where the line after the caret line started before the evaluation
+    QString workText_;      // of the last statement processed: what it wrote, or its text
     std::vector<int> queuedKeys_;
 };

@@ -2,9 +2,9 @@
 
 #include "worksheet/crlfpositions.h"
 
+#include <QAbstractScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -53,11 +53,19 @@ CaretLine caretLine(const QTextDocument& doc, int selStart)
     return line;
 }
 
-QString SelectLline(QTextEdit& txt, int& relPos, bool doSelect)
+QString SelectLline(TextView txt, int& relPos, bool doSelect)
 {
     const CaretLine line = caretLine(*txt.document(), crlf::selection(txt).start);
     relPos = line.relPos;
     if (doSelect)
         crlf::select(txt, line.selStart, line.selLength);
     return line.text;
+}
+
+bool hasContent(const QTextDocument& doc)
+{
+    if (doc.blockCount() > 1)
+        return true;
+    const QString line = doc.firstBlock().text();
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c != u' '; });
 }

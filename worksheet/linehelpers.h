@@ -2,8 +2,9 @@
 
 #include <QString>
 
+#include "worksheet/textview.h"
+
 class QTextDocument;
-class QTextEdit;
 
 // The caret line of a text in which a line break is CR LF. PreviousCrlf and NextCrlf take and
 // give 1-based positions; selection starts are 0-based.
@@ -28,4 +29,8 @@ CaretLine caretLine(const QTextDocument& doc, int selStart);
 // The text of the editor's caret line; relPos as in CaretLine. With doSelect the line's text
 // and the character after it are selected (a selection reaching into the line break ends at
 // the end of the line's text).
-QString SelectLline(QTextEdit& txt, int& relPos, bool doSelect = true);
+QString SelectLline(TextView txt, int& relPos, bool doSelect = true);
+
+// True when the text holds something but blanks (character 32): a second line counts, since a
+// line break is text. The text is not copied for it.
+bool hasContent(const QTextDocument& doc);

@@ -27,7 +27,7 @@ LineNumberGutter::LineNumberGutter(WorksheetEditor* editor, QWidget* parent)
     connect(editor, &WorksheetEditor::linesChanged, this, &LineNumberGutter::DrawLines);
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &LineNumberGutter::DrawLines);
-    connect(editor, &QTextEdit::textChanged, this, &LineNumberGutter::DrawLines);
+    connect(editor, &QPlainTextEdit::textChanged, this, &LineNumberGutter::DrawLines);
 }
 
 void LineNumberGutter::DrawLines()

@@ -1,25 +1,29 @@
 #include "worksheet/scrollpos.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QTextDocument>
 
 namespace modRTFtxtHighlight {
 
-ScrollPoint saveScrollPos(QTextEdit& editor, bool lock)
+ScrollPoint saveScrollPos(TextView editor, bool lock)
 {
+    QAbstractScrollArea& area = *editor.widget();
     if (lock)
-        editor.setUpdatesEnabled(false);
-    return {editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value()};
+        area.setUpdatesEnabled(false);
+    return {area.horizontalScrollBar()->value(), area.verticalScrollBar()->value()};
 }
 
-void restoreScrollPos(QTextEdit& editor, ScrollPoint point)
+void restoreScrollPos(TextView editor, ScrollPoint point)
 {
-    // The document lays itself out lazily; the scroll ranges must fit the new text first.
+    // A rich-text document lays itself out lazily; the scroll ranges must fit the new text
+    // first. A plain-text layout keeps its size as it goes.
     editor.document()->documentLayout()->documentSize();
-    editor.horizontalScrollBar()->setValue(point.x);
-    editor.verticalScrollBar()->setValue(point.y);
-    editor.setUpdatesEnabled(true);
+    QAbstractScrollArea& area = *editor.widget();
+    area.horizontalScrollBar()->setValue(point.x);
+    area.verticalScrollBar()->setValue(point.y);
+    area.setUpdatesEnabled(true);
 }
 
 } // namespace modRTFtxtHighlight

@@ -1,6 +1,6 @@
 #pragma once
 
-class QTextEdit;
+#include "worksheet/textview.h"
 
 // Keeps the view of the worksheet across a rewrite of its text: the rewrite is bracketed by
 // saveScrollPos, which also stops the painting of the editor, and restoreScrollPos, which
@@ -13,9 +13,9 @@ struct ScrollPoint {
 };
 
 // The editor's scroll point; with lock the editor stops painting until restoreScrollPos.
-ScrollPoint saveScrollPos(QTextEdit& editor, bool lock);
+ScrollPoint saveScrollPos(TextView editor, bool lock);
 
 // Scrolls to the point (within the range of the text as it is now) and resumes painting.
-void restoreScrollPos(QTextEdit& editor, ScrollPoint point);
+void restoreScrollPos(TextView editor, ScrollPoint point);
 
 } // namespace modRTFtxtHighlight

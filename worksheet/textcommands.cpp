@@ -3,14 +3,14 @@
 #include "worksheet/crlfpositions.h"
 #include "worksheet/scrollpos.h"
 
+#include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTextCursor>
-#include <QTextEdit>
 
 namespace textcommands {
 
-void pasteTxt(QTextEdit& editor, const QString& text)
+void pasteTxt(TextView editor, const QString& text)
 {
     const auto point = modRTFtxtHighlight::saveScrollPos(editor, true);
     QTextCursor cursor = editor.textCursor();
@@ -23,7 +23,7 @@ void pasteTxt(QTextEdit& editor, const QString& text)
     modRTFtxtHighlight::restoreScrollPos(editor, point);
 }
 
-QString takeSelText(QTextEdit& editor, bool remove)
+QString takeSelText(TextView editor, bool remove)
 {
     const auto point = modRTFtxtHighlight::saveScrollPos(editor, true);
     const crlf::Selection sel = crlf::selection(editor);
@@ -35,7 +35,7 @@ QString takeSelText(QTextEdit& editor, bool remove)
     return selected;
 }
 
-void selectAllText(QTextEdit& editor, bool all)
+void selectAllText(TextView editor, bool all)
 {
     if (all)
         crlf::select(editor, 0, crlf::length(*editor.document()));
@@ -43,17 +43,17 @@ void selectAllText(QTextEdit& editor, bool all)
         crlf::placeCaret(editor, crlf::selection(editor).start);
 }
 
-void pasteFromClipboard(QTextEdit& editor)
+void pasteFromClipboard(TextView editor)
 {
     pasteTxt(editor, QGuiApplication::clipboard()->text());
 }
 
-void copyToClipboard(QTextEdit& editor)
+void copyToClipboard(TextView editor)
 {
     QGuiApplication::clipboard()->setText(takeSelText(editor, false));
 }
 
-void cutToClipboard(QTextEdit& editor)
+void cutToClipboard(TextView editor)
 {
     QGuiApplication::clipboard()->setText(takeSelText(editor, true));
 }

@@ -2,8 +2,8 @@
 
 #include "worksheet/crlfpositions.h"
 
+#include <QAbstractScrollArea>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ TextSpan changedSpan(const QString& from, const QString& to)
     return {head, int(from.size()) - tail - head, to.mid(head, to.size() - tail - head)};
 }
 
-bool UndoHistory::change(const QTextEdit& editor)
+bool UndoHistory::change(TextView editor)
 {
     if (!undoEnabled || undoBusy)
         return false;
@@ -45,7 +45,7 @@ bool UndoHistory::change(const QTextEdit& editor)
     return true;
 }
 
-void UndoHistory::replay(QTextEdit& editor, const QString& current, const QString& target)
+void UndoHistory::replay(TextView editor, const QString& current, const QString& target)
 {
     const TextSpan span = changedSpan(current, target);
     QTextCursor cursor = editor.textCursor();
@@ -64,7 +64,7 @@ void UndoHistory::replay(QTextEdit& editor, const QString& current, const QStrin
         crlf::placeCaret(editor, span.start + int(span.inserted.size()));
 }
 
-bool UndoHistory::undoStep(QTextEdit& editor)
+bool UndoHistory::undoStep(TextView editor)
 {
     const bool run = undoEnabled && undoList_.size() >= 2;
     if (run) {
@@ -75,11 +75,11 @@ bool UndoHistory::undoStep(QTextEdit& editor)
         redoList_.push_back(std::move(cur));
     }
     undoEnabled = true;
-    editor.setFocus();
+    editor.widget()->setFocus();
     return run;
 }
 
-bool UndoHistory::redoStep(QTextEdit& editor)
+bool UndoHistory::redoStep(TextView editor)
 {
     const bool run = undoEnabled && !redoList_.empty();
     if (run) {
@@ -90,7 +90,7 @@ bool UndoHistory::redoStep(QTextEdit& editor)
         undoList_.push_back(std::move(top));
     }
     undoEnabled = true;
-    editor.setFocus();
+    editor.widget()->setFocus();
     return run;
 }
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-class QTextEdit;
+#include "worksheet/textview.h"
 
 // One state of an editor's text: the caret after the change, the length and the whole text
 // (lines joined by CR LF).
@@ -36,11 +36,11 @@ public:
     // undo is disabled or busy, nor when the text is that of the last snapshot (a change of
     // formatting only). A text too large for the memory limit empties both lists. True when a
     // snapshot was taken.
-    bool change(const QTextEdit& editor);
+    bool change(TextView editor);
 
     // One step back or forward; false when there was nothing to do. The editor gets the focus.
-    bool undoStep(QTextEdit& editor);
-    bool redoStep(QTextEdit& editor);
+    bool undoStep(TextView editor);
+    bool redoStep(TextView editor);
 
     // Sum over both lists of twice the text length plus one.
     qint64 undoMemorySize() const;
@@ -60,7 +60,7 @@ public:
     bool undoBusy = false;
 
 private:
-    static void replay(QTextEdit& editor, const QString& current, const QString& target);
+    static void replay(TextView editor, const QString& current, const QString& target);
 
     std::deque<UndoElement> undoList_;
     std::deque<UndoElement> redoList_;

@@ -3,15 +3,15 @@
 #include "worksheet/documentformat.h"
 
 #include "worksheet/crlfpositions.h"
+#include "worksheet/highlighter.h"
 #include "worksheet/lineevaluation.h"
+#include "worksheet/linehelpers.h"
 #include "worksheet/scrollpos.h"
 #include "worksheet/textcommands.h"
 
 #include "platform/ui/escapepoller.h"
-#include "services/blanks.h"
 #include "services/numberformat.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,37 +51,28 @@ bool isReplacedShortcut(QKeyEvent& event)
            || event.matches(QKeySequence::SelectAll);
 }
 
-int linesIn(const QTextBlock& block)
+// The laid-out line of the block that holds the position in it (0 for a block not laid out).
+int lineInBlock(const QTextBlock& block, int positionInBlock)
 {
     const QTextLayout* layout = block.layout();
-    return layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
-}
-
-// Lays out whatever the document has not laid out yet.
-void finishLayout(const QTextDocument& doc)
-{
-    doc.documentLayout()->documentSize();
-}
-
-// Lays out the document up to and including the block.
-void layOutTo(const QTextBlock& block)
-{
-    block.document()->documentLayout()->blockBoundingRect(block);
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    const QTextLine line = layout->lineForTextPosition(positionInBlock);
+    return line.isValid() ? line.lineNumber() : 0;
 }
 
 } // namespace
 
 WorksheetEditor::WorksheetEditor(EvalState& state, QWidget* parent)
-    : QTextEdit(parent), state_(state)
+    : QPlainTextEdit(parent), state_(state)
 {
     setObjectName(QStringLiteral("txtF"));
-    setAcceptRichText(true);
-    setLineWrapMode(QTextEdit::NoWrap);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     viewport()->setMouseTracking(true);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &WorksheetEditor::selChange);
-    connect(this, &QTextEdit::selectionChanged, this, &WorksheetEditor::selChange);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &WorksheetEditor::selChange);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &WorksheetEditor::selChange);
 }
 
 WorksheetEditor::~WorksheetEditor() = default;
@@ -110,8 +101,7 @@ void WorksheetEditor::keyPress(int& keyAscii)
     display.otherDecimal = comma ? u'.' : u',';
 
     std::vector<int> queuedKeys;
-    if (keyAscii == editorKeys::kEnter && !modifierHeld_
-        && !ComBas::trimBlanks(toPlainText()).isEmpty()) {
+    if (keyAscii == editorKeys::kEnter && !modifierHeld_ && hasContent(*document())) {
         if (EvaluationGuard::busy()) {
             keyAscii = 0; // one evaluation at a time
         } else {
@@ -204,17 +194,15 @@ void WorksheetEditor::highlightRTF(const QString& fontName, int fontSize, bool k
 
 int WorksheetEditor::LineCount() const
 {
-    finishLayout(*document());
-    return firstLineOf(document()->blockCount());
+    return document()->lineCount();
 }
 
 int WorksheetEditor::LineForCharacterIndex(int lIndex) const
 {
     const int pos = crlf::toCursor(*document(), lIndex);
     const QTextBlock block = document()->findBlock(pos);
-    layOutTo(block);
-    const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
-    return firstLineOf(block.blockNumber()) + (line.isValid() ? line.lineNumber() : 0);
+    blockBoundingRect(block); // lays out this block alone
+    return block.firstLineNumber() + lineInBlock(block, pos - block.position());
 }
 
 int WorksheetEditor::FirstVisibleLine() const
@@ -223,42 +211,29 @@ int WorksheetEditor::FirstVisibleLine() const
     return lines.empty() ? 0 : lines.front().number;
 }
 
-// The number of laid-out lines before the block.
-int WorksheetEditor::firstLineOf(int blockNumber) const
-{
-    int lines = 0;
-    for (QTextBlock b = document()->begin(); b.isValid() && b.blockNumber() < blockNumber;
-         b = b.next())
-        lines += linesIn(b);
-    return lines;
-}
-
 std::vector<WorksheetEditor::VisibleLine> WorksheetEditor::visibleLines() const
 {
-    // Laid out as far as the view reaches (hitTest and blockBoundingRect see to that): a
-    // large text is laid out in the background while the top of it shows.
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const int scrollY = verticalScrollBar()->value();
+    // Only the blocks from the first one in view down to the bottom of the view are laid out.
     const int viewHeight = viewport()->height();
-    QTextBlock block = document()->findBlock(
-        std::max(layout->hitTest(QPointF(0, scrollY), Qt::FuzzyHit), 0));
-    if (block.previous().isValid())
-        block = block.previous();
-    int number = firstLineOf(block.blockNumber());
-
+    const QPointF offset = contentOffset();
     std::vector<VisibleLine> lines;
-    for (; block.isValid(); block = block.next()) {
-        const QRectF box = layout->blockBoundingRect(block);
-        const QTextLayout* blockLayout = block.layout();
-        for (int i = 0; i < linesIn(block); ++i, ++number) {
-            const QTextLine line = blockLayout->lineCount() > i ? blockLayout->lineAt(i) : QTextLine();
-            const double top = box.top() + (line.isValid() ? line.y() : 0.0) - scrollY;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() >= viewHeight)
+            break;
+        const QTextLayout* layout = block.layout();
+        const int count = std::max(layout->lineCount(), 1);
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = layout->lineCount() > i ? layout->lineAt(i) : QTextLine();
+            const double top = box.top() + (line.isValid() ? line.y() : 0.0);
             const double height = line.isValid() ? line.height() : box.height();
             if (top + height <= 0)
                 continue;
             if (top >= viewHeight)
                 return lines;
-            lines.push_back({number, int(std::lround(top)),
+            lines.push_back({block.firstLineNumber() + i, int(std::lround(top)),
                              int(std::lround(line.isValid() ? line.ascent() : height)),
                              int(std::lround(height))});
         }
@@ -291,7 +266,7 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
     } else if (isAltLetter(*event)) {
         event->ignore(); // a menu mnemonic, never text
     } else if (!isReplacedShortcut(*event)) {
-        QTextEdit::keyPressEvent(event);
+        QPlainTextEdit::keyPressEvent(event);
     }
 }
 
@@ -307,7 +282,7 @@ void WorksheetEditor::keyReleaseEvent(QKeyEvent* event)
             return;
         }
     }
-    QTextEdit::keyReleaseEvent(event);
+    QPlainTextEdit::keyReleaseEvent(event);
 }
 
 // Text from input methods and dead keys passes the same filter as typed keys.
@@ -320,30 +295,30 @@ void WorksheetEditor::inputMethodEvent(QInputMethodEvent* event)
     const QString filtered =
         editorKeys::filterText(event->commitString(), ComBas::numberDisplay().decimalMode);
     if (filtered == event->commitString()) {
-        QTextEdit::inputMethodEvent(event);
+        QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent kept(event->preeditString(), event->attributes());
     kept.setCommitString(filtered, event->replacementStart(), event->replacementLength());
-    QTextEdit::inputMethodEvent(&kept);
+    QPlainTextEdit::inputMethodEvent(&kept);
 }
 
 void WorksheetEditor::focusInEvent(QFocusEvent* event)
 {
-    QTextEdit::focusInEvent(event);
+    QPlainTextEdit::focusInEvent(event);
     if (isVisible())
         emit popupRefresh(true);
 }
 
 void WorksheetEditor::focusOutEvent(QFocusEvent* event)
 {
-    QTextEdit::focusOutEvent(event);
+    QPlainTextEdit::focusOutEvent(event);
     emit popupRefresh(false);
 }
 
 void WorksheetEditor::mousePressEvent(QMouseEvent* event)
 {
-    QTextEdit::mousePressEvent(event);
+    QPlainTextEdit::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
         if (isVisible())
             emit popupRefresh(true);
@@ -353,14 +328,31 @@ void WorksheetEditor::mousePressEvent(QMouseEvent* event)
 
 void WorksheetEditor::mouseMoveEvent(QMouseEvent* event)
 {
-    QTextEdit::mouseMoveEvent(event);
+    QPlainTextEdit::mouseMoveEvent(event);
     emit mouseMovedOver();
 }
 
 void WorksheetEditor::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTextEdit::mouseReleaseEvent(event);
+    QPlainTextEdit::mouseReleaseEvent(event);
     emit linesChanged();
+}
+
+void WorksheetEditor::paintEvent(QPaintEvent* event)
+{
+    // The lines in view that a change of names left to be coloured when shown.
+    if (auto* colouring = document()->findChild<WorksheetHighlighter*>(
+            QString(), Qt::FindDirectChildrenOnly)) {
+        const QTextBlock first = firstVisibleBlock();
+        QTextBlock last = first;
+        const double bottom = viewport()->height();
+        while (last.next().isValid() &&
+               blockBoundingGeometry(last.next()).translated(contentOffset()).top() < bottom)
+            last = last.next();
+        if (first.isValid())
+            colouring->colourRange(first.position(), last.position());
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 bool WorksheetEditor::canInsertFromMimeData(const QMimeData* source) const

@@ -2,7 +2,7 @@
 
 #include "worksheet/editorkeys.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <vector>
 
@@ -21,8 +21,9 @@ public:
 // the result as a new line below it. The handlers take key codes and character codes by
 // reference, so that a handler can swallow a key by setting it to 0; the keypad drives the
 // same handlers through the main window. The text is laid out without wrapping, so every
-// line the editor shows is one line of the worksheet.
-class WorksheetEditor : public QTextEdit {
+// line the editor shows is one line of the worksheet; only the lines in view are laid out, and
+// a line again only when it changes, so the cost of an edit does not grow with the text.
+class WorksheetEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit WorksheetEditor(EvalState& state, QWidget* parent = nullptr);
@@ -85,6 +86,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Paste, drop and the middle button take the plain text, read once: another program may
     // serve its clipboard only once or not at all.
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -94,7 +96,6 @@ private:
     void finishKey(int& keyAscii);
     void typeCharacter(int keyAscii);
     void postKeys(const std::vector<int>& qtKeys);
-    int firstLineOf(int blockNumber) const;
 
     EvalState& state_;
     MatrixTextForm* matrixText_ = nullptr;

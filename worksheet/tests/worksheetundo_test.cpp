@@ -9,7 +9,7 @@ class WorksheetUndoTest : public WorksheetTest {
 protected:
     WorksheetUndoTest()
     {
-        QObject::connect(&editor, &QTextEdit::textChanged, [this] { history.change(editor); });
+        QObject::connect(&editor, &WorksheetEditor::textChanged, [this] { history.change(editor); });
         QObject::connect(&editor, &WorksheetEditor::commandRequested,
                          [this](editorKeys::EditorCommand command) {
                              if (command == editorKeys::EditorCommand::Undo)
