@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -19,7 +20,8 @@
 
 // The main window with large content: the start-up with an autosave of 1 and 10 MB, opening a
 // worksheet file of 1, 10 and 50 MB, a typed character in a large worksheet and at the end of a
-// long line.
+// long line, the result of matrix(rand;1000). Each has its measure in the same run: a bare Qt
+// plain-text editor given the same text or the same key (the cases named Bare...).
 namespace {
 
 struct Program {
@@ -184,5 +186,119 @@ void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
     }
 }
 BENCHMARK(BM_KeyAtTheEndOfALongLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The measures: a bare plain-text editor, shown, that takes the text of about megabytes MB
+// until it takes the next event with the top of the text shown.
+void BM_BareEditorTakesALargeText(benchmark::State& st)
+{
+    program();
+    const QString text = worksheet(int(st.range(0)));
+    for (auto _ : st) {
+        QPlainTextEdit editor;
+        editor.resize(800, 600);
+        editor.show();
+        editor.setPlainText(text);
+        QCoreApplication::processEvents();
+        st.PauseTiming();
+        editor.hide();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareEditorTakesALargeText)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A typed character at the start of a bare editor's text of 10 MB, and at the end of a long line.
+void BM_BareEditorKeyInALargeText(benchmark::State& st)
+{
+    program();
+    QPlainTextEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPlainText(worksheet(int(st.range(0))));
+    editor.moveCursor(QTextCursor::Start);
+    QCoreApplication::processEvents();
+    for (auto _ : st) {
+        sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BareEditorKeyInALargeText)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_BareEditorKeyAtTheEndOfALongLine(benchmark::State& st)
+{
+    program();
+    QPlainTextEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.setPlainText(QStringLiteral("1+2\n") + QString(int(st.range(0)), u'x') + u'\n');
+    QTextCursor cursor(editor.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor.setTextCursor(cursor);
+    QCoreApplication::processEvents();
+    for (auto _ : st) {
+        sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BareEditorKeyAtTheEndOfALongLine)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The result text of the last matrix case, for its measure.
+QString& matrixResultText()
+{
+    static QString text;
+    return text;
+}
+
+// "C := matrix(rand;n)" and Enter on an empty worksheet, until the window takes the next event
+// with the result shown.
+void BM_MatrixResult(benchmark::State& st)
+{
+    Program& p = program();
+    WorksheetEditor& editor = *p.mainWindow().txtF();
+    const QString formula = QStringLiteral("C := matrix(rand;%1)").arg(st.range(0));
+    for (auto _ : st) {
+        st.PauseTiming();
+        editor.setPlainText(formula);
+        editor.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+        sendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        st.PauseTiming();
+        if (editor.document()->blockCount() < st.range(0))
+            st.SkipWithError("no result");
+        matrixResultText() = editor.toPlainText().mid(formula.size() + 1);
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MatrixResult)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The measure: a bare editor, shown, given the same result text after a line.
+void BM_BareEditorTakesAMatrixText(benchmark::State& st)
+{
+    program();
+    const QString& text = matrixResultText();
+    if (text.isEmpty()) {
+        st.SkipWithError("run BM_MatrixResult first");
+        return;
+    }
+    for (auto _ : st) {
+        QPlainTextEdit editor;
+        editor.resize(800, 600);
+        editor.setPlainText(QStringLiteral("C := matrix(rand;1000)"));
+        editor.moveCursor(QTextCursor::End);
+        editor.show();
+        QCoreApplication::processEvents();
+        editor.insertPlainText(QStringLiteral("\n") + text);
+        QCoreApplication::processEvents();
+        st.PauseTiming();
+        editor.hide();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareEditorTakesAMatrixText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
