@@ -55,6 +55,16 @@ QString tidy(QString t, const QString& fmtUsed, bool tenPower)
     const NumberDisplay& nd = numberDisplay();
     const QChar dec = nd.displayDecimal;
     t.replace(nd.otherDecimal, dec);
+    if (!t.contains(u'E', Qt::CaseInsensitive)) {
+        // No exponent: only a bare decimal mark goes, and the blanks at the end.
+        const QChar bareMark[] = {dec, u' '};
+        t += u' ';
+        for (qsizetype i = 0; (i = t.indexOf(QStringView(bareMark, 2), i)) >= 0;)
+            t.remove(i, 2);
+        while (t.endsWith(u' '))
+            t.chop(1);
+        return t;
+    }
     while (t.contains(dec) && t.contains(u"0E", Qt::CaseInsensitive)) {
         const qsizetype k = t.indexOf(u"0E", 0, Qt::CaseInsensitive) - t.indexOf(dec);
         qsizetype mark = fmtUsed.indexOf(u'.');

@@ -190,20 +190,22 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
 // line break of its own when the caret line is the last); the caret goes behind it.
 void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
 {
-    QString written = text + crlf::lineBreak;
-    if (lastLine_)
-        written.prepend(crlf::lineBreak);
-
     QTextCursor cursor(txtF_.document());
     cursor.setPosition(crlf::toCursor(*txtF_.document(), nextLineAt_));
     QTextCharFormat format = cursor.charFormat();
     format.setForeground(Qt::black);
-    crlf::insert(cursor, written, format);
+    // One edit, the text not copied: the line break a last line lacks, the text, its break.
+    cursor.beginEditBlock();
+    if (lastLine_)
+        crlf::insert(cursor, crlf::lineBreak, format);
+    crlf::insert(cursor, text, format);
+    crlf::insert(cursor, crlf::lineBreak, format);
+    cursor.endEditBlock();
     txtF_.setTextCursor(cursor);
 
     restoreView();
     showFormula(rendered);
-    workText_ = written;
+    workText_ = text.isEmpty() ? crlf::lineBreak : text; // never empty: a line was written
 }
 
 // A result without a line: the caret goes to the start of the next line, or on the last line

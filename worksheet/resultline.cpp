@@ -82,16 +82,28 @@ ResultLine dateOrTime(double value, bool timeOnly)
     return lineOf(rt::dateTimeText(counted));
 }
 
-// The one-line form of a matrix text for the formula display.
-QString displayFormOfMatrix(QString text, const QString& caption)
+// The one-line form of a matrix text for the formula display: decimal points, cells joined by
+// commas, rows by semicolons, no blanks, in brackets, without the head; in one pass.
+QString displayFormOfMatrix(const QString& text, const QString& caption)
 {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    text.replace(QLatin1Char('\t'), QLatin1Char(','));
-    text.replace(kCrLf, QStringLiteral(";"));
-    text = QLatin1Char('(') + text + QLatin1Char(')');
-    text.remove(QLatin1Char(' '));
-    text.remove(caption + QStringLiteral(":=;"));
-    return text;
+    QString form(text.size() + 2, Qt::Uninitialized);
+    QChar* out = form.data();
+    *out++ = QLatin1Char('(');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ')
+            continue;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            *out++ = QLatin1Char(';');
+            ++i;
+        } else {
+            *out++ = c == u',' ? QChar(u'.') : c == u'\t' ? QChar(u',') : c;
+        }
+    }
+    *out++ = QLatin1Char(')');
+    form.truncate(out - form.constData());
+    form.remove(caption + QStringLiteral(":=;"));
+    return form;
 }
 
 ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices,
@@ -102,7 +114,7 @@ ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices
     const std::optional<int> id = matrices.findMatrix(result.resultCaption);
     if (!id)
         return {};
-    QString text = matrixText->matrixToText(matrices.getMatrix(*id), QStringLiteral(" \t"), false,
+    const QString text = matrixText->matrixToText(matrices.field(*id), QStringLiteral(" \t"), false,
                                             true, true, false, 0, QString());
     ResultLine line;
     line.kind = ResultLine::Kind::Line;
@@ -110,8 +122,8 @@ ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices
     line.displayCaption = result.resultCaption + QLatin1Char(':');
     // A text form stopped by Escape ends with "#".
     line.cut = text.endsWith(QLatin1Char('#'));
-    text.prepend(QLatin1Char(' '));
-    line.text = std::move(text.append(kCrLf));
+    line.text.reserve(text.size() + 3);
+    line.text.append(QLatin1Char(' ')).append(text).append(kCrLf);
     return line;
 }
 
