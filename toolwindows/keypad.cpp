@@ -309,8 +309,8 @@ void frmKeyBoard::keyClicked(int index)
         }
         break;
     case keypad::KeyAction::Insert:
-        if (target)
-            textcommands::pasteTxt(TextView::of(target), k.text);
+        if (const TextView view = TextView::of(target); !view.isNull())
+            textcommands::pasteTxt(view, k.text);
         break;
     }
     if (target)
