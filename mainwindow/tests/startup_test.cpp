@@ -4,6 +4,7 @@
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "engine/userconsts.h"
 #include "mainwindow/version.h"
+#include "platform/core/keystate.h"
 #include "platform/ui/rtfreader.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/contentfiles.h"
@@ -136,6 +137,33 @@ TEST_F(StartupTest, AnAutosaveNotReadWholeIsKeptAsideWithAMessage)
         }
         main.reset();
     }
+}
+
+// Escape held during the start-up stops the load of a large autosave as it stops Open: the
+// worksheet starts empty, and the file is kept aside whole, so that no autosave overwrites it.
+TEST_F(StartupTest, EscapeStopsTheLoadOfALargeAutosaveAndTheFileIsKept)
+{
+    QString text;
+    while (text.size() < 2 * contentfiles::kStepCharacters)
+        text += "r*2 ' a note\r\n 1\r\n";
+    const QString autosave = home() + "/ZORV_TXT.TMP";
+    writeFile(autosave, text.toLatin1());
+    struct HeldDown : keystate::EscapePoller {
+        bool escapePressed() override { return true; }
+    } escape;
+    keystate::setEscapePoller(&escape);
+    frmZorv& w = load();
+    keystate::setEscapePoller(nullptr);
+
+    EXPECT_EQ(w.txtF()->toPlainText(), "\n\n");
+    const auto shown = asked("Rechnerinhalt");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains("mit Esc abgebrochen")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(autosave + ".bak")) << shown[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(autosave));
+    QFile kept(autosave + ".bak");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text.toLatin1());
 }
 
 TEST_F(StartupTest, ALargeAutosaveComesInAsANewDocumentThatStaysColouredAndSaved)
