@@ -7,6 +7,7 @@
 #include "diagram/model/sampler.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "math/adaptiveintegration.h"
@@ -232,7 +233,7 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     curve.y = ys;
     curve.lastIndex = last;
     curve.lineColor = 65280;
-    curve.title = ComBas::resText(kCobwebTitleText) + termText;
+    curve.title = ComBas::resText(kCobwebTitleText) + modParser::typedText(termText);
     state.diagramHost().addNewPlot(state, curve);
     state.holdFlags[0] = hold;
 }
@@ -466,7 +467,8 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
                      (rt::isNumeric(flag) && rt::cdbl(flag) != 0);
         if (!r.isMatrix) state.resultType = ResultType::Decimal;
         if (plot.on && state.evalErrorText.isEmpty()) {
-            state.resultCaption = QStringLiteral("int(") + term + QLatin1Char(')');
+            state.resultCaption =
+                QStringLiteral("int(") + modParser::typedText(term) + QLatin1Char(')');
             ++state.busyLevel; // the data-set plotter lowers it when it has drawn
             DataSetPlot data;
             data.dataSet = reply.toString().section(QStringLiteral("_#§&_"), 0, 0);
@@ -515,7 +517,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         curve.lastIndex = last;
         curve.lineColor = plot.lineColor;
         curve.plotType = 10;
-        curve.title = term;
+        curve.title = modParser::typedText(term);
         curve.fillColor = plot.fillColor;
         curve.fillOpacity = plot.fillOpacity;
         host.addNewPlot(state, curve);

@@ -140,7 +140,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     }
 
     setHidden(false);
-    state_.resultCaption = workText_;
+    state_.resultCaption = modParser::typedText(workText_); // shown, never compiled
     QString varList = locals.varList;
     double imagPart = 0.0;
     const QString value = modParser::evalFormula(state_, workText_, varList, true, imagPart);

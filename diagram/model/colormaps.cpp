@@ -5,6 +5,7 @@
 #include "diagram/model/sampler.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "platform/core/keystate.h"
@@ -207,7 +208,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         curve.lineWidth = 0;
         curve.yRange = x.text;
         curve.plotType = CurveType::ColorMap;
-        curve.title = state.resultCaption;
+        curve.title = modParser::typedText(state.resultCaption);
         curve.lineStyle.clear();
         curve.gridYRange = y.text;
         curve.gridX = x.range;

@@ -4,6 +4,7 @@
 #include "diagram/model/plotdata.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "platform/core/checked.h"
@@ -221,7 +222,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.lineWidth = plot.lineWidth;
             curve.yRange = yRange;
             curve.plotType = plot.plotType;
-            curve.title = state.resultCaption;
+            curve.title = modParser::typedText(state.resultCaption);
             curve.lineStyle = plot.lineStyle;
             host.addNewPlot(state, curve);
         }

@@ -182,6 +182,18 @@ TEST_F(PlotCommands, ProgressOncePerSecond)
     driver.state().progress = installed;
 }
 
+// A term shows as typed, with its "e" or "E", in the legend and the formula display.
+TEST_F(PlotCommands, TermsAreShownAsTyped)
+{
+    driver.evaluateLine("plot(x*2E3+1e-3;x;0;1)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "x*2E3+1e-3");
+    EXPECT_EQ(driver.state().plotFormulaText, "plot: f(x) = x*2E3+1e-3");
+    driver.evaluateLine("fixP(cos(x)*1E0;x)");
+    ASSERT_EQ(curves(), 3); // the term, the line y = x and the cobweb
+    EXPECT_EQ(curve(3).title, ComBas::resText(3750) + "cos(x)*1E0");
+}
+
 TEST_F(PlotCommands, HoldAndStatements)
 {
     driver.evaluateLine("plot(x^2;x;0;1)+plot(x^3;x;0;1)");
