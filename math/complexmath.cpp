@@ -462,14 +462,18 @@ Complex cArcoth(double x, double y)
     return result(artanhOfReciprocal(x, y));
 }
 
+// For |x| >= 1, sqrt(x^2 - 1) = sqrt((x - 1)(x + 1)) keeps the digits near x = +-1 that the
+// arccosine and arcsine of the rounded 1/x lose there.
 double arcsecReal(double x)
 {
-    return ArcCos(div(1.0, x));
+    ArcCos(div(1.0, x)); // fails as the arccosine of 1/x does
+    return std::atan2(std::sqrt((std::fabs(x) - 1.0) * (std::fabs(x) + 1.0)), x > 0.0 ? 1.0 : -1.0);
 }
 
 double arccosecReal(double x)
 {
-    return ArcSin(div(1.0, x));
+    ArcSin(div(1.0, x));
+    return std::atan2(x > 0.0 ? 1.0 : -1.0, std::sqrt((std::fabs(x) - 1.0) * (std::fabs(x) + 1.0)));
 }
 
 double arccotReal(double x)
@@ -515,7 +519,9 @@ double artanhReal(double x)
 
 double arsechReal(double x)
 {
-    return arcoshReal(div(1.0, x));
+    arcoshReal(div(1.0, x)); // fails as arcosh of 1/x does
+    // ln((1 + sqrt(1 - x^2)) / x) for 0 < x <= 1, without the rounding of 1/x near 1.
+    return std::log1p((1.0 - x + std::sqrt((1.0 - x) * (1.0 + x))) / x);
 }
 
 double arcosechReal(double x)

@@ -20,8 +20,8 @@ const Reference kReferences[] = {
 
 // Error bounds against the 30-digit references. Relative 1e-15 where libm does the work (the
 // trigonometric and hyperbolic functions, exponential, logarithms, roots, inverse sine, cosine
-// and tangent); the reciprocal and inverse hyperbolic formulas add their own rounding, and
-// those built on ln(1 + small) are held to an absolute bound near their zero.
+// and tangent); the reciprocal and inverse hyperbolic formulas add their own rounding, relative
+// also next to their zeros and branch points.
 struct Bound {
     double relative = 1e-15;
     double absolute = 0.0;
@@ -32,8 +32,8 @@ Bound boundFor(const QString& name)
     static const std::map<QString, Bound> bounds = {
         {"ARCSEC", {3e-15}},        {"ARCCOSEC", {3e-15}},        {"ARCCOT", {2e-15}},
         {"SECH", {3e-15}},          {"COSECH", {3e-15}},          {"COTH", {3e-15}},
-        {"ARSINH", {3e-15, 2e-16}}, {"ARCOSH", {3e-15}},          {"ARTANH", {3e-15, 2e-16}},
-        {"ARSECH", {3e-15}},        {"ARCOSECH", {3e-15, 2e-16}}, {"ARCOTH", {3e-15, 2e-16}},
+        {"ARSINH", {3e-15}},        {"ARCOSH", {3e-15}},          {"ARTANH", {3e-15}},
+        {"ARSECH", {3e-15}},        {"ARCOSECH", {3e-15}},        {"ARCOTH", {3e-15}},
     };
     const auto it = bounds.find(name);
     return it == bounds.end() ? Bound{} : it->second;
