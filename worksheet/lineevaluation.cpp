@@ -91,7 +91,11 @@ void LineEvaluation::evaluate(int& keyAscii)
         queuedKeys_.clear();
         caretToLineEnd();
     }
-    if (!workText_.isEmpty())
+    // A result written at the end of the sheet leaves the caret on the empty line below it,
+    // so that typing goes on in a line of its own; elsewhere it goes to the result line's end.
+    if (resultAtEnd_)
+        txtF_.ensureCursorVisible();
+    else if (!workText_.isEmpty())
         queuedKeys_.push_back(Qt::Key_Left);
 }
 
@@ -202,6 +206,7 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     crlf::insert(cursor, crlf::lineBreak, format);
     cursor.endEditBlock();
     txtF_.setTextCursor(cursor);
+    resultAtEnd_ = rendered && cursor.atEnd();
 
     restoreView();
     showFormula(rendered);

@@ -47,5 +47,6 @@ private:
     bool lastLine_ = false; // the caret line is the last line
     int nextLineAt_ = 0;    // where the line after the caret line started before the evaluation
     QString workText_;      // of the last statement processed: what it wrote, or its text
+    bool resultAtEnd_ = false; // a result line was written at the end of the sheet
     std::vector<int> queuedKeys_;
 };

@@ -41,7 +41,7 @@ TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
     setText("2+3", 3);
     enter();
     EXPECT_EQ(text(), "2+3\r\n 5\r\n");
-    EXPECT_EQ(caret(), 7); // at the end of the result line
+    EXPECT_EQ(caret(), 9); // on the empty line below the result
 
     setText("x\r\n2+3\r\ny", 4); // caret in the middle of a line that is not the last
     enter();
@@ -52,6 +52,43 @@ TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
     enter();
     EXPECT_EQ(text(), "2+3\r\n 5\r\n");
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Enter, TypingOnAfterAResultAtTheEndStartsALineOfItsOwn)
+{
+    // Lines typed one after another as a person types them, each followed by Enter.
+    struct {
+        const char* start;
+        QStringList typed;
+        QStringList expected; // the sheet's lines afterwards; "~" any result line
+    } cases[] = {
+        {"", {"2+3", "sin(pi)", "7*6"}, {"2+3", " 5", "sin(pi)", "~", "7·6", " 42", ""}},
+        {"", {"quiet(1)", "1+1", "2+2"}, {"quiet(1)", "1+1", " 2", "2+2", " 4", ""}},
+        {"2+3\r\n 5\r\n", {"4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // a sheet opened so
+    };
+    for (const auto& c : cases) {
+        setText(c.start, int(strlen(c.start)));
+        for (const QString& line : c.typed) {
+            type(line);
+            enter();
+        }
+        const QStringList lines = text().split("\r\n");
+        ASSERT_EQ(lines.size(), c.expected.size()) << text().toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (c.expected[i] == "~")
+                EXPECT_TRUE(lines[i].startsWith(' ')) << text().toStdString();
+            else
+                EXPECT_EQ(lines[i], c.expected[i]) << text().toStdString();
+        }
+        EXPECT_EQ(caret(), crlf::length(*editor.document())); // ready for the next line
+    }
+    EXPECT_TRUE(messages.shown.empty());
+
+    // In the middle of the sheet the caret still goes to the end of the result line.
+    setText("2+3\r\nx", 3);
+    enter();
+    EXPECT_EQ(text(), "2+3\r\n 5\r\nx");
+    EXPECT_EQ(caret(), 7);
 }
 
 TEST_F(Enter, StatementsAndAssignments)
