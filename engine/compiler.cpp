@@ -74,6 +74,7 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     normalizeOps(text);
     parser.workingText = text;
     parser.postfixItems.clear();
+    parser.realProgram.clear();
     parser.stackDepth = 0;
     parser.compiled = true;
     // An overlong text leaves the list empty, so nothing of it is resolved either.
@@ -82,6 +83,8 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     const std::vector<CFormItem> tokens = tokenize(text);
     if (state.evalErrorText.isEmpty())
         infixToPostfix(tokens);
+    if (subParsing && state.evalErrorText.isEmpty())
+        parser.realProgram.build(parser.postfixItems);
     return result;
 }
 

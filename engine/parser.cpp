@@ -30,12 +30,14 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
         state.evalErrorText = engineText(3934);
     }
     postfixItems.clear();
+    realProgram.clear();
     return 0;
 }
 
 void CParser::Reset()
 {
     postfixItems.clear();
+    realProgram.clear();
     compiled = false;
     lastErrorCode = 0;
 }
@@ -44,6 +46,11 @@ double CParser::Execute(double& complexPart)
 {
     lastErrorCode = 0;
     double result = 0.0;
+    // A nested term, run again and again by a loop or a plot: the real program where it can.
+    if (isSubParsing && state.evalErrorText.isEmpty() && realProgram.run(state, *vars, result)) {
+        complexPart = 0.0;
+        return result;
+    }
     try {
         result = evalPostfix(complexPart);
     } catch (const checked::ArithmeticError& e) {

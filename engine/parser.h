@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/formitem.h"
+#include "engine/realprogram.h"
 #include "engine/valuestack.h"
 #include "engine/variables.h"
 
@@ -75,5 +76,6 @@ private:
     int stackDepth = 0; // largest stack the compiled list needs
     QString workingText;
     std::unique_ptr<CDoubleStack> stack; // reused between runs
+    RealProgram realProgram;             // the same list for real values, when it can
     bool running = false;
 };

@@ -109,7 +109,12 @@ public:
     // Evaluates the built-in function named funct (upper case) through the dispatcher.
     double ExecFunct(const QString& funct, CVariables& mVars, int functionId = -1);
 
-private:
+    // The operators of the fast paths.
+    static bool isRealOperator(OpCode op)
+    {
+        return op == OpCode::Add || op == OpCode::Subtract || op == OpCode::Multiply ||
+               op == OpCode::Divide || op == OpCode::Power;
+    }
     // a op b for the operators of the fast paths; false when the result would not be an
     // ordinary number (Execute then reports or saturates it).
     static bool realResult(OpCode op, double a, double b, double& result)
@@ -125,9 +130,15 @@ private:
             r = a / b;
             break;
         case OpCode::Power:
-            if (b != 2.0)
+            if (b == 2.0) {
+                r = a * a; // the correctly rounded square
+                break;
+            }
+            // The cases the checked power refuses are left to it.
+            if (!std::isfinite(a) || !std::isfinite(b) || (a < 0.0 && b != std::trunc(b)) ||
+                (a == 0.0 && b < 0.0))
                 return false;
-            r = a * a; // the correctly rounded square
+            r = std::pow(a, b);
             break;
         default:
             return false;
@@ -138,6 +149,7 @@ private:
         return true;
     }
 
+private:
     void grow();
     double failEmpty() const;
     // The failure's description followed by textId (3935 or 3936) with its two values.

@@ -1,0 +1,87 @@
+#include "engine/tests/enginefixture.h"
+
+#include "tests/support/qstringprinter.h"
+
+namespace {
+
+// SIN with a shortcut that takes arguments up to 1 only: the rest goes to the full call.
+class ShortcutFunctions : public FakeFunctions {
+public:
+    RealFunction realFunction(int functionId) const override
+    {
+        if (functionId != this->functionId(QStringLiteral("SIN")))
+            return {};
+        return {[](const EvalState&, int, double x, double& result) {
+                    if (x > 1.0)
+                        return false;
+                    result = std::sin(x);
+                    return true;
+                },
+                0};
+    }
+};
+
+class RealProgramTest : public EngineTest {
+protected:
+    RealProgramTest() { state.dispatcher = &shortcuts; }
+
+    // The formula as a loop's term (nested, the real program where it can) and as a worksheet
+    // line (always the full evaluation), at x.
+    std::pair<double, QString> nested(CParser& parser, double x)
+    {
+        parser.Variables().setValue(QStringLiteral("x"), x);
+        state.evalErrorText.clear();
+        const double value = parser.Execute();
+        return {value, state.evalErrorText};
+    }
+    std::pair<double, QString> full(const QString& formula, double x)
+    {
+        vars = {{QStringLiteral("x"), x}};
+        const double value = eval(formula);
+        return {value, state.evalErrorText};
+    }
+
+    ShortcutFunctions shortcuts;
+};
+
+TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
+{
+    const char* formulas[] = {"x+1",        "x^3-2*x/(x+1)", "2^x",     "x^0.5",   "1/x",
+                              "x^-1",       "(x-1)^1.5",     "-x*x",    "x/0",     "1e200*x*x*x",
+                              "sin(x)*2+x", "sin(sin(x))",   "x^2^0.5", "0^x",     "(x*x)^(1/3)"};
+    for (const char* f : formulas) {
+        const QString formula = modParser::normalizeFormula(QString::fromLatin1(f), true);
+        CParser parser(state);
+        parser.Variables().Add(QStringLiteral("x"), 0);
+        state.evalErrorText.clear();
+        parser.ParseInfix(formula, QStringLiteral("x"), -10, 0, QString(), true);
+        ASSERT_EQ(state.evalErrorText, QString()) << f;
+        for (double x : {0.0, -2.0, 0.5, 3.0, 1e100}) {
+            const auto [value, error] = nested(parser, x);
+            const auto [expected, expectedError] = full(QString::fromLatin1(f), x);
+            EXPECT_EQ(value, expected) << f << " at " << x;
+            EXPECT_EQ(error, expectedError) << f << " at " << x;
+        }
+    }
+}
+
+TEST_F(RealProgramTest, FunctionsAndNamesAreLeftToTheFullCallWhenTheShortcutCannot)
+{
+    CParser parser(state);
+    parser.Variables().Add(QStringLiteral("x"), 0);
+    parser.ParseInfix(QStringLiteral("SIN(x)+x"), QStringLiteral("x"), -10, 0, QString(), true);
+    functions.calls = shortcuts.calls = 0;
+    EXPECT_DOUBLE_EQ(nested(parser, 0.5).first, std::sin(0.5) + 0.5);
+    EXPECT_EQ(shortcuts.calls, 0);
+    EXPECT_DOUBLE_EQ(nested(parser, 2.0).first, std::sin(2.0) + 2.0);
+    EXPECT_EQ(shortcuts.calls, 1);
+
+    // A variable that leaves the table fails as in the full evaluation; back again, it counts.
+    parser.Variables().Remove(QStringLiteral("x"));
+    state.evalErrorText.clear();
+    EXPECT_EQ(parser.Execute(), 0.0);
+    EXPECT_EQ(state.evalErrorText, text(3943, {QStringLiteral("x")}));
+    EXPECT_DOUBLE_EQ(nested(parser, 0.25).first, std::sin(0.25) + 0.25);
+}
+
+} // namespace
