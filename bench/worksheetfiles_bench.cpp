@@ -42,6 +42,13 @@ struct Program {
         modal::setHook([](const modal::Question&) { return std::optional<int>(0); });
         frmZorv::setProgramEnd([] {});
     }
+    // The window and the application stay to the end of the program, as in enter_bench:
+    // destroying them with the program's statics would reach parts of Qt already gone.
+    ~Program()
+    {
+        (void)window.release();
+        (void)app.release();
+    }
 
     // The window that the benchmarks after the start-up share.
     frmZorv& mainWindow()
