@@ -4,6 +4,33 @@
 #include "engine/valuestack.h"
 #include "engine/variables.h"
 
+#include <cmath>
+
+namespace {
+
+// The result of an operator, when it is an ordinary number.
+bool keep(double r, double& to)
+{
+    if (!std::isfinite(r))
+        return false;
+    to = r;
+    return true;
+}
+
+} // namespace
+
+RealProgram::Kind RealProgram::operatorKind(OpCode op, bool constant)
+{
+    const int first = int(constant ? Kind::AddConstant : Kind::Add);
+    switch (op) {
+    case OpCode::Add: return Kind(first);
+    case OpCode::Subtract: return Kind(first + 1);
+    case OpCode::Multiply: return Kind(first + 2);
+    case OpCode::Divide: return Kind(first + 3);
+    default: return Kind(first + 4); // Power
+    }
+}
+
 void RealProgram::clear()
 {
     steps.clear();
@@ -27,9 +54,9 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
             }
             step.value = item.RealValue;
             ++depth;
-            if (item.fuseNext && k + 1 < postfix.size()) {
-                step.kind = Kind::ConstantOperator;
-                step.op = postfix[++k].opCode;
+            if (item.fuseNext && k + 1 < postfix.size() &&
+                CDoubleStack::isRealOperator(postfix[k + 1].opCode)) {
+                step.kind = operatorKind(postfix[++k].opCode, true);
                 depth -= 1;
             }
             break;
@@ -40,8 +67,11 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
             ++depth;
             break;
         case ItemKind::Operator:
-            step.kind = Kind::Operator;
-            step.op = item.opCode;
+            if (!CDoubleStack::isRealOperator(item.opCode)) {
+                clear();
+                return;
+            }
+            step.kind = operatorKind(item.opCode, false);
             --depth;
             break;
         case ItemKind::Function:
@@ -52,10 +82,8 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         default:
             break;
         }
-        const bool usable = (step.kind != Kind::Operator && step.kind != Kind::ConstantOperator) ||
-                            CDoubleStack::isRealOperator(step.op);
         if (item.ItemType > ItemKind::Function || (step.kind == Kind::Function && !step.function) ||
-            !usable || depth < 1) {
+            depth < 1) {
             clear();
             return;
         }
@@ -103,13 +131,49 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, double& re
         case Kind::Variable:
             *end++ = vars.valueAt(step.slot);
             break;
-        case Kind::Operator:
+        case Kind::Add:
             --end;
-            if (!CDoubleStack::realResult(step.op, end[-1], end[0], end[-1]))
+            if (!keep(end[-1] + end[0], end[-1]))
                 return false;
             break;
-        case Kind::ConstantOperator:
-            if (!CDoubleStack::realResult(step.op, end[-1], step.value, end[-1]))
+        case Kind::Subtract:
+            --end;
+            if (!keep(end[-1] - end[0], end[-1]))
+                return false;
+            break;
+        case Kind::Multiply:
+            --end;
+            if (!keep(end[-1] * end[0], end[-1]))
+                return false;
+            break;
+        case Kind::Divide:
+            --end;
+            if (end[0] == 0.0 || !keep(end[-1] / end[0], end[-1]))
+                return false;
+            break;
+        case Kind::Power:
+            --end;
+            if (!CDoubleStack::realResult(OpCode::Power, end[-1], end[0], end[-1]))
+                return false;
+            break;
+        case Kind::AddConstant:
+            if (!keep(end[-1] + step.value, end[-1]))
+                return false;
+            break;
+        case Kind::SubtractConstant:
+            if (!keep(end[-1] - step.value, end[-1]))
+                return false;
+            break;
+        case Kind::MultiplyConstant:
+            if (!keep(end[-1] * step.value, end[-1]))
+                return false;
+            break;
+        case Kind::DivideConstant:
+            if (step.value == 0.0 || !keep(end[-1] / step.value, end[-1]))
+                return false;
+            break;
+        case Kind::PowerConstant:
+            if (!CDoubleStack::realResult(OpCode::Power, end[-1], step.value, end[-1]))
                 return false;
             break;
         case Kind::Function:

@@ -23,10 +23,16 @@ public:
     bool run(const EvalState& state, const CVariables& vars, double& result);
 
 private:
-    enum class Kind : quint8 { Number, Variable, Operator, ConstantOperator, Function };
+    // Each operator with the right operand on the stack or as a constant of the step.
+    enum class Kind : quint8 {
+        Number, Variable, Function,
+        Add, Subtract, Multiply, Divide, Power,
+        AddConstant, SubtractConstant, MultiplyConstant, DivideConstant, PowerConstant
+    };
+    static Kind operatorKind(OpCode op, bool constant);
+
     struct Step {
         Kind kind = Kind::Number;
-        OpCode op = OpCode::None;
         int name = -1; // variables: the index in names, and the slot it is bound to
         int slot = -1;
         int code = 0; // functions
