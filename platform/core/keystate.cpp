@@ -1,6 +1,6 @@
 #include "platform/core/keystate.h"
 
-#include <QElapsedTimer>
+#include <time.h>
 
 namespace keystate {
 
@@ -11,13 +11,16 @@ public:
     bool escapePressed() override { return false; }
 };
 
-class ElapsedClock : public Clock {
+// The coarse monotonic clock: the long loops read it once per step, so it must cost next to
+// nothing, and its few milliseconds of resolution are all that their intervals need.
+class CoarseClock : public Clock {
 public:
-    ElapsedClock() { timer_.start(); }
-    qint64 nowMs() const override { return timer_.elapsed(); }
-
-private:
-    QElapsedTimer timer_;
+    qint64 nowMs() const override
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
 };
 
 EscapePoller*& installedPoller()
@@ -67,7 +70,7 @@ bool ScriptedEscapePoller::escapePressed()
 
 Clock& clock()
 {
-    static ElapsedClock fallback;
+    static CoarseClock fallback;
     Clock* c = installedClock();
     return c ? *c : fallback;
 }

@@ -48,7 +48,7 @@ public:
     virtual qint64 nowMs() const = 0;
 };
 
-// The installed clock (a monotonic QElapsedTimer clock when none is installed).
+// The installed clock (the coarse monotonic clock when none is installed).
 Clock& clock();
 // Installs a clock the caller keeps alive; nullptr restores the default.
 void setClock(Clock* clock);
