@@ -66,9 +66,8 @@ double wholeOrder(double n, double x, double kind)
         const int whole = rt::clng(n);
         return alglibCall([whole, x] { return alglib::besselyn(whole, x); });
     }
-    rt::clng(n); // a whole number within range
     // The library's J_n holds about 7 digits for large x; the J of real order keeps them all.
-    return besselJRealOrder(n, x);
+    return besselJRealOrder(rt::clng(n), x);
 }
 
 double bessel(FunctionCall& call, int code)

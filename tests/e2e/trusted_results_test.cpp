@@ -73,6 +73,7 @@ const Row kRows[] = {
     {"BesselJ(60;0)", -0.091471804089061869531, 0, 1e-12},
     {"BesselJ(30;0)", -0.086367983581040211336, 0, 1e-12},
     {"bessel(50;10)", -0.11384784914946938567, 0, 1e-12},
+    {"bessel(50;10.4)", -0.11384784914946938567, 0, 1e-12}, // the order rounds to whole
 
     // Generalized Laguerre polynomials of a fractional l.
     {"LaguerreG(1;1;0.5)", 0.5},
