@@ -281,7 +281,7 @@ void BM_MatrixResult(benchmark::State& st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_MatrixResult)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MatrixResult)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The measure: a bare editor, shown, given the same result text after a line.
 void BM_BareEditorTakesAMatrixText(benchmark::State& st)
@@ -306,6 +306,6 @@ void BM_BareEditorTakesAMatrixText(benchmark::State& st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareEditorTakesAMatrixText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareEditorTakesAMatrixText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

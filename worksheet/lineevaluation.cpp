@@ -174,7 +174,9 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
 {
     const StatementResult result{value, imagPart, state_.resultType, state_.resultComment,
                                  state_.resultCaption};
-    const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm());
+    const FormulaDisplay* display = txtF_.formulaDisplay();
+    const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm(),
+                                                 display && display->isShown());
     switch (rendered.kind) {
     case ResultLine::Kind::Line:
         writeLine(rendered.text, &rendered);

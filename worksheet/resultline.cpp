@@ -107,7 +107,7 @@ QString displayFormOfMatrix(const QString& text, const QString& caption)
 }
 
 ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices,
-                      MatrixTextForm* matrixText)
+                      MatrixTextForm* matrixText, bool forDisplay)
 {
     if (!matrixText || !matrices.isDataName(result.resultCaption))
         return {};
@@ -118,7 +118,8 @@ ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices
                                             true, true, false, 0, QString());
     ResultLine line;
     line.kind = ResultLine::Kind::Line;
-    line.displayText = displayFormOfMatrix(text, result.resultCaption);
+    if (forDisplay)
+        line.displayText = displayFormOfMatrix(text, result.resultCaption);
     line.displayCaption = result.resultCaption + QLatin1Char(':');
     // A text form stopped by Escape ends with "#".
     line.cut = text.endsWith(QLatin1Char('#'));
@@ -184,7 +185,7 @@ QString notationText(int resultType, const QString& valueText)
 }
 
 ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
-                            MatrixTextForm* matrixText)
+                            MatrixTextForm* matrixText, bool forDisplay)
 {
     const bool comma = ComBas::numberDisplay().decimalMode == 1;
     const QChar displayDecimal = comma ? QLatin1Char(',') : QLatin1Char('.');
@@ -192,7 +193,7 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
 
     ResultLine line;
     if (result.resultType == 12) {
-        line = matrixLine(result, matrices, matrixText);
+        line = matrixLine(result, matrices, matrixText, forDisplay);
     } else {
         try {
             line = typedLine(result, numberOf(result.valueText));

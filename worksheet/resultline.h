@@ -40,8 +40,10 @@ struct ResultLine {
 // Renders the result by its result type with the current number display settings
 // (ComBas::numberDisplay()). matrixText may be null until the matrix text form exists;
 // a matrix result then writes no line.
+// Without forDisplay the one-line form of a matrix for the formula display is not made (the
+// display is off).
 ResultLine renderResultLine(const StatementResult& result, const MatrixStore& matrices,
-                            MatrixTextForm* matrixText);
+                            MatrixTextForm* matrixText, bool forDisplay = true);
 
 // The text of a result in the notation of its type, for the types read back in that notation
 // (1 binary, 2 octal, 3 hexadecimal, 5 Roman): "FF" for 255 of type 3. Empty for any other
