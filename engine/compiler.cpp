@@ -96,7 +96,9 @@ void FormulaCompiler::resetEvaluation()
     state.textArgCount = -1;
     state.progressDisplay().showProgress(QString(), 0, true);
     state.busyLevel = 0;
-    state.holdFlags[1] = true;
+    if (!state.continuePlotEvaluation)
+        state.holdFlags[1] = true;
+    state.continuePlotEvaluation = false;
     state.plotFormulaText.clear();
     state.matrices.beginTopLevelEvaluation();
     state.complexResultFlag = false;

@@ -106,6 +106,9 @@ struct EvalState {
 
     // Plot state a top-level compile resets: [0] hold the old curves, [1] clear before the next.
     std::array<bool, 2> holdFlags{false, true};
+    // Set by a caller whose next top-level compile continues the plot evaluation of the one
+    // before (the statements of one worksheet line share it); that compile clears it.
+    bool continuePlotEvaluation = false;
     QString plotFormulaText;
     bool plotSuppressed = false;
     qint32 lastPlotDiag = 0;  // diagram slot that received the last curve

@@ -76,10 +76,13 @@ void LineEvaluation::evaluate(int& keyAscii)
     const QString line = SelectLline(txtF_, relPos, true);
 
     const QStringList statements = lineStatements::split(lineStatements::formulaPart(line));
+    // The statements of a line are one plot evaluation: its first curve clears the diagram.
     for (qsizetype k = 0; k < statements.size(); ++k) {
+        state_.continuePlotEvaluation = k > 0;
         if (!runStatement(statements[k], k + 1 == statements.size(), keyAscii))
             break;
     }
+    state_.continuePlotEvaluation = false;
 
     setHidden(false);
     txtF_.setFocus();

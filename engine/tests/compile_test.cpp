@@ -142,6 +142,14 @@ TEST_F(CompileTest, TopLevelCompileOpensANewEvaluation)
     EXPECT_EQ(state.busyLevel, 0);
     EXPECT_EQ(state.resultComment, QString());
     EXPECT_EQ(state.matrices.tempFieldCounter(), -1);
+
+    // A compile that continues the plot evaluation keeps its hold state once.
+    state.holdFlags[1] = false;
+    state.continuePlotEvaluation = true;
+    postfixOf(QStringLiteral("1"), false);
+    EXPECT_FALSE(state.holdFlags[1] || state.continuePlotEvaluation);
+    postfixOf(QStringLiteral("1"), false);
+    EXPECT_TRUE(state.holdFlags[1]);
 }
 
 TEST_F(CompileTest, LocalAndExtraPlotNamesAreReadAtEveryRun)

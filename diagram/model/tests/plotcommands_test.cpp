@@ -198,7 +198,15 @@ TEST_F(PlotCommands, HoldAndStatements)
 {
     driver.evaluateLine("plot(x^2;x;0;1)+plot(x^3;x;0;1)");
     EXPECT_EQ(curves(), 2);
-    driver.evaluateLine("plot(x^2;x;0;1); plot(x^3;x;0;1)"); // two evaluations
+    // The statements of one line are one plot evaluation; the next line's first plot clears.
+    driver.evaluateLine("plot(sin(x);x;-3;3);plot(cos(x);x;-3;3)");
+    EXPECT_EQ(curves(), 2);
+    EXPECT_EQ(curve(1).title, "sin(x)");
+    EXPECT_EQ(curve(2).title, "cos(x)");
+    driver.evaluateLine("plot(x^2;x;0;1); 1+1; plot(x^3;x;0;1)");
+    EXPECT_EQ(curves(), 2);
+    EXPECT_EQ(curve(1).title, "x^2");
+    driver.evaluateLine("plot(x^3;x;0;1)");
     EXPECT_EQ(curves(), 1);
     EXPECT_EQ(curve(1).title, "x^3");
 
@@ -214,6 +222,25 @@ TEST_F(PlotCommands, HoldAndStatements)
     EXPECT_FALSE(driver.state().holdFlags[0]);
     driver.evaluateLine("plot(x;x;0;1)");
     EXPECT_EQ(curves(), 1);
+}
+
+// A line style that is not a name of the table, also one in quotes, is refused with the names
+// there are; letter case does not matter.
+TEST_F(PlotCommands, UnknownLineStylesAreRefused)
+{
+    for (const char* line : {"plot(x;x;0;1;m~;100;255;1;wavy)",
+                             "plot(x;x;0;1;m~;100;255;1;\"dash\")",
+                             "plotxy(t;t^2;t;0;1;100;255;1;dots)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.startsWith("! ")) << line;
+        EXPECT_TRUE(result.contains(" is unknown. Known styles: solid, dash, dot, dashdot, "
+                                    "dashdotdot"))
+            << line << ": " << result.toStdString();
+        EXPECT_EQ(curves(), 0) << line;
+    }
+    driver.evaluateLine("plot(x;x;0;1;m~;100;255;1;DashDot)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).dashPattern, "---..-..");
 }
 
 TEST_F(PlotCommands, DiagramCommands)
@@ -277,6 +304,7 @@ TEST_F(PlotCommands, ColourMapsSampleTheTermOverAGrid)
     ASSERT_EQ(curves(), 1);
     const PlotData& map = curve(1);
     EXPECT_EQ(map.curveType, CurveType::ColorMap);
+    EXPECT_EQ(map.title, "x*y"); // its legend entry
     // 100 additions of 0.1 fall short of 10: one more point lies on 10 itself.
     EXPECT_EQ(map.gridLastX, 101);
     EXPECT_EQ(map.gridLastY, 101);
