@@ -20,8 +20,16 @@ void frmZorv::DiagramWindows::showHoldState()
         main_.tlbC();
 }
 
+// A window that receives a plot comes to the front, also from behind the worksheet or from the
+// task bar; the keyboard stays where it is.
 void frmZorv::DiagramWindows::showDiagram(int slot)
 {
-    if (frmDiag* w = window(slot))
+    frmDiag* w = window(slot);
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    else
         w->show();
+    w->raise();
 }

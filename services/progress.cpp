@@ -18,7 +18,8 @@ void ProgressText::showProgress(const QString& text, int percentMode, bool reset
         line = task_;
         line.replace(QLatin1Char('%'), percent_ + QLatin1Char('%'));
     }
-    write(line + QStringLiteral(" - press ESC to cancel"));
+    // Only running work can be cancelled: a text outside percent mode reports finished work.
+    write(percentMode ? line + QStringLiteral(" - press ESC to cancel") : line);
 }
 
 void ProgressText::clearHint()

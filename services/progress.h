@@ -10,7 +10,8 @@ public:
     virtual ~ProgressDisplay() = default;
     // With reset the kept task text and percentage are cleared first; an empty text then
     // returns. In percent mode the first text becomes the task text, a later numeric text
-    // its percentage, which replaces every "%" of the task text.
+    // its percentage, which replaces every "%" of the task text. Texts in percent mode get the
+    // cancel hint; a text outside it (the remark of finished work) stands alone.
     virtual void showProgress(const QString& text, int percentMode, bool reset) = 0;
     // Empties the panel (the kept texts stay).
     virtual void clearHint() {}

@@ -175,6 +175,17 @@ TEST_F(RunningVariableTest, IntegralsAndTheirRemark)
     eval("int(0;x;0;1)");
     EXPECT_EQ(progress.calls.last(), "> Adaptive Integration: 51 iterations; rel. accurancy: 8 "
                                      "digits; calc. time:   0.0 sec|0|1");
+    // In the status bar the cancel hint goes with the work; the remark stays.
+    QStringList panel;
+    ProgressText statusBar([&panel](const QString& text) { panel.append(text); });
+    state.progress = &statusBar;
+    eval("int(0;x;0;1)");
+    state.progress = &progress;
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_EQ(panel.first(),
+              "Evaluate integral (method: adaptive integration) - press ESC to cancel");
+    EXPECT_EQ(panel.last(), "> Adaptive Integration: 51 iterations; rel. accurancy: 8 digits; "
+                            "calc. time:   0.0 sec");
     keystate::setClock(nullptr);
 
     eval("int(1/(x-0,5);x;0;1)"); // a midpoint hits the pole
