@@ -35,7 +35,7 @@ double pixelOf(const AxesInput& in, bool xAxis, double value)
     return yToPixel(value, in.yPixelsPerUnit, in.yOrigin, in.plotArea, in.height, in.logY);
 }
 
-void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, bool plain)
+void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
 {
     const double s = in.scale;
     const double major = 5 * s, minorLength = 3 * s;
@@ -114,7 +114,9 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, bool plain)
         }
         // Summed steps of a wide axis miss 0 by more than the label's own snapping hides.
         const double value = log ? std::pow(10.0, v) : std::abs(v) < t.step * 1e-9 ? 0 : v;
-        const QString label = formatAxisNumber(value, false, format, nullptr, plain, !log);
+        // Every label of the diagram follows one rule: plain where the number fits, else with
+        // an exponent, as on a linear axis so on a logarithmic one.
+        const QString label = formatAxisNumber(value, false, format, nullptr, false, !log);
         if (in.onLabel)
             in.onLabel(xAxis, label, pos);
         if (xAxis)
@@ -227,7 +229,11 @@ QString formatAxisNumber(double value, bool setUp, const QString& format, QStrin
                 return QStringLiteral("0");
         }
     }
-    return ComBas::formatNumber(value, format, true, plain, formatUsed);
+    // One exponent letter in the whole diagram, as its status bar writes it.
+    QString text = ComBas::formatNumber(value, format, true, plain, formatUsed);
+    text.replace(QLatin1String("e+"), QLatin1String("E+"));
+    text.replace(QLatin1String("e-"), QLatin1String("E-"));
+    return text;
 }
 
 PixelRect scaleRect(const PixelRect& rect, double factor)
@@ -277,15 +283,11 @@ void drawRotatedText(QPainter& painter, const QString& text, double x, double y,
 void drawAxes(QPainter& painter, const AxesInput& in)
 {
     AxesInput axes = in;
-    bool plain = true;
-    for (QString* f : {&axes.xTickFormat, &axes.yTickFormat}) {
-        if (f->trimmed().isEmpty()) {
+    for (QString* f : {&axes.xTickFormat, &axes.yTickFormat})
+        if (f->trimmed().isEmpty())
             *f = QStringLiteral("0.#########e+##");
-            plain = false;
-        }
-    }
-    drawAxis(painter, axes, true, plain);
-    drawAxis(painter, axes, false, plain);
+    drawAxis(painter, axes, true);
+    drawAxis(painter, axes, false);
 }
 
 } // namespace modPlot

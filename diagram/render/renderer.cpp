@@ -145,11 +145,14 @@ void logBounds(const DiagramModel& model, DiagramLimits& l)
         fix(l.xMin, l.xMax);
 }
 
-double measureXSamples(double xMin, double xMax, const TextMeasure& measure, QString& format)
+double measureXSamples(double xMin, double xMax, bool log, const TextMeasure& measure,
+                       QString& format)
 {
-    const double ox = modMathSpecialFuncs::ord(std::abs(xMax - xMin));
+    using modMathSpecialFuncs::ord;
+    const double ox = ord(std::abs(xMax - xMin));
     const auto xSample = [&](double s, QString& used) {
-        QString t = modPlot::formatAxisNumber(sampleOf(s, ox), false, kSampleFormat, &used,
+        const double o = log ? ord(s) : ox;
+        QString t = modPlot::formatAxisNumber(sampleOf(s, o), false, kSampleFormat, &used,
                                               false, true);
         t += t.size() < 3 ? QStringLiteral("______") : QStringLiteral("___");
         return measure(t).width();
@@ -191,9 +194,52 @@ double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMa
     a.top = qint32(rounded(u.top + (model.diagTitle.isEmpty() ? h : 2 * h)));
     a.bottom = qint32(rounded(u.bottom + 1.86 * h + (model.xLabel.isEmpty() ? 0 : 1.5 * h)));
 
-    const double wX = measureXSamples(xMin, xMax, measure, model.xTickFormat);
+    const double wX = measureXSamples(xMin, xMax, model.logX, measure, model.xTickFormat);
     model.readoutFormats = {readoutFormat(xMin, xMax), readoutFormat(yMin, yMax)};
     return wX;
+}
+
+bool equalScales(const DiagramModel& model, const DiagramLimits& l)
+{
+    return model.squareView && !model.logX && !model.logY && l.xMax != l.xMin &&
+           l.yMax != l.yMin && std::isfinite(l.xMax - l.xMin) && std::isfinite(l.yMax - l.yMin);
+}
+
+DiagramLimits setScales(DiagramModel& m, const DiagramLimits& l, QSize size)
+{
+    const PixelRect& a = m.plotArea;
+    const double plotW = size.width() - a.left - a.right;
+    const double plotH = size.height() - a.bottom - a.top;
+    m.yOrigin = m.logY ? std::log10(l.yMin) : l.yMin;
+    m.xOrigin = m.logX ? std::log10(l.xMin) : l.xMin;
+    const double dx = m.logX ? std::log10(l.xMax) - std::log10(l.xMin) : l.xMax - l.xMin;
+    const double dy = m.logY ? std::log10(l.yMax) - std::log10(l.yMin) : l.yMax - l.yMin;
+    m.xPixelsPerUnit = l.xMax - l.xMin == 0 ? 1 : plotW / std::abs(dx);
+    m.yPixelsPerUnit = l.yMax - l.yMin == 0 ? -1 : -plotH / std::abs(dy);
+    if (!equalScales(m, l))
+        return l;
+    const double ppu = std::min(std::abs(m.xPixelsPerUnit), std::abs(m.yPixelsPerUnit));
+    if (!(ppu > 0) || !std::isfinite(ppu))
+        return l;
+    // The axis with room to spare runs on beyond its limits, the same way on both sides.
+    const auto around = [ppu](double lo, double hi, double pixels, double& from, double& to) {
+        const double middle = lo / 2 + hi / 2;
+        const double half = pixels / ppu / 2;
+        from = middle - half;
+        to = middle + half;
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            from = std::min(lo, hi);
+            to = std::max(lo, hi);
+        }
+    };
+    DiagramLimits shown;
+    around(l.xMin, l.xMax, plotW, shown.xMin, shown.xMax);
+    around(l.yMin, l.yMax, plotH, shown.yMin, shown.yMax);
+    m.xOrigin = shown.xMin;
+    m.yOrigin = shown.yMin;
+    m.xPixelsPerUnit = ppu;
+    m.yPixelsPerUnit = -ppu;
+    return shown;
 }
 
 double curvePenWidth(int lineWidth, double scale)
@@ -346,25 +392,22 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         // or below shows labels down to a millionth of its top, which need their room.
         logBounds(m, l);
         double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
+        DiagramLimits shown = setScales(m, l, size);
+        if (equalScales(m, l)) {
+            // The widened axis has labels of its own: the margins are measured once more on
+            // the limits shown, and the scales follow the plot area that gives.
+            labelWidth =
+                computePlotArea(m, shown.yMax, shown.yMin, shown.xMax, shown.xMin, measure);
+            shown = setScales(m, l, size);
+            m.shownXMin = shown.xMin;
+            m.shownXMax = shown.xMax;
+            m.shownYMin = shown.yMin;
+            m.shownYMax = shown.yMax;
+        }
         const PixelRect& a = m.plotArea;
         const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
-        m.yOrigin = m.logY ? std::log10(l.yMin) : l.yMin;
-        m.xOrigin = m.logX ? std::log10(l.xMin) : l.xMin;
         const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
-        const double dx = m.logX ? std::log10(l.xMax) - std::log10(l.xMin) : l.xMax - l.xMin;
-        const double dy = m.logY ? std::log10(l.yMax) - std::log10(l.yMin) : l.yMax - l.yMin;
-        m.xPixelsPerUnit = l.xMax - l.xMin == 0 ? 1 : plotW / std::abs(dx);
-        m.yPixelsPerUnit = l.yMax - l.yMin == 0 ? -1 : -plotH / std::abs(dy);
-        if (m.squareView) {
-            m.xPixelsPerUnit = std::min(std::abs(m.xPixelsPerUnit), std::abs(m.yPixelsPerUnit));
-            m.yPixelsPerUnit = -m.xPixelsPerUnit;
-            // Equal scales can stretch the x axis far beyond its limits: its labels are then
-            // measured and formatted on the stretch shown, so that they do not run into each other.
-            const double shownXMax = l.xMin + plotW / m.xPixelsPerUnit;
-            if (!m.logX && std::isfinite(shownXMax) && shownXMax > l.xMax)
-                labelWidth = std::max(labelWidth,
-                                      measureXSamples(l.xMin, shownXMax, measure, m.xTickFormat));
-        }
+        l = shown;
 
         modPlot::AxesInput axes;
         axes.yMin = l.yMin;
@@ -401,6 +444,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         painter.fillRect(QRectF(QPointF(W - a.right + 1, 0), QPointF(W, H)), Qt::white);
 
         axes.gridPass = false;
+        axes.onLabel = onAxisLabel;
         modPlot::drawAxes(painter, axes);
         QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
         frame.setJoinStyle(Qt::MiterJoin);

@@ -33,6 +33,9 @@ public:
     std::function<void(QPainter&, DiagramModel&, double scale, QSize size)> curveLegend;
     std::function<bool(QPainter&, DiagramModel&, double scale, QSize size)> colorLegend;
 
+    // Told of every tick label of the axes pass: its axis, text and pixel position (tests).
+    std::function<void(bool xAxis, const QString& label, double pos)> onAxisLabel;
+
     // ownSurface: the window's own picture, whose range text is then written.
     void drawGraph(DiagramModel& model, QPainter& painter, QSize size, double scale = 1.0,
                    bool ownSurface = true);
@@ -68,11 +71,19 @@ DiagramLimits drawingLimits(const DiagramModel& model);
 // The log corrections of the bounds: a bound of 0 or less on a log axis.
 void logBounds(const DiagramModel& model, DiagramLimits& limits);
 // The padded width of the wider x sample label of an axis from xMin to xMax, and the tick
-// format the two samples need.
-double measureXSamples(double xMin, double xMax, const TextMeasure& measure, QString& format);
+// format the two samples need. On a logarithmic axis each end is rounded at its own decade, so
+// that the labels of its small decades are measured.
+double measureXSamples(double xMin, double xMax, bool log, const TextMeasure& measure,
+                       QString& format);
 // Writes plotArea, the tick and readout formats; returns the padded x sample label width.
 double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMax, double xMin,
                        const TextMeasure& measure);
+// Equal scales apply to two linear axes that both have an extent; a logarithmic axis has no
+// length to equalise.
+bool equalScales(const DiagramModel& model, const DiagramLimits& limits);
+// Pixels per unit and origins from the plot area and the limits (after the log corrections);
+// returns the limits shown, which equal scales widen about the middle of the data.
+DiagramLimits setScales(DiagramModel& model, const DiagramLimits& limits, QSize surface);
 // The pen width of a curve: ((scale - 1) * 0.7 + 1) * line width, at least 1.
 double curvePenWidth(int lineWidth, double scale);
 // The surface font's size in points: 9 at scale 1, growing with the scale; on a printer a size

@@ -3,12 +3,15 @@
 #include "diagram/render/renderer.h"
 
 #include "services/numberformat.h"
+#include "services/ui/rtfplain.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,6 +28,152 @@ void addCurve(DiagramModel& model, const std::vector<double>& x, const std::vect
     c.lineStyle = style;
     c.lineColor = 255;
     model.addNewPlot(c, "-");
+}
+
+// One drawing onto an image: the tick labels with the boxes they were written in, and the
+// box of the curves' red pixels.
+struct Drawing {
+    QImage image;
+    struct Label {
+        bool xAxis;
+        QString text;
+        QRectF box;
+    };
+    std::vector<Label> labels;
+    QRectF plot; // the plot area
+    QRect red;   // the red pixels
+
+    Drawing(DiagramModel& model, QSize size) : image(size, QImage::Format_RGB32)
+    {
+        QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
+        font.setPixelSize(modPlot::fontPixels(9, image));
+        const QFontMetricsF metrics(font, &image);
+        const double W = size.width(), H = size.height();
+        DiagramRenderer renderer;
+        renderer.onAxisLabel = [&](bool xAxis, const QString& text, double pos) {
+            const double w = metrics.horizontalAdvance(text), h = metrics.height();
+            const PixelRect& a = model.plotArea;
+            labels.push_back({xAxis, text,
+                              xAxis ? QRectF(pos - w / 2, H - a.bottom + 5, w, h)
+                                    : QRectF(a.left - 5 - w, pos - h / 2, w, h)});
+        };
+        {
+            QPainter painter(&image);
+            renderer.drawGraph(model, painter, size);
+        }
+        const PixelRect& a = model.plotArea;
+        plot = QRectF(QPointF(a.left, a.top), QPointF(W - a.right, H - a.bottom));
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                if (image.pixel(px, py) == qRgb(255, 0, 0))
+                    red |= QRect(px, py, 1, 1);
+    }
+
+    // Labels of one axis that run into each other.
+    int overlaps(bool xAxis) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                if (labels[i].xAxis == xAxis && labels[j].xAxis == xAxis &&
+                    labels[i].box.intersects(labels[j].box))
+                    ++n;
+        return n;
+    }
+};
+
+std::vector<double> sampled(double from, double to, int steps, double (*f)(double))
+{
+    std::vector<double> v(size_t(steps) + 1);
+    for (int k = 0; k <= steps; ++k)
+        v[size_t(k)] = f ? f(from + (to - from) * k / steps) : from + (to - from) * k / steps;
+    return v;
+}
+
+// Equal scales widen the axis with room to spare on both sides of the data, so the curve
+// stays in the middle of the plot area and both axes show the length they give.
+TEST(EqualScales, KeepTheDataInTheMiddle)
+{
+    ComBas::numberDisplay() = {};
+    const struct {
+        const char* name;
+        double xFrom, xTo;
+        double (*f)(double);
+        const char* xRange;
+        QSize size;
+    } cases[] = {
+        {"sin -10..10", -10, 10, [](double x) { return std::sin(x); }, "m~", {600, 300}},
+        {"sin -10..10 on a small window", -10, 10, [](double x) { return std::sin(x); }, "m~",
+         {390, 260}},
+        {"xlimit(0;3)", -10, 10, [](double x) { return std::sin(x); }, "0:3", {600, 300}},
+        {"steep, x widened", -1, 1, [](double x) { return 10 * x; }, "m~", {300, 500}},
+        {"offset", 100, 101, [](double x) { return 1000 + std::cos(x); }, "m~", {600, 300}},
+    };
+    for (const auto& c : cases) {
+        DiagramModel model(0);
+        addCurve(model, sampled(c.xFrom, c.xTo, 400, nullptr), sampled(c.xFrom, c.xTo, 400, c.f));
+        model.xRangeText = c.xRange;
+        ASSERT_TRUE(model.squareView); // as a fresh installation draws
+        const Drawing d(model, c.size);
+        ASSERT_FALSE(d.red.isEmpty()) << c.name;
+        EXPECT_NEAR(model.xPixelsPerUnit, -model.yPixelsPerUnit, 1e-9) << c.name;
+        EXPECT_NEAR(d.red.center().y(), d.plot.center().y(), 0.1 * d.plot.height()) << c.name;
+        EXPECT_NEAR(d.red.center().x(), d.plot.center().x(), 0.1 * d.plot.width()) << c.name;
+        // What the axes show is what the status bar reads.
+        EXPECT_NEAR(model.pixelToX(d.plot.left()), model.shownXMin, 1e-9 * d.plot.width())
+            << c.name;
+        EXPECT_NEAR(model.pixelToX(d.plot.right()), model.shownXMax, 1e-9 * d.plot.width())
+            << c.name;
+        EXPECT_NEAR(model.pixelToY(d.plot.bottom(), c.size.height()), model.shownYMin,
+                    1e-9 * d.plot.height())
+            << c.name;
+        EXPECT_EQ(d.overlaps(true), 0) << c.name;
+        EXPECT_EQ(d.overlaps(false), 0) << c.name;
+    }
+}
+
+// A logarithmic axis has no length to equalise: with the square view ticked (a fresh
+// installation) y = x still fills the plot area, with labels that do not run into each other.
+TEST(EqualScales, LeaveLogarithmicAxesAlone)
+{
+    ComBas::numberDisplay() = {};
+    for (int type : {CurveType::LogX, CurveType::LogY, CurveType::LogXY}) {
+        DiagramModel model(0);
+        const std::vector<double> v = sampled(1, 100, 100, nullptr);
+        addCurve(model, v, v, type);
+        const Drawing d(model, {390, 260});
+        ASSERT_FALSE(d.red.isEmpty()) << type;
+        EXPECT_GE(d.red.width(), 0.8 * d.plot.width()) << type;
+        EXPECT_GE(d.red.height(), 0.8 * d.plot.height()) << type;
+        EXPECT_EQ(d.overlaps(true), 0) << type;
+        EXPECT_EQ(d.overlaps(false), 0) << type;
+        QStringList texts;
+        for (const Drawing::Label& l : d.labels)
+            texts << l.text;
+        for (const char* label : {"10", "100"})
+            EXPECT_TRUE(texts.contains(label)) << type << ": " << texts.join(' ').toStdString();
+    }
+}
+
+// The default place of the curve legend is the plot area's top left corner: the top y label
+// ("1E+6" on this axis) stays uncovered.
+TEST(CurveLegendPlace, TheDefaultPlaceCoversNoTickLabel)
+{
+    ComBas::numberDisplay() = {};
+    for (const QSize size : {QSize(390, 260), QSize(800, 600)}) {
+        DiagramModel model(0);
+        addCurve(model, sampled(0, 6, 60, nullptr),
+                 sampled(0, 6, 60, [](double x) { return std::pow(10.0, x); }), CurveType::LogY);
+        model.curveLegendAtDefault = true;
+        const Drawing d(model, size);
+        const PixelRect& b = model.legendBox;
+        const QRectF legend(QPointF(b.left, b.top),
+                            QPointF(size.width() - b.right, size.height() - b.bottom));
+        ASSERT_FALSE(d.labels.empty());
+        for (const Drawing::Label& l : d.labels)
+            EXPECT_FALSE(legend.intersects(l.box)) << l.text.toStdString();
+        EXPECT_TRUE(d.plot.contains(legend));
+    }
 }
 
 TEST(DiagramLimits, AutomaticAndGivenRanges)
