@@ -363,6 +363,7 @@ void DiagramCanvas::released(Qt::MouseButton button, QPointF p)
         if (model_.curveLegendOpts.isEmpty())
             model_.curveLegendOpts.append(QString());
         model_.curveLegendOpts[0] = QStringLiteral("manual");
+        model_.curveLegendAtDefault = false;
         model_.redraw();
         return;
     }

@@ -25,16 +25,20 @@ void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double s
 {
     const PixelRect margins = model.userMargins;
     const PixelRect legend = model.legendBox;
+    const bool atDefault = model.curveLegendAtDefault;
     if (layout.previewScale == 0)
         layout.previewScale = scale;
     model.userMargins = layout.printMargins[0];
-    if (layout.printMargins[1] != PixelRect{})
+    if (layout.printMargins[1] != PixelRect{}) {
         model.legendBox = modPlot::scaleRect(layout.printMargins[1], 1 / layout.previewScale);
+        model.curveLegendAtDefault = false; // the page's own legend place
+    }
     DiagramRenderer renderer;
     renderer.drawGraph(model, painter, size, scale, false);
     layout.printMargins[1] = model.legendBox;
     model.userMargins = margins;
     model.legendBox = legend;
+    model.curveLegendAtDefault = atDefault;
 }
 
 } // namespace

@@ -115,8 +115,12 @@ void frmDiag::load()
         const bool toolbarShown = toolbarTick();
         setTick(menus_.mnuViewI, 7, toolbarShown);
         tlbM_->setVisible(toolbarShown);
+        // Without a stored size the window is wide enough for every toolbar button.
+        if (width <= 0 && toolbarShown)
+            resize(std::max(this->width(), tlbM_->sizeHint().width()), this->height());
         model_.legendBox.top = qint32(numberField(record, 11, 0));
         model_.legendBox.left = qint32(numberField(record, 12, 0));
+        model_.curveLegendAtDefault = model_.legendBox.top == 0 && model_.legendBox.left == 0;
         resizeHandler();
         modODMenus::odmAttach(this, true);
         modSpecialEffects::fadeForm(this, true);
@@ -247,8 +251,9 @@ void frmDiag::unloadHandler()
     w.ticks = {model_.crosshairs,     model_.showGrid,       model_.showScale,
                model_.squareView,     model_.trace,          model_.showCurveLegend,
                model_.showColorLegend};
-    w.legendTop = model_.legendBox.top;
-    w.legendLeft = model_.legendBox.left;
+    // A legend at its default place leaves the next window its default place too.
+    w.legendTop = model_.curveLegendAtDefault ? 0 : model_.legendBox.top;
+    w.legendLeft = model_.curveLegendAtDefault ? 0 : model_.legendBox.left;
     ComBas::writeSetting(kWindowEntry, windowRecordText(w));
     writeMouseMode(mouseMode());
     modODMenus::odmDetach(this);

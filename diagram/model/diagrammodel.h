@@ -106,6 +106,9 @@ public:
     std::array<QString, 2> readoutFormats;
     PixelRect legendBox;
     QStringList curveLegendOpts;
+    // Without a position word the curve legend sits in the plot area's top left corner, clear of
+    // the tick labels, until it is dragged (a window without a stored place starts so).
+    bool curveLegendAtDefault = false;
     PixelRect colorLegendBox;
     QStringList colorLegendOpts;
     PixelRect plotArea;

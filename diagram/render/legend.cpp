@@ -95,8 +95,14 @@ std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, doubl
     const double bh = whole((2.0 / 3 + n) * h);
     double left = whole(model.legendBox.left * scale);
     double top = whole(model.legendBox.top * scale);
-    if (const auto p = placeFor(model.curveLegendOpts[0].trimmed(), model.plotArea, W, H, bw, bh,
-                                h / 2)) {
+    const QString word = model.curveLegendOpts[0].trimmed();
+    const auto place = [&](const QString& w) {
+        return placeFor(w, model.plotArea, W, H, bw, bh, h / 2);
+    };
+    std::optional<QPointF> p = place(word);
+    if (!p && model.curveLegendAtDefault)
+        p = place(QStringLiteral("northwest"));
+    if (p) {
         left = p->x();
         top = p->y();
     }

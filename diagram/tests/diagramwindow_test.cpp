@@ -52,8 +52,10 @@ TEST_F(DiagramWindowTest, SettingsOfTheLastClosedWindowStartTheNext)
     EXPECT_EQ(field(40, 1), "0");
     EXPECT_FALSE(first.toolbar()->isVisibleTo(&first));
     first.toolbarButton(frmDiag::btnPan)->trigger();
-    first.model().legendBox.top = 30;
+    EXPECT_TRUE(first.model().curveLegendAtDefault);
+    first.model().legendBox.top = 30; // as a drag of the legend leaves it
     first.model().legendBox.left = 40;
+    first.model().curveLegendAtDefault = false;
     first.closeWindow();
     const QStringList record = ComBas::readSetting(54).split(ComBas::fieldSep);
     ASSERT_EQ(record.size(), 13);
@@ -71,6 +73,13 @@ TEST_F(DiagramWindowTest, SettingsOfTheLastClosedWindowStartTheNext)
     EXPECT_EQ(next.mouseMode(), frmDiag::modePan);
     EXPECT_EQ(next.model().legendBox.top, 30);
     EXPECT_EQ(next.model().legendBox.left, 40);
+    EXPECT_FALSE(next.model().curveLegendAtDefault);
+
+    // A legend left at its default place leaves the next window the default place.
+    next.model().curveLegendAtDefault = true;
+    next.closeWindow();
+    EXPECT_EQ(ComBas::readSetting(54).split(ComBas::fieldSep).mid(11), (QStringList{"0", "0"}));
+    EXPECT_TRUE(open().model().curveLegendAtDefault);
 }
 
 TEST_F(DiagramWindowTest, StoredMouseModePressesItsButton)

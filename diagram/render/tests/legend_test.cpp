@@ -100,6 +100,27 @@ TEST_F(CurveLegend, PositionWordsPlaceTheBoxAtThePlotArea)
     EXPECT_EQ(model.legendBox.top, 50);
 }
 
+// Without a position word a legend at its default place follows the plot area's top left
+// corner; a position word still places it.
+TEST_F(CurveLegend, TheDefaultPlaceIsInsideThePlotArea)
+{
+    model.curveLegendAtDefault = true;
+    for (const char* word : {"", "manual"}) {
+        model.legendBox = {};
+        model.curveLegendOpts = {word};
+        layout();
+        EXPECT_EQ(model.legendBox.left, 58) << word;
+        EXPECT_EQ(model.legendBox.top, 28) << word;
+    }
+    model.plotArea.left = 90; // wider tick labels
+    layout();
+    EXPECT_EQ(model.legendBox.left, 98);
+    model.curveLegendOpts = {"southeast"};
+    layout();
+    EXPECT_EQ(model.legendBox.left, 288);
+    EXPECT_EQ(model.legendBox.top, 198);
+}
+
 TEST_F(CurveLegend, StaysOnTheSurface)
 {
     model.curveLegendOpts = {"manual"};
