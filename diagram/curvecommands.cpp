@@ -77,6 +77,8 @@ QString frmDiag::curveCaption(int curve, bool forList) const
 void frmDiag::fillPlotMenuItems(QMenu* menu, QList<QAction*>& items, int n, bool visibleChecked,
                                 bool legendChecked)
 {
+    // "Löschen" here deletes the curve: not the Clear command of the same German caption.
+    modODMenus::setOwnItems(menu);
     for (const auto& [index, text] : kSubmenuRows) {
         const QString caption = text == 0 ? QStringLiteral("-") : ComBas::resText(text);
         const bool check = (index == 0 && visibleChecked) || (index == 1 && legendChecked);

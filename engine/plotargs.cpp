@@ -1,5 +1,6 @@
 #include "engine/plotargs.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/keywordargs.h"
 #include "engine/modparser.h"
@@ -25,10 +26,21 @@ void fillFrom(QStringList& args, int first, std::initializer_list<const char*> v
     }
 }
 
-// The line style's dash pattern becomes entry index; the argument its index.
+constexpr int kUnknownLineStyle = 3490;
+
+// The line style's dash pattern becomes entry index; the argument its index. A name that is
+// not a line style (also one in quotes) is refused with the names there are.
 void lineStyleToTable(CallArgs& c, int position, int index)
 {
-    c.state.textArgs[index] = c.state.tables.lineStylePattern(c.args[position]);
+    const QString pattern = c.state.tables.lineStylePattern(c.args[position]);
+    if (pattern.isEmpty() && c.state.evalErrorText.isEmpty()) {
+        QStringList names;
+        for (const auto& [name, dashes] : c.state.tables.lineStyleTable)
+            names.append(name);
+        const QString shown = shownFormulaText(c.args[position].trimmed());
+        c.state.evalErrorText = engineText(kUnknownLineStyle, {shown, names.join(u", ")});
+    }
+    c.state.textArgs[index] = pattern;
     c.args[position] = QString::number(index);
 }
 

@@ -208,7 +208,9 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         curve.lineWidth = 0;
         curve.yRange = x.text;
         curve.plotType = CurveType::ColorMap;
-        curve.title = modParser::typedText(state.resultCaption);
+        // The formula is the map's title, in the legend as for any curve.
+        state.resultCaption = term;
+        curve.title = modParser::typedText(term);
         curve.lineStyle.clear();
         curve.gridYRange = y.text;
         curve.gridX = x.range;

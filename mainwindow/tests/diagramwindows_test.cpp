@@ -1,6 +1,7 @@
 #include "diagram/diagramcanvas.h"
 #include "diagram/frmdiag.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "services/ui/odmenus.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "tests/support/qstringprinter.h"
 
@@ -79,6 +81,79 @@ TEST_F(DiagramWindowsTest, PlotOpensTheWindowAndItsViewUndoes)
     ASSERT_TRUE(w.diagForms()[0]);
     EXPECT_EQ(w.diagForms()[0]->windowTitle(), "Diagramm 1");
     EXPECT_EQ(w.curDiag(), 0);
+}
+
+// A fresh installation's window shows its whole toolbar: no button behind the overflow arrow.
+TEST_F(DiagramWindowsTest, TheDefaultWindowShowsEveryToolbarButton)
+{
+    frmZorv& w = load();
+    evaluate(w, "plot(sin(x);x;-3;3)");
+    frmDiag* d = w.diagForms()[0];
+    ASSERT_TRUE(d && d->isVisible());
+    QCoreApplication::processEvents();
+    QToolBar* bar = d->toolbar();
+    for (int k = 1; k <= frmDiag::buttonCount; ++k) {
+        QAction* button = d->toolbarButton(k);
+        if (!button->isVisible() || button->isSeparator())
+            continue;
+        QWidget* shown = bar->widgetForAction(button);
+        ASSERT_TRUE(shown) << k;
+        EXPECT_TRUE(shown->isVisible()) << k;
+        EXPECT_TRUE(bar->rect().contains(shown->geometry())) << k;
+    }
+    const auto* overflow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!overflow || !overflow->isVisible());
+}
+
+// The statements of one line share their plot evaluation; int with its draw flag and animate
+// bring their window back from the task bar.
+TEST_F(DiagramWindowsTest, PlotsOfALineStayAndTheirWindowComesToTheFront)
+{
+    keystate::ManualClock clock(0); // animate waits no real time
+    keystate::setClock(&clock);
+    frmZorv& w = load();
+    evaluate(w, "plot(sin(x);x;-3;3);plot(cos(x);x;-3;3)");
+    frmDiag* d = w.diagForms()[0];
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->model().plotCount, 2);
+    for (const char* line : {"int(x;x;0;1;8;1)", "animate(plot(sin(x+t);x;0;6);t;0;1;1;0)"}) {
+        d->showMinimized();
+        ASSERT_TRUE(d->isMinimized());
+        evaluate(w, line);
+        ASSERT_EQ(w.diagForms()[0], d) << line;
+        EXPECT_TRUE(d->isVisible() && !d->isMinimized()) << line;
+        EXPECT_GE(d->model().plotCount, 1) << line;
+    }
+    keystate::setClock(nullptr);
+}
+
+// "Löschen" of a curve's submenu deletes the curve: it shows neither the shortcut nor the
+// picture of the diagram's Clear, which has the same German caption.
+TEST_F(DiagramWindowsTest, TheCurveSubmenuShowsNoShortcutOfClear)
+{
+    frmZorv& w = load();
+    evaluate(w, "plot(sin(x);x;-3;3)");
+    frmDiag* d = w.diagForms()[0];
+    ASSERT_TRUE(d);
+    QMenu* submenu = d->menus().plotMenus[0];
+    QAction* remove = d->menus().mnuPlotsIU[0].value(2);
+    ASSERT_TRUE(submenu && remove);
+    ASSERT_EQ(remove->text(), "Löschen");
+    ASSERT_TRUE(modODMenus::odmShortcuts.find("Löschen")); // Clear's "Strg+N"
+    submenu->ensurePolished();
+    submenu->adjustSize();
+    const QImage shot = submenu->grab().toImage();
+    const QRect row = submenu->actionGeometry(remove);
+    ASSERT_FALSE(row.isEmpty());
+    // The right half of the row, where a shortcut stands, holds no text; nor the picture column.
+    int dark = 0;
+    for (int x = row.left() + row.width() / 2; x < row.right() - 4; ++x)
+        for (int y = row.top() + 2; y < row.bottom() - 2; ++y)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    for (int x = row.left() + 2; x < row.left() + 18; ++x)
+        for (int y = row.top() + 2; y < row.bottom() - 2; ++y)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_EQ(dark, 0);
 }
 
 // With ZV_SCREENSHOT_DIR set: the window with its toolbar, each menu open and a curve submenu,

@@ -75,11 +75,20 @@ void drawMenuText(QPainter* p, const QRect& r, int flags, const QString& text, b
     p->drawText(r, flags, text);
 }
 
+const char* const kOwnItems = "odmOwnItems";
+
+bool captionTablesFor(const QWidget* menu)
+{
+    return !menu || !menu->property(kOwnItems).toBool();
+}
+
 QIcon itemPicture(const QStyleOptionMenuItem* opt, const QString& rawCaption,
-                  const QString& caption)
+                  const QString& caption, bool captionTables)
 {
     if (opt->checked && opt->checkType != QStyleOptionMenuItem::NotCheckable)
         return ComBas::picture(u"menu-check"_qs);
+    if (!captionTables)
+        return opt->icon;
     const OdmPicture* entry = odmPictures.find(rawCaption);
     if (!entry)
         entry = odmPictures.find(caption);
@@ -164,7 +173,8 @@ public:
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
             return {size.width(), separatorHeight};
         const QString raw = item->text.section(u'\t', 0, 0);
-        const ItemText t = itemText(item->text);
+        const bool tables = captionTablesFor(widget);
+        const ItemText t = itemText(item->text, tables);
         // A shortcut of the tab part gets its column from the menu; others are part of the text.
         const bool ownShortcut = !t.shortcut.isEmpty() && !item->text.contains(u'\t');
         const QString text = withoutAmpersands(
@@ -174,7 +184,7 @@ public:
             width += fm.horizontalAdvance(u"  "_qs);
         if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
             width += 12;
-        const QIcon icon = itemPicture(item, raw, t.caption);
+        const QIcon icon = itemPicture(item, raw, t.caption, tables);
         const int pictureHeight = icon.isNull() ? 0 : pictureSize;
         return {width, std::max(pictureHeight, fm.height()) + 4};
     }
@@ -200,7 +210,8 @@ private:
         const bool enabled = opt->state & State_Enabled;
         const bool selected = opt->state & State_Selected;
         const QString raw = opt->text.section(u'\t', 0, 0);
-        const ItemText t = itemText(opt->text);
+        const bool tables = captionTablesFor(widget);
+        const ItemText t = itemText(opt->text, tables);
         QColor textColour = odmColor(u"menutext"_qs);
         if (selected) {
             const QColor c1 = enabled ? odmColor(u"selected"_qs)
@@ -227,7 +238,7 @@ private:
             drawMenuText(p, QRect(x0 + w - 10 - sw, y0, sw + 1, h), flags, t.shortcut, enabled,
                          textColour, opt->palette);
         }
-        const QIcon icon = itemPicture(opt, raw, t.caption);
+        const QIcon icon = itemPicture(opt, raw, t.caption, tables);
         if (!icon.isNull()) {
             const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
             const int x = enabled ? 2 : (pictureColumn - pictureSize) / 2;
@@ -441,7 +452,12 @@ QColor disabledSelectionColour(const QColor& g)
     return QColor(channel(g.red() * 1.1f), channel(g.green() * 1.1f), channel(g.blue() * 1.1f));
 }
 
-ItemText itemText(const QString& menuText)
+void setOwnItems(QMenu* menu)
+{
+    menu->setProperty(kOwnItems, true);
+}
+
+ItemText itemText(const QString& menuText, bool captionTables)
 {
     ItemText t;
     const qsizetype tab = menuText.indexOf(u'\t');
@@ -451,7 +467,7 @@ ItemText itemText(const QString& menuText)
     if (t.caption.startsWith(u'|'))
         t.caption.remove(0, 1);
     const QString trimmed = t.caption.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || !captionTables)
         return t;
     if (const QString* shortcut = odmShortcuts.find(trimmed))
         t.shortcut = *shortcut;

@@ -95,7 +95,12 @@ struct ItemText {
     QString caption;
     QString shortcut;
 };
-ItemText itemText(const QString& menuText);
+// Without the caption tables only the tab part gives a shortcut.
+ItemText itemText(const QString& menuText, bool captionTables = true);
+
+// The items of this menu show their own captions only: no picture or shortcut of the caption
+// tables, which belong to other items of the same caption.
+void setOwnItems(QMenu* menu);
 
 // The status text for a highlighted item: " " and the caption without "&", then ": " and its
 // description when it has one.
