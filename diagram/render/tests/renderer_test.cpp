@@ -31,7 +31,7 @@ void addCurve(DiagramModel& model, const std::vector<double>& x, const std::vect
 }
 
 // One drawing onto an image: the tick labels with the boxes they were written in, and the
-// box of the curves' red pixels.
+// box of the curves' red pixels in the plot area.
 struct Drawing {
     QImage image;
     struct Label {
@@ -63,8 +63,8 @@ struct Drawing {
         }
         const PixelRect& a = model.plotArea;
         plot = QRectF(QPointF(a.left, a.top), QPointF(W - a.right, H - a.bottom));
-        for (int py = 0; py < image.height(); ++py)
-            for (int px = 0; px < image.width(); ++px)
+        for (int py = a.top; py <= H - a.bottom; ++py)
+            for (int px = a.left; px <= W - a.right; ++px)
                 if (image.pixel(px, py) == qRgb(255, 0, 0))
                     red |= QRect(px, py, 1, 1);
     }
@@ -113,6 +113,7 @@ TEST(EqualScales, KeepTheDataInTheMiddle)
         DiagramModel model(0);
         addCurve(model, sampled(c.xFrom, c.xTo, 400, nullptr), sampled(c.xFrom, c.xTo, 400, c.f));
         model.xRangeText = c.xRange;
+        model.showCurveLegend = false;
         ASSERT_TRUE(model.squareView); // as a fresh installation draws
         const Drawing d(model, c.size);
         ASSERT_FALSE(d.red.isEmpty()) << c.name;
@@ -141,6 +142,7 @@ TEST(EqualScales, LeaveLogarithmicAxesAlone)
         DiagramModel model(0);
         const std::vector<double> v = sampled(1, 100, 100, nullptr);
         addCurve(model, v, v, type);
+        model.showCurveLegend = false;
         const Drawing d(model, {390, 260});
         ASSERT_FALSE(d.red.isEmpty()) << type;
         EXPECT_GE(d.red.width(), 0.8 * d.plot.width()) << type;
