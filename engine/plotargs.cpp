@@ -26,7 +26,7 @@ void fillFrom(QStringList& args, int first, std::initializer_list<const char*> v
     }
 }
 
-constexpr int kUnknownLineStyle = 3490;
+constexpr int kUnknownLineStyle = 3491;
 
 // The line style's dash pattern becomes entry index; the argument its index. A name that is
 // not a line style (also one in quotes) is refused with the names there are.

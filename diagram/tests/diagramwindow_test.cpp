@@ -272,6 +272,7 @@ TEST_F(DiagramWindowTest, KeysRunTheMenuCommands)
     EXPECT_EQ(d.xRangeText, "0:5");
     EXPECT_FALSE(w.menus().mnuDiagI[5]->isEnabled());
     w.taskCom(frmDiag::taskSetXLimits, 0, 4);
+    w.resize(390, 345); // tall enough that x keeps its limits 0..4 under equal scales
     QTest::keyRelease(&w, Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier);
     EXPECT_EQ(d.xRangeText.section(u':', 0, 0).toDouble(), 1) << d.xRangeText.toStdString();
     QTest::keyRelease(&w, Qt::Key_Plus, Qt::NoModifier); // not the keypad's
