@@ -3,6 +3,7 @@
 #include "diagram/model/diagrammodel.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/runtime.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -123,11 +123,8 @@ bool saveToFile(const DiagramModel& model, int curve, const HintPanel& hint)
     bool written = false;
     {
         Busy busy(hint, QStringLiteral("Storing data to file..."));
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            const QByteArray bytes = ansi::encodePlainText(plotDataAsText(model, curve) + kLineEnd);
-            written = file.write(bytes) == bytes.size() && file.commit();
-        }
+        written = bool(atomicwrite::writeFile(
+            path, ansi::encodePlainText(plotDataAsText(model, curve) + kLineEnd)));
     }
     if (!written) {
         report(ComBas::resText(kTextNotSaved, ComBas::rtfEscape(path)), kTextSaveData);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kEditTitle = 1956;     // "Daten/Matrix bearbeiten"
 constexpr int kNoSpreadsheet = 3962; // no spreadsheet application
+constexpr int kWriteFailed = 3459;   // the file could not be written
 constexpr int kRestrictedText = 3458;
 
 // True when the formula names a matrix (data set): imported cells may not read the store.
@@ -127,9 +128,14 @@ void edit(FunctionCall& call)
         host->showTextEditor(text, name);
         return;
     }
-    if (!host->showInSpreadsheet(text, name))
-        state.messageDisplay().showMessage(ComBas::resText(kNoSpreadsheet), QStringLiteral("OO"),
-                                           ComBas::resText(kEditTitle), QStringLiteral("0"), 4);
+    const SpreadsheetView view = host->showInSpreadsheet(text, name);
+    if (view.shown)
+        return;
+    const QString why = view.unwrittenFile.isEmpty()
+                            ? ComBas::resText(kNoSpreadsheet)
+                            : ComBas::resText(kWriteFailed, ComBas::rtfEscape(view.unwrittenFile));
+    state.messageDisplay().showMessage(why, QStringLiteral("OO"), ComBas::resText(kEditTitle),
+                                       QStringLiteral("0"), 4);
 }
 
 } // namespace

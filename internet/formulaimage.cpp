@@ -3,10 +3,14 @@
 #include "engine/modparser.h"
 #include "internet/http.h"
 #include "platform/core/ansi.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/programfolder.h"
 #include "printpreview/pictureload.h"
 #include "services/paths.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
+#include "services/texts.h"
+#include "services/ui/rtfplain.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +20,7 @@ namespace ComBas {
 namespace {
 
 constexpr qint64 kPictureLimit = 10 * 1024 * 1024;
+constexpr int kWriteFailed = 3459; // the file could not be written
 
 bool isAlphaNumeric(unsigned char c)
 {
@@ -143,13 +148,12 @@ void loadFormulaImage(const QString& text, bool rerender, QLabel* box)
     if (name.isEmpty())
         return;
     const QString path = QDir(programfolder::tempPath()).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*picture) == picture->size()) {
-        file.close();
+    if (atomicwrite::writeFile(path, *picture)) {
         QString error;
         modPictureEx::loadPictureGdip(path, box, true, error);
+    } else {
+        box->setText(rtfToPlain(resText(kWriteFailed, rtfEscape(path))));
     }
-    file.close();
     QFile::remove(path);
 }
 

@@ -4,6 +4,7 @@
 
 #include "mainwindow/frmzorv.h"
 #include "mainwindow/mainpictures.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/spreadsheetview.h"
 #include "services/numberformat.h"
@@ -73,22 +74,23 @@ void MainDataHost::editorVariableFromText(const QString& text, const QString& na
     modTextEditor::variableFromText(main_.evalState(), text, name);
 }
 
-bool MainDataHost::showInSpreadsheet(const QString& tabText, const QString&)
+SpreadsheetView MainDataHost::showInSpreadsheet(const QString& tabText, const QString&)
 {
     DesktopSpreadsheet desktop;
     SpreadsheetOpener& opener = opener_ ? *opener_ : desktop;
     if (!opener.available())
-        return false;
+        return {};
     // The file name is a counter, never the matrix name; the file stays until the program ends.
     const QString name = ComBas::newTempName(QStringLiteral("matrix"), QStringLiteral(".csv"));
-    if (name.isEmpty())
-        return false;
     const QString path = QDir(programfolder::tempPath()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(spreadsheet::csvOf(tabText, ComBas::numberDisplay().displayDecimal));
-    file.close();
-    csvFiles_.append(path);
-    return opener.open(path);
+    SpreadsheetView view;
+    if (!name.isEmpty())
+        csvFiles_.append(path);
+    if (name.isEmpty() ||
+        !atomicwrite::writeFile(
+            path, spreadsheet::csvOf(tabText, ComBas::numberDisplay().displayDecimal)))
+        view.unwrittenFile = path;
+    else
+        view.shown = opener.open(path);
+    return view;
 }

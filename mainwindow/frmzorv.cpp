@@ -52,7 +52,7 @@
 
 namespace {
 
-constexpr int kTextConstantsUnreadable = 3415, kTextNotFinite = 3416;
+constexpr int kTextConstantsUnreadable = 3415, kTextNotFinite = 3416, kTextNotWritten = 3459;
 constexpr double kDesignWidth = 7200, kDesignHeight = 6600; // twips, the window
 constexpr double kButtonWidth = 1245, kButtonHeight = 315;
 constexpr double kHelpHeight = 360, kFormulaHeight = 375, kDragBarHeight = 30;
@@ -391,7 +391,10 @@ void frmZorv::ioUserConsts(int load)
         if (keepUserConstsFile_ && QFile::exists(path))
             QFile::rename(path, ComBas::keepAsideName(path));
         keepUserConstsFile_ = false;
-        state_->userConsts.save(path);
+        if (!state_->userConsts.save(path))
+            ComBas::showMsg(
+                ComBas::resText(kTextNotWritten, ComBas::rtfEscape(QDir::toNativeSeparators(path))),
+                QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"), 154);
         return;
     }
     reportUserConsts(state_->userConsts.load(path));

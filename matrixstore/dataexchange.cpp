@@ -4,6 +4,7 @@
 #include "matrixstore/matrixtext.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/ansi.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
@@ -300,9 +301,7 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, MatrixTextForm& t
             return ComBas::resText(kCanceled);
         lastSavePath() = path;
     }
-    QFile out(path);
-    const QByteArray bytes = ansi::encodePlainText(text);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+    if (!atomicwrite::writeFile(path, ansi::encodePlainText(text)))
         return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
     return {};
 }

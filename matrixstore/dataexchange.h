@@ -12,6 +12,12 @@
 class MatrixTextForm;
 class ProgressDisplay;
 
+// What became of a spreadsheet view.
+struct SpreadsheetView {
+    bool shown = false;
+    QString unwrittenFile; // the file that could not be written, when that was the failure
+};
+
 // What the data import and export need of the window layer: the clipboard's plain text, the
 // file dialogs, the text editor windows and the spreadsheet view. The main window and the test
 // driver install one.
@@ -25,9 +31,9 @@ public:
     virtual QString chooseSaveFile(const QString& title, const QString& startPath) = 0;
     // A new text editor window holding the text, tagged with the name.
     virtual void showTextEditor(const QString& text, const QString& name) = 0;
-    // The matrix text (tabs between cells) in the desktop's spreadsheet application; false when
-    // there is none.
-    virtual bool showInSpreadsheet(const QString& tabText, const QString& sheetName) = 0;
+    // The matrix text (tabs between cells) in the desktop's spreadsheet application; not shown
+    // when there is none or its file could not be written.
+    virtual SpreadsheetView showInSpreadsheet(const QString& tabText, const QString& sheetName) = 0;
 };
 
 // "point", "comma", "semicolon", "tab", "space", "newline" (case ignored) as their characters;

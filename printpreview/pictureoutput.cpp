@@ -1,11 +1,12 @@
 #include "printpreview/pictureoutput.h"
 
+#include "platform/core/atomicwrite.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -26,16 +27,12 @@ bool writeImage(const QImage& image, QIODevice& device, const char* format, int 
     return writer.write(image);
 }
 
+// The picture is encoded in memory and goes to the disk whole through the atomic writer.
 template <class Write> bool saveWhole(const QString& fileName, Write write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!write(file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return write(buffer) && atomicwrite::writeFile(fileName, buffer.data());
 }
 
 int writeToDevice(GifFileType* gif, const GifByteType* data, int length)

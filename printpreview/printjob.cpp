@@ -1,7 +1,9 @@
 #include "printpreview/printjob.h"
 
 #include "platform/core/keystate.h"
+#include "platform/ui/printfile.h"
 #include "printpreview/pagemodel.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kTextPrintDiagram = 1137;
 constexpr int kPrinterError = 482; // the run time's number for a printer that fails
+constexpr int kTextNotWritten = 3459;
 
 void showHint(const QString& text)
 {
@@ -62,15 +65,23 @@ bool printDiagram(QPrinter& printer, const std::function<void(QPainter&)>& draw)
                                    : QPageLayout::Landscape);
     bool printed = false;
     if (askPrinter(printer)) {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            draw(painter);
-            printed = painter.end();
-        }
+        const printfile::Outcome outcome =
+            printfile::print(printer, [&](QPagedPaintDevice& device) {
+                QPainter painter;
+                if (!painter.begin(&device))
+                    return false;
+                draw(painter);
+                return painter.end();
+            });
+        printed = outcome.printed;
         if (!printed) {
             QApplication::restoreOverrideCursor();
-            ComBas::showMsg(u"Error while printing diagram: "_qs + QString::number(kPrinterError),
-                            u"OO"_qs, {}, {}, QGuiApplication::applicationDisplayName(), 0, {}, 0);
+            const QString text =
+                outcome.unwrittenFile.isEmpty()
+                    ? u"Error while printing diagram: "_qs + QString::number(kPrinterError)
+                    : ComBas::resText(kTextNotWritten, ComBas::rtfEscape(outcome.unwrittenFile));
+            ComBas::showMsg(text, u"OO"_qs, {}, {}, QGuiApplication::applicationDisplayName(), 0,
+                            {}, 0);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
     }

@@ -71,9 +71,9 @@ public:
         if (host_)
             host_->showTextEditor(text, name);
     }
-    bool showInSpreadsheet(const QString& tabText, const QString& sheetName) override
+    SpreadsheetView showInSpreadsheet(const QString& tabText, const QString& sheetName) override
     {
-        return host_ && host_->showInSpreadsheet(tabText, sheetName);
+        return host_ ? host_->showInSpreadsheet(tabText, sheetName) : SpreadsheetView();
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/core/boundedread.h"
 #include "platform/core/keystate.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/printfile.h"
 #include "platform/ui/rtfreader.h"
 #include "platform/ui/rtfwriter.h"
 #include "services/readfailure.h"
@@ -393,8 +394,13 @@ bool printWithDialog(TextView editor)
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    printContent(editor, printer);
-    return true;
+    const printfile::Outcome printed = printfile::print(printer, [&](QPagedPaintDevice& device) {
+        printContent(editor, device);
+        return true;
+    });
+    if (!printed.unwrittenFile.isEmpty())
+        showSaveFailure(printed.unwrittenFile, printed.systemText);
+    return printed.printed;
 }
 
 } // namespace contentfiles

@@ -98,7 +98,8 @@ bool openContent(TextView editor, const OpenHooks& hooks = {});
 void printContent(TextView editor, QPagedPaintDevice& printer);
 
 // The worksheet's print command: the print dialog (text 1408 as its title; the modal test hook
-// answers kind "print": 0 prints to the default printer), then printContent. False on cancel.
+// answers kind "print": 0 prints to the default printer), then printContent. False on cancel,
+// and when the file printed into could not be written (that is reported with its name).
 bool printWithDialog(TextView editor);
 
 } // namespace contentfiles

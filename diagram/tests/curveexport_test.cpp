@@ -1,6 +1,7 @@
 #include "diagram/curveexport.h"
 
 #include "diagram/model/diagrammodel.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/settings.h"
@@ -102,6 +103,35 @@ TEST_F(CurveExport, FailedWriteIsReportedAndEntryKept)
     modal::ScopedHook cancel([](const modal::Question&) { return std::optional<int>(1); });
     EXPECT_FALSE(curveexport::saveToFile(model, 0, hint));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CurveExport, FullDiskKeepsTheOldFileAndNamesIt)
+{
+    const QString file = home.filePath(u"curve.txt"_qs);
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old data");
+    }
+    ComBas::writeSetting(23, file);
+    qint64 space = 0;
+    // The disk fills while the save dialog is open.
+    modal::ScopedHook report([&](const modal::Question& q) -> std::optional<int> {
+        if (q.kind == u"message"_qs)
+            messages.append(q.text);
+        else
+            atomicwrite::setSpaceLeftForTests(space);
+        return 0;
+    });
+    for (const qint64 left : {0, 10}) {
+        messages.clear();
+        space = left;
+        EXPECT_FALSE(curveexport::saveToFile(model, 0, hint));
+        atomicwrite::setSpaceLeftForTests(-1);
+        EXPECT_EQ(fileBytes(u"curve.txt"_qs), QByteArray("old data"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(file)) << messages[0].toStdString();
+    }
 }
 
 TEST(CurveExportText, ColourMapGrid)

@@ -1,3 +1,4 @@
+#include "platform/core/atomicwrite.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
@@ -116,6 +117,26 @@ TEST_F(DataExchange, SaveToTheClipboardAndBackFromAFile)
     // A failed write is an error text, nothing more.
     const QString bad = driver.evaluateLine("save(A; " + dir.filePath("no/such/dir.txt") + ")");
     EXPECT_TRUE(bad.contains("could not be written")) << bad.toStdString();
+}
+
+TEST_F(DataExchange, AFullDiskKeepsTheOldFileAndTheErrorNamesIt)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("m.txt");
+    writeFile(f, "old data");
+    driver.evaluateLine("A := matrix(1:2; 3:4)");
+    for (const qint64 space : {0, 10}) {
+        atomicwrite::setSpaceLeftForTests(space);
+        const QString error = driver.evaluateLine("save(A; " + f + ")");
+        atomicwrite::setSpaceLeftForTests(-1);
+        EXPECT_TRUE(error.contains("could not be written") && error.contains(f))
+            << error.toStdString();
+        QFile old(f);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old data"));
+    }
+    EXPECT_EQ(driver.evaluateLine("save(A; " + f + ")"), "-");
 }
 
 TEST_F(DataExchange, EditOpensAnEditorOrReportsTheMissingSpreadsheet)

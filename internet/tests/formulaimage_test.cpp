@@ -1,5 +1,7 @@
 #include "internet/formulaimage.h"
 
+#include "platform/core/atomicwrite.h"
+
 #include "services/paths.h"
 #include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
@@ -68,6 +70,22 @@ TEST_F(FormulaImage, ShowsThePictureAndKeepsItWhenAFetchFails)
     EXPECT_EQ(server.requested,
               (QStringList{"/pw.php?input=2%2Ax", "/pw.php?input=y", "/pw.php?input=y"}));
     EXPECT_EQ(ComBas::helpState().lastFormula, QStringLiteral("y"));
+}
+
+TEST_F(FormulaImage, AFullDiskShowsWhichFileCouldNotBeWritten)
+{
+    server.files[QStringLiteral("/pw.php?input=x")] = png(40);
+    atomicwrite::setSpaceLeftForTests(100);
+    ComBas::loadFormulaImage(QStringLiteral("x"), false, &box);
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_TRUE(box.pixmap().isNull());
+    EXPECT_TRUE(box.text().contains(folder.filePath(QStringLiteral("Temporary/tmpF"))))
+        << box.text().toStdString();
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+
+    ComBas::loadFormulaImage(QStringLiteral("x"), false, &box);
+    EXPECT_FALSE(box.pixmap().isNull());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
 TEST_F(FormulaImage, ABlankTextClearsThePictureAndSendsNothing)

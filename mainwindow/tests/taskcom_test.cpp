@@ -1,6 +1,7 @@
 #include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/core/atomicwrite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,6 +121,18 @@ TEST_F(TaskComTest, SavesTheUserConstants)
     ASSERT_TRUE(loaded.load(home() + "/files/gVars.fil"));
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_DOUBLE_EQ(loaded.at(0).value, 9.81);
+
+    // A full disk keeps the saved constants and names the file.
+    w.evalState().userConsts.add({"h", "", 6.6, 0});
+    questions.clear();
+    atomicwrite::setSpaceLeftForTests(10);
+    w.taskCom(frmZorv::taskSaveUserConsts);
+    atomicwrite::setSpaceLeftForTests(-1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(home() + "/files/gVars.fil"))
+        << questions[0].text.toStdString();
+    ASSERT_TRUE(loaded.load(home() + "/files/gVars.fil"));
+    EXPECT_EQ(loaded.size(), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "printpreview/frmprintv.h"
 
+#include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -400,6 +401,35 @@ TEST_F(PrintPreview, AFailedSaveIsReportedAndTheWindowStaysOpen)
     EXPECT_FALSE(asked.contains(u"message"_qs));
 }
 
+TEST_F(PrintPreview, AFullDiskKeepsTheOldPictureAndNamesTheFile)
+{
+    const QString name = home.filePath(u"x.bmp"_qs);
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    QStringList messages;
+    // The disk fills while the save dialog is open: after the window stored its fields.
+    modal::ScopedHook report([&](const modal::Question& q) {
+        if (q.kind == u"message"_qs)
+            messages.append(q.text);
+        else
+            atomicwrite::setSpaceLeftForTests(1000);
+        return std::optional<int>(0);
+    });
+    const auto w = open(u"s"_qs);
+    ComBas::writeSetting(21, name);
+    w->command(2);
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(name)) << messages[0].toStdString();
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old picture"));
+}
+
 TEST_F(PrintPreview, ClipboardModeLeavesNoFileAndKeepsEntry21)
 {
     ComBas::writeSetting(21, home.filePath(u"last.jpg"_qs));
@@ -437,6 +467,35 @@ TEST_F(PrintPreview, PrintScalesTheMarginsToThePrinterPage)
     QFile pdf(home.filePath(u"print.pdf"_qs));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PrintPreview, PrintingIntoAFileOnAFullDiskKeepsTheOldFileAndNamesIt)
+{
+    const QString path = home.filePath(u"print.pdf"_qs);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old pdf");
+    }
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QStringList messages;
+    // The disk fills while the printer dialog is open.
+    modal::ScopedHook report([&](const modal::Question& q) {
+        if (q.kind == u"message"_qs)
+            messages.append(q.text);
+        else
+            atomicwrite::setSpaceLeftForTests(200);
+        return std::optional<int>(0);
+    });
+    EXPECT_FALSE(printpreview::printDiagram(printer, [](QPainter& p) { p.drawLine(0, 0, 9, 9); }));
+    atomicwrite::setSpaceLeftForTests(-1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old pdf"));
 }
 
 TEST_F(PrintPreview, CancelledPrinterDialogPrintsNothingAndSaysNothing)

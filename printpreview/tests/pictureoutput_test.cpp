@@ -1,7 +1,9 @@
+#include "platform/core/atomicwrite.h"
 #include "printpreview/pictureload.h"
 #include "printpreview/pictureoutput.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -12,6 +14,8 @@
 #include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +99,33 @@ TEST_F(PictureOutput, AFailedWriteKeepsTheOldFileAndReportsFalse)
     const qint64 size = QFileInfo(file(u"keep.bmp"_qs)).size();
     EXPECT_FALSE(pictureoutput::saveBmp(QImage(), file(u"keep.bmp"_qs)));
     EXPECT_EQ(QFileInfo(file(u"keep.bmp"_qs)).size(), size);
+}
+
+TEST_F(PictureOutput, AFullDiskKeepsTheOldFile)
+{
+    const QImage picture = diagramPicture({50, 40});
+    using Save = std::function<bool(const QString&)>;
+    const std::pair<QString, Save> savers[] = {
+        {u"x.jpg"_qs, [&](const QString& f) { return pictureoutput::saveJpg(picture, f, 90); }},
+        {u"x.bmp"_qs, [&](const QString& f) { return pictureoutput::saveBmp(picture, f); }},
+        {u"x.gif"_qs, [&](const QString& f) { return pictureoutput::saveGif(picture, f); }},
+    };
+    for (const auto& [name, save] : savers) {
+        QFile old(file(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+        old.close();
+        for (const qint64 space : {0, 100}) {
+            atomicwrite::setSpaceLeftForTests(space);
+            EXPECT_FALSE(save(file(name))) << name.toStdString() << " " << space;
+            atomicwrite::setSpaceLeftForTests(-1);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old picture")) << name.toStdString();
+            old.close();
+        }
+        EXPECT_TRUE(save(file(name))) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(PictureOutput, ClipboardGetsThePictureAsItReadsBackFromJpeg)

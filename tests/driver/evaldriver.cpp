@@ -72,7 +72,7 @@ public:
     QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
     void showTextEditor(const QString& text, const QString&) override { editorTexts.append(text); }
-    bool showInSpreadsheet(const QString&, const QString&) override { return false; }
+    SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
     QString clipboard;
     QStringList editorTexts;
 };

@@ -3,12 +3,12 @@
 // where to. An existing settings file is a user's settings: then nothing is written at all, so a
 // user who merely deleted the autosave does not get the first start again.
 
+#include "platform/core/atomicwrite.h"
 #include "services/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -16,9 +16,7 @@ namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-           file.write(bytes) == bytes.size() && file.commit();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && atomicwrite::writeFile(path, bytes);
 }
 
 // Copies from to to unless to exists already.

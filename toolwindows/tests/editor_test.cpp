@@ -49,7 +49,7 @@ struct ClipboardHost : DataExchangeHost {
     QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
     void showTextEditor(const QString&, const QString&) override {}
-    bool showInSpreadsheet(const QString&, const QString&) override { return false; }
+    SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
 };
 
 struct Host : EditorHost {
