@@ -1,6 +1,7 @@
 #include "mainwindow/frmsplash.h"
 #include "mainwindow/frmzorv.h"
 #include "mainwindow/mainpictures.h"
+#include "mainwindow/programlock.h"
 #include "mainwindow/version.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
@@ -28,14 +29,16 @@ int main(int argc, char* argv[])
     // The program ends through the main window's close command, not with its last window.
     app.setQuitOnLastWindowClosed(false);
 
-    // Held for the whole run: the update assistant waits until it can take it. A second
-    // instance runs without it.
-    QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));
-    instanceLock.setStaleLockTime(0);
-    instanceLock.tryLock(0);
-
     ComBas::MessageBoxDesktop desktop;
     ComBas::setDesktop(&desktop);
+
+    // Held for the whole run: the update assistant waits until it can take it, and a second
+    // program on the same folder ends before it could overwrite this one's autosave.
+    QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));
+    if (!programlock::take(instanceLock, programfolder::path())) {
+        ComBas::setDesktop(nullptr);
+        return 0;
+    }
     EventEscapePoller escapePoller;
     keystate::setEscapePoller(&escapePoller);
     ComBas::setSysDecimal(rt::decimalSeparator());
