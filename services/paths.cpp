@@ -82,7 +82,9 @@ void showHelp(int topic)
     if (sendHelpTopic(1, QString::number(topic)))
         return;
     helpState().viewerStarted = true;
-    const QString manualName = QStringLiteral("zv_Help.pdf");
+    // zv_Help.pdf is the German manual; the English one is named alike.
+    const QString manualName =
+        langOffset == 0 ? QStringLiteral("zv_Help.pdf") : QStringLiteral("zv_Help_en.pdf");
     const QString manual = programfolder::path() + u'/' + manualName;
     if (QFileInfo(manual).isFile()) {
         openDocument(manual);

@@ -31,7 +31,8 @@ HelpState& helpState();
 // There is no help viewer to hand a topic to: sends nothing and returns false.
 bool sendHelpTopic(int dataNumber, const QString& topicText);
 
-// Opens the manual zv_Help.pdf of the program folder, or tells that help is not available.
+// Opens the manual of the program folder in the current language (zv_Help.pdf in German,
+// zv_Help_en.pdf in English), or tells that help is not available.
 // The topic cannot be shown on its own by the manual.
 void showHelp(int topic);
 

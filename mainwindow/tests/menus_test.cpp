@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -362,6 +363,28 @@ TEST_F(MenusTest, EveryMenuCommandRuns)
     EXPECT_EQ(m.pkFB->data().toString(), "EB");
     m.mnuHelpI[13]->trigger();
     EXPECT_EQ(m.pkFB->data().toString(), "SYS");
+}
+
+TEST_F(MenusTest, F1OpensTheManualOfTheLanguage)
+{
+    for (const char* name : {"zv_Help.pdf", "zv_Help_en.pdf"})
+        writeFile(home() + "/" + name, "%PDF-1.4\n");
+    frmZorv& w = load();
+    w.show();
+    questions.clear();
+    const auto pressF1 = [&] {
+        w.activateWindow();
+        w.txtF()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtF());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    };
+    pressF1();
+    w.pkSP_Click(2);
+    pressF1();
+    EXPECT_EQ(desktop.opened,
+              (QStringList{QUrl::fromLocalFile(home() + "/zv_Help.pdf").toString(),
+                           QUrl::fromLocalFile(home() + "/zv_Help_en.pdf").toString()}));
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(MenusTest, AltWithALetterNeverTypes)

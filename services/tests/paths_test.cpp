@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,26 +106,35 @@ TEST_F(ProgramFolderTest, OpenDocumentHandsFilesAndAddressesToTheDesktop)
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
-TEST_F(ProgramFolderTest, HelpOpensTheManualOrSaysItIsMissing)
+TEST_F(ProgramFolderTest, HelpOpensTheManualOfTheLanguageOrSaysItIsMissing)
 {
     EXPECT_FALSE(ComBas::sendHelpTopic(1, "42"));
 
-    ComBas::showHelp(42);
-    EXPECT_TRUE(desktop.urls.empty());
-    ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text,
-              "Help is not available: the file zv_Help.pdf is missing from the program folder.");
-    EXPECT_EQ(desktop.boxes[0].title, "Help");
-    EXPECT_EQ(desktop.boxes[0].buttons, ComBas::SystemBox::Buttons::Ok);
-    EXPECT_TRUE(ComBas::helpState().viewerStarted);
+    const std::tuple<int, QString, QString> languages[] = {
+        {0, "zv_Help.pdf",
+         "Die Hilfe ist nicht verfügbar: die Datei zv_Help.pdf fehlt im Programmordner."},
+        {3000, "zv_Help_en.pdf",
+         "Help is not available: the file zv_Help_en.pdf is missing from the program folder."}};
+    for (const auto& [offset, name, missing] : languages) {
+        desktop.urls.clear();
+        desktop.boxes.clear();
+        ComBas::langOffset = offset;
+        ComBas::showHelp(42);
+        EXPECT_TRUE(desktop.urls.empty());
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes[0].text, missing);
+        EXPECT_EQ(desktop.boxes[0].title, offset ? "Help" : "Hilfe");
+        EXPECT_EQ(desktop.boxes[0].buttons, ComBas::SystemBox::Buttons::Ok);
+        EXPECT_TRUE(ComBas::helpState().viewerStarted);
 
-    QFile manual(home.path() + "/zv_Help.pdf");
-    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
-    manual.close();
-    ComBas::showHelp(42);
-    ASSERT_EQ(desktop.urls.size(), 1u);
-    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(home.path() + "/zv_Help.pdf"));
-    EXPECT_EQ(desktop.boxes.size(), 1u);
+        QFile manual(home.path() + "/" + name);
+        ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+        manual.close();
+        ComBas::showHelp(42);
+        ASSERT_EQ(desktop.urls.size(), 1u);
+        EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(home.path() + "/" + name));
+        EXPECT_EQ(desktop.boxes.size(), 1u);
+    }
 }
 
 } // namespace

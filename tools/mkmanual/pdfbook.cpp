@@ -1,0 +1,175 @@
+#include "tools/mkmanual/pdfbook.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <vector>
+
+namespace manual {
+namespace {
+
+constexpr int kResolution = 300;   // dots per inch
+constexpr double kFooterMm = 12.0; // the band under the text that holds the page number
+
+const QString kStyle = QStringLiteral(
+    "h1 { font-size: 20pt; } h2 { font-size: 14pt; margin-top: 14px; } "
+    "th { font-weight: bold; } td { font-size: 9pt; } code { font-family: 'DejaVu Sans Mono'; }");
+
+struct Heading {
+    int level;
+    QString text;
+    int page; // from 1
+};
+
+// Inserts a part as blocks of their own: the part's first block keeps its format (a heading
+// stays one) instead of merging into the block before.
+void insertPart(QTextCursor& cursor, const QTextDocument& part)
+{
+    if (cursor.position() == 0 && cursor.block().text().isEmpty())
+        cursor.setBlockFormat(part.begin().blockFormat());
+    else
+        cursor.insertBlock(part.begin().blockFormat(), part.begin().charFormat());
+    cursor.insertFragment(QTextDocumentFragment(&part));
+}
+
+QString contentsHtml(const std::vector<Heading>& headings)
+{
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
+    for (const Heading& h : headings) {
+        const QString text = h.text.toHtmlEscaped();
+        html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>")
+                    .arg(h.level == 1 ? QStringLiteral("<b>%1</b>").arg(text)
+                                      : QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;") + text,
+                         QString::number(h.page));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+// The document of the parts, with the contents given; contentsStart receives the position
+// where the contents begins.
+void compose(QTextDocument& doc, const QList<Part>& parts, const QString& contents,
+             int& contentsStart)
+{
+    doc.clear();
+    QTextCursor cursor(&doc);
+    for (const Part& part : parts) {
+        cursor.movePosition(QTextCursor::End);
+        QTextDocument piece;
+        piece.setDefaultFont(doc.defaultFont());
+        piece.setDefaultStyleSheet(kStyle);
+        switch (part.kind) {
+        case Part::Kind::Markdown:
+            piece.setMarkdown(part.text, QTextDocument::MarkdownDialectGitHub);
+            break;
+        case Part::Kind::Html: piece.setHtml(part.text); break;
+        case Part::Kind::Contents:
+            piece.setHtml(contents);
+            contentsStart = cursor.position() + 1;
+            break;
+        }
+        insertPart(cursor, piece);
+    }
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() != 1 || b == doc.begin())
+            continue;
+        QTextCursor c(b);
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.setBlockFormat(format);
+    }
+}
+
+std::vector<Heading> headingsAfter(const QTextDocument& doc, int position, double pageHeight)
+{
+    std::vector<Heading> found;
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.findBlock(position); b.isValid(); b = b.next()) {
+        const int level = b.blockFormat().headingLevel();
+        if ((level == 1 || level == 2) && !b.text().trimmed().isEmpty())
+            found.push_back({level, b.text().trimmed(),
+                             int(layout->blockBoundingRect(b).top() / pageHeight) + 1});
+    }
+    return found;
+}
+
+bool samePages(const std::vector<Heading>& a, const std::vector<Heading>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].page != b[i].page)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QByteArray renderPdf(const QString& title, const QList<Part>& parts)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(20, 18, 20, 10), QPageLayout::Millimeter));
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Zorvan Pro"));
+        const double footer = kFooterMm / 25.4 * kResolution;
+        const QSizeF page(writer.width(), writer.height() - footer);
+
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&writer);
+        // Without ligatures: names such as "fillCurve" copy and search as they are written.
+        QFont font(QStringLiteral("DejaVu Sans"), 10);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        doc.setDefaultFont(font);
+        doc.setDefaultStyleSheet(kStyle);
+        doc.setPageSize(page);
+
+        // The contents lists page numbers that its own length may move: lay out until they hold.
+        std::vector<Heading> headings;
+        int contentsStart = 0;
+        compose(doc, parts, QString(), contentsStart);
+        for (int pass = 0; pass < 4; ++pass) {
+            std::vector<Heading> placed = headingsAfter(doc, contentsStart, page.height());
+            if (pass > 0 && samePages(placed, headings))
+                break;
+            headings = std::move(placed);
+            compose(doc, parts, contentsHtml(headings), contentsStart);
+        }
+
+        QPainter painter(&writer);
+        QFont numberFont = doc.defaultFont();
+        numberFont.setPointSizeF(9);
+        const int pages = doc.pageCount();
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                writer.newPage();
+            painter.save();
+            painter.translate(0, -p * page.height());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, p * page.height(), page.width(), page.height());
+            context.palette.setColor(QPalette::Text, Qt::black);
+            painter.setClipRect(context.clip); // a line at the page's edge shows on one page
+            doc.documentLayout()->draw(&painter, context);
+            painter.restore();
+            if (p > 0) {
+                painter.setFont(numberFont);
+                painter.drawText(QRectF(0, page.height(), page.width(), footer),
+                                 Qt::AlignHCenter | Qt::AlignBottom, QString::number(p + 1));
+            }
+        }
+    }
+    return buffer.data();
+}
+
+} // namespace manual
