@@ -198,6 +198,9 @@ void frmOption::createPages()
     QFont formatFont(ComBas::substituteFamily(QStringLiteral("Courier New")));
     formatFont.setPointSizeF(9);
     cmbS19_->setFont(formatFont);
+    // The combo box holds the focus and hands its keys to the line edit past that one's
+    // filters, so both are filtered.
+    cmbS19_->installEventFilter(this);
     cmbS19_->lineEdit()->installEventFilter(this);
     numbers->addWidget(label2_0_, 0, 0);
     numbers->addWidget(cmbS0_, 0, 1);
@@ -483,7 +486,7 @@ void frmOption::previewOpacity(int value)
 
 bool frmOption::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbS19_->lineEdit()) {
+    if (watched == cmbS19_ || watched == cmbS19_->lineEdit()) {
         // Typed text and text an input method commits: each character must be one of a format.
         QString typed;
         if (event->type() == QEvent::KeyPress)

@@ -120,6 +120,27 @@ TEST_F(OptionsTest, NumberFormatBoxTakesFormatCharactersOnly)
     }
 }
 
+TEST_F(OptionsTest, TheNumberFormatBoxFiltersWhatTheFocusedWidgetReceives)
+{
+    auto dialog = open();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    dialog->tabClicked(1);
+    QComboBox* box = dialog->cmbS(19);
+    box->setFocus();
+    box->lineEdit()->clear();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == box || focus == box->lineEdit());
+    QTest::keyClicks(focus, "1x,0.00e");
+    EXPECT_EQ(box->currentText(), "0.00e");
+    QInputMethodEvent commit;
+    commit.setCommitString("x1");
+    QApplication::sendEvent(focus, &commit);
+    EXPECT_EQ(box->currentText(), "0.00e");
+    dialog->applyClicked();
+    EXPECT_EQ(ComBas::readSetting(51), "0.00e");
+}
+
 TEST_F(OptionsTest, LanguageOptionRelabelsAtOnce)
 {
     auto dialog = open();
