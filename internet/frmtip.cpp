@@ -263,9 +263,11 @@ void Form::setUpMail(bool bugReport)
         button->setDefault(false);
         button->setAutoDefault(false);
     }
+    // The link breaks as a whole onto the next line, never inside.
     lblReport_->setText(text(kTextReportAttached).toHtmlEscaped() +
                         QStringLiteral(" <a href=\"report\">") +
-                        text(kTextViewReport).toHtmlEscaped() + QStringLiteral("</a>"));
+                        text(kTextViewReport).toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")) +
+                        QStringLiteral("</a>"));
     lblReport_->show();
 }
 

@@ -31,12 +31,28 @@ void MainFormulaDisplay::showFormulaImage(const QString& formula, const QString&
 {
     if (!isShown())
         return;
-    ComBas::loadFormulaImage(ComBas::formulaImageText(formula, result), false, picture_);
+    load(ComBas::formulaImageText(formula, result), false);
 }
 
 void MainFormulaDisplay::refresh()
 {
-    ComBas::loadFormulaImage(QString(), true, picture_);
+    load(QString(), true);
+}
+
+// The box starts one pixel high, so that it grows to the picture's own height; a fetch that
+// brings nothing leaves the box and its picture as they were.
+void MainFormulaDisplay::load(const QString& text, bool rerender)
+{
+    const qint64 shown = picture_->pixmap().cacheKey();
+    const QSize kept = picture_->size();
+    picture_->resize(picture_->width(), 1);
+    ComBas::loadFormulaImage(text, rerender, picture_);
+    const QPixmap now = picture_->pixmap();
+    if (!now.isNull() && now.cacheKey() == shown) {
+        picture_->resize(kept);
+        return;
+    }
+    emit pictureSized(now.isNull() ? 0 : picture_->height());
 }
 
 void MainFormulaDisplay::copyPicture() const

@@ -22,10 +22,16 @@ public:
     void refresh();
     void copyPicture() const;
 
+signals:
+    // A new picture arrived: its height in pixels, 0 when the box was emptied.
+    void pictureSized(int height);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void load(const QString& text, bool rerender);
+
     QWidget* panel_;
     QLabel* picture_;
     QMenu* menu_;

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -226,7 +227,13 @@ void frmZorv::createControls()
     connectWorksheet();
     picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
     picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
-    txtF_->setFormulaDisplay(new MainFormulaDisplay(picFun_, picFunc_, this));
+    formulaChosenHeight_ = picFun_->height();
+    auto* formulaDisplay = new MainFormulaDisplay(picFun_, picFunc_, this);
+    connect(formulaDisplay, &MainFormulaDisplay::pictureSized, this, [this](int height) {
+        formulaPictureHeight_ = height > 0 ? height + 2 : 0;
+        formResize();
+    });
+    txtF_->setFormulaDisplay(formulaDisplay);
     createSplitters();
 
     QFont buttonFont(ComBas::substituteFamily(QStringLiteral("MS Sans Serif")));
@@ -294,6 +301,8 @@ void frmZorv::createSplitters()
                       {topBound, switchOffBelow, [this] { mnuViewIF_Click(); },
                        [this](int pixels) {
                            picFun_->resize(picFun_->width(), pixels);
+                           formulaChosenHeight_ = pixels;
+                           formulaPictureHeight_ = 0; // the user's height wins
                            mainwindow::writeEntryField(
                                40, 10, QString::number(pixels * twipsPerPixel()));
                            formResize();
@@ -557,8 +566,13 @@ bool frmZorv::eventFilter(QObject* watched, QEvent* event)
         if (watched == picAD_) {
             showAd(true);
         } else if (watched == client_) {
-            showAd(false);
-            clearHint();
+            // Only a move over the free area: a child's move that nobody took comes on here
+            // too and must not clear what that child has just shown.
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!client_->childAt(at)) {
+                showAd(false);
+                clearHint();
+            }
         } else if (watched == cmd_[0] || watched == cmd_[1]) {
             showAd(false);
         }

@@ -169,6 +169,7 @@ public:
     QToolBar* tlbM() const { return tlbM_; }
     QWidget* picHelp() const { return picHelp_; }
     QWidget* picFun() const { return picFun_; }
+    QLabel* picFunc() const { return picFunc_; }
     QWidget* picDrag() const { return picDrag_; }
     QWidget* picLines() const;
     QLabel* picAD() const { return picAD_; }
@@ -265,6 +266,8 @@ private:
     void showToolWindows(bool show);
     void followSizeChange();
     mainwindow::LayoutInput layoutInput() const;
+    // The formula display's height: the chosen one, grown to the picture within the window.
+    int formulaPanelHeight() const;
     double twipsPerPixel() const;
     // Views.
     void toggle(QAction* pk, QAction* mnu);
@@ -315,6 +318,8 @@ private:
     QWidget* picFun_ = nullptr;
     QWidget* picDrag_ = nullptr;
     QLabel* picFunc_ = nullptr;
+    int formulaChosenHeight_ = 0;  // pixels, the stored or dragged height of picFun
+    int formulaPictureHeight_ = 0; // pixels the last formula picture asks for, 0 for none
     QPushButton* cmd_[2] = {};
     QLabel* lblAD_ = nullptr;
     QLabel* lblH_ = nullptr;

@@ -4,14 +4,27 @@
 
 namespace mainwindow {
 
-double minClientHeight(double buttonHeight)
+namespace {
+
+// The height between the worksheet's bottom and the bottom panels: the buttons, and with the
+// adverts on the advert panel.
+double belowEditor(const LayoutInput& in)
 {
-    return buttonHeight * 20 / 3;
+    return (in.adverts ? 2.6 : 1.4) * in.buttonHeight;
 }
 
-double minClientWidth(double commandsWidth, bool adverts)
+} // namespace
+
+double minClientHeight(const LayoutInput& in)
 {
-    return (adverts ? 2 : 3) * commandsWidth;
+    const double stacked = in.py + in.toolbarHeight + in.editorMinHeight + belowEditor(in) +
+                           in.formulaHeight + in.helpHeight + in.statusHeight;
+    return std::max(in.buttonHeight * 20 / 3, in.editorMinHeight > 0 ? stacked : 0.0);
+}
+
+double minClientWidth(const LayoutInput& in)
+{
+    return std::max((in.adverts ? 2 : 3) * in.commandsWidth, in.statusMinWidth);
 }
 
 LayoutResult layoutMainWindow(const LayoutInput& in)
@@ -19,18 +32,18 @@ LayoutResult layoutMainWindow(const LayoutInput& in)
     LayoutResult r;
     const double h = in.buttonHeight, w0 = in.closeWidth, w1 = in.commandsWidth;
     const double px = in.px, py = in.py, tb = in.toolbarHeight;
-    r.clientHeight = std::max(in.clientHeight, minClientHeight(h));
-    r.clientWidth = std::max(in.clientWidth, minClientWidth(w1, in.adverts));
+    r.clientHeight = std::max(in.clientHeight, minClientHeight(in));
+    r.clientWidth = std::max(in.clientWidth, minClientWidth(in));
     const double SW = r.clientWidth, SH = r.clientHeight;
     const double B = SH - in.statusHeight - in.helpHeight - in.formulaHeight;
 
     r.closeButton = {SW - w0 - 0.2 * h, B - 1.2 * h, w0, h};
     if (in.adverts) {
         r.commandsButton = {SW - w0 - 0.2 * h, B - 2.4 * h, w1, h};
-        r.editor = {px, py + tb, SW - 3 * px, B - 2.6 * h - tb};
+        r.editor = {px, py + tb, SW - 3 * px, B - belowEditor(in) - tb};
     } else {
         r.commandsButton = {SW - w0 - 0.4 * h - w1, r.closeButton.top, w1, h};
-        r.editor = {px, py + tb, SW - 3 * px, B - 1.4 * h - tb};
+        r.editor = {px, py + tb, SW - 3 * px, B - belowEditor(in) - tb};
     }
 
     r.gutterVisible = in.lineNumbers;

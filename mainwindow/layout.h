@@ -30,6 +30,8 @@ struct LayoutInput {
     double advertLabelHeight = 0; // lblAD
     double hideLabelWidth = 0;    // lblH
     double gutterTextWidth = 0;   // "2999" in the editor's font
+    double editorMinHeight = 0;   // the worksheet's least readable height
+    double statusMinWidth = 0;    // the status bar's panels side by side, 0 when hidden
 };
 
 struct LayoutResult {
@@ -52,8 +54,10 @@ struct LayoutResult {
     double formulaTop = 0; // picFun, directly above the help bar
 };
 
-double minClientHeight(double buttonHeight);
-double minClientWidth(double commandsWidth, bool adverts);
+// The least client size: room for the buttons, and for the bars, the bottom panels and the
+// worksheet at its least height above them, and for the status panels side by side.
+double minClientHeight(const LayoutInput& in);
+double minClientWidth(const LayoutInput& in);
 
 LayoutResult layoutMainWindow(const LayoutInput& in);
 

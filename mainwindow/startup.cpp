@@ -293,6 +293,7 @@ void frmZorv::restoreViews()
         if (height > 0 && height < 1e6)
             panel->resize(panel->width(), int(std::lround(height / tpp)));
     }
+    formulaChosenHeight_ = picFun_->height();
     m.mnuViewLineNo->setChecked(entryFlag(53, 20, 0));
     for (int g = MainMenus::firstGroup; g <= MainMenus::lastGroup; ++g)
         m.pkVIAV[g]->setChecked(entryFlag(53, g + 4, 0));

@@ -36,6 +36,8 @@ void StatBar::addPanel(const QString& key, const QString& icon, const QString& t
     }
     auto* label = new QLabel(text, frame);
     label->setTextFormat(Qt::PlainText);
+    if (stretch > 0) // a long hint is cut, it does not widen the least window
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label, 1);
     layout()->addWidget(frame);
     static_cast<QHBoxLayout*>(layout())->setStretchFactor(frame, stretch);

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -59,7 +60,21 @@ LayoutInput frmZorv::layoutInput() const
     in.gutterTextWidth = std::round(
         QFontMetricsF(txtF_->currentCharFormat().font()).horizontalAdvance(QStringLiteral("2999")) *
         tpp);
+    // Two lines of the worksheet and its frame stay readable at the least window size.
+    in.editorMinHeight = (2 * QFontMetricsF(txtF_->document()->defaultFont()).lineSpacing() +
+                          2 * txtF_->frameWidth() + txtF_->document()->documentMargin() * 2) *
+                         tpp;
+    in.statusMinWidth = statBar_->isHidden() ? 0 : statBar_->minimumSizeHint().width() * tpp;
     return in;
+}
+
+int frmZorv::formulaPanelHeight() const
+{
+    LayoutInput rest = layoutInput();
+    rest.formulaHeight = 0;
+    const int room =
+        client_->height() - int(std::ceil(mainwindow::minClientHeight(rest) / twipsPerPixel()));
+    return std::max(formulaChosenHeight_, std::min(formulaPictureHeight_, room));
 }
 
 void frmZorv::formResize()
@@ -77,11 +92,16 @@ void frmZorv::formResize()
     const auto rect = [&px](const TwipsRect& r) {
         return QRect(px(r.left), px(r.top), px(r.width), px(r.height));
     };
+    if (!picFun_->isHidden())
+        picFun_->resize(picFun_->width(), formulaPanelHeight());
     const LayoutInput in = layoutInput();
     const LayoutResult r = layoutMainWindow(in);
-    const QSize minimum(
-        int(std::ceil(mainwindow::minClientWidth(in.commandsWidth, in.adverts) / tpp)),
-        int(std::ceil(mainwindow::minClientHeight(in.buttonHeight) / tpp)));
+    // A formula display grown to its picture yields its room when the window gets smaller.
+    LayoutInput least = in;
+    if (!picFun_->isHidden())
+        least.formulaHeight = formulaChosenHeight_ * tpp;
+    const QSize minimum(int(std::ceil(mainwindow::minClientWidth(least) / tpp)),
+                        int(std::ceil(mainwindow::minClientHeight(least) / tpp)));
     if (client_->minimumSize() != minimum)
         client_->setMinimumSize(minimum); // grows the window when it is smaller
 

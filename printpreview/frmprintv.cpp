@@ -117,7 +117,7 @@ void frmPrintV::setPrinterSetup(std::function<void(QPrinter&)> setup)
 
 void frmPrintV::showPreview(const QString& printPreviewArgs, const DiagramLookup& lookup)
 {
-    frmPrintV window(ComBas::appWindows().mainWindow);
+    frmPrintV window(ComBas::ownerWindow()); // the diagram window that asked
     window.load(printPreviewArgs, lookup);
     ComBas::execDialog(window);
 }
@@ -540,8 +540,13 @@ bool frmPrintV::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* box = static_cast<QLineEdit*>(watched);
     switch (event->type()) {
-    case QEvent::FocusIn: focusText_ = box->text(); break;
+    case QEvent::FocusIn:
+        if (!holdFocusChecks_)
+            focusText_ = box->text();
+        break;
     case QEvent::FocusOut:
+        if (holdFocusChecks_)
+            break;
         if (size >= 0)
             leaveSizeBox(size);
         else if (box->text().trimmed().compare(focusText_.trimmed(), Qt::CaseInsensitive) != 0)
@@ -590,11 +595,21 @@ void frmPrintV::leaveSizeBox(int index)
             txtS_[std::size_t(1 - index)]->setText(*partner);
     }
     if (!ok) {
+        const QString entered = focusText_;
+        // The focus leaves and comes back without a check of any box on its way: a box left
+        // in passing would rewrite the refused text or start this pass again.
+        holdFocusChecks_ = true;
         setEnabled(false);
         QApplication::processEvents();
         setEnabled(true);
+        holdFocusChecks_ = false;
         markSizeBox(index, true);
-        QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, box, [this, box, entered] {
+            holdFocusChecks_ = true;
+            box->setFocus(Qt::OtherFocusReason);
+            holdFocusChecks_ = false;
+            focusText_ = entered;
+        });
         return;
     }
     if (box->text().trimmed().compare(focusText_.trimmed(), Qt::CaseInsensitive) != 0)

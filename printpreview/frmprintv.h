@@ -121,6 +121,7 @@ private:
     QPointF dragStart_;
     QPointF lastMove_;
     QString focusText_;
+    bool holdFocusChecks_ = false; // while a refusal moves the focus about
     bool resizeBusy_ = false;
     bool layoutWhileHidden_ = false;
     bool qualityStored_ = false;

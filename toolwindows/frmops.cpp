@@ -19,12 +19,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -64,24 +69,23 @@ class ValuePage : public OpsPage {
 public:
     explicit ValuePage(frmOPs& dialog) : OpsPage(dialog)
     {
-        static constexpr int tops[] = {360, 735, 1125, 1500};
         static const char16_t* const builtIn[] = {u"Links:", u"Rechts:", u"Oben:", u"Unten:"};
         for (int k = 0; k < 4; ++k) {
             fields_[k] = new OpsField(dialog, OpsField::Kind::PageZero, this);
             fields_[k]->setObjectName(QStringLiteral("txtS%1").arg(k));
             fields_[k]->setText(u"Text1"_qs);
-            placeTwips(fields_[k], 1350, tops[k], 1305, 315);
+            placeTwips(fields_[k], 1350, kTops[k], 1305, 315);
             labels_[k] = new QLabel(QString::fromUtf16(builtIn[k]), this);
             labels_[k]->setObjectName(QStringLiteral("Label2_%1").arg(10 - k));
             labels_[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            placeTwips(labels_[k], 90, tops[k], 1185, 315);
+            placeTwips(labels_[k], 90, kTops[k], 1185, 315);
             units_[k] = new QLabel(u"mm"_qs, this);
             units_[k]->setObjectName(QStringLiteral("Label2_%1").arg(11 + k));
-            placeTwips(units_[k], 2760, tops[k], 720, 315);
+            placeTwips(units_[k], 2760, kTops[k], 720, 315);
         }
     }
 
-    QSize designSize() const override { return {3570, 1995}; }
+    QSize designSize() const override { return {3570 + extraWidth_, 1995}; }
 
     void setupPage(DialogRequest& work) override
     {
@@ -89,8 +93,10 @@ public:
             dialog_.setWindowTitle(work.caption);
         setTitle(QString());
         const QStringList values = work.values.split(u'|');
-        for (int k = 0; k < 4 && k < values.size(); ++k)
+        for (int k = 0; k < 4 && k < values.size(); ++k) {
             fields_[k]->setText(values[k]);
+            fields_[k]->setCursorPosition(0); // a long number shows its head
+        }
         if (!work.labels.isEmpty()) {
             const QStringList labels = work.labels.split(u'|');
             for (int k = 0; k < 4 && k < labels.size(); ++k)
@@ -101,6 +107,17 @@ public:
                 unit->setText(work.pixelUnits == 1 ? u"Pixel"_qs : QString());
             work.pixelUnits = 0;
         }
+        // Without units the values take the units' room too, and the page grows for numbers
+        // longer than that.
+        const bool units = !units_[0]->text().isEmpty();
+        double longest = 0;
+        for (const OpsField* field : fields_)
+            longest = std::max(longest, ComBas::toTwips(field->fontMetrics().horizontalAdvance(
+                                                            field->text()) + kFieldPadding, field));
+        const int room = units ? 1305 : 2130;
+        extraWidth_ = units ? 0 : std::max(0, int(std::ceil(longest)) - room);
+        for (int k = 0; k < 4; ++k)
+            placeTwips(fields_[k], 1350, kTops[k], room + extraWidth_, 315);
         dialog_.okButton()->setDefault(true);
     }
 
@@ -126,6 +143,9 @@ public:
     }
 
 private:
+    static constexpr int kTops[] = {360, 735, 1125, 1500};
+    static constexpr int kFieldPadding = 16; // pixels of frame and margins around the text
+    int extraWidth_ = 0;
     std::array<OpsField*, 4> fields_{};
     std::array<QLabel*, 4> labels_{};
     std::array<QLabel*, 4> units_{};
@@ -291,21 +311,23 @@ frmOPs::FieldEvaluator frmOPs::engineEvaluator(EvalState& state)
 
 void frmOPs::showModal()
 {
-    frmOPs dialog;
-    dialog.prepare();
+    // A child of the window that asks, held by a guard, as that window may take it along.
+    const QPointer<frmOPs> dialog = new frmOPs(ComBas::ownerWindow());
+    const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
+    dialog->prepare();
     const modal::Question question{u"dialog"_qs,
-                                   dialog.windowTitle(),
-                                   dialog.work_.text,
-                                   {dialog.cmdUeber_->text(), dialog.cmdZurueck_->text()},
+                                   dialog->windowTitle(),
+                                   dialog->work_.text,
+                                   {dialog->cmdUeber_->text(), dialog->cmdZurueck_->text()},
                                    0};
     if (const std::optional<int> given = modal::answer(question)) {
         if (*given == 0)
-            dialog.okClicked();
-        if (!dialog.closingByProgram_)
-            dialog.cancelClicked();
+            dialog->okClicked();
+        if (!dialog->closingByProgram_)
+            dialog->cancelClicked();
         return;
     }
-    ComBas::execDialog(dialog);
+    ComBas::execDialog(*dialog);
 }
 
 void frmOPs::installAsDialogRunner()
@@ -346,6 +368,7 @@ void frmOPs::prepare()
     if (page_) {
         page_->setupPage(work_);
         page_->show();
+        layoutPage(); // for the page's own title
     }
     if (const QScreen* screen = this->screen())
         move(screen->geometry().center() - rect().center());
@@ -364,9 +387,14 @@ void frmOPs::layoutPage()
     // height of the caption, as the window was designed.
     const double frameWidth = (frameGeometry().width() - width()) * tpp;
     const double frameHeight = (frameGeometry().height() - height()) * tpp;
-    const double innerWidth = 2 * pageLeft + pageSize.width();
+    const double pageWidth = 2 * pageLeft + pageSize.width();
     const double innerHeight =
         frameWidth + 3 * pageTop + pageSize.height() + 2 * buttonHeight - frameHeight;
+    // Wide enough for the whole title beside the window manager's icon and buttons.
+    constexpr int titleBarExtras = 120; // pixels
+    const double innerWidth =
+        std::max(pageWidth, (QFontMetricsF(QApplication::font()).horizontalAdvance(windowTitle()) +
+                             titleBarExtras) * tpp);
     setFixedSize(toPixels(innerWidth, this), toPixels(innerHeight, this));
     const double cancelLeft = innerWidth - pageLeft - buttonWidth + tpp;
     const double buttonTop = 2 * pageTop + pageSize.height();
@@ -417,8 +445,7 @@ void frmOPs::done(int r)
     if (isVisible())
         modSpecialEffects::fadeForm(this, false);
     QDialog::done(r);
-    if (QWidget* main = ComBas::appWindows().mainWindow)
-        main->raise();
+    ComBas::returnTo(parentWidget());
 }
 
 void frmOPs::keyPressEvent(QKeyEvent* event)

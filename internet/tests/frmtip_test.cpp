@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -255,6 +258,44 @@ TEST_F(TipForm, TheRecipientCanBeCopiedOrMailedAndTheReportViewed)
     EXPECT_EQ(asked[0].kind, "tip");
     EXPECT_EQ(asked[0].title, plain(1198));
     EXPECT_EQ(asked[0].text, frmTip::usageReport(facts).replace("\r\n", "\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The report link of the mail modes is laid out in one piece, in both languages and on a
+// desktop with a larger font: the label's own text at the label's width and font.
+TEST_F(TipForm, TheReportLinkDoesNotBreakInside)
+{
+    const QFont systemFont = QApplication::font();
+    QFont large = systemFont;
+    large.setPointSizeF(systemFont.pointSizeF() * 1.3);
+    for (const auto& [offset, font] : {std::pair{0, systemFont}, std::pair{0, large},
+                                       std::pair{3000, systemFont}, std::pair{3000, large}}) {
+        QApplication::setFont(font);
+        ComBas::langOffset = offset;
+        frmTip::Form form("EF");
+        form.show();
+        const QLabel* label = form.lblReport();
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(label->text());
+        doc.setTextWidth(label->contentsRect().width());
+        const QString plainText = doc.toPlainText();
+        const QString link = plain(3446); // the plain text shows a fixed space as a space
+        const qsizetype start = plainText.indexOf(link);
+        ASSERT_GE(start, 0) << plainText.toStdString();
+        const QTextBlock block = doc.findBlock(int(start));
+        const QTextLayout* layout = block.layout();
+        const int first = layout->lineForTextPosition(int(start - block.position())).lineNumber();
+        const int last =
+            layout->lineForTextPosition(int(start + link.size() - 1 - block.position())).lineNumber();
+        EXPECT_EQ(first, last) << offset << ' ' << font.pointSizeF();
+    }
+    QApplication::setFont(systemFont);
+    ComBas::langOffset = 0;
 }
 
 } // namespace

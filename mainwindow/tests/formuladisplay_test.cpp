@@ -44,3 +44,77 @@ TEST(FormulaDisplayTest, RightClickOffersCopyAndRefreshOnlyAndAHiddenPanelReques
 }
 
 } // namespace
+
+#include "mainwindow/statbar.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "updater/tests/servers.h"
+#include "worksheet/worksheeteditor.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+class FormulaPanelTest : public MainWindowTest {
+protected:
+    static QByteArray png(int height)
+    {
+        QImage image(80, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    // Types the line at the end of the worksheet and presses Enter, as a person does.
+    void typeLine(frmZorv& w, const QString& line)
+    {
+        w.txtF()->setFocus();
+        w.txtF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(QApplication::focusWidget(), line);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+    }
+    LocalHttpServer server;
+};
+
+// The panel grows to the picture's height and back, never beyond the room the window has.
+TEST_F(FormulaPanelTest, ThePanelGrowsToThePictureWithinTheWindow)
+{
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/picture", server.base());
+    QDir().mkpath(home() + "/Temporary");
+    server.files["/pw.php?input=2%2B3+%3D++5"] = png(60);
+    server.files["/pw.php?input=1%2B1+%3D++2"] = png(10);
+    server.files["/pw.php?input=4%2B4+%3D++8"] = png(3000);
+
+    ComBas::writeSetting(53, ComBas::recField(19, ComBas::readSetting(53), false, true, "-1"));
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.picFun()->isVisible());
+    const int chosen = w.picFun()->height();
+    ASSERT_LT(chosen, 60);
+
+    typeLine(w, "2+3");
+    ASSERT_EQ(server.requested.size(), 1) << server.requested.join(' ').toStdString();
+    EXPECT_GE(w.picFunc()->height(), 60) << server.requested.join(' ').toStdString();
+    EXPECT_EQ(w.picFun()->height(), w.picFunc()->height() + 2);
+    EXPECT_EQ(w.picFun()->y() + w.picFun()->height(), w.picHelp()->isVisible() ? w.picHelp()->y()
+                                                                              : w.statBar()->y());
+
+    typeLine(w, "1+1"); // a low picture: the panel's own height again
+    EXPECT_EQ(w.picFun()->height(), chosen);
+
+    typeLine(w, "4+4"); // higher than the window: the worksheet keeps its room
+    EXPECT_LT(w.picFun()->height(), 3000);
+    EXPECT_GE(w.txtF()->height(), 2 * QFontMetrics(w.txtF()->document()->defaultFont()).lineSpacing());
+    EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height());
+}
+
+} // namespace

@@ -154,6 +154,66 @@ TEST_F(ViewsTest, HintPanelFollowsThePointer)
     EXPECT_EQ(w.statBar()->panelText("hint"), "> 50 %");
 }
 
+// Real mouse moves through the shown window: the hint of the angle panel and the advert
+// banner's hover picture and hint stay, the client area under them does not clear them.
+TEST_F(ViewsTest, HintsStayUnderARealPointer)
+{
+    ComBas::writeSetting(53, QStringList{"0", "-1"}.join(ComBas::fieldSep));
+    frmZorv& w = load();
+    w.show();
+    if (!w.menus().pkViewAD->isChecked())
+        w.mnuViewAD_Click();
+    QCoreApplication::processEvents();
+    const auto moveTo = [&w](QWidget* over, QPoint at) {
+        QTest::mouseMove(w.windowHandle(), over->mapTo(&w, at));
+    };
+
+    moveTo(w.statBar(), w.statBar()->panelRect("WiMa").center());
+    EXPECT_EQ(w.statBar()->panelText("hint"), "Winkelangabe: Bogenmaß (RAD)");
+    moveTo(w.statBar(), w.statBar()->panelRect("pos").center());
+    EXPECT_EQ(w.statBar()->panelText("hint"), "");
+
+    ASSERT_TRUE(w.picAD()->isVisible());
+    moveTo(w.picAD(), w.picAD()->rect().center());
+    EXPECT_EQ(w.adPicShown(), w.adverts().pictureNumber(true));
+    EXPECT_EQ(w.statBar()->panelText("hint"),
+              "Anzeige: " + ComBas::rtfToPlain(w.adverts().hint()));
+    moveTo(w.txtF(), w.txtF()->rect().center()); // off the banner: the normal picture
+    EXPECT_EQ(w.adPicShown(), w.adverts().pictureNumber(false));
+    EXPECT_EQ(w.statBar()->panelText("hint"), "");
+}
+
+// Every bar and bottom panel on, the window made as small as it goes: the worksheet keeps two
+// lines and the status panels show their texts side by side.
+TEST_F(ViewsTest, TheLeastWindowKeepsTheWorksheetAndTheStatusPanelsReadable)
+{
+    ComBas::writeSetting(53, QStringList{"0", "-1", "-1"}.join(ComBas::fieldSep));
+    for (const bool adverts : {false, true}) {
+        frmZorv& w = load();
+        if (w.menus().pkViewAD->isChecked() != adverts)
+            w.mnuViewAD_Click();
+        w.show();
+        ASSERT_TRUE(w.tlbM()->isVisible() && w.statBar()->isVisible());
+        ASSERT_TRUE(w.picHelp()->isVisible() && w.picFun()->isVisible());
+        for (int pass = 0; pass < 3; ++pass) { // each pass may raise the least size
+            w.resize(1, 1);
+            QCoreApplication::processEvents();
+        }
+        const int line = QFontMetrics(w.txtF()->document()->defaultFont()).lineSpacing();
+        EXPECT_GE(w.txtF()->height(), 2 * line) << adverts;
+        EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height()) << adverts;
+        const QRect pos = w.statBar()->panelRect("pos"), angle = w.statBar()->panelRect("WiMa");
+        EXPECT_LT(pos.right(), angle.left()) << adverts;
+        EXPECT_LE(angle.right(), w.statBar()->width()) << adverts;
+        for (const QLabel* label : w.statBar()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << adverts << ' ' << label->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ViewsTest, AdvertsRotateAndShowTheirHint)
 {
     frmZorv& w = load();

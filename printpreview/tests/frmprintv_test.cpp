@@ -515,3 +515,42 @@ TEST_F(PrintPreview, CancelledPrinterDialogPrintsNothingAndSaysNothing)
     printpreview::printDiagram(printer, [](QPainter&) {});
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
 }
+
+namespace {
+
+// A width too large for the kept aspect, typed and confirmed as a person does, with Enter and
+// with Tab: the box keeps the typed text and the focus, marked, and every other control stays
+// usable.
+TEST_F(PrintPreview, ARefusedWidthKeepsItsTextAndLeavesTheOtherControlsUsable)
+{
+    for (const Qt::Key confirm : {Qt::Key_Return, Qt::Key_Tab}) {
+        const auto w = open(u"s"_qs);
+        w->chkProp(0)->setChecked(true);
+        QApplication::setActiveWindow(w.get());
+        w->txtS(0)->setFocus();
+        w->txtS(0)->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), u"99999999999"_qs);
+        QTest::keyClick(QApplication::focusWidget(), confirm);
+        QCoreApplication::processEvents(); // the focus comes back
+        EXPECT_EQ(w->txtS(0)->text(), u"99999999999"_qs) << confirm;
+        EXPECT_TRUE(w->sizeBoxRejected(0)) << confirm;
+        EXPECT_EQ(QApplication::focusWidget(), w->txtS(0)) << confirm;
+        EXPECT_EQ(w->txtS(1)->text(), u"400"_qs) << confirm;
+        const QWidget* controls[] = {w->txtS(1), w->chkProp(0), w->hScroll1(), w->chkProp(2),
+                                     w->cmd(0)};
+        for (const QWidget* control : controls)
+            EXPECT_TRUE(control->isEnabled()) << confirm << ' ' << control->objectName().toStdString();
+
+        // Corrected, the width is taken and the height follows.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), u"300"_qs);
+        QTest::keyClick(QApplication::focusWidget(), confirm);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->txtS(0)->text(), u"300"_qs) << confirm;
+        EXPECT_EQ(w->txtS(1)->text(), u"200"_qs) << confirm;
+        EXPECT_FALSE(w->sizeBoxRejected(0)) << confirm;
+        EXPECT_NE(QApplication::focusWidget(), w->txtS(0)) << confirm;
+    }
+}
+
+} // namespace

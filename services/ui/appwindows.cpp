@@ -1,11 +1,30 @@
 #include "services/ui/appwindows.h"
 
+#include <QApplication>
+
 namespace ComBas {
 
 AppWindows& appWindows()
 {
     static AppWindows windows;
     return windows;
+}
+
+QWidget* ownerWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active->window();
+    return appWindows().mainWindow;
+}
+
+void returnTo(QWidget* owner)
+{
+    if (!owner || !owner->isVisible())
+        return;
+    owner->raise();
+    owner->activateWindow();
 }
 
 } // namespace ComBas

@@ -28,4 +28,12 @@ struct AppWindows {
 
 AppWindows& appWindows();
 
+// The window a dialog or message about to be shown belongs to: the modal dialog in front, else
+// the active window, else the main window (nullptr when there is none).
+QWidget* ownerWindow();
+
+// Gives the top of the window order and the keyboard focus back to the owner of a dialog or
+// message that has closed; nothing when it is gone or hidden.
+void returnTo(QWidget* owner);
+
 } // namespace ComBas

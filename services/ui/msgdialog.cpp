@@ -16,7 +16,9 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBlock>
@@ -108,10 +110,14 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
     QCoreApplication::processEvents();
     int result = -1;
     {
-        frmAbf dialog(query);
-        dialog.load();
-        execDialog(dialog);
-        result = dialog.answer();
+        // A child of the window that asks, so that the window manager keeps it above that
+        // window; held by a guard, as the owner may take it along when it goes.
+        const QPointer<frmAbf> dialog = new frmAbf(query, ownerWindow());
+        const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
+        dialog->load();
+        execDialog(*dialog);
+        if (dialog)
+            result = dialog->answer();
     }
     QGuiApplication::restoreOverrideCursor();
     return result;
@@ -154,11 +160,7 @@ frmAbf::frmAbf(const MsgQuery& query, QWidget* parent)
     connect(&tM2_, &QTimer::timeout, this, &frmAbf::onStepTimer);
 }
 
-frmAbf::~frmAbf()
-{
-    if (QWidget* main = appWindows().mainWindow)
-        main->raise();
-}
+frmAbf::~frmAbf() = default;
 
 void frmAbf::load()
 {
@@ -309,6 +311,7 @@ void frmAbf::done(int r)
     if (isVisible())
         modSpecialEffects::fadeForm(this, false);
     QDialog::done(r);
+    returnTo(parentWidget()); // the window that asked comes back to the top, with the focus
 }
 
 void frmAbf::keyPressEvent(QKeyEvent* event)

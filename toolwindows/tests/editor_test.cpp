@@ -12,6 +12,7 @@
 #include "services/ui/dialogrecord.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
+#include "services/ui/msgdialog.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 #include "worksheet/crlfpositions.h"
@@ -33,6 +34,7 @@
 #include <deque>
 #include <memory>
 
+#include "tests/support/modalscript.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +393,36 @@ TEST_F(EditorTest, ATooSmallWindowGrowsBack)
     const QSize screen = e->screen()->geometry().size();
     EXPECT_GE(e->width(), screen.width() / 10);
     EXPECT_GE(e->height() - e->menuBar()->sizeHint().height(), ComBas::toPixels(1000, e));
+}
+
+} // namespace
+
+namespace {
+
+// The Clear question really shown and answered: it belongs to the editor window, which has the
+// focus again afterwards (the main window does not come up over it).
+TEST_F(EditorTest, TheClearQuestionGivesTheFocusBackToTheEditor)
+{
+    hook.reset(); // the real message
+    main.show();
+    frmEditor* e = show(-1, u"1\t2"_qs, u"A"_qs);
+    e->show();
+    QApplication::setActiveWindow(e);
+    e->txtEdit()->setFocus();
+    QWidget* messageParent = nullptr;
+    ModalScript script({
+        {[] { return ModalScript::front<frmAbf>() != nullptr; },
+         [&] {
+             messageParent = ModalScript::front<frmAbf>()->parentWidget();
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "Nein", the default
+         }},
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(messageParent, e);
+    EXPECT_EQ(QApplication::activeWindow(), e);
+    EXPECT_EQ(plain(e), u"1\t2"_qs);
 }
 
 } // namespace

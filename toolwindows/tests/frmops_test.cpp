@@ -13,10 +13,13 @@
 #include "services/ui/fading.h"
 #include "services/ui/inputhistory.h"
 #include "services/ui/modalshow.h"
+#include "services/ui/msgdialog.h"
+#include "tests/support/modalscript.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -376,6 +379,84 @@ TEST_F(OpsDialogTest, EngineEvaluatesDialogFields)
     d->okClicked();
     EXPECT_TRUE(d->isVisible());
     EXPECT_FALSE(state.evalErrorText.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The diagram's range dialog as a user meets it: "2*pi+" in max. y, Enter, OK on the message.
+// The dialog belongs to the window that asked for it, the message to the dialog; each close
+// gives the focus back to the window that showed it.
+TEST_F(OpsDialogTest, DialogsAndMessagesBelongToTheWindowThatShowedThem)
+{
+    QWidget main;
+    main.show();
+    ComBas::appWindows().mainWindow = &main;
+    QWidget diagram;
+    diagram.show();
+    QApplication::setActiveWindow(&diagram);
+    frmOPs::setFieldEvaluator([](const QString&) -> std::optional<QString> {
+        ComBas::showMsg(u"Fehler in der Formel"_qs, u"OO"_qs, {}, {}, u"Fehler"_qs, 0, u"0"_qs, 0);
+        return std::nullopt;
+    });
+    frmOPs::installAsDialogRunner();
+    pageZero(u"0|1|-1|1"_qs);
+
+    frmOPs* shown = nullptr;
+    QWidget* dialogParent = nullptr;
+    QWidget* messageParent = nullptr;
+    const auto dialogActive = [] {
+        frmOPs* dialog = ModalScript::front<frmOPs>();
+        return dialog && QApplication::activeWindow() == dialog;
+    };
+    ModalScript script({
+        {dialogActive,
+         [&] {
+             shown = ModalScript::front<frmOPs>();
+             dialogParent = shown->parentWidget();
+             field(*shown, 3)->setFocus();
+             field(*shown, 3)->selectAll();
+             QTest::keyClicks(QApplication::focusWidget(), u"2*pi+"_qs);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {[] { return ModalScript::front<frmAbf>() != nullptr; },
+         [&] {
+             frmAbf* message = ModalScript::front<frmAbf>();
+             messageParent = message->parentWidget();
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {dialogActive, [] { ModalScript::front<frmOPs>()->cancelClicked(); }},
+    });
+    ComBas::showDialogRecord();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(dialogParent, &diagram);
+    EXPECT_TRUE(shown && messageParent == shown);
+    EXPECT_EQ(QApplication::activeWindow(), &diagram);
+    EXPECT_TRUE(ComBas::dialogCancelled);
+}
+
+} // namespace
+
+namespace {
+
+// The diagram's range dialog: its whole caption fits the title bar and the four limits show
+// whole numbers of fifteen digits.
+TEST_F(OpsDialogTest, TheRangeDialogShowsItsWholeCaptionAndItsNumbers)
+{
+    const QString caption = u"Diagrammbereich einstellen"_qs;
+    pageZero(u"-3.14159265358979|3.14159265358979|-0.999999998199587|1.23456789012346E-05"_qs,
+             u"min. x|max. x|min. y|max. y"_qs);
+    ComBas::dialogRecord.caption = caption;
+    const auto d = open();
+    EXPECT_EQ(d->windowTitle(), caption);
+    EXPECT_GE(d->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    for (int k = 0; k < 4; ++k) {
+        QLineEdit* f = field(*d, k);
+        EXPECT_GE(f->width(), f->fontMetrics().horizontalAdvance(f->text()) + 12) << k;
+        EXPECT_LE(f->geometry().right(), d->page()->width()) << k;
+    }
 }
 
 } // namespace
