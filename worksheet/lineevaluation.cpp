@@ -39,6 +39,21 @@ QString userValueText(const QString& value, double imagPart)
     return text + QStringLiteral("i·") + rt::cstr(std::fabs(imagPart));
 }
 
+// Whether nothing but blanks and empty lines follows the cursor: the end of the sheet as the
+// user sees it (a sheet often ends in a few empty lines).
+bool onlyBlanksFollow(const QTextCursor& cursor)
+{
+    QTextBlock block = cursor.block();
+    int from = cursor.positionInBlock();
+    for (; block.isValid(); block = block.next(), from = 0) {
+        const QString text = block.text();
+        for (qsizetype i = from; i < text.size(); ++i)
+            if (!text[i].isSpace())
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF.evalState()) {}
@@ -211,7 +226,7 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     crlf::insert(cursor, crlf::lineBreak, format);
     cursor.endEditBlock();
     txtF_.setTextCursor(cursor);
-    resultAtEnd_ = rendered && cursor.atEnd();
+    resultAtEnd_ = rendered && onlyBlanksFollow(cursor);
 
     restoreView();
     showFormula(rendered);

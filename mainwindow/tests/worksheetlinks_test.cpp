@@ -14,6 +14,7 @@
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -274,6 +275,44 @@ TEST_F(WorksheetLinksTest, AnOpenedFileIsOneUndoStepAndKeepsItsColouringAsNamesB
     EXPECT_EQ(editor->toPlainText(), "old");
     shortcut(editor, Qt::Key_Y);
     EXPECT_EQ(editor->toPlainText(), opened);
+}
+
+} // namespace
+
+namespace {
+
+// Types as a person types: each key to the widget that has the focus, the keys the editor
+// posted for itself handled before the next one.
+void typeAsAPerson(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        if (c == u'\n')
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClicks(target, QString(c));
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(WorksheetLinksTest, LinesTypedOneAfterAnotherEachGetTheirOwnResult)
+{
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    WorksheetEditor* editor = w.txtF();
+    editor->setFocus();
+    QCoreApplication::processEvents();
+    typeAsAPerson(QStringLiteral("2+3\nsin(pi)\n7*6\n"));
+    const QStringList lines = editor->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 7) << editor->toPlainText().toStdString();
+    EXPECT_EQ(lines[0], "2+3");
+    EXPECT_EQ(lines[1], " 5");
+    EXPECT_EQ(lines[2], "sin(pi)");
+    EXPECT_EQ(lines[4], QStringLiteral("7·6"));
+    EXPECT_EQ(lines[5], " 42");
+    EXPECT_EQ(lines[6], "");
 }
 
 } // namespace
