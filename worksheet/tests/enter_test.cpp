@@ -59,15 +59,17 @@ TEST_F(Enter, TypingOnAfterAResultAtTheEndStartsALineOfItsOwn)
     // Lines typed one after another as a person types them, each followed by Enter.
     struct {
         const char* start;
+        int at; // where the caret starts, -1 at the end
         QStringList typed;
         QStringList expected; // the sheet's lines afterwards; "~" any result line
     } cases[] = {
-        {"", {"2+3", "sin(pi)", "7*6"}, {"2+3", " 5", "sin(pi)", "~", "7·6", " 42", ""}},
-        {"", {"quiet(1)", "1+1", "2+2"}, {"quiet(1)", "1+1", " 2", "2+2", " 4", ""}},
-        {"2+3\r\n 5\r\n", {"4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // a sheet opened so
+        {"", -1, {"2+3", "sin(pi)", "7*6"}, {"2+3", " 5", "sin(pi)", "~", "7·6", " 42", ""}},
+        {"", -1, {"quiet(1)", "1+1", "2+2"}, {"quiet(1)", "1+1", " 2", "2+2", " 4", ""}},
+        {"2+3\r\n 5\r\n", -1, {"4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // a sheet opened so
+        {"\r\n\r\n", 0, {"2+3", "4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // empty lines below
     };
     for (const auto& c : cases) {
-        setText(c.start, int(strlen(c.start)));
+        setText(c.start, c.at < 0 ? int(strlen(c.start)) : c.at);
         for (const QString& line : c.typed) {
             type(line);
             enter();
@@ -80,7 +82,7 @@ TEST_F(Enter, TypingOnAfterAResultAtTheEndStartsALineOfItsOwn)
             else
                 EXPECT_EQ(lines[i], c.expected[i]) << text().toStdString();
         }
-        EXPECT_EQ(caret(), crlf::length(*editor.document())); // ready for the next line
+        EXPECT_EQ(caret(), crlf::length(*editor.document())) << c.start; // on the last line
     }
     EXPECT_TRUE(messages.shown.empty());
 
