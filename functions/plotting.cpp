@@ -51,6 +51,7 @@ void curvePlot(FunctionCall& call, int code)
     plot.variable = call.text(call.popNumber());
     plot.term = call.text(call.popNumber());
     plot.plotType = curveType(code);
+    plot.rangeGiven = true;
     plotted(call, modPlot::plotFunction(call.state(), call.variables(), plot));
 }
 
@@ -69,6 +70,7 @@ void parametricPlot(FunctionCall& call, int code)
     plot.term = call.text(call.popNumber());
     plot.secondTerm = call.text(call.popNumber());
     plot.plotType = curveType(code);
+    plot.rangeGiven = true;
     call.state().resultType = ResultType::Command;
     plotted(call, modPlot::plotFunction(call.state(), call.variables(), plot));
 }

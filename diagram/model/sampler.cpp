@@ -9,6 +9,7 @@
 #include "engine/variables.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
 #include "services/texts.h"
 
 #include <QStringList>
@@ -22,6 +23,7 @@ namespace modPlot {
 namespace {
 
 constexpr int kCanceledText = 3956;
+constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
 constexpr qint64 kEscapeIntervalMs = 1000;
 
 bool isCurveType(int type)
@@ -195,6 +197,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         v = h;
     }
 
+    if (i <= 0 && plot.rangeGiven && plot.start == plot.end && state.evalErrorText.isEmpty())
+        state.evalErrorText = ComBas::resText(kEmptyRangeText, rt::cstr(plot.start));
     if (i > 0) {
         const QString yRange = plot.yRange.trimmed();
         double from = 0, to = 0, yStep = 0;

@@ -59,6 +59,7 @@ struct PlotRequest {
     QString secondTerm;
     QString yRange;
     QString lineStyle = QStringLiteral("-"); // dash pattern
+    bool rangeGiven = false; // a plot command: a range whose start is its end is refused
 };
 
 // The largest point count the sampler accepts; more is reported as out of memory.

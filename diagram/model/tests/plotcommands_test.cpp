@@ -99,7 +99,7 @@ TEST_F(PlotCommands, PlotSamplesTheTermIntoACurve)
     EXPECT_EQ(curve(1).xValues[1], 1);
     EXPECT_EQ(curve(1).yValues[1], 1);
 
-    EXPECT_EQ(driver.evaluateLine("plot(x;x;2;2)"), "-"); // one point: nothing, no error
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;2;2)").startsWith("! ")); // one point: no curve
     EXPECT_EQ(curves(), 1);
     EXPECT_EQ(curve(1).title, "x");
 }
@@ -406,6 +406,24 @@ TEST_F(PlotCommands, EscapeCancelsAColourMap)
     EXPECT_TRUE(driver.evaluateLine("plotPC(x*y;x;y)").endsWith(" - Evaluation canceled"));
     EXPECT_EQ(curves(), 0);
     EXPECT_EQ(driver.state().busyLevel, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A plot command without a range (start and end both 0 by default) says so instead of
+// drawing nothing without a word; a data set's default rows and a real range still plot.
+TEST_F(PlotCommands, ARangeWithoutWidthIsNamed)
+{
+    for (const char* line : {"plot(sin(x))", "plot(x;x;2;2)", "plotxy(t;t^2;t)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.startsWith("! ")) << line;
+        EXPECT_TRUE(result.contains("has no width")) << line << ": " << result.toStdString();
+        EXPECT_EQ(curves(), 0) << line;
+    }
+    driver.evaluateLine("plot(sin(x);x;-10;10)");
+    EXPECT_EQ(curves(), 1);
 }
 
 } // namespace
