@@ -27,6 +27,12 @@ const char* const groupTexts[7] = {
     "rr2c|trigint|fresnelint|BesselJ|Airy|create|setdatatype|edit",
 };
 
+// Names the insert menus offer for functions this version does not have: a call of one is
+// answered as a function that does not exist, not as an unknown term.
+const char* const absentFunctionNames =
+    "transp|rank|RGBA|COL2RGB|cprod|encrypt|decrypt|filter|interpol|fitData|regression|"
+    "normalize|solve|evalML|setText|setStyleOrder|setColorOrder";
+
 const int groupMaxArgIndex[8] = {0, 0, 3, 8, 2, 4, 1, 1};
 
 const char* const constantNames =
@@ -72,6 +78,8 @@ void buildEngineTables(EngineTables& t)
     t.functionNameList = list;
     t.builtinNames.clear();
     for (const QString& name : list.split(QLatin1Char('|')))
+        t.builtinNames.insert(name.toCaseFolded());
+    for (const QString& name : QString::fromLatin1(absentFunctionNames).split(QLatin1Char('|')))
         t.builtinNames.insert(name.toCaseFolded());
 
     t.plotVarList = t.plotVarNames.join(QLatin1Char('|'));

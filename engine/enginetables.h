@@ -41,7 +41,8 @@ struct EngineTables {
     // The group (0..6) that holds name, searching from group 0 upward, and the name's position
     // in it; false when no built-in group holds it.
     bool findFunction(const QString& name, int& group, int& position) const;
-    // True when functionNameList holds "|name|" (case ignored).
+    // True when functionNameList holds "|name|" (case ignored), or the name is one the insert
+    // menus offer for a function this version does not have.
     bool isBuiltinName(const QString& name) const;
     // The pattern stored under a line-style name, trimmed; "solid" for an empty name; empty
     // when the table has no such name.

@@ -10,13 +10,18 @@
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
+#include <QFileInfo>
+
 namespace dataexchange {
 
 namespace {
 
 constexpr int kEditTitle = 1956;     // "Daten/Matrix bearbeiten"
-constexpr int kNoSpreadsheet = 3962; // no spreadsheet application
+constexpr int kImportTitle = 1950;   // "Daten/Matrix importieren"
+constexpr int kNoSpreadsheet = 3441; // no application registered for CSV files
 constexpr int kWriteFailed = 3459;   // the file could not be written
+constexpr int kTextFile = 3648, kTextNotFound = 3649; // "Datei " ... " nicht gefunden!"
+constexpr int kStyleWarning = 4;
 constexpr int kRestrictedText = 3458;
 
 // True when the formula names a matrix (data set): imported cells may not read the store.
@@ -73,6 +78,13 @@ void load(FunctionCall& call)
     request.dataType = call.text(call.popNumber()).trimmed();
     request.file = call.text(call.popNumber());
     EvalState& state = call.state();
+    // A named file that is not there is said before the dialog offers to choose another.
+    const QString file = request.file.trimmed();
+    if (!file.isEmpty() && file != u"#" && !QFileInfo(file).isFile())
+        state.messageDisplay().showMessage(
+            ComBas::resText(kTextFile) + ComBas::rtfEscape(file) + ComBas::resText(kTextNotFound),
+            QStringLiteral("OO"), ComBas::resText(kImportTitle), QStringLiteral("0"),
+            kStyleWarning);
     const ImportResult r = importData(
         state.matrices, state.dataHost, state.progress,
         [&](const QString& piece, QString& error) { return evaluatePiece(call, piece, error); },
@@ -135,7 +147,7 @@ void edit(FunctionCall& call)
                             ? ComBas::resText(kNoSpreadsheet)
                             : ComBas::resText(kWriteFailed, ComBas::rtfEscape(view.unwrittenFile));
     state.messageDisplay().showMessage(why, QStringLiteral("OO"), ComBas::resText(kEditTitle),
-                                       QStringLiteral("0"), 4);
+                                       QStringLiteral("0"), kStyleWarning);
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(DataExchange, EditOpensAnEditorOrReportsTheMissingSpreadsheet)
     driver.clipboard() = "kept";
     EXPECT_EQ(driver.evaluateLine("edit(m)"), "-");
     EXPECT_EQ(driver.editorTexts(), QStringList{" 1\t 2\r\n 3\t 4"});
-    EXPECT_TRUE(driver.evaluateLine("edit(m; 1)").contains("Microsoft Excel"));
+    EXPECT_TRUE(driver.evaluateLine("edit(m; 1)").contains("CSV files"));
     EXPECT_EQ(driver.clipboard(), "kept");
     EXPECT_TRUE(driver.evaluateLine("edit(5)").startsWith("! "));
 }

@@ -32,6 +32,23 @@ TEST_F(DispatcherTest, InAFormulaAnUnknownNameIsAnUnknownTerm)
     EXPECT_EQ(state.evalErrorText, ComBas::resText(3942, "foo"));
 }
 
+TEST_F(DispatcherTest, NamesTheMenusOfferWithoutAFunctionAnswerThatItDoesNotExist)
+{
+    const char* const names[] = {"transp",     "rank",          "RGBA",          "COL2RGB",
+                                 "cprod",      "encrypt",       "decrypt",       "filter",
+                                 "interpol",   "fitData",       "regression",    "normalize",
+                                 "solve",      "evalML",        "setText",       "setStyleOrder",
+                                 "setColorOrder"};
+    for (const char* name : names) {
+        state.evalErrorText.clear();
+        eval(QString::fromLatin1(name) + "(2)");
+        // " Function: NAME(...) Function does not exist.", not an unknown term
+        const QString text = state.evalErrorText;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name).toUpper() + '(')) << name;
+        EXPECT_TRUE(text.endsWith(ComBas::resText(3950).section(u')', -1))) << name;
+    }
+}
+
 TEST_F(DispatcherTest, NamesAreFoundWhateverTheirCase)
 {
     EXPECT_EQ(library.functionId("ATN"), library.functionId("atn"));

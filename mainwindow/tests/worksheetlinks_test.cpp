@@ -235,8 +235,16 @@ TEST_F(WorksheetLinksTest, EditShowsAMatrixInAnEditorWindowOrReportsNoSpreadshee
     typeLine(w, QStringLiteral("edit(A; 1)"));
     w.taskCom(frmZorv::taskEvaluateLine);
     ASSERT_FALSE(questions.empty());
-    EXPECT_TRUE(questions.back().text.contains(QStringLiteral("Excel")));
+    EXPECT_TRUE(questions.back().text.contains(QStringLiteral("CSV-Dateien")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+
+    // A named file that is not there is said first, then the file dialog offers another.
+    questions.clear();
+    typeLine(w, QStringLiteral("load(/no/such/file.txt)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_GE(questions.size(), 2u);
+    EXPECT_EQ(questions[0].text, QStringLiteral("Datei /no/such/file.txt nicht gefunden!"));
+    EXPECT_NE(questions[1].kind, QStringLiteral("message"));
 }
 
 } // namespace
