@@ -8,6 +8,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/termsignal.h"
+#include "platform/ui/windowsystem.h"
 #include "services/desktop.h"
 #include "services/numberformat.h"
 #include "services/ui/runtimeerrorbox.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char* argv[])
 {
+    windowsystem::choosePlatform(argc, argv); // XWayland on a Wayland desktop, where it can
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvan"));
     QApplication::setApplicationVersion(program::versionNumber(

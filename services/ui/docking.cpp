@@ -1,5 +1,6 @@
 #include "services/ui/docking.h"
 
+#include "platform/ui/windowsystem.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/twips.h"
 
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -235,7 +237,10 @@ protected:
         const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
         if (watched != form_ || !geometry)
             return false;
-        if (event->spontaneous()) {
+        // Until the window is on the screen, the window system's moves are the window manager
+        // placing it, not the user dragging it.
+        const QWindow* window = form_->windowHandle();
+        if (event->spontaneous() && window && window->isExposed()) {
             if (!tracker_.active())
                 tracker_.begin(rest_, QCursor::pos(), collectSnapRects(form_));
             settleTimer_.start();
@@ -279,7 +284,7 @@ std::vector<QPointer<DockWatcher>>& dockTable()
 
 void dockForm(QWidget* form)
 {
-    if (!form)
+    if (!form || !windowsystem::placesWindows()) // the window system places the windows
         return;
     auto& table = dockTable();
     for (const auto& w : table)
@@ -359,6 +364,10 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked)
     QWidget* main = appWindows().mainWindow;
     if (!form || !main)
         return;
+    if (!windowsystem::placesWindows()) {
+        docked = false;
+        return;
+    }
     const double tpp = twipsPerPixel(main);
     const auto twips = [tpp](const QRect& r) {
         const auto t = [tpp](int v) { return static_cast<int>(std::lround(v * tpp)); };

@@ -2,6 +2,7 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/windowsystem.h"
 #include "services/settings.h"
 #include "services/ui/appwindows.h"
 
@@ -114,6 +115,12 @@ QList<QWidget*> loadedWindows(const std::function<QList<QWidget*>()>& list)
     return list ? list() : QList<QWidget*>{};
 }
 
+// Whether opacity steps can show: the platform shows opacity, or a test records the steps.
+bool opacityShows()
+{
+    return opacitySetter() || windowsystem::showsOpacity();
+}
+
 void setAlpha(const QList<QPointer<QWidget>>& windows, int alpha)
 {
     for (const QPointer<QWidget>& w : windows)
@@ -135,7 +142,7 @@ void setWindowAlpha(QWidget* window, int alpha, bool /*useColourKey*/, QRgb /*co
     alpha = std::clamp(alpha, 0, 255);
     if (opacitySetter())
         opacitySetter()(window, alpha);
-    else
+    else if (windowsystem::showsOpacity())
         window->setWindowOpacity(alpha / 255.0);
 }
 
@@ -167,11 +174,11 @@ void fadeForm(QWidget* form, bool fadeIn)
             setWindowAlpha(w, 0);
             w->show();
         }
-        if (isMain)
-            form->activateWindow();
+        if (isMain && windowsystem::placesWindows())
+            form->activateWindow(); // a Wayland window cannot ask for the focus
         ComBas::fadeRunning = false;
     } else {
-        if (!effectsOn)
+        if (!effectsOn || !opacityShows())
             return;
         if (isMain) {
             for (QWidget* w : loadedWindows(app.diagramWindows))
@@ -181,7 +188,7 @@ void fadeForm(QWidget* form, bool fadeIn)
         }
     }
 
-    if (effectsOn) {
+    if (effectsOn && opacityShows()) {
         FadeGuard guard(group);
         if (!fadeIn)
             guard.dropCloseRequests();

@@ -1,5 +1,6 @@
 #include "services/ui/fading.h"
 
+#include "platform/ui/windowsystem.h"
 #include "services/settings.h"
 #include "services/ui/appwindows.h"
 #include "windowtestsupport.h"
@@ -170,6 +171,37 @@ TEST_F(FadingTest, FadingWindowTakesNoInputAndIsDeletedOnlyAfterItsFade)
     EXPECT_TRUE(aliveAtTheEnd);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+} // namespace
+
+namespace {
+
+QStringList& qtMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+// A platform that cannot show opacity (offscreen here, Wayland on a desktop) is not asked to:
+// the window shows at once, and no warning is printed for each step.
+TEST_F(WindowServicesTest, APlatformWithoutOpacityShowsTheWindowQuietly)
+{
+    ASSERT_FALSE(windowsystem::showsOpacity());
+    modSpecialEffects::setOpacitySetter(nullptr);
+    modSpecialEffects::effectsOn = true;
+    qtMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { qtMessages() << text; });
+    QWidget window;
+    modSpecialEffects::fadeForm(&window, true);
+    modSpecialEffects::fadeForm(&window, false);
+    modSpecialEffects::setWindowAlpha(&window, 128);
+    qInstallMessageHandler(previous);
+    modSpecialEffects::effectsOn = false;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowOpacity(), 1.0);
+    EXPECT_TRUE(qtMessages().isEmpty()) << qtMessages().join('\n').toStdString();
 }
 
 } // namespace
