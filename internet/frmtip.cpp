@@ -1,6 +1,7 @@
 #include "internet/frmtip.h"
 
 #include "internet/feedback.h"
+#include "internet/http.h"
 #include "internet/mailrelay.h"
 #include "math/unitconversion.h"
 #include "platform/core/keystate.h"
@@ -97,6 +98,9 @@ void Form::showModal(const QString& mode, QWidget* parent)
     const QStringList buttons = form.isMailMode()
                                     ? QStringList{form.cmdOK_->text(), form.cmdNext_->text()}
                                     : QStringList{form.cmdOK_->text()};
+    // Without a relay the mail cannot go: said before the user starts writing.
+    if (form.isMailMode() && !form.relaySetUp_)
+        internet::tellNotSetUp(internet::Service::Relay, form.windowTitle());
     const modal::Question question{QStringLiteral("tip"), form.windowTitle(),
                                    form.rBM_->toPlainText(), buttons, form.isMailMode() ? 1 : 0};
     if (const std::optional<int> given = modal::answer(question)) {
@@ -257,6 +261,8 @@ void Form::setUpMail(bool bugReport)
 
     cmdNext_->setText(text(kTextCancel));
     cmdOK_->setText(text(kTextPost));
+    relaySetUp_ = !internet::serviceBase(internet::Service::Relay).isEmpty();
+    cmdOK_->setEnabled(relaySetUp_);
     rBM_->setReadOnly(false);
     // Enter makes new lines in the comment; Escape and the close box cancel.
     for (QPushButton* button : {cmdOK_, cmdNext_, command1_}) {
@@ -293,6 +299,8 @@ void Form::cmdOK_Click()
         accept();
         return;
     }
+    if (!relaySetUp_)
+        return;
     cmdOK_->setEnabled(false);
     const QString subject = subjectPrefix + txtT_[2]->text();
     const QString body = mailBody();

@@ -72,6 +72,7 @@ private:
 
     QString mode_;
     bool mail_ = false;
+    bool relaySetUp_ = true;
     bool closed_ = false;
     QString recipientAddress_;
     QWidget* picEmail_ = nullptr;

@@ -1,15 +1,13 @@
 #include "internet/http.h"
 
 #include "platform/core/programfolder.h"
+#include "platform/ui/replywait.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/msgdialog.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -36,53 +34,29 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            && a.port(-1) == b.port(-1);
 }
 
-constexpr int kTextNoConnection = 3060;
-constexpr int kTextTryAgain = 3061;
-constexpr int kStyleRetry = 3;
-constexpr int kRetryWaitMs = 5000;
-
-std::function<void(int)>& retryWait()
-{
-    static std::function<void(int)> wait;
-    return wait;
-}
-
-void waitBeforeRetry()
-{
-    QCoreApplication::processEvents();
-    if (retryWait()) {
-        retryWait()(kRetryWaitMs);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(kRetryWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
+constexpr int kTextNotSetUp = 3438;
+constexpr int kTextServiceUpdate = 3439;
+constexpr int kTextServiceRelay = 3440;
+constexpr int kStyleInfo = 151;
 
 } // namespace
 
-void setRetryWait(std::function<void(int ms)> wait)
+QString openInternet(Service service, const QString& caption, bool tell)
 {
-    retryWait() = std::move(wait);
+    QString base = serviceBase(service);
+    if (base.isEmpty() && tell)
+        tellNotSetUp(service, caption);
+    return base;
 }
 
-QString openInternet(Service service, const QString& caption, bool retry)
+void tellNotSetUp(Service service, const QString& caption)
 {
     QString title = caption;
     if (title.isEmpty() && ComBas::appWindows().mainWindow)
         title = ComBas::appWindows().mainWindow->windowTitle();
-    for (;;) {
-        QString base = serviceBase(service);
-        if (!base.isEmpty() || !retry)
-            return base;
-        const QString text = ComBas::resText(kTextNoConnection) + QStringLiteral("0)")
-                             + ComBas::resText(kTextTryAgain);
-        if (ComBas::showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {}, title, 1,
-                            QStringLiteral("0"), kStyleRetry)
-            != 0)
-            return {};
-        waitBeforeRetry();
-    }
+    const int name = service == Service::Update ? kTextServiceUpdate : kTextServiceRelay;
+    ComBas::showMsg(ComBas::resText(kTextNotSetUp, ComBas::resText(name)), QStringLiteral("OO"),
+                    {}, {}, title, 0, QStringLiteral("0"), kStyleInfo);
 }
 
 QString serviceBase(Service service)
@@ -116,7 +90,6 @@ std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQue
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(limits.timeoutMs);
 
     const std::unique_ptr<QNetworkReply> reply(network.get(request));
     QByteArray body;
@@ -136,11 +109,9 @@ std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQue
         else
             reply->abort();
     });
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    // Only a reply that came to its end counts: a cut-off body is no answer.
+    if (replywait::waitFor(*reply, limits.deadlineMs) != replywait::Outcome::Finished)
+        return std::nullopt;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return std::nullopt;
     if (tooLong)

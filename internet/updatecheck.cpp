@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QWidget>
 
-#include <cmath>
 #include <limits>
 
 namespace ComBas {
@@ -64,14 +63,15 @@ void setUpdateHost(UpdateHost host)
 std::optional<int> versionComparison(const QString& reply)
 {
     const QString digits = QString(reply).remove(u'.').trimmed();
-    bool numeric = false;
-    const double value = digits.toDouble(&numeric);
-    if (!numeric || !std::isfinite(value))
+    if (digits.isEmpty() || digits.size() > 10)
         return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    const qint64 value = digits.toLongLong();
+    if (value > std::numeric_limits<int>::max())
         return std::nullopt;
-    return static_cast<int>(rounded);
+    return static_cast<int>(value);
 }
 
 QString updaterCommandLine(const QString& title, const QString& product,
@@ -111,10 +111,10 @@ void checkForUpdate(bool silent)
         const std::optional<QByteArray> body =
             internet::httpGet(base, versionQuery(), {.maxBytes = kReplyLimit, .cutLonger = true});
         const QString reply = body ? QString::fromLatin1(*body).trimmed() : QString();
-        const QString digits = QString(reply).remove(u'.').trimmed();
-        bool numeric = false;
-        digits.toDouble(&numeric);
-        if (!numeric) {
+        // Anything but the digits of a version is a transmission error, also a number such
+        // as "nan", "1e10" or one too large for a version.
+        const std::optional<int> offered = versionComparison(reply);
+        if (!offered) {
             if (showMsg(resText(kTextTransmissionError), QStringLiteral("JJ"),
                         QStringLiteral("NN"), {}, boxTitle, 1, QStringLiteral("1"),
                         kStyleQuestion)
@@ -122,9 +122,6 @@ void checkForUpdate(bool silent)
                 continue;
             return endCheck();
         }
-        const std::optional<int> offered = versionComparison(reply);
-        if (!offered)
-            return endCheck();
         const std::optional<int> own = versionComparison(installed);
         if (!own || *offered <= *own) {
             if (!silent)

@@ -27,7 +27,7 @@ void setUpdateHost(UpdateHost host);
 void checkForUpdate(bool silent);
 
 // The comparison number of a version: its digits without the points, "2.04.013" -> 204013.
-// Nothing when the rest is not a number or does not fit a signed 32-bit number.
+// Nothing when the rest is not only digits or does not fit a signed 32-bit number.
 std::optional<int> versionComparison(const QString& reply);
 
 // The one argument of lx_update: six fields joined by fieldSep.

@@ -2,6 +2,7 @@
 // when the desktop saves its session, and when the desktop ends the program.
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmzorv.h"
+#include "platform/core/keystate.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
@@ -31,7 +32,11 @@ void frmZorv::autosaveNow()
 
 void frmZorv::endOnRequest()
 {
-    autosaveNow();
+    modal::setProgramEnding(true);
+    if (loading_)
+        endRequested_ = true;
+    else
+        autosaveNow();
     // A dialog that refuses to go (it is fading) is left; the program ends all the same.
     for (int tries = 0; tries < 8; ++tries) {
         QWidget* modal = QApplication::activeModalWidget();
@@ -42,5 +47,6 @@ void frmZorv::endOnRequest()
         else
             modal->close();
     }
-    CMD_Click(0);
+    if (!loading_)
+        CMD_Click(0);
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 
 #include <cmath>
@@ -89,11 +90,17 @@ void frmSplash::timer1Timer()
     if (!timer1_.isActive())
         return;
     timer1_.stop();
-    if (loadMain_)
-        loadMain_();
+    // The start-up can end the program, which closes (and so deletes) this window while it
+    // runs: the load works on a copy, and nothing here touches the window once it is gone.
+    const QPointer<frmSplash> self(this);
+    if (const std::function<void()> loadMain = loadMain_)
+        loadMain();
+    if (!self)
+        return;
     raise();
     QCoreApplication::processEvents();
-    close();
+    if (self)
+        close();
 }
 
 void frmSplash::closeEvent(QCloseEvent* event)

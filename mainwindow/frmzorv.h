@@ -188,8 +188,10 @@ public:
     static constexpr int autosaveDelayMs = 3000;
     // Writes the autosave now when the content is kept (the desktop saves its session).
     void autosaveNow();
-    // The desktop ends the program (SIGTERM): the autosave is written at once, open dialogs
-    // are cancelled and the program ends as through its close button.
+    // The desktop ends the program (SIGTERM): questions and network waits give up, the autosave
+    // is written at once, open dialogs are cancelled and the program ends as through its close
+    // button. During the start-up the start-up finishes first (nothing waits for the user any
+    // more), so that what is saved is the loaded worksheet.
     void endOnRequest();
     QTimer& advertTimer() { return timer2_; }
     long lastLeft = 0, lastTop = 0, lastWidth = 0, lastHeight = 0; // twips
@@ -342,6 +344,7 @@ private:
     int adPicShown_ = 0;
     double startTime_ = 0;
     bool loading_ = false;
+    bool endRequested_ = false; // the desktop asked to end while the start-up ran
     bool shutdownRan_ = false;
     bool unloading_ = false;
 };

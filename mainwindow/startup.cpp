@@ -141,7 +141,8 @@ void frmZorv::load()
 
     modSpecialEffects::fadeForm(this, true);
     swapUpdater();
-    askUpdates();
+    if (!endRequested_)
+        askUpdates();
     QGuiApplication::restoreOverrideCursor();
     undoHistory().undoEnabled = true;
     undoHistory().change(*txtF_);
@@ -150,6 +151,8 @@ void frmZorv::load()
     txtF_->setFocus();
     connectAutosave();
     loading_ = false;
+    if (endRequested_)
+        CMD_Click(0);
 }
 
 void frmZorv::restorePlacement()

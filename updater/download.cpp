@@ -1,7 +1,8 @@
 #include "updater/download.h"
 
+#include "platform/ui/replywait.h"
+
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -15,6 +16,7 @@ namespace updater {
 namespace {
 
 constexpr qint64 kChecksumLimit = 4096;
+constexpr qint64 kChecksumDeadlineMs = 20000;
 
 QNetworkRequest request(const QUrl& url)
 {
@@ -30,15 +32,6 @@ bool succeeded(const QNetworkReply& reply)
            && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
-void waitFor(QNetworkReply& reply)
-{
-    if (reply.isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QUrl& url)
 {
     QUrl address = url;
@@ -50,8 +43,8 @@ std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QU
         if (body.size() > kChecksumLimit)
             reply->abort();
     });
-    waitFor(*reply);
-    if (!succeeded(*reply))
+    if (replywait::waitFor(*reply, kChecksumDeadlineMs) != replywait::Outcome::Finished
+        || !succeeded(*reply))
         return std::nullopt;
     body += reply->read(kChecksumLimit + 1 - body.size());
     return body.size() > kChecksumLimit ? std::nullopt : parseChecksum(body);
@@ -81,7 +74,7 @@ std::optional<QByteArray> parseChecksum(const QByteArray& text)
 }
 
 bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
-                     const Progress& progress)
+                     const Progress& progress, const DownloadLimits& limits)
 {
     if (!allowedUrl(url))
         return false;
@@ -93,23 +86,37 @@ bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QStr
     bool written = true;
     {
         const std::unique_ptr<QNetworkReply> reply(network.get(request(url)));
-        const auto take = [&] {
-            const QByteArray chunk = reply->readAll();
-            hash.addData(chunk);
-            if (file.write(chunk) != chunk.size() && written) {
-                written = false;
-                reply->abort();
-            }
+        qint64 received = 0;
+        const auto stop = [&] {
+            written = false;
+            reply->abort();
         };
+        const auto take = [&] {
+            if (!written)
+                return;
+            const QByteArray chunk = reply->read(limits.maxBytes + 1 - received);
+            received += chunk.size();
+            if (received > limits.maxBytes)
+                return stop(); // with or without a length, the disk is not filled
+            hash.addData(chunk);
+            if (file.write(chunk) != chunk.size())
+                stop();
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limits.maxBytes)
+                stop();
+        });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
-                         [&](qint64 received, qint64 total) {
+                         [&](qint64 got, qint64 total) {
                              if (progress)
-                                 progress(received, total < 0 ? 0 : total);
+                                 progress(got, total < 0 ? 0 : total);
                          });
-        waitFor(*reply);
+        const bool finished =
+            replywait::waitFor(*reply, limits.deadlineMs) == replywait::Outcome::Finished;
         take();
-        written = written && succeeded(*reply) && file.flush();
+        written = written && finished && succeeded(*reply) && file.flush();
     }
     file.close();
     const std::optional<QByteArray> expected = written ? fetchChecksum(network, url)

@@ -19,10 +19,18 @@ std::optional<QByteArray> parseChecksum(const QByteArray& text);
 
 using Progress = std::function<void(qint64 received, qint64 total)>;
 
+// Bounds of a download: its size whether or not the server names a length, and the time of the
+// whole download.
+struct DownloadLimits {
+    qint64 maxBytes = qint64(512) << 20;
+    qint64 deadlineMs = 30 * 60 * 1000;
+};
+
 // Downloads url into path, which must not exist yet: the file is created for the user alone.
 // The download counts only when its SHA-256 matches url + ".sha256"; otherwise (and on any
-// failure) the file is deleted and the result is false. Waits with the event loop running.
+// failure, a body beyond the size bound or a deadline passed) the file is deleted and the
+// result is false. Waits with the event loop running.
 bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
-                     const Progress& progress);
+                     const Progress& progress, const DownloadLimits& limits = {});
 
 } // namespace updater

@@ -7,6 +7,7 @@
 
 #include "resources/texttable.h"
 #include "services/texts.h"
+#include "services/ui/qtlanguage.h"
 #include "services/ui/twips.h"
 
 #include <QApplication>
@@ -142,6 +143,8 @@ void Form1::load(const QString& commandLine)
         textOffset_ = order_->textOffset;
         setWindowTitle(order_->productName + QStringLiteral(" - ") + kDesignCaption);
     }
+    // The buttons of the message boxes speak the assistant's language, as in the main program.
+    ComBas::followLanguageInQtDialogs(textOffset_ == 0);
     tmrU_.start();
 }
 
@@ -240,7 +243,8 @@ bool Form1::download()
     progBar->show();
     const bool ok = updater::downloadChecked(
         network_, updater::installerUrl(env_.servers.webHost, order_->updateNumber),
-        installerPath_, [this](qint64 received, qint64 total) { onProgress(received, total); });
+        installerPath_, [this](qint64 received, qint64 total) { onProgress(received, total); },
+        env_.downloadLimits);
     progBar->hide();
     return ok;
 }

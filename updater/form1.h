@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/commandline.h"
+#include "updater/download.h"
 #include "updater/servers.h"
 
 #include <QNetworkAccessManager>
@@ -28,6 +29,7 @@ public:
         std::function<bool(const QString& program, const QString& folder)> startProgram;
         // The wait before another connection attempt; the event loop keeps running.
         std::function<void(int ms)> pause;
+        updater::DownloadLimits downloadLimits;
     };
 
     explicit Form1(Environment environment, QWidget* parent = nullptr);

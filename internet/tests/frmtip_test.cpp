@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -258,6 +259,38 @@ TEST_F(TipForm, TheRecipientCanBeCopiedOrMailedAndTheReportViewed)
     EXPECT_EQ(asked[0].kind, "tip");
     EXPECT_EQ(asked[0].title, plain(1198));
     EXPECT_EQ(asked[0].text, frmTip::usageReport(facts).replace("\r\n", "\n"));
+}
+
+// Services that are off, as installed: the mail form says so when it opens, before anything is
+// written, and offers no Send that could only fail.
+TEST_F(TipForm, WithoutARelayTheMailFormSaysSoBeforeTheUserWrites)
+{
+    setServiceAddress(folder, QStringLiteral("relay"), QString());
+    QStringList asked;
+    bool sendEnabled = true;
+    modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+        asked << q.kind + ':' + q.text;
+        if (q.kind == u"tip")
+            return std::nullopt; // the form itself is shown
+        return 0;
+    });
+    QTimer user; // looks until the form is up, then reads it and presses Escape
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<frmTip::Form*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        user.stop();
+        sendEnabled = form->cmdOK()->isEnabled();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form->rBM(), &escape);
+    });
+    user.start(0);
+    frmTip::Form::showModal(QStringLiteral("EF"));
+    const QString notSetUp = ComBas::rtfToPlain(ComBas::resText(3438, plain(3440)));
+    EXPECT_EQ(asked, (QStringList{"message:" + notSetUp, "tip:"}));
+    EXPECT_FALSE(sendEnabled);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 } // namespace

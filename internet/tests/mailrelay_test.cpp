@@ -2,6 +2,7 @@
 
 #include "internet/http.h"
 #include "internet/tests/servicetestsupport.h"
+#include "platform/core/keystate.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
@@ -10,6 +11,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,22 @@ TEST_F(MailRelay, OnlyAReplyOfDoneCountsAsSent)
         EXPECT_EQ(desktop.opened.size(), sent ? 0 : 1);
     }
     EXPECT_EQ(desktop.opened, QStringList{server.base()});
+}
+
+TEST_F(MailRelay, ARelayThatIsOffIsSaidOnceWithoutARetry)
+{
+    setServiceAddress(folder, QStringLiteral("relay"), QString());
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) {
+        asked.push_back(q);
+        return std::optional<int>(0);
+    });
+    EXPECT_FALSE(ComBas::sendFeedbackMail(mail));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].buttons.size(), 1);
+    EXPECT_EQ(asked[0].title, "Feedback");
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 } // namespace

@@ -43,14 +43,12 @@ protected:
                                        return true;
                                    },
                                .saveAndExit = [this] { ++exits; }});
-        internet::setRetryWait([this](int ms) { waited.push_back(ms); });
         ComBas::appWindows().showHint = [this](const QString& text) { hint = text; };
         ComBas::appWindows().hintText = [this] { return hint; };
     }
     void TearDown() override
     {
         ComBas::setUpdateHost({});
-        internet::setRetryWait({});
         ComBas::appWindows().reset();
         ComBas::langOffset = 0;
     }
@@ -74,7 +72,6 @@ protected:
     LocalHttpServer server;
     QStringList started;
     int exits = 0;
-    std::vector<int> waited;
     QString hint = QStringLiteral("old");
 };
 
@@ -83,7 +80,9 @@ TEST_F(UpdateCheck, ComparesTheDigitsOfTheVersion)
     const std::vector<std::pair<QString, std::optional<int>>> cases{
         {"2.04.013", 204013}, {" 2.04.014 ", 204014}, {"2.4.14", 2414},
         {"10.00.000", 1000000}, {"Error", std::nullopt}, {"", std::nullopt},
-        {"99.99.999999", std::nullopt}};
+        {"99.99.999999", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"1e10", std::nullopt}, {"99999999999", std::nullopt}, {"-2.04.014", std::nullopt},
+        {"2.147.483647", 2147483647}, {"2.147.483648", std::nullopt}};
     for (const auto& [reply, number] : cases)
         EXPECT_EQ(ComBas::versionComparison(reply), number) << reply.toStdString();
 }
@@ -116,6 +115,10 @@ TEST_F(UpdateCheck, AnswersEachReplyAsThePartSays)
         {"2.04.013", false, {3704}, false}, {"2.04.013", true, {}, false},
         {"10.00.000", true, {}, true},     {"Error", true, {3705}, false},
         {"Error", false, {3705}, false},
+        // Numbers that are no version are transmission errors too.
+        {"nan", false, {3705}, false},     {"inf", false, {3705}, false},
+        {"1e10", false, {3705}, false},    {"99999999999", false, {3705}, false},
+        {"nan", true, {3705}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString() + (c.silent ? " silent" : " on request"));
@@ -166,20 +169,33 @@ TEST_F(UpdateCheck, EnglishTextsSendTheirOffsetAndAnErrorPageCanBeRetried)
     EXPECT_EQ(started.value(1).split(ComBas::fieldSep).value(4), "204020");
 }
 
-TEST_F(UpdateCheck, AServiceThatIsOffIsAMissingConnection)
+TEST_F(UpdateCheck, AServiceThatIsOffIsSaidOnceOnRequestAndNeverRetried)
 {
     setService(QString());
     EXPECT_TRUE(check(true).empty());
-    std::vector<modal::Question> asked;
-    modal::ScopedHook hook([&](const modal::Question& q) {
-        asked.push_back(q);
-        return std::optional<int>(asked.size() <= 2 ? 0 : 1);
-    });
-    ComBas::checkForUpdate(false);
-    ASSERT_EQ(asked.size(), 3u); // notice, retry question, retry question again
-    EXPECT_TRUE(asked[1].text.startsWith(plain(3060)));
-    EXPECT_EQ(waited, std::vector<int>{5000});
+    const auto asked = check(false);
+    ASSERT_EQ(asked.size(), 2u); // the notice, then once that the service is not set up
+    EXPECT_EQ(asked[1].text, ComBas::rtfToPlain(ComBas::resText(3438, plain(3439))));
+    EXPECT_EQ(asked[1].buttons.size(), 1);
+    EXPECT_EQ(asked[1].title, "Internet-Update");
     EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_EQ(hint, QString());
+}
+
+// The check the desktop interrupts at start-up: the reply so far is no version, nothing is
+// offered or started, and no question waits for the user.
+TEST_F(UpdateCheck, AReplyCutOffByTheProgramEndingOffersNothing)
+{
+    server.trickles[QStringLiteral("/lx/zvUpdate/version.php?un=")] = {
+        "1111111111", 100000, [](int sent) {
+            if (sent == 7)
+                modal::setProgramEnding(true);
+        }};
+    const auto asked = check(true);
+    modal::setProgramEnding(false);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(exits, 0);
     EXPECT_EQ(hint, QString());
 }
 

@@ -64,6 +64,7 @@ protected:
     {
         main.reset();
         hook_.reset();
+        modal::setProgramEnding(false);
         frmZorv::setProgramEnd(nullptr);
         frmZorv::setClock(nullptr);
         modSpecialEffects::setOpacitySetter(nullptr);

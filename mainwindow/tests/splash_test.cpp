@@ -74,4 +74,25 @@ TEST_F(SplashTest, LoadsTheMainWindowOnceAndCloses)
     EXPECT_TRUE(splash.isNull());
 }
 
+// The start-up may end the program, which closes (and deletes) the splash window while the
+// timer's handler still runs the start-up: the handler must not touch it afterwards.
+TEST_F(SplashTest, AStartUpThatClosesTheSplashLeavesTheHandlerAlone)
+{
+    int loads = 0;
+    QPointer<frmSplash> splash;
+    splash = new frmSplash(
+        [&] {
+            ++loads;
+            splash->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        0);
+    splash->load();
+    for (int i = 0; i < 50 && loads == 0; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(splash.isNull());
+}
+
 } // namespace

@@ -92,6 +92,12 @@ Hook& installedHook()
     return hook;
 }
 
+bool& ending()
+{
+    static bool flag = false;
+    return flag;
+}
+
 } // namespace
 
 void setHook(Hook hook)
@@ -99,8 +105,20 @@ void setHook(Hook hook)
     installedHook() = std::move(hook);
 }
 
+void setProgramEnding(bool value)
+{
+    ending() = value;
+}
+
+bool programEnding()
+{
+    return ending();
+}
+
 std::optional<int> answer(const Question& question)
 {
+    if (ending())
+        return -1;
     // A copy, so that a hook may replace itself while it answers.
     const Hook hook = installedHook();
     if (!hook)

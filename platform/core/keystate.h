@@ -81,7 +81,13 @@ struct Question {
 using Hook = std::function<std::optional<int>(const Question&)>;
 
 void setHook(Hook hook);
+// The hook's answer; -1 (closed) for every question once the program is ending.
 std::optional<int> answer(const Question& question);
+
+// The desktop asked the program to end: no question waits for the user any more, and network
+// waits give up. Tests set it back with false.
+void setProgramEnding(bool ending);
+bool programEnding();
 
 // Installs a hook for the life of the object and restores the previous one afterwards.
 class ScopedHook {

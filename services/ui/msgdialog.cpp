@@ -116,7 +116,8 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->load();
         execDialog(*dialog);
-        if (dialog)
+        // A dialog the program ended (the desktop ends the session) answers as closed.
+        if (dialog && dialog->buttonPressed())
             result = dialog->answer();
     }
     QGuiApplication::restoreOverrideCursor();
@@ -300,6 +301,7 @@ void frmAbf::onStepTimer()
 
 void frmAbf::pressButton(int index)
 {
+    pressed_ = true;
     query_.defaultIndex = index;
     accept();
 }

@@ -56,6 +56,8 @@ public:
     // window, ready for its modal show.
     void load();
     int answer() const { return query_.defaultIndex; }
+    // False when the dialog ended without a button (closed, or rejected by the program).
+    bool buttonPressed() const { return pressed_; }
 
     QPushButton* button(int index) const { return buttons_[index]; }
     QPushButton* cancelButton() const { return buttons_[cancelIndex_]; }
@@ -87,6 +89,7 @@ private:
     void pressButton(int index);
 
     ComBas::MsgQuery query_;
+    bool pressed_ = false;
     QPushButton* buttons_[3] = {};
     QTextEdit* rTxt_ = nullptr;
     QLabel* picture_ = nullptr;

@@ -1,6 +1,7 @@
 #include "updater/tests/servers.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,6 +24,10 @@ LocalHttpServer::LocalHttpServer()
                 socket->readAll();
                 const QString path = QString::fromLatin1(head.split(' ').value(1));
                 requested << path;
+                if (trickles.contains(path)) {
+                    trickle(socket, trickles.value(path));
+                    return;
+                }
                 if (redirects.contains(path)) {
                     socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path)
                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -38,6 +43,27 @@ LocalHttpServer::LocalHttpServer()
             });
         }
     });
+}
+
+void LocalHttpServer::trickle(QTcpSocket* socket, const TrickleReply& reply)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    if (reply.length >= 0)
+        head += "Content-Length: " + QByteArray::number(reply.length) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, reply, sent = 0]() mutable {
+        if (sent >= reply.body.size()) {
+            timer->stop();
+            return;
+        }
+        if (reply.beforeByte)
+            reply.beforeByte(sent);
+        socket->write(reply.body.mid(sent, 1));
+        ++sent;
+        ++trickled;
+    });
+    timer->start(0);
 }
 
 QString LocalHttpServer::base() const

@@ -5,8 +5,20 @@
 #include <QStringList>
 #include <QTcpServer>
 
+class QTcpSocket;
+
 #include <atomic>
+#include <functional>
 #include <thread>
+
+// A slow answer: status 200, a Content-Length header when length is not negative, then the body
+// one byte per turn of the event loop, and the connection held open at the end. Before each
+// byte, beforeByte(bytes sent so far) runs: tests move their clock or raise a signal there.
+struct TrickleReply {
+    QByteArray body;
+    qint64 length = -1;
+    std::function<void(int sent)> beforeByte;
+};
 
 // A tiny HTTP server on 127.0.0.1 that answers GET requests from a table of paths.
 class LocalHttpServer {
@@ -14,10 +26,14 @@ public:
     LocalHttpServer();
     QMap<QString, QByteArray> files;     // path -> body; others get 404
     QMap<QString, QByteArray> redirects; // path -> Location of a 302
+    QMap<QString, TrickleReply> trickles; // path -> a slow answer
     QStringList requested;
+    int trickled = 0; // bytes of slow answers sent
     QString base() const; // "http://127.0.0.1:<port>"
 
 private:
+    void trickle(QTcpSocket* socket, const TrickleReply& reply);
+
     QTcpServer server_;
 };
 

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSysInfo>
@@ -422,6 +425,78 @@ TEST_F(UpdaterTest, AFailedLoginOffersARetryAfterAPause)
     EXPECT_TRUE(form.ended());
     EXPECT_TRUE(http.requested.isEmpty());
     EXPECT_TRUE(folderFiles().isEmpty());
+}
+
+// A download that would fill the disk or never end fails like any other: the partial file is
+// deleted and the user is asked whether to try again.
+TEST_F(UpdaterTest, TheDownloadHasASizeBoundAndAnOverallDeadline)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    const QString path = "/lx/zvUpdate/ZVUD_204014.exe";
+    struct Case {
+        const char* what;
+        TrickleReply reply;
+        updater::DownloadLimits limits;
+    };
+    const QByteArray body(5000, 'x');
+    const Case cases[] = {
+        {"no length, more than the bound", {body, -1, {}}, {.maxBytes = 100, .deadlineMs = 60000}},
+        {"a length beyond the bound", {body, 5000, {}}, {.maxBytes = 100, .deadlineMs = 60000}},
+        {"a byte every second", {body, 5000, [&](int) { clock.advance(1000); }},
+         {.maxBytes = 1000, .deadlineMs = 60000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.clear();
+        http.trickled = 0;
+        http.trickles[path] = c.reply;
+        answer = [](const modal::Question&) { return 1; }; // Cancel
+        Form1::Environment env = environment();
+        env.downloadLimits = c.limits;
+        Form1 form(std::move(env));
+        form.load(kOrder);
+        form.runUpdate();
+        EXPECT_EQ(texts(), QStringList{form.resText(1207)});
+        EXPECT_LT(http.trickled, body.size()); // it gave up long before the end
+        EXPECT_TRUE(folderFiles().isEmpty());
+        EXPECT_TRUE(started.isEmpty());
+    }
+    keystate::setClock(nullptr);
+}
+
+// The assistant's own message boxes speak its language, buttons included.
+TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
+{
+    hook.reset(); // the real message box
+    struct Case {
+        QString offset;
+        QStringList buttons;
+    };
+    const Case cases[] = {{"0", {"Wiederholen", "Abbrechen"}}, {"3000", {"Retry", "Cancel"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset.toStdString());
+        Form1 form(environment("wrong"));
+        form.load(line({"2.04.013", "Zorvan Pro", "", "0", "204014", c.offset}));
+        QStringList shown;
+        QTimer user; // looks until the box is up, then reads and cancels it
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            user.stop();
+            for (QAbstractButton* button : box->buttons())
+                shown << button->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        user.start(0);
+        form.runUpdate(); // the login fails: Retry or Cancel
+        shown.sort();
+        QStringList expected = c.buttons;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(form.ended());
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -142,6 +143,28 @@ TEST_F(MsgDialogTest, CloseBoxAnswersMinusOne)
     QCoreApplication::sendEvent(dialog.windowHandle(), &close);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.answer(), -1);
+}
+
+// A question the program itself ends (the desktop ends the session) was not answered: it must
+// not count as its default button, which may be Yes.
+TEST_F(MsgDialogTest, ADialogTheProgramEndsAnswersAsClosedNotWithItsDefault)
+{
+    QTimer ending; // looks until the question is up, then ends it as the program does
+    QObject::connect(&ending, &QTimer::timeout, [&ending] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            ending.stop();
+        }
+    });
+    ending.start(0);
+    EXPECT_EQ(ComBas::showMsg(u"Update?"_qs, u"JJ"_qs, u"NN"_qs, {}, u"Titel"_qs, 1, u"0"_qs, 152),
+              -1);
+    // Once the program is ending, no question is shown at all.
+    modal::setProgramEnding(true);
+    EXPECT_EQ(ComBas::showMsg(u"Update?"_qs, u"JJ"_qs, u"NN"_qs, {}, u"Titel"_qs, 1, u"0"_qs, 152),
+              -1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    modal::setProgramEnding(false);
 }
 
 TEST_F(MsgDialogTest, ButtonsAndMessageArePlacedAsDesigned)

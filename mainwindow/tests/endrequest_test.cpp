@@ -1,0 +1,76 @@
+// The desktop ends the program (SIGTERM, as at logout) while the start-up waits for the
+// update service: the program saves and ends, and starts nothing.
+#include "internet/updatecheck.h"
+#include "mainwindow/frmsplash.h"
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/ui/termsignal.h"
+#include "updater/tests/servers.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSettings>
+
+#include <csignal>
+
+namespace {
+
+using EndRequestTest = MainWindowTest;
+
+TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndStartsNothing)
+{
+    LocalHttpServer server;
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/update", server.base());
+    // Status 200 and a length of 100000, then a byte at a time; the signal comes after seven.
+    server.trickles["/lx/zvUpdate/version.php?un="] = {QByteArray(5000, '1'), 100000, [](int sent) {
+                                                           if (sent == 7)
+                                                               std::raise(SIGTERM);
+                                                       }};
+    ComBas::writeSetting(6, "X");
+    ComBas::writeSetting(7, "X");
+    writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+
+    QStringList started;
+    int updateExits = 0;
+    TerminationSignal termination; // wired as the program wires it
+    QObject::connect(&termination, &TerminationSignal::requested, [this] {
+        if (main && !main->shutdownRan())
+            main->endOnRequest();
+    });
+    QPointer<frmSplash> splash = new frmSplash(
+        [&] {
+            main = std::make_unique<frmZorv>();
+            main->setClock([this] { return now; });
+            ComBas::setUpdateHost(
+                {.title = "Zorvan Pro BETA",
+                 .product = "Zorvan Pro",
+                 .version = "2.04.013",
+                 .updater = "lx_update",
+                 .startDetached =
+                     [&](const QString& program, const QStringList&, const QString&) {
+                         started << program;
+                         return true;
+                     },
+                 .saveAndExit = [&] { ++updateExits; }});
+            main->load();
+        },
+        0);
+    splash->load();
+    for (int i = 0; i < 200 && !(main && main->shutdownRan()); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->shutdownRan());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(updateExits, 0);
+    EXPECT_TRUE(questions.empty()); // nothing waited for the user
+    EXPECT_LT(server.trickled, 5000); // the request did not run on
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5");
+    EXPECT_TRUE(splash.isNull());
+    ComBas::setUpdateHost({});
+}
+
+} // namespace
