@@ -239,6 +239,7 @@ private:
     void firstStartInit();
     void restorePlacement();
     void restoreContent();
+    void recordPlacement();
     void loadAutosave();
     void restoreViews();
     void swapUpdater();

@@ -126,20 +126,20 @@ void frmZorv::load()
     for (QAction* item : {menus_->pkCut, menus_->pkCopy, menus_->pkPaste})
         item->setEnabled(false);
     restorePlacement();
+    recordPlacement(); // tool windows placed from here on are not carried by the restore
     restoreContent();
     taskCom(taskRefreshEditorFont);
     tlbC();
     timer2Timer();
     restoreViews();
-    const QRectF placement = placementTwips();
-    lastLeft = std::lround(placement.left());
-    lastTop = std::lround(placement.top());
-    lastWidth = std::lround(placement.width());
-    lastHeight = std::lround(placement.height());
+    recordPlacement();
     tlbM_->update();
     rehighlightAll();
 
     modSpecialEffects::fadeForm(this, true);
+    // Framed now: a docked keypad placed against the unframed window goes flush again.
+    if (frmKeyBoard* pad = keypad(); pad && ComBas::dockedFlags().keypadDocked)
+        ComBas::snapToMainWindow(true, pad, ComBas::dockedFlags().keypadDocked);
     swapUpdater();
     if (!endRequested_)
         askUpdates();
@@ -195,6 +195,16 @@ void frmZorv::restorePlacement()
     resize(pixels(p.width()), pixels(p.height()));
     move(pixels(p.left()), pixels(p.top()));
     ComBas::keepOnScreen(this);
+}
+
+// The placement the follower of the tool windows compares against.
+void frmZorv::recordPlacement()
+{
+    const QRectF placement = placementTwips();
+    lastLeft = std::lround(placement.left());
+    lastTop = std::lround(placement.top());
+    lastWidth = std::lround(placement.width());
+    lastHeight = std::lround(placement.height());
 }
 
 void frmZorv::restoreContent()

@@ -89,9 +89,10 @@ void frmZorv::mnuViewIA_Click()
         if (frmKeyBoard* pad = keypad()) {
             pad->raise();
         } else {
+            // Placed before it is shown: the window manager then puts its frame exactly there.
             loadKeypad();
-            keypad_->show();
             keypad_->taskCom(frmKeyBoard::taskRestorePosition);
+            keypad_->show();
         }
     } else if (frmKeyBoard* pad = keypad()) {
         pad->unload();

@@ -119,6 +119,10 @@ SettingsRecord defaultSettingsRecord()
                                      "-1", "-1", "-1", "-1", "-1", "-1", "-1",
                                      "-1", "0",  "-1", "0",  "-1", "0",  "0"};
     *record.entry(53) = views.join(ansi::toCp1252(fieldSep));
+    // The keypad beside the main window's design frame (480 pixels wide, in twips), as large as
+    // it needs to show every key group without scrolling.
+    const QList<QByteArray> keypad = {"7200", "0", "5850", "7200", "0"};
+    *record.entry(52) = keypad.join(ansi::toCp1252(fieldSep));
     // The update assistant's servers: web host, FTP server (empty: the web host's name), FTP
     // user name and password.
     *record.entry(90) = "https://www.example.org";

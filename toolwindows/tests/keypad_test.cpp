@@ -94,6 +94,7 @@ protected:
 
 TEST_F(KeypadTest, WithoutEntry52ItOpensSmallestAtTheMainWindowsTopLeft)
 {
+    ComBas::writeSetting(52, QString()); // the installed settings have one
     frmKeyBoard pad(host, nullptr);
     pad.load();
     EXPECT_EQ(ComBas::appWindows().keypad, &pad);
@@ -212,6 +213,7 @@ TEST_F(KeypadTest, AlwaysOnTopBoxAndTasks)
 TEST_F(KeypadTest, ScrollBarReachesTheLastRow)
 {
     host.groups = {3, 4, 5, 6, 7, 8, 9};
+    ComBas::writeSetting(52, QString()); // the smallest keypad
     frmKeyBoard pad(host, nullptr);
     pad.load();
     ASSERT_TRUE(pad.VSc()->isEnabled());
