@@ -26,7 +26,9 @@ TEST_F(FeedbackFormTest, HelpItemsShowTheUnitsTheUsageReportOfThisRunAndTheFeedb
     const auto shown = [this, &w](int item) {
         questions.clear();
         w.mnuHelpI_Click(item);
-        return questions.size() == 1 && questions[0].kind == "tip" ? questions[0] : modal::Question{};
+        // In the mail modes the relay that is off as installed is said before the form.
+        return !questions.empty() && questions.back().kind == "tip" ? questions.back()
+                                                                    : modal::Question{};
     };
 
     const modal::Question units = shown(3);

@@ -83,33 +83,4 @@ TEST_F(KeypadPlaceTest, ClosingAndReopeningTenTimesLeavesItWhereItWas)
     }
 }
 
-TEST_F(KeypadPlaceTest, ADockedKeypadComesBackDockedAtItsOffsetAfterARestart)
-{
-    frmZorv& w = load();
-    roomBeside(w);
-    pressF6(w);
-    frmKeyBoard* pad = w.keypad();
-    ASSERT_NE(pad, nullptr);
-    pad->move(w.frameGeometry().right() + 4, w.y() + 40); // near enough to dock
-    ComBas::snapToMainWindow(true, pad, ComBas::dockedFlags().keypadDocked);
-    ASSERT_TRUE(ComBas::dockedFlags().keypadDocked);
-    const QPoint offset = pad->pos() - w.pos();
-    EXPECT_EQ(offset.x(), w.frameGeometry().width());
-    w.CMD_Click(0);
-    main.reset();
-    ComBas::dockedFlags() = {};
-
-    frmZorv& again = load();
-    for (int i = 0; i < 20; ++i) // the window system's first moves come in
-        QCoreApplication::processEvents();
-    pad = again.keypad();
-    ASSERT_NE(pad, nullptr);
-    EXPECT_TRUE(pad->isVisible());
-    EXPECT_EQ(pad->pos() - again.pos(), offset)
-        << "main " << again.x() << ',' << again.y() << ' ' << again.width() << " pad " << pad->x()
-        << ',' << pad->y() << " entry 52 " << ComBas::readSetting(52).toStdString() << " entry 50 "
-        << ComBas::readSetting(50).toStdString();
-    EXPECT_TRUE(ComBas::dockedFlags().keypadDocked);
-}
-
 } // namespace

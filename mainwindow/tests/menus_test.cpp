@@ -356,8 +356,9 @@ TEST_F(MenusTest, EveryMenuCommandRuns)
     questions.clear();
     m.mnuHelpI[10]->trigger();
     EXPECT_EQ(m.pkFB->data().toString(), "EF");
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].kind, "tip");
+    ASSERT_EQ(questions.size(), 2u); // the relay is off as installed: said first, then the form
+    EXPECT_EQ(questions[0].kind, "message");
+    EXPECT_EQ(questions[1].kind, "tip");
     EXPECT_EQ(desktop.opened.size(), 5); // cancelled: nothing sent, no mail program
     m.mnuHelpI[11]->trigger();
     EXPECT_EQ(m.pkFB->data().toString(), "EB");
