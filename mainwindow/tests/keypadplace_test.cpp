@@ -30,6 +30,8 @@ protected:
     {
         w.move(0, 0);
         w.resize(300, w.height());
+        QCoreApplication::processEvents();
+        w.tmrMoveTimer(); // the follower takes the new place before a keypad is docked
     }
     // The keypad's close box, through its window as the window system closes it.
     static void closeBox(frmKeyBoard* pad)
