@@ -113,6 +113,17 @@ bool EngineTables::isBuiltinName(const QString& name) const
     return builtinNames.contains(name.toCaseFolded());
 }
 
+bool EngineTables::isAbsentFunction(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const QString& n : QString::fromLatin1(absentFunctionNames).split(QLatin1Char('|')))
+            set.insert(n.toCaseFolded());
+        return set;
+    }();
+    return names.contains(name.toCaseFolded());
+}
+
 QString EngineTables::lineStylePattern(const QString& name) const
 {
     const QString key = name.trimmed().isEmpty() ? QStringLiteral("solid") : name.trimmed();

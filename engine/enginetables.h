@@ -44,6 +44,8 @@ struct EngineTables {
     // True when functionNameList holds "|name|" (case ignored), or the name is one the insert
     // menus offer for a function this version does not have.
     bool isBuiltinName(const QString& name) const;
+    // True for a name the insert menus offer for a function this version does not have.
+    static bool isAbsentFunction(const QString& name);
     // The pattern stored under a line-style name, trimmed; "solid" for an empty name; empty
     // when the table has no such name.
     QString lineStylePattern(const QString& name) const;

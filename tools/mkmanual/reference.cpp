@@ -1,5 +1,6 @@
 #include "tools/mkmanual/reference.h"
 
+#include "engine/enginetables.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "functions/computation.h"
@@ -110,6 +111,8 @@ QString functionChapter(const MainMenus& menus, const KeywordTables& tables)
                 continue;
             }
             const QString syntax = item->data().toString().trimmed();
+            if (EngineTables::isAbsentFunction(nameOf(syntax)))
+                continue; // offered by the menu, answered as not in this version
             if (gap)
                 html += QStringLiteral("<p style=\"margin:0\"></p>\n");
             gap = false;

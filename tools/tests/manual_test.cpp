@@ -60,6 +60,9 @@ TEST(Manual, BothLanguagesAreWholePdfsThatNameEveryBuiltInFunction)
                 QRegularExpression::CaseInsensitiveOption);
             EXPECT_TRUE(text.contains(name)) << f.name;
         }
+        // The menu's names that no function answers are not offered as functions.
+        for (const char* absent : {"transp(", "fitData(", "regression(", "setColorOrder("})
+            EXPECT_FALSE(text.contains(QLatin1String(absent), Qt::CaseInsensitive)) << absent;
     }
 }
 
