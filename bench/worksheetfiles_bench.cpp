@@ -178,10 +178,9 @@ void BM_KeyInALargeWorksheet(benchmark::State& st)
 }
 BENCHMARK(BM_KeyInALargeWorksheet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
+// A key typed at the end of a line of st.range(0) characters, in the worksheet or a bare editor.
+void typeAtTheEndOfALongLine(QPlainTextEdit& editor, benchmark::State& st)
 {
-    Program& p = program();
-    WorksheetEditor& editor = *p.mainWindow().txtF();
     editor.setPlainText(QStringLiteral("1+2\n") + QString(int(st.range(0)), u'x') + u'\n');
     QTextCursor cursor(editor.document()->findBlockByNumber(1));
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -191,6 +190,12 @@ void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
         sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
         QCoreApplication::processEvents();
     }
+}
+
+void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
+{
+    Program& p = program();
+    typeAtTheEndOfALongLine(*p.mainWindow().txtF(), st);
 }
 BENCHMARK(BM_KeyAtTheEndOfALongLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -240,15 +245,7 @@ void BM_BareEditorKeyAtTheEndOfALongLine(benchmark::State& st)
     QPlainTextEdit editor;
     editor.resize(800, 600);
     editor.show();
-    editor.setPlainText(QStringLiteral("1+2\n") + QString(int(st.range(0)), u'x') + u'\n');
-    QTextCursor cursor(editor.document()->findBlockByNumber(1));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    editor.setTextCursor(cursor);
-    QCoreApplication::processEvents();
-    for (auto _ : st) {
-        sendKey(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
-        QCoreApplication::processEvents();
-    }
+    typeAtTheEndOfALongLine(editor, st);
 }
 BENCHMARK(BM_BareEditorKeyAtTheEndOfALongLine)->Arg(10000)->Unit(benchmark::kMillisecond);
 
