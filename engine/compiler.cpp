@@ -57,6 +57,8 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     replaceSymbols(text);
     if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text))
         return 0;
+    text = modParser::releaseTextArguments(std::move(text)); // none the pre-pass left unread
+
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
     const int result = sums.found ? 1 : 0;
     if (!sums.ok)

@@ -1,8 +1,10 @@
 // Text helpers that prepare or inspect formula text before it is compiled.
 #include "engine/modparser.h"
 
+#include "engine/compiler.h"
 #include "engine/enginetext.h"
 #include "engine/formitem.h"
+#include "engine/keywordargs.h"
 
 namespace {
 
@@ -94,15 +96,106 @@ QString insertImplicitProducts(const QString& text)
     return out.trimmed();
 }
 
+// A character of a text argument below U+0100 is held at U+F000 + its code while the line is
+// normalised and compiled: no rule of the normaliser or the compile reads that range.
+constexpr char16_t kHeldBase = 0xF000;
+
+bool isHeld(QChar c)
+{
+    return c.unicode() >= kHeldBase && c.unicode() < kHeldBase + 0x100;
+}
+
+void hold(QString& text, qsizetype from, qsizetype to)
+{
+    for (qsizetype p = from; p < to; ++p)
+        if (text[p].unicode() < 0x100)
+            text[p] = QChar(char16_t(kHeldBase + text[p].unicode()));
+}
+
+// The end of the argument that starts at from: the ";" or ")" at its bracket depth, or the
+// end of the text.
+qsizetype argumentEnd(const QString& text, qsizetype from)
+{
+    int depth = 0;
+    for (qsizetype p = from; p < text.size(); ++p) {
+        const QChar c = text[p];
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (depth == 0)
+                return p;
+            --depth;
+        } else if (c == QLatin1Char(';') && depth == 0) {
+            return p;
+        }
+    }
+    return text.size();
+}
+
+// Holds the text arguments of the call whose "(" stands at open.
+void holdCallArguments(QString& text, qsizetype open, const TypedPositions& typed)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> args;
+    for (qsizetype from = open + 1;;) {
+        const qsizetype end = argumentEnd(text, from);
+        args.emplace_back(from, end);
+        if (end >= text.size() || text[end] != QLatin1Char(';'))
+            break;
+        from = end + 1;
+    }
+    if (typed.whole) {
+        hold(text, open + 1, args.back().second);
+        return;
+    }
+    for (qsizetype k = 0; k < qsizetype(args.size()); ++k)
+        if (typed.holds(k, qsizetype(args.size())))
+            hold(text, args[size_t(k)].first, args[size_t(k)].second);
+}
+
 } // namespace
 
 namespace modParser {
+
+QString holdTextArguments(const QString& line)
+{
+    QString text = line;
+    qsizetype start = -1;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (isIdentifierChar(c)) {
+            if (start < 0 && !isAsciiDigit(c))
+                start = k;
+            continue;
+        }
+        if (start >= 0 && c == QLatin1Char('(')) {
+            const TypedPositions typed = typedPositions(text.mid(start, k - start));
+            if (typed.any())
+                holdCallArguments(text, k, typed);
+        }
+        start = -1;
+    }
+    return text;
+}
+
+bool isTextArgumentAt(const QString& line, qsizetype position)
+{
+    const QString probe = line.left(position) + QLatin1Char('x');
+    return isHeld(holdTextArguments(probe)[position]);
+}
+
+QString releaseTextArguments(QString text)
+{
+    for (QChar& c : text)
+        if (isHeld(c))
+            c = QChar(char16_t(c.unicode() - kHeldBase));
+    return text;
+}
 
 QString normalizeFormula(const QString& text, bool joinExponent)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("0");
-    QString s = collapseSigns(text);
+    QString s = collapseSigns(holdTextArguments(text));
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     s.replace(QChar(0x00B7), QLatin1Char('*'));
     static const QString leadingOperators = QStringLiteral("*/\\%^!?&|\u00B0");
@@ -115,6 +208,7 @@ QString normalizeFormula(const QString& text, bool joinExponent)
 
 QString typedText(QString text)
 {
+    text = releaseTextArguments(std::move(text));
     for (qsizetype p = 0; p < text.size(); ++p) {
         if (text[p] == OperatorText::capitalExponent[0])
             text[p] = QLatin1Char('E');
@@ -128,11 +222,19 @@ bool checkBrackets(const QString& formula, QString& msg)
 {
     const auto open = formula.count(QLatin1Char('(')), close = formula.count(QLatin1Char(')'));
     const auto openSq = formula.count(QLatin1Char('[')), closeSq = formula.count(QLatin1Char(']'));
-    if (open != close || openSq != closeSq) {
+    // A ")" before its "(" counts as a missing "(" even where the counts agree: ")+(".
+    qsizetype depth = 0;
+    for (const QChar c : formula) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            break;
+    }
+    if (open != close || openSq != closeSq || depth < 0) {
         QString missing;
-        if (open > close)
+        if (open > close && depth >= 0)
             missing = QStringLiteral(")");
-        else if (open < close)
+        else if (open < close || depth < 0)
             missing = QStringLiteral("(");
         else
             missing = openSq > closeSq ? QStringLiteral("]") : QStringLiteral("[");

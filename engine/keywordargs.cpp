@@ -1,6 +1,7 @@
 #include "engine/keywordargs.h"
 
 #include "engine/evalstate.h"
+#include "engine/literalargs.h"
 #include "engine/modparser.h"
 #include "engine/plotargs.h"
 #include "engine/textargs.h"
@@ -28,13 +29,6 @@ void store(CallArgs& c, std::initializer_list<int> positions)
     modParser::storeTextArgs(c.state.textArgCount, c.state.textArgs, c.args, positions);
 }
 
-// Texts that are no formulas: names, words, file names, numbers of an option.
-void storeTyped(CallArgs& c, std::initializer_list<int> positions)
-{
-    typedArgs(c.args, positions);
-    store(c, positions);
-}
-
 // A date or time text becomes its date serial; anything else stays.
 void toDateSerial(QString& arg)
 {
@@ -52,7 +46,7 @@ void intervalArg(CallArgs& c, int position)
             arg = QStringLiteral("0");
         return;
     }
-    arg = QString::number(~appendToTable(c.state, modParser::typedText(arg)));
+    arg = QString::number(~appendToTable(c.state, arg));
 }
 
 void fillZeros(CallArgs& c)
@@ -115,63 +109,62 @@ void diff(CallArgs& c)
 void create(CallArgs& c)
 {
     pad(c, {"100", "2", "m", "m", "n", "yy"});
-    typedArgs(c.args, {3, 4, 5});
     store(c, {2, 3, 4, 5});
 }
 
 void chooseColorTable(CallArgs& c)
 {
     pad(c, {"rainbow", "1000", "0"});
-    storeTyped(c, {0, 2});
+    store(c, {0, 2});
 }
 
 void load(CallArgs& c)
 {
     pad(c, {"", "all", "0", "point", "tab"});
-    storeTyped(c, {0, 1, 3, 4});
+    store(c, {0, 1, 3, 4});
 }
 
 void save(CallArgs& c)
 {
     pad(c, {"", "", "default", "point", "tab"});
-    storeTyped(c, {1, 2, 3, 4});
+    store(c, {1, 2, 3, 4});
 }
 
 void size(CallArgs& c)
 {
     pad(c, {"", "all"});
-    storeTyped(c, {1});
+    store(c, {1});
 }
 
 void flip(CallArgs& c)
 {
     pad(c, {"", "ud"});
-    storeTyped(c, {1});
+    store(c, {1});
 }
 
 void normKind(CallArgs& c)
 {
     pad(c, {"", "1"});
-    storeTyped(c, {1});
+    store(c, {1});
 }
 
 void decomp(CallArgs& c)
 {
     pad(c, {"", "QR"});
-    storeTyped(c, {1});
+    store(c, {1});
 }
 
 void setDataType(CallArgs& c)
 {
     pad(c, {"", "yy"});
-    storeTyped(c, {1});
+    store(c, {1});
 }
 
 // prefix and conv: the number stays, the two unit names go into the table.
 void units(CallArgs& c)
 {
     if (c.args.size() >= 3)
-        storeTyped(c, {2, 1});
+        store(c, {2, 1});
 }
 
 void fixP(CallArgs& c)
@@ -193,7 +186,7 @@ void fixP(CallArgs& c)
 void twoTexts(CallArgs& c)
 {
     resizeTo(c.args, 2);
-    storeTyped(c, {1, 0});
+    store(c, {1, 0});
 }
 
 void viewCurveLegend(CallArgs& c)
@@ -203,7 +196,7 @@ void viewCurveLegend(CallArgs& c)
         c.args[0] = QStringLiteral("lower center");
     if (isBlank(c.args[1]))
         c.args[1] = QStringLiteral("column");
-    storeTyped(c, {1, 0});
+    store(c, {1, 0});
 }
 
 // The matrices, "left" when no direction closes the list, the count; the direction is a text.
@@ -214,7 +207,6 @@ void merge(CallArgs& c)
         last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
         c.args.append(QStringLiteral("left"));
     appendArgCount(c.args);
-    typedArgs(c.args, {int(c.args.size()) - 2});
     moveToTable(c.state, c.args, int(c.args.size()) - 2, growTable(c.state, 1));
 }
 
@@ -328,6 +320,44 @@ QHash<QString, ArgLayout> buildLayouts()
 }
 
 } // namespace
+
+TypedPositions typedPositions(const QString& name)
+{
+    static const QHash<QString, TypedPositions> table = [] {
+        const struct {
+            const char* name;
+            std::initializer_list<int> positions;
+            bool last;
+        } rows[] = {
+            {"load", {0, 1, 3, 4}, false},  {"save", {1, 2, 3, 4}, false},
+            {"size", {1}, false},           {"flip", {1}, false},
+            {"norm", {1}, false},           {"kond", {1}, false},
+            {"decomp", {1}, false},         {"setdatatype", {1}, false},
+            {"prefix", {1, 2}, false},      {"conv", {1, 2}, false},
+            {"create", {3, 4, 5}, false},   {"ChooseColorTable", {0, 2}, false},
+            {"viewColorLegend", {0, 1}, false}, {"viewCurveLegend", {0, 1}, false},
+            {"rename", {0, 1}, false},      {"unitvec", {0, 1}, false},
+            {"merge", {}, true},            {"DateAdd", {2}, false},
+            {"DateDiff", {2}, false},       {"DatePart", {1}, false},
+            {"plot", {4, 8}, false},        {"hist", {4, 8}, false},
+            {"plotlogy", {4, 8}, false},    {"plotlogx", {4, 8}, false},
+            {"plotlogxy", {4, 8}, false},   {"plotxy", {8}, false},
+            {"plotpolar", {8}, false},      {"plotPC", {3, 4}, false},
+        };
+        QHash<QString, TypedPositions> t;
+        for (const auto& row : rows) {
+            TypedPositions p;
+            for (const int k : row.positions)
+                p.positions |= 1u << k;
+            p.last = row.last;
+            t.insert(QString::fromLatin1(row.name).toCaseFolded(), p);
+        }
+        return t;
+    }();
+    if (isLiteralCall(name))
+        return TypedPositions{0, false, true};
+    return table.value(name.toCaseFolded());
+}
 
 ArgLayout argLayoutFor(const QString& name)
 {

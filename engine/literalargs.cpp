@@ -83,7 +83,23 @@ QString invalidDateText(const QString& name, const QString& arg)
            rt::shortDateText(std::floor(rt::now())) + QStringLiteral(" \\cf0 ");
 }
 
+// A date or time as typed; failing that, with its decimal commas read as points, as a sheet
+// written under the decimal comma holds "1,1,2000".
+std::optional<double> dateSerial(const QString& typed)
+{
+    if (const auto serial = rt::parseDateTime(typed))
+        return serial;
+    if (!typed.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return rt::parseDateTime(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
 } // namespace
+
+bool isLiteralCall(const QString& name)
+{
+    return literalKind(name) != Literal::None;
+}
 
 void convertLiteralArgument(EvalState& state, QString& text, const QString& name,
                             qsizetype argStart, const QString& argText)
@@ -108,9 +124,7 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
             replaceFrom(text, argStart, argText, formulaNumber(*value));
         break;
     case Literal::Hexadecimal: {
-        // The caller's normalisation wrote "1*F" for "1F".
-        const QString digits = QString(typed).remove(QLatin1Char('*'));
-        if (const auto value = radixLiteral(QStringLiteral("&H"), digits))
+        if (const auto value = radixLiteral(QStringLiteral("&H"), typed))
             replaceFrom(text, argStart, argText, formulaNumber(*value));
         break;
     }
@@ -122,13 +136,13 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
         break;
     }
     case Literal::DateOrTime:
-        if (const auto serial = rt::parseDateTime(typed))
+        if (const auto serial = dateSerial(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
         else if (callargs::numberOf(typed))
             state.evalErrorText = invalidDateText(name, typed);
         break;
     case Literal::Date:
-        if (const auto serial = rt::parseDateTime(typed))
+        if (const auto serial = dateSerial(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
         break;
     case Literal::Text: {

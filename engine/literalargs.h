@@ -11,3 +11,6 @@ struct EvalState;
 // field separator), which starts at argStart of text.
 void convertLiteralArgument(EvalState& state, QString& text, const QString& name,
                             qsizetype argStart, const QString& argText);
+
+// Whether name (case ignored) is a function whose argument is such a literal.
+bool isLiteralCall(const QString& name);

@@ -15,8 +15,9 @@ namespace {
 
 using VariablePairs = std::vector<std::pair<QString, double>>;
 
-// "a=2; b=3,5" becomes "a;2; b;3.5"; the pairs are the trimmed names with their values. A last
-// name without a value is skipped, and so are blank names and values beyond the number range.
+// "a=2; b=3,5" becomes "a;2; b;3.5"; the pairs are the trimmed names with their values, each
+// read with its exponent (the normalised "1ª6" is 1e6). A last name without a value is
+// skipped, and so are blank names and values beyond the number range.
 VariablePairs readVariableList(QString& list)
 {
     list.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -28,7 +29,7 @@ VariablePairs readVariableList(QString& list)
         if (name.isEmpty())
             continue;
         try {
-            pairs.emplace_back(name, rt::val(pieces[k + 1]));
+            pairs.emplace_back(name, rt::val(modParser::typedText(pieces[k + 1])));
         } catch (const checked::ArithmeticError&) {
         }
     }

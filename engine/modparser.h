@@ -29,11 +29,22 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
 double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
                     double& complexPart);
 
+// The one place where the text arguments of a line (file names, option words, unit names,
+// labels, ranges given as text) are cut out before any normalisation: their characters are held
+// in a form that no rule of the normaliser or the compile reads, until the function-call
+// pre-pass releases them into the text-argument table exactly as typed.
+QString holdTextArguments(const QString& line);
+// The held characters of text back as typed.
+QString releaseTextArguments(QString text);
+// Whether a character typed at position of line would belong to a text argument.
+bool isTextArgumentAt(const QString& line, qsizetype position);
+
 // Tidies formula text typed by the user (signs, blanks, decimal comma, exponents, implicit
-// multiplication). joinExponent writes "2e3" as "2ª3".
+// multiplication); text arguments are held first and stay as typed. joinExponent writes "2e3"
+// as "2ª3".
 QString normalizeFormula(const QString& text, bool joinExponent);
-// Formula text with the exponent marks of normalizeFormula written as the letters typed: what
-// a text argument (a file name, an option word) or a shown term must read.
+// Formula text with the exponent marks of normalizeFormula written as the letters typed and the
+// held text arguments released: what a shown term must read.
 QString typedText(QString text);
 
 // Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg.

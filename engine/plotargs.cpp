@@ -52,7 +52,7 @@ void curvePlotLayout(CallArgs& c)
     resizeTo(a, 9);
     if (isBlank(a[1]))
         a[1] = QStringLiteral("x");
-    typedArgs(a, {1, 4, 8});
+    typedArgs(a, {1});
     const int n = growTable(c.state, 4);
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
@@ -68,7 +68,7 @@ void parametricPlotLayout(CallArgs& c)
 {
     QStringList& a = c.args;
     lengthenTo(a, 9);
-    typedArgs(a, {2, 8});
+    typedArgs(a, {2});
     const int n = growTable(c.state, 4);
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
@@ -111,7 +111,7 @@ void colorMapLayout(CallArgs& c)
                                 QStringLiteral("0")});
     if (a[5].trimmed().compare(QLatin1String("current"), Qt::CaseInsensitive) == 0)
         a[5] = QStringLiteral("0");
-    typedArgs(a, {1, 2, 3, 4});
+    typedArgs(a, {1, 2});
     modParser::storeTextArgs(c.state.textArgCount, c.state.textArgs, a, {0, 1, 2, 3, 4});
 }
 

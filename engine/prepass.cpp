@@ -114,16 +114,29 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     const qsizetype argStart = open + 1;
     QString joined; // the arguments at bracket depth 0, joined by the field separator
     modParser::getBracketArgs(text, int(argStart), QLatin1Char('('), QLatin1Char(')'), joined, 1);
+    const TypedPositions typed = typedPositions(name);
     if (group == 0) {
+        if (typed.whole) {
+            // The held characters keep their places: the text is released where it stands.
+            joined = modParser::releaseTextArguments(joined);
+            text.replace(argStart, joined.size(), joined);
+        }
         convertLiteralArgument(state, text, name, argStart, joined);
+        // An argument that is no literal (day(t+1)) stays a formula, tidied as one.
+        if (typed.whole && state.evalErrorText.isEmpty() && !callargs::isBlank(joined) &&
+            QStringView(text).mid(argStart, joined.size()) == joined)
+            text.replace(argStart, joined.size(), modParser::normalizeFormula(joined, true));
         return true;
     }
 
-    const QStringList pieces = joined.split(ComBas::fieldSep);
+    QStringList pieces = joined.split(ComBas::fieldSep);
     const qsizetype argLength = joined.size() - (pieces.size() - 1) * (ComBas::fieldSep.size() - 1);
+    for (qsizetype k = 0; k < pieces.size(); ++k)
+        if (typed.holds(k, pieces.size()))
+            pieces[k] = modParser::releaseTextArguments(pieces[k]);
     QStringList args;
     bool withLayout = true;
-    if (callargs::isBlank(joined) && !isEmptyArgName(name)) {
+    if (pieces.size() == 1 && callargs::isBlank(pieces[0]) && !isEmptyArgName(name)) {
         const std::optional<QStringList> defaults = emptyCallArgs(name);
         if (!defaults)
             return tooFewArguments(listedName(group, position, name));

@@ -10,6 +10,7 @@
 #include "services/ui/dialogrecord.h"
 #include "services/ui/fading.h"
 #include "toolwindows/editor.h"
+#include "worksheet/linestatements.h"
 #include "worksheet/worksheeteditor.h"
 
 #include "worksheet/scrollpos.h"
@@ -44,12 +45,9 @@ void frmZorv::pkEinst_Click()
     const int anchor = caret.anchor(), position = caret.position();
     const modRTFtxtHighlight::ScrollPoint view = modRTFtxtHighlight::saveScrollPos(*txtF_, false);
     if (separatorChanged) {
-        QString content = txtF_->toPlainText();
-        if (ComBas::numberDisplay().decimalMode == 1)
-            content.replace(u'.', u',');
-        else
-            content.replace(u',', u'.');
-        txtF_->setPlainText(content);
+        const bool comma = ComBas::numberDisplay().decimalMode == 1;
+        txtF_->setPlainText(lineStatements::withDecimalSeparator(
+            txtF_->toPlainText(), comma ? u'.' : u',', comma ? u',' : u'.'));
     }
     rehighlightAll();
     if (separatorChanged) {

@@ -43,6 +43,16 @@ QString nameFormError(const QString& name, const QString& shown)
         return resText(kMustBeginWithLetter, shown);
     if (!isNameChars(name))
         return resText(kInvalidCharacters, QStringList{shown, nameChars});
+    // "a1e2": a formula reads the digits around the "e" as a number with an exponent.
+    constexpr int kReadsAsNumber = 3348;
+    for (qsizetype p = 1; p + 1 < name.size(); ++p) {
+        const QChar e = name[p];
+        if ((e == u'e' || e == u'E') && name[p - 1].isDigit() && name[p + 1].isDigit()) {
+            const QString piece = name.mid(p - 1, 3);
+            const QString separated = name.left(p) + u'_' + name.mid(p);
+            return resText(kReadsAsNumber, QStringList{shown, piece, separated});
+        }
+    }
     return {};
 }
 

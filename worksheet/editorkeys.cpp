@@ -1,5 +1,7 @@
 #include "worksheet/editorkeys.h"
 
+#include "engine/modparser.h"
+
 namespace editorKeys {
 namespace {
 
@@ -82,26 +84,45 @@ int shiftState(Qt::KeyboardModifiers modifiers)
            | (modifiers.testFlag(Qt::AltModifier) ? kAlt : 0);
 }
 
-int filterKey(int keyAscii, int decimalMode)
+bool keepsTyped(const QString& line, qsizetype position)
 {
-    if (decimalMode == 1 && keyAscii == '.')
-        return ',';
-    if (decimalMode != 1 && keyAscii == ',')
-        return '.';
-    if (keyAscii == '*')
-        return 0x00B7; // middle dot
+    const qsizetype comment = line.indexOf(QLatin1Char('\''));
+    if (comment >= 0 && comment < position)
+        return true;
+    return modParser::isTextArgumentAt(line, position);
+}
+
+int filterKey(int keyAscii, int decimalMode, bool asTyped)
+{
+    if (!asTyped) {
+        if (decimalMode == 1 && keyAscii == '.')
+            return ',';
+        if (decimalMode != 1 && keyAscii == ',')
+            return '.';
+        if (keyAscii == '*')
+            return 0x00B7; // middle dot
+    }
     if (keyAscii > 0 && keyAscii <= 0xFFFF && kRefused.contains(QChar(keyAscii)))
         return 0;
     return keyAscii;
 }
 
-QString filterText(const QString& text, int decimalMode)
+QString filterText(const QString& text, int decimalMode, const QString& linePrefix)
 {
+    static const QString converted = QStringLiteral(".,*");
     QString kept;
     kept.reserve(text.size());
+    QString line = linePrefix;
     for (const QChar c : text) {
-        if (const int code = filterKey(c.unicode(), decimalMode))
-            kept += QChar(code);
+        const bool asTyped = converted.contains(c) && keepsTyped(line, line.size());
+        const int code = filterKey(c.unicode(), decimalMode, asTyped);
+        if (code == 0)
+            continue;
+        kept += QChar(code);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            line.clear();
+        else
+            line += QChar(code);
     }
     return kept;
 }

@@ -18,12 +18,16 @@ inline constexpr int kAlt = 4;
 int keyCode(int qtKey);
 int shiftState(Qt::KeyboardModifiers modifiers);
 
+// Whether a character typed at position of line stays as typed: it belongs to a comment or to
+// a text argument (a file name, an option word).
+bool keepsTyped(const QString& line, qsizetype position);
 // A typed character as the worksheet takes it: the decimal key gives the display separator
-// (decimalMode 1: ","; else "."), "*" the middle dot; characters the formula language has no
-// use for give 0.
-int filterKey(int keyAscii, int decimalMode);
-// filterKey over a text that arrives in one piece (input methods, composed keys).
-QString filterText(const QString& text, int decimalMode);
+// (decimalMode 1: ","; else "."), "*" the middle dot, unless asTyped; characters the formula
+// language has no use for give 0.
+int filterKey(int keyAscii, int decimalMode, bool asTyped = false);
+// filterKey over a text that arrives in one piece (input methods, composed keys), typed at the
+// end of linePrefix.
+QString filterText(const QString& text, int decimalMode, const QString& linePrefix = {});
 
 // What a key release in the worksheet asks the main window for.
 enum class EditorCommand {

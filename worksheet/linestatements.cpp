@@ -9,6 +9,8 @@
 #include "services/settings.h"
 #include "services/texts.h"
 
+#include <algorithm>
+
 namespace lineStatements {
 namespace {
 
@@ -29,9 +31,31 @@ QStringList split(const QString& formulaPart)
 {
     if (formulaPart.isEmpty())
         return {};
-    QString pieces;
-    modParser::getBracketArgs(formulaPart, 0, QLatin1Char('('), QLatin1Char(')'), pieces, 2);
-    return pieces.split(ComBas::fieldSep);
+    // A ")" without its "(" stays in its statement, where the bracket check names it; a
+    // statement of closing brackets only is left over from typing and has nothing to evaluate.
+    const auto piece = [&](qsizetype from, qsizetype to) {
+        const QString text = formulaPart.mid(from, to - from);
+        return QString(text).remove(QLatin1Char(')')).trimmed().isEmpty() &&
+                       text.contains(QLatin1Char(')'))
+                   ? QString()
+                   : text;
+    };
+    QStringList statements;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype p = 0; p < formulaPart.size(); ++p) {
+        const QChar c = formulaPart[p];
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            depth = std::max(depth - 1, 0);
+        } else if (c == QLatin1Char(';') && depth == 0) {
+            statements += piece(start, p);
+            start = p + 1;
+        }
+    }
+    statements += piece(start, formulaPart.size());
+    return statements;
 }
 
 Locals splitLocals(const QString& statement)
@@ -59,10 +83,57 @@ Assignment splitAssignment(const QString& statement)
             statement.mid(at + kAssign.size())};
 }
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether the separator at p of a formula part is the decimal mark of a number: digits and
+// this one separator around it, no letter in front.
+bool isDecimalMark(const QString& formula, qsizetype p)
+{
+    qsizetype first = p, last = p;
+    while (first > 0 && isDigit(formula[first - 1]))
+        --first;
+    while (last + 1 < formula.size() && isDigit(formula[last + 1]))
+        ++last;
+    if (first == p && last == p)
+        return false;
+    const QChar mark = formula[p];
+    const bool another = (first > 0 && formula[first - 1] == mark) ||
+                         (last + 1 < formula.size() && formula[last + 1] == mark);
+    return !another && (first == 0 || !ComBas::nameChars.contains(formula[first - 1].toLower()));
+}
+
+QString lineWithSeparator(QString line, QChar from, QChar to)
+{
+    const qsizetype formulaEnd = formulaPart(line).size();
+    const QString held = modParser::holdTextArguments(line.left(formulaEnd));
+    const QString typed = line.left(formulaEnd);
+    for (qsizetype p = 0; p < formulaEnd; ++p)
+        if (typed[p] == from && held[p] == from && isDecimalMark(typed, p))
+            line[p] = to;
+    return line;
+}
+
+} // namespace
+
+QString withDecimalSeparator(const QString& text, QChar from, QChar to)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = lineWithSeparator(line, from, to);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString acceptName(EvalState& state, const QString& name)
 {
     const QString shown = shownFormulaText(name);
-    if (const QString error = ComBas::nameFormError(name, shown); !error.isEmpty())
+    // The name as typed: "a1e2", not its normalised "a1ª2".
+    if (const QString error = ComBas::nameFormError(modParser::typedText(name), shown);
+        !error.isEmpty())
         return error;
     if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
         return {};

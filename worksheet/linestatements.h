@@ -11,8 +11,9 @@ namespace lineStatements {
 // The part of a line before its comment mark "'" (all of it when there is none).
 QString formulaPart(const QString& line);
 
-// The statements of a formula part: split at ";" outside parentheses; an unmatched ")" ends
-// the collection. An empty part gives none; a trailing ";" gives a last empty statement.
+// The statements of a formula part: split at ";" outside parentheses; an unmatched ")" stays in
+// its statement, and a statement of closing brackets only is empty. An empty part gives none;
+// a trailing ";" gives a last empty statement.
 QStringList split(const QString& formulaPart);
 
 // A statement with its local variables after "_$".
@@ -31,6 +32,11 @@ struct Assignment {
     QString formula;
 };
 Assignment splitAssignment(const QString& statement);
+
+// The sheet text with the decimal separator of its number literals changed from "from" to
+// "to": only in formula text, never in a comment or a text argument, and only where one
+// separator stands among digits ("1.2.2000" and "a.b" stay). Every character keeps its place.
+QString withDecimalSeparator(const QString& text, QChar from, QChar to);
 
 // Judges an assignment name. A free name is accepted; so is the name of a named matrix, which
 // a number result deletes afterwards, and that of a user variable, which is removed. Returns the refusal as

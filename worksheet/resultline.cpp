@@ -204,7 +204,8 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         if (line.kind != ResultLine::Kind::Line)
             return line;
         if (result.resultType != 3)
-            line.text = modParser::normalizeFormula(line.text, false);
+            line.text = modParser::releaseTextArguments(
+                modParser::normalizeFormula(line.text, false)); // a result, no call to read
         line.text.prepend(QLatin1Char(' '));
         if (!line.text.trimmed().isEmpty())
             line.displayText = line.text;

@@ -124,11 +124,19 @@ void WorksheetEditor::keyPress(int& keyAscii)
 void WorksheetEditor::finishKey(int& keyAscii)
 {
     setUpdatesEnabled(true);
-    keyAscii = editorKeys::filterKey(keyAscii, ComBas::numberDisplay().decimalMode);
+    const bool asTyped = (keyAscii == '.' || keyAscii == ',' || keyAscii == '*') &&
+                         editorKeys::keepsTyped(linePrefix(), linePrefix().size());
+    keyAscii = editorKeys::filterKey(keyAscii, ComBas::numberDisplay().decimalMode, asTyped);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     evalRunning_ = false;
     viewport()->update();
+}
+
+QString WorksheetEditor::linePrefix() const
+{
+    const QTextCursor caret = textCursor();
+    return caret.block().text().left(caret.selectionStart() - caret.block().position());
 }
 
 void WorksheetEditor::typeCharacter(int keyAscii)
@@ -261,7 +269,8 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
             int keyAscii = text.front().unicode();
             keyPress(keyAscii);
         } else {
-            insertPlainText(editorKeys::filterText(text, ComBas::numberDisplay().decimalMode));
+            insertPlainText(editorKeys::filterText(text, ComBas::numberDisplay().decimalMode,
+                                                   linePrefix()));
         }
     } else if (isAltLetter(*event)) {
         event->ignore(); // a menu mnemonic, never text
@@ -293,7 +302,8 @@ void WorksheetEditor::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     const QString filtered =
-        editorKeys::filterText(event->commitString(), ComBas::numberDisplay().decimalMode);
+        editorKeys::filterText(event->commitString(), ComBas::numberDisplay().decimalMode,
+                               linePrefix());
     if (filtered == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;

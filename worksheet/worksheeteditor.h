@@ -94,6 +94,8 @@ protected:
 
 private:
     void finishKey(int& keyAscii);
+    // The caret line's text before the selection: what a typed character follows.
+    QString linePrefix() const;
     void typeCharacter(int keyAscii);
     void postKeys(const std::vector<int>& qtKeys);
 

@@ -50,6 +50,40 @@ TEST(NormalizeFormula, TypedTextGivesBackTheExponentLetters)
     EXPECT_EQ(modParser::typedText(QString::fromUtf8("1\u00AA_Fall")), QString::fromUtf8("1\u00AA_Fall"));
 }
 
+TEST(NormalizeFormula, TextArgumentsStayAsTyped)
+{
+    const struct {
+        const char* in;
+        const char* out; // released
+    } cases[] = {
+        {"save(A;/d/x--y.txt)", "save(A;/d/x--y.txt)"},
+        {"save(2x;a,b.txt)+3--2", "save(2*x;a,b.txt)+3+2"},
+        {"2size(load(2020-01-05report.txt;all);all)", "2*size(load(2020-01-05report.txt;all);all)"},
+        {"norm(c;1e1x)*2e3", "norm(c;1e1x)*2e3"},
+        {"3len(a  b)", "3*len(a  b)"},
+        {"conv(1,5;m\u00B2;c\u00B7m)", "conv(1.5;m\u00B2;c\u00B7m)"},
+        {"save(A;p+-q.txt", "save(A;p+-q.txt"}, // not closed yet
+        {"xsave(2x)", "xsave(2*x)"},             // no function of that name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modParser::typedText(modParser::normalizeFormula(QString::fromUtf8(c.in), true)),
+                  QString::fromUtf8(c.out))
+            << c.in;
+
+    const struct {
+        const char* line;
+        qsizetype position;
+        bool text;
+    } places[] = {
+        {"save(M;", 7, true}, {"save(M", 6, false}, {"save(M;a.b;", 11, true},
+        {"save(M;a)+", 10, false}, {"load(x(1", 8, true}, {"len(", 4, true},
+        {"sin(", 4, false},
+    };
+    for (const auto& p : places)
+        EXPECT_EQ(modParser::isTextArgumentAt(QString::fromUtf8(p.line), p.position), p.text)
+            << p.line << " " << p.position;
+}
+
 TEST_F(EngineTest, CheckBracketsNamesTheMissingCharacter)
 {
     const struct {
@@ -58,6 +92,7 @@ TEST_F(EngineTest, CheckBracketsNamesTheMissingCharacter)
     } cases[] = {
         {"(1+2", text(3932, {")"})},   {"1+2)", text(3932, {"("})}, {"[1", text(3932, {"]"})},
         {"1]", text(3932, {"["})},     {"2^ -x", text(3933)},       {"2^-(t)", text(3933)},
+        {"1)+(2", text(3932, {"("})},  {"3+4)*2", text(3932, {"("})},
         {"2^-", text(3933)},           {"2^-1.5", QString()},       {"2^(-t)", QString()},
         {"(1)^+2*[3]", QString()},
     };

@@ -182,6 +182,16 @@ TEST_F(SettingsItemTest, SwapsSeparatorsOnlyWhenTheSettingChanged)
     EXPECT_EQ(w.txtF()->textCursor().position(), 5);
     w.pkEinst_Click(); // applied again without a change
     EXPECT_EQ(w.txtF()->toPlainText(), "1.5 + 2.5");
+
+    // Comments and text arguments keep their separators both ways.
+    const QString kept = "save(M;a,b.txt) ' Hallo, Welt am 1.2.2000";
+    w.txtF()->setPlainText("0,5*2\n" + kept);
+    ComBas::writeSetting(5, "1");
+    w.pkEinst_Click();
+    EXPECT_EQ(w.txtF()->toPlainText(), "0,5*2\n" + kept);
+    ComBas::writeSetting(5, "0");
+    w.pkEinst_Click();
+    EXPECT_EQ(w.txtF()->toPlainText(), "0.5*2\n" + kept);
 }
 
 TEST_F(SettingsItemTest, EveryWindowGetsTheEffectiveOpacity)

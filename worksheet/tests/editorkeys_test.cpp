@@ -31,6 +31,36 @@ TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
     EXPECT_EQ(text(), "1,5·2");
 }
 
+TEST_F(EditorKeys, TextArgumentsAndCommentsKeepTheirCharacters)
+{
+    const struct {
+        int decimalMode;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {1, "save(M;m.csv)", "save(M;m.csv)"},
+        {1, "2.5*save(M;a.b*c.txt;0.00)+1.5", "2,5·save(M;a.b*c.txt;0,00)+1,5"},
+        {0, "load(a,b.txt;all;1,5)", "load(a,b.txt;all;1.5)"},
+        {1, "conv(1.5;km/h;m/s) ' z.B. 1.5*2", "conv(1,5;km/h;m/s) ' z.B. 1.5*2"},
+        {0, "len(x,y) + 1,5", "len(x,y) + 1.5"},
+        {1, "norm(c;1.5)", "norm(c;1.5)"},
+    };
+    for (const auto& c : cases) {
+        ComBas::numberDisplay().decimalMode = c.decimalMode;
+        editor.clear();
+        type(c.typed);
+        EXPECT_EQ(text(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    // Text that arrives in one piece, behind what the line holds.
+    ComBas::numberDisplay().decimalMode = 1;
+    editor.clear();
+    type("1.5+save(M;");
+    QInputMethodEvent composed;
+    composed.setCommitString("m.csv)*2.5");
+    QApplication::sendEvent(&editor, &composed);
+    EXPECT_EQ(text(), "1,5+save(M;m.csv)·2,5");
+}
+
 TEST_F(EditorKeys, UndoAndRedoGoToTheMainWindowNotToTheEditor)
 {
     QSignalSpy commands(&editor, &WorksheetEditor::commandRequested);

@@ -14,7 +14,10 @@ TEST(LineStatements, CommentsAndStatementSeparators)
         {"a := 2; a*3", {"a := 2", " a*3"}},
         {"a := 5;", {"a := 5", ""}},
         {"max(1;2); 3 ' two ; statements", {"max(1;2)", " 3 "}},
-        {"2+3)*4; 5", {"2+3"}},        // an unmatched ")" ends the collection
+        {"2+3)*4; 5", {"2+3)*4", " 5"}}, // an unmatched ")" stays for the bracket check
+        {"1); (2;3)", {"1)", " (2;3)"}},
+        {")", {""}},                   // closing brackets only: nothing to evaluate
+        {" )) ;2", {"", "2"}},
         {"[1;2]", {"[1", "2]"}},        // square brackets do not count
         {"' only a comment", {}},
         {"", {}},
@@ -39,6 +42,35 @@ TEST(LineStatements, LocalVariablesAndAssignments)
     EXPECT_EQ(a.target, "b1");
     EXPECT_EQ(a.formula, " 2 := 3");
     EXPECT_FALSE(lineStatements::splitAssignment("b = 2").present);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LineStatements, DecimalSeparatorsChangeInNumbersOnly)
+{
+    const struct {
+        const char* before;
+        const char* after; // "." to ","
+    } cases[] = {
+        {"1.5 + .5*2.", "1,5 + ,5*2,"},
+        {"' datei a.b am 1.2.2000 um 1.5", "' datei a.b am 1.2.2000 um 1.5"},
+        {"x := 2.5 ' Hallo. 1.5", "x := 2,5 ' Hallo. 1.5"},
+        {"save(M;m.csv;0.00)*1.5", "save(M;m.csv;0.00)*1,5"},
+        {"date2num(1.2.2000)+0.5", "date2num(1.2.2000)+0,5"},
+        {"x1.5 + a.b + 1.2.3", "x1.5 + a.b + 1.2.3"},
+        {" / 1.9 2.2 /\n 3 - i*2.5", " / 1,9 2,2 /\n 3 - i*2,5"},
+    };
+    for (const auto& c : cases) {
+        const QString before = QString::fromUtf8(c.before), after = QString::fromUtf8(c.after);
+        EXPECT_EQ(lineStatements::withDecimalSeparator(before, u'.', u','), after) << c.before;
+        // and back: only what was changed
+        const QString back = lineStatements::withDecimalSeparator(after, u',', u'.');
+        EXPECT_EQ(back, before) << c.after;
+    }
+    EXPECT_EQ(lineStatements::withDecimalSeparator("' Hallo, Welt\n1,5", u',', u'.'),
+              "' Hallo, Welt\n1.5");
 }
 
 } // namespace
