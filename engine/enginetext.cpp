@@ -1,6 +1,7 @@
 #include "engine/enginetext.h"
 
 #include "engine/formitem.h"
+#include "engine/modparser.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -45,7 +46,7 @@ QString shownFormulaText(QStringView text)
         out += ComBas::rtfEscape(plain);
         plain.clear();
     };
-    for (const QChar c : text) {
+    for (const QChar c : modParser::releaseTextArguments(text.toString())) {
         if (const QStringView user = userNotation(c); !user.isEmpty()) {
             plain += user;
         } else if (isInvisible(c)) {

@@ -2,6 +2,7 @@
 #include "functions/functioncall.h"
 
 #include "engine/evalstate.h"
+#include "engine/textargs.h"
 #include "math/complexmath.h"
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/creatematrix.h"
@@ -152,8 +153,8 @@ void norm(FunctionCall& call)
     const MatrixValue m = matrixOf(call, v);
     ImaginaryPart imag{m.imag(), 0.0};
     try {
-        if (rt::isNumeric(type, QLatin1Char('.'))) {
-            double p = rt::cdbl(type, QLatin1Char('.'));
+        if (std::optional<double> order = callargs::numberOf(type)) { // "1.5" or "1,5"
+            double p = *order;
             call.push(matrixFunction(u"norm", m.re, p, imag));
             numberResult(call);
         } else if (isNormWord(type)) {

@@ -138,6 +138,33 @@ const Row kRows[] = {
     {"diff(x^2;x;1;1e9)", kNoValue, 0, 0, "order 1000000000 cannot be computed"},
     {"diff(1;1;1;1e6)", kNoValue, 0, 0, "order 1000000 cannot be computed"},
     {"diff(x^3;x;1;3)", 6, 0, 1e-4},
+
+    // Local values in every number form: the exponent belongs to the value (mpmath references).
+    {"(1+1/n)^n _$ n=1e6", 2.71828046931937688382, 0, 1e-9},
+    {"x^2 _$ x=1e6", 1e12},
+    {"n _$ n=2.5e1", 25},
+    {"n*2 _$ n=1.5e-3", 0.003},
+    {"n _$ n=6.02E23", 6.02e23},
+    {"a*2 _$ a=-1e-2", -0.02},
+
+    // A ")" without its "(" is refused, never a cut formula.
+    {.line = "3+4)*2", .shows = "Error in the brackets", .hides = "7"},
+    {.line = "1)+2", .shows = "Error in the brackets"},
+    {.line = "5)", .shows = "Error in the brackets"},
+    {.line = "(1)+2)", .shows = "Error in the brackets"},
+    {"(1+2)*2", 6},
+
+    // A name that a formula would read as a number says so.
+    {.line = "a1e2 := 5", .shows = "reads as a number with an exponent", .hides = "allowed are only"},
+    {.line = "v2E3 := 5", .shows = "v2_E3"},
+    {"a1x2 := 5"},
+    {"a1x2*2", 10},
+
+    // Option words as typed; an order with the decimal comma is a number.
+    {.line = "norm(c;1e1x)", .shows = "1e1x", .hides = "1e1*x"},
+    {"norm(c;1,5)", 4.334622872113609647},
+    {"norm(c;1.5)", 4.334622872113609647},
+    {.line = "rename(c;b1e2)", .shows = "reads as a number with an exponent"},
 };
 // clang-format on
 
