@@ -148,7 +148,7 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
         return;
     }
     for (qsizetype k = 0; k < qsizetype(args.size()); ++k)
-        if (typed.holds(k, qsizetype(args.size())))
+        if (typed.holds(k))
             hold(text, args[size_t(k)].first, args[size_t(k)].second);
 }
 

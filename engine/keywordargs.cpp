@@ -46,7 +46,7 @@ void intervalArg(CallArgs& c, int position)
             arg = QStringLiteral("0");
         return;
     }
-    arg = QString::number(~appendToTable(c.state, arg));
+    arg = QString::number(~appendToTable(c.state, modParser::typedText(arg)));
 }
 
 void fillZeros(CallArgs& c)
@@ -207,6 +207,7 @@ void merge(CallArgs& c)
         last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
         c.args.append(QStringLiteral("left"));
     appendArgCount(c.args);
+    typedArgs(c.args, {int(c.args.size()) - 2});
     moveToTable(c.state, c.args, int(c.args.size()) - 2, growTable(c.state, 1));
 }
 
@@ -327,35 +328,27 @@ TypedPositions typedPositions(const QString& name)
         const struct {
             const char* name;
             std::initializer_list<int> positions;
-            bool last;
         } rows[] = {
-            {"load", {0, 1, 3, 4}, false},  {"save", {1, 2, 3, 4}, false},
-            {"size", {1}, false},           {"flip", {1}, false},
-            {"norm", {1}, false},           {"kond", {1}, false},
-            {"decomp", {1}, false},         {"setdatatype", {1}, false},
-            {"prefix", {1, 2}, false},      {"conv", {1, 2}, false},
-            {"create", {3, 4, 5}, false},   {"ChooseColorTable", {0, 2}, false},
-            {"viewColorLegend", {0, 1}, false}, {"viewCurveLegend", {0, 1}, false},
-            {"rename", {0, 1}, false},      {"unitvec", {0, 1}, false},
-            {"merge", {}, true},            {"DateAdd", {2}, false},
-            {"DateDiff", {2}, false},       {"DatePart", {1}, false},
-            {"plot", {4, 8}, false},        {"hist", {4, 8}, false},
-            {"plotlogy", {4, 8}, false},    {"plotlogx", {4, 8}, false},
-            {"plotlogxy", {4, 8}, false},   {"plotxy", {8}, false},
-            {"plotpolar", {8}, false},      {"plotPC", {3, 4}, false},
+            {"load", {0, 1, 3, 4}},     {"save", {1, 2, 3, 4}},    {"size", {1}},
+            {"flip", {1}},              {"norm", {1}},             {"kond", {1}},
+            {"decomp", {1}},            {"setdatatype", {1}},      {"prefix", {1, 2}},
+            {"conv", {1, 2}},           {"create", {3, 4, 5}},     {"ChooseColorTable", {0, 2}},
+            {"viewColorLegend", {0, 1}}, {"viewCurveLegend", {0, 1}}, {"rename", {0, 1}},
+            {"unitvec", {0, 1}},        {"plot", {4, 8}},          {"hist", {4, 8}},
+            {"plotlogy", {4, 8}},       {"plotlogx", {4, 8}},      {"plotlogxy", {4, 8}},
+            {"plotxy", {8}},            {"plotpolar", {8}},        {"plotPC", {3, 4}},
         };
         QHash<QString, TypedPositions> t;
         for (const auto& row : rows) {
             TypedPositions p;
             for (const int k : row.positions)
                 p.positions |= 1u << k;
-            p.last = row.last;
             t.insert(QString::fromLatin1(row.name).toCaseFolded(), p);
         }
         return t;
     }();
     if (isLiteralCall(name))
-        return TypedPositions{0, false, true};
+        return TypedPositions{0, true};
     return table.value(name.toCaseFolded());
 }
 

@@ -24,13 +24,9 @@ ArgLayout argLayoutFor(const QString& name);
 // names, labels, ranges given as text): the normaliser never reads them.
 struct TypedPositions {
     quint32 positions = 0; // bit k: argument k (0-based)
-    bool last = false;     // the last argument
     bool whole = false;    // everything between the brackets
-    bool any() const { return positions != 0 || last || whole; }
-    bool holds(qsizetype k, qsizetype count) const
-    {
-        return whole || (k < 32 && (positions >> k & 1u)) || (last && k == count - 1);
-    }
+    bool any() const { return positions != 0 || whole; }
+    bool holds(qsizetype k) const { return whole || (k < 32 && (positions >> k & 1u)); }
 };
 TypedPositions typedPositions(const QString& name);
 

@@ -132,7 +132,7 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     QStringList pieces = joined.split(ComBas::fieldSep);
     const qsizetype argLength = joined.size() - (pieces.size() - 1) * (ComBas::fieldSep.size() - 1);
     for (qsizetype k = 0; k < pieces.size(); ++k)
-        if (typed.holds(k, pieces.size()))
+        if (typed.holds(k))
             pieces[k] = modParser::releaseTextArguments(pieces[k]);
     QStringList args;
     bool withLayout = true;

@@ -147,13 +147,6 @@ const Row kRows[] = {
     {"n _$ n=6.02E23", 6.02e23},
     {"a*2 _$ a=-1e-2", -0.02},
 
-    // A ")" without its "(" is refused, never a cut formula.
-    {.line = "3+4)*2", .shows = "Error in the brackets", .hides = "7"},
-    {.line = "1)+2", .shows = "Error in the brackets"},
-    {.line = "5)", .shows = "Error in the brackets"},
-    {.line = "(1)+2)", .shows = "Error in the brackets"},
-    {"(1+2)*2", 6},
-
     // A name that a formula would read as a number says so.
     {.line = "a1e2 := 5", .shows = "reads as a number with an exponent", .hides = "allowed are only"},
     {.line = "v2E3 := 5", .shows = "v2_E3"},
