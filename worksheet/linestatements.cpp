@@ -19,6 +19,39 @@ constexpr int kReservedName = 2763;
 const QString kLocalsMark = QStringLiteral("_$");
 const QString kAssign = QStringLiteral(":=");
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether the separator at p of a formula part is the decimal mark of a number: digits and
+// this one separator around it, no letter in front.
+bool isDecimalMark(const QString& formula, qsizetype p)
+{
+    qsizetype first = p, last = p;
+    while (first > 0 && isDigit(formula[first - 1]))
+        --first;
+    while (last + 1 < formula.size() && isDigit(formula[last + 1]))
+        ++last;
+    if (first == p && last == p)
+        return false;
+    const QChar mark = formula[p];
+    const bool another = (first > 0 && formula[first - 1] == mark) ||
+                         (last + 1 < formula.size() && formula[last + 1] == mark);
+    return !another && (first == 0 || !ComBas::nameChars.contains(formula[first - 1].toLower()));
+}
+
+QString lineWithSeparator(QString line, QChar from, QChar to)
+{
+    const qsizetype formulaEnd = formulaPart(line).size();
+    const QString held = modParser::holdTextArguments(line.left(formulaEnd));
+    const QString typed = line.left(formulaEnd);
+    for (qsizetype p = 0; p < formulaEnd; ++p)
+        if (typed[p] == from && held[p] == from && isDecimalMark(typed, p))
+            line[p] = to;
+    return line;
+}
+
 } // namespace
 
 QString formulaPart(const QString& line)
@@ -82,43 +115,6 @@ Assignment splitAssignment(const QString& statement)
     return {true, ComBas::trimBlanks(QStringView(statement).left(at)),
             statement.mid(at + kAssign.size())};
 }
-
-namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Whether the separator at p of a formula part is the decimal mark of a number: digits and
-// this one separator around it, no letter in front.
-bool isDecimalMark(const QString& formula, qsizetype p)
-{
-    qsizetype first = p, last = p;
-    while (first > 0 && isDigit(formula[first - 1]))
-        --first;
-    while (last + 1 < formula.size() && isDigit(formula[last + 1]))
-        ++last;
-    if (first == p && last == p)
-        return false;
-    const QChar mark = formula[p];
-    const bool another = (first > 0 && formula[first - 1] == mark) ||
-                         (last + 1 < formula.size() && formula[last + 1] == mark);
-    return !another && (first == 0 || !ComBas::nameChars.contains(formula[first - 1].toLower()));
-}
-
-QString lineWithSeparator(QString line, QChar from, QChar to)
-{
-    const qsizetype formulaEnd = formulaPart(line).size();
-    const QString held = modParser::holdTextArguments(line.left(formulaEnd));
-    const QString typed = line.left(formulaEnd);
-    for (qsizetype p = 0; p < formulaEnd; ++p)
-        if (typed[p] == from && held[p] == from && isDecimalMark(typed, p))
-            line[p] = to;
-    return line;
-}
-
-} // namespace
 
 QString withDecimalSeparator(const QString& text, QChar from, QChar to)
 {
