@@ -77,7 +77,7 @@ TEST(NormalizeFormula, TextArgumentsStayAsTyped)
     } places[] = {
         {"save(M;", 7, true}, {"save(M", 6, false}, {"save(M;a.b;", 11, true},
         {"save(M;a)+", 10, false}, {"load(x(1", 8, true}, {"len(", 4, true},
-        {"sin(", 4, false},
+        {"sin(", 4, false}, {"2,5\u00B7save(M;a.b*c.txt;0", 22, true},
     };
     for (const auto& p : places)
         EXPECT_EQ(modParser::isTextArgumentAt(QString::fromUtf8(p.line), p.position), p.text)
@@ -93,6 +93,7 @@ TEST_F(EngineTest, CheckBracketsNamesTheMissingCharacter)
         {"(1+2", text(3932, {")"})},   {"1+2)", text(3932, {"("})}, {"[1", text(3932, {"]"})},
         {"1]", text(3932, {"["})},     {"2^ -x", text(3933)},       {"2^-(t)", text(3933)},
         {"1)+(2", text(3932, {"("})},  {"3+4)*2", text(3932, {"("})},
+        {"1)+SUM1(k;k;1;2", text(3932, {"("})},
         {"2^-", text(3933)},           {"2^-1.5", QString()},       {"2^(-t)", QString()},
         {"(1)^+2*[3]", QString()},
     };

@@ -145,7 +145,7 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
     // A text that is no binary number is named, as typed.
     for (const char* arg : {"abc", "1e3", "\"1e3\"", ""}) {
         const QString formula = QStringLiteral("bin2num(%1)").arg(QString::fromUtf8(arg));
-        EXPECT_EQ(rewrite(formula), modParser::normalizeFormula(formula, true)) << arg;
+        EXPECT_EQ(rewrite(formula), formula) << arg;
         EXPECT_EQ(state.evalErrorText, text(3425, {"bin2num", arg[0] ? arg : "\"\""})) << arg;
     }
     rewrite(QStringLiteral("roman2num(MCMXCIQ)"));

@@ -49,7 +49,6 @@ TEST_F(SumExpansionTest, FailuresEndTheCompile)
     } cases[] = {
         {"SUM1(k;k;1)", 3938},
         {"SUM1(;k;1;2)", 3938},
-        {"1)+SUM1(k;k;1;2", 3938}, // no ")" after the last part
         {"SUM1(k;k;0;12000)", 3941},
         {"SUM1(k;k;1;40000)", 3941},       // beyond 16 bits: still a bound
         {"SUM1(k;k;1;10000000000)", 3941}, // beyond 32 bits

@@ -40,10 +40,11 @@ protected:
     void writeBystanders(const QStringList& names)
     {
         for (const QString& name : names) {
+            const QByteArray content = "bystander " + name.toUtf8() + "\n";
             QFile file(folder.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("bystander " + name.toUtf8() + "\n");
-            bystanders[name] = contentOf(folder.filePath(name));
+            ASSERT_EQ(file.write(content), content.size());
+            bystanders[name] = content;
         }
     }
 
@@ -71,7 +72,7 @@ TEST_F(TypedFileNames, EachFileIsWrittenAndReadUnderItsOwnName)
         {"2y.txt", false},   {"run1e5x.txt", false}, {"1.5.txt", false},
     };
     EvalDriver driver({"en", "rad", "point", "0"});
-    int value = 11;
+    int value = 1; // one digit each: the matrix line shows it as it is
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         const QString typed = c.absolute ? folder.filePath(name) : name;
@@ -82,7 +83,7 @@ TEST_F(TypedFileNames, EachFileIsWrittenAndReadUnderItsOwnName)
         ASSERT_TRUE(QFileInfo(folder.filePath(name)).isFile());
         EXPECT_TRUE(contentOf(folder.filePath(name)).contains(QByteArray::number(value)));
         const QString loaded = driver.evaluateLine(QStringLiteral("load(%1)").arg(typed));
-        EXPECT_TRUE(loaded.contains(QString::number(value))) << loaded.toStdString();
+        EXPECT_TRUE(loaded.endsWith(QStringLiteral("\\n %1\\n").arg(value))) << loaded.toStdString();
         ++value;
     }
     expectBystandersUnchanged();
@@ -99,7 +100,7 @@ TEST_F(TypedFileNames, TheDecimalCommaLeavesFileNamesAlone)
     bystanders.erase("m.csv");
     expectBystandersUnchanged();
     const QString loaded = driver.evaluateLine("load(m.csv)");
-    EXPECT_TRUE(loaded.contains(QLatin1String("7,0"))) << loaded.toStdString();
+    EXPECT_TRUE(loaded.contains(QLatin1String(" 7"))) << loaded.toStdString();
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(EditorKeys, TextArgumentsAndCommentsKeepTheirCharacters)
         const char* shown;
     } cases[] = {
         {1, "save(M;m.csv)", "save(M;m.csv)"},
-        {1, "2.5*save(M;a.b*c.txt;0.00)+1.5", "2,5·save(M;a.b*c.txt;0,00)+1,5"},
+        {1, "2.5*save(M;a.b*c.txt;0.00)+1.5", "2,5·save(M;a.b*c.txt;0.00)+1,5"},
         {0, "load(a,b.txt;all;1,5)", "load(a,b.txt;all;1.5)"},
         {1, "conv(1.5;km/h;m/s) ' z.B. 1.5*2", "conv(1,5;km/h;m/s) ' z.B. 1.5*2"},
         {0, "len(x,y) + 1,5", "len(x,y) + 1.5"},

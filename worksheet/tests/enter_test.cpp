@@ -176,7 +176,8 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
     EXPECT_EQ(lastMessage(), ComBas::resText(2520, "_$"));
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 
-    EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4\r\n 5\r\n");
+    EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4"); // refused, never cut to 2+3
+    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + " \\par\\par " + ComBas::resText(3932, "("));
 }
 
 TEST_F(Enter, ResultLinesByResultType)
