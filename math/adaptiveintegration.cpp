@@ -1,6 +1,7 @@
 #include "math/adaptiveintegration.h"
 
 #include "math/mathfailure.h"
+#include "platform/core/checked.h"
 
 #include <QString>
 
@@ -28,7 +29,7 @@ double powerOfTen(double n)
             t.push_back(std::pow(10.0, k));
         return t;
     }();
-    if (n < -kPowerRange || n > kPowerRange) return std::pow(10.0, n);
+    if (!(n >= -kPowerRange && n <= kPowerRange)) return std::pow(10.0, n); // also NaN
     return table[size_t(n + kPowerRange)];
 }
 
@@ -68,6 +69,9 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     const auto sample = [&](double x, double y) {
         if (hooks.sample) hooks.sample(x, y);
     };
+    // Half widths and midpoints of a width beyond the range are no numbers.
+    if (!std::isfinite(b - a))
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
     Integration result;
     result.digits = digits;
     double S = trapezoidSum(f, a, b, kMagnitudeIntervals);

@@ -29,7 +29,8 @@ struct Integration {
 // The integral of f from a to b (b < a integrates backwards) to digits decimal places relative
 // to the size of the whole integral. Every interval is split at its midpoint; at least 19
 // splits are made, and intervals whose estimates are both exactly 0 are split while fewer
-// than 51 nodes exist. A failure of f (an exception) ends the integration and travels on.
+// than 51 nodes exist. A width b - a beyond the range throws checked::ArithmeticError (Overflow)
+// before f is called. A failure of f (an exception) ends the integration and travels on.
 Integration adaptiveSimpson(const std::function<double(double)>& f, double a, double b, int digits,
                             const IntegrationHooks& hooks = {});
 

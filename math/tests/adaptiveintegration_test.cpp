@@ -1,9 +1,11 @@
 #include "math/adaptiveintegration.h"
 
 #include "math/mathfailure.h"
+#include "platform/core/checked.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -82,6 +84,21 @@ TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap)
     } catch (const MathFailure& f) {
         EXPECT_EQ(f.textId(), MathText::NodeLimit);
         EXPECT_EQ(f.values(), QStringList{"1000000"});
+    }
+}
+
+TEST(AdaptiveSimpson, AWidthBeyondTheRangeOverflowsBeforeAnyStep)
+{
+    for (const auto& [a, b] : {std::pair{-1e308, 1e308}, std::pair{1e308, -1e308},
+                               std::pair{-DBL_MAX, DBL_MAX}}) {
+        int calls = 0;
+        try {
+            adaptiveSimpson([&](double x) { ++calls; return 1e308 * x; }, a, b, 8);
+            FAIL() << a << " " << b;
+        } catch (const checked::ArithmeticError& e) {
+            EXPECT_EQ(e.kind(), checked::ArithmeticError::Kind::Overflow);
+        }
+        EXPECT_EQ(calls, 0);
     }
 }
 
