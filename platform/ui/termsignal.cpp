@@ -10,6 +10,9 @@ namespace {
 
 int writeEnd = -1;
 
+// The desktop's end (SIGTERM), the terminal's hang-up, Ctrl+C and Ctrl+Backslash.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 // Async-signal-safe: one byte into the socket, read on the event loop.
 void onSignal(int)
 {
@@ -31,14 +34,16 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : kEndSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 TerminationSignal::~TerminationSignal()
 {
     if (!notifier_)
         return;
-    ::signal(SIGTERM, SIG_DFL);
+    for (const int signal : kEndSignals)
+        ::signal(signal, SIG_DFL);
     writeEnd = -1;
     ::close(fds_[0]);
     ::close(fds_[1]);

@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, the desktop's request to end the program, into a Qt signal delivered on the
-// event loop. One object at a time; the default handling comes back when it is destroyed.
+// Turns SIGTERM (the desktop's request to end the program), SIGHUP, SIGINT and SIGQUIT into one
+// Qt signal delivered on the event loop, so that each takes the program's own end path. One object at a time; the default handling comes back when it is destroyed.
 class TerminationSignal : public QObject {
     Q_OBJECT
 public:
