@@ -188,9 +188,9 @@ public:
     static constexpr int autosaveDelayMs = 3000;
     // Writes the autosave now when the content is kept (the desktop saves its session).
     void autosaveNow();
-    // The desktop ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT): questions and network waits give up, the autosave
-    // is written at once, open dialogs are cancelled and the program ends as through its close
-    // button. During the start-up the start-up finishes first (nothing waits for the user any
+    // The desktop ends the program (SIGTERM; also SIGHUP, SIGINT, SIGQUIT): questions and
+    // network waits give up, the autosave is written at once, open dialogs are cancelled and the
+    // program ends as through its close button. During the start-up the start-up finishes first (nothing waits for the user any
     // more), so that what is saved is the loaded worksheet.
     void endOnRequest();
     QTimer& advertTimer() { return timer2_; }
