@@ -1,5 +1,6 @@
-// The autosave while the program runs: a short while after the worksheet stopped changing,
-// when the desktop saves its session, and when the desktop ends the program.
+// The autosave while the program runs: a short while after the worksheet stopped changing, at
+// the latest a few seconds after its first unsaved change however steadily it changes, when the
+// desktop saves its session, and when the desktop ends the program.
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
@@ -14,18 +15,38 @@ void frmZorv::connectAutosave()
     autosaveTimer_.setSingleShot(true);
     autosaveTimer_.setInterval(autosaveDelayMs);
     connect(&autosaveTimer_, &QTimer::timeout, this, &frmZorv::autosaveNow, Qt::UniqueConnection);
+    autosaveDeadline_.setSingleShot(true);
+    connect(&autosaveDeadline_, &QTimer::timeout, this, &frmZorv::autosaveNow,
+            Qt::UniqueConnection);
     connect(txtF_->document(), &QTextDocument::contentsChange, this,
             [this](int, int removed, int added) {
-                if ((removed || added) && !shutdownRan_)
-                    autosaveTimer_.start();
+                if (removed || added)
+                    autosaveSoon();
             });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
             Qt::UniqueConnection);
 }
 
+// The pause starts again with every change; the deadline runs from the first unsaved change. It
+// is also checked on every change by keystate::clock(), which tests drive.
+void frmZorv::autosaveSoon()
+{
+    if (shutdownRan_)
+        return;
+    const qint64 now = keystate::clock().nowMs();
+    if (!autosaveDeadline_.isActive()) {
+        firstUnsavedMs_ = now;
+        autosaveDeadline_.start(autosaveMaxWaitMs);
+    } else if (now - firstUnsavedMs_ >= autosaveMaxWaitMs) {
+        autosaveDeadline_.start(0);
+    }
+    autosaveTimer_.start();
+}
+
 void frmZorv::autosaveNow()
 {
     autosaveTimer_.stop();
+    autosaveDeadline_.stop();
     if (!shutdownRan_ && mainwindow::entryIs(6, u"X"))
         saveContent();
 }

@@ -186,6 +186,9 @@ public:
     // Restarted by every change of the worksheet; when it runs out, the autosave is written.
     QTimer& autosaveTimer() { return autosaveTimer_; }
     static constexpr int autosaveDelayMs = 3000;
+    // However steadily the worksheet changes, the autosave is written this long after the first
+    // change it does not hold yet.
+    static constexpr int autosaveMaxWaitMs = 5000;
     // Writes the autosave now when the content is kept (the desktop saves its session).
     void autosaveNow();
     // The desktop ends the program (SIGTERM; also SIGHUP, SIGINT, SIGQUIT): questions and
@@ -264,6 +267,7 @@ private:
     bool saveContent(QString* error = nullptr);
     void saveContentAtExit();
     void connectAutosave();
+    void autosaveSoon();
     static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);
@@ -332,6 +336,8 @@ private:
     QTimer tmrMove_;
     QTimer timer2_;
     QTimer autosaveTimer_;
+    QTimer autosaveDeadline_;
+    qint64 firstUnsavedMs_ = 0;
     QImage picMenuIcon_;
     QList<QImage> imgMenuPics_;
 

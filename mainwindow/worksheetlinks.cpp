@@ -132,8 +132,7 @@ bool frmZorv::openContent()
     hooks.replaced = [this, adopt = hooks.replaced] {
         adopt();
         connectAutosave();
-        if (!shutdownRan_)
-            autosaveTimer_.start();
+        autosaveSoon();
     };
     undo_->undoEnabled = false;
     const bool opened = contentfiles::openContent(*txtF_, hooks);

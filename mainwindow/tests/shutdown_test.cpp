@@ -146,6 +146,39 @@ TEST_F(ShutdownTest, TheAutosaveFollowsTypingAfterAShortPause)
     }
 }
 
+TEST_F(ShutdownTest, SteadyTypingIsSavedAtTheLatestTheMaximumWaitAfterTheFirstUnsavedChange)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    ComBas::writeSetting(6, "X");
+    frmZorv& w = load();
+    keystate::ManualClock clock(1000);
+    keystate::setClock(&clock);
+    // A line every 70 ms for 21 s, never the pause: each save holds every line typed so far.
+    QString saved = "old";
+    qint64 firstUnsaved = -1;
+    int saves = 0;
+    for (int line = 0; line < 300; ++line) {
+        clock.advance(70);
+        if (firstUnsaved < 0)
+            firstUnsaved = clock.nowMs();
+        QTest::keyClicks(w.txtF(), QString::number(line) + "+1");
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const QString now = rtfFilePlainText(home() + "/ZORV_TXT.TMP");
+        if (now != saved) {
+            EXPECT_LE(clock.nowMs() - firstUnsaved, frmZorv::autosaveMaxWaitMs) << line;
+            EXPECT_TRUE(now.contains(QString::number(line) + "+1")) << line;
+            EXPECT_EQ(now, w.txtF()->toPlainText());
+            saved = now;
+            firstUnsaved = -1;
+            ++saves;
+        }
+    }
+    EXPECT_LT(clock.nowMs() - firstUnsaved, frmZorv::autosaveMaxWaitMs);
+    EXPECT_GE(saves, 4);
+    keystate::setClock(nullptr);
+}
+
 TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)
 {
     frmZorv& w = load();
