@@ -10,11 +10,13 @@
 #include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
+#include "services/ui/appwindows.h"
 #include "services/ui/rtfplain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 
 namespace ComBas {
 namespace {
@@ -123,8 +125,40 @@ QString urlEncode(const QString& text)
     return encoded;
 }
 
-void loadFormulaImage(const QString& text, bool rerender, QLabel* box)
+namespace {
+
+QPointer<QObject>& pendingRequest()
 {
+    static QPointer<QObject> pending;
+    return pending;
+}
+
+// Shows the PNG picture through a file in the folder Temporary, as the picture loader reads it.
+void showPicture(const QByteArray& picture, QLabel* box)
+{
+    const QString name = newTempName(QStringLiteral("tmpF"), QStringLiteral(".png"));
+    if (name.isEmpty())
+        return;
+    const QString path = QDir(programfolder::tempPath()).filePath(name);
+    if (atomicwrite::writeFile(path, picture)) {
+        QString error;
+        modPictureEx::loadPictureGdip(path, box, true, error);
+    } else {
+        box->setText(rtfToPlain(resText(kWriteFailed, rtfEscape(path))));
+    }
+    QFile::remove(path);
+}
+
+} // namespace
+
+void loadFormulaImage(const QString& text, bool rerender, QLabel* box, const Presenter& present)
+{
+    const auto shown = [&present](const std::function<void()>& show) {
+        if (present)
+            present(show);
+        else
+            show();
+    };
     QString& last = helpState().lastFormula;
     if (!rerender)
         last = text;
@@ -134,27 +168,31 @@ void loadFormulaImage(const QString& text, bool rerender, QLabel* box)
     formula = formula.trimmed();
     if (!box)
         return;
+    delete pendingRequest(); // the newest formula's picture is the one that counts
     if (formula.isEmpty()) {
-        box->clear();
+        shown([box] { box->clear(); });
         return;
     }
-    const std::optional<QByteArray> picture =
-        internet::httpGet(internet::serviceBase(internet::Service::Picture),
-                          QStringLiteral("/pw.php?input=") + urlEncode(formula),
-                          {.maxBytes = kPictureLimit, .cutLonger = false});
-    if (!picture || picture->isEmpty())
-        return;
-    const QString name = newTempName(QStringLiteral("tmpF"), QStringLiteral(".png"));
-    if (name.isEmpty())
-        return;
-    const QString path = QDir(programfolder::tempPath()).filePath(name);
-    if (atomicwrite::writeFile(path, *picture)) {
-        QString error;
-        modPictureEx::loadPictureGdip(path, box, true, error);
-    } else {
-        box->setText(rtfToPlain(resText(kWriteFailed, rtfEscape(path))));
-    }
-    QFile::remove(path);
+    pendingRequest() = internet::httpGetLater(
+        internet::Service::Picture, QStringLiteral("/pw.php?input=") + urlEncode(formula),
+        {.maxBytes = kPictureLimit, .cutLonger = false}, box,
+        [box, present](const internet::Reply& reply) {
+            if (reply.timedOut && appWindows().showHint)
+                appWindows().showHint(internet::timedOutText(internet::Service::Picture));
+            if (!reply.body || reply.body->isEmpty())
+                return;
+            const QByteArray picture = *reply.body;
+            const auto show = [&picture, box] { showPicture(picture, box); };
+            if (present)
+                present(show);
+            else
+                show();
+        });
+}
+
+bool formulaImagePending()
+{
+    return !pendingRequest().isNull();
 }
 
 } // namespace ComBas

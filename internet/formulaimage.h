@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 
 // The formula picture: the formula text goes to the rendering service, and the PNG picture it
@@ -16,9 +18,17 @@ QString urlEncode(const QString& text);
 // service's syntax, ";" becomes ",", and " = " and the result follow when there is one.
 QString formulaImageText(QString formula, const QString& result);
 
+// Runs show, the step that changes the box; the caller may look at the box around it.
+using Presenter = std::function<void(const std::function<void()>& show)>;
+
 // Fetches the picture of text into box (rerender: of the text of the last request without
-// rerender). A text that is blank clears the box; a failed fetch keeps the picture shown.
-// Nothing is reported.
-void loadFormulaImage(const QString& text, bool rerender, QLabel* box);
+// rerender) without waiting: the picture is shown when it arrives, through present when given.
+// A newer request replaces one still waiting. A text that is blank clears the box at once; a
+// failed fetch keeps the picture shown. A service that did not answer in time is off for the
+// session, which the status bar says once.
+void loadFormulaImage(const QString& text, bool rerender, QLabel* box,
+                      const Presenter& present = {});
+// A request waits for its picture.
+bool formulaImagePending();
 
 } // namespace ComBas

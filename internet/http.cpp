@@ -1,7 +1,7 @@
 #include "internet/http.h"
 
-#include "platform/core/programfolder.h"
 #include "platform/ui/replywait.h"
+#include "services/serviceaddress.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/msgdialog.h"
@@ -11,9 +11,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <memory>
+#include <set>
 
 namespace internet {
 namespace {
@@ -37,12 +39,103 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 constexpr int kTextNotSetUp = 3438;
 constexpr int kTextServiceUpdate = 3439;
 constexpr int kTextServiceRelay = 3440;
+constexpr int kTextServicePicture = 3420;
+constexpr int kTextTimedOut = 3421;
 constexpr int kStyleInfo = 151;
+
+QString serviceName(Service service)
+{
+    switch (service) {
+    case Service::Update: return ComBas::resText(kTextServiceUpdate);
+    case Service::Relay: return ComBas::resText(kTextServiceRelay);
+    case Service::Picture: return ComBas::resText(kTextServicePicture);
+    }
+    return {};
+}
+
+QString captionOr(const QString& caption)
+{
+    if (caption.isEmpty() && ComBas::appWindows().mainWindow)
+        return ComBas::appWindows().mainWindow->windowTitle();
+    return caption;
+}
+
+std::set<Service>& timedOutServices()
+{
+    static std::set<Service> services;
+    return services;
+}
+
+// One GET: the request, the reply and what arrived of its body.
+class Get : public QObject {
+public:
+    Get(const QUrl& url, const HttpLimits& limits, QObject* parent = nullptr)
+        : QObject(parent), url_(url), limits_(limits)
+    {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+        reply_.reset(network_.get(request));
+        QObject::connect(reply_.get(), &QNetworkReply::readyRead, this, [this] { take(); });
+        QObject::connect(reply_.get(), &QNetworkReply::redirected, this, [this](const QUrl& to) {
+            if (sameOrigin(url_, url_.resolved(to)))
+                emit reply_->redirectAllowed();
+            else
+                reply_->abort();
+        });
+    }
+
+    QNetworkReply& reply() { return *reply_; }
+
+    // Only a reply that came to its end counts: a cut-off body is no answer.
+    std::optional<QByteArray> body(replywait::Outcome outcome)
+    {
+        if (outcome != replywait::Outcome::Finished)
+            return std::nullopt;
+        if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return std::nullopt;
+        if (tooLong_)
+            return limits_.cutLonger ? std::optional<QByteArray>(body_) : std::nullopt;
+        if (reply_->error() != QNetworkReply::NoError)
+            return std::nullopt;
+        take();
+        if (tooLong_ && !limits_.cutLonger)
+            return std::nullopt;
+        return body_;
+    }
+
+private:
+    void take()
+    {
+        body_ += reply_->read(limits_.maxBytes + 1 - body_.size());
+        if (body_.size() > limits_.maxBytes) {
+            tooLong_ = true;
+            body_.truncate(limits_.maxBytes);
+            reply_->abort();
+        }
+    }
+
+    QUrl url_;
+    HttpLimits limits_;
+    QNetworkAccessManager network_;
+    std::unique_ptr<QNetworkReply> reply_;
+    QByteArray body_;
+    bool tooLong_ = false;
+};
 
 } // namespace
 
 QString openInternet(Service service, const QString& caption, bool tell)
 {
+    if (timedOut(service)) {
+        if (tell)
+            tellTimedOut(service, caption);
+        return {};
+    }
     QString base = serviceBase(service);
     if (base.isEmpty() && tell)
         tellNotSetUp(service, caption);
@@ -51,27 +144,34 @@ QString openInternet(Service service, const QString& caption, bool tell)
 
 void tellNotSetUp(Service service, const QString& caption)
 {
-    QString title = caption;
-    if (title.isEmpty() && ComBas::appWindows().mainWindow)
-        title = ComBas::appWindows().mainWindow->windowTitle();
-    const int name = service == Service::Update ? kTextServiceUpdate : kTextServiceRelay;
-    ComBas::showMsg(ComBas::resText(kTextNotSetUp, ComBas::resText(name)), QStringLiteral("OO"),
-                    {}, {}, title, 0, QStringLiteral("0"), kStyleInfo);
+    ComBas::showMsg(ComBas::resText(kTextNotSetUp, serviceName(service)), QStringLiteral("OO"),
+                    {}, {}, captionOr(caption), 0, QStringLiteral("0"), kStyleInfo);
+}
+
+QString timedOutText(Service service)
+{
+    return ComBas::resText(kTextTimedOut, serviceName(service));
+}
+
+void tellTimedOut(Service service, const QString& caption)
+{
+    ComBas::showMsg(timedOutText(service), QStringLiteral("OO"), {}, {}, captionOr(caption), 0,
+                    QStringLiteral("0"), kStyleInfo);
+}
+
+bool timedOut(Service service)
+{
+    return timedOutServices().contains(service);
+}
+
+void resetTimedOutForTests()
+{
+    timedOutServices().clear();
 }
 
 QString serviceBase(Service service)
 {
-    const QSettings file(programfolder::filesPath() + QStringLiteral("/services.ini"),
-                         QSettings::IniFormat);
-    QString base = file.value(QStringLiteral("services/") + serviceKey(service)).toString().trimmed();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    const QUrl url(base, QUrl::StrictMode);
-    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
-    if (!url.isValid() || !web || url.host().isEmpty() || !url.path().isEmpty()
-        || !url.query().isEmpty() || !url.userInfo().isEmpty())
-        return {};
-    return base;
+    return ComBas::serviceAddress(serviceKey(service));
 }
 
 std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQuery,
@@ -82,46 +182,32 @@ std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQue
     const QUrl url(base + pathAndQuery);
     if (!url.isValid())
         return std::nullopt;
+    Get get(url, limits);
+    return get.body(replywait::waitFor(get.reply(), limits.deadlineMs));
+}
 
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-
-    const std::unique_ptr<QNetworkReply> reply(network.get(request));
-    QByteArray body;
-    bool tooLong = false;
-    const auto take = [&] {
-        body += reply->read(limits.maxBytes + 1 - body.size());
-        if (body.size() > limits.maxBytes) {
-            tooLong = true;
-            body.truncate(limits.maxBytes);
-            reply->abort();
-        }
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
-    QObject::connect(reply.get(), &QNetworkReply::redirected, [&](const QUrl& target) {
-        if (sameOrigin(url, url.resolved(target)))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    // Only a reply that came to its end counts: a cut-off body is no answer.
-    if (replywait::waitFor(*reply, limits.deadlineMs) != replywait::Outcome::Finished)
-        return std::nullopt;
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return std::nullopt;
-    if (tooLong)
-        return limits.cutLonger ? std::optional<QByteArray>(body) : std::nullopt;
-    if (reply->error() != QNetworkReply::NoError)
-        return std::nullopt;
-    take();
-    if (tooLong && !limits.cutLonger)
-        return std::nullopt;
-    return body;
+QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLimits& limits,
+                      QObject* context, std::function<void(const Reply&)> done)
+{
+    const QString base = timedOut(service) ? QString() : serviceBase(service);
+    const QUrl url(base + pathAndQuery);
+    if (base.isEmpty() || !url.isValid()) {
+        QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
+                           [done = std::move(done)] { done({}); });
+        return nullptr;
+    }
+    auto* get = new Get(url, limits, context);
+    replywait::whenDone(get->reply(), limits.deadlineMs,
+                        [get, service, done = std::move(done)](replywait::Outcome outcome) {
+                            Reply reply{.body = get->body(outcome)};
+                            if (outcome == replywait::Outcome::DeadlinePassed) {
+                                timedOutServices().insert(service);
+                                reply.timedOut = true;
+                            }
+                            get->deleteLater();
+                            done(reply);
+                        });
+    return get;
 }
 
 } // namespace internet

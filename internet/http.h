@@ -4,12 +4,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
-// Blocking HTTP GET for the internet services. The request runs in a local event loop that
-// lets no user input through and shows the busy pointer, gives up when its overall deadline
-// passes or the program is ending, follows redirects only within the same scheme, host and
-// port, and never caches.
+class QObject;
+
+// HTTP GET for the internet services. A request gives up when its overall deadline passes or
+// the program is ending, follows redirects only within the same scheme, host and port, and
+// never caches. httpGet waits in a local event loop that lets no user input through;
+// httpGetLater returns at once and answers on the event loop while the window takes input.
 namespace internet {
 
 enum class Service { Update, Relay, Picture };
@@ -20,11 +23,20 @@ enum class Service { Update, Relay, Picture };
 QString serviceBase(Service service);
 
 // The service address for a request, standing for an open connection; empty when the service
-// is off. With tell, a service that is off is said once (tellNotSetUp): there is nothing to
-// retry, since no address will come by waiting.
+// is off or timed out. With tell, a service that is off is said once (tellNotSetUp) and one that
+// timed out is said again (tellTimedOut): there is nothing to retry, since no address will come
+// by waiting.
 QString openInternet(Service service, const QString& caption, bool tell);
 // Says that the service is not set up, under the caption (empty: the main window's title).
 void tellNotSetUp(Service service, const QString& caption);
+
+// A service whose request of httpGetLater passed its deadline is off for the rest of the
+// session: no further request goes to it.
+bool timedOut(Service service);
+QString timedOutText(Service service);
+// Says that the service did not answer in time and stays off, under the caption.
+void tellTimedOut(Service service, const QString& caption);
+void resetTimedOutForTests();
 
 struct HttpLimits {
     qint64 maxBytes = 5000;   // the reply is read up to this size
@@ -37,5 +49,17 @@ struct HttpLimits {
 // (without cutting) the reply is too long.
 std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQuery,
                                   const HttpLimits& limits = {});
+
+struct Reply {
+    std::optional<QByteArray> body; // as httpGet answers
+    bool timedOut = false;          // this request turned its service off
+};
+
+// The request of httpGet to the service's base address without waiting: done runs on the event
+// loop (also for a service that is off: with nothing). Answers the pending request, a child of
+// context (nullptr when done comes without one); deleting it or context ends the request
+// without done.
+QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLimits& limits,
+                      QObject* context, std::function<void(const Reply&)> done);
 
 } // namespace internet

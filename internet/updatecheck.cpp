@@ -1,6 +1,7 @@
 #include "internet/updatecheck.h"
 
 #include "internet/http.h"
+#include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -53,6 +54,80 @@ QString versionQuery()
     return QStringLiteral("/lx/zvUpdate/version.php?un=");
 }
 
+bool& checkRunning()
+{
+    static bool running = false;
+    return running;
+}
+
+void askForVersion(bool silent);
+
+// The reply of the update service: an offer, a question or the end of the check.
+void answerVersion(bool silent, const internet::Reply& version)
+{
+    const UpdateHost& host = updateHost();
+    const QString title = host.title;
+    const QString boxTitle = title + resText(kTextTitleSuffix);
+    const QString installed = host.version;
+    checkRunning() = false;
+    if (modal::programEnding()) // the reply was cut off; nothing waits for the user any more
+        return endCheck();
+    if (version.timedOut) {
+        internet::tellTimedOut(internet::Service::Update, title);
+        return endCheck();
+    }
+    const QString reply = version.body ? QString::fromLatin1(*version.body).trimmed() : QString();
+    // Anything but the digits of a version is a transmission error, also a number such as
+    // "nan", "1e10" or one too large for a version.
+    const std::optional<int> offered = versionComparison(reply);
+    if (!offered) {
+        if (showMsg(resText(kTextTransmissionError), QStringLiteral("JJ"), QStringLiteral("NN"), {},
+                    boxTitle, 1, QStringLiteral("1"), kStyleQuestion)
+            == 0)
+            return askForVersion(silent);
+        return endCheck();
+    }
+    const std::optional<int> own = versionComparison(installed);
+    if (!own || *offered <= *own) {
+        if (!silent)
+            showMsg(resText(kTextNoUpdate), QStringLiteral("OO"), {}, {}, boxTitle, 0,
+                    QStringLiteral("0"), kStyleInfo);
+        return endCheck();
+    }
+    const QString offer = resText(kTextOffer, title)
+                          + resText(kTextOfferVersions, QStringList{installed, reply.left(8)})
+                          + resText(kTextOfferQuestion, title);
+    if (showMsg(offer, QStringLiteral("JJ"), QStringLiteral("NN"), {}, boxTitle, 1,
+                QStringLiteral("0"), kStyleQuestion)
+        != 0)
+        return endCheck();
+
+    const QString folder = programfolder::path();
+    const QString& program = host.updater;
+    const QStringList arguments{updaterCommandLine(title, host.product, installed, *offered)};
+    const bool started = host.startDetached ? host.startDetached(program, arguments, folder)
+                                            : QProcess::startDetached(program, arguments, folder);
+    if (!started)
+        return endCheck();
+    if (host.saveAndExit)
+        host.saveAndExit();
+}
+
+// Sends the question for the newest version; the answer comes on the event loop.
+void askForVersion(bool silent)
+{
+    showHint(resText(kTextConnecting));
+    if (internet::openInternet(internet::Service::Update, QStringLiteral("Internet-Update"),
+                               !silent)
+            .isEmpty())
+        return endCheck();
+    showHint(resText(kTextQuerying));
+    checkRunning() = true;
+    internet::httpGetLater(internet::Service::Update, versionQuery(),
+                           {.maxBytes = kReplyLimit, .cutLonger = true}, nullptr,
+                           [silent](const internet::Reply& reply) { answerVersion(silent, reply); });
+}
+
 } // namespace
 
 void setUpdateHost(UpdateHost host)
@@ -85,69 +160,23 @@ QString updaterCommandLine(const QString& title, const QString& product,
         .join(fieldSep);
 }
 
+bool updateCheckRunning()
+{
+    return checkRunning();
+}
+
 void checkForUpdate(bool silent)
 {
-    const UpdateHost& host = updateHost();
-    const QString title = host.title;
-    const QString boxTitle = title + resText(kTextTitleSuffix);
-    const QString installed = host.version;
-
+    if (checkRunning())
+        return;
+    const QString title = updateHost().title;
     if (!silent
         && showMsg(resText(kTextConnect), QStringLiteral("OO"), QStringLiteral("AA"), {}, title,
                    1, QStringLiteral("0"), kStyleInfo)
                != 0)
         return endCheck();
     QCoreApplication::processEvents();
-
-    for (;;) {
-        showHint(resText(kTextConnecting));
-        const QString base = internet::openInternet(internet::Service::Update,
-                                                    QStringLiteral("Internet-Update"), !silent);
-        if (base.isEmpty())
-            return endCheck();
-        showHint(resText(kTextQuerying));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-        const std::optional<QByteArray> body =
-            internet::httpGet(base, versionQuery(), {.maxBytes = kReplyLimit, .cutLonger = true});
-        const QString reply = body ? QString::fromLatin1(*body).trimmed() : QString();
-        // Anything but the digits of a version is a transmission error, also a number such
-        // as "nan", "1e10" or one too large for a version.
-        const std::optional<int> offered = versionComparison(reply);
-        if (!offered) {
-            if (showMsg(resText(kTextTransmissionError), QStringLiteral("JJ"),
-                        QStringLiteral("NN"), {}, boxTitle, 1, QStringLiteral("1"),
-                        kStyleQuestion)
-                == 0)
-                continue;
-            return endCheck();
-        }
-        const std::optional<int> own = versionComparison(installed);
-        if (!own || *offered <= *own) {
-            if (!silent)
-                showMsg(resText(kTextNoUpdate), QStringLiteral("OO"), {}, {}, boxTitle, 0,
-                        QStringLiteral("0"), kStyleInfo);
-            return endCheck();
-        }
-        const QString offer = resText(kTextOffer, title)
-                              + resText(kTextOfferVersions, QStringList{installed, reply.left(8)})
-                              + resText(kTextOfferQuestion, title);
-        if (showMsg(offer, QStringLiteral("JJ"), QStringLiteral("NN"), {}, boxTitle, 1,
-                    QStringLiteral("0"), kStyleQuestion)
-            != 0)
-            return endCheck();
-
-        const QString folder = programfolder::path();
-        const QString& program = host.updater;
-        const QStringList arguments{updaterCommandLine(title, host.product, installed, *offered)};
-        const bool started = host.startDetached ? host.startDetached(program, arguments, folder)
-                                                : QProcess::startDetached(program, arguments, folder);
-        if (!started)
-            return endCheck();
-        if (host.saveAndExit)
-            host.saveAndExit();
-        return;
-    }
+    askForVersion(silent);
 }
 
 } // namespace ComBas

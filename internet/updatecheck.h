@@ -24,7 +24,10 @@ struct UpdateHost {
 void setUpdateHost(UpdateHost host);
 
 // silent: the check at start-up, which says nothing when there is no connection or no update.
+// The question to the service returns at once: its answer comes on the event loop, while the
+// window takes input. A check asked for while one waits for its answer does nothing.
 void checkForUpdate(bool silent);
+bool updateCheckRunning();
 
 // The comparison number of a version: its digits without the points, "2.04.013" -> 204013.
 // Nothing when the rest is not only digits or does not fit a signed 32-bit number.

@@ -39,20 +39,22 @@ void MainFormulaDisplay::refresh()
     load(QString(), true);
 }
 
-// The box starts one pixel high, so that it grows to the picture's own height; a fetch that
-// brings nothing leaves the box and its picture as they were.
+// The picture follows when it arrives. The box starts one pixel high, so that it grows to the
+// picture's own height; a picture that could not be shown leaves the box as it was.
 void MainFormulaDisplay::load(const QString& text, bool rerender)
 {
-    const qint64 shown = picture_->pixmap().cacheKey();
-    const QSize kept = picture_->size();
-    picture_->resize(picture_->width(), 1);
-    ComBas::loadFormulaImage(text, rerender, picture_);
-    const QPixmap now = picture_->pixmap();
-    if (!now.isNull() && now.cacheKey() == shown) {
-        picture_->resize(kept);
-        return;
-    }
-    emit pictureSized(now.isNull() ? 0 : picture_->height());
+    ComBas::loadFormulaImage(text, rerender, picture_, [this](const std::function<void()>& show) {
+        const qint64 shown = picture_->pixmap().cacheKey();
+        const QSize kept = picture_->size();
+        picture_->resize(picture_->width(), 1);
+        show();
+        const QPixmap now = picture_->pixmap();
+        if (!now.isNull() && now.cacheKey() == shown) {
+            picture_->resize(kept);
+            return;
+        }
+        emit pictureSized(now.isNull() ? 0 : picture_->height());
+    });
 }
 
 void MainFormulaDisplay::copyPicture() const

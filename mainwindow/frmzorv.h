@@ -337,6 +337,7 @@ private:
     QTimer timer2_;
     QTimer autosaveTimer_;
     QTimer autosaveDeadline_;
+    bool pictureServiceTold_ = false;
     qint64 firstUnsavedMs_ = 0;
     QImage picMenuIcon_;
     QList<QImage> imgMenuPics_;

@@ -1,6 +1,7 @@
 // View switches, the Window menu, and the menu build and toolbar states of the main window.
 
 #include "mainwindow/frmzorv.h"
+#include "internet/http.h"
 
 #include "diagram/frmdiag.h"
 #include "mainwindow/entryfields.h"
@@ -80,6 +81,12 @@ void frmZorv::mnuViewIF_Click()
     toggle(menus_->pkViewIF, menus_->mnuViewIF);
     picFun_->setVisible(menus_->pkViewIF->isChecked());
     formResize();
+    // Without the picture service the band stays empty: said once a session.
+    if (menus_->pkViewIF->isChecked() && !pictureServiceTold_
+        && internet::serviceBase(internet::Service::Picture).isEmpty()) {
+        pictureServiceTold_ = true;
+        internet::tellNotSetUp(internet::Service::Picture, windowTitle());
+    }
 }
 
 void frmZorv::mnuViewIA_Click()

@@ -23,7 +23,27 @@ QNetworkRequest request(const QUrl& url)
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::UserVerifiedRedirectPolicy);
     return req;
+}
+
+// Redirects are followed only within the scheme, host and port of the first address; any other
+// is refused and noted.
+void keepToOrigin(QNetworkReply& reply, const QUrl& origin, QUrl& refused)
+{
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply, [&reply, origin, &refused](
+                                                                     const QUrl& target) {
+        const QUrl to = origin.resolved(target);
+        if (to.scheme() == origin.scheme()
+            && to.host().compare(origin.host(), Qt::CaseInsensitive) == 0
+            && to.port(-1) == origin.port(-1)) {
+            emit reply.redirectAllowed();
+        } else {
+            refused = to;
+            reply.abort();
+        }
+    });
 }
 
 bool succeeded(const QNetworkReply& reply)
@@ -32,11 +52,13 @@ bool succeeded(const QNetworkReply& reply)
            && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
-std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QUrl& url)
+std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QUrl& url,
+                                        QUrl& refused)
 {
     QUrl address = url;
     address.setPath(url.path() + QStringLiteral(".sha256"));
     const std::unique_ptr<QNetworkReply> reply(network.get(request(address)));
+    keepToOrigin(*reply, address, refused);
     QByteArray body;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
         body += reply->read(kChecksumLimit + 1 - body.size());
@@ -73,19 +95,21 @@ std::optional<QByteArray> parseChecksum(const QByteArray& text)
     return QByteArray::fromHex(digits);
 }
 
-bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
-                     const Progress& progress, const DownloadLimits& limits)
+Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
+                         const Progress& progress, const DownloadLimits& limits)
 {
+    Download result;
     if (!allowedUrl(url))
-        return false;
+        return result;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
+        return result;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     bool written = true;
     {
         const std::unique_ptr<QNetworkReply> reply(network.get(request(url)));
+        keepToOrigin(*reply, url, result.refusedRedirect);
         qint64 received = 0;
         const auto stop = [&] {
             written = false;
@@ -119,13 +143,14 @@ bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QStr
         written = written && finished && succeeded(*reply) && file.flush();
     }
     file.close();
-    const std::optional<QByteArray> expected = written ? fetchChecksum(network, url)
-                                                       : std::nullopt;
+    const std::optional<QByteArray> expected =
+        written ? fetchChecksum(network, url, result.refusedRedirect) : std::nullopt;
     if (!expected || *expected != hash.result()) {
         QFile::remove(path);
-        return false;
+        return result;
     }
-    return true;
+    result.ok = true;
+    return result;
 }
 
 } // namespace updater

@@ -26,11 +26,16 @@ struct DownloadLimits {
     qint64 deadlineMs = 30 * 60 * 1000;
 };
 
+struct Download {
+    bool ok = false;
+    QUrl refusedRedirect; // where the server sent a request on to another scheme, host or port
+};
+
 // Downloads url into path, which must not exist yet: the file is created for the user alone.
 // The download counts only when its SHA-256 matches url + ".sha256"; otherwise (and on any
-// failure, a body beyond the size bound or a deadline passed) the file is deleted and the
-// result is false. Waits with the event loop running.
-bool downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
-                     const Progress& progress, const DownloadLimits& limits = {});
+// failure, a body beyond the size bound, a deadline passed or a redirect away from url's
+// scheme, host and port) the file is deleted and ok is false. Waits with the event loop running.
+Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
+                         const Progress& progress, const DownloadLimits& limits = {});
 
 } // namespace updater

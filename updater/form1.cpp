@@ -36,6 +36,8 @@ constexpr int kTextNoConnection = 1209;
 constexpr int kTextTryAgain = 1210;
 constexpr int kTextReceived = 1211;
 constexpr int kTextInstallFailed = 1212;
+constexpr int kTextNotSetUp = 1213;
+constexpr int kTextRedirectRefused = 1214;
 
 constexpr int kTimerMs = 300;
 constexpr int kRetryPauseMs = 5000;
@@ -171,6 +173,10 @@ void Form1::runUpdate()
         updater::ask(this, resText(kTextNoOrder), windowTitle(), kOk);
         return end();
     }
+    if (env_.servers.webHost.isEmpty()) { // nothing is contacted
+        updater::ask(this, resText(kTextNotSetUp), windowTitle(), kOk);
+        return end();
+    }
     for (;;) {
         if (!mainProgramEnded())
             return end();
@@ -241,12 +247,19 @@ bool Form1::download()
     showStep(Label2, resText(kTextLoading, env_.servers.webHost.host()));
     progBar->setValue(0);
     progBar->show();
-    const bool ok = updater::downloadChecked(
+    const updater::Download got = updater::downloadChecked(
         network_, updater::installerUrl(env_.servers.webHost, order_->updateNumber),
         installerPath_, [this](qint64 received, qint64 total) { onProgress(received, total); },
         env_.downloadLimits);
     progBar->hide();
-    return ok;
+    if (!got.refusedRedirect.isEmpty())
+        updater::ask(this,
+                     resText(kTextRedirectRefused,
+                             got.refusedRedirect.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
+                                                          | QUrl::RemoveUserInfo)
+                                 .toString()),
+                     windowTitle(), kOk);
+    return got.ok;
 }
 
 Form1::Outcome Form1::install()

@@ -1,5 +1,6 @@
 #include "updater/servers.h"
 
+#include "services/serviceaddress.h"
 #include "services/settings.h"
 #include "services/settingsfile.h"
 
@@ -8,8 +9,6 @@
 namespace updater {
 namespace {
 
-constexpr int kWebHost = 90;
-constexpr int kFtpServer = 91;
 constexpr int kFtpUser = 92;
 constexpr int kFtpPassword = 93;
 
@@ -35,11 +34,10 @@ QString entry(int number)
 Servers serversFromSettings()
 {
     Servers servers;
-    servers.webHost = QUrl(entry(kWebHost));
-    const QString ftp = entry(kFtpServer);
-    const QUrl ftpUrl = QUrl::fromUserInput(ftp.isEmpty() ? servers.webHost.host() : ftp);
-    servers.ftpHost = ftpUrl.host();
-    servers.ftpPort = ftpUrl.port(21);
+    const QString base = ComBas::serviceAddress(QStringLiteral("update"));
+    if (!base.isEmpty())
+        servers.webHost = QUrl(base);
+    servers.ftpHost = servers.webHost.host();
     servers.ftpUser = entry(kFtpUser);
     servers.ftpPassword = entry(kFtpPassword);
     return servers;

@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <optional>
+
 namespace replywait {
 namespace {
 
@@ -33,36 +35,49 @@ private:
     bool shown_;
 };
 
+// The outcome once the wait is over: nothing while the reply runs on.
+class Deadline {
+public:
+    Deadline(const QNetworkReply& reply, qint64 deadlineMs)
+        : reply_(reply), startMs_(keystate::clock().nowMs()), deadlineMs_(deadlineMs)
+    {
+    }
+    std::optional<Outcome> over() const
+    {
+        if (reply_.isFinished())
+            return Outcome::Finished;
+        if (modal::programEnding())
+            return Outcome::ProgramEnding;
+        if (keystate::clock().nowMs() - startMs_ >= deadlineMs_)
+            return Outcome::DeadlinePassed;
+        return std::nullopt;
+    }
+
+private:
+    const QNetworkReply& reply_;
+    qint64 startMs_;
+    qint64 deadlineMs_;
+};
+
 } // namespace
 
 Outcome waitFor(QNetworkReply& reply, qint64 deadlineMs)
 {
-    const qint64 startMs = keystate::clock().nowMs();
-    Outcome outcome = Outcome::Finished;
-    const auto over = [&] {
-        if (reply.isFinished())
-            return false;
-        if (modal::programEnding())
-            outcome = Outcome::ProgramEnding;
-        else if (keystate::clock().nowMs() - startMs >= deadlineMs)
-            outcome = Outcome::DeadlinePassed;
-        else
-            return false;
-        return true;
-    };
-    if (over()) {
-        reply.abort();
-        return outcome;
+    const Deadline deadline(reply, deadlineMs);
+    if (const std::optional<Outcome> outcome = deadline.over()) {
+        if (*outcome != Outcome::Finished)
+            reply.abort();
+        return *outcome;
     }
-    if (reply.isFinished())
-        return Outcome::Finished;
 
     BusyPointer busy;
     QEventLoop loop;
     QTimer look;
     look.setInterval(kLookMs);
+    std::optional<Outcome> outcome;
     const auto check = [&] {
-        if (over())
+        outcome = deadline.over();
+        if (outcome)
             loop.quit();
     };
     QObject::connect(&look, &QTimer::timeout, &loop, check);
@@ -73,10 +88,30 @@ Outcome waitFor(QNetworkReply& reply, qint64 deadlineMs)
     if (reply.isFinished())
         return Outcome::Finished;
     // The loop also ends when the application quits: that is the program ending too.
-    if (outcome == Outcome::Finished)
-        outcome = Outcome::ProgramEnding;
     reply.abort();
-    return outcome;
+    return outcome.value_or(Outcome::ProgramEnding);
+}
+
+void whenDone(QNetworkReply& reply, qint64 deadlineMs, std::function<void(Outcome)> done)
+{
+    auto* look = new QTimer(&reply);
+    look->setInterval(kLookMs);
+    const auto check = [&reply, look, deadline = Deadline(reply, deadlineMs),
+                        done = std::move(done)] {
+        const std::optional<Outcome> outcome = deadline.over();
+        if (!outcome || !look->isActive())
+            return;
+        look->stop(); // once: the abort below finishes the reply and comes here again
+        if (*outcome != Outcome::Finished)
+            reply.abort();
+        done(*outcome);
+    };
+    QObject::connect(look, &QTimer::timeout, look, check);
+    QObject::connect(&reply, &QNetworkReply::readyRead, look, check);
+    QObject::connect(&reply, &QNetworkReply::finished, look, check);
+    look->start();
+    if (reply.isFinished())
+        QTimer::singleShot(0, look, check);
 }
 
 } // namespace replywait

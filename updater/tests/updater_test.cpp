@@ -7,6 +7,7 @@
 #include "platform/core/keystate.h"
 #include "resources/texttable.h"
 #include "services/settings.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QSysInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -463,6 +465,66 @@ TEST_F(UpdaterTest, TheDownloadHasASizeBoundAndAnOverallDeadline)
         EXPECT_TRUE(started.isEmpty());
     }
     keystate::setClock(nullptr);
+}
+
+// The update service is the one set up in files/services.ini; the settings store's placeholder
+// address is never used, and without a service nothing is contacted.
+TEST_F(UpdaterTest, ItUsesTheConfiguredUpdateServiceOrSaysItIsNotSetUp)
+{
+    TestProgramFolder home;
+    ComBas::writeSetting(90, QStringLiteral("https://www.example.org"));
+    QDir().mkpath(home.filePath("files"));
+    const QString ini = home.filePath("files/services.ini");
+    QSettings(ini, QSettings::IniFormat).setValue("services/update", http.base() + "/");
+    const updater::Servers configured = updater::serversFromSettings();
+    EXPECT_EQ(configured.webHost, QUrl(http.base()));
+    EXPECT_EQ(configured.ftpHost, "127.0.0.1");
+    EXPECT_EQ(configured.ftpUser, "zvupdate");
+
+    for (const QString& off : {QString(), QStringLiteral("ftp://127.0.0.1")}) {
+        QSettings(ini, QSettings::IniFormat).setValue("services/update", off);
+        questions.clear();
+        Form1::Environment env = environment();
+        env.servers = updater::serversFromSettings();
+        EXPECT_TRUE(env.servers.webHost.isEmpty());
+        Form1 form(std::move(env));
+        form.load(kOrder);
+        form.runUpdate();
+        EXPECT_EQ(texts(), QStringList{form.resText(1213)});
+        EXPECT_TRUE(form.ended());
+    }
+    EXPECT_EQ(ftp.logins(), 0);
+    EXPECT_TRUE(http.requested.isEmpty());
+}
+
+// A redirect to another host, scheme or port is refused with a message, even with a matching
+// checksum on the first host; one within the host is followed.
+TEST_F(UpdaterTest, ADownloadIsTakenOnlyFromTheConfiguredHost)
+{
+    const QString path = "/lx/zvUpdate/ZVUD_204014.exe";
+    const QByteArray script = installerScript(0);
+    LocalHttpServer other;
+    other.files[path] = script;
+    serveInstaller(script);
+    http.files.remove(path);
+    http.redirects[path] = (other.base() + path).toLatin1();
+    answer = [](const modal::Question&) { return 1; }; // OK, then Cancel
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(texts(), (QStringList{form.resText(1214, other.base()), form.resText(1207)}));
+    EXPECT_TRUE(other.requested.isEmpty());
+    EXPECT_TRUE(folderFiles().isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+
+    questions.clear();
+    http.files["/lx/zvUpdate/moved.exe"] = script;
+    http.redirects[path] = "/lx/zvUpdate/moved.exe";
+    answer = [](const modal::Question&) { return 0; };
+    Form1 again(environment());
+    again.load(kOrder);
+    again.runUpdate();
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
 }
 
 // The assistant's own message boxes speak its language, buttons included.
