@@ -177,6 +177,7 @@ void loadFormulaImage(const QString& text, bool rerender, QLabel* box, const Pre
         internet::Service::Picture, QStringLiteral("/pw.php?input=") + urlEncode(formula),
         {.maxBytes = kPictureLimit, .cutLonger = false}, box,
         [box, present](const internet::Reply& reply) {
+            pendingRequest() = nullptr;
             if (reply.timedOut && appWindows().showHint)
                 appWindows().showHint(internet::timedOutText(internet::Service::Picture));
             if (!reply.body || reply.body->isEmpty())

@@ -1,6 +1,10 @@
 #include "internet/formulaimage.h"
 
+#include "internet/http.h"
 #include "platform/core/atomicwrite.h"
+#include "platform/core/keystate.h"
+#include "services/texts.h"
+#include "services/ui/appwindows.h"
 
 #include "services/paths.h"
 #include "internet/tests/servicetestsupport.h"
@@ -8,6 +12,7 @@
 #include "updater/tests/servers.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +39,18 @@ protected:
         setServiceAddress(folder, QStringLiteral("picture"), server.base());
         ComBas::helpState().lastFormula.clear();
     }
+    void TearDown() override
+    {
+        internet::resetTimedOutForTests();
+        ComBas::appWindows().reset();
+    }
+    // Fetches as the display does and runs the event loop until the picture request ended.
+    void load(const QString& text, bool rerender)
+    {
+        ComBas::loadFormulaImage(text, rerender, &box);
+        while (ComBas::formulaImagePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     static QByteArray png(int width)
     {
         QImage image(width, 10, QImage::Format_RGB32);
@@ -57,16 +74,16 @@ protected:
 TEST_F(FormulaImage, ShowsThePictureAndKeepsItWhenAFetchFails)
 {
     server.files[QStringLiteral("/pw.php?input=2%2Ax")] = png(40);
-    ComBas::loadFormulaImage(QString::fromUtf8("2·x"), false, &box);
+    load(QString::fromUtf8("2·x"), false);
     ASSERT_FALSE(box.pixmap().isNull());
     EXPECT_EQ(box.pixmap().toImage().pixelColor(box.width() / 2, box.height() / 2), Qt::red);
     EXPECT_TRUE(temporaryFiles().isEmpty());
     const qint64 shown = box.pixmap().cacheKey();
 
     // Missing on the server: the picture stays; re-render sends the stored text again.
-    ComBas::loadFormulaImage(QStringLiteral("y"), false, &box);
+    load(QStringLiteral("y"), false);
     EXPECT_EQ(box.pixmap().cacheKey(), shown);
-    ComBas::loadFormulaImage(QStringLiteral("ignored"), true, &box);
+    load(QStringLiteral("ignored"), true);
     EXPECT_EQ(server.requested,
               (QStringList{"/pw.php?input=2%2Ax", "/pw.php?input=y", "/pw.php?input=y"}));
     EXPECT_EQ(ComBas::helpState().lastFormula, QStringLiteral("y"));
@@ -76,14 +93,14 @@ TEST_F(FormulaImage, AFullDiskShowsWhichFileCouldNotBeWritten)
 {
     server.files[QStringLiteral("/pw.php?input=x")] = png(40);
     atomicwrite::setSpaceLeftForTests(100);
-    ComBas::loadFormulaImage(QStringLiteral("x"), false, &box);
+    load(QStringLiteral("x"), false);
     atomicwrite::setSpaceLeftForTests(-1);
     EXPECT_TRUE(box.pixmap().isNull());
     EXPECT_TRUE(box.text().contains(folder.filePath(QStringLiteral("Temporary/tmpF"))))
         << box.text().toStdString();
     EXPECT_TRUE(temporaryFiles().isEmpty());
 
-    ComBas::loadFormulaImage(QStringLiteral("x"), false, &box);
+    load(QStringLiteral("x"), false);
     EXPECT_FALSE(box.pixmap().isNull());
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
@@ -92,10 +109,38 @@ TEST_F(FormulaImage, ABlankTextClearsThePictureAndSendsNothing)
 {
     for (const QString& text : {QStringLiteral("  "), QStringLiteral("_$"), QString()}) {
         box.setPixmap(QPixmap::fromImage(QImage::fromData(png(5))));
-        ComBas::loadFormulaImage(text, false, &box);
+        load(text, false);
         EXPECT_TRUE(box.pixmap().isNull()) << text.toStdString();
     }
     EXPECT_TRUE(server.requested.isEmpty());
+}
+
+// The request returns at once, the picture follows. A service that trickles (a byte a second)
+// is off at the deadline for the session, which the status bar says once.
+TEST_F(FormulaImage, NothingWaitsForThePictureAndATimedOutServiceIsOffForTheSession)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    QStringList hints;
+    ComBas::appWindows().showHint = [&hints](const QString& text) { hints << text; };
+    server.files[QStringLiteral("/pw.php?input=x")] = png(40);
+    ComBas::loadFormulaImage(QStringLiteral("x"), false, &box);
+    EXPECT_TRUE(ComBas::formulaImagePending());
+    EXPECT_TRUE(box.pixmap().isNull());
+    // A newer formula replaces the request that waits.
+    server.trickles[QStringLiteral("/pw.php?input=y")] = {png(40), 100000,
+                                                          [&clock](int) { clock.advance(1000); }};
+    load(QStringLiteral("y"), false);
+    EXPECT_TRUE(box.pixmap().isNull());
+    EXPECT_LE(clock.nowMs(), 21000);
+    EXPECT_EQ(hints, QStringList{ComBas::resText(3421, ComBas::resText(3420))});
+    EXPECT_TRUE(internet::timedOut(internet::Service::Picture));
+
+    server.requested.clear();
+    load(QStringLiteral("x"), false);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_EQ(hints.size(), 1);
+    keystate::setClock(nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        internet::resetTimedOutForTests();
         ComBas::setUpdateHost({});
         ComBas::appWindows().reset();
         ComBas::langOffset = 0;
@@ -65,7 +67,14 @@ protected:
             return std::optional<int>(q.text == plain(3705) ? 1 : 0);
         });
         ComBas::checkForUpdate(silent);
+        finish();
         return asked;
+    }
+    // Runs the event loop until the service's answer was taken.
+    static void finish()
+    {
+        while (ComBas::updateCheckRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     TestProgramFolder folder;
@@ -164,6 +173,7 @@ TEST_F(UpdateCheck, EnglishTextsSendTheirOffsetAndAnErrorPageCanBeRetried)
         return std::optional<int>(0);
     });
     ComBas::checkForUpdate(true);
+    finish();
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(server.requested.size(), 2);
     EXPECT_EQ(started.value(1).split(ComBas::fieldSep).value(4), "204020");
@@ -180,6 +190,48 @@ TEST_F(UpdateCheck, AServiceThatIsOffIsSaidOnceOnRequestAndNeverRetried)
     EXPECT_EQ(asked[1].title, "Internet-Update");
     EXPECT_TRUE(server.requested.isEmpty());
     EXPECT_EQ(hint, QString());
+}
+
+// A service that trickles (a byte a second) holds nothing up: the check returns at once and the
+// answer comes on the event loop. At the deadline the service is off for the session, said
+// once; asked for again, it says so without a request, and the silent check says nothing.
+TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    server.trickles[QStringLiteral("/lx/zvUpdate/version.php?un=")] = {
+        "2.04.014", 100000, [&clock](int) { clock.advance(1000); }};
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) {
+        asked.push_back(q);
+        return std::optional<int>(0);
+    });
+    ComBas::checkForUpdate(true);
+    EXPECT_TRUE(ComBas::updateCheckRunning());
+    EXPECT_EQ(server.trickled, 0);
+    ComBas::checkForUpdate(false); // a second check while the first waits does nothing
+    EXPECT_TRUE(asked.empty());
+    finish();
+    EXPECT_LE(clock.nowMs(), 21000);
+    const QString timedOut = ComBas::rtfToPlain(ComBas::resText(3421, plain(3439)));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, timedOut);
+    EXPECT_EQ(asked[0].buttons.size(), 1);
+    EXPECT_TRUE(internet::timedOut(internet::Service::Update));
+
+    asked.clear();
+    server.requested.clear();
+    ComBas::checkForUpdate(true);
+    finish();
+    EXPECT_TRUE(asked.empty());
+    ComBas::checkForUpdate(false);
+    finish();
+    ASSERT_EQ(asked.size(), 2u); // the notice, then that the service is off
+    EXPECT_EQ(asked[1].text, timedOut);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(hint, QString());
+    keystate::setClock(nullptr);
 }
 
 // The check the desktop interrupts at start-up: the reply so far is no version, nothing is

@@ -56,6 +56,9 @@ TEST(FormulaDisplayTest, RightClickOffersCopyAndRefreshOnlyAndAHiddenPanelReques
 #include <QSettings>
 #include <QTest>
 
+#include "internet/formulaimage.h"
+#include "services/ui/rtfplain.h"
+
 namespace {
 
 class FormulaPanelTest : public MainWindowTest {
@@ -78,6 +81,11 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), line);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
+    }
+    static void waitForPicture()
+    {
+        while (ComBas::formulaImagePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     LocalHttpServer server;
 };
@@ -102,6 +110,7 @@ TEST_F(FormulaPanelTest, ThePanelGrowsToThePictureWithinTheWindow)
     ASSERT_LT(chosen, 60);
 
     typeLine(w, "2+3");
+    waitForPicture();
     ASSERT_EQ(server.requested.size(), 1) << server.requested.join(' ').toStdString();
     EXPECT_GE(w.picFunc()->height(), 60) << server.requested.join(' ').toStdString();
     EXPECT_EQ(w.picFun()->height(), w.picFunc()->height() + 2);
@@ -109,12 +118,59 @@ TEST_F(FormulaPanelTest, ThePanelGrowsToThePictureWithinTheWindow)
                                                                               : w.statBar()->y());
 
     typeLine(w, "1+1"); // a low picture: the panel's own height again
+    waitForPicture();
     EXPECT_EQ(w.picFun()->height(), chosen);
 
     typeLine(w, "4+4"); // higher than the window: the worksheet keeps its room
+    waitForPicture();
     EXPECT_LT(w.picFun()->height(), 3000);
     EXPECT_GE(w.txtF()->height(), 2 * QFontMetrics(w.txtF()->document()->defaultFont()).lineSpacing());
     EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height());
+}
+
+// Enter shows the result line at once and goes on taking keys; the picture follows when the
+// service answers.
+TEST_F(FormulaPanelTest, TheResultLineComesFirstAndThePictureFollows)
+{
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/picture", server.base());
+    QDir().mkpath(home() + "/Temporary");
+    const QByteArray picture = png(60);
+    server.trickles["/pw.php?input=2%2B3+%3D++5"] = {picture, picture.size(), {}};
+    ComBas::writeSetting(53, ComBas::recField(19, ComBas::readSetting(53), false, true, "-1"));
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+
+    typeLine(w, "2+3");
+    QTest::keyClicks(QApplication::focusWidget(), "7");
+    EXPECT_TRUE(ComBas::formulaImagePending());
+    EXPECT_LT(server.trickled, picture.size());
+    const QStringList lines = w.txtF()->toPlainText().split('\n');
+    ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[lines.size() - 3], "2+3") << lines.join('|').toStdString();
+    EXPECT_EQ(lines[lines.size() - 2].trimmed(), "5") << lines.join('|').toStdString();
+    EXPECT_EQ(lines.last(), "7");
+    EXPECT_TRUE(w.picFunc()->pixmap().isNull());
+    waitForPicture();
+    EXPECT_FALSE(w.picFunc()->pixmap().isNull());
+    EXPECT_GE(w.picFunc()->height(), 60);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtF());
+    EXPECT_TRUE(questions.empty());
+}
+
+// With the picture service off, switching the display on says once that it is not set up.
+TEST_F(FormulaPanelTest, SwitchingTheDisplayOnWithoutTheServiceSaysOnceItIsNotSetUp)
+{
+    ComBas::writeSetting(53, ComBas::recField(19, ComBas::readSetting(53), false, true, "0"));
+    frmZorv& w = load();
+    for (int i = 0; i < 4; ++i)
+        w.menus().mnuViewIF->trigger();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, ComBas::rtfToPlain(ComBas::resText(3438, ComBas::resText(3420))));
+    EXPECT_EQ(questions[0].buttons.size(), 1);
+    EXPECT_FALSE(w.menus().pkViewIF->isChecked());
 }
 
 } // namespace
