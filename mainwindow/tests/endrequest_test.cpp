@@ -1,14 +1,17 @@
 // The desktop ends the program (SIGTERM, as at logout) while the start-up waits for the
 // update service: the program saves and ends, and starts nothing.
+#include "internet/http.h"
 #include "internet/updatecheck.h"
 #include "mainwindow/frmsplash.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/ui/termsignal.h"
+#include "services/ui/rtfplain.h"
 #include "updater/tests/servers.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
+#include <QTest>
 
 #include <csignal>
 
@@ -71,6 +74,41 @@ TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndSt
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5");
     EXPECT_TRUE(splash.isNull());
     ComBas::setUpdateHost({});
+}
+
+// The start-up does not wait for the update service: the window takes keys while the service
+// trickles (a byte a second), and the answer, here none in time, comes later.
+TEST_F(EndRequestTest, TheWindowTakesKeysWhileTheStartUpCheckWaitsForTheUpdateService)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    LocalHttpServer server;
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/update", server.base());
+    server.trickles["/lx/zvUpdate/version.php?un="] = {QByteArray(5000, '1'), 100000,
+                                                       [&clock](int) { clock.advance(1000); }};
+    ComBas::writeSetting(6, "X");
+    ComBas::writeSetting(7, "X");
+    writeFile(home() + "/ZORV_TXT.TMP", richText(""));
+    frmZorv& w = load();
+    EXPECT_TRUE(ComBas::updateCheckRunning());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.txtF()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "1+2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w.txtF()->toPlainText().contains("1+2\n 3")) << w.txtF()->toPlainText().toStdString();
+    EXPECT_TRUE(ComBas::updateCheckRunning());
+    EXPECT_TRUE(questions.empty());
+    while (ComBas::updateCheckRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text,
+              ComBas::rtfToPlain(ComBas::resText(3421, ComBas::resText(3439))));
+    EXPECT_LT(server.trickled, 5000);
+    internet::resetTimedOutForTests();
+    keystate::setClock(nullptr);
 }
 
 } // namespace
