@@ -150,9 +150,9 @@ TEST_F(ShutdownTest, SteadyTypingIsSavedAtTheLatestTheMaximumWaitAfterTheFirstUn
 {
     writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
     ComBas::writeSetting(6, "X");
-    frmZorv& w = load();
     keystate::ManualClock clock(1000);
     keystate::setClock(&clock);
+    frmZorv& w = load();
     // A line every 70 ms for 21 s, never the pause: each save holds every line typed so far.
     QString saved = "old";
     qint64 firstUnsaved = -1;
