@@ -164,6 +164,9 @@ Result multiply(const View& l, const View& r, bool complex)
     return out;
 }
 
+// Powers up to this exponent are taken step by step, higher ones by repeated squaring.
+constexpr int kStepwisePowers = 1000;
+
 class Operators {
 public:
     Operators(EvalState& state) : state_(state), store_(state.matrices) {}
@@ -346,23 +349,41 @@ private:
             vectorPower(m, n, left, leftIsMatrix, leftImag);
     }
 
-    // M^n as n - 1 products M x P.
+    // M^n as n - 1 products M x P; beyond kStepwisePowers by repeated squaring, so that the
+    // work stays bounded (2 log2 n products) for a matrix whose powers neither overflow nor
+    // vanish.
     void squarePower(const Operand& m, int n, double& left, bool& leftIsMatrix,
                      double& leftImag)
     {
         const bool complex = m.complex();
+        const auto times = [complex](const Operand& a, const Operand& b) {
+            const Result out = multiply(View{&a, false}, View{&b, false}, complex);
+            Operand product = a;
+            product.re = out.re;
+            product.im = out.im;
+            return product;
+        };
         Operand p = m;
-        Result out;
-        for (int k = 2; k <= n; ++k) {
-            out = multiply(View{&m, false}, View{&p, false}, complex);
-            p.re = out.re;
-            p.im = out.im;
+        if (n <= kStepwisePowers) {
+            for (int k = 2; k <= n; ++k)
+                p = times(m, p);
+        } else {
+            Operand square = m;
+            for (unsigned e = unsigned(n) - 1; e != 0;) {
+                if (e & 1u)
+                    p = times(p, square);
+                e >>= 1;
+                if (e != 0)
+                    square = times(square, square);
+            }
         }
-        keep(m, out, left, leftIsMatrix, leftImag);
+        keep(m, Result{p.re, p.im, complex}, left, leftIsMatrix, leftImag);
     }
 
     // v^2 = v.v, v^3 = (v.v) v, v^4 = (v.v)^2, ... without conjugation; the elements of a row
-    // and of a column are taken in the same order, so the shape of v stays.
+    // and of a column are taken in the same order, so the shape of v stays. Beyond
+    // kStepwisePowers, (v.v)^(n/2) comes by repeated squaring, so that the work stays bounded
+    // for a vector whose powers neither overflow nor vanish.
     void vectorPower(const Operand& m, int n, double& left, bool& leftIsMatrix,
                      double& leftImag)
     {
@@ -371,21 +392,43 @@ private:
         for (int c = 0; c < m.cols(); ++c)
             for (int r = 0; r < m.rows(); ++r)
                 v.emplace_back(m.r(r, c), m.i(r, c));
+        const auto times = [](cplx a, cplx b) {
+            return cplx{finite(a.real() * b.real() - a.imag() * b.imag()),
+                        finite(a.real() * b.imag() + a.imag() * b.real())};
+        };
         p = v;
         cplx t;
-        for (int k = 2; k <= n; ++k) {
-            if (k % 2 == 0) {
-                double tr = 0.0, ti = 0.0;
-                for (size_t i = 0; i < v.size(); ++i) {
-                    tr += v[i].real() * p[i].real() - v[i].imag() * p[i].imag();
-                    ti += v[i].real() * p[i].imag() + v[i].imag() * p[i].real();
+        if (n <= kStepwisePowers) {
+            for (int k = 2; k <= n; ++k) {
+                if (k % 2 == 0) {
+                    double tr = 0.0, ti = 0.0;
+                    for (size_t i = 0; i < v.size(); ++i) {
+                        tr += v[i].real() * p[i].real() - v[i].imag() * p[i].imag();
+                        ti += v[i].real() * p[i].imag() + v[i].imag() * p[i].real();
+                    }
+                    t = {finite(tr), finite(ti)};
+                } else {
+                    for (size_t i = 0; i < v.size(); ++i)
+                        p[i] = times(t, v[i]);
                 }
-                t = {finite(tr), finite(ti)};
-            } else {
-                for (size_t i = 0; i < v.size(); ++i)
-                    p[i] = {finite(t.real() * v[i].real() - t.imag() * v[i].imag()),
-                            finite(t.real() * v[i].imag() + t.imag() * v[i].real())};
             }
+        } else {
+            double dr = 0.0, di = 0.0;
+            for (const cplx& x : v) {
+                dr += x.real() * x.real() - x.imag() * x.imag();
+                di += 2.0 * x.real() * x.imag();
+            }
+            cplx square{finite(dr), finite(di)};
+            t = 1.0;
+            for (unsigned e = unsigned(n) / 2; e != 0;) {
+                if (e & 1u)
+                    t = times(t, square);
+                e >>= 1;
+                if (e != 0)
+                    square = times(square, square);
+            }
+            for (size_t i = 0; i < v.size(); ++i)
+                p[i] = times(t, v[i]);
         }
         if (n % 2 == 0) {
             left = t.real();

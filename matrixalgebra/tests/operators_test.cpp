@@ -99,6 +99,25 @@ TEST_F(OperatorsTest, ComplexMatricesAndNumbers)
     EXPECT_EQ(state.evalErrorText, kDimensions);
 }
 
+// Powers whose values neither overflow nor vanish, with exponents up to the largest 32-bit
+// number: the work is bounded, the values exact where they are whole.
+TEST_F(OperatorsTest, HighPowersWhoseValuesStayFinite)
+{
+    byRows("P", {{0, 1}, {1, 0}});
+    byRows("U", {{1, 0, 0}});
+    byRows("H", {{0.6}, {0.8}});
+    EXPECT_EQ(matrixResult("P^2147483647"), (Columns{{0, 1}, {1, 0}}));
+    EXPECT_EQ(matrixResult("P^2000000000"), (Columns{{1, 0}, {0, 1}}));
+    EXPECT_EQ(matrixResult("P^1001"), (Columns{{0, 1}, {1, 0}}));
+    EXPECT_EQ(eval("U^2147483646"), 1.0);
+    EXPECT_EQ(matrixResult("U^2147483647"), (Columns{{1, 0, 0}}));
+    double imag = 1;
+    EXPECT_EQ(eval("V^344444443"), 0.0); // (i; 1).(i; 1) = 0
+    EXPECT_NEAR(eval("H^2000000000"), 1.0, 1e-6);
+    EXPECT_EQ(eval("V^2000", &imag), 0.0);
+    EXPECT_EQ(imag, 0.0);
+}
+
 TEST_F(OperatorsTest, PowersOfSquareMatricesAndVectors)
 {
     EXPECT_EQ(matrixResult("Q^0"), (Columns{{1, 0}, {0, 1}}));
