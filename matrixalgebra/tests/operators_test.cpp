@@ -112,7 +112,7 @@ TEST_F(OperatorsTest, HighPowersWhoseValuesStayFinite)
     EXPECT_EQ(eval("U^2147483646"), 1.0);
     EXPECT_EQ(matrixResult("U^2147483647"), (Columns{{1, 0, 0}}));
     double imag = 1;
-    EXPECT_EQ(eval("V^344444443"), 0.0); // (i; 1).(i; 1) = 0
+    EXPECT_EQ(eval("V^344444444"), 0.0); // (i; 1).(i; 1) = 0
     EXPECT_NEAR(eval("H^2000000000"), 1.0, 1e-6);
     EXPECT_EQ(eval("V^2000", &imag), 0.0);
     EXPECT_EQ(imag, 0.0);
