@@ -6,6 +6,7 @@
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/ui/termsignal.h"
 #include "services/ui/rtfplain.h"
+#include "worksheet/worksheeteditor.h"
 #include "updater/tests/servers.h"
 
 #include <QDir>
