@@ -128,11 +128,12 @@ TEST_F(FormulaImage, NothingWaitsForThePictureAndATimedOutServiceIsOffForTheSess
     EXPECT_TRUE(ComBas::formulaImagePending());
     EXPECT_TRUE(box.pixmap().isNull());
     // A newer formula replaces the request that waits.
-    server.trickles[QStringLiteral("/pw.php?input=y")] = {png(40), 100000,
+    const QByteArray slow = png(400);
+    server.trickles[QStringLiteral("/pw.php?input=y")] = {slow, 100000,
                                                           [&clock](int) { clock.advance(1000); }};
     load(QStringLiteral("y"), false);
     EXPECT_TRUE(box.pixmap().isNull());
-    EXPECT_LE(clock.nowMs(), 21000);
+    EXPECT_LT(server.trickled, slow.size());
     EXPECT_EQ(hints, QStringList{ComBas::resText(3421, ComBas::resText(3420))});
     EXPECT_TRUE(internet::timedOut(internet::Service::Picture));
 

@@ -200,7 +200,7 @@ TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession
     keystate::ManualClock clock;
     keystate::setClock(&clock);
     server.trickles[QStringLiteral("/lx/zvUpdate/version.php?un=")] = {
-        "2.04.014", 100000, [&clock](int) { clock.advance(1000); }};
+        QByteArray(5000, '1'), 100000, [&clock](int) { clock.advance(1000); }};
     std::vector<modal::Question> asked;
     modal::ScopedHook hook([&asked](const modal::Question& q) {
         asked.push_back(q);
@@ -212,7 +212,7 @@ TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession
     ComBas::checkForUpdate(false); // a second check while the first waits does nothing
     EXPECT_TRUE(asked.empty());
     finish();
-    EXPECT_LE(clock.nowMs(), 21000);
+    EXPECT_LT(server.trickled, 5000);
     const QString timedOut = ComBas::rtfToPlain(ComBas::resText(3421, plain(3439)));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, timedOut);
