@@ -10,6 +10,8 @@
 #include "updater/tests/servers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -61,8 +63,14 @@ TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndSt
         },
         0);
     splash->load();
-    for (int i = 0; i < 200 && !(main && main->shutdownRan()); ++i)
-        QCoreApplication::processEvents();
+    // The check runs on the event loop: wait for the signal's end path, or for the service to
+    // have sent everything (then the test fails below), however slowly the machine runs.
+    QTimer wake; // a request that ended without the end path leaves no events: look again
+    wake.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(main && main->shutdownRan()) && server.trickled < 5000 && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     ASSERT_TRUE(main);

@@ -53,7 +53,8 @@ void LocalHttpServer::trickle(QTcpSocket* socket, const TrickleReply& reply)
     socket->write(head + "Connection: close\r\n\r\n");
     auto* timer = new QTimer(socket);
     QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, reply, sent = 0]() mutable {
-        if (sent >= reply.body.size()) {
+        // A client that hung up gets no more: later cases count only their own bytes.
+        if (sent >= reply.body.size() || socket->state() != QAbstractSocket::ConnectedState) {
             timer->stop();
             return;
         }
