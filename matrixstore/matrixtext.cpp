@@ -33,16 +33,40 @@ const MatrixField* imaginaryOf(const MatrixStore& store, const MatrixField& m)
     return &imag;
 }
 
+// Whole numbers up to this magnitude show every digit without a factor.
+constexpr double kWholeLimit = 1e15;
+
+// The power of ten that the cells are shown in: from the largest magnitude of the real and
+// imaginary parts; none when every part is a whole number that shows in full.
 double commonFactorOf(const MatrixField& m, const MatrixField* imag)
 {
-    if (m.columns.empty() || m.columns.front().values.empty())
-        return 1.0;
-    const double m1 = modMathMatrix::matrixFunction(u"max", m);
-    const double m2 = imag ? modMathMatrix::matrixFunction(u"max", *imag) : 0.0;
-    const double o = modMathSpecialFuncs::ord(std::max(m1, m2));
+    double largest = 0.0;
+    bool whole = true;
+    const auto scan = [&](const MatrixField& field) {
+        for (const FieldColumn& column : field.columns)
+            for (double x : column.values) {
+                const double a = std::fabs(x);
+                if (a > largest) largest = a;
+                if (whole && !(a < kWholeLimit && x == std::trunc(x))) whole = false;
+            }
+    };
+    scan(m);
+    if (imag) scan(*imag);
+    if (whole || !(largest > 0.0) || !std::isfinite(largest)) return 1.0;
+    const double o = modMathSpecialFuncs::ord(largest);
     if (std::fabs(o) <= 1)
         return 1.0;
     return std::pow(10.0, o > 0 ? o - 1 : o + 1);
+}
+
+// True when a cell text shows no digit but 0.
+bool showsZero(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E') break;
+        if (c >= u'1' && c <= u'9') return false;
+    }
+    return true;
 }
 
 // The Escape test and progress of a long run, at most every half second.
@@ -113,51 +137,64 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         return head;
 
     const MatrixField* imag = imaginaryOf(store_, matrix);
-    const double f = commonFactor ? commonFactorOf(matrix, imag) : 1.0;
+    const double factor = commonFactor ? commonFactorOf(matrix, imag) : 1.0;
     QString cellFormat = format;
     if (commonFactor) {
         const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
         if (e >= 0)
             cellFormat = format.left(e);
     }
-    const auto number = [&](double x) {
-        return ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
-    };
 
-    // Head and body in one buffer, sized once for cells of the usual length.
-    QString text = head;
-    if (showName || showSize)
-        text += QStringLiteral(" := ");
-    if (f != 1.0)
-        text += QLatin1Char(' ') + ComBas::formatNumber(f, format) + QLatin1Char(' ') + kMiddleDot;
-    if (f != 1.0 || showName || showSize)
-        text += kCrLf;
-    text.reserve(text.size() + qsizetype(rows) * (qsizetype(cols) * (12 + separator.size()) + 2) +
-                 1);
+    // With the factor's plain cells a value far below the largest can show as 0; then every
+    // cell shows in its own exponent form instead, without a factor.
+    QString text;
     bool stopped = false;
-    for (int i = 0; i < rows && !stopped; ++i) {
-        if (rowLabels)
-            text += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
-        for (int j = 0; j < cols; ++j) {
-            if (j > 0)
-                text += separator;
-            const double re = matrix.columns[size_t(j)].values[size_t(i)];
-            if (re >= 0)
-                text += QLatin1Char(' ');
-            text += number(re);
-            if (imag) {
-                const double im = imag->columns[size_t(j)].values[size_t(i)];
-                text += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
-                text += QLatin1Char('i') + kMiddleDot + number(std::fabs(im));
-            }
-            if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
-                stopped = true;
-                break;
-            }
-        }
-        if (!stopped && i + 1 < rows)
+    const auto body = [&](double f, bool ownExponent) {
+        const auto number = [&](double x, bool& hidden) {
+            QString cell = ownExponent ? ComBas::formatNumber(x, format, true)
+                                       : ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
+            if (x != 0.0 && showsZero(cell)) hidden = true;
+            return cell;
+        };
+        bool hidden = false;
+        text = head;
+        if (showName || showSize)
+            text += QStringLiteral(" := ");
+        if (f != 1.0)
+            text += QLatin1Char(' ') + ComBas::formatNumber(f, format, true) + QLatin1Char(' ') +
+                    kMiddleDot;
+        if (f != 1.0 || showName || showSize)
             text += kCrLf;
-    }
+        // Head and body in one buffer, sized once for cells of the usual length.
+        text.reserve(text.size() +
+                     qsizetype(rows) * (qsizetype(cols) * (12 + separator.size()) + 2) + 1);
+        for (int i = 0; i < rows && !stopped; ++i) {
+            if (rowLabels)
+                text += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
+            for (int j = 0; j < cols; ++j) {
+                if (j > 0)
+                    text += separator;
+                const double re = matrix.columns[size_t(j)].values[size_t(i)];
+                if (re >= 0)
+                    text += QLatin1Char(' ');
+                text += number(re, hidden);
+                if (imag) {
+                    const double im = imag->columns[size_t(j)].values[size_t(i)];
+                    text += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
+                    text += QLatin1Char('i') + kMiddleDot + number(std::fabs(im), hidden);
+                }
+                if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (!stopped && i + 1 < rows)
+                text += kCrLf;
+        }
+        return !hidden;
+    };
+    if (!body(factor, false) && commonFactor && !stopped)
+        body(1.0, true);
     if (stopped)
         text += QLatin1Char('#');
     return text;

@@ -82,6 +82,30 @@ TEST_F(MatrixTextTest, WorksheetFormWithCommonFactor)
     EXPECT_TRUE(worksheetForm(kept("q", {{0.05}})).startsWith("q :=  0.1 \u00B7\r\n"));
 }
 
+TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
+{
+    const Columns tinyImag{{1e-9}};
+    const struct {
+        Columns columns;
+        const Columns* imag;
+        const char* shown;
+    } cases[] = {
+        {{{-1e-20}}, nullptr, "r :=  1E-19 \u00B7\r\n-0.1"},
+        {{{-1e300}}, nullptr, "r :=  1E+300 \u00B7\r\n-1"},
+        {{{-1234.5, 2}}, nullptr, "r :=  1000 \u00B7\r\n-1.2345\r\n 0.002"},
+        // Whole numbers that show in full get no factor.
+        {{{19, 43}, {22, 50}}, nullptr, "r := \r\n 19 \t 22\r\n 43 \t 50"},
+        {{{1200, 1200}}, nullptr, "r := \r\n 1200\r\n 1200"},
+        // A value far below the largest shows in its own exponent form.
+        {{{-0.479}}, &tinyImag, "r := \r\n-0.479 + i\u00B71E-9"},
+        {{{1e10, 1e-5}}, nullptr, "r := \r\n 1E+10\r\n 0.00001"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = worksheetForm(kept("r", c.columns, c.imag));
+        EXPECT_EQ(shown, c.shown) << shown.toStdString();
+    }
+}
+
 TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
 {
     EXPECT_EQ(plainForm(matrix({{5}})), " 5");
@@ -91,7 +115,7 @@ TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
     EXPECT_EQ(plainForm(z), " 1 - i\u00B72\r\n-1 + i\u00B70");
     // The largest value may come from the imaginary parts.
     const Columns big{{300}};
-    EXPECT_TRUE(worksheetForm(kept("w", {{5}}, &big)).startsWith("w :=  100 \u00B7"));
+    EXPECT_TRUE(worksheetForm(kept("w", {{5.5}}, &big)).startsWith("w :=  100 \u00B7"));
     // An imaginary part of another size is left out.
     const Columns other{{1, 2}};
     EXPECT_EQ(plainForm(kept("v", {{3}}, &other)), " 3");
