@@ -166,8 +166,12 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     QString varList = locals.varList;
     double imagPart = 0.0;
     const QString value = modParser::evalFormula(state_, workText_, varList, true, imagPart);
-    // A matrix result went to the store under the name, which emptied assignTarget.
-    // A number result replaces a matrix of that name.
+    // A matrix result went to the store under the name, which emptied assignTarget; it
+    // replaces a variable of that name (case ignored). A number result replaces a matrix of
+    // that name.
+    if (state_.evalErrorText.isEmpty() && assignment.present && state_.assignTarget.isEmpty() &&
+        state_.userVars.Existence(assignment.target))
+        state_.userVars.Remove(assignment.target);
     if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty()) {
         if (state_.matrices.isDataName(state_.assignTarget))
             state_.matrices.deleteMatrix(state_.assignTarget);
