@@ -4,6 +4,7 @@
 #include "engine/evalstate.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <cmath>
 #include <iterator>
@@ -37,8 +38,19 @@ QString intervalOf(FunctionCall& call, double type)
     return QString::fromUtf16(kIntervals[k]);
 }
 
+constexpr int kNoDate = 3360; // the value matches no date
+constexpr int kNoDateFailure = 4092;
+
 void pushTyped(FunctionCall& call, double value, int resultType)
 {
+    // The result line shows the fraction of a time (and of a value below 1) as a time of day,
+    // any other value as a date: it must lie within the dates the display knows.
+    if (resultType == ResultType::Date || resultType == ResultType::Time) {
+        const double shown =
+            resultType == ResultType::Time || value < 1 ? value - rt::fix(value) : value;
+        if (!(shown >= 0 && shown <= rt::maxDateSerial))
+            FunctionCall::raise(kNoDateFailure, ComBas::resText(kNoDate, rt::cstr(shown)));
+    }
     call.push(value);
     call.state().resultType = resultType;
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTitleText = 3930;    // "Fehler beim Berechnen"
 constexpr int kFormulaError = 3931; // "Fehler in der Formel"
-constexpr int kDateError = 3954;    // no date for this value
+constexpr int kDateError = 3360;    // no date for this value
 constexpr int kCutText = 3434;      // the text form was stopped, the matrix is stored whole
 
 const QString kBreak = QStringLiteral(" \\par\\par ");

@@ -128,9 +128,9 @@ TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
         {5, "0", head + "Wert außerhalb des Bereichs 1 bis 3999"},
         {1, "2000000000",
          head + ComBas::resText(3960) + ComBas::resText(3961, QStringLiteral("2000000000"))},
-        {4, "-1.5", head + ComBas::resText(3954, QStringLiteral("-0.5"))},
-        {4, "3000000", head + ComBas::resText(3954, QStringLiteral("3000000"))},
-        {6, "-0.25", head + ComBas::resText(3954, QStringLiteral("-0.25"))},
+        {4, "-1.5", head + ComBas::resText(3360, QStringLiteral("-0.5"))},
+        {4, "3000000", head + ComBas::resText(3360, QStringLiteral("3000000"))},
+        {6, "-0.25", head + ComBas::resText(3360, QStringLiteral("-0.25"))},
     };
     for (const auto& c : cases) {
         const ResultLine r = render(c.type, QString::fromLatin1(c.value));
