@@ -35,7 +35,14 @@ const MatrixField& realPart(const FunctionCall& call, const StackValue& v)
     return call.state().matrices.field(rt::clng(v.item));
 }
 
-// min and max: numbers by their real part, matrices by their smallest or largest element.
+// Complex values have no order and no real mean here: refused, once every value is taken.
+void refuseComplexValues(const FunctionCall& call, const std::vector<StackValue>& values)
+{
+    for (const StackValue& v : values)
+        if (FunctionCall::isComplex(v)) call.refuseComplex();
+}
+
+// min and max: numbers, matrices by their smallest or largest element.
 // Every argument is taken first, so that a failing reduction shows the whole call.
 void extreme(FunctionCall& call, bool largest)
 {
@@ -43,6 +50,7 @@ void extreme(FunctionCall& call, bool largest)
     std::vector<StackValue> arguments;
     for (int k = 0; k < n; ++k)
         arguments.push_back(call.pop());
+    refuseComplexValues(call, arguments);
     const QStringView word = largest ? u"max" : u"min";
     double r = 0.0;
     for (size_t k = 0; k < arguments.size(); ++k) {
@@ -54,16 +62,17 @@ void extreme(FunctionCall& call, bool largest)
     call.push(r);
 }
 
-// mean and ssd over every number and matrix element, numbers by their real part.
+// mean and ssd over every number and matrix element.
 void meanOrDeviation(FunctionCall& call, bool deviation)
 {
     const int n = argumentCount(call, 1);
     std::vector<StackValue> values;
     double sum = 0.0;
     double count = 0.0;
-    for (int s = 0; s < n; ++s) {
+    for (int s = 0; s < n; ++s)
         values.push_back(call.pop());
-        const StackValue& v = values.back();
+    refuseComplexValues(call, values);
+    for (const StackValue& v : values) {
         if (v.isMatrix) {
             modMathMatrix::ImaginaryPart real;
             sum += modMathMatrix::matrixFunction(u"SUM", realPart(call, v), count, real);

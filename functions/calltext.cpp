@@ -21,7 +21,8 @@ public:
     {
         const auto& taken = call.taken();
         values = valueCount;
-        if (valueCount < 0) // n arguments and then n
+        counted = valueCount < 0;
+        if (counted) // n arguments and then n
             values = taken.empty() ? 1 : int(std::clamp(taken.front().item, 0.0, 1e6)) + 1;
     }
 
@@ -33,33 +34,43 @@ public:
         return index >= 0 && index < int(taken.size()) ? taken[size_t(index)] : StackValue{};
     }
 
-    // One item: Nk a number, Tk a text, Dk a date, Vk a value ("..." for a matrix), "..." as
-    // it stands.
+    // One item: Nk a number, Tk a text, Dk a date, Vk a value, "..." as it stands. A matrix or
+    // a complex value shows as it is, whatever the item asks for.
     QString item(const QString& code) const
     {
         if (code == QLatin1String("...")) return code;
         const StackValue v = argument(code.mid(1).toInt());
+        if (v.isMatrix || v.complexPart != 0.0) return valueOf(v);
         switch (code[0].unicode()) {
         case 'T': return textOf(v.item);
         case 'D': return dateOf(v.item);
-        case 'V': return valueOf(v);
         default: return rt::cstr(v.item);
         }
     }
 
-    // Every argument before the count as its value.
+    // Every argument, without the count of a list, as its value.
     QStringList allValues() const
     {
         QStringList items;
-        for (int k = 1; k < values; ++k)
+        const int shown = counted ? values - 1 : values;
+        for (int k = 1; k <= shown; ++k)
             items.append(valueOf(argument(k)));
         return items;
     }
 
-    static QString valueOf(const StackValue& v)
+    // A number, a complex number, a named matrix by its name (a negated one with "-"), any
+    // other matrix as "...".
+    QString valueOf(const StackValue& v) const
     {
-        return v.isMatrix ? QStringLiteral("...")
-                          : modParser::complexToText(v.item, v.complexPart, false);
+        if (!v.isMatrix) return modParser::complexToText(v.item, v.complexPart, false);
+        const MatrixStore& store = call.state().matrices;
+        const double id = std::fabs(v.item);
+        if (id < MatrixStore::kFirstTempId && store.isValidId(int(id))) {
+            const QString& name = store.field(int(id)).name;
+            if (!name.trimmed().isEmpty())
+                return (std::signbit(v.item) ? QStringLiteral("-") : QString()) + name;
+        }
+        return QStringLiteral("...");
     }
 
     QString textOf(double index) const
@@ -91,43 +102,21 @@ public:
         return shownFormulaText(texts[qsizetype(index)]);
     }
 
-    // "min" and "max": the first argument (a matrix by its smallest or largest value) and the
-    // count of the arguments.
-    QString extremeText() const
-    {
-        const StackValue first = argument(1);
-        double shown = first.item;
-        const MatrixStore& store = call.state().matrices;
-        const int id = int(std::nearbyint(first.item));
-        if (first.isMatrix && store.isValidId(id)) {
-            const bool wantMax =
-                call.name().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0;
-            bool any = false;
-            for (const FieldColumn& column : store.field(id).columns)
-                for (double v : column.values) {
-                    if (!any || (wantMax ? v > shown : v < shown)) shown = v;
-                    any = true;
-                }
-        }
-        return rt::cstr(shown) + QLatin1Char(';') + rt::cstr(call.last().item);
-    }
-
 private:
     const FunctionCall& call;
     int values = 0;
+    bool counted = false; // the last value is the count of the others
 };
 
 } // namespace
 
 QString callText(const FunctionCall& call, const char* picture, int valueCount)
 {
-    const StackValue last = call.last();
-    if (!picture) return modParser::complexToText(last.item, last.complexPart, last.isMatrix);
-    const QString code = QString::fromLatin1(picture);
     const Picture p(call, valueCount);
+    if (!picture) return p.allValues().join(QLatin1Char(';'));
+    const QString code = QString::fromLatin1(picture);
     if (code == QLatin1String("...")) return code;
     if (code == QLatin1String("...;O")) return QStringLiteral("...; ") + p.optionText();
-    if (code == QLatin1String("MINMAX")) return p.extremeText();
     if (code == QLatin1String("V*")) return p.allValues().join(QLatin1Char(';'));
     // An item "code=default" that shows its default is left out at the end of the list, as
     // the parser filled it in.

@@ -80,7 +80,7 @@ double colourPart(double fraction)
 
 void colourNumber(FunctionCall& call)
 {
-    const double blue = colourPart(call.last().item);
+    const double blue = colourPart(call.lastNumber());
     const double green = colourPart(call.popNumber());
     const double red = colourPart(call.popNumber());
     call.push(red + 256.0 * green + 65536.0 * blue);
@@ -88,9 +88,10 @@ void colourNumber(FunctionCall& call)
 
 void roundToDigits(FunctionCall& call)
 {
-    if (FunctionCall::isComplex(call.last())) call.refuseComplex();
+    const double digitsValue = call.lastNumber();
     const StackValue x = call.pop();
-    const int digits = rt::clng(call.last().item);
+    if (FunctionCall::isComplex(x)) call.refuseComplex();
+    const int digits = rt::clng(digitsValue);
     if (x.isMatrix)
         call.pushMatrix(
             mapMatrixValues(call, x.item, [digits](double v) { return rt::roundTo(v, digits); }),
@@ -99,18 +100,26 @@ void roundToDigits(FunctionCall& call)
         call.push(rt::roundTo(x.item, digits));
 }
 
+// if(condition; a; b): a number chooses a or b whole, a matrix or a complex value as it is; a
+// matrix of conditions chooses between two real numbers element by element.
 void select(FunctionCall& call)
 {
     const StackValue b = call.last();
-    if (FunctionCall::isComplex(b)) call.refuseComplex();
-    const double a = call.popNumber();
+    const StackValue a = call.pop();
     const StackValue condition = call.pop();
-    if (condition.isMatrix)
-        call.pushMatrix(mapMatrixValues(call, condition.item,
-                                        [a, b](double v) { return v != 0.0 ? a : b.item; }),
-                        0);
-    else
-        call.push(condition.item != 0.0 ? a : b.item);
+    if (FunctionCall::isComplex(condition)) call.refuseComplex();
+    if (!condition.isMatrix) {
+        const StackValue& chosen = condition.item != 0.0 ? a : b;
+        if (chosen.isMatrix)
+            call.stack().Push(chosen);
+        else
+            call.push(chosen.item, chosen.complexPart);
+        return;
+    }
+    const double x = call.realNumber(a);
+    const double y = call.realNumber(b);
+    call.pushMatrix(
+        mapMatrixValues(call, condition.item, [x, y](double v) { return v != 0.0 ? x : y; }), 0);
 }
 
 } // namespace

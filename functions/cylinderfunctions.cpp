@@ -22,7 +22,7 @@ constexpr int kSeriesDigits = 8;
 
 double airy(FunctionCall& call)
 {
-    const double type = call.last().item;
+    const double type = call.lastNumber();
     const StackValue x = call.pop();
     if (x.isMatrix) call.refuseMatrix();
     if (x.complexPart != 0.0) call.refuseComplex();
@@ -72,7 +72,7 @@ double wholeOrder(double n, double x, double kind)
 
 double bessel(FunctionCall& call, int code)
 {
-    double kind = call.last().item;
+    double kind = call.lastNumber();
     const double n = call.popNumber();
     const StackValue x = call.pop();
     if (x.isMatrix) call.refuseMatrix();

@@ -12,15 +12,11 @@ namespace {
 
 using namespace modMathStatistics;
 
-// The arguments in writing order; only the last is examined, the others count with their
-// real parts (a matrix with its number).
+// The arguments in writing order, each a real number: a matrix or a complex value is refused.
 template <size_t N> std::array<double, N> arguments(FunctionCall& call)
 {
-    const StackValue last = call.last();
-    if (last.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(last)) call.refuseComplex();
     std::array<double, N> a{};
-    a[N - 1] = last.item;
+    a[N - 1] = call.lastNumber();
     for (size_t k = N - 1; k-- > 0;)
         a[k] = call.popNumber();
     return a;

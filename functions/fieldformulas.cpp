@@ -20,13 +20,6 @@ constexpr double kElectronMass = 9.10938188e-31;
 constexpr double kBohrFactor = 6.3215934255889495e-27;
 constexpr double kFourPi = 12.56637061435916;
 
-// The last argument is examined for an imaginary part only.
-double realLast(FunctionCall& call)
-{
-    if (FunctionCall::isComplex(call.last())) call.refuseComplex();
-    return call.last().item;
-}
-
 QString plain(double v)
 {
     return rt::cstr(v, QLatin1Char('.'));
@@ -34,10 +27,10 @@ QString plain(double v)
 
 void sphericalHarmonic(FunctionCall& call)
 {
-    const double theta = realLast(call);
+    const double theta = call.lastNumber();
     const double phi = call.popNumber();
-    const double l = call.popNumber(); // the degree, written second
-    const double m = call.popNumber(); // the order, written first
+    const double m = call.popNumber(); // the order, written second
+    const double l = call.popNumber(); // the degree, written first
     const std::optional<double> v = modMathSpecialFuncs::Y_lm(l, m, theta);
     if (!v) {
         call.state().evalErrorText =
@@ -59,7 +52,7 @@ double laguerreG(double x, double n, double l)
 
 double hydrogen(FunctionCall& call, int code)
 {
-    const double A = realLast(call);
+    const double A = call.lastNumber();
     const double Z = call.popNumber();
     const double r = call.popNumber();
     const double l = call.popNumber();
@@ -78,7 +71,7 @@ double hydrogen(FunctionCall& call, int code)
 
 double dipole(FunctionCall& call, int code)
 {
-    const double pz = realLast(call);
+    const double pz = call.lastNumber();
     const double py = call.popNumber(), px = call.popNumber();
     const double z0 = call.popNumber(), y0 = call.popNumber(), x0 = call.popNumber();
     const double z = call.popNumber(), y = call.popNumber(), x = call.popNumber();
@@ -98,7 +91,7 @@ void evaluate(FunctionCall& call, int code)
     switch (code) {
     case Ylm: sphericalHarmonic(call); break;
     case LaguerreG: {
-        const double l = realLast(call);
+        const double l = call.lastNumber();
         const double n = call.popNumber();
         const double x = call.popNumber();
         call.push(laguerreG(x, n, l));

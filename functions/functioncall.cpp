@@ -12,8 +12,25 @@
 
 FunctionCall::FunctionCall(CDoubleStack& stack, CVariables& variables, const QString& funct,
                            StatusHint* hint)
-    : stack_(stack), variables_(variables), name_(funct), hint_(hint)
+    : stack_(stack), entryCount_(stack.Count()), variables_(variables), name_(funct), hint_(hint)
 {
+}
+
+double FunctionCall::realNumber(const StackValue& v) const
+{
+    if (v.isMatrix) refuseMatrix();
+    if (isComplex(v)) refuseComplex();
+    return v.item;
+}
+
+void FunctionCall::takeRest(int count)
+{
+    // Only when the stack holds exactly the values not yet taken below the taken ones.
+    if (count_ >= count || stack_.Count() != entryCount_ - count_) return;
+    const int first = entryCount_ - count;
+    if (first < 0) return;
+    while (count_ < count)
+        record(stack_.Pop());
 }
 
 StackValue& FunctionCall::record(const StackValue& v)

@@ -66,14 +66,16 @@ public:
     // Takes the next argument, the second-to-last first. A negated matrix name (minus the id)
     // comes back as a new temporary matrix holding the negated values.
     StackValue pop();
-    double popNumber() { return pop().item; }
-    // Lets an examined value stand for the last argument in the failure text.
-    void showAsLast(const StackValue& v)
-    {
-        if (count_ != 0) values()[0] = v;
-    }
+    // The next argument as a real number: a matrix is refused, then a complex value.
+    double popNumber() { return realNumber(pop()); }
+    // The last argument as a real number, refused as popNumber refuses.
+    double lastNumber() const { return realNumber(last()); }
+    double realNumber(const StackValue& v) const;
     // Every value taken, the last argument first.
     std::span<const StackValue> taken() const { return {values(), size_t(count_)}; }
+    // Takes the arguments a failure left on the stack into the record, without changing them,
+    // so that the failure text shows the whole call. count is the number of values of the call.
+    void takeRest(int count);
 
     // The text argument whose table index the value holds (a subscript failure outside).
     QString text(double index) const;
@@ -107,6 +109,7 @@ private:
     StackValue& record(const StackValue& v);
 
     CDoubleStack& stack_;
+    int entryCount_; // the stack's size when the dispatcher was called
     CVariables& variables_;
     const QString& name_; // the compiled item's, which outlives the call
     StatusHint* hint_;

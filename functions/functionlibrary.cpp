@@ -169,8 +169,14 @@ double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
         call.stack().Push(kExpOverflowValue, false, 0.0);
         return 0.0;
     }
-    QString picture =
-        callText(call, entry ? entry->picture : nullptr, entry ? entry->valueCount : 1);
+    // A named matrix used like a function takes its row and column texts.
+    const char* const pictureCode = entry ? entry->picture : "T1;T2";
+    const int valueCount = entry ? entry->valueCount : 2;
+    int count = valueCount;
+    if (valueCount < 0) // n arguments and then n
+        count = int(std::clamp(call.last().item, 0.0, double(call.stack().Count()))) + 1;
+    call.takeRest(count);
+    QString picture = callText(call, pictureCode, valueCount);
     // The decimal character of the display; the matrix placeholder "..." stays.
     const bool comma = ComBas::numberDisplay().decimalMode == 1;
     QStringList parts = picture.split(QLatin1String("..."));

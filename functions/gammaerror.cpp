@@ -29,8 +29,7 @@ double singleValue(int code, double x)
 void valueOrMatrix(FunctionCall& call, int code)
 {
     const StackValue v = call.last();
-    // zeta drops an imaginary part; the others refuse it, for a matrix too.
-    if (code != Zeta && FunctionCall::isComplex(v)) call.refuseComplex();
+    if (FunctionCall::isComplex(v)) call.refuseComplex();
     if (!v.isMatrix) {
         call.push(singleValue(code, v.item));
         return;

@@ -17,20 +17,14 @@ namespace {
 
 constexpr int kOutOfRange = 4038;
 
-// The arguments in writing order. The first is examined (and shown for the last in a failure
-// text): no matrix, then no complex value; the others count with their real parts.
+// The arguments in writing order, each a real number: a matrix or a complex value is refused.
 template <size_t N> std::array<double, N> arguments(FunctionCall& call)
 {
     std::array<double, N> a{};
     static_assert(N > 1);
-    a[N - 1] = call.last().item;
-    for (size_t k = N - 1; k-- > 1;)
+    a[N - 1] = call.lastNumber();
+    for (size_t k = N - 1; k-- > 0;)
         a[k] = call.popNumber();
-    const StackValue first = call.pop();
-    call.showAsLast(first);
-    if (first.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(first)) call.refuseComplex();
-    a[0] = first.item;
     return a;
 }
 

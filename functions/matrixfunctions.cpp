@@ -52,15 +52,12 @@ MatrixValue matrixOf(FunctionCall& call, const StackValue& v)
 
 void linearSpace(FunctionCall& call)
 {
-    const StackValue count = call.last();
-    const StackValue end = call.pop();
-    const StackValue start = call.pop();
-    if (count.isMatrix) call.refuseMatrix();
-    if (count.complexPart != 0.0 || end.complexPart != 0.0 || start.complexPart != 0.0)
-        call.refuseComplex();
+    const double count = call.lastNumber();
+    const double end = call.popNumber();
+    const double start = call.popNumber();
     call.state().resultType = ResultType::MatrixStored;
-    const std::array<double, 2> range{start.item, end.item};
-    const MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count.item) - 1, range);
+    const std::array<double, 2> range{start, end};
+    const MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count) - 1, range);
     MatrixStore& store = storeOf(call);
     call.pushMatrix(store.storeMatrix(store.createNewTempMatrix(), m, false, QString()), 0);
 }

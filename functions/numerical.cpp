@@ -23,6 +23,7 @@ void convert(FunctionCall& call, bool units)
     const QString to = call.text(call.last().item);
     const QString from = call.text(call.popNumber());
     const StackValue x = call.pop();
+    if (FunctionCall::isComplex(x)) call.refuseComplex();
     EvalState& state = call.state();
     std::function<double(double)> apply;
     if (units) {
@@ -46,10 +47,10 @@ void convert(FunctionCall& call, bool units)
 // The Kronecker delta of a (a number or every value of a matrix) and b.
 void delta(FunctionCall& call)
 {
-    const StackValue b = call.last();
-    if (FunctionCall::isComplex(b)) call.refuseComplex();
+    const double b = call.lastNumber();
     const StackValue a = call.pop();
-    const auto same = [b](double v) { return v == b.item ? 1.0 : 0.0; };
+    if (FunctionCall::isComplex(a)) call.refuseComplex();
+    const auto same = [b](double v) { return v == b ? 1.0 : 0.0; };
     if (a.isMatrix)
         call.pushMatrix(mapMatrixValues(call, a.item, same), 0);
     else

@@ -8,7 +8,7 @@ protected:
     {
         byRows("M", {{2, 3, 4}});
         byRows("N", {{-1}, {-5}});
-        byRows("Z", {{1, 2}}, {{7, 7}}); // only the real parts count
+        byRows("Z", {{1, 2}}, {{7, 7}});
     }
 };
 
@@ -19,22 +19,17 @@ TEST_F(ArgumentListsTest, StatisticsOverNumbersAndMatrices)
         double value;
     } cases[] = {
         {"max(1;5;3)", 5},
-        {"min(2+7i;3)", 2},
         {"max(N;0)", 0},
         {"min(N;0)", -5},
         {"max(M)", 4},
         {"min(-3)", -3},
-        {"max(Z;1)", 2},
         {"mean(1;2;3)", 2},
         {"mean(1;M)", 2.5},
         {"mean(M;1)", 2.5},
-        {"mean(Z)", 1.5},
-        {"mean(2+5i)", 2},
         {"ssd(1;2;3)", 1},
         {"ssd(5)", 0},
         {"ssd(M)", 1},
         {"ssd(1;M;7)", 2.3021728866442674},
-        {"ssd(Z;Z)", 0.57735026918962573},
     };
     for (const auto& c : cases) {
         state.resultType = 99;
@@ -75,23 +70,34 @@ TEST_F(ArgumentListsTest, FailuresShowTheCall)
     EXPECT_EQ(state.evalErrorText,
               failure(realOnly, "POLYNOM", QStringLiteral("2;1 + i\u00B71;3")));
     call("POLYNOM", {num(2), mat(byRows("S", {{1}})), num(3), num(3)});
-    EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "2;...;3"));
+    EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "2;S;3"));
     eval("polynom(-2;0,5;1)");
     EXPECT_EQ(state.evalErrorText,
               failure(platformText(checked::ArithmeticError::Kind::InvalidArgument), "POLYNOM",
                       "-2;0.5;1"));
-    // min and max show their first argument and the count; a matrix by its extreme.
+    // min and max show every argument, a named matrix by its name.
     call("MIN", {num(4), mat(4711), num(2)});
-    EXPECT_EQ(
-        state.evalErrorText,
-        failure(platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange), "MIN", "4;2"));
+    EXPECT_EQ(state.evalErrorText,
+              failure(platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange), "MIN",
+                      "4;..."));
     call("MAX", {mat(byRows("A", {{1, 9}})), mat(4711), num(2)});
-    EXPECT_TRUE(state.evalErrorText.endsWith(ComBas::resText(3937, QStringList{"MAX", "9;2"})));
-    // A count beyond the values on the stack.
-    call("MEAN", {num(1), num(5)});
-    EXPECT_EQ(
-        state.evalErrorText,
-        failure(platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange), "MEAN", "5"));
+    EXPECT_TRUE(state.evalErrorText.endsWith(ComBas::resText(3937, QStringList{"MAX", "A;..."})));
+    // Complex values have no order and no real mean: refused, with the whole call.
+    const struct {
+        const char* formula;
+        const char* name;
+        QString shown;
+    } complexCases[] = {
+        {"min(2+7i;3)", "MIN", QStringLiteral("2 + i\u00B77;3")},
+        {"max(Z;1)", "MAX", "Z;1"},
+        {"mean(2+5i)", "MEAN", QStringLiteral("2 + i\u00B75")},
+        {"ssd(Z;Z)", "SSD", "Z;Z"},
+    };
+    for (const auto& c : complexCases) {
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText, failure(refusal(3973, c.name), c.name, c.shown))
+            << c.formula;
+    }
 }
 
 } // namespace

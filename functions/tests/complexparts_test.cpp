@@ -33,25 +33,30 @@ TEST_F(ComplexPartsTest, ColourNumbersAndSelection)
     EXPECT_EQ(call("RGB", {num(0), num(0), num(1)}).item, 16711680.0);
     EXPECT_EQ(call("IF", {num(0), num(5), num(7)}).item, 7.0);
     EXPECT_EQ(call("IF", {num(-0.1), num(5), num(7)}).item, 5.0);
-    EXPECT_EQ(call("IF", {num(0, 1), num(5), num(7)}).item, 7.0); // the condition's real part
-    call("IF", {num(1), num(5), num(7, 1)});
+    // The chosen value passes whole; a complex condition is refused.
+    const StackValue chosen = call("IF", {num(0), num(5), num(7, 1)});
+    EXPECT_EQ(chosen.item, 7.0);
+    EXPECT_EQ(chosen.complexPart, 1.0);
+    call("IF", {num(0, 1), num(5), num(7)});
     EXPECT_EQ(state.evalErrorText,
-              failure(refusal(3973, "IF"), "IF", QStringLiteral("7 + i\u00B71")));
+              failure(refusal(3973, "IF"), "IF", QStringLiteral("0 + i\u00B71;5;7")));
+    call("RGB", {num(0.5, 1), num(0), num(0)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3973, "RGB"), "RGB", QStringLiteral("0.5 + i\u00B71;0;0")));
 }
 
-TEST_F(ComplexPartsTest, RoundKeepsTheRealPartAndRefusesComplexDigits)
+TEST_F(ComplexPartsTest, RoundRefusesComplexValuesAndComplexDigits)
 {
-    const StackValue r = call("ROUND", {num(2.5, 1), num(0)});
-    EXPECT_EQ(r.item, 2.0);
-    EXPECT_EQ(r.complexPart, 0.0);
-    EXPECT_EQ(state.evalErrorText, QString());
     EXPECT_EQ(call("ROUND", {num(2.675), num(2)}).item, 2.68);
     EXPECT_EQ(call("ROUND", {num(-1.25), num(1)}).item, -1.2);
+    call("ROUND", {num(2.5, 1), num(0)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3973, "ROUND"), "ROUND", QStringLiteral("2.5 + i\u00B71;0")));
     call("ROUND", {num(1), num(0, 1)});
     EXPECT_EQ(state.evalErrorText,
-              failure(refusal(3973, "ROUND"), "ROUND", QStringLiteral("0 + i\u00B71")));
+              failure(refusal(3973, "ROUND"), "ROUND", QStringLiteral("1;0 + i\u00B71")));
     call("ROUND", {num(1), num(-1)});
-    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "ROUND", "-1"));
+    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "ROUND", "1;-1"));
 }
 
 TEST_F(ComplexPartsTest, ComplexPartsOfNumbers)
@@ -132,7 +137,7 @@ TEST_F(MatrixForms, ATemporaryIsChangedInPlace)
 TEST_F(MatrixForms, ComplexMatricesAndTheirParts)
 {
     call("RND", {mat(c, cImag)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "RND"), "RND", ComBas::resText(1375)));
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "RND"), "RND", "C"));
     const StackValue re = call("RE", {mat(c, cImag)});
     EXPECT_TRUE(re.isMatrix);
     EXPECT_EQ(re.item, double(c));

@@ -82,16 +82,42 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
     }
 }
 
-TEST_F(DateTimeTest, OnlyTheExaminedArgumentIsGuarded)
+// A date or time that the display does not know fails in the function that made it.
+TEST_F(DateTimeTest, ResultsWithoutADateNameTheirFunction)
+{
+    const struct {
+        const char* formula;
+        const char* name;
+        const char* value;
+        const char* arguments;
+    } cases[] = {
+        {"num2date(1e9)", "NUM2DATE", "1000000000", "1000000000"},
+        {"num2date(-0.5)", "NUM2DATE", "-0.5", "-0.5"},
+        {"num2time(-1.25)", "NUM2TIME", "-0.25", "-1.25"},
+        {"TimeSerial(-1;0;0)", "TIMESERIAL", "-0.958333333333333", "-1;0;0"},
+    };
+    for (const auto& c : cases) {
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText,
+                  failure(ComBas::resText(3360, QString::fromLatin1(c.value)), c.name,
+                          QString::fromLatin1(c.arguments)))
+            << c.formula;
+    }
+    EXPECT_EQ(eval("num2date(2958465)"), 2958465.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+}
+
+TEST_F(DateTimeTest, EveryArgumentIsGuarded)
 {
     call("DAY", {num(1, 1)});
     EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DAY"), "DAY", "1 + i·1"));
     const int m = namedMatrix("M", {{1}});
     call("F2C", {mat(m)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "F2C"), "F2C", "Matrix"));
-    // A complex date before the type passes with its real part.
-    EXPECT_EQ(call("DATEADD", {num(0, 3), num(1), num(3)}).item, 1.0);
-    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "F2C"), "F2C", "M"));
+    call("DATEADD", {num(0, 3), num(1), num(3)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DATEADD"), "DATEADD", "0 + i·3;1;3"));
+    call("DATEADD", {mat(m), num(1), num(3)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "DATEADD"), "DATEADD", "M;1;3"));
     call("LEN", {num(40)}); // no text at that index
     EXPECT_EQ(state.evalErrorText, failure(platformText(Kind::SubscriptOutOfRange), "LEN", "40"));
 }

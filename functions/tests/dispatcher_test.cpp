@@ -97,8 +97,8 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
     EXPECT_EQ(state.evalErrorText, failure("Matrix not found", "DELETE", "unused"));
 }
 
-// The call shows the arguments as typed: the defaults the parser fills in stay out, matrices
-// show as "...", and the decimal character of the display leaves "..." alone.
+// The call shows the arguments as typed: the defaults the parser fills in stay out, a named
+// matrix shows its name, and the decimal character of the display leaves "..." alone.
 TEST_F(DispatcherTest, CallPicturesShowTheArgumentsAsTyped)
 {
     namedMatrix("M", {{1, 2}, {3, 4}});
@@ -112,13 +112,25 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsAsTyped)
         {"hermite(0.5;-1)", "HERMITE(0.5;-1)"},
         {"chebyshev(0.5;-1;2)", "CHEBYSHEV(0.5;-1;2)"},
         {"legendre(0.5;-1;1)", "LEGENDRE(0.5;-1;1)"},
-        {"Laguerre(0.5;-1;0;M)", "LAGUERRE(0.5;-1;0;...)"},
+        {"Laguerre(0.5;-1;0;M)", "LAGUERRE(0.5;-1;0;M)"},
         {"size(M;3)", "SIZE(...;3)"},
         {"create(-1;2;m)", "CREATE(-1;2;m)"},
         {"create(-1;2;k;k)", "CREATE(-1;2;k;k)"},
         {"polynom(2;1+1i;3)", "POLYNOM(2;1 + i\u00B71;3)"},
         {"hermite(0,5;-1)", "HERMITE(0,5;-1)", 1},
         {"inv(S)", "INV(...)", 1},
+        // Every argument, also those a failure left untaken, complex values and matrices whole.
+        {"bincoeff(5;2+1i)", "BINCOEFF(5;2 + i\u00B71)"},
+        {"delta(2;2+1i)", "DELTA(2;2 + i\u00B71)"},
+        {"hermite(M;2)", "HERMITE(M;2)"},
+        {"f_FD(1;2;3;M)", "F_FD(1;2;3;M)"},
+        {"dist_norm(1;0;1+1i)", "DIST_NORM(1;0;1 + i\u00B71)"},
+        {"dens_hg(1;2;3;4+1i)", "DENS_HG(1;2;3;4 + i\u00B71)"},
+        {"hyper1f1(2;1;2)", "HYPER1F1(2;1;2)"},
+        {"mean(1e308;1e308)", "MEAN(1E+308;1E+308)"},
+        {"M(3;1)", "M(3;1)"},
+        {"M(0;5)", "M(0;5)"},
+        {"Airy(1;M)", "AIRY(1;M)"},
     };
     for (const auto& c : cases) {
         ComBas::numberDisplay().decimalMode = c.decimalMode;
@@ -139,11 +151,11 @@ TEST_F(DispatcherTest, CommandsWithoutArgumentsShowEmptyBrackets)
     EXPECT_EQ(top().item, 0);
 }
 
-TEST_F(DispatcherTest, ArgumentsNotYetTakenShowAsZero)
+TEST_F(DispatcherTest, ArgumentsNotYetTakenShowWithTheirValues)
 {
     call("BINCOEFF", {num(5), num(2, 1)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "BINCOEFF"), "BINCOEFF", "0;2"));
-    EXPECT_EQ(stack.Count(), 1); // n stays where it was
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3973, "BINCOEFF"), "BINCOEFF", QStringLiteral("5;2 + i\u00B71")));
 }
 
 TEST_F(DispatcherTest, LaterFamiliesTakeTheirWholeArgumentList)
@@ -255,7 +267,9 @@ TEST_F(NamedMatrixCall, IndicesOutsideTheMatrixFail)
     for (const auto& [rows, columns] :
          {std::pair{"0", "1"}, {"1", "4"}, {"3:1", "1"}, {"1:4", "1"}, {"1", "nonsense"}}) {
         element(rows, columns);
-        EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3453), "m", "1")) << rows;
+        EXPECT_EQ(state.evalErrorText,
+                  failure(ComBas::resText(3453), "m", QString(rows) + ";" + columns))
+            << rows;
     }
 }
 

@@ -22,7 +22,6 @@ TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
         {"dens_pois(3;0)", 0, 0},
         {"dens_mises(1;1;0)", 1 / (2 * pi), 1e-14},
         {"dens_simpson(2;1;5;2)", 0.5, 1e-16},
-        {"dist_norm(0+5i;0;1)", 0.5, 0}, // only the last argument is examined
         {"dist_lnorm(1;0;1)", 0.5, 0},
         {"dens_mb(1;1)", std::sqrt(2 / pi) * std::exp(-0.5), 1e-15},
         {"dist_exp(1;2)", 1 - std::exp(-2.0), 1e-15},
@@ -36,15 +35,20 @@ TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
 TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall)
 {
     const int m = namedMatrix("M", {{1}});
+    // Every argument is examined, and the call shows each as it was given.
     call("DIST_NORM", {num(0), num(0), num(1, 1)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DIST_NORM"), "DIST_NORM", "0;0;1"));
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3973, "DIST_NORM"), "DIST_NORM", QStringLiteral("0;0;1 + i\u00B71")));
+    stack.clear();
+    call("DIST_NORM", {num(0, 5), num(0), num(1)});
+    EXPECT_EQ(state.evalErrorText,
+              failure(refusal(3973, "DIST_NORM"), "DIST_NORM", QStringLiteral("0 + i\u00B75;0;1")));
     stack.clear();
     call("DENS_MB", {num(1), mat(m)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "DENS_MB"), "DENS_MB", "0;0"));
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "DENS_MB"), "DENS_MB", "1;M"));
     stack.clear();
-    // A matrix before the last argument counts with its number.
-    EXPECT_NEAR(call("DENS_MB", {mat(m), num(1)}).item, 0, 1e-300);
-    EXPECT_EQ(state.evalErrorText, QString());
+    call("DENS_MB", {mat(m), num(1)});
+    EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "DENS_MB"), "DENS_MB", "M;1"));
     stack.clear();
     call("DENS_POIS", {num(11), num(0)});
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "DENS_POIS", "11;0"));

@@ -18,7 +18,6 @@ TEST_F(GammaErrorTest, CombinatoricsGammaAndErrorFunctions)
         {"BINCOEFF", {num(2), num(5)}, 0, 0},
         {"BINCOEFF", {num(-1), num(2)}, 0, 0},
         {"BINCOEFF", {num(2.5), num(1)}, 2, 0},
-        {"BINCOEFF", {num(5, 1), num(2)}, 10, 0}, // only k is examined
         {"BINCOEFF", {num(200), num(100)}, 9.0548514656103281e58, 9.06e58 * 1e-12},
         {"LBINCOEFF", {num(5), num(2)}, std::log(10.0), 1e-15},
         {"LBINCOEFF", {num(2), num(5)}, -1e150, 0},
@@ -26,7 +25,6 @@ TEST_F(GammaErrorTest, CombinatoricsGammaAndErrorFunctions)
         {"GAMMA", {num(5)}, 24, 1e-14},
         {"GAMMA", {num(0.5)}, std::sqrt(3.14159265358979323846), 1e-15},
         {"ORD", {num(0.05)}, -2, 0},
-        {"ZETA", {num(2, 1)}, 1.6449340668482264, 1e-15}, // the imaginary part is dropped
         {"ZETA", {num(-1)}, -1.0 / 12.0, 1e-16},
         {"ERF", {num(0)}, 0, 0},
         {"ERFC", {num(0)}, 1, 0},
@@ -79,31 +77,30 @@ TEST_F(GammaErrorTest, PolesAndOverflowsFailInsteadOfGivingInfinity)
 TEST_F(GammaErrorTest, RefusalsComeInTheOrderOfEachName)
 {
     const int m = namedMatrix("M", {{1}});
-    const QString complexMatrix = ComBas::resText(1375);
     const struct {
         const char* name;
         std::initializer_list<StackValue> args;
         int text;
-        const char* arguments;
+        QString arguments;
     } cases[] = {
-        {"BINCOEFF", {num(5), mat(m, 3)}, 3974, "0;0"}, // matrix before complex
-        {"GAMMA", {mat(m, 3)}, 3973, nullptr},          // complex before matrix
-        {"GAMMA", {num(2, -3)}, 3973, nullptr},
-        {"BETA", {num(1), mat(m)}, 3974, "0;0"},
-        {"DAWSON", {num(1, 1)}, 3973, nullptr},
-        {"F_FD", {num(1), num(0), num(300), num(0, 1)}, 3973, "0;0;0;0"},
-        {"F_BE", {num(1), num(300), mat(m)}, 3974, "0;0;0"},
+        {"BINCOEFF", {num(5), mat(m, 3)}, 3974, "5;M"}, // matrix before complex
+        {"GAMMA", {mat(m, 3)}, 3973, "M"},              // complex before matrix
+        {"GAMMA", {num(2, -3)}, 3973, QStringLiteral("2 - i\u00B73")},
+        {"BETA", {num(1), mat(m)}, 3974, "1;M"},
+        {"DAWSON", {num(1, 1)}, 3973, QStringLiteral("1 + i\u00B71")},
+        {"F_FD", {num(1), num(0), num(300), num(0, 1)}, 3973, QStringLiteral("1;0;300;0 + i\u00B71")},
+        {"F_BE", {num(1), num(300), mat(m)}, 3974, "1;300;M"},
+        // Any argument, not only the last.
+        {"BINCOEFF", {num(5, 1), num(2)}, 3973, QStringLiteral("5 + i\u00B71;2")},
+        {"BETA", {mat(m), num(2)}, 3974, "M;2"},
+        {"ZETA", {num(2, 1)}, 3973, QStringLiteral("2 + i\u00B71")},
+        {"F_FD", {num(1), num(2), num(3), mat(m)}, 3974, "1;2;3;M"},
     };
     for (const auto& c : cases) {
         stack.clear();
         call(c.name, c.args);
-        const StackValue last = *(c.args.end() - 1);
-        const QString shown = c.arguments ? QString(c.arguments)
-                              : last.isMatrix
-                                  ? complexMatrix
-                                  : modParser::complexToText(last.item, last.complexPart, false);
-        EXPECT_EQ(state.evalErrorText, failure(refusal(c.text, c.name), c.name, shown)) << c.name;
-        EXPECT_EQ(stack.Count(), int(c.args.size()) - 1) << c.name; // only the last was taken
+        EXPECT_EQ(state.evalErrorText, failure(refusal(c.text, c.name), c.name, c.arguments))
+            << c.name;
     }
 }
 

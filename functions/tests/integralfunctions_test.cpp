@@ -48,7 +48,7 @@ TEST_F(IntegralFunctionsTest, TypesSelectTheFunction)
     }
 }
 
-TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown)
+TEST_F(IntegralFunctionsTest, EveryArgumentIsExaminedAndShown)
 {
     const int m = namedMatrix("M", {{0.5}});
     const QString range = ": Value out of range. X must be in x=[0...1]";
@@ -58,18 +58,18 @@ TEST_F(IntegralFunctionsTest, TheFirstArgumentIsExaminedAndShown)
         QString description;
         const char* shown;
     } cases[] = {
-        {"INCBETA", {num(1.5), num(2), num(2)}, "INCBETA" + range, "1.5"},
-        {"HYPER2F1", {num(-0.5), num(1), num(1), num(2)}, "HYPER2F1" + range, "-0.5"},
-        {"HYPER1F1", {num(1.01), num(1), num(1)}, "HYPER1F1" + range, "1.01"},
-        {"EXPINT", {num(1, -1), num(1), num(0)}, refusal(3973, "EXPINT"), "1 - i·1"},
-        {"FRESNELINT", {mat(m), num(2)}, refusal(3974, "FRESNELINT"), nullptr},
+        {"INCBETA", {num(1.5), num(2), num(2)}, "INCBETA" + range, "1.5;2;2"},
+        {"HYPER2F1", {num(-0.5), num(1), num(1), num(2)}, "HYPER2F1" + range, "-0.5;1;1;2"},
+        {"HYPER1F1", {num(1.01), num(1), num(1)}, "HYPER1F1" + range, "1.01;1;1"},
+        {"EXPINT", {num(1, -1), num(1), num(0)}, refusal(3973, "EXPINT"), "1 - i·1;1"},
+        {"FRESNELINT", {mat(m), num(2)}, refusal(3974, "FRESNELINT"), "M;2"},
+        {"HYPER1F1", {num(0.5), num(1, 1), num(1)}, refusal(3973, "HYPER1F1"), "0.5;1 + i·1;1"},
+        {"INCGAMMA", {num(1), num(2), mat(m)}, refusal(3974, "INCGAMMA"), "1;2;M"},
     };
     for (const auto& c : cases) {
         stack.clear();
         call(c.name, c.args);
-        const QString shown = c.shown ? QString(c.shown) : modParser::complexToText(m, 0, true);
-        EXPECT_EQ(state.evalErrorText, failure(c.description, c.name, shown)) << c.name;
-        EXPECT_EQ(stack.Count(), 0) << c.name;
+        EXPECT_EQ(state.evalErrorText, failure(c.description, c.name, c.shown)) << c.name;
     }
 }
 

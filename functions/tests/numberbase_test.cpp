@@ -35,7 +35,7 @@ TEST_F(NumberBaseTest, MatricesAndComplexNumbersAreRefused)
     const int m = namedMatrix("M", {{1}});
     call("HEX2NUM", {mat(m, 7)}); // the matrix refusal comes first
     EXPECT_EQ(state.evalErrorText,
-              failure(refusal(3974, "HEX2NUM"), "HEX2NUM", ComBas::resText(1375)));
+              failure(refusal(3974, "HEX2NUM"), "HEX2NUM", "M"));
 }
 
 } // namespace

@@ -14,10 +14,10 @@ TEST_F(SpecialFunctionsTest, PolynomialsBesselAiryAndFieldFormulas)
         const char* formula;
         double value, tolerance;
     } cases[] = {
-        {"Y_lm(0;2;0;0)", 0.397887357729738, 1e-15},
-        {"Y_lm(0;1;0;0)", 0.238732414637843, 1e-15},
+        {"Y_lm(2;0;0;0)", 0.397887357729738, 1e-15},
+        {"Y_lm(1;0;0;0)", 0.238732414637843, 1e-15},
         {"Y_lm(0;0;0;0)", 0.0795774715459477, 1e-16},
-        {"Y_lm(-1;1;5;pi/2)", 3 / (8 * kPi), 1e-15}, // phi does not count, |m| does
+        {"Y_lm(1;-1;5;pi/2)", 3 / (8 * kPi), 1e-15}, // phi does not count, |m| does
         {"chebyshev(0.5;2)", -0.5, 1e-15},
         {"chebyshev(0.5;2;2)", 0, 1e-15},
         {"chebyshev(0.3;2.5;999)", std::cos(2.5 * std::acos(0.3)), 1e-15},
@@ -104,9 +104,9 @@ TEST_F(SpecialFunctionsTest, FailuresOfTheBranches)
         const char* formula;
         QString start;
     } cases[] = {
-        {"Y_lm(2;1;0;0)", " \\par\\b\\cf2 Y_LM(l=1;m=2;phi=0;theta=0) \\b0\\cf0\\Par\\par Square"},
-        {"Y_lm(0;11;0;0)", " \\par\\b\\cf2 Y_LM(l=11;m=0;phi=0;theta=0)"},
-        {"Y_lm(0;1.5;0;0)", " \\par\\b\\cf2 Y_LM(l=1.5;m=0;phi=0;theta=0)"},
+        {"Y_lm(1;2;0;0)", " \\par\\b\\cf2 Y_LM(l=1;m=2;phi=0;theta=0) \\b0\\cf0\\Par\\par Square"},
+        {"Y_lm(11;0;0;0)", " \\par\\b\\cf2 Y_LM(l=11;m=0;phi=0;theta=0)"},
+        {"Y_lm(1.5;0;0;0)", " \\par\\b\\cf2 Y_LM(l=1.5;m=0;phi=0;theta=0)"},
         {"bessel(2i;2)", "Bessel function I_n(x) for n > 1 not supported."},
         {"Besself(1+1i;0.5)", "BESSELF: This function supports either pure imaginary or pure"},
         {"Besself(-1;0.5;3)", ComBas::resText(3487)},
@@ -130,7 +130,7 @@ TEST_F(SpecialFunctionsTest, FailuresOfTheBranches)
     }
     // Y_lm leaves 0 with its text.
     const int before = stack.Count();
-    call("Y_LM", {num(2), num(1), num(0), num(0)});
+    call("Y_LM", {num(1), num(2), num(0), num(0)});
     EXPECT_EQ(stack.Count(), before + 1);
     EXPECT_EQ(top().item, 0.0);
 }

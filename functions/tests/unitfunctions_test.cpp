@@ -22,12 +22,10 @@ TEST_F(UnitFunctions, NumbersConvert)
         {"conv(0;C;K)", 273.15},
         {"conv(1;F;C)", -17.222222222222},
         {"conv(500;nm_ph;eV)", 2.4796837},
-        {"conv(2+3i;km;m)", 2000},
         {"prefix(5;k;)", 5000},
         {"prefix(1;M;m)", 1e9},
         {"delta(2;2)", 1},
         {"delta(2;2,0000001)", 0},
-        {"delta(2+1i;2)", 1},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(eval(c.formula), c.value, std::abs(c.value) * 1e-7) << c.formula;
@@ -50,12 +48,21 @@ TEST_F(UnitFunctions, FailuresLeaveTheirText)
         EXPECT_EQ(eval(c.formula), 0.0) << c.formula;
         EXPECT_EQ(state.evalErrorText, c.error) << c.formula;
     }
-    // Refused before the other arguments are taken, which show as 0 (text 0 for a text).
-    eval("delta(2;2+1i)");
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DELTA"), "DELTA", "0;2"));
-    stack.setParsstr({"m", "km"});
-    call("CONV", {num(1), num(1), num(0, 1)});
-    EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "CONV"), "CONV", "0;m;m"));
+    // A complex value in any place is refused; the call shows every argument as given.
+    const struct {
+        const char* formula;
+        const char* name;
+        QString shown;
+    } refusals[] = {
+        {"delta(2;2+1i)", "DELTA", QStringLiteral("2;2 + i\u00B71")},
+        {"delta(2+1i;2)", "DELTA", QStringLiteral("2 + i\u00B71;2")},
+        {"conv(2+3i;km;m)", "CONV", QStringLiteral("2 + i\u00B73;km;m")},
+    };
+    for (const auto& c : refusals) {
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText, failure(refusal(3973, c.name), c.name, c.shown))
+            << c.formula;
+    }
 }
 
 TEST_F(UnitFunctions, MatricesConvertEveryValueWithProgress)

@@ -158,6 +158,16 @@ const Row kRows[] = {
     {"norm(c;1,5)", 4.334622872113609647},
     {"norm(c;1.5)", 4.334622872113609647},
     {.line = "rename(c;b1e2)", .shows = "reads as a number with an exponent"},
+
+    // Y_lm reads the degree l first, then the order m: |Y_l^m(theta, phi)|^2.
+    {"Y_lm(2;0;0;0)", 0.397887357729738339422209408431},
+    {"Y_lm(1;0;0;0)", 0.238732414637843003653325645059},
+    {"Y_lm(1;-1;5;pi/2)", 0.119366207318921501826662822529},
+    {"Y_lm(3;2;0.4;1.1)", 0.135563624144376585081104691391, 0, 1e-12},
+    {"Y_lm(10;-7;0;0.3)", 6.76205954005012191909058492334e-6, 0, 1e-12},
+    {"Y_lm(0;2;0;0)", kNoValue, 0, 0, "-l =< m =< l"},
+    // if passes a complex value whole.
+    {"if(1;2+3i;0)", 2, 3},
 };
 // clang-format on
 
