@@ -1,5 +1,6 @@
 #include "menus/insertmenus.h"
 
+#include "engine/enginetables.h"
 #include "services/names.h"
 
 #include <QAction>
@@ -96,9 +97,17 @@ void InsertMenuBuilder::functionMenu(int menu, const QString& caption)
 void InsertMenuBuilder::functionItem(int menu, int position, const QString& caption,
                                      const QString& syntax)
 {
-    for (FunctionMenu* f : {&menus_.pkFunc, &menus_.mnuFunc})
-        setEntry(element(f->submenus[std::size_t(menu)], f->items[std::size_t(menu)], position),
-                 caption, syntax);
+    // A name this version does not have would insert a call that cannot work: not offered.
+    const qsizetype paren = syntax.indexOf(u'(');
+    const bool absent =
+        EngineTables::isAbsentFunction((paren < 0 ? syntax : syntax.left(paren)).trimmed());
+    for (FunctionMenu* f : {&menus_.pkFunc, &menus_.mnuFunc}) {
+        QAction* item =
+            element(f->submenus[std::size_t(menu)], f->items[std::size_t(menu)], position);
+        setEntry(item, caption, syntax);
+        if (absent)
+            item->setVisible(false);
+    }
 }
 
 QString functionTemplate(const QString& syntax)

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
@@ -246,13 +247,13 @@ TEST_F(MenusTest, FunctionMenusShowTheirEntriesInTheLanguage)
                                           [](QAction* a) { return a && a->isVisible(); })));
         return n;
     };
-    const std::vector<int> german = {10, 32, 23, 17, 8, 13, 13, 27, 22,
-                                     6,  20, 15, 14, 5, 17, 5,  3,  3};
+    const std::vector<int> german = {8, 29, 18, 17, 7, 13, 13, 27, 20,
+                                     6, 20, 15, 14, 5, 17, 3,  1,  3};
     EXPECT_EQ(counts(w.menus().pkFunc), german);
     EXPECT_EQ(counts(w.menus().mnuFunc), german);
     w.pkSP_Click(2);
-    const std::vector<int> english = {8, 30, 19, 17, 7, 13, 13, 27, 20,
-                                      6, 20, 15, 14, 5, 17, 3,  3,  3};
+    const std::vector<int> english = {8, 30, 18, 17, 7, 13, 13, 27, 20,
+                                      6, 20, 15, 14, 5, 17, 3,  1,  3};
     EXPECT_EQ(counts(w.menus().mnuFunc), english);
     EXPECT_EQ(w.menus().mnuFunc.submenus[0]->title(), "Calculate");
 }
@@ -436,3 +437,51 @@ TEST_F(MenusTest, LanguageIndicatorsFollowASwitchInTheOptions)
 }
 
 } // namespace
+
+// The function menus offer no name that this version answers as a function that does not
+// exist: such entries are left out, also for the keyboard, as in the manual.
+TEST_F(MenusTest, FunctionMenusOfferOnlyFunctionsThatExist)
+{
+    frmZorv& w = load();
+    const QStringList absent = {"rank", "normalize", "setStyleOrder", "setText", "transp"};
+    const auto nameOf = [](const QAction* item) {
+        const QString syntax = item->data().toString();
+        return syntax.left(syntax.indexOf(u'(')).trimmed();
+    };
+    for (int language : {1, 2}) {
+        w.pkSP_Click(language);
+        for (FunctionMenu* f : {&w.menus().pkFunc, &w.menus().mnuFunc})
+            for (QMenu* submenu : f->submenus) {
+                if (!submenu) continue;
+                for (const QAction* item : submenu->actions())
+                    if (item->isVisible() && !item->isSeparator())
+                        EXPECT_FALSE(absent.contains(nameOf(item), Qt::CaseInsensitive))
+                            << item->text().toStdString();
+            }
+    }
+
+    // The matrix submenu that holds "rank": walked with the keyboard, it never stops on a
+    // left-out entry, and Return inserts the entry it stops on.
+    w.pkSP_Click(1);
+    QMenu* holder = nullptr;
+    for (QMenu* submenu : w.menus().mnuFunc.submenus)
+        for (const QAction* item : submenu ? submenu->actions() : QList<QAction*>{})
+            if (nameOf(item).compare(u"rank", Qt::CaseInsensitive) == 0) holder = submenu;
+    ASSERT_NE(holder, nullptr);
+    w.txtF()->setPlainText(QString());
+    holder->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(holder));
+    QSet<const QAction*> visited;
+    for (int k = 0; k < holder->actions().size() + 1; ++k) {
+        QTest::keyClick(holder, Qt::Key_Down);
+        const QAction* active = holder->activeAction();
+        ASSERT_NE(active, nullptr);
+        EXPECT_TRUE(active->isVisible());
+        EXPECT_FALSE(absent.contains(nameOf(active), Qt::CaseInsensitive));
+        visited.insert(active);
+    }
+    EXPECT_GT(visited.size(), 1);
+    const QString inserted = functionTemplate(holder->activeAction()->data().toString());
+    QTest::keyClick(holder, Qt::Key_Return);
+    EXPECT_EQ(w.txtF()->toPlainText(), inserted);
+}
