@@ -256,7 +256,8 @@ TEST_F(PlotCommands, DiagramCommands)
     driver.evaluateLine("xlimit(5;5)");
     EXPECT_EQ(diagram()->xRangeText, "m~");
     EXPECT_TRUE(driver.evaluateLine("xlimit(1;3+1i)").contains("complex numbers"));
-    driver.evaluateLine("ylimit(1-2i;3)"); // the start value is not examined
+    EXPECT_TRUE(driver.evaluateLine("ylimit(1-2i;3)").contains("complex numbers"));
+    driver.evaluateLine("ylimit(1;3)");
     EXPECT_EQ(diagram()->yRangeText, "1:3");
 
     driver.evaluateLine("ylabel( volts )");
