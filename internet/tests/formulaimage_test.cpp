@@ -128,7 +128,7 @@ TEST_F(FormulaImage, NothingWaitsForThePictureAndATimedOutServiceIsOffForTheSess
     EXPECT_TRUE(ComBas::formulaImagePending());
     EXPECT_TRUE(box.pixmap().isNull());
     // A newer formula replaces the request that waits.
-    const QByteArray slow = png(400);
+    const QByteArray slow(100000, 'x'); // far more than a slow machine sends before the deadline
     server.trickles[QStringLiteral("/pw.php?input=y")] = {slow, 100000,
                                                           [&clock](int) { clock.advance(1000); }};
     load(QStringLiteral("y"), false);
