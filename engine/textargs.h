@@ -40,8 +40,9 @@ QString formulaNumber(double x);
 // as everywhere in a formula); nothing for a text that is no number.
 std::optional<double> numberOf(const QString& text);
 
-// The arguments at positions read as typed: a file name, word or number keeps its "e" or "E"
-// (the terms of a call are formulas and keep the engine's exponent mark).
+// The arguments at positions read as typed: a variable name keeps its "e" or "E" (the terms of
+// a call are formulas and keep the engine's exponent mark; file names and option words come
+// held, never normalised).
 void typedArgs(QStringList& args, std::initializer_list<int> positions);
 
 // Lengthens args to count arguments when it is shorter.

@@ -131,7 +131,7 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
         {"bin2num(101)", "bin2num(5)"},
         {"bin2num(-101)", "bin2num(-5)"},
         {"hex2num(FFFF)", "hex2num(-1)"},
-        {"hex2num(1F)", "hex2num(31)"}, // normalised to 1*F first
+        {"hex2num(1F)", "hex2num(31)"}, // as typed, no "1*F"
         {"hex2num(10000)", "hex2num(65536)"},
         {"oct2num(17)", "oct2num(15)"},
         {"oct2num(177777)", "oct2num(-1)"},
