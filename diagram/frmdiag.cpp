@@ -260,10 +260,16 @@ void frmDiag::unloadHandler()
     loaded_ = false;
 }
 
+void frmDiag::keyPressEvent(QKeyEvent* event)
+{
+    chord_.pressed(*event);
+    QMainWindow::keyPressEvent(event);
+}
+
 void frmDiag::keyReleaseEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        chord_.released(*event) & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrl = mods == Qt::ControlModifier;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     switch (event->key()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagram/model/diagrammodel.h"
+#include "platform/ui/keychord.h"
 
 #include <QIcon>
 #include <QImage>
@@ -125,6 +126,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
@@ -169,4 +171,5 @@ private:
     bool menusBuilt_ = false;
     bool resizeBusy_ = false;
     bool ownDocked_ = false; // for windows beyond the docking table
+    KeyChord chord_;
 };

@@ -75,6 +75,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        chord_.pressed(*event);
         if (isShortcut(event->key(), event->modifiers()))
             event->accept();
         else
@@ -82,7 +83,7 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* event) override
     {
-        if (!event->isAutoRepeat() && window_->runShortcut(event->key(), event->modifiers()))
+        if (!event->isAutoRepeat() && window_->runShortcut(event->key(), chord_.released(*event)))
             event->accept();
         else
             QTextEdit::keyReleaseEvent(event);
@@ -90,6 +91,7 @@ protected:
 
 private:
     frmEditor* window_;
+    KeyChord chord_;
 };
 
 } // namespace
@@ -554,9 +556,15 @@ void frmEditor::resizeEvent(QResizeEvent* event)
         layout();
 }
 
+void frmEditor::keyPressEvent(QKeyEvent* event)
+{
+    chord_.pressed(*event);
+    QMainWindow::keyPressEvent(event);
+}
+
 void frmEditor::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat() && runShortcut(event->key(), event->modifiers()))
+    if (!event->isAutoRepeat() && runShortcut(event->key(), chord_.released(*event)))
         event->accept();
     else
         QMainWindow::keyReleaseEvent(event);

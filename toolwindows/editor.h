@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/keychord.h"
 #include "worksheet/undostack.h"
 
 #include <QIcon>
@@ -95,6 +96,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -129,4 +131,5 @@ private:
     QList<QLabel*> panels_;
     QMenu* menus_[4] = {};
     QList<QAction*> fileItems_, editItems_, viewItems_, helpItems_;
+    KeyChord chord_;
 };

@@ -254,6 +254,7 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (evalRunning_)
         return;
+    chord_.pressed(*event);
     const int code = editorKeys::keyCode(event->key());
     int keyCode = code;
     int shift = editorKeys::shiftState(event->modifiers());
@@ -283,7 +284,7 @@ void WorksheetEditor::keyReleaseEvent(QKeyEvent* event)
 {
     if (!evalRunning_ && !event->isAutoRepeat()) {
         int keyCode = editorKeys::keyCode(event->key());
-        int shift = editorKeys::shiftState(event->modifiers());
+        int shift = editorKeys::shiftState(chord_.released(*event));
         const bool shortcut = editorKeys::keyUpCommand(keyCode, shift).has_value();
         keyUp(keyCode, shift);
         if (shortcut) {

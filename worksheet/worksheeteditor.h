@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/keychord.h"
 #include "worksheet/editorkeys.h"
 
 #include <QPlainTextEdit>
@@ -100,6 +101,7 @@ private:
     void postKeys(const std::vector<int>& qtKeys);
 
     EvalState& state_;
+    KeyChord chord_;
     MatrixTextForm* matrixText_ = nullptr;
     FormulaDisplay* formulaDisplay_ = nullptr;
     bool modifierHeld_ = false;

@@ -284,6 +284,16 @@ TEST_F(DiagramWindowTest, KeysRunTheMenuCommands)
     EXPECT_EQ(d.plotCount, 0);
 }
 
+TEST_F(DiagramWindowTest, AShortcutActsWhenCtrlIsLetGoBeforeTheKey)
+{
+    frmDiag& w = open();
+    DiagramModel& d = w.model();
+    w.taskCom(frmDiag::taskSetXLimits, 0, 5);
+    QTest::keyPress(&w, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyRelease(&w, Qt::Key_Z, Qt::NoModifier);
+    EXPECT_EQ(d.xRangeText, "");
+}
+
 TEST_F(DiagramWindowTest, CurvesMenuHoldAndShowAll)
 {
     frmDiag& w = open();

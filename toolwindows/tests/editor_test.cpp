@@ -227,6 +227,17 @@ TEST_F(EditorTest, ShortcutsRunOnceWhenTheKeyIsReleased)
     EXPECT_TRUE(FindReplaceMain::instance().dialog()->isReplace());
 }
 
+TEST_F(EditorTest, AShortcutActsWhenCtrlIsLetGoBeforeTheKey)
+{
+    QGuiApplication::clipboard()->setText(u"P"_qs);
+    frmEditor* e = show(-1, u"ab"_qs, u"A"_qs);
+    QTextEdit* box = e->txtEdit();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyRelease(box, Qt::Key_V, Qt::NoModifier);
+    EXPECT_EQ(plain(e), u"abP"_qs);
+}
+
 TEST_F(EditorTest, ClearAsksWithNoAsDefaultAndUndoBringsTheTextBack)
 {
     frmEditor* e = show(-1, u"1\t2\r\n3\t4"_qs, u"A"_qs);

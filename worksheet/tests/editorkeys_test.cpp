@@ -118,3 +118,40 @@ TEST_F(EditorKeys, KeyReleasesAskForTheirCommands)
 }
 
 } // namespace
+
+namespace {
+
+// A quick chord: the letter goes down with Ctrl, and Ctrl is let go before the letter.
+void quickChord(QWidget& target, Qt::Key key)
+{
+    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(&target, &ctrlDown);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(&target, &down);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(&target, &ctrlUp);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&target, &up);
+}
+
+TEST_F(EditorKeys, AShortcutActsHoweverBrieflyCtrlIsHeld)
+{
+    QSignalSpy commands(&editor, &WorksheetEditor::commandRequested);
+    type("3");
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_O, Qt::Key_F, Qt::Key_H})
+        quickChord(editor, key);
+    ASSERT_EQ(commands.size(), 4);
+    EXPECT_EQ(commands[0][0].value<EditorCommand>(), EditorCommand::SaveContentAs);
+    EXPECT_EQ(commands[1][0].value<EditorCommand>(), EditorCommand::OpenContent);
+    EXPECT_EQ(commands[2][0].value<EditorCommand>(), EditorCommand::Find);
+    EXPECT_EQ(commands[3][0].value<EditorCommand>(), EditorCommand::Replace);
+    // A letter typed without Ctrl stays a letter, even when Ctrl is down at its release.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QApplication::sendEvent(&editor, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
+    QApplication::sendEvent(&editor, &up);
+    EXPECT_EQ(commands.size(), 4);
+    EXPECT_EQ(text(), "3s");
+}
+
+} // namespace
