@@ -97,8 +97,9 @@ void answerVersion(bool silent, const internet::Reply& version)
     const QString offer = resText(kTextOffer, title)
                           + resText(kTextOfferVersions, QStringList{installed, reply.left(8)})
                           + resText(kTextOfferQuestion, title);
+    // Yes ends the program: No is the default, so that a typed Enter cannot.
     if (showMsg(offer, QStringLiteral("JJ"), QStringLiteral("NN"), {}, boxTitle, 1,
-                QStringLiteral("0"), kStyleQuestion)
+                QStringLiteral("1"), kStyleQuestion)
         != 0)
         return endCheck();
 

@@ -104,6 +104,7 @@ TEST_F(UpdateCheck, OffersANewerVersionAndHandsItToTheUpdater)
     EXPECT_EQ(asked[0].text, plain(3700));
     EXPECT_TRUE(asked[1].text.startsWith(ComBas::rtfToPlain(ComBas::resText(3707, "Zorvan Pro BETA"))));
     EXPECT_TRUE(asked[1].text.contains(QStringLiteral("2.04.014")));
+    EXPECT_EQ(asked[1].defaultButton, 1); // No: the next Enter typed does not end the program
     EXPECT_EQ(server.requested, QStringList{QStringLiteral("/lx/zvUpdate/version.php?un=")});
     const QString fields = QStringList{"2.04.013 BETA", "Zorvan Pro", "", "0", "204014", "0"}
                                .join(ComBas::fieldSep);

@@ -73,6 +73,43 @@ QString buttonCaption(const QString& caption)
     return caption;
 }
 
+namespace {
+
+// The mnemonic letter of a caption, lower case; a null character when it has none.
+QChar mnemonicOf(const QString& caption)
+{
+    for (qsizetype i = caption.indexOf(u'&'); i >= 0 && i + 1 < caption.size();
+         i = caption.indexOf(u'&', i + 2)) {
+        if (caption[i + 1] != u'&')
+            return caption[i + 1].toLower();
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList withMnemonics(const QStringList& captions)
+{
+    QString taken;
+    for (const QString& caption : captions)
+        if (const QChar m = mnemonicOf(caption); !m.isNull())
+            taken += m;
+    QStringList marked = captions;
+    for (QString& caption : marked) {
+        if (!mnemonicOf(caption).isNull())
+            continue;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            const QChar c = caption[i];
+            if (c.isLetter() && !taken.contains(c.toLower())) {
+                taken += c.toLower();
+                caption.insert(i, u'&');
+                break;
+            }
+        }
+    }
+    return marked;
+}
+
 QPixmap msgPicture(int number)
 {
     static const char* const kinds[] = {"information", "question", "warning", "error"};
@@ -239,7 +276,8 @@ void frmAbf::placeButtons()
     const double W = toTwips(width(), this);
     const double H = toTwips(height(), this);
     const double w0 = buttonWidth, w1 = buttonWidth, h = buttonHeight;
-    const QStringList captions{query_.caption0, query_.caption1, query_.caption2};
+    const QStringList captions =
+        withMnemonics(QStringList{query_.caption0, query_.caption1, query_.caption2}.mid(0, n + 1));
     double lefts[3] = {(W - w0) / 2, 0, 0};
     if (n == 1) {
         lefts[0] = (W - w0 - w1 - margin) / 2;
@@ -253,7 +291,7 @@ void frmAbf::placeButtons()
     cancelIndex_ = n;
     for (int i = 0; i < 3; ++i) {
         buttons_[i]->setVisible(i <= n);
-        buttons_[i]->setText(captions[i]);
+        buttons_[i]->setText(captions.value(i));
         buttons_[i]->setGeometry(toPixels(lefts[i], this), toPixels(H - h - 100, this),
                                  toPixels(w0, this), toPixels(h, this));
     }
@@ -321,6 +359,17 @@ void frmAbf::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         buttons_[cancelIndex_]->click();
         return;
+    }
+    // A button's letter answers without Alt too, as in any message box.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && event->text().size() == 1) {
+        const QChar letter = event->text().front().toLower();
+        for (int i = 0; i <= query_.buttonsMinus1; ++i) {
+            if (letter.isLetter() && mnemonicOf(buttons_[i]->text()) == letter) {
+                buttons_[i]->click();
+                return;
+            }
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -39,6 +39,10 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
 // language; other captions stay.
 QString buttonCaption(const QString& caption);
 
+// The captions with a mnemonic on each: a caption without one gets its first letter that no
+// other caption uses ("Ja", "Nein" become "&Ja", "&Nein").
+QStringList withMnemonics(const QStringList& captions);
+
 // A picture of the message dialog: 1..4 of the first list, 51..54 of the mirrored second list;
 // a null pixmap for any other number.
 QPixmap msgPicture(int number);

@@ -135,6 +135,35 @@ TEST_F(MsgDialogTest, EnterPressesTheButtonThatHasTheFocus)
     }
 }
 
+TEST_F(MsgDialogTest, EveryButtonAnswersToItsLetter)
+{
+    struct Case {
+        int langOffset;
+        char key;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 'j', 0}, Case{0, 'n', 1}, Case{3000, 'y', 0}, Case{3000, 'N', 1},
+                          Case{0, 'x', -2}}) {
+        ComBas::langOffset = c.langOffset;
+        MsgQuery q = query(1, 0);
+        q.caption0 = ComBas::buttonCaption(u"JJ"_qs);
+        q.caption1 = ComBas::buttonCaption(u"NN"_qs);
+        frmAbf dialog(q);
+        open(dialog);
+        dialog.activateWindow();
+        QTest::keyClick(dialog.focusWidget(), c.key);
+        if (c.expected < 0) {
+            EXPECT_TRUE(dialog.isVisible()) << c.key; // no button has that letter
+        } else {
+            EXPECT_FALSE(dialog.isVisible()) << c.key;
+            EXPECT_EQ(dialog.answer(), c.expected) << c.key;
+        }
+    }
+    ComBas::langOffset = 0;
+    EXPECT_EQ(ComBas::withMnemonics({u"Nein"_qs, u"Nochmal"_qs, u"&Abbrechen"_qs}),
+              (QStringList{u"&Nein"_qs, u"N&ochmal"_qs, u"&Abbrechen"_qs}));
+}
+
 TEST_F(MsgDialogTest, CloseBoxAnswersMinusOne)
 {
     frmAbf dialog(query(1, 0));
