@@ -2,6 +2,7 @@
 
 #include "mainwindow/entryfields.h"
 #include "platform/core/keystate.h"
+#include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -38,7 +40,6 @@ namespace {
 
 constexpr double kWidth = 5610, kHeight = 5565, kPageLeft = 165, kPageTop = 465; // twips
 const QString defaultFormat = QStringLiteral("0.########");
-const QString formatChars = QStringLiteral("E+-.#0");
 const char* const presets[] = {
     "0.000000E+###", "0.000000E+000",    "0.00000000000000E+000", "0",
     "0.000000",      "0.00000000000000", "0.0#####E+###",         "0.0#############E+###",
@@ -198,10 +199,10 @@ void frmOption::createPages()
     QFont formatFont(ComBas::substituteFamily(QStringLiteral("Courier New")));
     formatFont.setPointSizeF(9);
     cmbS19_->setFont(formatFont);
-    // The combo box holds the focus and hands its keys to the line edit past that one's
-    // filters, so both are filtered.
-    cmbS19_->installEventFilter(this);
-    cmbS19_->lineEdit()->installEventFilter(this);
+    // Only the characters of a number format, however they come: typed, committed by an input
+    // method, pasted, dropped or inserted from the context menu.
+    cmbS19_->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0#.Ee+-]*")), cmbS19_->lineEdit()));
     numbers->addWidget(label2_0_, 0, 0);
     numbers->addWidget(cmbS0_, 0, 1);
     numbers->addWidget(label2_74_, 1, 0, 1, 2);
@@ -346,7 +347,9 @@ void frmOption::loadOptions()
     angleGroup_->setExclusive(true);
     chkN_[1]->setChecked(ComBas::numberDisplay().autoExponent);
     chkN_[2]->setChecked(ComBas::numberDisplay().tenPowerNotation);
-    cmbS19_->setEditText(ComBas::readSetting(51));
+    // An empty entry stands for the format in use, which the box shows.
+    const QString format = ComBas::trimBlanks(ComBas::readSetting(51));
+    cmbS19_->setEditText(format.isEmpty() ? ComBas::numberDisplay().numberFormat : format);
     const double decimal = mainwindow::numberOf(ComBas::readSetting(5), 0);
     cmbS0_->setCurrentIndex(decimal == 1 ? 1 : 0);
     slider1_->setValue(modSpecialEffects::windowAlpha);
@@ -486,19 +489,6 @@ void frmOption::previewOpacity(int value)
 
 bool frmOption::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbS19_ || watched == cmbS19_->lineEdit()) {
-        // Typed text and text an input method commits: each character must be one of a format.
-        QString typed;
-        if (event->type() == QEvent::KeyPress)
-            typed = static_cast<QKeyEvent*>(event)->text();
-        else if (event->type() == QEvent::InputMethod)
-            typed = static_cast<QInputMethodEvent*>(event)->commitString();
-        const bool refused = std::any_of(typed.begin(), typed.end(), [](QChar c) {
-            return c.isPrint() && !formatChars.contains(c, Qt::CaseInsensitive);
-        });
-        if (refused)
-            return true; // not a character of a number format
-    }
     if (event->type() == QEvent::MouseButtonRelease)
         for (const auto& [index, label] : chkText_)
             if (watched == label)

@@ -1,12 +1,14 @@
 #include "mainwindow/frmoption.h"
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 #include "services/ui/dialogrecord.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QInputMethodEvent>
@@ -137,8 +139,23 @@ TEST_F(OptionsTest, TheNumberFormatBoxFiltersWhatTheFocusedWidgetReceives)
     commit.setCommitString("x1");
     QApplication::sendEvent(focus, &commit);
     EXPECT_EQ(box->currentText(), "0.00e");
+    // Paste is held to the same characters: a text with any other character is refused whole.
+    QGuiApplication::clipboard()->setText(u"1x,"_qs);
+    QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->currentText(), "0.00e");
+    QGuiApplication::clipboard()->setText(u"+00"_qs);
+    QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->currentText(), "0.00e+00");
     dialog->applyClicked();
-    EXPECT_EQ(ComBas::readSetting(51), "0.00e");
+    EXPECT_EQ(ComBas::readSetting(51), "0.00e+00");
+}
+
+TEST_F(OptionsTest, AnEmptyFormatEntryShowsTheFormatInUse)
+{
+    ComBas::writeSetting(51, "");
+    auto dialog = open();
+    EXPECT_EQ(dialog->cmbS(19)->currentText(), ComBas::numberDisplay().numberFormat);
+    EXPECT_FALSE(dialog->cmbS(19)->currentText().isEmpty());
 }
 
 TEST_F(OptionsTest, LanguageOptionRelabelsAtOnce)
