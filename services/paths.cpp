@@ -85,10 +85,15 @@ void showHelp(int topic)
     // zv_Help.pdf is the German manual; the English one is named alike.
     const QString manualName =
         langOffset == 0 ? QStringLiteral("zv_Help.pdf") : QStringLiteral("zv_Help_en.pdf");
-    const QString manual = programfolder::path() + u'/' + manualName;
-    if (QFileInfo(manual).isFile()) {
-        openDocument(manual);
-        return;
+    // The program folder may be elsewhere (ZORVAN_HOME): the manual installed beside the
+    // program serves then.
+    for (const QString& folder : {programfolder::path(), programfolder::installPath()}) {
+        const QString manual = folder + u'/' + manualName;
+        if (!folder.isEmpty() && QFileInfo(manual).isFile()) {
+            if (Desktop* shell = desktop())
+                shell->openUrl(QUrl::fromLocalFile(manual));
+            return;
+        }
     }
     SystemBox box;
     box.kind = QStringLiteral("message");

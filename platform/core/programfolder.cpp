@@ -17,6 +17,12 @@ QString& testOverride()
     return path;
 }
 
+QString& installOverride()
+{
+    static QString path;
+    return path;
+}
+
 QString clean(const QString& path)
 {
     QString p = QDir::cleanPath(path);
@@ -106,9 +112,23 @@ QString nativePath(QStringView windowsPath)
     return p;
 }
 
+QString installPath()
+{
+    if (!installOverride().isEmpty())
+        return installOverride();
+    if (!testOverride().isEmpty())
+        return testOverride();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
 void setPathForTests(const QString& path)
 {
     testOverride() = path.isEmpty() ? QString() : clean(path);
+}
+
+void setInstallPathForTests(const QString& path)
+{
+    installOverride() = path.isEmpty() ? QString() : clean(path);
 }
 
 } // namespace programfolder

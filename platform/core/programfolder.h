@@ -16,8 +16,13 @@ QString tempPath();  // path() + "/Temporary"
 // A relative Windows path of the program ("files\\gVars.fil") in the form of this system.
 QString nativePath(QStringView windowsPath);
 
+// The folder of the installed program (the executable's), whatever path() is. While path() is
+// overridden for tests it is that folder too, unless set on its own.
+QString installPath();
+
 // Overrides path() until called with an empty text.
 void setPathForTests(const QString& path);
+void setInstallPathForTests(const QString& path);
 
 namespace detail {
 // The choice behind path(), for tests: home is ZORVAN_HOME ("" when unset).

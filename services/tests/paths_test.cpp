@@ -135,6 +135,20 @@ TEST_F(ProgramFolderTest, HelpOpensTheManualOfTheLanguageOrSaysItIsMissing)
         EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(home.path() + "/" + name));
         EXPECT_EQ(desktop.boxes.size(), 1u);
     }
+
+    // A program folder elsewhere (ZORVAN_HOME) has no manual: the one beside the program serves.
+    ComBas::langOffset = 0;
+    QTemporaryDir elsewhere;
+    programfolder::setPathForTests(elsewhere.path());
+    programfolder::setInstallPathForTests(home.path());
+    desktop.urls.clear();
+    desktop.boxes.clear();
+    ComBas::showHelp(42);
+    programfolder::setInstallPathForTests({});
+    programfolder::setPathForTests(home.path());
+    ASSERT_EQ(desktop.urls.size(), 1u);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(home.path() + "/zv_Help.pdf"));
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 } // namespace

@@ -15,6 +15,8 @@ namespace ComBas {
 namespace {
 
 constexpr int kTextNoProgramFor = 3469;
+constexpr int kTextNoPdfViewer = 3396;
+constexpr int kTextNoProgramForFile = 3397;
 
 QMessageBox::Icon messageIcon(SystemBox::Icon icon)
 {
@@ -94,10 +96,19 @@ bool MessageBoxDesktop::openUrl(const QUrl& url)
 {
     if (QDesktopServices::openUrl(url))
         return true;
-    // No mail program or browser took it: the user gets the address instead.
-    const QString address = url.scheme() == u"mailto" ? url.path() : url.toString();
+    // No program took it: the user is told what is missing and gets the address instead.
+    QString text;
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        const int id = path.endsWith(u".pdf", Qt::CaseInsensitive) ? kTextNoPdfViewer
+                                                                   : kTextNoProgramForFile;
+        text = resText(id, rtfEscape(path));
+    } else {
+        const QString address = url.scheme() == u"mailto" ? url.path() : url.toString();
+        text = resText(kTextNoProgramFor, rtfEscape(address));
+    }
     QWidget* main = appWindows().mainWindow;
-    showMsg(resText(kTextNoProgramFor, rtfEscape(address)), QStringLiteral("OO"), {}, {},
+    showMsg(text, QStringLiteral("OO"), {}, {},
             main ? main->windowTitle() : QString(), 0, QStringLiteral("0"), 1);
     return false;
 }

@@ -88,6 +88,18 @@ TEST(RuntimeErrorBox, AnAddressNoProgramOpensIsShownToTheUser)
               "No mail program or browser could open the address. Please use it directly: "
               "feedback@example.org");
     EXPECT_TRUE(asked[1].text.contains("http://example.org/zorvan")) << asked[1].text.toStdString();
+
+    // A file names what is missing: a PDF viewer for the manual, a program for anything else.
+    asked.clear();
+    ComBas::langOffset = 3000;
+    EXPECT_FALSE(desktop.openUrl(QUrl::fromLocalFile("/opt/zv/zv_Help_en.pdf")));
+    EXPECT_FALSE(desktop.openUrl(QUrl::fromLocalFile("/opt/zv/notes.txt")));
+    ComBas::langOffset = 0;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text.trimmed(), "No PDF viewer is set up to open the file. Please install a "
+                                       "PDF viewer, or open the file directly: /opt/zv/zv_Help_en.pdf");
+    EXPECT_EQ(asked[1].text.trimmed(),
+              "No program is set up to open the file. Please open it directly: /opt/zv/notes.txt");
 }
 
 } // namespace
