@@ -290,6 +290,7 @@ private:
     bool worksheetCommand(editorKeys::EditorCommand command);
     void showHelpBarText(const QString& fragment);
     void afterEvaluation();
+    void recordUndo(); // a snapshot for undo; says once when the sheet outgrows undo
     void rehighlightNamesAll(); // every line, and the names it knows from now on
     bool saveContentAs();
     bool openContent(); // a worksheet file in place of the worksheet, in one undo step
@@ -312,6 +313,7 @@ private:
     WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document
     HelpBarController* helpBar_ = nullptr;        // owned by the editor
     bool evaluationEdited_ = false;
+    bool undoLimitSaid_ = false;
     int highlightedVars_ = 0;           // the user variables the colouring knows
     QStringList highlightedMatrices_;   // the matrix names the colouring knows
     QWidget* client_ = nullptr;

@@ -270,7 +270,7 @@ void frmZorv::firstStartInit()
     const QString body =
         QStringLiteral("\\b\\cf1 ") + title +
         QStringLiteral(":\\b0\\cf0\\par Please note that this is a "
-                       "\\i BETA release \\i0 . So we appreciate your feedback on \\cf1 ") +
+                       "\\i BETA release\\i0 . So we appreciate your feedback on \\cf1 ") +
         program::productName() +
         QStringLiteral(
             "\\cf0 . Just use the \\i\\b Post feedback\\i0\\b0 -command in \\i Help\\i0  "

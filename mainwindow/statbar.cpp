@@ -1,10 +1,15 @@
 #include "mainwindow/statbar.h"
 
 #include "mainwindow/mainpictures.h"
+#include "services/texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+
+namespace {
+constexpr int kTextInsertMode = 3399;
+}
 
 StatBar::StatBar(QWidget* parent) : QFrame(parent)
 {
@@ -16,7 +21,7 @@ StatBar::StatBar(QWidget* parent) : QFrame(parent)
     addPanel(QStringLiteral("hint"), {}, {}, 1);
     addPanel(QStringLiteral("pos"), QStringLiteral("status-pos"), {}, 0);
     addPanel(QStringLiteral("WiMa"), QStringLiteral("status-angle"), QStringLiteral("DEG"), 0);
-    addPanel(QString(), {}, QStringLiteral("EINFG"), 0);
+    addPanel(QStringLiteral("ins"), {}, ComBas::resText(kTextInsertMode), 0);
     panels_[1].frame->setMinimumWidth(110);
     panels_[2].frame->setMinimumWidth(64);
 }

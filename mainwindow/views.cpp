@@ -319,6 +319,7 @@ void frmZorv::showLanguage()
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
     menus_->pkSP[1]->setChecked(german);
     menus_->pkSP[2]->setChecked(!german);
+    statBar_->setPanelText(QStringLiteral("ins"), ComBas::resText(3399)); // insert mode
     if (helpBar_)
         helpBar_->selChange();
 }

@@ -2,6 +2,7 @@
 // the main window.
 #include "mainwindow/frmzorv.h"
 #include "mainwindow/statbar.h"
+#include "services/texts.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/contentfiles.h"
 #include "worksheet/findreplace.h"
@@ -14,6 +15,10 @@
 #include <QAction>
 #include <QTextDocument>
 #include <QTextEdit>
+
+namespace {
+constexpr int kTextUndoOverLimit = 3398;
+}
 
 void frmZorv::connectWorksheet()
 {
@@ -34,7 +39,7 @@ void frmZorv::connectWorksheet()
     connect(txtF_, &QPlainTextEdit::textChanged, this, [this, noteEvaluation] {
         noteEvaluation();
         if (!txtF_->evalRunning()) {
-            undo_->change(*txtF_);
+            recordUndo();
             tlbC();
         }
     });
@@ -53,10 +58,18 @@ void frmZorv::connectWorksheet()
     });
 }
 
+void frmZorv::recordUndo()
+{
+    undo_->change(*txtF_);
+    if (undo_->overLimit() && !undoLimitSaid_)
+        statBar_->setPanelText(QStringLiteral("hint"), ComBas::resText(kTextUndoOverLimit));
+    undoLimitSaid_ = undo_->overLimit();
+}
+
 void frmZorv::afterEvaluation()
 {
     evaluationEdited_ = false;
-    undo_->change(*txtF_);
+    recordUndo();
     // Changed lines are coloured as they change; other lines only when a name they hold became
     // known. Added variables stand at the end of the registry; any other change of the known
     // names colours every line again.
@@ -138,7 +151,7 @@ bool frmZorv::openContent()
     const bool opened = contentfiles::openContent(*txtF_, hooks);
     undo_->undoEnabled = true;
     if (opened)
-        undo_->change(*txtF_);
+        recordUndo();
     return opened;
 }
 

@@ -30,7 +30,8 @@ bool UndoHistory::change(TextView editor)
         return false;
     // A text above the limit is no snapshot that could be kept, and it would drop all the
     // others: they go without the text being made (a large worksheet stays quick to type in).
-    if (limit_ > 0 && 2 * qint64(crlf::length(*editor.document())) + 1 > limit_) {
+    overLimit_ = limit_ > 0 && 2 * qint64(crlf::length(*editor.document())) + 1 > limit_;
+    if (overLimit_) {
         clear();
         return false;
     }

@@ -47,6 +47,8 @@ public:
     // Drops the oldest snapshots of both lists while the size exceeds the limit.
     void trimUndoLists();
 
+    // The last change found the text too large for the memory limit: no steps are kept.
+    bool overLimit() const { return overLimit_; }
     bool canUndo() const { return undoList_.size() > 1; }
     bool canRedo() const { return !redoList_.empty(); }
     const std::deque<UndoElement>& undoList() const { return undoList_; }
@@ -65,4 +67,5 @@ private:
     std::deque<UndoElement> undoList_;
     std::deque<UndoElement> redoList_;
     qint64 limit_;
+    bool overLimit_ = false;
 };

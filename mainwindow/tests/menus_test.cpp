@@ -426,6 +426,7 @@ TEST_F(MenusTest, LanguageIndicatorsFollowASwitchInTheOptions)
 {
     frmZorv& w = load();
     const QString germanPosition = w.statBar()->panelText("pos");
+    EXPECT_EQ(w.statBar()->panelText("ins"), "EINFG");
     ComBas::langOffset = 3000; // what the options dialog does, then it relabels
     w.taskCom(frmZorv::taskRelabel);
     const MainMenus& m = w.menus();
@@ -434,6 +435,7 @@ TEST_F(MenusTest, LanguageIndicatorsFollowASwitchInTheOptions)
     EXPECT_TRUE(m.pkSP[2]->isChecked());
     EXPECT_FALSE(m.pkSP[1]->isChecked());
     EXPECT_NE(w.statBar()->panelText("pos"), germanPosition);
+    EXPECT_EQ(w.statBar()->panelText("ins"), "INS");
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
     const auto greeting = asked(program::title());
     ASSERT_EQ(greeting.size(), 1u);
     EXPECT_EQ(greeting[0].buttons, QStringList{ComBas::resText(1324)});
-    EXPECT_TRUE(greeting[0].text.contains("BETA release"));
+    EXPECT_TRUE(greeting[0].text.contains("BETA release. So")) << greeting[0].text.toStdString();
 }
 
 TEST_F(StartupTest, OnlyTheMarkerAtTheStartSelectsTheFirstStart)

@@ -100,6 +100,24 @@ TEST_F(WorksheetLinksTest, AnEvaluationIsOneUndoStepAndTheHelpBarFollowsTheCaret
     EXPECT_TRUE(coloured);
 }
 
+TEST_F(WorksheetLinksTest, ASheetTooLargeForUndoSaysSoOnceInTheStatusBar)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    const QString said = ComBas::resText(3398);
+    editor->setPlainText(QStringLiteral("1234567890\n").repeated(260'000));
+    EXPECT_EQ(w.statBar()->panelText(QStringLiteral("hint")), said);
+    EXPECT_FALSE(w.undoHistory().canUndo());
+    w.statBar()->setPanelText(QStringLiteral("hint"), QStringLiteral("other"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("2"));
+    EXPECT_EQ(w.statBar()->panelText(QStringLiteral("hint")), QStringLiteral("other"));
+    // Small again, then too large once more: said again.
+    editor->setPlainText(QStringLiteral("1"));
+    editor->setPlainText(QStringLiteral("1234567890\n").repeated(260'000));
+    EXPECT_EQ(w.statBar()->panelText(QStringLiteral("hint")), said);
+}
+
 TEST_F(WorksheetLinksTest, FindNextThroughTheEditorCommands)
 {
     frmZorv& w = load();
