@@ -2,7 +2,11 @@
 
 #include "platform/core/keystate.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace updater {
 namespace {
@@ -33,6 +37,13 @@ int ask(QWidget* parent, const QString& text, const QString& title, const QStrin
         box.addButton(standardButton(name));
     box.setDefaultButton(standardButton(buttons.value(0)));
     box.setEscapeButton(standardButton(buttons.value(buttons.size() - 1)));
+    // Wide enough for its whole title beside the window manager's icon and buttons.
+    constexpr int titleBarExtras = 120; // pixels
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(QFontMetrics(QApplication::font()).horizontalAdvance(title)
+                                          + titleBarExtras,
+                                      0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const int index = buttons.indexOf(
         [&] {

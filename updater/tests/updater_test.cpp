@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
@@ -541,12 +542,15 @@ TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
         Form1 form(environment("wrong"));
         form.load(line({"2.04.013", "Zorvan Pro", "", "0", "204014", c.offset}));
         QStringList shown;
+        int width = 0, titleWidth = 0;
         QTimer user; // looks until the box is up, then reads and cancels it
         QObject::connect(&user, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             user.stop();
+            width = box->width();
+            titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle());
             for (QAbstractButton* button : box->buttons())
                 shown << button->text();
             box->button(QMessageBox::Cancel)->click();
@@ -557,6 +561,7 @@ TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
         QStringList expected = c.buttons;
         expected.sort();
         EXPECT_EQ(shown, expected);
+        EXPECT_GT(width, titleWidth); // the title is not cut
         EXPECT_TRUE(form.ended());
     }
 }
