@@ -1,5 +1,7 @@
 // Running-variable loops against the bare evaluation of their compiled term: SUM over 10^6
 // terms and an adaptive integral must cost little beyond the same number of Execute calls.
+// Then a loop whose passes make matrices (time and peak memory, which must not grow with the
+// passes) and the power C^n of a 2 x 2 matrix for n = 10^8.
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -9,6 +11,8 @@
 #include "math/adaptiveintegration.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -21,6 +25,14 @@ struct Engine {
     {
         modParser::initParser(state, 8);
         installComputation(state);
+        MatrixField a;
+        a.columns = {{QString(), {1.0, 3.0}}, {QString(), {2.0, 4.0}}};
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), a, true,
+                                   QStringLiteral("A"));
+        MatrixField c; // a stochastic matrix: its powers stay finite
+        c.columns = {{QString(), {0.5, 0.25}}, {QString(), {0.5, 0.75}}};
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), c, true,
+                                   QStringLiteral("C"));
     }
     EvalState state;
 };
@@ -31,13 +43,24 @@ Engine& engine()
     return e;
 }
 
+// One top-level evaluation: its temporaries are dropped at the end, as the worksheet does.
 double evaluateLine(const QString& formula)
 {
     EvalState& state = engine().state;
+    state.matrices.beginTopLevelEvaluation();
     CParser parser(state);
     parser.ParseInfix(modParser::normalizeFormula(formula, true));
     double im = 0.0;
-    return parser.Execute(im);
+    const double v = parser.Execute(im);
+    state.matrices.endTopLevelEvaluation();
+    return v;
+}
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // The compiled term run as often as the loop runs it, the variable set through its slot.
@@ -110,5 +133,30 @@ void BM_ExecuteCallsOfTheIntegral(benchmark::State& st)
     st.counters["samples"] = n;
 }
 BENCHMARK(BM_ExecuteCallsOfTheIntegral)->Unit(benchmark::kMillisecond);
+
+// det(A*k) makes a matrix in every pass; the passes' matrices are dropped as they end, so the
+// peak memory of the process stays where the other benchmarks left it.
+void BM_MillionPassesWithMatrixTemporaries(benchmark::State& st)
+{
+    const QString line = QStringLiteral("sum(det(A*k);k;1;%1)").arg(kTerms);
+    for (auto _ : st)
+        benchmark::DoNotOptimize(evaluateLine(line));
+    if (!engine().state.evalErrorText.isEmpty())
+        st.SkipWithError(qPrintable(engine().state.evalErrorText));
+    st.counters["peakRSS_MB"] = peakResidentMegabytes();
+    st.counters["temporaries"] = double(engine().state.matrices.tempFields().size());
+}
+BENCHMARK(BM_MillionPassesWithMatrixTemporaries)->Unit(benchmark::kMillisecond);
+
+// C^100000000 by repeated squaring: at most 54 products.
+void BM_MatrixPowerOfAHundredMillion(benchmark::State& st)
+{
+    const QString line = QStringLiteral("det(C^100000000)");
+    for (auto _ : st)
+        benchmark::DoNotOptimize(evaluateLine(line));
+    if (!engine().state.evalErrorText.isEmpty())
+        st.SkipWithError(qPrintable(engine().state.evalErrorText));
+}
+BENCHMARK(BM_MatrixPowerOfAHundredMillion)->Unit(benchmark::kMicrosecond);
 
 } // namespace

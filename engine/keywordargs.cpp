@@ -84,10 +84,11 @@ void polynom(CallArgs& c)
 }
 
 // Term and variable of the running-variable functions go into the table (the variable of a
-// matrix term is its direction word).
+// matrix term is its direction word). A variable left out stays blank: the loop takes "x" for a
+// term of numbers, the matrix form its default direction.
 void sumProd(CallArgs& c)
 {
-    pad(c, {"", "x", "0", "0", "1"});
+    pad(c, {"", "", "0", "0", "1"});
     typedArgs(c.args, {1});
     store(c, {0, 1});
 }
@@ -99,9 +100,10 @@ void animate(CallArgs& c)
     store(c, {0, 1});
 }
 
+// A variable left out stays blank, as for SUM: diff(M; ; 1) is the matrix form.
 void diff(CallArgs& c)
 {
-    pad(c, {"", "x", "0", "1"});
+    pad(c, {"", "", "0", "1"});
     typedArgs(c.args, {1});
     store(c, {0, 1});
 }

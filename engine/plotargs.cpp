@@ -88,7 +88,7 @@ void integrationLayout(CallArgs& c)
 {
     QStringList& a = c.args;
     lengthenTo(a, 9);
-    fillFrom(a, 1, {"x", "0", "1"});
+    fillFrom(a, 2, {"0", "1"}); // a blank variable stays: int(M; ; 0) is the matrix form
     clampDigits(a[4], QStringLiteral("8"));
     fillFrom(a, 5, {"0"});
     if (isBlank(a[6]))

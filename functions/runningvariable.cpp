@@ -26,6 +26,9 @@
 #include <algorithm>
 
 #include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,14 +43,20 @@ constexpr int kCobwebTitleText = 3750;
 constexpr int kOverflowReachedText = 3423;
 constexpr int kMatrixTermText = 3424;
 constexpr int kDiffOrderText = 3426;
+constexpr int kStepVanishesText = 3336;
+constexpr int kDirectionText = 3337;
 constexpr int kMatrixTermFailure = 4046;
 constexpr int kDiffOrderFailure = 4047;
+constexpr int kStepVanishesFailure = 4048;
+constexpr int kDirectionFailure = 4049;
 // What an overflowing operator or exp leaves: an iterate there has not converged.
 constexpr double kOverflowValue = 1e250;
-// The highest order whose divided differences (step 1e12 machEps) keep digits in double
-// precision: the rounding noise grows as machEps (2/h)^n, about 1e-4 at order 3 and beyond the
-// value itself at order 4.
+// The highest order whose differences keep digits in double precision: the rounding noise of
+// the order-n difference grows as machEps / h^n, about 1e-8 relative at order 3 and beyond
+// the value itself at order 4.
 constexpr int kMaxDiffOrder = 3;
+// The variable of a call that leaves it out.
+const QString kDefaultVariable = QStringLiteral("x");
 const QString kComplexWarning = QStringLiteral(
     "' Warning: Complex numbers came up during calculations, complex parts were neglected!");
 
@@ -93,14 +102,25 @@ public:
         vars_.setValueAt(slot_, x);
     }
 
-    // The value at x; a failing evaluation throws TermFailed with its text kept.
+    // The value at x; a failing evaluation throws TermFailed with its text kept. The loops
+    // run over terms of numbers (the probe sends a matrix term elsewhere), so the matrices a
+    // pass makes are dropped when it ends: memory stays flat however many passes run.
     double at(double x, double& im)
     {
         set(x);
         im = 0.0;
+        MatrixStore& store = state_.matrices;
+        const int mark = store.tempFieldCounter();
         const double re = parser_.Execute(im);
+        store.releaseTemporariesAfter(mark);
         if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
         return re;
+    }
+    std::complex<double> complexAt(double x)
+    {
+        double im = 0.0;
+        const double re = at(x, im);
+        return {re, im};
     }
     double at(double x)
     {
@@ -121,6 +141,7 @@ public:
         if (resetType) state_.resultType = ResultType::Command;
         set(0.0);
         double im = 0.0;
+        const int mark = state_.matrices.tempFieldCounter();
         parser_.Execute(im);
         std::optional<QString> matrix;
         if (state_.resultType == ResultType::MatrixStored)
@@ -129,7 +150,10 @@ public:
             state_.resultType = type;
         state_.resultCaption = caption;
         state_.plotSuppressed = suppressed;
-        if (!matrix) state_.evalErrorText.clear();
+        if (!matrix) {
+            state_.evalErrorText.clear();
+            state_.matrices.releaseTemporariesAfter(mark);
+        }
         return matrix;
     }
 
@@ -172,23 +196,43 @@ LoopResult matrixWord(EvalState& state, const QString& word, const QString& matr
     return LoopResult{r.value.toDouble(), 0.0, false};
 }
 
-// The running values from a to b: a step of 0 counts as 1; the step is added each time.
-template <class Pass> void runValues(double a, double b, double step, Pass pass)
+// The running values from a to b: a step of 0 counts as 1. The passes are counted, the value of
+// pass i is a + i*step, so rounding does not pile up: (b - a)/step within a relative 1e-9 of a
+// whole number n gives n + 1 passes, the last at b itself. A step too small to tell the values
+// apart is refused.
+template <class Pass>
+void runValues(const QString& variable, double a, double b, double step, Pass pass)
 {
     if (step == 0) step = 1;
-    for (double v = a; step > 0 ? v <= b : v >= b; v += step)
-        pass(v);
+    double q = (b - a) / step;
+    if (std::isinf(q)) q = b / step - a / step; // b - a beyond the double range
+    if (std::isnan(q)) return;
+    const double whole = std::nearbyint(q);
+    const bool reachesEnd = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q));
+    const double last = reachesEnd ? whole : std::floor(q);
+    if (last < 0) return;
+    const double largest = std::max(std::fabs(a), std::fabs(a + last * step));
+    const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
+    if (last >= 1 && (std::fabs(step) < spacing || last > 0x1p53))
+        FunctionCall::raise(
+            kStepVanishesFailure,
+            ComBas::resText(kStepVanishesText,
+                            QStringList{rt::cstr(step), ComBas::rtfEscape(variable.trimmed()),
+                                        rt::cstr(a), rt::cstr(b)}));
+    const auto n = std::int64_t(last);
+    for (std::int64_t i = 0; i <= n; ++i)
+        pass(i == n && reachesEnd ? b : a + double(i) * step);
 }
 
-LoopResult sumOrProduct(FunctionCall& call, Term& term, double a, double b, double step,
-                        bool product)
+LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable, double a,
+                        double b, double step, bool product)
 {
     BusyLoop busy(call,
                   product ? QStringLiteral("Evaluate product") : QStringLiteral("Evaluate sum"));
     double re = product ? 1.0 : 0.0;
     double im = 0.0;
     try {
-        runValues(a, b, step, [&](double v) {
+        runValues(variable, a, b, step, [&](double v) {
             double termIm = 0.0;
             const double termRe = term.at(v, termIm);
             if (product) {
@@ -253,7 +297,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
         double y = term.at(x0);
         xs = {x0, x0};
         ys = {0.0, y};
-        double c = 0.0;
+        double c = y;
         for (double i = 1;; ++i) {
             xs.push_back(y);
             ys.push_back(y);
@@ -268,6 +312,8 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                 break;
             }
             ys.push_back(next);
+            // previous is the x that next = f(x) came from, so the test below is |f(x) - x|;
+            // the count of iterations starts with one step that is not tested.
             const double previous = c;
             c = y = next;
             if (std::fabs(c) == kOverflowValue) {
@@ -277,7 +323,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                 break;
             }
             const double o = modMathSpecialFuncs::ord(c);
-            const bool found = std::fabs(o) + digits + 2 <= 308 &&
+            const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 &&
                                modMathSpecialFuncs::agreesToDigits(c, previous, digits);
             if (found) {
                 result = c;
@@ -317,8 +363,8 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
 // curve; a frame lasts at least the waiting time, while events are processed and Escape is
 // polled. Restart 1 runs the values again, 2 back and forth, until Escape; a closed diagram
 // ends the animation quietly.
-void animateVariable(FunctionCall& call, Term& term, double a, double b, double step, double wait,
-                     int restart)
+void animateVariable(FunctionCall& call, Term& term, const QString& variable, double a, double b,
+                     double step, double wait, int restart)
 {
     EvalState& state = call.state();
     DiagramHost& host = state.diagramHost();
@@ -329,7 +375,7 @@ void animateVariable(FunctionCall& call, Term& term, double a, double b, double 
     bool closed = false;
     try {
         do {
-            runValues(a, b, step, [&](double v) {
+            runValues(variable, a, b, step, [&](double v) {
                 if (closed) return;
                 const qint64 t0 = keystate::clock().nowMs();
                 term.set(v);
@@ -353,37 +399,133 @@ void animateVariable(FunctionCall& call, Term& term, double a, double b, double 
     }
 }
 
-// A term whose value is a matrix that changes with the running variable: the loops run over
-// numbers only, and the matrix form (a matrix and a direction word) has no variable.
-void refuseMatrixTerm(const Term& term, const QString& variable)
+// A loop over a term whose value is a matrix: the loops run over numbers only, and the matrix
+// form (a matrix and a direction word or a blank variable) has no running variable.
+[[noreturn]] void refuseMatrixTerm(const QString& variable)
 {
-    if (term.readsVariable())
-        FunctionCall::raise(kMatrixTermFailure,
-                            ComBas::resText(kMatrixTermText, ComBas::rtfEscape(variable.trimmed())));
+    FunctionCall::raise(kMatrixTermFailure,
+                        ComBas::resText(kMatrixTermText, ComBas::rtfEscape(variable.trimmed())));
 }
 
-// The derivative from the divided differences of n + 1 samples h apart around the position.
-double finiteDifference(FunctionCall& call, Term& term, double position, int n)
+// The words of the matrix form of SUM and PROD; a blank variable takes the default direction.
+bool isDirectionWord(const QString& word)
 {
+    for (const QLatin1String known : {QLatin1String("all"), QLatin1String("row"),
+                                      QLatin1String("column")})
+        if (word.compare(known, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The running variable of a term of numbers: the one typed, else "x".
+QString runningName(const QString& variable)
+{
+    return variable.trimmed().isEmpty() ? kDefaultVariable : variable;
+}
+
+// A sample of a difference that lies beyond the term's range: the step is too large there.
+struct SampleOutOfRange {};
+
+// The central difference of the order with step h around x, whose error is a series in even
+// powers of h, and the size of its rounding noise. The samples x +- k h are exact where the
+// doubles allow (h is a power of two).
+struct Difference {
+    std::complex<double> value;
+    double noise = 0.0;
+};
+
+Difference centralDifference(Term& term, double x, double h, int order,
+                             std::complex<double> atX)
+{
+    double largest = std::abs(atX);
+    const auto f = [&term, &largest](double v) {
+        const std::complex<double> y = term.complexAt(v);
+        if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
+            std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
+            throw SampleOutOfRange{};
+        largest = std::max(largest, std::abs(y));
+        return y;
+    };
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    Difference d;
+    switch (order) {
+    case 1: {
+        const double up = x + h, down = x - h;
+        d.value = (f(up) - f(down)) / (up - down);
+        d.noise = eps * largest / h;
+        break;
+    }
+    case 2:
+        d.value = (f(x + h) - 2.0 * atX + f(x - h)) / (h * h);
+        d.noise = 4 * eps * largest / (h * h);
+        break;
+    default:
+        d.value = (f(x + 2 * h) - 2.0 * f(x + h) + 2.0 * f(x - h) - f(x - 2 * h)) / (2 * h * h * h);
+        d.noise = 3 * eps * largest / (h * h * h);
+    }
+    return d;
+}
+
+// The derivative by Richardson extrapolation of central differences (Ridders' tableau): the
+// step starts near |x|/10 (1/10 at x = 0) and halves on every level; the entry with the smallest
+// error estimate is the result, the estimate being at least the rounding noise of its smallest
+// step. A level whose samples fail or leave the range (a large step beyond a pole or beyond the
+// double range) starts the tableau again with the smaller steps.
+std::complex<double> extrapolatedDerivative(FunctionCall& call, Term& term, double x, int order)
+{
+    using cplx = std::complex<double>;
     EvalState& state = call.state();
-    const double eps = state.tables.machEps;
-    const double h = eps * (n == 1 ? 1e9 : n == 2 ? 1e11 : 1e12);
-    std::vector<double> x(size_t(n) + 1), y(size_t(n) + 1);
-    const double x0 = position - n * h / 2;
-    for (int i = 0; i <= n; ++i) {
-        x[size_t(i)] = x0 + i * h;
-        y[size_t(i)] = term.at(x[size_t(i)]);
+    const double scale = x == 0.0 ? 1.0 : std::fabs(x);
+    double h = std::ldexp(1.0, std::ilogb(scale) - 3);
+    const int levels = order == 1 ? 40 : order == 2 ? 20 : 13;
+    const cplx atX = order == 2 ? term.complexAt(x) : cplx();
+    std::vector<std::vector<cplx>> table; // table[i][j]: level i, extrapolated j times
+    cplx best;
+    double bestError = HUGE_VAL;
+    bool found = false;
+    for (int level = 0; level < levels; ++level, h /= 2) {
         call.pollEscape();
-    }
-    for (int k = 1; k <= n; ++k) {
-        for (int j = 0; j <= n - k; ++j) {
-            const size_t u = size_t(j);
-            y[u] = checked::divide(y[u + 1] - y[u], x[u + 1] - x[u]);
-            x[u] = (x[u + 1] - x[u]) / 2 + x[u];
+        Difference d;
+        bool usable = true;
+        try {
+            d = centralDifference(term, x, h, order, atX);
+            usable = std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
+                     std::isfinite(d.noise);
+        } catch (const TermFailed&) {
+            usable = false;
+        } catch (const SampleOutOfRange&) {
+            usable = false;
         }
-        call.pollEscape();
+        if (!usable) {
+            state.evalErrorText.clear();
+            if (found) break; // the smaller steps fail: keep what the larger ones gave
+            table.clear();
+            continue;
+        }
+        std::vector<cplx> row{d.value};
+        double factor = 4.0;
+        for (size_t j = 1; j <= table.size(); ++j, factor *= 4.0) {
+            const std::vector<cplx>& above = table.back();
+            row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
+            const double error = std::max({std::abs(row[j] - row[j - 1]),
+                                           std::abs(row[j] - above[j - 1]), 2.0 * d.noise});
+            if (error <= bestError) {
+                bestError = error;
+                best = row[j];
+                found = true;
+            }
+        }
+        // Once the error is small, a higher order worse by far means the noise has set in.
+        if (found && !table.empty() && bestError <= 1e-10 * std::abs(best) &&
+            std::abs(row.back() - table.back().back()) >= 2.0 * bestError)
+            break;
+        table.push_back(std::move(row));
     }
-    return y[0];
+    if (!found) {
+        if (!table.empty()) return table.back().front();
+        term.complexAt(x); // the term's own failure at x, if it has one
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
+    }
+    return best;
 }
 
 } // namespace
@@ -392,16 +534,26 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
                            double a, double b, double c, LoopKind kind, double d, double e)
 {
     EvalState& state = call.state();
-    Term t(call, term, variable);
+    const QString name = runningName(variable);
+    Term t(call, term, name);
     if (!t.compiled()) return {};
     const std::optional<QString> matrix = t.probe(true);
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
-        refuseMatrixTerm(t, variable);
+        // Bounds make it a loop; without them the variable is the direction word.
+        if (t.readsVariable() || a != 0 || b != 0 || c != 1) refuseMatrixTerm(name);
+        const QString direction = variable.trimmed();
+        if (!direction.isEmpty() && !isDirectionWord(direction))
+            FunctionCall::raise(kDirectionFailure,
+                                ComBas::resText(kDirectionText,
+                                                QStringList{ComBas::rtfEscape(direction),
+                                                            kind == SumLoop
+                                                                ? QStringLiteral("SUM")
+                                                                : QStringLiteral("PROD")}));
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r =
             matrixWord(state, kind == SumLoop ? QStringLiteral("SUM") : QStringLiteral("PROD"),
-                       *matrix, variable, reply);
+                       *matrix, direction, reply);
         r.isMatrix = reply.toBool();
         state.resultType = r.isMatrix ? ResultType::MatrixStored : ResultType::Decimal;
         return r;
@@ -410,11 +562,11 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
     LoopResult r;
     if (kind == FixedPoint)
-        r.re = fixedPoint(call, t, term, variable, a, rt::clng(b), c, d != 0);
+        r.re = fixedPoint(call, t, term, name, a, rt::clng(b), c, d != 0);
     else if (kind == Animation)
-        animateVariable(call, t, a, b, c, d, rt::clng(e));
+        animateVariable(call, t, name, a, b, c, d, rt::clng(e));
     else
-        r = sumOrProduct(call, t, a, b, c, kind == ProdLoop);
+        r = sumOrProduct(call, t, name, a, b, c, kind == ProdLoop);
     if (!state.evalErrorText.isEmpty()) return {};
     return r;
 }
@@ -423,10 +575,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                 int order)
 {
     EvalState& state = call.state();
-    Term t(call, term, variable);
+    Term t(call, term, runningName(variable));
     if (!t.compiled()) return {};
     if (const std::optional<QString> matrix = t.probe(false)) {
-        refuseMatrixTerm(t, variable);
+        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
         QVariant reply = rt::cstr(position, QLatin1Char('.'));
         LoopResult r =
@@ -440,24 +592,24 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                             ComBas::resText(kDiffOrderText, QStringList{rt::cstr(order),
                                                                         rt::cstr(kMaxDiffOrder)}));
     keystate::escapePoller().escapePressed(); // an earlier press does not stop it
-    LoopResult r;
+    std::complex<double> v;
     try {
-        r.re = order == 0 ? t.at(position) : finiteDifference(call, t, position, order);
+        v = order == 0 ? t.complexAt(position) : extrapolatedDerivative(call, t, position, order);
     } catch (const TermFailed&) {
         return {};
     }
-    if (state.complexResultFlag) state.resultComment = kComplexWarning;
-    return r;
+    // Real and imaginary parts are both kept: no warning about neglected parts.
+    return LoopResult{v.real(), v.imag(), false};
 }
 
 LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& variable,
                         double start, double end, int digits, const IntegralPlot& plot)
 {
     EvalState& state = call.state();
-    Term t(call, term, variable);
+    Term t(call, term, runningName(variable));
     if (!t.compiled()) return {};
     if (const std::optional<QString> matrix = t.probe(false)) {
-        refuseMatrixTerm(t, variable);
+        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r = matrixWord(state, QStringLiteral("int"), *matrix,
@@ -500,9 +652,31 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
             ys.push_back(y);
         };
     }
+    // The real part first; a term with imaginary values gets a second integration of those.
     Integration info;
+    Integration imaginary;
     try {
-        info = adaptiveSimpson([&t](double x) { return t.at(x); }, start, end, digits, hooks);
+        bool complex = false;
+        info = adaptiveSimpson(
+            [&t, &complex](double x) {
+                double im = 0.0;
+                const double re = t.at(x, im);
+                complex = complex || im != 0.0;
+                return re;
+            },
+            start, end, digits, hooks);
+        if (complex) {
+            IntegrationHooks escapeOnly;
+            escapeOnly.escapePressed = hooks.escapePressed;
+            imaginary = adaptiveSimpson(
+                [&t](double x) {
+                    double im = 0.0;
+                    t.at(x, im);
+                    return im;
+                },
+                start, end, digits, escapeOnly);
+            info.iterations += imaginary.iterations;
+        }
     } catch (const TermFailed&) {
         return {};
     }
@@ -524,8 +698,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         state.holdFlags[1] = false;
     }
     display.showRemark(info);
-    if (state.complexResultFlag) state.resultComment = kComplexWarning;
-    return LoopResult{info.value, 0.0, false};
+    return LoopResult{info.value, imaginary.value, false};
 }
 
 } // namespace modMathNumerical

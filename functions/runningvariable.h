@@ -19,16 +19,19 @@ struct LoopResult {
 
 enum LoopKind { SumLoop = 0, ProdLoop = 1, FixedPoint = 2, Animation = 5 };
 
-// SUM and PROD from a to b in steps of c (0 counts as 1); FixedPoint from the start value a to
-// b significant digits in at most c iterations, with the cobweb diagram when d is not 0;
-// Animation of a plot term from a to b in steps of c, frames of at least d seconds, restart
-// option e. A matrix term of SUM or PROD goes to the matrix store's word of that name, with the
-// variable text as its direction.
+// SUM and PROD from a to b in steps of c (0 counts as 1; the passes are counted, pass i runs at
+// a + i*c); FixedPoint from the start value a to b significant digits in at most c iterations,
+// with the cobweb diagram when d is not 0; Animation of a plot term from a to b in steps of c,
+// frames of at least d seconds, restart option e. A blank variable is "x". A matrix term of SUM
+// or PROD without bounds goes to the matrix store's word of that name, with the variable text as
+// its direction ("all", "row", "column" or blank); with bounds, or with another word, it is
+// refused.
 LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QString& variable,
                            double a, double b, double c, LoopKind kind, double d = 0, double e = 0);
 
-// The derivative of the given order at the position (order 0: the value there; a negative
-// order: 0 without an error).
+// The derivative of the given order at the position, real and imaginary parts (order 0: the
+// value there; a negative order: 0 without an error). A matrix term with a blank variable is the
+// matrix form; with a variable it is refused.
 LoopResult diff(FunctionCall& call, const QString& term, const QString& variable, double position,
                 int order);
 
@@ -40,8 +43,9 @@ struct IntegralPlot {
     double fillOpacity = 0.5;
 };
 
-// The integral from start to end to digits relative decimal places; with the plot on, the
-// sampled area is added to the current diagram.
+// The integral from start to end to digits relative decimal places, of the imaginary part too
+// when the term has one; with the plot on, the sampled area (of the real part) is added to the
+// current diagram. Matrix terms as for diff.
 LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& variable,
                         double start, double end, int digits, const IntegralPlot& plot = {});
 

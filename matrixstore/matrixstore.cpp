@@ -273,6 +273,18 @@ void MatrixStore::setUnknownCommandHandler(std::function<void(const QString&)> h
     unknownCommand_ = std::move(handler);
 }
 
+void MatrixStore::releaseTemporariesAfter(int counter)
+{
+    if (tempFieldCounter_ <= counter)
+        return;
+    tempFieldCounter_ = counter;
+    if (counter < 0)
+        tempFields_.assign(1, MatrixField{});
+    else
+        tempFields_.resize(std::size_t(counter) + 1);
+    ++generation_;
+}
+
 void MatrixStore::endTopLevelEvaluation()
 {
     if (tempFieldCounter_ > 0) {

@@ -126,6 +126,9 @@ public:
     int tempFieldCounter() const { return tempFieldCounter_; }
     // A top-level compile: the next allocation starts again at 100000.
     void beginTopLevelEvaluation() { tempFieldCounter_ = -1; }
+    // Drops the temporaries made since tempFieldCounter() gave counter (one pass of a loop
+    // that made a number): the next allocation reuses their ids.
+    void releaseTemporariesAfter(int counter);
     // A top-level evaluation ended without an error: drops the temporaries when two or
     // more were made.
     void endTopLevelEvaluation();

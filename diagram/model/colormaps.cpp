@@ -13,6 +13,7 @@
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -31,15 +32,15 @@ struct Axis {
     QString text; // without "#"
     GridRange range;
     qint64 count = 0; // the grid's last index bound
+    qint64 last = 0;  // the index of the end point
 
-    // The next coordinate after v; false once v is the end.
-    bool step(double& v) const
+    // The coordinate of the point after index into v; false once index is the end. Point i
+    // lies at start + i*step, so rounding does not pile up; the last point is the end itself.
+    bool step(qint64 index, double& v) const
     {
-        if (v == range.end)
+        if (index >= last)
             return false;
-        v += range.step;
-        if ((range.step > 0 && v > range.end) || (range.step < 0 && v < range.end))
-            v = range.end;
+        v = index + 1 >= last ? range.end : range.start + double(index + 1) * range.step;
         return true;
     }
 };
@@ -64,6 +65,14 @@ bool readAxis(EvalState& state, const QString& text, Axis& axis)
     if (n > double(maxColorMapPoints))
         throw std::bad_alloc();
     axis.count = qint64(std::nearbyint(n));
+    // A range that ends within rounding of a whole number of steps ends there; else a last,
+    // shorter step reaches the end.
+    const double q = n - 2;
+    const double whole = std::nearbyint(q);
+    axis.last = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q))
+                    ? qint64(whole)
+                    : qint64(std::floor(q)) + 1;
+    axis.last = std::clamp<qint64>(axis.last, 0, axis.count);
     return true;
 }
 
@@ -185,8 +194,8 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
                     const double done = (double(xi) + double(x.count) * yi) / points * 100;
                     progress.showProgress(QString::number(std::nearbyint(done)), 1, false);
                 }
-            } while (x.step(xv));
-        } while (!failed && y.step(yv));
+            } while (x.step(xi, xv));
+        } while (!failed && y.step(yi, yv));
         grid.lastX = xi;
         grid.lastY = yi;
     }

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -148,14 +149,19 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     VariableWriter variable(vars, plot.variable);
     const double angle = state.angleFactor;
     const int lastIndex = int(x.size()) - 1;
-    double h = plot.start;
+    // Point i lies at start + i*step, the last at the end itself; a range that runs backwards
+    // gives its two ends.
+    const bool forwards = plot.end >= plot.start;
     double v = plot.start;
     int i = -1;
     for (;;) {
-        if (++i > lastIndex) { // a running sum that never meets the end
+        if (++i > lastIndex) {
             --i;
             break;
         }
+        v = i == 0 ? plot.start
+            : !forwards || i >= count ? plot.end
+                                      : std::min(plot.start + i * step, plot.end);
         variable.set(v);
         double im = 0.0;
         const double yv = termB.Execute(im);
@@ -189,12 +195,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             progress.showProgress(QString::number(std::nearbyint(double(i) / count * 100)), 1,
                                   false);
         }
-        if (h == plot.end)
+        if (v == plot.end)
             break;
-        h += step;
-        if (h > plot.end)
-            h = plot.end;
-        v = h;
     }
 
     if (i <= 0 && plot.rangeGiven && plot.start == plot.end && state.evalErrorText.isEmpty())

@@ -37,7 +37,7 @@ TEST_F(ArgumentLayoutTest, TermsNamesAndOptionsBecomeTextArguments)
     EXPECT_EQ(rewrite(QStringLiteral("SUM(k^2;k;1;10)")), "SUM((1)¬(0)¬(1)¬(10)¬(1))");
     expectLayouts({
         {"SUM(k^2;k;1;10)", "SUM", 5, "1 0 1 10 1", "k|k^2"},
-        {"prod(k)", "PROD", 5, "1 0 0 0 1", "x|k"},
+        {"prod(k)", "PROD", 5, "1 0 0 0 1", "|k"},
         {"animate(plot(t);t)", "ANIMATE", 7, "1 0 0 0 1 0.01 0", "t|plot(t)"},
         {"diff(x^2;x;2)", "DIFF", 4, "1 0 2 1", "x|x^2"},
         {"fixP(cos(x);x)", "FIXP", 6, "0 1 1 6 1000 1", "cos(x)|x"},

@@ -90,7 +90,7 @@ TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
         int pressAt;
     } cases[] = {
         {"fixP(x+1;x;1;6;1e9;0)", 5000}, // a billion iterations without a fixed point
-        {"diff(x^3;x;1;3)", 3},
+        {"diff(sin(x);x;1;3)", 3},
     };
     keystate::ScriptedEscapePoller poller;
     keystate::setEscapePoller(&poller);
@@ -131,6 +131,20 @@ TEST_F(RunningVariableTest, FixedPointsAreMessages)
     EXPECT_TRUE(state.evalErrorText.startsWith(ComBas::resText(3753, "1")))
         << state.evalErrorText.toStdString();
     EXPECT_EQ(state.resultComment, QString());
+}
+
+// The matrices a pass makes are dropped when the pass ends: the store does not grow with the
+// number of passes, and the temporaries made before the loop stay.
+TEST_F(RunningVariableTest, APassLeavesNoTemporaries)
+{
+    namedMatrix("A", {{1, 3}, {2, 4}});
+    state.matrices.beginTopLevelEvaluation();
+    const int before = state.matrices.createNewTempMatrix(1, 1);
+    EXPECT_NEAR(eval("SUM(det(A*k)+det(A*k*2);k;1;1000)"), -2.0 * 333833500.0 * 5.0, 1e-3);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(state.matrices.tempFieldCounter(), before - MatrixStore::kFirstTempId);
+    EXPECT_EQ(state.matrices.tempFields().size(), size_t(before - MatrixStore::kFirstTempId + 1));
+    EXPECT_EQ(valuesOf(before), (std::vector<std::vector<double>>{{0, 0}, {0, 0}}));
 }
 
 TEST_F(RunningVariableTest, Derivatives)

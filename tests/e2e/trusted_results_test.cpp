@@ -168,6 +168,58 @@ const Row kRows[] = {
     {"Y_lm(0;2;0;0)", kNoValue, 0, 0, "-l =< m =< l"},
     // if passes a complex value whole.
     {"if(1;2+3i;0)", 2, 3},
+
+    // Stepped loops count their passes: start + i*step up to the end within rounding.
+    {"SUM(k;k;1;2;0.1)", 16.5},
+    {"SUM(k;k;2;1;-0.1)", 16.5},
+    {"PROD(k;k;0.1;0.3;0.1)", 0.006, 0, 1e-15},
+    {"SUM(1;k;0;1;1/3)", 4},
+    {"sum(k;k;1e16;1e16)", 1e16},
+    {"sum(k;k;1e16;1e16+10)", kNoValue, 0, 0, "is lost in rounding against its values"},
+    // Derivatives with a step relative to |x|, extrapolated (values from mpmath).
+    {"diff(sqr(x);x;1e6)", 0.0005, 0, 1e-10},
+    {"diff(ln(x);x;1e-5)", 1e5, 0, 1e-10},
+    {"diff(exp(x);x;700)", 1.01423205473500450945532959523e+304, 0, 1e-10},
+    {"diff(sin(x);x;100)", 0.862318872287683934101938513951, 0, 1e-10},
+    {"diff(x^3;x;1e100)", 3e200, 0, 1e-10},
+    {"diff(1/x;x;1e-100)", -1e200, 0, 1e-10},
+    {"diff(sqr(x);x;1e-300)", 5e149, 0, 1e-10},
+    {"diff(ln(x);x;1e300)", 1e-300, 0, 1e-10},
+    {"diff(atan(x);x;0.5)", 0.8, 0, 1e-10},
+    {"diff(x^3;x;2;2)", 12, 0, 1e-8},
+    {"diff(exp(x);x;3;2)", 20.0855369231876677409285296546, 0, 1e-8},
+    {"diff(ln(x);x;1e-3;2)", -1e6, 0, 1e-8},
+    {"diff(sin(x);x;1;3)", -0.540302305868139717400936607443, 0, 1e-6},
+    // A fixed point only where f(x) meets x (f(0) = 6 here: the iterates diverge).
+    {"fixP(x^2-5*x+6;x;1)", kNoValue, 0, 0, "reach the overflow value", "Fixed point:"},
+    // Loops over a matrix term: refused with bounds or with an unknown direction word.
+    {"lb := matrix(1:2;3:4)"},
+    {"sum(lb;k;1;3)", kNoValue, 0, 0, "gives a matrix for the running variable k"},
+    {"prod(lb;k;1;3)", kNoValue, 0, 0, "gives a matrix for the running variable k"},
+    {"int(lb;x;0;5)", kNoValue, 0, 0, "gives a matrix for the running variable x"},
+    {"diff(lb;x;1)", kNoValue, 0, 0, "gives a matrix for the running variable x"},
+    {"SUM(lb;rwo)", kNoValue, 0, 0, "is no direction of SUM"},
+    {"PROD(lb;xyz)", kNoValue, 0, 0, "is no direction of PROD"},
+    {"SUM(SUM(lb;row);all)", 10},
+    {"PROD(PROD(lb);all)", 24},
+    {"SUM(lb;all)", 10},
+    {"sum(det(lb*k);k;1;1000)", -667667000},
+    // Integrals and derivatives keep the imaginary part (values from mpmath).
+    {"zc := 2+3i"},
+    {"int(zc*x;x;0;1)", 1, 1.5, 1e-12},
+    {"int(sqr(x);x;-1;0)", 0, 0.666666666666666666666666666667, 1e-7},
+    {"int(i*t;t;0;1)", 0, 0.5, 1e-12},
+    {"int(exp(i*t);t;0;pi)", 0, 2, 1e-8},
+    {"diff(zc*x^2;x;1)", 4, 6, 1e-10},
+    {"diff(exp(i*x);x;1)", -0.84147098480789650665250232163, 0.540302305868139717400936607443,
+     1e-10},
+    // Matrix powers by repeated squaring.
+    {"mp := matrix(0.5:0.5;0.25:0.75)"},
+    {.line = "mq := mp^100000000", .shows = "mq :="},
+    {"mq(1;1)", 1.0 / 3, 0, 1e-13},
+    {"mq(2;2)", 2.0 / 3, 0, 1e-13},
+    {.line = "mf := matrix(1:1;1:0)^50", .shows = "mf :="},
+    {"mf(1;2)", 12586269025, 0, 0},
 };
 // clang-format on
 
