@@ -1,5 +1,7 @@
 #include "functions/tests/functionsfixture.h"
 
+#include "functions/computation.h"
+
 #include "platform/core/checked.h"
 
 namespace {
@@ -134,17 +136,16 @@ TEST_F(RunningVariableTest, FixedPointsAreMessages)
 }
 
 // The matrices a pass makes are dropped when the pass ends: the store does not grow with the
-// number of passes, and the temporaries made before the loop stay.
+// number of passes, and a matrix made before the loop (A*3 here) stays.
 TEST_F(RunningVariableTest, APassLeavesNoTemporaries)
 {
-    namedMatrix("A", {{1, 3}, {2, 4}});
-    state.matrices.beginTopLevelEvaluation();
-    const int before = state.matrices.createNewTempMatrix(1, 1);
-    EXPECT_NEAR(eval("SUM(det(A*k)+det(A*k*2);k;1;1000)"), -2.0 * 333833500.0 * 5.0, 1e-3);
+    installComputation(state, &library); // the matrix operators
+    namedMatrix("A", {{1, 3}, {2, 4}});   // det(A) = -2
+    EXPECT_NEAR(eval("det(A*3)+SUM(det(A*k)+det(A*k*2);k;1;1000)"), -18 - 10 * 333833500.0,
+                1e-3);
     EXPECT_EQ(state.evalErrorText, QString());
-    EXPECT_EQ(state.matrices.tempFieldCounter(), before - MatrixStore::kFirstTempId);
-    EXPECT_EQ(state.matrices.tempFields().size(), size_t(before - MatrixStore::kFirstTempId + 1));
-    EXPECT_EQ(valuesOf(before), (std::vector<std::vector<double>>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(state.matrices.tempFieldCounter(), 0); // A*3 only
+    EXPECT_EQ(state.matrices.tempFields().size(), 1u);
 }
 
 TEST_F(RunningVariableTest, Derivatives)

@@ -185,13 +185,13 @@ const Row kRows[] = {
     {"diff(1/x;x;1e-100)", -1e200, 0, 1e-10},
     {"diff(sqr(x);x;1e-300)", 5e149, 0, 1e-10},
     {"diff(ln(x);x;1e300)", 1e-300, 0, 1e-10},
-    {"diff(atan(x);x;0.5)", 0.8, 0, 1e-10},
+    {"diff(arctan(x);x;0.5)", 0.8, 0, 1e-10},
     {"diff(x^3;x;2;2)", 12, 0, 1e-8},
     {"diff(exp(x);x;3;2)", 20.0855369231876677409285296546, 0, 1e-8},
     {"diff(ln(x);x;1e-3;2)", -1e6, 0, 1e-8},
     {"diff(sin(x);x;1;3)", -0.540302305868139717400936607443, 0, 1e-6},
     // A fixed point only where f(x) meets x (f(0) = 6 here: the iterates diverge).
-    {"fixP(x^2-5*x+6;x;1)", kNoValue, 0, 0, "reach the overflow value", "Fixed point:"},
+    {"fixP(x^2-5*x+6;x;1)", kNoValue, 0, 0, "no fixed point", "Fixed point:"},
     // Loops over a matrix term: refused with bounds or with an unknown direction word.
     {"lb := matrix(1:2;3:4)"},
     {"sum(lb;k;1;3)", kNoValue, 0, 0, "gives a matrix for the running variable k"},

@@ -117,7 +117,7 @@ TEST_F(DataSetPlots, RowRangesAndPatterns)
 TEST_F(DataSetPlots, IntegralOfADataSetIsAFilledCurve)
 {
     driver.evaluateLine("D := matrix(0:0;1:2;3:8)");
-    driver.evaluateLine("int(D;x;0;1;8;1;255;65280;0.5)");
+    driver.evaluateLine("int(D;;0;1;8;1;255;65280;0.5)"); // the matrix form: no variable
     ASSERT_GE(curves(), 1);
     EXPECT_EQ(curve(1).curveType, CurveType::Filled);
     EXPECT_EQ(curve(1).fillColor, 65280);

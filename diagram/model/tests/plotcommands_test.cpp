@@ -306,12 +306,13 @@ TEST_F(PlotCommands, ColourMapsSampleTheTermOverAGrid)
     const PlotData& map = curve(1);
     EXPECT_EQ(map.curveType, CurveType::ColorMap);
     EXPECT_EQ(map.title, "x*y"); // its legend entry
-    // 100 additions of 0.1 fall short of 10: one more point lies on 10 itself.
-    EXPECT_EQ(map.gridLastX, 101);
-    EXPECT_EQ(map.gridLastY, 101);
-    EXPECT_EQ(map.xValues.size(), 102u * 102u);
-    EXPECT_EQ(map.gridValue(101, 101), 100.0);
-    EXPECT_EQ(map.gridValue(101, 1), 1.0);
+    // Point i lies at i*0.1 (no piled-up additions): 101 points, the last on 10 itself.
+    EXPECT_EQ(map.gridLastX, 100);
+    EXPECT_EQ(map.gridLastY, 100);
+    EXPECT_EQ(map.xValues.size(), 101u * 101u);
+    EXPECT_EQ(map.gridValue(100, 100), 100.0);
+    EXPECT_EQ(map.gridValue(100, 1), 1.0);
+    EXPECT_EQ(map.gridValue(30, 70), 0.1 * 30 * (0.1 * 70));
     EXPECT_NEAR(map.gridValue(3, 2), 0.06, 1e-15);
     EXPECT_EQ(map.xRange[1], 10.0);
     EXPECT_EQ(map.yStep, 0.1);
