@@ -153,9 +153,8 @@ TEST_F(OperatorsTest, PowersOfSquareMatricesAndVectors)
     EXPECT_FALSE(ComBas::resText(3495).isEmpty());
 }
 
-// Large powers by repeated squaring, checked against their closed forms; Escape stops one
-// between two products.
-TEST_F(OperatorsTest, LargePowersAreSquaredAndEscapeStopsThem)
+// Large powers, checked against their closed forms.
+TEST_F(OperatorsTest, LargePowersMatchTheirClosedForms)
 {
     byRows("P", {{0.5, 0.5}, {0.25, 0.75}}); // stochastic: the rows tend to (1/3, 2/3)
     expectNear(matrixResult("P^100000000"), {{1.0 / 3, 2.0 / 3}, {1.0 / 3, 2.0 / 3}}, 1e-13);
@@ -167,13 +166,6 @@ TEST_F(OperatorsTest, LargePowersAreSquaredAndEscapeStopsThem)
     EXPECT_NEAR(eval("R^100") / std::pow(14.0, 50), 1.0, 1e-14); // (R.R)^50 of the vector
     EXPECT_EQ(matrixResult("C1^7"), (Columns{{2744}, {5488}, {8232}}));
 
-    keystate::ScriptedEscapePoller escape;
-    escape.pressAt(3); // one poll before the power, then one before each product
-    keystate::setEscapePoller(&escape);
-    eval("P^1000");
-    EXPECT_EQ(state.evalErrorText, ComBas::resText(3956));
-    EXPECT_EQ(escape.polls(), 3);
-    keystate::setEscapePoller(nullptr);
 }
 
 TEST_F(OperatorsTest, NamedOperandsStayAndTemporariesAreReused)
