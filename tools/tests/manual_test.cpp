@@ -1,3 +1,4 @@
+#include "engine/constants.h"
 #include "functions/functiontable.h"
 
 #include <QFile>
@@ -5,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -19,6 +22,11 @@ QString popplerOutput(const QString& tool, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString manualPath(const char* file)
+{
+    return QStringLiteral(MANUAL_DIR "/") + QString::fromLatin1(file);
+}
+
 struct Manual {
     const char* file;
     const char* contents;  // the heading of the contents page
@@ -31,7 +39,7 @@ TEST(Manual, BothLanguagesAreWholePdfsThatNameEveryBuiltInFunction)
                               {"zv_Help_en.pdf", "Contents", "Function reference"}};
     for (const Manual& m : manuals) {
         SCOPED_TRACE(m.file);
-        const QString path = QStringLiteral(MANUAL_DIR "/") + QString::fromLatin1(m.file);
+        const QString path = manualPath(m.file);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -63,6 +71,34 @@ TEST(Manual, BothLanguagesAreWholePdfsThatNameEveryBuiltInFunction)
         // The menu's names that no function answers are not offered as functions.
         for (const char* absent : {"transp(", "fitData(", "regression(", "setColorOrder("})
             EXPECT_FALSE(text.contains(QLatin1String(absent), Qt::CaseInsensitive)) << absent;
+    }
+}
+
+// Every physical constant's row shows its value, in full, as the constant table holds it.
+TEST(Manual, ConstantTablesShowTheValueOfEveryConstant)
+{
+    for (const char* file : {"zv_Help.pdf", "zv_Help_en.pdf"}) {
+        SCOPED_TRACE(file);
+        const QString text = popplerOutput(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), manualPath(file),
+                                            QStringLiteral("-")});
+        ASSERT_FALSE(text.isEmpty());
+        for (const PhysicalConstant& c : physicalConstants()) {
+            const QString name = QString::fromUtf8(c.name);
+            const QRegularExpression row(
+                QStringLiteral("(?:^|\\s)%1\\s+(\\S+)\\s*$")
+                    .arg(QRegularExpression::escape(name)),
+                QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch m = row.match(text);
+            ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+            bool ok = false;
+            const double shown = m.captured(1).toDouble(&ok);
+            ASSERT_TRUE(ok) << name.toStdString() << ": " << m.captured(1).toStdString();
+            EXPECT_NEAR(shown, c.value, std::abs(c.value) * 1e-12) << name.toStdString();
+        }
+        // The imaginary unit is shown as one, not as its real part.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\si\\s+i\u00B71\\s*$"),
+                                                     QRegularExpression::MultilineOption)));
     }
 }
 
