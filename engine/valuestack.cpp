@@ -228,7 +228,8 @@ double CDoubleStack::Execute(const QString& op)
 double CDoubleStack::Execute(OpCode op)
 {
     if (op == OpCode::None || itemCount < (op == OpCode::Factorial ? 1 : 2)) {
-        evalState.evalErrorText = engineText(3934);
+        // "15%" reads like a percentage: say what % is.
+        evalState.evalErrorText = engineText(op == OpCode::Remainder ? 3494 : 3934);
         return 0.0;
     }
     const StackValue b = Pop();

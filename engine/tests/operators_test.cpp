@@ -2,6 +2,8 @@
 
 #include "platform/core/checked.h"
 
+#include <utility>
+
 namespace {
 
 struct Case {
@@ -103,9 +105,12 @@ TEST_F(EngineTest, OperatorsRefuseComplexOperands)
 
 TEST_F(EngineTest, MissingOperandsEndWithTheSpellingHint)
 {
-    for (const char* formula : {"2*", "2+*3", "()"}) {
+    // A remainder without its second number reads like a percentage: the hint says what % is.
+    const std::pair<const char*, int> cases[] = {
+        {"2*", 3934}, {"2+*3", 3934}, {"()", 3934}, {"15%", 3494}, {"(2+1)%", 3494}};
+    for (const auto& [formula, textId] : cases) {
         eval(formula);
-        EXPECT_EQ(state.evalErrorText, text(3934)) << formula;
+        EXPECT_EQ(state.evalErrorText, text(textId)) << formula;
     }
 }
 
