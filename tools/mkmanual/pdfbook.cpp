@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -53,6 +54,31 @@ QString contentsHtml(const std::vector<Heading>& headings)
     return html + QStringLiteral("</table>");
 }
 
+// A block outside the tables that a page break would cut starts the next page instead: the
+// layout draws a block's every line, so a cut one would be written on both pages.
+void keepBlocksWhole(QTextDocument& doc)
+{
+    const double pageHeight = doc.pageSize().height();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextCursor cursor(b);
+        if (cursor.currentTable())
+            continue;
+        layout->blockBoundingRect(b); // lays the block out
+        const QTextLayout* lines = b.layout();
+        if (!lines || lines->lineCount() < 2)
+            continue;
+        const double top = lines->position().y() + lines->lineAt(0).y();
+        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+        const double bottom = lines->position().y() + last.y() + last.height();
+        if (bottom - top >= pageHeight || int(top / pageHeight) == int(bottom / pageHeight))
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+}
+
 // The document of the parts, with the contents given; contentsStart receives the position
 // where the contents begins.
 void compose(QTextDocument& doc, const QList<Part>& parts, const QString& contents,
@@ -85,6 +111,7 @@ void compose(QTextDocument& doc, const QList<Part>& parts, const QString& conten
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         c.setBlockFormat(format);
     }
+    keepBlocksWhole(doc);
 }
 
 std::vector<Heading> headingsAfter(const QTextDocument& doc, int position, double pageHeight)

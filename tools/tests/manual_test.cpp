@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,15 @@ TEST(Manual, BothLanguagesAreWholePdfsThatNameEveryBuiltInFunction)
         EXPECT_TRUE(pageTexts[1].contains(QString::fromUtf8(m.reference)));
         for (qsizetype p = 1; p + 1 < pageTexts.size(); ++p)
             EXPECT_EQ(pageTexts[p].trimmed().split(u'\n').last().trimmed(), QString::number(p + 1));
+        // A page does not begin with a line the page before ends with.
+        for (qsizetype p = 1; p + 2 < pageTexts.size(); ++p) {
+            QStringList before = pageTexts[p].trimmed().split(u'\n', Qt::SkipEmptyParts);
+            before.removeLast(); // the page number
+            const QString first =
+                pageTexts[p + 1].trimmed().split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
+            for (qsizetype k = std::max<qsizetype>(0, before.size() - 3); k < before.size(); ++k)
+                EXPECT_NE(before[k].trimmed(), first) << "page " << p + 2;
+        }
         for (const BuiltinFunction& f : builtinFunctionTable()) {
             const QRegularExpression name(
                 QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f.name)),
