@@ -1,7 +1,11 @@
 #include "engine/constants.h"
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "functions/functiontable.h"
+#include "platform/core/runtime.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -109,6 +113,52 @@ TEST(Manual, ConstantTablesShowTheValueOfEveryConstant)
         // The imaginary unit is shown as one, not as its real part.
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\si\\s+i\u00B71\\s*$"),
                                                      QRegularExpression::MultilineOption)));
+    }
+}
+
+// The operator list's examples give what the guide says they give.
+TEST(Manual, OperatorExamplesGiveTheResultsTheGuideNames)
+{
+    struct Guide {
+        const char* file, *from, *to, *gives;
+    };
+    const Guide guides[] = {{"zv_Help.pdf", "Die Operatoren", "Das Kontextmen", "ergibt"},
+                            {"zv_Help_en.pdf", "The operators,", "The pop-up menu", "gives"}};
+    rt::setLocale(QLocale::c());
+    EvalState state;
+    modParser::initParser(state, 8);
+    for (const Guide& g : guides) {
+        SCOPED_TRACE(g.file);
+        const QString text = popplerOutput(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), manualPath(g.file),
+                                            QStringLiteral("-")});
+        const qsizetype from = text.indexOf(QLatin1String(g.from));
+        const QString list = text.mid(from, text.indexOf(QLatin1String(g.to), from) - from);
+        ASSERT_GE(from, 0);
+        const QRegularExpression example(
+            QStringLiteral("(\\S+) %1 (\\S+?)[.,]?(?=\\s|$)").arg(QLatin1String(g.gives)));
+        QStringList operators;
+        for (auto it = example.globalMatch(list); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString formula = m.captured(1), expected = m.captured(2);
+            SCOPED_TRACE(formula.toStdString());
+            double imaginary = 0;
+            const QString result = modParser::evalWithVars(state, formula, QString(), -1, 0,
+                                                           false, -1, imaginary, false);
+            ASSERT_TRUE(state.evalErrorText.isEmpty()) << state.evalErrorText.toStdString();
+            const double value = rt::cdbl(result);
+            if (expected == u"True" || expected == u"False")
+                EXPECT_EQ(value != 0, expected == u"True");
+            else
+                EXPECT_DOUBLE_EQ(value, expected.toDouble());
+            operators.append(formula);
+        }
+        // Every operator the keypad and the pop-up menu offer has its example.
+        for (const char* op : {"+", "-", "*", "/", "\\", "%", "^", "?", "!", "<", ">=", "&", "|",
+                               "^^"})
+            EXPECT_TRUE(std::any_of(operators.begin(), operators.end(),
+                                    [op](const QString& f) { return f.contains(QLatin1String(op)); }))
+                << op;
     }
 }
 
