@@ -1,12 +1,15 @@
 // The special functions that iterate: the distribution functions of the normal and Student
 // families per call (centre and far tail), the real-order Bessel functions in their different
-// regimes, and the hypergeometric functions.
+// regimes, the hypergeometric functions and the incomplete gamma function at large orders.
 
 #include "math/besselrealorder.h"
 #include "math/distributions.h"
+#include "math/gammaintegrals.h"
 #include "math/hypergeometric.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -73,5 +76,21 @@ void Hypergeometric1F1(benchmark::State& state)
         benchmark::DoNotOptimize(algLibSpecialFuncs::hypergeometric1F1(1.5, 2.5, 30.0));
 }
 BENCHMARK(Hypergeometric1F1);
+
+// incgamma(x; a) at large a: at x = a (the uniform expansion), in the lower tail (the series)
+// and in the upper tail (the continued fraction).
+void IncompleteGammaLargeOrder(benchmark::State& state)
+{
+    const double a = std::pow(10.0, double(state.range(0)));
+    const double x = a * double(state.range(1)) / 100.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gammaintegrals::lowerRegularized(a, x));
+}
+BENCHMARK(IncompleteGammaLargeOrder)
+    ->Args({3, 100})
+    ->Args({12, 100})
+    ->Args({300, 100})
+    ->Args({2, 40})
+    ->Args({2, 150});
 
 } // namespace

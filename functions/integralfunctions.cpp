@@ -3,6 +3,8 @@
 
 #include "engine/evalstate.h"
 #include "math/alglibcall.h"
+#include "math/ellipticintegrals.h"
+#include "math/gammaintegrals.h"
 #include "math/hypergeometric.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
@@ -38,23 +40,17 @@ void requireUnitInterval(FunctionCall& call, double x)
 
 double elliptic(double m, double phi, double type)
 {
-    if (type == 4) return alglibCall([m] { return alglib::ellipticintegrale(m); });
-    if (type == 3)
-        return alglibCall([phi, m] { return alglib::incompleteellipticintegrale(phi, m); });
-    if (type == 2) return alglibCall([m] { return alglib::ellipticintegralk(m); });
-    return alglibCall([phi, m] { return alglib::incompleteellipticintegralk(phi, m); });
+    using namespace ellipticintegrals;
+    if (type == 4) return completeSecondKind(m);
+    if (type == 3) return secondKind(phi, m);
+    if (type == 2) return completeFirstKind(m);
+    return firstKind(phi, m);
 }
 
 double exponentialIntegral(double x, double n, double type)
 {
-    if (type == 2) {
-        // The library answers 0 for x <= 0; there Ei(x) = -E_1(-x), and Ei(0) is infinite.
-        if (x == 0.0) throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
-        if (x < 0.0) return -alglibCall([x] { return alglib::exponentialintegralen(-x, 1); });
-        return alglibCall([x] { return alglib::exponentialintegralei(x); });
-    }
-    const int whole = rt::clng(n);
-    return alglibCall([x, whole] { return alglib::exponentialintegralen(x, whole); });
+    if (type == 2) return gammaintegrals::exponentialIntegralEi(x);
+    return gammaintegrals::exponentialIntegralE(rt::clng(n), x);
 }
 
 double fresnel(double x, double type)
@@ -103,14 +99,14 @@ double value(FunctionCall& call, int code)
     case IncGamma: {
         const auto a = arguments<3>(call);
         const double x = a[0], s = a[1], type = a[2];
-        if (type == 2) return alglibCall([&] { return alglib::incompletegammac(s, x); });
-        return alglibCall([&] { return alglib::incompletegamma(s, x); });
+        if (type == 2) return gammaintegrals::upperRegularized(s, x);
+        return gammaintegrals::lowerRegularized(s, x);
     }
     case InvIncGamma: {
         const auto a = arguments<3>(call);
         const double x = a[0], s = a[1], type = a[2];
-        if (type == 2) return alglibCall([&] { return alglib::invincompletegammac(s, x); });
-        return checked::divide(1.0, alglibCall([&] { return alglib::incompletegamma(s, x); }));
+        if (type == 2) return gammaintegrals::inverseUpper(s, x);
+        return checked::divide(1.0, gammaintegrals::lowerRegularized(s, x));
     }
     case IncBeta: {
         const auto a = arguments<3>(call);

@@ -220,6 +220,46 @@ const Row kRows[] = {
     {"mq(2;2)", 2.0 / 3, 0, 1e-13},
     {.line = "mf := matrix(1:1;1:0)^50", .shows = "mf :="},
     {"mf(1;2)", 12586269025, 0, 0},
+    // Incomplete gamma function: large orders by the uniform expansion; P + Q = 1.
+    {"incgamma(1e12;1e12)", 0.50000013298076013381, 0, 1e-12},
+    {"incgamma(1e9;1e9)", 0.50000420522087005696, 0, 1e-12},
+    {"incgamma(1e10;1e10;2)", 0.49999867019239866115, 0, 1e-12},
+    {"incgamma(1e10;1e10)", 0.50000132980760133885, 0, 1e-12},
+    {"incgamma(99000;1e5)", 0.00075741992117476797412, 0, 1e-12},
+    {"incgamma(1e300;1e300)", 0.5, 0, 1e-12}, // 1/2 + 1/(3 sqrt(2 pi a)) + O(1/a)
+    {"incgamma(0;2)", 0, 0, 0},
+    // ... its domain a > 0, x >= 0, and the inverse of Q for p in (0; 1].
+    {"incgamma(3;-2.5)", kNoValue, 0, 0, "defined for a > 0 only"},
+    {"incgamma(3;0)", kNoValue, 0, 0, "defined for a > 0 only"},
+    {"incgamma(-1;2)", kNoValue, 0, 0, "defined for x >= 0 only"},
+    {"invincgamma(0.5;-2;2)", kNoValue, 0, 0, "defined for a > 0 only"},
+    {"invincgamma(0.5;0;2)", kNoValue, 0, 0, "defined for a > 0 only"},
+    {"invincgamma(-0.5;2;2)", kNoValue, 0, 0, "needs a value in [0; 1]"},
+    {"invincgamma(0;2;2)", kNoValue, 0, 0, "inverse of Q is infinite at 0"},
+    {"invincgamma(1;2;2)", 0, 0, 0},
+    {"invincgamma(1e-20;1000;2)", 1321.7783168520898, 0, 1e-12},
+
+    // Exponential integrals beyond x = 170, of negative orders, and their poles.
+    {"expint(171;1)", 3.1632219170796392905e-77, 0, 1e-12},
+    {"expint(200;3)", 6.8177158473276546725e-90, 0, 1e-12},
+    {"expint(2;-1)", 0.10150146242745951892, 0, 1e-12},
+    {"expint(-2;-1)", -1.8472640247326625568, 0, 1e-12},
+    {"expint(-171;1;2)", -3.1632219170796392905e-77, 0, 1e-12},
+    {"expint(800;5)", 0, 0, 0}, // 4.6e-351, below the double range
+    {"expint(0;3)", 0.5, 0, 0},
+    {"expint(0;1)", kNoValue, 0, 0, "infinite at x = 0"},
+    {"expint(0;1;2)", kNoValue, 0, 0, "infinite at x = 0"},
+    {"expint(-1;1)", kNoValue, 0, 0, "no real value for x < 0 and n >= 1"},
+
+    // Elliptic integrals of a negative parameter, and of m > 1 where m sin^2 phi < 1.
+    {"ellipticalint(-5;0;2)", 0.95550392706404393374, 0, 1e-12},
+    {"ellipticalint(-2;-1.2)", -0.95402569338649169239, 0, 1e-12},
+    {"ellipticalint(-0.5;0;4)", 1.751771275694817862, 0, 1e-12},
+    {"ellipticalint(-2;4;3)", 5.3853750615186297007, 0, 1e-12},
+    {"ellipticalint(1.5;0.5)", 0.53568246137354288403, 0, 1e-12},
+    {"ellipticalint(1.5;1.2)", kNoValue, 0, 0, "no real value here"},
+    {"ellipticalint(2;0;2)", kNoValue, 0, 0, "no real value here"},
+    {"ellipticalint(1;0;2)", kNoValue, 0, 0, "infinite for m = 1"},
 };
 // clang-format on
 

@@ -168,7 +168,22 @@ LIBRARY_CALLS = (
     [("hermite", x, n, 1) for x in (-1.3, 0.5, 2.0) for n in (0, 3, 12)] +
     [("legendre", x, n, 1) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12)] +
     [("chebyshev", x, n, t) for x in (-0.7, 0.2, 0.9) for n in (0, 3, 12) for t in (1, 2)] +
-    [("Laguerre", x, n, 1) for x in (0.2, 1.5, 6.0) for n in (0, 3, 12)])
+    [("Laguerre", x, n, 1) for x in (0.2, 1.5, 6.0) for n in (0, 3, 12)] +
+    # Large orders of the incomplete gamma function, near x = a and in both tails.
+    [("incgamma", x, a, t) for x, a in ((1e12, 1e12), (1e9, 1e9), (1e10, 1e10), (25.0, 20.5),
+                                        (40.0, 25.0), (50.0, 100.0), (200.0, 100.0),
+                                        (800.0, 1000.0), (1100.0, 1000.0), (99000.0, 1e5))
+     for t in (1, 2)] +
+    [("invincgamma", y, a, 2) for y in (1e-20, 0.3, 0.999) for a in (25.0, 1e3)] +
+    # E_n beyond x = 170, of negative orders (real for x < 0 too) and Ei far below 0.
+    [("expint", x, n, 1) for x in (171.0, 200.0, 700.0) for n in (1, 3, 50)] +
+    [("expint", x, n, 1) for x, n in ((2.0, -1), (-2.0, -1), (-3.0, -5), (0.5, -8), (30.0, -40))] +
+    [("expint", x, 1, 2) for x in (-171.0, -600.0, 710.0)] +
+    # The elliptic integrals of a negative parameter, and of m > 1 where m sin^2 phi < 1.
+    [("ellipticalint", m, phi, t) for m in (-5.0, -0.5, -1e3) for phi, t in ((0, 2), (0, 4))] +
+    [("ellipticalint", m, phi, t) for m in (-2.0, -0.5) for phi in (-1.2, 4.0) for t in (1, 3)] +
+    [("ellipticalint", m, phi, t) for m, phi in ((1.5, 0.5), (3.0, -0.2), (1.0, 1.0))
+     for t in (1, 3)])
 
 
 def bisect(f, target, lo, hi):
@@ -195,10 +210,15 @@ def library_value(name, a, b, c):
     if name == "trigint":
         return {4: mp.shi(a), 3: mp.chi(a), 2: mp.si(a)}.get(int(b), mp.ci(a))
     if name == "incgamma":
-        return mp.gammainc(b, 0, a, regularized=True) if c != 2 else \
-            mp.gammainc(b, a, mp.inf, regularized=True)
+        if b <= 20:
+            return mp.gammainc(b, 0, a, regularized=True) if c != 2 else \
+                mp.gammainc(b, a, mp.inf, regularized=True)
+        # The lower integral's series does not converge at large a: 1 - Q with digits to spare.
+        with mp.workdps(80):
+            q = mp.gammainc(b, a, mp.inf, regularized=True)
+            return +q if c == 2 else 1 - q
     if name == "invincgamma":
-        return bisect(lambda y: -mp.gammainc(b, y, mp.inf, regularized=True), -a, 0, 100)
+        return bisect(lambda y: -mp.gammainc(b, y, mp.inf, regularized=True), -a, 0, max(100, 10 * b))
     if name == "IncBeta":
         return mp.betainc(b, c, 0, a, regularized=True)
     if name == "invincbeta":
