@@ -203,7 +203,9 @@ def library_value(name, a, b, c):
     if name == "ellipticalint":
         return {4: mp.ellipe(a), 3: mp.ellipe(b, a), 2: mp.ellipk(a)}.get(int(c), mp.ellipf(b, a))
     if name == "expint":
-        return mp.ei(a) if c == 2 else mp.expint(int(b), a)
+        # E_n of a large n cancels at 40 digits where x is large too.
+        with mp.workdps(120):
+            return +mp.ei(a) if c == 2 else +mp.expint(int(b), a)
     if name == "fresnelint":
         # The library's Fresnel integrals are those of pi t^2 / 2.
         return mp.fresnelc(a) if b == 2 else mp.fresnels(a)
