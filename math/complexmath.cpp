@@ -51,29 +51,17 @@ double root(double v)
     return checked::sqrt(v);
 }
 
+// sinh and cosh fail where e^|t| leaves the range; sinh has no cancellation near 0.
 double SinH(double t)
 {
-    return chk((ex(t) - ex(-t)) / 2.0);
+    ex(std::fabs(t));
+    return std::sinh(t);
 }
 
 double CosH(double t)
 {
-    return chk((ex(t) + ex(-t)) / 2.0);
-}
-
-Complex add(Complex a, Complex b)
-{
-    return chk(Complex{a.x + b.x, a.y + b.y});
-}
-
-Complex sub(Complex a, Complex b)
-{
-    return chk(Complex{a.x - b.x, a.y - b.y});
-}
-
-Complex half(Complex z)
-{
-    return Complex{z.x / 2.0, z.y / 2.0};
+    ex(std::fabs(t));
+    return std::cosh(t);
 }
 
 Complex reciprocal(Complex z)
@@ -304,13 +292,11 @@ Complex cCos(double x, double y)
     return chk(Complex{std::cos(x) * CosH(y), -std::sin(x) * SinH(y)});
 }
 
+// tan z = -i tanh(iz)
 Complex cTan(double x, double y)
 {
-    const double e = ex(2.0 * y);
-    const double c = std::cos(x);
-    const double s = std::sin(x);
-    const double d = chk(4.0 * e * c * c + chk((e - 1.0) * (e - 1.0)));
-    return Complex{div(4.0 * e * c * s, d), div(chk((e - 1.0) * (e + 1.0)), d)};
+    const Complex w = cTanh(-y, x);
+    return Complex{w.y, -w.x};
 }
 
 Complex cExp(double x, double y)
@@ -321,8 +307,15 @@ Complex cExp(double x, double y)
 
 Complex cLn(double x, double y)
 {
-    if (y != 0.0)
-        return Complex{ln(chk(x * x + y * y)) / 2.0, sgn(y) * kHalfPi - std::atan(x / y)};
+    if (y != 0.0) {
+        // |z|^2 leaves the range before ln |z| does.
+        constexpr double kSquareRange = 1e150;
+        const double m = std::max(std::fabs(x), std::fabs(y));
+        const double lnAbs = m > 1.0 / kSquareRange && m < kSquareRange
+                                 ? ln(x * x + y * y) / 2.0
+                                 : ln(Pythag2(x, y));
+        return Complex{lnAbs, sgn(y) * kHalfPi - std::atan(x / y)};
+    }
     if (x > 0.0)
         return Complex{ln(x), 0.0};
     return Complex{ln(std::fabs(x)), kPi};
@@ -357,19 +350,26 @@ Complex cCot(double x, double y)
 
 Complex cSinh(double x, double y)
 {
-    return half(sub(cExp(x, y), cExp(-x, -y)));
+    return chk(Complex{SinH(x) * std::cos(y), CosH(x) * std::sin(y)});
 }
 
 Complex cCosh(double x, double y)
 {
-    return half(add(cExp(x, y), cExp(-x, -y)));
+    return chk(Complex{CosH(x) * std::cos(y), SinH(x) * std::sin(y)});
 }
 
+// Kahan's form: with t = tan y, b = 1 + t^2, s = sinh x,
+// tanh z = (b s cosh x + i t) / (1 + b s^2), without cancellation anywhere; beyond |x| = 22
+// the real part is +-1 and the imaginary part 2 sin 2y e^(-2|x|) to the last digit.
 Complex cTanh(double x, double y)
 {
-    const Complex ep = cExp(x, y);
-    const Complex em = cExp(-x, -y);
-    return C_Div(sub(ep, em), add(ep, em));
+    if (std::fabs(x) > 22.0)
+        return Complex{sgn(x), 2.0 * std::sin(2.0 * y) * std::exp(-2.0 * std::fabs(x))};
+    const double t = std::tan(y);
+    const double b = 1.0 + t * t;
+    const double s = std::sinh(x);
+    const double d = chk(1.0 + b * s * s);
+    return chk(Complex{b * s * std::cosh(x) / d, t / d});
 }
 
 Complex cSec(double x, double y)
@@ -462,18 +462,28 @@ Complex cArcoth(double x, double y)
     return result(artanhOfReciprocal(x, y));
 }
 
-// For |x| >= 1, sqrt(x^2 - 1) = sqrt((x - 1)(x + 1)) keeps the digits near x = +-1 that the
-// arccosine and arcsine of the rounded 1/x lose there.
+namespace {
+
+// sqrt(x^2 - 1) for |x| >= 1 as sqrt(|x| - 1) sqrt(|x| + 1): exact factors near +-1, no
+// overflow for |x| beyond 1e154.
+double rootOfSquareLessOne(double x)
+{
+    return std::sqrt(std::fabs(x) - 1.0) * std::sqrt(std::fabs(x) + 1.0);
+}
+
+} // namespace
+
+// The arccosine and arcsine of the rounded 1/x would lose the digits near x = +-1.
 double arcsecReal(double x)
 {
     ArcCos(div(1.0, x)); // fails as the arccosine of 1/x does
-    return std::atan2(std::sqrt((std::fabs(x) - 1.0) * (std::fabs(x) + 1.0)), x > 0.0 ? 1.0 : -1.0);
+    return std::atan2(rootOfSquareLessOne(x), x > 0.0 ? 1.0 : -1.0);
 }
 
 double arccosecReal(double x)
 {
     ArcSin(div(1.0, x));
-    return std::atan2(x > 0.0 ? 1.0 : -1.0, std::sqrt((std::fabs(x) - 1.0) * (std::fabs(x) + 1.0)));
+    return std::atan2(x > 0.0 ? 1.0 : -1.0, rootOfSquareLessOne(x));
 }
 
 double arccotReal(double x)
@@ -481,9 +491,11 @@ double arccotReal(double x)
     return std::atan(div(1.0, x));
 }
 
+// 1/sinh and 1/tanh fail where e^|x| leaves the range, and keep their digits near 0.
 double cosechReal(double x)
 {
-    return div(2.0, chk(ex(x) - ex(-x)));
+    ex(std::fabs(x));
+    return div(1.0, std::sinh(x));
 }
 
 double sechReal(double x)
@@ -493,7 +505,8 @@ double sechReal(double x)
 
 double cothReal(double x)
 {
-    return div(chk(ex(x) + ex(-x)), chk(ex(x) - ex(-x)));
+    ex(std::fabs(x));
+    return div(1.0, std::tanh(x));
 }
 
 double arsinhReal(double x)
@@ -531,7 +544,11 @@ double arcosechReal(double x)
 
 double arcothReal(double x)
 {
-    return artanhReal(div(1.0, x));
+    if (!(std::fabs(x) > 1.0))
+        return artanhReal(div(1.0, x)); // fails as artanh of 1/x does
+    // ln((x + 1) / (x - 1)) / 2 with x - 1 exact: digits near +-1 kept.
+    const double a = std::fabs(x);
+    return std::copysign(std::log1p(2.0 / (a - 1.0)) / 2.0, x);
 }
 
 }  // namespace modMathGeneral

@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         ComplexCase{"cos(1+i)", [] { return cCos(1, 1); }, 0.833730025131149, -0.988897705762865},
         ComplexCase{"exp(1+i)", [] { return cExp(1, 1); }, 1.46869393991589, 2.28735528717884},
         ComplexCase{"tanh(1+i)", [] { return cTanh(1, 1); }, 1.08392332733869, 0.271752585319512},
+        // Far from the real axis tan is i, without an overflow on the way.
+        ComplexCase{"tan(400i)", [] { return cTan(0, 400); }, 0, 1},
+        ComplexCase{"tanh(-30+2i)", [] { return cTanh(-30, 2); }, -1, -1.32538983907989e-26},
+        ComplexCase{"ln(-1e-300+1e-300i)", [] { return cLn(-1e-300, 1e-300); }, -690.428954307934,
+                    2.35619449019234},
+        ComplexCase{"ln(1e300-1e300i)", [] { return cLn(1e300, -1e300); }, 691.122101488494,
+                    -0.785398163397448},
         ComplexCase{"arsinh(1+i)", [] { return cArsinh(1, 1); }, 1.06127506190504,
                     0.666239432492515},
         ComplexCase{"arcosh(1+i)", [] { return cArcosh(1, 1); }, 1.06127506190504,
@@ -148,7 +155,7 @@ TEST(ComplexMath, FaultsAreFailuresNeverInfOrNaN)
         {"cosech(0)", [] { cCosech(0, 0); }, Kind::DivisionByZero},
         {"sin(1000i)", [] { cSin(0, 1000); }, Kind::Overflow},
         {"exp(1000)", [] { cExp(1000, 0); }, Kind::Overflow},
-        {"tan(400i)", [] { cTan(0, 400); }, Kind::Overflow},
+        {"cosh(1000)", [] { cCosh(1000, 0); }, Kind::Overflow},
         {"arcsec(0.5)", [] { arcsecReal(0.5); }, Kind::InvalidArgument},
         {"arccosec(0.5)", [] { arccosecReal(0.5); }, Kind::InvalidArgument},
         {"cosech(0) real", [] { cosechReal(0); }, Kind::DivisionByZero},
@@ -182,13 +189,17 @@ TEST(ComplexMath, ArcsineStaysDefinedFarFromTheOrigin)
 // The whole inverse family against the 30-digit references: moduli from 1e-8 to 1e8 in all
 // four quadrants, next to the axes and the branch points, and on the cuts. Each part keeps its
 // own relative accuracy, also where it is tiny beside the other.
-TEST(ComplexMath, InverseFunctionsMatchTheReferenceGrid)
+TEST(ComplexMath, FunctionsMatchTheReferenceGrid)
 {
     const std::map<std::string, Complex (*)(double, double)> routines = {
         {"ARCSIN", cArcsin},   {"ARCCOS", cArccos},     {"ARCTAN", cArctan},
         {"ARCSEC", cArcsec},   {"ARCCOSEC", cArccosec}, {"ARCCOT", cArccot},
         {"ARSINH", cArsinh},   {"ARCOSH", cArcosh},     {"ARTANH", cArtanh},
-        {"ARSECH", cArsech},   {"ARCOSECH", cArcosech}, {"ARCOTH", cArcoth}};
+        {"ARSECH", cArsech},   {"ARCOSECH", cArcosech}, {"ARCOTH", cArcoth},
+        {"SIN", cSin},         {"COS", cCos},           {"TAN", cTan},
+        {"COT", cCot},         {"SEC", cSec},           {"COSEC", cCosec},
+        {"SINH", cSinh},       {"COSH", cCosh},         {"TANH", cTanh},
+        {"COTH", cCoth},       {"SECH", cSech},         {"COSECH", cCosech}};
     for (const ComplexReference& r : complexReferences()) {
         const auto routine = routines.find(r.name);
         ASSERT_NE(routine, routines.end()) << r.name;

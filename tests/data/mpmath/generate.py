@@ -5,7 +5,7 @@ Writes C++ initializer lists that the unit tests include:
   elementary.inc  {"NAME", x, value}             the built-in names in radians
   special.inc     {"name", a, b, c, value}       the routines of the math modules
   special4.inc    {"name", a, b, c, d, value}    the routines of four arguments
-  complex.inc     {"NAME", x, y, re, im}         the complex inverse functions of x + iy
+  complex.inc     {"NAME", x, y, re, im}         the complex functions of x + iy
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
@@ -37,6 +37,10 @@ TRIG = spread([-9.5, -3.0, -1.2, -0.3, 1e-9, 0.001, 0.5, 1.0, 2.0, 3.14159265358
 WIDE = spread([-1e300, -1e20, -12.5, -1.0, -1e-8, 1e-300, 1e-8, 0.25, 1.0, 3.5, 1e10, 1e300])
 HYP = spread([-700.0, -20.0, -2.5, -0.5, 0.5, 1.0, 3.0, 20.0, 200.0, 709.0])
 SMALL = spread([-1e-12, -1e-5, 1e-5, 0.01, 0.3])
+# Beyond 1e154 the square of the argument leaves the range; the reciprocals still have values.
+BEYOND_SQUARE = spread([-1e300, -2e200, -1.3595340286421974e+160, -1e155, 1e155,
+                        1.3595340286421974e+160, 2e200, 1e300])
+NEAR_ZERO = spread([-3.791984948920971e-11, 3e-09, 1e-300, -1e-100])
 
 ELEMENTARY = {
     "SIN": (mp.sin, TRIG),
@@ -54,23 +58,25 @@ ELEMENTARY = {
     "ARCSIN": (mp.asin, spread([-1.0, -0.9, -0.5, -1e-9, 1e-9, 0.3, 0.7, 0.999, 1.0])),
     "ARCCOS": (mp.acos, spread([-1.0, -0.9, -0.5, -1e-9, 1e-9, 0.3, 0.7, 0.999, 1.0])),
     "ARCSEC": (mp.asec, spread([-1e10, -5.0, -1.5, -1.0000000001, 1.0, 1.0000000001, 1.5, 2.0,
-                                100.0, 1e10])),
+                                100.0, 1e10]) + BEYOND_SQUARE),
     "ARCCOSEC": (mp.acsc, spread([-1e10, -5.0, -1.5, -1.0000000001, 1.0000000001, 1.5, 2.0, 100.0,
-                                  1e10])),
-    "ARCCOT": (lambda x: mp.atan(1 / x), spread([-1e10, -5.0, -0.5, 0.5, 2.0, 100.0, 1e10])),
+                                  1e10]) + BEYOND_SQUARE),
+    "ARCCOT": (lambda x: mp.atan(1 / x), spread([-1e10, -5.0, -0.5, 0.5, 2.0, 100.0, 1e10]) +
+               BEYOND_SQUARE),
     "SINH": (mp.sinh, HYP + SMALL),
     "COSH": (mp.cosh, HYP + SMALL),
     "TANH": (mp.tanh, HYP + SMALL),
     "SECH": (mp.sech, HYP),
-    "COSECH": (mp.csch, HYP),
-    "COTH": (mp.coth, HYP),
+    "COSECH": (mp.csch, HYP + SMALL + NEAR_ZERO),
+    "COTH": (mp.coth, HYP + SMALL + NEAR_ZERO),
     "ARSINH": (mp.asinh, spread([-1e150, -1e8, -10.0, -0.5, -1e-10, 1e-300, 0.5, 1.0, 10.0, 1e8,
                                  1e150, 1e300])),
     "ARCOSH": (mp.acosh, spread([1.0000001, 1.5, 2.0, 10.0, 1e8, 1e150, 1e300])),
     "ARTANH": (mp.atanh, spread([-0.99, -0.5, -1e-12, 1e-10, 0.3, 0.5, 0.9, 0.999])),
     "ARSECH": (mp.asech, spread([1e-100, 1e-8, 0.1, 0.5, 0.66, 0.9999999999, 1.0])),
-    "ARCOSECH": (mp.acsch, spread([-1e8, -2.0, -1e-8, 1e-8, 0.5, 2.0, 1e8])),
-    "ARCOTH": (mp.acoth, spread([-1e10, -3.0, -1.01, 1.01, 2.0, 10.0, 1e10])),
+    "ARCOSECH": (mp.acsch, spread([-1e8, -2.0, -1e-8, 1e-8, 0.5, 2.0, 1e8]) + BEYOND_SQUARE),
+    "ARCOTH": (mp.acoth, spread([-1e10, -3.0, -1.01, -1.0000000001, 1.0000000001, 1.01, 2.0, 10.0,
+                                 1e10]) + BEYOND_SQUARE),
 }
 
 GAMMA_ARGS = spread([-170.5, -20.3, -3.5, -0.5, 1e-300, 1e-8, 0.5, 1.0, 2.5, 5.0, 10.1, 50.5, 100.0,
@@ -339,13 +345,37 @@ def complex_grid():
             points += [(a, b), (-a, b), (-a, -b), (a, -b)]
     points += [(-1e8, 0.5), (-1e5, 1.0), (-1e8, 1.0), (1e-7, -1e-7), (-0.5, 1e8), (-1e-7, -1e-7),
                (1.0, 1e-9), (-1.0, -1e-9), (1e-9, 1.0), (0.5, 1e-300), (1e300, 1e300)]
-    for v in (0.5, 1.0, 2.0, 1e8):
+    for v in (0.5, 1.0, 2.0, 1e8, 1e160):
         points += [(v, 0.0), (-v, 0.0), (0.0, v), (0.0, -v)]
+    return points
+
+
+# The complex elementary functions with |z| < 1e-5, where cancelling forms lose digits: all four
+# quadrants, near the axes and on the imaginary axis.
+COMPLEX_NEAR_ZERO = {
+    "SIN": mp.sin, "COS": mp.cos, "TAN": mp.tan, "COT": mp.cot, "SEC": mp.sec, "COSEC": mp.csc,
+    "SINH": mp.sinh, "COSH": mp.cosh, "TANH": mp.tanh, "COTH": mp.coth, "SECH": mp.sech,
+    "COSECH": mp.csch,
+}
+
+
+def near_zero_grid():
+    points = []
+    for r in (1e-300, 1e-12, 1e-8, 9e-6):
+        for t in (5e-9, 0.4, 1.1, 1.5707963):
+            a, b = float(mpf(r) * mp.cos(t)), float(mpf(r) * mp.sin(t))
+            points += [(a, b), (-a, b), (-a, -b), (a, -b)]
+    points += [(0.0, 1e-8), (0.0, -3e-9), (0.0, 9e-6)]
     return points
 
 
 def complex_rows():
     rows = []
+    for name, fn in COMPLEX_NEAR_ZERO.items():
+        for x, y in near_zero_grid():
+            with mp.workdps(700):
+                w = fn(mpc(x, y))
+            rows.append((name, x, y, w.real, w.imag))
     for name, fn in COMPLEX_INVERSE.items():
         for x, y in complex_grid():
             z = mpc(x, y)
@@ -380,7 +410,7 @@ def main():
     lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), mp.nstr(v, 30))
              for n, a, b, c, d, v in four_argument_rows()]
     write("special4.inc", "{routine, a, b, c, d, value}", lines)
-    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), mp.nstr(re, 30), mp.nstr(im, 30))
+    lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), value(re), value(im))
              for n, x, y, re, im in complex_rows()]
     write("complex.inc", "{NAME, x, y, real part, imaginary part}", lines)
 
