@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace modMathMatrix {
 
@@ -32,17 +33,28 @@ void requireCells(const MatrixField& mat)
     if (mat.columns.empty() || mat.columns.front().values.empty()) outOfRange();
 }
 
+// (sum of m^p)^(1/p). For p > 0 every modulus is divided by the largest first, so that no
+// power leaves the range before the norm itself does.
+double powerNorm(const std::vector<double>& moduli, double p)
+{
+    const double largest = moduli.empty() ? 0.0 : *std::max_element(moduli.begin(), moduli.end());
+    const bool scaled = p > 0.0 && largest > 0.0;
+    const double scale = scaled ? largest : 1.0;
+    double sum = 0.0;
+    for (double m : moduli)
+        sum = checked::finite(sum + checked::pow(m / scale, p));
+    return checked::finite(scale * checked::pow(sum, checked::divide(1.0, p)));
+}
+
 double vectorNorm(const MatrixField& mat, const MatrixField* im, double p)
 {
     const size_t rows = mat.columns.front().values.size(), cols = mat.columns.size();
     if (rows > 1 && cols > 1) throw ReductionError(QStringLiteral("Argument is not a vector!"));
-    double sum = 0.0;
     const size_t n = std::max(rows, cols);
-    for (size_t k = 0; k < n; ++k) {
-        const double m = rows == 1 && cols > 1 ? modulus(mat, im, 0, k) : modulus(mat, im, k, 0);
-        sum = checked::finite(sum + checked::pow(m, p));
-    }
-    return checked::pow(sum, checked::divide(1.0, p));
+    std::vector<double> moduli(n);
+    for (size_t k = 0; k < n; ++k)
+        moduli[k] = rows == 1 && cols > 1 ? modulus(mat, im, 0, k) : modulus(mat, im, k, 0);
+    return powerNorm(moduli, p);
 }
 
 // The largest row sum (rows) or column sum of moduli.
@@ -105,14 +117,14 @@ bool normFunction(QStringView name, const MatrixField& mat, const MatrixField* i
                 result = std::max(result, modulus(mat, im, r, c));
     } else if (isWord(name, QLatin1StringView("fnorm"))) {
         const size_t rows = mat.columns.front().values.size();
-        double sum = 0.0;
+        std::vector<double> moduli;
+        moduli.reserve(rows * mat.columns.size());
         for (size_t c = 0; c < mat.columns.size(); ++c)
             for (size_t r = 0; r < rows; ++r) {
                 if (r >= mat.columns[c].values.size()) outOfRange();
-                const double m = modulus(mat, im, r, c);
-                sum = checked::finite(sum + m * m);
+                moduli.push_back(modulus(mat, im, r, c));
             }
-        result = std::sqrt(sum);
+        result = powerNorm(moduli, 2.0);
     } else if (isWord(name, QLatin1StringView("rsnorm")) || isWord(name, QLatin1StringView("zsnorm"))) {
         result = largestSum(mat, im, true);
     } else if (isWord(name, QLatin1StringView("csnorm")) || isWord(name, QLatin1StringView("ssnorm"))) {
