@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <limits>
 
 namespace linearalgebra {
 
@@ -164,6 +165,13 @@ void determinant(FunctionCall& call)
     }
 }
 
+// A reciprocal condition number below the machine precision leaves no digit of the inverse.
+bool numericallySingular(const alglib::matinvreport& report)
+{
+    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+    return !(report.r1 >= kEpsilon && report.rinf >= kEpsilon);
+}
+
 void inverse(FunctionCall& call)
 {
     EvalState& state = call.state();
@@ -192,7 +200,7 @@ void inverse(FunctionCall& call)
     if (m.complex()) {
         alglib::complex_2d_array a = m.complexArray();
         alglib::cmatrixinverse(a, m.rows(), info, report);
-        if (info != 1) failWithZero(call, kInvSingular, singular);
+        if (info != 1 || numericallySingular(report)) failWithZero(call, kInvSingular, singular);
         MatrixField im;
         const MatrixField re = arrayToComplexMatrix(a, im);
         const int id = storeResult(call, m.id, re);
@@ -201,7 +209,7 @@ void inverse(FunctionCall& call)
     }
     alglib::real_2d_array a = m.array();
     alglib::rmatrixinverse(a, m.rows(), info, report);
-    if (info != 1) failWithZero(call, kInvSingular, singular);
+    if (info != 1 || numericallySingular(report)) failWithZero(call, kInvSingular, singular);
     call.pushMatrix(storeResult(call, m.id, arrayToMatrix(a)), 0);
 }
 

@@ -84,6 +84,14 @@ TEST_F(LinearAlgebraTest, NumbersDeterminantInverseAndCondition)
                                              "inversion can't be performed.",
                                              "INV"));
     EXPECT_TRUE(errorOf("kond(S)").startsWith("Matrix is singular! Therefore condition number"));
+    // Singular within the machine precision: the rounded factors leave a tiny pivot, not 0.
+    byRows("N", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    byRows("NZ", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{0, 1e-300, 0}, {0, 0, 0}, {0, 0, 0}});
+    for (const char* singular : {"inv(N)", "inv(NZ)"})
+        EXPECT_EQ(errorOf(singular),
+                  failureText("Matrix is singular! Therefore matrix inversion can't be performed.",
+                              "INV"))
+            << singular;
     EXPECT_TRUE(errorOf("kond(T)").startsWith("Matrix is not a square matrix! Therefore condition"));
 }
 
