@@ -104,6 +104,7 @@ void FormulaCompiler::resetEvaluation()
     state.plotFormulaText.clear();
     state.matrices.beginTopLevelEvaluation();
     state.complexResultFlag = false;
+    state.overflowReached = false;
     state.plotSuppressed = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <numbers>
 #include <span>
 
 // A built-in physical constant of the formula language.
@@ -17,7 +18,7 @@ std::span<const PhysicalConstant> physicalConstants();
 // The constant of that name (case ignored), or null.
 const PhysicalConstant* findPhysicalConstant(const QString& name);
 
-// The mathematical constants as the formula language has them (both a little off the exact
-// values, and used as they stand).
-inline constexpr double kFormulaPi = 3.14159265358979;
-inline constexpr double kFormulaE = 2.71828182845905;
+// The mathematical constants of the formula language: the doubles nearest to pi and e (their
+// 15-digit display is 3.14159265358979 and 2.71828182845905).
+inline constexpr double kFormulaPi = std::numbers::pi;
+inline constexpr double kFormulaE = std::numbers::e;

@@ -87,6 +87,8 @@ struct EvalState {
     QString resultComment;          // shown as the result line for types 10 and 20
     QString resultCaption;          // caption of the line being evaluated
     bool complexResultFlag = false; // a final result had an imaginary part
+    // A value of this evaluation saturated at the overflow value; the result shows a note.
+    bool overflowReached = false;
     QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.

@@ -4,6 +4,7 @@
 #include "engine/evalstate.h"
 #include "engine/parser.h"
 
+#include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -26,6 +27,22 @@ bool readsAsNumber(const QString& text)
             return false;
     }
     return digit;
+}
+
+// The end of a whole exponent "ª[+-]digits" that starts at p, or p when none starts there.
+qsizetype exponentEnd(const QString& text, qsizetype p)
+{
+    if (p >= text.size() || text[p] != OperatorText::exponent[0])
+        return p;
+    qsizetype q = p + 1;
+    if (q < text.size() && (text[q] == QLatin1Char('+') || text[q] == QLatin1Char('-')))
+        ++q;
+    const qsizetype digits = q;
+    while (q < text.size() && isAsciiDigit(text[q]))
+        ++q;
+    if (q == digits || (q < text.size() && text[q] == QLatin1Char('.')))
+        return p;
+    return q;
 }
 
 // Builds a token list: fills the current item, then appends a fresh one.
@@ -107,7 +124,20 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
             pending += c;
             if (isAsciiDigit(next) || next == QLatin1Char('.'))
                 continue;
-            list.number(rt::val(pending));
+            // A number in E notation is one literal, rounded once (4.9406564584124654e-324 is
+            // the least subnormal); beyond the range the operator "ª" reports the overflow.
+            if (const qsizetype end = exponentEnd(text, p + 1); end > p + 1) {
+                const QString literal = pending + QLatin1Char('e') + text.mid(p + 2, end - p - 2);
+                try {
+                    const double value = rt::val(literal);
+                    p = end - 1;
+                    list.number(value);
+                } catch (const checked::ArithmeticError&) {
+                    list.number(rt::val(pending));
+                }
+            } else {
+                list.number(rt::val(pending));
+            }
             pending.clear();
             lastType = ItemKind::Number;
             operand = true;

@@ -17,6 +17,7 @@ using Kind = checked::ArithmeticError::Kind;
 namespace {
 
 constexpr double kSaturated = 1e250;
+constexpr int kBeyondWholeNumbers = 3324; // an operand of a whole-number operator beyond 2^53
 constexpr int kInitialUpperBound = 100;
 
 double sgn(double x)
@@ -31,12 +32,13 @@ double finiteOrOverflow(double x)
     return x;
 }
 
-// Overflow of these operators is no error: the value saturates at 1e250.
+// Overflow of these operators is no error: the value saturates at 1e250, and the result
+// line says that it overflowed.
 bool saturates(OpCode op)
 {
     switch (op) {
     case OpCode::Add: case OpCode::Subtract: case OpCode::Multiply: case OpCode::Divide:
-    case OpCode::IntDivide: case OpCode::Power: case OpCode::Root: case OpCode::Factorial:
+    case OpCode::Power: case OpCode::Root: case OpCode::Factorial:
         return true;
     default:
         return false;
@@ -71,22 +73,37 @@ double factorial(double b)
     return product;
 }
 
+// "\", "%", "&", "|" and "°" work on whole numbers that a double holds exactly: halves round
+// to even, and the results of these operands are exact too.
+constexpr double kLargestWhole = 9007199254740991.0; // 2^53 - 1
+
+bool isWholeOperator(OpCode op)
+{
+    return op == OpCode::IntDivide || op == OpCode::Remainder || op == OpCode::And ||
+           op == OpCode::Or || op == OpCode::Xor;
+}
+
+bool isWholeOperand(double x)
+{
+    return std::fabs(std::nearbyint(x)) <= kLargestWhole;
+}
+
+qint64 whole(double x)
+{
+    return qint64(std::nearbyint(x));
+}
+
 double wholeQuotient(double a, double b, bool remainder)
 {
-    const qint64 x = rt::clng(a), y = rt::clng(b);
+    const qint64 x = whole(a), y = whole(b);
     if (y == 0)
         throw ArithmeticError(Kind::DivisionByZero);
-    const qint64 q = x / y; // 64 bits: INT_MIN / -1 cannot trap
-    if (remainder)
-        return double(x % y);
-    if (q > INT32_MAX)
-        throw ArithmeticError(Kind::Overflow);
-    return double(q);
+    return double(remainder ? x % y : x / y);
 }
 
 double bitwise(OpCode op, double a, double b)
 {
-    const qint32 x = rt::clng(a), y = rt::clng(b);
+    const qint64 x = whole(a), y = whole(b);
     switch (op) {
     case OpCode::And: return double(x & y);
     case OpCode::Or: return double(x | y);
@@ -258,6 +275,11 @@ double CDoubleStack::Execute(OpCode op)
 
 bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)
 {
+    if (isWholeOperator(op) && !(isWholeOperand(a.item) && isWholeOperand(b.item))) {
+        fail(kBeyondWholeNumbers, 3936, shownFormulaText(QString(opChar(op))),
+             modParser::complexToText(b.item, b.complexPart, b.isMatrix));
+        return false;
+    }
     try {
         if (a.complexPart == 0.0 && b.complexPart == 0.0) {
             Push(computeReal(op, a.item, b.item), false, 0.0);
@@ -269,7 +291,10 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
         }
     } catch (const ArithmeticError& e) {
         if (e.kind() == Kind::Overflow && saturates(op)) {
-            Push(kSaturated * saturationSign(op, a.item, b.item), false, 0.0);
+            const double saturated = kSaturated * saturationSign(op, a.item, b.item);
+            Push(saturated, false, 0.0);
+            if (saturated != 0.0) // 0/0 gives 0
+                evalState.overflowReached = true;
             return true;
         }
         if (op == OpCode::Power)

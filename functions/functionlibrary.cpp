@@ -167,6 +167,7 @@ double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
     if (number == FailureNumber::Overflow &&
         call.name().compare(QLatin1String("EXP"), Qt::CaseInsensitive) == 0) {
         call.stack().Push(kExpOverflowValue, false, 0.0);
+        call.state().overflowReached = true;
         return 0.0;
     }
     // A named matrix used like a function takes its row and column texts.

@@ -195,7 +195,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
 bool LineEvaluation::writeResult(const QString& value, double imagPart)
 {
     const StatementResult result{value, imagPart, state_.resultType, state_.resultComment,
-                                 state_.resultCaption};
+                                 state_.resultCaption, state_.overflowReached};
     const FormulaDisplay* display = txtF_.formulaDisplay();
     const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm(),
                                                  display && display->isShown());

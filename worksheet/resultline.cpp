@@ -17,6 +17,7 @@ constexpr int kTitleText = 3930;    // "Fehler beim Berechnen"
 constexpr int kFormulaError = 3931; // "Fehler in der Formel"
 constexpr int kDateError = 3360;    // no date for this value
 constexpr int kCutText = 3434;      // the text form was stopped, the matrix is stored whole
+constexpr int kOverflowText = 3325; // the value reached the overflow value
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -73,11 +74,13 @@ QString decimalText(double re, double im)
     return text;
 }
 
-// A date for a whole value, a time for a value below 1, else both.
+// A date for a whole value, a time for a value in [0, 1), else both. A value below 0 is a
+// date before 30 Dec 1899.
 ResultLine dateOrTime(double value, bool timeOnly)
 {
-    const double counted = (timeOnly || value < 1) ? value - rt::fix(value) : value;
-    if (counted < 0 || counted > rt::maxDateSerial)
+    const bool time = timeOnly || (value >= 0 && value < 1);
+    const double counted = time ? value - rt::fix(value) : value;
+    if (counted < (time ? 0.0 : rt::minDateSerial) || counted > rt::maxDateSerial)
         return message(ComBas::resText(kDateError, rt::cstr(counted)));
     return lineOf(rt::dateTimeText(counted));
 }
@@ -214,5 +217,16 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
     line.text.replace(otherDecimal, displayDecimal);
     if (line.cut)
         line.text += ComBas::resText(kCutText, result.resultCaption) + kCrLf;
+    // Commands and messages show no value.
+    line.overflowed = result.overflowed && line.kind == ResultLine::Kind::Line &&
+                      result.resultType != 10 && result.resultType != 20;
+    if (line.overflowed) {
+        // A matrix text ends with its own line break.
+        if (!line.text.endsWith(kCrLf))
+            line.text += kCrLf;
+        line.text += ComBas::resText(kOverflowText);
+        if (result.resultType == 12)
+            line.text += kCrLf;
+    }
     return line;
 }

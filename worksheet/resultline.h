@@ -13,6 +13,7 @@ struct StatementResult {
     int resultType = 0;
     QString resultComment;
     QString resultCaption;
+    bool overflowed = false;  // a value saturated at the overflow value on the way
 };
 
 // The line the worksheet writes below the evaluated line, or the message it shows instead.
@@ -30,6 +31,9 @@ struct ResultLine {
     // Line of a matrix: Escape stopped its text form; the text ends with "#" and a comment
     // line that says so (the matrix itself is stored whole).
     bool cut = false;
+    // The result reached the overflow value or was computed from it: a comment line that says
+    // so follows the result.
+    bool overflowed = false;
     QString messageBody;  // Message: rich-text fragment
     QString messageTitle; // Message: title
     // The formula display's caption and result text for this line.

@@ -44,10 +44,10 @@ TEST_F(EngineTest, ResolutionOrderDecidesWhichNameWins)
     vars["x"] = 7;
     vars["q"] = 11;
     EXPECT_NEAR(eval("2*g"), 19.62, 1e-12); // a user constant hides a user variable
-    EXPECT_EQ(eval("pi"), 3.14159265358979); // built-in constants cannot be shadowed
+    EXPECT_EQ(eval("pi"), 3.141592653589793); // built-in constants cannot be shadowed
     EXPECT_EQ(eval("x"), 7.0);               // nor plot variables
     EXPECT_EQ(eval("h*q"), 22.0);
-    EXPECT_EQ(eval("E"), 2.71828182845905);
+    EXPECT_EQ(eval("E"), 2.718281828459045);
 }
 
 } // namespace

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"3.5!", 6}, Case{"0!", 1}, Case{"2!", 2}, Case{"7\\2", 3}, Case{"-7\\2", -3},
         Case{"7.5\\2", 4}, Case{"6.5\\1", 6}, Case{"7%3", 1}, Case{"-7%3", -1},
         Case{"5&3", 1}, Case{"5|3", 7}, Case{"5^^3", 6}, Case{"5&&3||8", 9}, Case{"8?3", 2},
-        Case{"2\u00AA3", 2000}, Case{"2e3", 2000}, Case{"3e9\\1", 1e250},
+        Case{"2\u00AA3", 2000}, Case{"2e3", 2000}, Case{"3e9\\1", 3e9},
+        // Whole numbers on 64 bits, exact up to 2^53 - 1.
+        Case{"1e10\\3", 3333333333}, Case{"-1e15%7", -6}, Case{"(2^52)|1", 4503599627370497.0},
+        Case{"(2^53-1)&(2^40+5)", 1099511627781.0}, Case{"(2^40)^^1", 1099511627777.0},
         // Comparisons.
         Case{"2>1", 1}, Case{"2<1", 0}, Case{"2>=2", 1}, Case{"2=>3", 0}, Case{"2<=2", 1},
         Case{"3=<2", 0}, Case{"2=2", 1},
@@ -52,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(1+i)=(1+i)", 1}, Case{"(1+i)=(1+2i)", 0}, Case{"(2+i)^2", 3, 4},
         Case{"(1+i)*1e300*1e300", 1e250},
         // Constants.
-        Case{"pi", 3.14159265358979}, Case{"PI+Pi", 6.28318530717958}, Case{"e", 2.71828182845905},
+        Case{"pi", 3.141592653589793}, Case{"PI+Pi", 6.283185307179586},
+        Case{"e", 2.718281828459045},
         Case{"C_E", 1.602176462e-19}, Case{"c_\u00B5e", -9.284763625e-24},
         Case{"2*sin(pi/4)", std::sqrt(2.0)}));
 
@@ -78,8 +82,9 @@ TEST_F(EngineTest, FailuresNameTheOperatorAndOperand)
         {"(-8)?3", description(Kind::InvalidArgument) + text(3936, {"?", "3"})},
         {"7\\0.4", description(Kind::DivisionByZero) + text(3936, {"\\\\", "0.4"})},
         {"7%0", description(Kind::DivisionByZero) + text(3936, {"%", "0"})},
-        {"3e9%2", description(Kind::Overflow) + text(3936, {"%", "2"})},
-        {"(3e9)&1", description(Kind::Overflow) + text(3936, {"&", "1"})},
+        {"1e16%2", text(3324) + text(3936, {"%", "2"})},
+        {"(2^53)&1", text(3324) + text(3936, {"&", "1"})},
+        {"3\\1e300", text(3324) + text(3936, {"\\\\", "1E+300"})},
         {"1\u00AA400", description(Kind::Overflow) + text(3936, {"e", "400"})},
         {"(-8)^0.5", description(Kind::InvalidArgument) + text(3935, {"-8", "^0.5"})},
         {"0^-1", description(Kind::DivisionByZero) + text(3935, {"0", "^-1"})},
@@ -89,6 +94,37 @@ TEST_F(EngineTest, FailuresNameTheOperatorAndOperand)
     for (const auto& c : cases) {
         EXPECT_EQ(eval(QString::fromUtf8(c.formula)), 0.0) << c.formula;
         EXPECT_EQ(state.evalErrorText, c.expected) << c.formula;
+    }
+}
+
+// A number in E notation is rounded once, to the double the compiler makes of it, also in the
+// subnormal range.
+TEST_F(EngineTest, ENotationIsRoundedOnce)
+{
+    EXPECT_EQ(eval("4.9406564584124654e-324"), 4.9406564584124654e-324);
+    EXPECT_EQ(eval("2.5e-324"), 4.9406564584124654e-324);
+    EXPECT_EQ(eval("1e-400"), 0.0);
+    EXPECT_EQ(eval("1.3595340286421974e+160"), 1.3595340286421974e+160);
+    EXPECT_EQ(eval("-1.1e23"), -1.1e23);
+    EXPECT_EQ(eval("7e-310"), 7e-310);
+    EXPECT_EQ(eval("1.5e2"), 150.0);
+}
+
+// The saturated value stays in the computation, and the evaluation remembers that it was reached.
+TEST_F(EngineTest, SaturationIsRememberedUntilTheNextEvaluation)
+{
+    const struct {
+        const char* formula;
+        double value;
+        bool overflowed;
+    } cases[] = {
+        {"1e308*10", 1e250, true},         {"(1e200*1e200)/1e100", 1e150, true},
+        {"-1e300*1e300", -1e250, true},    {"171!", 1e250, true},
+        {"1e300*10", 1e301, false},        {"0/0", 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eval(QString::fromUtf8(c.formula)), c.value) << c.formula;
+        EXPECT_EQ(state.overflowReached, c.overflowed) << c.formula;
     }
 }
 

@@ -18,7 +18,10 @@ TEST_F(ThroughTheDriver, BuiltinFunctionsEvaluate)
     EXPECT_EQ(driver.evaluateLine("sqr(-4)"), " i*2");
     EXPECT_EQ(driver.evaluateLine("num2hex(255)"), " FF");
     EXPECT_EQ(driver.evaluateLine("num2roman(1994)"), " MCMXCIV");
-    EXPECT_EQ(driver.evaluateLine("exp(1000)"), " 1E+250");
+    // The overflow value is followed by the line that says what it is.
+    EXPECT_EQ(driver.evaluateLine("exp(1000)"),
+              " 1E+250\\n' Overflow: the value reached the overflow value 1E+250 or was computed "
+              "from it and is no result.");
     EXPECT_TRUE(driver.evaluateLine("num2roman(0)").startsWith("! "));
 
     const QString pole = driver.evaluateLine("gamma(0)");

@@ -260,6 +260,54 @@ const Row kRows[] = {
     {"ellipticalint(1.5;1.2)", kNoValue, 0, 0, "no real value here"},
     {"ellipticalint(2;0;2)", kNoValue, 0, 0, "no real value here"},
     {"ellipticalint(1;0;2)", kNoValue, 0, 0, "infinite for m = 1"},
+
+    // Digits near 0: no cancelling forms in the hyperbolic and the complex elementary family.
+    {"cosech(-3.791984948920971e-11)", -26371412689.40308376},
+    {"coth(3e-09)", 333333333.33333333655},
+    {"arcoth(1.0000000001)", 11.859499013905017289},
+    {"sin(1e-8i)", 0, 1.0000000000000000376e-8},
+    {"tan(2e-9-3e-9i)", 2.0000000000000001092e-9, -2.999999999999999983e-9},
+    {"sinh(1e-7+2e-7i)", 9.9999999999998162141e-8, 1.9999999999999965762e-7},
+    {"tanh(3e-8i)", 0, 3.0000000000000006319e-8},
+    {"cosec(1e-8i)", 0, -99999999.999999996241},
+    {"coth(2e-9+1e-9i)", 399999999.99999997575, -199999999.99999998721},
+    {"sech(3e-6-2e-6i)", 0.9999999999975, 5.9999999999749998805e-12},
+    // ... and at the ends of the double range.
+    {"arccosec(1.3595340286421974e+160)", 7.3554613487587833288e-161},
+    {"arccosec(-2e+200)", -5.0000000000000001513e-201},
+    {"norm(matrix(3e-200;4e-200);2)", 5e-200},
+    {"length(matrix(3e-170;4e-170))", 5e-170},
+    {"norm(matrix(3e200;4e200);2)", 5e200},
+    {"ln(-1e-300+1e-300i)", -690.428954307933732525629728509, 2.35619449019234492884698253746},
+    {"4.9406564584124654e-324", 4.9406564584124654e-324},
+    // A numerically singular matrix has no inverse.
+    {"inv(matrix(1:2:3;4:5:6;7:8:9))", kNoValue, 0, 0, "Matrix is singular", "E+14"},
+    {"det(inv(matrix(1:2;3:4)))", -0.5},
+    // Dates before 30 Dec 1899.
+    {"DateSerial(1800;1;1)", kNoValue, 0, 0, "1800", "1899"},
+    {"DateSerial(1899;12;29)", kNoValue, 0, 0, "29", "30"},
+    {"DateSerial(100;1;1)", kNoValue, 0, 0, "100", "1899"},
+    // Whole-number operators on 64 bits, exact up to 2^53 - 1, a message beyond.
+    {"1e10\\3", 3333333333},
+    {"-1e15%7", -6},
+    {"(2^52)|1", 4503599627370497.0},
+    {"(2^53-1)&(2^40+5)", 1099511627781.0},
+    {"(2^53)\\3", kNoValue, 0, 0, "Whole number beyond", "E+250"},
+    {"1e10&1e300", kNoValue, 0, 0, "Whole number beyond"},
+    // An overflowed value is followed by a line that says so, also when later steps bring it
+    // back into the range.
+    {"1e308*10", kNoValue, 0, 0, "' Overflow: the value reached the overflow value"},
+    {"1e300*1e10", kNoValue, 0, 0, "' Overflow"},
+    {"(1e200*1e200)/1e100", kNoValue, 0, 0, "' Overflow"},
+    {"sum(10^k;k;300;310)", kNoValue, 0, 0, "' Overflow"},
+    {"exp(1000)", kNoValue, 0, 0, "' Overflow"},
+    {"1e300*10", 1e301, 0, 1e-13, nullptr, "Overflow"},
+    {"0/0", 0, 0, 0, nullptr, "Overflow"},
+    // The exact constants are the doubles nearest to their values.
+    {"sin(pi)", 1.2246467991473531772e-16},
+    {"cos(pi/2)", 0, 0, 0},
+    {"ln(e)", 1, 0, 0},
+    {"c_\u00B50", 1.2566370614359173e-06},
 };
 // clang-format on
 

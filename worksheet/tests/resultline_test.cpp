@@ -115,6 +115,47 @@ TEST_F(ResultLineTest, DatesAndTimesFollowTheLocale)
     // Below 1 and for the time type only the time of day counts.
     EXPECT_EQ(line(4, "0.5"), QLatin1Char(' ') + rt::dateTimeText(0.5));
     EXPECT_EQ(line(6, "36526.75"), QLatin1Char(' ') + rt::dateTimeText(0.75));
+    // Before 30 Dec 1899 the whole value counts, down to the year 100.
+    const struct {
+        double serial;
+        const char* date;
+    } before[] = {
+        {-1, "12/29/1899"}, {-36522, "1/1/1800"}, {-657434, "1/1/0100"}, {-1.5, "12/29/1899 12"},
+    };
+    for (const auto& b : before) {
+        const QString shown = line(4, rt::cstr(b.serial));
+        EXPECT_EQ(shown, QLatin1Char(' ') + rt::dateTimeText(b.serial)) << b.serial;
+        const QString english = rt::dateTimeText(b.serial, QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_TRUE(english.startsWith(QLatin1String(b.date))) << b.serial << " " << english.toStdString();
+    }
+}
+
+// A result that reached the overflow value is followed by a comment line that says so; a
+// command or a message is not.
+TEST_F(ResultLineTest, AnOverflowedResultIsFollowedByItsNote)
+{
+    ComBas::numberDisplay().autoExponent = true;
+    const QString note = ComBas::resText(3325);
+    ASSERT_TRUE(note.startsWith(QLatin1String("' Overflow")));
+    auto overflowed = [&](int type, const QString& value, const QString& caption = {}) {
+        return renderResultLine({value, 0, type, QStringLiteral("'done"), caption, true}, store,
+                                &matrixText);
+    };
+    const ResultLine number = overflowed(0, "1E+250");
+    EXPECT_TRUE(number.overflowed);
+    EXPECT_EQ(number.text, " 1E+250\r\n" + note);
+    EXPECT_EQ(number.displayText, " 1E+250");
+    EXPECT_EQ(overflowed(7, "1").text, " True\r\n" + note);
+
+    MatrixField m;
+    m.columns = {{QString(), {1e250}}};
+    store.storeMatrix(store.getFreeDataSlot(0), m, true, "big");
+    EXPECT_EQ(overflowed(12, "0", "big").text, " big:=\r\n1.5 \t2\r\n3 \t4\r\n" + note + "\r\n");
+
+    const ResultLine command = overflowed(10, "0");
+    EXPECT_FALSE(command.overflowed);
+    EXPECT_EQ(command.text, " 'done");
+    EXPECT_EQ(line(0, "1E+250"), " 1E+250"); // the value alone says nothing
 }
 
 TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
@@ -128,7 +169,7 @@ TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
         {5, "0", head + "Wert außerhalb des Bereichs 1 bis 3999"},
         {1, "2000000000",
          head + ComBas::resText(3960) + ComBas::resText(3961, QStringLiteral("2000000000"))},
-        {4, "-1.5", head + ComBas::resText(3360, QStringLiteral("-0.5"))},
+        {4, "-700000", head + ComBas::resText(3360, QStringLiteral("-700000"))},
         {4, "3000000", head + ComBas::resText(3360, QStringLiteral("3000000"))},
         {6, "-0.25", head + ComBas::resText(3360, QStringLiteral("-0.25"))},
     };
