@@ -372,8 +372,8 @@ TEST_F(OpsDialogTest, EngineEvaluatesDialogFields)
     pageZero(u"2*pi|1|2|3"_qs);
     auto d = open();
     d->okClicked();
-    // The engine's pi is 3.14159265358979.
-    EXPECT_EQ(ComBas::dialogRecord.values.section(u'|', 0, 0), rt::cstr(2 * 3.14159265358979));
+    // The engine's pi is the double nearest to pi.
+    EXPECT_EQ(ComBas::dialogRecord.values.section(u'|', 0, 0), QStringLiteral("6.28318530717959"));
     pageZero(u"1|2|wasistdas|3"_qs);
     d = open();
     d->okClicked();
