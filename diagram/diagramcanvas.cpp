@@ -216,6 +216,7 @@ void DiagramCanvas::focusOutEvent(QFocusEvent* event)
 void DiagramCanvas::leaveEvent(QEvent* event)
 {
     hideCrosshair();
+    emit positionText(QString()); // a readout of where the pointer no longer is
     QWidget::leaveEvent(event);
 }
 

@@ -52,6 +52,8 @@ frmDiag::frmDiag(int index, QWidget* parent)
     model_.setView(this);
     setObjectName(QStringLiteral("frmDiag"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Opened by a formula: the keys stay in the worksheet until the user clicks into the window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(ComBas::resText(diagramsettings::kCaption));
     canvas_ = new DiagramCanvas(model_, this);
     setCentralWidget(canvas_);
@@ -59,9 +61,16 @@ frmDiag::frmDiag(int index, QWidget* parent)
     hint_->setObjectName(QStringLiteral("hint"));
     pos_ = new QLabel(this);
     pos_->setObjectName(QStringLiteral("pos"));
+    // The range text takes the room the pointer readout leaves; the readout shows only while the
+    // pointer is over the diagram.
     statusBar()->addWidget(hint_, 1);
-    statusBar()->addWidget(pos_, 1);
-    connect(canvas_, &DiagramCanvas::drawn, hint_, &QLabel::setText);
+    statusBar()->addWidget(pos_);
+    connect(canvas_, &DiagramCanvas::drawn, this, [this](const QString& text) {
+        hint_->setText(text);
+        hint_->setToolTip(text);
+        if (!canvas_->underMouse())
+            pos_->clear();
+    });
     connect(canvas_, &DiagramCanvas::positionText, pos_, &QLabel::setText);
     connect(canvas_, &DiagramCanvas::legendEntryLeftReleased, this,
             [this](int curve) { plotMenuCommand(8, curve); });
@@ -174,21 +183,8 @@ QVariant frmDiag::taskCom(int iTask, double V1, double V2, const QVariant& S)
 
 void frmDiag::restorePosition()
 {
-    const QString record = ComBas::readSetting(diagramsettings::kWindowEntry);
-    QWidget* main = ComBas::appWindows().mainWindow;
-    const QPoint mainPos = main ? main->pos() : QPoint();
-    const auto pixels = [this](double twips) {
-        return ComBas::toPixels(std::clamp(twips, -60000.0, 60000.0), this);
-    };
-    int left = mainPos.x() + pixels(diagramsettings::numberField(record, 0, 0));
-    int top = mainPos.y() + pixels(diagramsettings::numberField(record, 1, 0));
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    const QRect screen = screenArea(this);
-    const QSize frame = frameGeometry().size();
-    left = std::min(left, screen.right() + 1 - frame.width());
-    top = std::min(top, screen.bottom() + 1 - frame.height());
-    move(std::max(left, 0), std::max(top, 0));
+    ComBas::placeOpenedWindow(
+        this, ComBas::storedOffset(ComBas::readSetting(diagramsettings::kWindowEntry), this));
     // Windows beyond the docking table skip the snapping.
     if (index_ <= kMaxDocked)
         ComBas::snapToMainWindow(true, this, docked());

@@ -200,9 +200,8 @@ void frmZorv::selectDiagram(int number)
         state_->evalErrorText = ComBas::resText(kTextNoDiagram, QString::number(number));
         return;
     }
-    frmDiag* window = diagForms_[std::size_t(number - 1)];
-    window->raise();
-    window->activateWindow();
+    // The chosen window comes to the front; the keys stay in the worksheet.
+    diagForms_[std::size_t(number - 1)]->raise();
     curDiag_ = number - 1;
 }
 

@@ -123,6 +123,10 @@ SettingsRecord defaultSettingsRecord()
     // it needs to show every key group without scrolling.
     const QList<QByteArray> keypad = {"7200", "0", "5850", "7200", "0"};
     *record.entry(52) = keypad.join(ansi::toCp1252(fieldSep));
+    // Diagram windows: no stored place or size; grid, scale and curve legend on, equal scales
+    // off, so that an ordinary curve fills the plot area.
+    const QList<QByteArray> diagram = {"", "", "", "", "0", "-1", "-1", "0", "0", "-1", "0", "0", "0"};
+    *record.entry(54) = diagram.join(ansi::toCp1252(fieldSep));
     // The update assistant's servers: web host, FTP server (empty: the web host's name), FTP
     // user name and password.
     *record.entry(90) = "https://www.example.org";

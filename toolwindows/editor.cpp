@@ -50,11 +50,6 @@ const QString kClearQuestion = QStringLiteral("Do you really want to clear the t
 const char* const kButtonKeys[10] = {"open", "save", "clear", nullptr, "cut",
                                      "copy", "paste", nullptr, "undo", "redo"};
 
-double field(const QString& record, int index)
-{
-    return std::clamp(ComBas::recNumber(index, record), -60000.0, 60000.0);
-}
-
 // The text box takes its shortcut keys from the window: none of them acts on a press, so that
 // each runs once, on its release.
 class EditorTextBox final : public QTextEdit {
@@ -101,6 +96,8 @@ frmEditor::frmEditor(EditorHost& host, int index, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Opened by a formula: the keys stay in the worksheet until the user clicks into the window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Editor"));
     resize(ComBas::toPixels(5850, this), ComBas::toPixels(5175, this));
@@ -221,20 +218,8 @@ QVariant frmEditor::taskCom(int iTask, double V1, double)
 
 void frmEditor::restorePosition()
 {
-    QWidget* main = ComBas::appWindows().mainWindow;
-    const QString record = ComBas::readSetting(kDiagramEntry);
-    const QPoint mainPos = main ? main->pos() : QPoint();
-    int left = std::max(mainPos.x() + ComBas::toPixels(field(record, 0), this), 0);
-    int top = std::max(mainPos.y() + ComBas::toPixels(field(record, 1), this), 0);
-    if (const QScreen* shown = main ? main->screen() : screen()) {
-        const QSize area = shown->geometry().size();
-        const QSize frame = frameGeometry().size();
-        if (left + frame.width() > area.width())
-            left = area.width() - frame.width();
-        if (top + frame.height() > area.height())
-            top = area.height() - frame.height();
-    }
-    move(left, top);
+    ComBas::placeOpenedWindow(this,
+                              ComBas::storedOffset(ComBas::readSetting(kDiagramEntry), this));
     snapToMain();
 }
 

@@ -220,6 +220,9 @@ void DiagramModel::redoView()
 void DiagramModel::standardZoom()
 {
     pushViewUndo();
+    // Pressed where the defaults are shown already, it drops them: automatic ranges again.
+    if (xRangeText == xRangeDefault && yRangeText == yRangeDefault)
+        xRangeDefault = yRangeDefault = QStringLiteral("m~");
     yRangeText = yRangeDefault;
     xRangeText = xRangeDefault;
     redraw();

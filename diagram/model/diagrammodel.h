@@ -66,7 +66,8 @@ public:
     void pushViewUndo();
     void undoView();
     void redoView();
-    // Back to the default ranges, pushing the current view.
+    // Back to the default ranges, pushing the current view; when they are shown already, to
+    // automatic ranges, which become the defaults.
     void standardZoom();
     // Centres the view on (x, y) at factor times its visible extent (0 stands for 0.5); the
     // point is in pixels of a surface of that size or in axis values.

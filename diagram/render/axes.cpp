@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace modPlot {
 
@@ -71,7 +72,11 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
     const double minorPixelStep = t.minor * ppu;
     formatAxisNumber(hi - lo, true, QString());
 
-    // Labelled ticks and grid lines.
+    // Labelled ticks and grid lines; the labels are written once the axis knows all of them.
+    struct Tick {
+        double value, pos;
+    };
+    std::vector<Tick> ticks;
     double pos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
     double v = start;
     for (int k = 0; k < kMaxTicks; ++k) {
@@ -113,18 +118,33 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
         }
         // Summed steps of a wide axis miss 0 by more than the label's own snapping hides.
-        const double value = log ? std::pow(10.0, v) : std::abs(v) < t.step * 1e-9 ? 0 : v;
-        // Every label of the diagram follows one rule: plain where the number fits, else with
-        // an exponent, as on a linear axis so on a logarithmic one.
-        const QString label = formatAxisNumber(value, false, format, nullptr, false, !log);
+        ticks.push_back({log ? std::pow(10.0, v) : std::abs(v) < t.step * 1e-9 ? 0 : v, pos});
+    }
+
+    // One notation per axis: plain where every number fits, else all with an exponent, as on a
+    // linear axis so on a logarithmic one.
+    QString exponentFormat;
+    for (const Tick& tick : ticks) {
+        QString used;
+        formatAxisNumber(tick.value, false, format, &used, false, !log);
+        if (used.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            exponentFormat = used;
+            break;
+        }
+    }
+    for (const Tick& tick : ticks) {
+        const bool exponent = !exponentFormat.isEmpty() && tick.value != 0;
+        const QString label = formatAxisNumber(tick.value, false,
+                                               exponent ? exponentFormat : format, nullptr,
+                                               exponent, !log);
         if (in.onLabel)
-            in.onLabel(xAxis, label, pos);
+            in.onLabel(xAxis, label, tick.pos);
         if (xAxis)
-            drawRotatedText(painter, label, std::nearbyint(pos),
+            drawRotatedText(painter, label, std::nearbyint(tick.pos),
                             std::nearbyint(H - a.bottom + major), 2, true, 0, "Arial", 8, false);
         else
-            drawRotatedText(painter, label, std::nearbyint(a.left - major), std::nearbyint(pos),
-                            1, true, 0, "Arial", 8, false);
+            drawRotatedText(painter, label, std::nearbyint(a.left - major),
+                            std::nearbyint(tick.pos), 1, true, 0, "Arial", 8, false);
     }
 
     // Minor ticks.

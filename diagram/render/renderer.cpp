@@ -11,6 +11,7 @@
 #include "engine/modparser.h"
 #include "math/seriesfunctions.h"
 #include "services/numberformat.h"
+#include "services/texts.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
@@ -25,6 +26,7 @@ namespace diagramdraw {
 namespace {
 
 constexpr double kClamp = 30000;
+constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
 // The evaluation state range texts are read with while drawing (numbers and constants).
@@ -127,8 +129,56 @@ DiagramLimits drawingLimits(const DiagramModel& model)
     if (readRange(model.xRangeText, from, to)) {
         l.xMin = from;
         l.xMax = to;
+    } else if (!model.logX && l.xMax == l.xMin) {
+        // An axis without extent (no curve, or a single x) gets one unit about its value, like
+        // y, instead of counting pixels.
+        l.xMax += 0.5;
+        l.xMin -= 0.5;
     }
     return l;
+}
+
+QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown)
+{
+    const auto within = [](double v, double a, double b) {
+        return std::min(a, b) <= v && v <= std::max(a, b);
+    };
+    const auto overlaps = [&within](double lo, double hi, double a, double b) {
+        return within(lo, a, b) || within(hi, a, b) || within(a, lo, hi);
+    };
+    QList<int> outside;
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible || p.isFree())
+            continue;
+        DiagramLimits box;
+        bool any = false;
+        const auto take = [&](double x0, double x1, double y0, double y1) {
+            box = any ? DiagramLimits{std::min(box.xMin, x0), std::max(box.xMax, x1),
+                                      std::min(box.yMin, y0), std::max(box.yMax, y1)}
+                      : DiagramLimits{x0, x1, y0, y1};
+            any = true;
+        };
+        if (p.curveType == CurveType::ColorMap) {
+            take(std::min(p.xRange[0], p.xRange[1]), std::max(p.xRange[0], p.xRange[1]),
+                 std::min(p.yRange[0], p.yRange[1]), std::max(p.yRange[0], p.yRange[1]));
+        } else {
+            const qsizetype last = std::min<qsizetype>(
+                {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
+                 qsizetype(p.yValues.size()) - 1});
+            for (qsizetype i = 0; i <= last; ++i) {
+                const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+                // A point a logarithmic axis cannot show is not drawn at all.
+                if (std::isfinite(x) && std::isfinite(y) && !(model.logX && x <= 0) &&
+                    !(model.logY && y <= 0))
+                    take(x, x, y, y);
+            }
+        }
+        if (any && !(overlaps(box.xMin, box.xMax, shown.xMin, shown.xMax) &&
+                     overlaps(box.yMin, box.yMax, shown.yMin, shown.yMax)))
+            outside.append(k + 1);
+    }
+    return outside;
 }
 
 void logBounds(const DiagramModel& model, DiagramLimits& l)
@@ -249,8 +299,9 @@ double curvePenWidth(int lineWidth, double scale)
 
 double surfaceFontPoints(double scale, const QPaintDevice& device)
 {
-    const double points = scale * 9;
-    return device.devType() == QInternal::Printer && points > 12 ? 11 : points;
+    // The scale counts the device's pixels per screen pixel: the screen's 9 points, in the
+    // device's own points, keep their share of the drawing on every device.
+    return scale * 9 * ComBas::twipsPerPixel(device) / ComBas::twipsPerPixel();
 }
 
 } // namespace diagramdraw
@@ -472,6 +523,18 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             statusText_ = QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
                           f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
                           f(l.yMax);
+            // A set range that a new curve misses: the frame alone would not tell why it is
+            // empty.
+            const QList<int> outside = curvesOutside(m, l);
+            if (!outside.isEmpty()) {
+                QStringList numbers;
+                for (int n : outside)
+                    numbers.append(QString::number(n));
+                statusText_ += QStringLiteral(" \u00b7 ") +
+                               ComBas::resText(outside.size() == 1 ? kOneCurveOutside
+                                                                   : kCurvesOutside,
+                                               numbers.join(QStringLiteral(", ")));
+            }
         }
         if (m.showCurveLegend && curveLegend)
             curveLegend(painter, m, scale, size);

@@ -2,6 +2,7 @@
 
 #include "diagram/model/diagrammodel.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QSizeF>
@@ -68,6 +69,8 @@ namespace diagramdraw {
 DiagramLimits automaticLimits(const DiagramModel& model);
 // The limits with the range texts and the automatic widening, before the log corrections.
 DiagramLimits drawingLimits(const DiagramModel& model);
+// The numbers (from 1) of the visible curves that lie wholly outside the limits shown.
+QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown);
 // The log corrections of the bounds: a bound of 0 or less on a log axis.
 void logBounds(const DiagramModel& model, DiagramLimits& limits);
 // The padded width of the wider x sample label of an axis from xMin to xMax, and the tick
@@ -86,8 +89,8 @@ bool equalScales(const DiagramModel& model, const DiagramLimits& limits);
 DiagramLimits setScales(DiagramModel& model, const DiagramLimits& limits, QSize surface);
 // The pen width of a curve: ((scale - 1) * 0.7 + 1) * line width, at least 1.
 double curvePenWidth(int lineWidth, double scale);
-// The surface font's size in points: 9 at scale 1, growing with the scale; on a printer a size
-// above 12 becomes 11.
+// The surface font's size in the device's points: 9 screen points at scale 1, growing with the
+// scale, so that text keeps its size against the drawing on the screen, the preview and paper.
 double surfaceFontPoints(double scale, const QPaintDevice& device);
 
 } // namespace diagramdraw

@@ -37,7 +37,7 @@ TEST_F(CurveCommandsTest, NewCurvesGetAnEntryWithASubmenuAndALineSample)
     EXPECT_EQ(entries(w), (QStringList{QString("Kurve 1: x") + QChar(0x00B7) + "y"}));
     const QList<QAction*>& items = w.menus().mnuPlotsIU[0];
     ASSERT_EQ(items.size(), frmDiag::curveItemsPerMenu);
-    EXPECT_EQ(items[0]->text(), "Ausblenden");
+    EXPECT_EQ(items[0]->text(), "Anzeigen"); // ticked: the curve is shown
     EXPECT_TRUE(items[0]->isChecked() && items[1]->isChecked());
     EXPECT_TRUE(items[3]->isSeparator() && items[6]->isSeparator() && items[9]->isSeparator());
     EXPECT_EQ(items[11]->text(), "Daten in Datei speichern");
@@ -151,7 +151,7 @@ TEST_F(CurveCommandsTest, PopupActsOnTheCurveItWasOpenedFor)
     w.showCurvePopup(1, QPoint(10, 10));
     auto* popup = w.findChild<QMenu*>("curvePopup");
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->actions().value(0)->text(), "Ausblenden");
+    EXPECT_EQ(popup->actions().value(0)->text(), "Anzeigen");
     popup->actions().value(0)->trigger();
     EXPECT_FALSE(w.model().plots[1].visible);
     EXPECT_TRUE(w.model().plots[0].visible);

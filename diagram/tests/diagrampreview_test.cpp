@@ -4,15 +4,23 @@
 #include "diagram/render/axes.h"
 #include "diagram/render/renderer.h"
 #include "platform/core/keystate.h"
+#include "printpreview/frmprintv.h"
 #include "printpreview/printjob.h"
 #include "services/settings.h"
+#include "tests/support/poppler.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include "tests/support/qstringprinter.h"
 
@@ -55,6 +63,9 @@ protected:
         c.x = x;
         c.y = y;
         c.lastIndex = 3;
+        c.lineColor = 255; // red
+        c.lineWidth = 3;
+        c.title = u"Quadrate"_qs;
         window->model().addNewPlot(c, u"-"_qs);
         window->model().diagTitle = u"Squares"_qs;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -104,6 +115,70 @@ TEST_F(DiagramPrinting, ThePageComesOutInTheOrientationChosenInTheDialog)
         QFile::copy(pdf, QDir(dir).filePath(u"diagram-print.pdf"_qs));
 }
 
+// Printing from the preview into a PDF file: the page shows the title, the legend and the axis
+// labels at an ordinary size, and the curve inside the plot area, upright and across.
+TEST_F(DiagramPrinting, ThePrintedPageShowsTheAxesAndTheCurve)
+{
+    window->centralWidget()->resize(480, 320);
+    frmPrintV::setPrinterSetup([this](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    for (const QString& orientation : {QString(), u"L"_qs}) {
+        SCOPED_TRACE(orientation.toStdString());
+        QFile::remove(pdf);
+        ComBas::writeSetting(3, orientation);
+        bool clicked = false;
+        QTimer::singleShot(0, [&clicked] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
+                    QTest::mouseClick(preview->cmd(2), Qt::LeftButton);
+                    clicked = true;
+                }
+        });
+        window->mnuFileI_Click(1);
+        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(QFile::exists(pdf));
+
+        const QString text = pdfText(pdf);
+        for (const char* word : {"Squares", "Quadrate", "0", "1", "2", "3", "4", "8"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word << "\n"
+                                                                  << text.toStdString();
+        // Every word of the page is a line of ordinary text, not a page-high legend.
+        const QString boxes = popplerOutput(u"pdftotext"_qs, {u"-bbox"_qs, pdf, u"-"_qs});
+        const QRegularExpression word(
+            uR"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)"_qs);
+        int words = 0;
+        for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+            ++words;
+            EXPECT_LT(m.captured(4).toDouble() - m.captured(2).toDouble(), 24) << m.captured(0);
+        }
+        EXPECT_GE(words, 8);
+
+        const QImage page = pdfPage(pdf, 30);
+        ASSERT_FALSE(page.isNull());
+        QRect red;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    red |= QRect(x, y, 1, 1);
+            }
+        // The curve rises from the lower left to the upper right across most of the page.
+        EXPECT_GT(red.width(), page.width() / 2);
+        EXPECT_GT(red.height(), page.height() / 3);
+        const QRect inner = page.rect().adjusted(page.width() / 20, page.height() / 20,
+                                                 -page.width() / 20, -page.height() / 20);
+        EXPECT_TRUE(inner.contains(red)) << red.x() << "," << red.y() << " " << red.width()
+                                         << "x" << red.height();
+        const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            page.save(QDir(dir).filePath(u"diagram-print-%1.png"_qs.arg(
+                orientation.isEmpty() ? u"portrait"_qs : u"landscape"_qs)));
+    }
+    frmPrintV::setPrinterSetup(nullptr);
+}
+
 TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
 {
     printpreview::setPrintDialog([](QPrinter&) { return false; });
@@ -114,21 +189,27 @@ TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
     EXPECT_TRUE(asked.isEmpty());
 }
 
-TEST(DiagramText, PrinterTextIsSizedByThePrintersResolution)
+// The surface font keeps its share of the drawing on every device: scale counts the device's
+// pixels per screen pixel, whatever kind of device it is.
+TEST(DiagramText, SurfaceTextIsSizedByTheDevicesResolution)
 {
     QImage screen(10, 10, QImage::Format_RGB32); // 96 dpi
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(1200);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(1200);
     const struct {
         const QPaintDevice& device;
         double scale, points;
         int pixels;
-    } cases[] = {{screen, 1, 9, 12}, {screen, 2, 18, 24}, {printer, 1, 9, 150},
-                 {printer, 20, 11, 183}}; // a printer font above 12 points becomes 11
+    } cases[] = {{screen, 1, 9, 12},     {screen, 2, 18, 24},  {printer, 1, 0.72, 12},
+                 {printer, 20, 14.4, 240}, {pdf, 20, 14.4, 240}, {pdf, 12.5, 9, 150}};
     for (const auto& c : cases) {
         const double points = diagramdraw::surfaceFontPoints(c.scale, c.device);
-        EXPECT_EQ(points, c.points) << c.scale;
+        EXPECT_NEAR(points, c.points, 1e-9) << c.scale;
         EXPECT_EQ(modPlot::fontPixels(points, c.device), c.pixels) << c.scale;
     }
 }

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "printpreview/frmprintv.h"
@@ -29,16 +31,17 @@ QStringList captions(const QList<QAction*>& items)
     return out;
 }
 
-// A fresh installation: the Part's default ticks, the toolbar shown and the zoom-box mode;
-// what the window holds when it closes comes back in the next window.
+// A fresh installation: grid, scale and curve legend ticked, equal scales off, the toolbar shown
+// and the zoom-box mode; what the window holds when it closes comes back in the next window.
 TEST_F(DiagramWindowTest, SettingsOfTheLastClosedWindowStartTheNext)
 {
     frmDiag& first = open();
     const frmDiag::Menus& m = first.menus();
     EXPECT_EQ(first.windowTitle(), "Diagramm 1");
     const auto ticked = [](const QList<QAction*>& items, int k) { return items[k]->isChecked(); };
-    EXPECT_TRUE(ticked(m.mnuViewI, 0) && ticked(m.mnuViewI, 1) && ticked(m.mnuViewI, 2));
-    EXPECT_FALSE(ticked(m.mnuViewI, 3) || ticked(m.mnuViewI, 5));
+    EXPECT_TRUE(ticked(m.mnuViewI, 0) && ticked(m.mnuViewI, 1));
+    EXPECT_FALSE(ticked(m.mnuViewI, 2) || ticked(m.mnuViewI, 3) || ticked(m.mnuViewI, 5));
+    EXPECT_FALSE(first.model().squareView);
     EXPECT_TRUE(ticked(m.mnuDiagI, 16));
     EXPECT_FALSE(ticked(m.mnuDiagI, 17));
     EXPECT_TRUE(ticked(m.mnuViewI, 7));
@@ -59,7 +62,7 @@ TEST_F(DiagramWindowTest, SettingsOfTheLastClosedWindowStartTheNext)
     first.closeWindow();
     const QStringList record = ComBas::readSetting(54).split(ComBas::fieldSep);
     ASSERT_EQ(record.size(), 13);
-    EXPECT_EQ(record.mid(4, 7), (QStringList{"-1", "0", "-1", "-1", "0", "-1", "0"}));
+    EXPECT_EQ(record.mid(4, 7), (QStringList{"-1", "0", "-1", "0", "0", "-1", "0"}));
     EXPECT_EQ(record.mid(11), (QStringList{"30", "40"}));
     EXPECT_EQ(field(40, 2), "1");
 
@@ -80,6 +83,35 @@ TEST_F(DiagramWindowTest, SettingsOfTheLastClosedWindowStartTheNext)
     next.closeWindow();
     EXPECT_EQ(ComBas::readSetting(54).split(ComBas::fieldSep).mid(11), (QStringList{"0", "0"}));
     EXPECT_TRUE(open().model().curveLegendAtDefault);
+}
+
+// The status bar: the whole range text, and the pointer readout only while the pointer is over
+// the diagram.
+TEST_F(DiagramWindowTest, TheStatusBarShowsTheWholeRangeAndAReadoutOnlyUnderThePointer)
+{
+    frmDiag& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    addCurve(w, "a", 5);
+    w.taskCom(frmDiag::taskSetXLimits, -123456.789, 123456.789);
+    w.taskCom(frmDiag::taskSetYLimits, -0.000123456, 987654.321);
+    auto* hint = w.findChild<QLabel*>("hint");
+    auto* pos = w.findChild<QLabel*>("pos");
+    ASSERT_TRUE(hint && pos);
+    EXPECT_TRUE(hint->text().startsWith("Diag.: x=")) << hint->text().toStdString();
+    EXPECT_GE(hint->width(), hint->sizeHint().width()) << hint->text().toStdString();
+
+    QWidget* canvas = w.centralWidget();
+    QTest::mouseMove(canvas, canvas->rect().center());
+    EXPECT_TRUE(pos->text().startsWith("x=")) << pos->text().toStdString();
+    QTest::mouseMove(w.statusBar(), w.statusBar()->rect().center());
+    EXPECT_EQ(pos->text(), "");
+    // A drawing while the pointer is elsewhere leaves no readout of the old view.
+    QTest::mouseMove(canvas, canvas->rect().center());
+    ASSERT_FALSE(pos->text().isEmpty());
+    QTest::mouseMove(w.statusBar(), w.statusBar()->rect().center());
+    w.taskCom(frmDiag::taskSetXLimits, 0, 1);
+    EXPECT_EQ(pos->text(), "");
 }
 
 TEST_F(DiagramWindowTest, StoredMouseModePressesItsButton)

@@ -2,9 +2,13 @@
 #include "diagram/frmdiag.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "services/ui/odmenus.h"
+#include "toolwindows/editor.h"
 #include "worksheet/worksheeteditor.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -48,6 +52,108 @@ QImage withMenu(frmDiag& d, QMenu* menu, QMenu* submenu = nullptr)
     }
     menu->hide();
     return out;
+}
+
+// Types the line at the end of the worksheet into the widget that has the keyboard focus, then
+// Enter, as a person does.
+void typeLine(frmZorv& w, const QString& line)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, w.txtF());
+    w.txtF()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(focus, line);
+    QTest::keyClick(focus, Qt::Key_Return);
+}
+
+// The offscreen platform activates every window it shows, whatever the window asks; a window
+// manager keeps the keys in the worksheet. Here the keys go back the way a click gives them.
+void keysToTheSheet(frmZorv& w)
+{
+    w.activateWindow();
+    w.txtF()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Windows that formulas open, the first plot, newDiag(), the cobweb of fixP and edit(), are
+// shown without taking the keys, beside the main window, each further one a title bar aside;
+// ordinary curves fill the plot area (no equal scales in a fresh installation).
+TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
+{
+    frmZorv& w = load();
+    w.show();
+    w.setGeometry(0, 0, 320, 300);
+    keysToTheSheet(w);
+    const QRect sheet = w.frameGeometry();
+
+    typeLine(w, "plot(exp(x);x;-5;20)");
+    ASSERT_FALSE(w.diagForms().empty());
+    QPointer<frmDiag> first = w.diagForms()[0];
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(first->frameGeometry().intersects(sheet));
+    EXPECT_DOUBLE_EQ(first->model().shownXMin, -5);
+    EXPECT_DOUBLE_EQ(first->model().shownXMax, 20);
+    keysToTheSheet(w);
+
+    typeLine(w, "newDiag()");
+    ASSERT_EQ(w.diagForms().size(), 2u);
+    QPointer<frmDiag> second = w.diagForms()[1];
+    ASSERT_TRUE(second && second->isVisible());
+    EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_NE(second->pos(), first->pos());
+    EXPECT_FALSE(second->frameGeometry().intersects(sheet));
+    keysToTheSheet(w);
+
+    typeLine(w, "A := matrix(1:2; 3:4)");
+    typeLine(w, "edit(A)");
+    ASSERT_FALSE(w.editorForms().empty());
+    frmEditor* editor = w.editorForms()[0];
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(editor->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(editor->frameGeometry().intersects(sheet));
+    EXPECT_NE(editor->pos(), first->pos());
+    EXPECT_NE(editor->pos(), second->pos());
+
+    // The cobweb of the session's first fixP opens its window the same way.
+    first->close();
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ComBas::writeSetting(54, {}); // no stored place
+    keysToTheSheet(w);
+    typeLine(w, "fixP(cos(x);x;1;4;50;1)");
+    ASSERT_FALSE(w.diagForms().empty());
+    frmDiag* cobweb = w.diagForms()[std::size_t(w.curDiag())];
+    ASSERT_TRUE(cobweb && cobweb->isVisible());
+    EXPECT_TRUE(cobweb->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(cobweb->frameGeometry().intersects(sheet));
+    EXPECT_GE(cobweb->model().plotCount, 3);
+}
+
+// A y range given once stays for the window's later automatic plots; a curve it misses is named
+// in the status bar, and Ctrl+1 in the window brings automatic ranges back.
+TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
+{
+    frmZorv& w = load();
+    w.show();
+    keysToTheSheet(w);
+    typeLine(w, "plot(x^2;x;0;10;1e1:2E1)");
+    keysToTheSheet(w);
+    typeLine(w, "plot(sin(x);x;0;10)");
+    frmDiag* d = w.diagForms()[0];
+    ASSERT_TRUE(d);
+    const auto* hint = d->findChild<QLabel*>("hint");
+    ASSERT_TRUE(hint);
+    EXPECT_DOUBLE_EQ(d->model().shownYMin, 10);
+    EXPECT_DOUBLE_EQ(d->model().shownYMax, 20);
+    EXPECT_TRUE(hint->text().endsWith("Kurve 1 außerhalb des Bereichs (Strg+1)"))
+        << hint->text().toStdString();
+
+    d->activateWindow();
+    d->canvas()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_NEAR(d->model().shownYMin, -1.1, 0.1);
+    EXPECT_NEAR(d->model().shownYMax, 1.1, 0.1);
+    EXPECT_FALSE(hint->text().contains("außerhalb")) << hint->text().toStdString();
 }
 
 // plot() opens "Diagramm 1", xlimit applies and Ctrl+Z in the window brings back the earlier

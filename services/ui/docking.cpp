@@ -1,6 +1,7 @@
 #include "services/ui/docking.h"
 
 #include "platform/ui/windowsystem.h"
+#include "services/settings.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/twips.h"
 
@@ -13,8 +14,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace modDocking {
@@ -378,6 +381,110 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked)
     docked = place.docked;
     if (doSnap && place.docked)
         form->move(toPixels(place.topLeft.x(), form), toPixels(place.topLeft.y(), form));
+}
+
+QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame)
+{
+    const int w = frame.width(), h = frame.height();
+    const QPoint sides[] = {{occupied.x() + occupied.width(), occupied.y()},
+                            {occupied.x() - w, occupied.y()},
+                            {occupied.x(), occupied.y() + occupied.height()},
+                            {occupied.x(), occupied.y() - h}};
+    QPoint best;
+    qint64 leastCovered = -1;
+    for (const QPoint& side : sides) {
+        // Pulled onto the available area, right and bottom edges first, so that a frame larger
+        // than the area keeps its top-left corner on it.
+        QPoint p = side;
+        p.setX(std::max(std::min(p.x(), available.x() + available.width() - w), available.x()));
+        p.setY(std::max(std::min(p.y(), available.y() + available.height() - h), available.y()));
+        const QRect covered = QRect(p, frame).intersected(occupied);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (leastCovered < 0 || area < leastCovered) {
+            best = p;
+            leastCovered = area;
+        }
+        if (area == 0)
+            break;
+    }
+    return best;
+}
+
+QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
+                    int step)
+{
+    const auto isTaken = [&taken, step](QPoint p) {
+        return std::any_of(taken.begin(), taken.end(), [p, step](QPoint t) {
+            return std::abs(t.x() - p.x()) < step / 2 + 1 && std::abs(t.y() - p.y()) < step / 2 + 1;
+        });
+    };
+    const auto fits = [&available, frame](QPoint p) {
+        return available.contains(QRect(p, frame));
+    };
+    // Down to the right, else where the area leaves room.
+    const QPoint steps[] = {{step, step}, {-step, step}, {step, -step}, {-step, -step}};
+    QPoint p = start;
+    for (qsizetype k = 0; k <= taken.size() && isTaken(p); ++k) {
+        const QPoint* next = std::find_if(std::begin(steps), std::end(steps),
+                                          [&](QPoint s) { return fits(p + s); });
+        if (next == std::end(steps))
+            break;
+        p += *next;
+    }
+    return p;
+}
+
+std::optional<QPoint> storedOffset(const QString& record, const QWidget* form)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double left = recNumber(0, record, nan), top = recNumber(1, record, nan);
+    if (std::isnan(left) || std::isnan(top) || (left == 0 && top == 0))
+        return std::nullopt;
+    const auto pixels = [form](double twips) {
+        return toPixels(std::clamp(twips, -60000.0, 60000.0), form);
+    };
+    return QPoint(pixels(left), pixels(top));
+}
+
+void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
+{
+    QWidget* main = appWindows().mainWindow;
+    if (!form)
+        return;
+    const QScreen* screen = main ? main->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Before the first show the window has no frame yet: it gets the main window's.
+    const QSize margins = main ? main->frameGeometry().size() - main->size() : QSize();
+    const QSize frame = form->size() + margins;
+    const QRect available = screen->availableGeometry();
+    QPoint place;
+    if (offset) {
+        const QRect area = screen->geometry();
+        const QPoint mainPos = main ? main->pos() : QPoint();
+        place = mainPos + *offset;
+        place.setX(std::max(std::min(std::max(place.x(), 0),
+                                     area.x() + area.width() - frame.width()), 0));
+        place.setY(std::max(std::min(std::max(place.y(), 0),
+                                     area.y() + area.height() - frame.height()), 0));
+    } else {
+        QRect occupied = main ? main->frameGeometry() : QRect(available.topLeft(), QSize());
+        const QWidget* keypad = appWindows().keypad;
+        if (main && keypad && keypad->isVisible() && dockedFlags().keypadDocked)
+            occupied = occupied.united(keypad->frameGeometry());
+        place = placeBeside(available, occupied, frame);
+    }
+    QList<QPoint> taken;
+    for (const auto& windows : {appWindows().diagramWindows, appWindows().editorWindows})
+        if (windows)
+            for (const QWidget* w : windows())
+                if (w != form && w->isVisible())
+                    taken.append(w->frameGeometry().topLeft());
+    // One title bar further for each window in the way, so that its caption stays in sight.
+    const int step = std::max(margins.height() > 0 ? main->geometry().y() - main->y() : 0, 24);
+    form->move(cascadePlace(place, frame, available, taken, step));
 }
 
 } // namespace ComBas

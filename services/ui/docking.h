@@ -3,8 +3,10 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <array>
+#include <optional>
 
 class QWidget;
 
@@ -112,5 +114,24 @@ DockPlacement dockPlacement(const QRect& mainWindow, const QRect& form);
 // Moves the tool window flush against a near edge of the main window (when doSnap) and sets
 // docked; does nothing when the window or the main window is not loaded.
 void snapToMainWindow(bool doSnap, QWidget* form, bool& docked);
+
+// Where a new window with this frame size goes beside the occupied rectangle (the main window,
+// with its docked keypad): right of it, else left, below or above, the first side where the whole
+// frame fits on the available area; without room anywhere, the side that covers least of it.
+QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame);
+// start moved on by step, to the lower right where the available area leaves room, while a window
+// of the program already has its top-left corner there.
+QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
+                    int step);
+
+// Fields 0 and 1 of a window record (settings entry 54), twips, in pixels: where the last closed
+// window stood relative to the main window. None when they are missing, or both 0, the corner
+// where a window covers the main window's menus and typed line.
+std::optional<QPoint> storedOffset(const QString& record, const QWidget* form);
+
+// Places a window that the program opens (diagram, editor) before it is shown: at offset (pixels)
+// from the main window's top-left corner when a place was stored, kept on the screen, else beside
+// the main window; cascaded over the program's other diagram and editor windows.
+void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset);
 
 } // namespace ComBas

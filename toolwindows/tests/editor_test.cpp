@@ -15,6 +15,8 @@
 #include "services/ui/msgdialog.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
+
+#include <cstdlib>
 #include "worksheet/crlfpositions.h"
 #include "worksheet/dialogmessages.h"
 #include "worksheet/findreplace.h"
@@ -394,6 +396,36 @@ TEST_F(EditorTest, MenusToolbarAndStatusPanelFollowTheLanguage)
     e->mnuViewI_Click(0);
     EXPECT_TRUE(e->statusBar()->isHidden());
     EXPECT_FALSE(e->mnuViewI(0)->isChecked());
+}
+
+// An editor that a formula opens is shown without taking the keys, beside the main window; a
+// second one steps aside from the first, and a place stored by a closed window is kept.
+TEST_F(EditorTest, OpensBesideTheMainWindowAndCascades)
+{
+    ComBas::appWindows().editorWindows = [this] {
+        QList<QWidget*> loaded;
+        for (const QPointer<frmEditor>& e : forms)
+            if (e && e->isLoaded())
+                loaded.append(e);
+        return loaded;
+    };
+    frmEditor* first = show(-1, u"1"_qs, u"A"_qs);
+    frmEditor* second = show(-1, u"2"_qs, u"B"_qs);
+    ASSERT_TRUE(first && second && first != second);
+    for (const frmEditor* e : {first, second}) {
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_TRUE(e->testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+    EXPECT_FALSE(first->frameGeometry().intersects(main.frameGeometry()));
+    EXPECT_EQ(first->frameGeometry().top(), main.frameGeometry().top());
+    EXPECT_NE(second->pos(), first->pos());
+    EXPECT_EQ(std::abs(second->pos().y() - first->pos().y()), 24);
+
+    closeAndFree(second);
+    ComBas::writeSetting(54, u"1500"_qs + ComBas::fieldSep + u"750"_qs);
+    frmEditor* stored = show(-1, u"3"_qs, u"C"_qs);
+    EXPECT_EQ(stored->pos(), main.pos() + QPoint(ComBas::toPixels(1500, stored),
+                                                 ComBas::toPixels(750, stored)));
 }
 
 TEST_F(EditorTest, ATooSmallWindowGrowsBack)

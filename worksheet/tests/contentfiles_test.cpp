@@ -13,6 +13,7 @@
 #include "services/settings.h"
 #include "services/settingsfile.h"
 #include "services/texts.h"
+#include "tests/support/poppler.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -338,6 +339,13 @@ TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
     const QByteArray pdf = fileBytes(path("part.pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_TRUE(pdf.contains("/Count 1"));
+    // The pages read back hold the lines printed.
+    const QString whole = pdfText(path("whole.pdf"));
+    for (const char* line : {"1+1", "sin(pi/2)", "a comment"})
+        EXPECT_TRUE(whole.contains(QString::fromLatin1(line))) << line << whole.toStdString();
+    const QString part = pdfText(path("part.pdf"));
+    EXPECT_TRUE(part.contains("1+1"));
+    EXPECT_FALSE(part.contains("sin"));
     if (qEnvironmentVariableIsSet("ZV_KEEP_PRINT"))
         QFile::copy(path("whole.pdf"), qEnvironmentVariable("ZV_KEEP_PRINT"));
 }

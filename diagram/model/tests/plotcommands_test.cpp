@@ -422,6 +422,7 @@ TEST_F(PlotCommands, ARangeWithoutWidthIsNamed)
         const QString result = driver.evaluateLine(line);
         EXPECT_TRUE(result.startsWith("! ")) << line;
         EXPECT_TRUE(result.contains("has no width")) << line << ": " << result.toStdString();
+        EXPECT_FALSE(result.contains(" .")) << result.toStdString(); // no blank before the stop
         EXPECT_EQ(curves(), 0) << line;
     }
     driver.evaluateLine("plot(sin(x);x;-10;10)");

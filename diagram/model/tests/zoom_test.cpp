@@ -114,13 +114,22 @@ TEST_F(Zoom, StopsWhereTheRangeTextsCanNoLongerHoldTheView)
     EXPECT_EQ(view.redraws, 0);
 }
 
-TEST_F(Zoom, StandardZoomGoesBackToTheDefaults)
+// The standard zoom goes back to the default ranges, and from there to automatic ranges; each
+// step can be undone.
+TEST_F(Zoom, StandardZoomGoesBackToTheDefaultsThenToAutomaticRanges)
 {
     model.xRangeDefault = "-1:1";
-    model.yRangeDefault = "m~";
-    model.standardZoom();
-    EXPECT_EQ(model.xRangeText, "-1:1");
-    EXPECT_EQ(model.yRangeText, "m~");
+    model.yRangeDefault = "10:20";
+    const struct {
+        const char *x, *y;
+    } steps[] = {{"-1:1", "10:20"}, {"m~", "m~"}, {"m~", "m~"}};
+    for (const auto& step : steps) {
+        model.standardZoom();
+        EXPECT_EQ(model.xRangeText, step.x);
+        EXPECT_EQ(model.yRangeText, step.y);
+    }
+    model.undoView();
+    model.undoView();
     model.undoView();
     EXPECT_EQ(model.xRangeText, "0:10");
     EXPECT_EQ(model.yRangeText, "0:8");

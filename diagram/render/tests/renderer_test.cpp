@@ -3,6 +3,7 @@
 #include "diagram/render/renderer.h"
 
 #include "services/numberformat.h"
+#include "services/texts.h"
 #include "services/ui/rtfplain.h"
 
 #include <QFontMetricsF>
@@ -254,6 +255,63 @@ TEST(DiagramLimits, HiddenCurvesDoNotCount)
     EXPECT_EQ(l.xMax, 15);
 }
 
+// An empty diagram, or one of a single x, labels its x axis in units about that x, as its status
+// text says, not in pixels.
+TEST(DiagramLimits, AnXAxisWithoutExtentGetsOneUnit)
+{
+    const struct {
+        std::vector<double> x;
+        double xMin, xMax;
+        const char* status;
+    } cases[] = {{{}, -0.5, 0.5, "Diag.: x=-0.5..0.5; y=-0.5..0.5"},
+                 {{3, 3}, 2.5, 3.5, "Diag.: x=2.5..3.5; y="}};
+    for (const auto& c : cases) {
+        DiagramModel model(0);
+        if (!c.x.empty())
+            addCurve(model, c.x, {1, 2});
+        const DiagramLimits l = diagramdraw::drawingLimits(model);
+        EXPECT_EQ(l.xMin, c.xMin);
+        EXPECT_EQ(l.xMax, c.xMax);
+        QImage image(400, 300, QImage::Format_RGB32);
+        DiagramRenderer renderer;
+        std::vector<double> xLabels;
+        renderer.onAxisLabel = [&xLabels](bool xAxis, const QString& label, double) {
+            if (xAxis)
+                xLabels.push_back(label.toDouble());
+        };
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+        EXPECT_TRUE(renderer.statusText().startsWith(c.status)) << renderer.statusText().toStdString();
+        ASSERT_FALSE(xLabels.empty());
+        for (double x : xLabels)
+            EXPECT_TRUE(c.xMin <= x && x <= c.xMax) << x;
+    }
+}
+
+// A curve that none of the range shown holds is named in the status text; one that crosses the
+// range, or touches it, is not.
+TEST(DiagramLimits, CurvesWhollyOutsideTheRangeAreNamed)
+{
+    DiagramModel model(0);
+    addCurve(model, {0, 10}, {0, 100});   // 1: reaches into y 10..20
+    addCurve(model, {0, 10}, {-1, 1});    // 2: below
+    addCurve(model, {20, 30}, {12, 15});  // 3: right of x 0..10
+    addCurve(model, {-5, 15}, {20, 25});  // 4: touches the top
+    addCurve(model, {0, 10}, {50, 60});   // 5: above, but hidden
+    model.plots[4].visible = false;
+    EXPECT_EQ(diagramdraw::curvesOutside(model, {0, 10, 10, 20}), (QList<int>{2, 3}));
+    EXPECT_EQ(diagramdraw::curvesOutside(model, {-100, 100, -100, 100}), QList<int>{});
+
+    model.yRangeText = "10:20";
+    model.xRangeText = "0:10";
+    QImage image(600, 300, QImage::Format_RGB32);
+    DiagramRenderer renderer;
+    QPainter painter(&image);
+    renderer.drawGraph(model, painter, image.size());
+    EXPECT_TRUE(renderer.statusText().endsWith(ComBas::resText(3373, "2, 3")))
+        << renderer.statusText().toStdString();
+}
+
 TEST(Axes, TickSteps)
 {
     const struct {
@@ -336,6 +394,45 @@ TEST(Axes, LogarithmicLabelsAndMinorTicks)
         const bool found = std::any_of(minor.begin(), minor.end(),
                                        [&](double p) { return std::abs(p - rowOf(v)) < 1e-6; });
         EXPECT_TRUE(found) << v;
+    }
+}
+
+// The labels of one axis share one notation: where one of them needs an exponent, all but 0 get
+// one, on a logarithmic axis as on a linear one.
+TEST(Axes, OneNotationPerAxis)
+{
+    const struct {
+        double yMin, yMax;
+        bool log;
+        bool exponents;
+    } cases[] = {{0.01, 1000, true, false}, {1, 1e7, true, true}, {0, 1e5, false, true},
+                 {0, 50, false, false}};
+    for (const auto& c : cases) {
+        QImage image(300, 340, QImage::Format_RGB32);
+        QPainter painter(&image);
+        modPlot::AxesInput in;
+        in.yMin = c.yMin;
+        in.yMax = c.yMax;
+        in.xMax = 1;
+        in.plotArea = {40, 10, 10, 30};
+        in.width = 300;
+        in.height = 340;
+        in.logY = c.log;
+        in.yOrigin = c.log ? std::log10(c.yMin) : c.yMin;
+        const double span = c.log ? std::log10(c.yMax) - in.yOrigin : c.yMax - c.yMin;
+        in.yPixelsPerUnit = -300 / span;
+        in.xPixelsPerUnit = 250;
+        in.xLabelWidth = 40;
+        in.xTickFormat = in.yTickFormat = "0.#########";
+        QStringList labels;
+        in.onLabel = [&](bool x, const QString& label, double) {
+            if (!x && label != "0")
+                labels.append(label);
+        };
+        modPlot::drawAxes(painter, in);
+        ASSERT_GE(labels.size(), 3) << c.yMax;
+        for (const QString& label : labels)
+            EXPECT_EQ(label.contains('E'), c.exponents) << c.yMax << ": " << labels.join(' ').toStdString();
     }
 }
 

@@ -196,6 +196,51 @@ TEST(Docking, ToolWindowsGoFlushAgainstTheMainWindow)
     }
 }
 
+// A window the program opens goes beside the main window, on the first side with room for all
+// of it; without room, on the side where it covers least of the main window.
+TEST(OpenedWindows, GoBesideTheMainWindowWhereTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const struct {
+        const char* what;
+        QRect occupied;
+        QSize frame;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {0, 0, 500, 450}, {400, 350}, {500, 0}},
+        {"right at the edge, then left", {800, 100, 400, 300}, {400, 300}, {400, 100}},
+        {"wide main window: below", {0, 0, 1000, 400}, {400, 350}, {0, 400}},
+        {"low main window: above", {0, 450, 1000, 350}, {400, 350}, {0, 100}},
+        {"no room anywhere: the least covered", {100, 50, 1100, 700}, {400, 350}, {0, 50}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComBas::placeBeside(screen, c.occupied, c.frame), c.expected) << c.what;
+}
+
+// A further window steps one title bar down to the right of a window already there, and back up
+// or to the left where the screen ends; a free place is kept.
+TEST(OpenedWindows, CascadeOverWindowsAlreadyThere)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize frame(400, 350);
+    const struct {
+        const char* what;
+        QPoint start;
+        QList<QPoint> taken;
+        QPoint expected;
+    } cases[] = {
+        {"free", {500, 0}, {{100, 100}}, {500, 0}},
+        {"one there", {500, 0}, {{500, 0}}, {524, 24}},
+        {"two there", {500, 0}, {{500, 0}, {524, 24}}, {548, 48}},
+        {"a few pixels off counts as there", {500, 0}, {{503, 2}}, {524, 24}},
+        {"at the right edge: down to the left", {880, 0}, {{880, 0}}, {856, 24}},
+        {"in the lower right corner: up to the left", {880, 450}, {{880, 450}}, {856, 426}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComBas::cascadePlace(c.start, frame, screen, c.taken, 24), c.expected)
+            << c.what;
+}
+
 TEST(Docking, SnapToMainWindowMovesTheWindowAndSetsItsFlag)
 {
     QWidget main;
