@@ -124,14 +124,16 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
     // One notation per axis: plain where every number fits, else all with an exponent, as on a
     // linear axis so on a logarithmic one.
     QString exponentFormat;
+    const double decade = axisDecade(); // the labels below start from the same decade
     for (const Tick& tick : ticks) {
         QString used;
-        formatAxisNumber(tick.value, false, format, &used, false, !log);
-        if (used.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        const QString text = formatAxisNumber(tick.value, false, format, &used, false, !log);
+        if (text != QLatin1String("0") && used.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
             exponentFormat = used;
             break;
         }
     }
+    axisDecade() = decade;
     for (const Tick& tick : ticks) {
         const bool exponent = !exponentFormat.isEmpty() && tick.value != 0;
         const QString label = formatAxisNumber(tick.value, false,

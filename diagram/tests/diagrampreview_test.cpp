@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -147,7 +148,7 @@ TEST_F(DiagramPrinting, ThePrintedPageShowsTheAxesAndTheCurve)
         // Every word of the page is a line of ordinary text, not a page-high legend.
         const QString boxes = popplerOutput(u"pdftotext"_qs, {u"-bbox"_qs, pdf, u"-"_qs});
         const QRegularExpression word(
-            uR"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)"_qs);
+            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re"));
         int words = 0;
         for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
             ++words;

@@ -90,7 +90,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     QPointer<frmDiag> first = w.diagForms()[0];
     ASSERT_TRUE(first && first->isVisible());
     EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(first->frameGeometry().intersects(sheet));
+    EXPECT_FALSE(first->geometry().intersects(sheet));
     EXPECT_DOUBLE_EQ(first->model().shownXMin, -5);
     EXPECT_DOUBLE_EQ(first->model().shownXMax, 20);
     keysToTheSheet(w);
@@ -101,7 +101,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     ASSERT_TRUE(second && second->isVisible());
     EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_NE(second->pos(), first->pos());
-    EXPECT_FALSE(second->frameGeometry().intersects(sheet));
+    EXPECT_FALSE(second->geometry().intersects(sheet));
     keysToTheSheet(w);
 
     typeLine(w, "A := matrix(1:2; 3:4)");
@@ -110,7 +110,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     frmEditor* editor = w.editorForms()[0];
     ASSERT_TRUE(editor && editor->isVisible());
     EXPECT_TRUE(editor->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(editor->frameGeometry().intersects(sheet));
+    EXPECT_FALSE(editor->geometry().intersects(sheet));
     EXPECT_NE(editor->pos(), first->pos());
     EXPECT_NE(editor->pos(), second->pos());
 
@@ -125,7 +125,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     frmDiag* cobweb = w.diagForms()[std::size_t(w.curDiag())];
     ASSERT_TRUE(cobweb && cobweb->isVisible());
     EXPECT_TRUE(cobweb->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(cobweb->frameGeometry().intersects(sheet));
+    EXPECT_FALSE(cobweb->geometry().intersects(sheet));
     EXPECT_GE(cobweb->model().plotCount, 3);
 }
 

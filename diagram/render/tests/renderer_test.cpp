@@ -262,11 +262,13 @@ TEST(DiagramLimits, AnXAxisWithoutExtentGetsOneUnit)
     const struct {
         std::vector<double> x;
         double xMin, xMax;
-        const char* status;
-    } cases[] = {{{}, -0.5, 0.5, "Diag.: x=-0.5..0.5; y=-0.5..0.5"},
-                 {{3, 3}, 2.5, 3.5, "Diag.: x=2.5..3.5; y="}};
+    } cases[] = {{{}, -0.5, 0.5}, {{3, 3}, 2.5, 3.5}};
     for (const auto& c : cases) {
+        const auto f = [](double v) { return ComBas::formatNumber(v, u"0.###E+###"); };
+        const QString status = "Diag.: x=" + f(c.xMin) + ".." + f(c.xMax) + "; y=";
+        ComBas::numberDisplay() = {};
         DiagramModel model(0);
+        model.squareView = false;
         if (!c.x.empty())
             addCurve(model, c.x, {1, 2});
         const DiagramLimits l = diagramdraw::drawingLimits(model);
@@ -281,7 +283,8 @@ TEST(DiagramLimits, AnXAxisWithoutExtentGetsOneUnit)
         };
         QPainter painter(&image);
         renderer.drawGraph(model, painter, image.size());
-        EXPECT_TRUE(renderer.statusText().startsWith(c.status)) << renderer.statusText().toStdString();
+        EXPECT_TRUE(renderer.statusText().startsWith(status))
+            << renderer.statusText().toStdString();
         ASSERT_FALSE(xLabels.empty());
         for (double x : xLabels)
             EXPECT_TRUE(c.xMin <= x && x <= c.xMax) << x;
@@ -304,6 +307,7 @@ TEST(DiagramLimits, CurvesWhollyOutsideTheRangeAreNamed)
 
     model.yRangeText = "10:20";
     model.xRangeText = "0:10";
+    model.squareView = false;
     QImage image(600, 300, QImage::Format_RGB32);
     DiagramRenderer renderer;
     QPainter painter(&image);
@@ -397,16 +401,19 @@ TEST(Axes, LogarithmicLabelsAndMinorTicks)
     }
 }
 
-// The labels of one axis share one notation: where one of them needs an exponent, all but 0 get
-// one, on a logarithmic axis as on a linear one.
+// The labels of one axis share one notation: where one of them needs an exponent, all but 0 and
+// 1 get one, on a logarithmic axis as on a linear one.
 TEST(Axes, OneNotationPerAxis)
 {
     const struct {
         double yMin, yMax;
         bool log;
+        const char* format;
         bool exponents;
-    } cases[] = {{0.01, 1000, true, false}, {1, 1e7, true, true}, {0, 1e5, false, true},
-                 {0, 50, false, false}};
+    } cases[] = {{0.01, 1000, true, "0.#########", false},
+                 {1, 1e7, true, "0.#########", true},
+                 {0, 1e5, false, "0.#########e+##", true},
+                 {0, 50, false, "0.#########e+##", false}};
     for (const auto& c : cases) {
         QImage image(300, 340, QImage::Format_RGB32);
         QPainter painter(&image);
@@ -423,10 +430,10 @@ TEST(Axes, OneNotationPerAxis)
         in.yPixelsPerUnit = -300 / span;
         in.xPixelsPerUnit = 250;
         in.xLabelWidth = 40;
-        in.xTickFormat = in.yTickFormat = "0.#########";
+        in.xTickFormat = in.yTickFormat = c.format;
         QStringList labels;
         in.onLabel = [&](bool x, const QString& label, double) {
-            if (!x && label != "0")
+            if (!x && label != "0" && label != "1") // 10^0 reads 1 in either notation
                 labels.append(label);
         };
         modPlot::drawAxes(painter, in);
@@ -530,13 +537,14 @@ TEST(Renderer, DrawsCurvesIntoAnImage)
 {
     ComBas::numberDisplay() = {};
     DiagramModel empty(0);
+    empty.squareView = false;
     DiagramRenderer renderer;
     QImage image(400, 300, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         renderer.drawGraph(empty, painter, image.size());
     }
-    EXPECT_EQ(renderer.statusText(), "Diag.: x=0..0; y=-5E-1..5E-1"); // "0.###E+###"
+    EXPECT_EQ(renderer.statusText(), "Diag.: x=-5E-1..5E-1; y=-5E-1..5E-1"); // "0.###E+###"
 
     DiagramModel model(0);
     std::vector<double> x(101), y(101);
