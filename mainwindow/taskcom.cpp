@@ -186,6 +186,9 @@ void frmZorv::newDiagram()
 
 void frmZorv::createDiagramIn(std::size_t slot)
 {
+    // Docked windows follow a move of the main window that the timer has not seen yet, before
+    // the new window is placed against the main window where it is now.
+    tmrMoveTimer();
     auto* window = new frmDiag(int(slot));
     diagForms_[slot] = window;
     window->load();

@@ -59,7 +59,8 @@ QImage withMenu(frmDiag& d, QMenu* menu, QMenu* submenu = nullptr)
 void typeLine(frmZorv& w, const QString& line)
 {
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_EQ(focus, w.txtF());
+    ASSERT_EQ(focus, w.txtF()) << line.toStdString() << " "
+                               << (focus ? focus->window()->objectName().toStdString() : "");
     w.txtF()->moveCursor(QTextCursor::End);
     QTest::keyClicks(focus, line);
     QTest::keyClick(focus, Qt::Key_Return);
@@ -70,8 +71,8 @@ void typeLine(frmZorv& w, const QString& line)
 void keysToTheSheet(frmZorv& w)
 {
     w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
     w.txtF()->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 // Windows that formulas open, the first plot, newDiag(), the cobweb of fixP and edit(), are
@@ -82,6 +83,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     frmZorv& w = load();
     w.show();
     w.setGeometry(0, 0, 320, 300);
+    QCoreApplication::processEvents(); // the move arrives before the first window opens
     keysToTheSheet(w);
     const QRect sheet = w.frameGeometry();
 
@@ -90,7 +92,10 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     QPointer<frmDiag> first = w.diagForms()[0];
     ASSERT_TRUE(first && first->isVisible());
     EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(first->geometry().intersects(sheet));
+    EXPECT_FALSE(first->geometry().intersects(sheet))
+        << "DEBUG " << first->x() << "," << first->y() << " " << first->width() << "x"
+        << first->height() << " sheet " << sheet.x() << "," << sheet.y() << " " << sheet.width()
+        << "x" << sheet.height();
     EXPECT_DOUBLE_EQ(first->model().shownXMin, -5);
     EXPECT_DOUBLE_EQ(first->model().shownXMax, 20);
     keysToTheSheet(w);
@@ -126,7 +131,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     ASSERT_TRUE(cobweb && cobweb->isVisible());
     EXPECT_TRUE(cobweb->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(cobweb->geometry().intersects(sheet));
-    EXPECT_GE(cobweb->model().plotCount, 3);
+    EXPECT_GE(cobweb->model().plotCount, 3) << w.txtF()->toPlainText().right(200).toStdString();
 }
 
 // A y range given once stays for the window's later automatic plots; a curve it misses is named
@@ -149,7 +154,9 @@ TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
         << hint->text().toStdString();
 
     d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     d->canvas()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), d->canvas());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
     EXPECT_NEAR(d->model().shownYMin, -1.1, 0.1);
     EXPECT_NEAR(d->model().shownYMax, 1.1, 0.1);
