@@ -21,11 +21,12 @@ TEST(SettingsFile, DefaultRecordHasTheInstalledLayout)
     ASSERT_TRUE(decodedViews);
     const QByteArray views = *decodedViews->entry(53);
     // 101 entries of two count bytes, "X" and "F" one byte each, the keypad, the views, the
-    // update assistant's servers, the spare value.
+    // diagram windows, the update assistant's servers, the spare value.
     const qsizetype servers = decodedViews->entry(90)->size() + decodedViews->entry(92)->size()
                               + decodedViews->entry(93)->size();
     const qsizetype keypad = decodedViews->entry(52)->size();
-    EXPECT_EQ(encoded.size(), 10 + 101 * 2 + 2 + keypad + views.size() + servers + 4);
+    const qsizetype diagram = decodedViews->entry(54)->size();
+    EXPECT_EQ(encoded.size(), 10 + 101 * 2 + 2 + keypad + views.size() + diagram + servers + 4);
     // 21 view fields; the automatic exponent form (field 4) is on.
     EXPECT_EQ(views.count("_#\xA7&_"), 20);
     EXPECT_EQ(QString::fromLatin1(views).split(QString::fromLatin1("_#\xA7&_")).at(4), "-1");
@@ -36,6 +37,9 @@ TEST(SettingsFile, DefaultRecordHasTheInstalledLayout)
     EXPECT_EQ(*decoded->entry(7), "F");
     EXPECT_EQ(*decoded->entry(8), "");
     EXPECT_EQ(*decoded->entry(52), "7200_#\xA7&_0_#\xA7&_5850_#\xA7&_7200_#\xA7&_0");
+    // Diagram windows: no stored place, equal scales (field 7) off.
+    EXPECT_EQ(QString::fromLatin1(*decoded->entry(54)).split(QString::fromLatin1("_#\xA7&_")),
+              (QStringList{"", "", "", "", "0", "-1", "-1", "0", "0", "-1", "0", "0", "0"}));
     EXPECT_EQ(*decoded->entry(90), "https://www.example.org");
     EXPECT_EQ(*decoded->entry(91), "");
     EXPECT_EQ(*decoded->entry(92), "zvupdate");
