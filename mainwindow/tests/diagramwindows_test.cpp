@@ -93,7 +93,7 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     ASSERT_TRUE(first && first->isVisible());
     EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(first->geometry().intersects(sheet))
-        << "DEBUG " << first->x() << "," << first->y() << " " << first->width() << "x"
+        << "diagram at " << first->x() << "," << first->y() << " " << first->width() << "x"
         << first->height() << " sheet " << sheet.x() << "," << sheet.y() << " " << sheet.width()
         << "x" << sheet.height();
     EXPECT_DOUBLE_EQ(first->model().shownXMin, -5);
