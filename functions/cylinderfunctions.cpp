@@ -1,6 +1,7 @@
 #include "functions/families.h"
 #include "functions/functioncall.h"
 
+#include "math/airy.h"
 #include "math/alglibcall.h"
 #include "math/besselrealorder.h"
 #include "math/seriesfunctions.h"
@@ -26,15 +27,11 @@ double airy(FunctionCall& call)
     const StackValue x = call.pop();
     if (x.isMatrix) call.refuseMatrix();
     if (x.complexPart != 0.0) call.refuseComplex();
-    double ai = 0, aip = 0, bi = 0, bip = 0;
-    alglibCall([&] {
-        alglib::airy(x.item, ai, aip, bi, bip);
-        return ai + aip + bi + bip;
-    });
-    if (type == 4) return bip;
-    if (type == 3) return bi;
-    if (type == 2) return aip;
-    return ai;
+    const AiryValues v = airyFunctions(x.item);
+    if (type == 4) return checked::finite(v.bip);
+    if (type == 3) return checked::finite(v.bi);
+    if (type == 2) return v.aip;
+    return v.ai;
 }
 
 double realOrder(double n, double x, double kind)

@@ -6,12 +6,15 @@
 #include "math/ellipticintegrals.h"
 #include "math/gammaintegrals.h"
 #include "math/hypergeometric.h"
+#include "math/mathfailure.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 
 #include <libalglib/specialfunctions.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace integralfunctions {
 
@@ -63,18 +66,48 @@ double fresnel(double x, double type)
     return checked::finite(type == 2 ? c : s);
 }
 
+constexpr int kCosineIntegralComplex = 3313;
+// The library's Shi and Chi give up from 88 on; the asymptotic series holds there.
+constexpr double kHyperbolicAsymptoticFrom = 88.0;
+constexpr int kAsymptoticTermCap = 60;
+constexpr double kExpSplit = 20.0;
+constexpr double kTinyBetaParameters = 1e-20;
+
+// Shi(x) = Chi(x) = e^x / (2x) (1 + 1!/x + 2!/x^2 + ...) for x >= 88, where the library
+// answers 1E+300: the other part, E_1(x) / 2, is below e^-2x of the value.
+double largeHyperbolicIntegral(double x)
+{
+    double term = 1.0, sum = 1.0;
+    for (int k = 1; k < kAsymptoticTermCap && term > 1e-17 * sum; ++k) {
+        term *= k / x;
+        sum += term;
+    }
+    // x - kExpSplit is exact, so e^x keeps its digits past the point where it overflows alone.
+    return checked::finite(std::exp(x - kExpSplit) *
+                           (std::exp(kExpSplit - std::log(2.0 * x)) * sum));
+}
+
 double trigonometricIntegral(double x, double type)
 {
+    const bool hyperbolic = type == 4 || type == 3;
+    const bool sine = type == 4 || type == 2;
+    if (!sine) {
+        // Ci and Chi have a logarithmic pole at 0 and complex values to its left.
+        if (x == 0.0) throw checked::ArithmeticError(checked::ArithmeticError::Kind::DivisionByZero);
+        if (x < 0.0) throw MathFailure(kCosineIntegralComplex);
+    }
+    if (hyperbolic && std::fabs(x) >= kHyperbolicAsymptoticFrom)
+        return std::copysign(largeHyperbolicIntegral(std::fabs(x)), x);
     double first = 0.0, second = 0.0;
     alglibCall([&] {
-        if (type == 4 || type == 3)
+        if (hyperbolic)
             alglib::hyperbolicsinecosineintegrals(x, first, second);
         else
             alglib::sinecosineintegrals(x, first, second);
         return 0.0;
     });
     // Both calls give the sine integral first and the cosine integral second.
-    return checked::finite(type == 4 || type == 2 ? first : second);
+    return checked::finite(sine ? first : second);
 }
 
 double value(FunctionCall& call, int code)
@@ -112,6 +145,10 @@ double value(FunctionCall& call, int code)
         const auto a = arguments<3>(call);
         const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
+        // The library answers 0 once p q underflows; inside (0, 1) the value tends to
+        // q / (p + q), with corrections of the size of p and q.
+        if (p > 0.0 && q > 0.0 && std::max(p, q) < kTinyBetaParameters && x > 0.0 && x < 1.0)
+            return q / (p + q);
         return alglibCall([&] { return alglib::incompletebeta(p, q, x); });
     }
     case InvIncBeta: {

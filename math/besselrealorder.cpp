@@ -1,5 +1,6 @@
 #include "math/besselrealorder.h"
 
+#include "math/airy.h"
 #include "math/alglibcall.h"
 #include "math/hypergeometric.h"
 #include "math/mathfailure.h"
@@ -68,11 +69,9 @@ bool isWhole(double v)
 
 void airy(double x, double& ai, double& aip)
 {
-    double bi = 0.0, bip = 0.0;
-    alglibCall([&] {
-        alglib::airy(x, ai, aip, bi, bip);
-        return ai + aip;
-    });
+    const AiryValues v = airyFunctions(x);
+    ai = v.ai;
+    aip = v.aip;
 }
 
 double j0(double x)

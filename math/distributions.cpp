@@ -30,6 +30,8 @@ constexpr int kErfcDigits = 16;
 constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kSqrtHalfLow = -4.8336466567264567e-17;
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;
+// I0 leaves the double range from 713 on.
+constexpr double kScaledI0SeriesFrom = 700.0;
 
 double roundCount(double v)
 {
@@ -120,6 +122,50 @@ double expOfProduct(double c, LogPair l, double d = 0.0)
     const double e = p + d;
     const double eLow = differenceError(p, -d) + pLow;
     return std::exp(e) * (1.0 + eLow);
+}
+
+// x ln(x / m) + m - x, the exponent of the Poisson term beyond Stirling's formula, without
+// the cancellation of its parts for x near m (Loader's series in (x - m) / (x + m)).
+double devianceTerm(double x, double m)
+{
+    if (std::fabs(x - m) < 0.1 * (x + m)) {
+        double v = (x - m) / (x + m);
+        double s = (x - m) * v;
+        double ej = 2.0 * x * v;
+        v *= v;
+        for (int j = 1; j < kLogFormCount; ++j) {
+            ej *= v;
+            const double next = s + ej / (2 * j + 1);
+            if (next == s) return s;
+            s = next;
+        }
+        return s;
+    }
+    return x * std::log(x / m) + m - x;
+}
+
+// e^-m m^k / k! for whole k >= 0 in the saddle-point form
+// e^(-stirlingCorrection(k) - devianceTerm(k, m)) / sqrt(2 pi k): no factor leaves the range.
+double poissonTerm(double k, double m)
+{
+    if (k == 0.0) return std::exp(-m);
+    if (!std::isfinite(m)) return 0.0;
+    if (m == 0.0) return 0.0;
+    const double e = -stirlingCorrection(k) - devianceTerm(k, m);
+    return std::exp(e) / std::sqrt(2.0 * std::numbers::pi * k);
+}
+
+// e^-k I0(k) for k >= 0: the library's I0 while it is in range, its asymptotic series beyond.
+double scaledBesselI0(double k)
+{
+    if (k < kScaledI0SeriesFrom)
+        return std::exp(-k) * alglibCall([k] { return alglib::besseli0(k); });
+    double term = 1.0, sum = 1.0;
+    for (int j = 1; j < kLogFormCount && term > 1e-17 * sum; ++j) {
+        term *= (2.0 * j - 1.0) * (2.0 * j - 1.0) / (8.0 * j * k);
+        sum += term;
+    }
+    return sum / std::sqrt(2.0 * std::numbers::pi * k);
 }
 
 // Gamma(a + 1/2) / Gamma(a): the quotient of the gammas where both are in range, else its
@@ -282,6 +328,8 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
 {
     n = roundCount(n);
     if (x <= 0.0) return 0.0;
+    if (isDensity && n >= 1.0 && lambda > 0.0)
+        return checked::finite(lambda * poissonTerm(n - 1.0, lambda * x));
     const double e = checked::exp(-lambda * x);
     if (isDensity) {
         const double top = checked::pow(lambda, n) * checked::pow(x, n - 1.0) * e;
@@ -402,8 +450,13 @@ double simpsonDist(double x, double a, double b, double c, bool isDensity)
 
 double vonMisesDens(double x, double mu, double kappa)
 {
-    const double i0 = alglibCall([kappa] { return alglib::besseli0(kappa); });
-    return checked::divide(checked::exp(kappa * std::cos(x - mu)), kTwoPi * i0);
+    // e^(kappa cos d) / I0(kappa) as e^(kappa cos d - |kappa|) / (e^-|kappa| I0(|kappa|)): both
+    // stay in range where e^kappa and I0 do not. kappa cos d - |kappa| is -2 kappa sin^2(d/2)
+    // (or -2 |kappa| cos^2(d/2) for a negative kappa), which does not cancel near the mode.
+    const double k = std::fabs(kappa);
+    const double half = (x - mu) / 2.0;
+    const double f = kappa >= 0.0 ? std::sin(half) : std::cos(half);
+    return checked::divide(std::exp(-2.0 * k * f * f), kTwoPi * scaledBesselI0(k));
 }
 
 double betaDens(double x, double a, double b)

@@ -17,6 +17,9 @@ constexpr double kInvalidLog = -1e150;
 constexpr double kProductTerms = 1100.0;
 // From here on ln Gamma(m) is replaced by Stirling's series (its next term is below 1e-30).
 constexpr double kStirlingSeriesFrom = 1000.0;
+// Stirling's series of seven terms holds to 1e-17 from here on.
+constexpr double kStirlingCorrectionSeriesFrom = 10.0;
+constexpr double kHalfLnTwoPi = 0.91893853320467274178;
 
 double roundHalfEven(double x)
 {
@@ -34,16 +37,24 @@ bool invalidPair(double n, double k)
 // ln Gamma values of size b ln b does.
 double logGammaRise(double b, double k)
 {
-    const auto correction = [](double m) {
-        const double r = 1.0 / m;
-        const double r2 = r * r;
-        return r * (1.0 / 12 + r2 * (-1.0 / 360 + r2 * (1.0 / 1260 + r2 * (-1.0 / 1680))));
-    };
-    return (b + k - 0.5) * std::log1p(k / b) + k * (std::log(b) - 1.0) + correction(b + k) -
-           correction(b);
+    return (b + k - 0.5) * std::log1p(k / b) + k * (std::log(b) - 1.0) +
+           stirlingCorrection(b + k) - stirlingCorrection(b);
 }
 
 } // namespace
+
+double stirlingCorrection(double z)
+{
+    if (z < kStirlingCorrectionSeriesFrom)
+        return std::lgamma(z) - ((z - 0.5) * std::log(z) - z + kHalfLnTwoPi);
+    const double r = 1.0 / z;
+    const double r2 = r * r;
+    return r * (1.0 / 12 +
+                r2 * (-1.0 / 360 +
+                      r2 * (1.0 / 1260 +
+                            r2 * (-1.0 / 1680 +
+                                  r2 * (1.0 / 1188 + r2 * (-691.0 / 360360 + r2 / 156.0))))));
+}
 
 double factorial(double n)
 {

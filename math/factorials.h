@@ -15,6 +15,9 @@ double lfac(double n);
 // The binomial coefficient of n over k as the product of min(k, n - k) quotients, exact while
 // it stays below 2^53; 0 when k > n or either is negative; +infinity beyond the double range.
 double bincoeff(double n, double k);
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z > 0: what Stirling's formula leaves
+// out, small for large z; the series of its terms from z = 10 on.
+double stirlingCorrection(double z);
 // ln of the binomial coefficient, without cancellation for any n (also where the coefficient
 // leaves the double range); -1E+150 when k > n or either is negative.
 double lbincoeff(double n, double k);

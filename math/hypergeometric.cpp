@@ -30,6 +30,8 @@ constexpr double kKummerRatio = 0.001;
 constexpr double kFudge = 30.0;
 constexpr double kStartBound = 1e9;
 constexpr double kPsiCap = 100000;
+// Steps of the recurrence in a: beyond, the series and the expansion decide.
+constexpr double kRecurrenceCap = 1e6;
 
 double nearest(double v)
 {
@@ -178,20 +180,26 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
     return y;
 }
 
-// Kummer's power series; err 1 when the next term would overflow or the terms do not settle.
+// Kummer's power series; err 1 when the terms do not settle. Terms beyond 1E+300 are carried
+// as multiples of 2^600, so that a sum beyond the double range is known as such: infinite.
 double series1F1(double a, double b, double x, double& err)
 {
+    constexpr int kScaleStep = 600;
+    const double rescale = std::ldexp(1.0, -kScaleStep);
     double an = a, bn = b, a0 = 1.0, sum = 1.0, n = 1.0, maxt = 0.0, t = 0.0;
+    int scale = 0;
     do {
-        if (an == 0.0) return sum;
+        if (an == 0.0) break; // a polynomial
         if (n > kConfluentTermCap) {
             err = 1.0;
-            return sum;
+            return std::ldexp(sum, scale);
         }
         const double u = x * checked::divide(an, bn * n);
         if (std::fabs(u) > 1.0 && maxt > kDivergent / std::fabs(u)) {
-            err = 1.0;
-            return sum;
+            a0 *= rescale;
+            sum *= rescale;
+            maxt *= rescale;
+            scale += kScaleStep;
         }
         a0 *= u;
         sum += a0;
@@ -200,11 +208,53 @@ double series1F1(double a, double b, double x, double& err)
         an += 1.0;
         bn += 1.0;
         n += 1.0;
-    } while (t > kMachinePrecision);
+        // From here on every term is positive: the sum only grows.
+        if (scale > 0 && an > 0.0 && bn > 0.0 && x > 0.0 && sum > 0.0 &&
+            std::ldexp(sum, scale) > std::numeric_limits<double>::max())
+            throw ArithmeticError(ArithmeticError::Kind::Overflow);
+    } while (t > kMachinePrecision * (scale > 0 ? std::fabs(sum) : 1.0));
     if (sum != 0.0) maxt /= std::fabs(sum);
     maxt *= kMachinePrecision;
     err = std::fabs(kMachinePrecision * n + maxt);
-    return sum;
+    return std::ldexp(sum, scale);
+}
+
+// M(c - steps) from M(c + 1) = upper and M(c) = current by the recurrence in a,
+// (b - a) M(a - 1) = a M(a + 1) - (2a - b + x) M(a), in extended precision.
+long double recurDown(long double c, double b, double x, double steps, long double upper,
+                      long double current)
+{
+    for (double i = 0.0; i < steps; i += 1.0) {
+        const long double lower = (c * upper - (2.0L * c - b + x) * current) / (b - c);
+        upper = current;
+        current = lower;
+        c -= 1.0L;
+    }
+    return current;
+}
+
+// 1F1(a; b; x) for a <= -1, b > 0 and x > 0, where the power series cancels: the recurrence
+// in a down from c = a + floor(-a) in (-1, 0] and c + 1, whose series do not cancel. Where
+// the recurrence is unstable (x far beyond the turning point 4 (b/2 - a)), err shows it: it
+// estimates the loss from how much the result moves when either start value moves.
+double recurrence1F1(double a, double b, double x, double& err)
+{
+    err = std::numeric_limits<double>::infinity();
+    const double steps = std::floor(-a);
+    const double c = a + steps;
+    if (steps > kRecurrenceCap) return 0.0;
+    double seriesErr = 0.0;
+    const long double upper = series1F1(c + 1.0, b, x, seriesErr);
+    const long double current = c == 0.0 ? 1.0L : series1F1(c, b, x, seriesErr);
+    const long double value = recurDown(c, b, x, steps, upper, current);
+    if (!std::isfinite(double(value)) || value == 0.0L) return 0.0;
+    constexpr long double kNudge = 0x1p-20L;
+    const long double movedUpper = recurDown(c, b, x, steps, upper * (1.0L + kNudge), current);
+    const long double movedCurrent = recurDown(c, b, x, steps, upper, current * (1.0L + kNudge));
+    const long double gain = (std::fabs(movedUpper - value) + std::fabs(movedCurrent - value)) /
+                             (std::fabs(value) * kNudge);
+    err = std::numeric_limits<double>::epsilon() * double(1.0L + gain);
+    return double(value);
 }
 
 // The asymptotic series 2F0 with a converging factor (kind 1 or 2).
@@ -285,7 +335,12 @@ double asymptotic1F1(double a, double b, double x, double& err)
         ac *= std::fabs(g);
     }
     sum = checked::finite(sum);
-    if (sum != 0.0) ac /= std::fabs(sum);
+    // A sum of parts whose factors underflowed says nothing about the function.
+    if (sum == 0.0) {
+        err = std::numeric_limits<double>::infinity();
+        return sum;
+    }
+    ac /= std::fabs(sum);
     err = kFudge * ac;
     return sum;
 }
@@ -296,8 +351,16 @@ double confluent(double a, double b, double x, bool mayTransform)
     if (mayTransform && kKummerRatio * std::fabs(a) > std::fabs(t))
         return checked::finite(checked::exp(x) * confluent(t, b, -x, false));
     double pe = 0.0;
-    const double ps = series1F1(a, b, x, pe);
+    const double ps = checked::finite(series1F1(a, b, x, pe));
     if (pe < kMachinePrecision) return ps;
+    if (pe >= kLossThreshold && a < 0.0 && b > 0.0) {
+        // Kummer's transformation gives a series of positive terms; the recurrence in a
+        // keeps the digits where x > 0.
+        if (x < 0.0) return checked::finite(checked::exp(x) * confluent(b - a, b, -x, false));
+        double re = 0.0;
+        const double r = a <= -1.0 ? recurrence1F1(a, b, x, re) : 0.0;
+        if (re < kLossThreshold) return r;
+    }
     double ae = std::numeric_limits<double>::infinity();
     double as = 0.0;
     std::optional<ArithmeticError> fault;
@@ -397,6 +460,10 @@ double hypergeometric2F1(double a, double b, double c, double x, bool& loss)
 
 double hypergeometric1F1(double a, double b, double x)
 {
+    // b = 0, -1, -2, ... is a pole of the series unless a whole a from b to 0 ends it first.
+    const auto nonPositiveWhole = [](double v) { return v <= 0.0 && v == std::floor(v); };
+    if (nonPositiveWhole(b) && !(nonPositiveWhole(a) && a >= b))
+        throw ArithmeticError(ArithmeticError::Kind::DivisionByZero);
     return confluent(a, b, x, true);
 }
 

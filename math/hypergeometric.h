@@ -12,7 +12,10 @@ namespace algLibSpecialFuncs {
 double hypergeometric2F1(double a, double b, double c, double x, bool& loss);
 
 // 1F1(a; b; x) by its power series or its asymptotic expansion, whichever estimates the
-// smaller error; fails when both estimate more than kConfluentLossLimit.
+// smaller error, and by the recurrence in a where the series of a negative a cancels; fails
+// when all estimate more than kConfluentLossLimit. A value beyond the double range throws
+// Overflow; b = 0, -1, -2, ... throws DivisionByZero unless a whole a from b to 0 ends the
+// series first.
 double hypergeometric1F1(double a, double b, double x);
 
 inline constexpr double kConfluentLossLimit = 1e-10;

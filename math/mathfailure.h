@@ -29,6 +29,7 @@ inline constexpr int NegativeDegree = 3486;
 inline constexpr int NoRealValue = 3487;
 inline constexpr int InfiniteValue = 3488;
 inline constexpr int SeriesDiverges = 3489;
+inline constexpr int AiryPhaseLost = 3312;
 } // namespace MathText
 
 // The Escape key ended a long math loop; the function library reports it as a canceled

@@ -21,6 +21,11 @@ using checked::ArithmeticError;
 using Kind = ArithmeticError::Kind;
 
 constexpr double kTermIndexCap = 1e6;
+// Where the library's beta takes the difference of ln Gamma values, and from where both
+// arguments take Stirling's series.
+constexpr double kBetaStirlingFrom = 171.0;
+constexpr double kBetaStirlingBoth = 10.0;
+constexpr double kHalfLnTwoPi = 0.91893853320467274178;
 
 bool isNonPositiveInteger(double x)
 {
@@ -109,7 +114,25 @@ double gamma(double x, [[maybe_unused]] int digits)
 
 double beta(double a, double b)
 {
-    return alglibCall([a, b] { return alglib::beta(a, b); });
+    using modMathStatistics::stirlingCorrection;
+    const double small = std::min(a, b), large = std::max(a, b);
+    // Beyond a + b = 171 the library subtracts ln Gamma values of size (a + b) ln(a + b) and
+    // loses digits with their size; the differences of Stirling's series keep them.
+    if (!(small > 0.0 && small + large > kBetaStirlingFrom))
+        return alglibCall([a, b] { return alglib::beta(a, b); });
+    const double lnSum = std::log(large) + std::log1p(small / large);
+    const double sum = small + large;
+    if (small >= kBetaStirlingBoth) {
+        const double lnBeta = kHalfLnTwoPi - 0.5 * lnSum - (small - 0.5) * std::log1p(large / small) -
+                              (large - 0.5) * std::log1p(small / large) + stirlingCorrection(small) +
+                              stirlingCorrection(large) - stirlingCorrection(sum);
+        return std::exp(lnBeta);
+    }
+    // Gamma(small) Gamma(large) / Gamma(small + large) with the quotient of the large ones as
+    // e^(-(large - 1/2) ln(1 + small/large) - small ln(sum) + small + the corrections).
+    const double lnQuotient = -(large - 0.5) * std::log1p(small / large) - small * lnSum + small +
+                              stirlingCorrection(large) - stirlingCorrection(sum);
+    return checked::finite(gamma(small, 8) * std::exp(lnQuotient));
 }
 
 double psi(double x)

@@ -104,6 +104,11 @@ TEST(Distributions, ContinuousFunctionsMatchTheReferencesInBothTails)
         expectReference(breitWignerDist(r.a, r.b, r.c, false), r, 1e-14);
     for (const MathReference& r : referencesOf("erlangDist"))
         expectReference(erlangDist(r.a, r.b, r.c, false), r, 1e-13);
+    // Densities whose powers, exponentials and I0 leave the double range on their own.
+    for (const MathReference& r : referencesOf("erlangDens"))
+        expectReference(erlangDist(r.a, r.b, r.c, true), r, 1e-13);
+    for (const MathReference& r : referencesOf("vonMisesDens"))
+        expectReference(vonMisesDens(r.a, r.b, r.c), r, 1e-13);
 }
 
 TEST(Distributions, SymmetryAndTheGuardsOfTheClosedForms)

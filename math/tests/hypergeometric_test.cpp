@@ -62,12 +62,27 @@ TEST(Hypergeometric1F1, MatchesTheReferencesWithTheTrueValue)
 
 TEST(Hypergeometric1F1, FailuresInsteadOfWrongDigits)
 {
-    try {
-        hypergeometric1F1(1, -1, 1);
-        FAIL() << "no failure";
-    } catch (const checked::ArithmeticError& e) {
-        EXPECT_EQ(e.kind(), checked::ArithmeticError::Kind::DivisionByZero);
+    using Kind = checked::ArithmeticError::Kind;
+    const struct {
+        double a, b, x;
+        Kind kind;
+    } cases[] = {
+        {1, -1, 1, Kind::DivisionByZero},
+        {1, -300, 10, Kind::DivisionByZero}, // the terms are small long before the pole
+        {-6, -5, 2, Kind::DivisionByZero},   // a ends the series one term after the pole
+        {1e6, 1, 1, Kind::Overflow},         // 5.7E+866
+        {1e10, 1, 1, Kind::Overflow},
+    };
+    for (const auto& c : cases) {
+        try {
+            hypergeometric1F1(c.a, c.b, c.x);
+            ADD_FAILURE() << "no failure for " << c.a << " " << c.b << " " << c.x;
+        } catch (const checked::ArithmeticError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.a << " " << c.b << " " << c.x;
+        }
     }
+    // A whole a from b to 0 ends the series before the pole: a polynomial.
+    EXPECT_NEAR(hypergeometric1F1(-3, -5, 2), 1 + 1.2 + 0.6 + 2.0 / 15, 1e-15);
     // A series that cancels from terms near 1E+43 and an expansion that does not hold.
     EXPECT_THROW(hypergeometric1F1(-60.5, 0.25, 80), MathFailure);
 }

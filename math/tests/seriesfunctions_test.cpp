@@ -66,8 +66,11 @@ TEST(GammaFamily, MatchesTheReference)
     // The library documents 2.3e-15 for Gamma.
     expectRelative(
         "gamma", [](const MathReference& r) { return gamma(r.a, 8); }, 3e-15);
-    expectRelative(
-        "beta", [](const MathReference& r) { return beta(r.a, r.b); }, 1e-14);
+    // Beyond a + b = 171 the exponent of the Stirling form is hundreds: its rounding costs the
+    // 14th digit.
+    for (const MathReference& r : referencesOf("beta"))
+        EXPECT_NEAR(beta(r.a, r.b), r.value, (r.a + r.b > 171 ? 1e-13 : 1e-14) * std::fabs(r.value))
+            << "beta(" << r.a << ";" << r.b << ")";
     expectRelative(
         "psi", [](const MathReference& r) { return psi(r.a); }, 2e-15);
     expectRelative(

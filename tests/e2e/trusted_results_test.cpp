@@ -75,6 +75,33 @@ const Row kRows[] = {
     {"bessel(50;10)", -0.11384784914946938567, 0, 1e-12},
     {"bessel(50;10.4)", -0.11384784914946938567, 0, 1e-12}, // the order rounds to whole
 
+    // Airy functions beyond |x| = 10 by their asymptotic forms, up to the ends of the range.
+    {"Airy(26;3)", 6.05726030585942850908288691013e+37},
+    {"Airy(100;3)", 6.04122399667020139900526507018e+288},
+    {"Airy(26)", 5.153011145198340303609474434e-40},
+    {"Airy(26;2)", -2.63246215787461004937341570157e-39},
+    {"Airy(-1e6)", -0.00219126114134305741627283305869},
+    {"Airy(-1e6;4)", -2.19126114576959853803715827317},
+    {"Airy(110)", 0, 0, 0},
+    {"Airy(104.5;3)", kNoValue, 0, 0, "Overflow"},
+    {"Airy(-2e12)", kNoValue, 0, 0, "phase cannot be resolved"},
+    // Kummer's 1F1: a sum beyond the range, a series that cancels, a pole of the series.
+    {"hyper1f1(1;1e6;1)", kNoValue, 0, 0, "Overflow"},
+    {"hyper1f1(1;-300;10)", -3.67646144245512034881882966233e-7, 0, 1e-12},
+    {"hyper1f1(0.5;1;-3)", kNoValue, 0, 0, "Division by zero"},
+    // Beta and densities whose factors leave the range while their values do not.
+    {"beta(0.5;1e6)", 0.001772454072462261237774726534},
+    {"dens_erl(300;1;250)", 0.000253047159961779482956550304806},
+    {"dens_mises(0.5;0;800)", 3.31293466025351500355876055244e-42},
+    {"dens_mises(0.01;0;1000)", 11.9988937781733553064800214314},
+    // Shi and Chi where the library gives up; Ci and Chi at their pole and left of it.
+    {"trigint(100;4)", 1.35777637242693991095700732116e+41},
+    {"trigint(100;3)", 1.35777637242693991095700732116e+41},
+    {"trigint(0)", kNoValue, 0, 0, "Division by zero"},
+    {"trigint(-1;3)", kNoValue, 0, 0, "are complex"},
+    // Polynomial coefficients beyond the range are an overflow, not a matrix of infinities.
+    {"hermite(0;300;2)", kNoValue, 0, 0, "Overflow"},
+
     // Generalized Laguerre polynomials of a fractional l.
     {"LaguerreG(1;1;0.5)", 0.5},
     {"LaguerreG(2.5;5;0.5)", 1.1770833333333333333},

@@ -94,6 +94,9 @@ ERF_ARGS = spread([-30.0, -5.5, -2.5, -1.0, -1e-10, 1e-300, 1e-10, 0.1, 0.5, 1.0
 ZETA_ARGS = spread([-171.5, -60.5, -31.0, -10.5, -3.5, -1.0, -0.5, -1e-10, 0.0, 1e-10, 0.25, 0.5,
                     0.9999, 1.0001, 1.5, 2.0, 2.5, 3.0, 4.0, 7.5, 20.0, 39.9, 40.0, 70.0, 1e3])
 BETA_ARGS = [(0.5, 0.5), (1.0, 2.0), (2.5, 3.5), (10.0, 0.1), (30.0, 40.0), (-0.5, 0.25)]
+# Beyond a + b = 171: one argument small, or both large.
+BETA_ARGS += [(0.5, 1e6), (1e6, 0.5), (3.5, 1e10), (9.9, 500.0), (10.0, 200.0), (50.5, 1e4),
+              (200.0, 250.0), (1e3, 1e3), (2.5, 1e100)]
 PSI_ARGS = spread([-10.5, -0.5, 1e-8, 0.5, 1.0, 2.0, 10.0, 1e6])
 DAWSON_ARGS = spread([-5.0, -1.0, 1e-8, 0.5, 0.9241388730, 2.0, 10.0, 1e4])
 BESSEL_ARGS = [(x, n) for x in (0.1, 1.0, 2.5, 5.0, 10.0) for n in (0, 1, 2, 5, -3)] + \
@@ -132,6 +135,10 @@ BREIT_WIGNER_ARGS = [(-1e12, 0.0, 1.0), (-1e6, 2.0, 0.5), (-3.0, 0.0, 1.0), (0.4
                      (25.0, 1.0, 2.0), (1e9, 0.0, 1.0)]
 ERLANG_ARGS = [(1e-5, 1.0, 3.0), (0.01, 2.0, 5.0), (1.5, 2.0, 1.0), (2.0, 1.5, 4.0),
                (40.0, 1.0, 10.0), (1e3, 1.0, 1e3), (0.5, 3.0, 60.0)]
+# Densities whose factors leave the double range while their values do not.
+ERLANG_DENS_ARGS = [(300.0, 1.0, 250.0), (1e4, 2.0, 2e4), (5.0, 3.0, 1.0), (150.0, 2.5, 400.0)]
+VON_MISES_ARGS = [(0.5, 0.0, 800.0), (0.01, 0.0, 1000.0), (1.0, 0.5, 2.0), (-2.0, 0.3, -5.0),
+                  (3.0, 0.0, 1e5), (0.0, 0.0, 1e-8), (2.9, -0.2, -750.0)]
 HYP2F1_ARGS = [(1.0, 1.0, 2.0, 0.5), (0.5, 0.5, 1.5, 0.25), (1.5, 2.5, 3.7, -0.8),
                (0.3, 0.7, 2.1, 0.95), (0.5, 0.5, 2.0, 0.95), (1.0, 2.0, 3.0, 0.97),
                (1.0, 1.5, 2.0, 0.93), (2.5, 1.5, 3.0, 0.9), (-3.0, 2.0, 1.5, 0.7),
@@ -140,6 +147,9 @@ HYP2F1_ARGS = [(1.0, 1.0, 2.0, 0.5), (0.5, 0.5, 1.5, 0.25), (1.5, 2.5, 3.7, -0.8
 HYP1F1_ARGS = [(1.0, 2.0, 10.0), (0.5, 1.0, 1.0), (1.0, 2.0, 1.0), (2.0, 10.0, 1.0),
                (-1.0, -2.0, 3.0), (0.3, 1.7, -5.0), (1.5, 2.5, 30.0), (1.0, 2.0, -30.0),
                (2.5, 6.0, 120.0), (-2.5, 3.0, 0.7), (100.0, 100.05, 2.0), (0.5, 1.5, -0.25)]
+# Series that cancel (negative a), terms beyond 1e300 whose sum still fits.
+HYP1F1_ARGS += [(-300.0, 10.0, 1.0), (-1000.0, 0.5, 0.3), (-50.5, 3.5, 0.7), (-20.0, 2.5, -15.0),
+                (-300.0, 10.0, 0.05), (1000.0, 1.0, 1.0), (1.15e5, 1.0, 1.0)]
 BESSEL_REAL_J = [(v, x) for v in (0.5, 2.5, -0.3, -7.25, 1.5, 30.5, 45.2, 120.7)
                  for x in (0.001, 0.7, 3.0, 9.5, 17.0, 60.0) if v < 100 or x > 0.1] + \
                 [(600.5, 450.0), (600.5, 600.0), (600.5, 800.0), (600.5, 200000.0), (3.0, 2.0),
@@ -168,6 +178,15 @@ LIBRARY_CALLS = (
     [("IncBeta", x, a, b) for x in (0.1, 0.5, 0.95) for a, b in ((2, 2), (0.5, 3.5))] +
     [("invincbeta", y, a, b) for y in (0.1, 0.5, 0.95) for a, b in ((2, 2), (0.5, 3.5))] +
     [("Airy", x, t, 0) for x in (-6.0, -1.0, 0.0, 0.5, 4.0) for t in (1, 2, 3, 4)] +
+    # Beyond |x| = 10 the asymptotic forms: Bi up to the end of the range, Ai into the subnormals.
+    [("Airy", x, t, 0) for x in (-1e12, -3.7e10, -123456.7, -1e3, -10.5, 10.0, 25.8, 26.0, 60.0,
+                                 100.0, 104.2) for t in (1, 2, 3, 4)] +
+    [("Airy", 104.43, 3, 0)] +
+    [("Airy", x, t, 0) for x in (105.5, 107.0, 110.0) for t in (1, 2)] +
+    [("trigint", x, t, 0) for x in (88.0, 150.0, 700.0, 717.0) for t in (3, 4)] +
+    [("trigint", -300.0, 4, 0)] +
+    [("IncBeta", x, a, b) for x, a, b in ((0.3, 1e-300, 2e-300), (0.5, 1e-200, 1e-200),
+                                          (0.9, 3e-21, 1e-21))] +
     [("bessel", x, n, k) for x in (0.5, 3.0, 25.0) for n in (0, 1, 4) for k in (1, 2, 4)] +
     [("bessel", x, n, 3) for x in (0.5, 3.0, 25.0) for n in (0, 1)] +
     [("bessel", x, n, 1) for x in (-9.5, 38.0, 50.0, 60.0, 400.0) for n in (2, 3, 10, 35)] +
@@ -288,7 +307,8 @@ def special_rows():
     rows += [("erf", x, 0, 0, mp.erf(mpf(x))) for x in ERF_ARGS]
     rows += [("erfc", x, 0, 0, mp.erfc(mpf(x))) for x in ERF_ARGS]
     rows += [("zeta", s, 0, 0, mp.zeta(mpf(s))) for s in ZETA_ARGS]
-    rows += [("beta", a, b, 0, mp.beta(mpf(a), mpf(b))) for a, b in BETA_ARGS]
+    with mp.workdps(400):  # a + b keeps the digits of the smaller argument
+        rows += [("beta", a, b, 0, +mp.beta(mpf(a), mpf(b))) for a, b in BETA_ARGS]
     rows += [("psi", x, 0, 0, mp.digamma(mpf(x))) for x in PSI_ARGS]
     rows += [("dawson", x, 0, 0, dawson(mpf(x))) for x in DAWSON_ARGS]
     rows += [("BesselJ", x, n, 0, mp.besselj(n, mpf(x))) for x, n in BESSEL_ARGS]
@@ -309,6 +329,10 @@ def special_rows():
              for x, x0, s in BREIT_WIGNER_ARGS]
     rows += [("erlangDist", x, lam, n, mp.gammainc(n, 0, mpf(lam) * mpf(x), regularized=True))
              for x, lam, n in ERLANG_ARGS]
+    rows += [("erlangDens", x, lam, n, mpf(lam) ** n * mpf(x) ** (n - 1) * mp.exp(-mpf(lam) * x)
+              / mp.factorial(n - 1)) for x, lam, n in ERLANG_ARGS + ERLANG_DENS_ARGS]
+    rows += [("vonMisesDens", x, mu, k, mp.exp(mpf(k) * mp.cos(mpf(x) - mpf(mu)))
+              / (2 * mp.pi * mp.besseli(0, mpf(k)))) for x, mu, k in VON_MISES_ARGS]
     rows += [("hypergeometric1F1", a, b, x, mp.hyp1f1(mpf(a), mpf(b), mpf(x)))
              for a, b, x in HYP1F1_ARGS]
     rows += [("besselJRealOrder", v, x, 0, mp.besselj(mpf(v), mpf(x))) for v, x in BESSEL_REAL_J]
@@ -407,7 +431,7 @@ def main():
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), value(v))
              for n, a, b, c, v in special_rows()]
     write("special.inc", "{routine, a, b, c, value}", lines)
-    lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), mp.nstr(v, 30))
+    lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), value(v))
              for n, a, b, c, d, v in four_argument_rows()]
     write("special4.inc", "{routine, a, b, c, d, value}", lines)
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), value(re), value(im))

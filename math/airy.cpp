@@ -1,0 +1,143 @@
+#include "math/airy.h"
+
+#include "math/alglibcall.h"
+#include "math/mathfailure.h"
+
+#include <libalglib/specialfunctions.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace algLibSpecialFuncs {
+
+namespace {
+
+// From here on the expansions hold to the last bit (their smallest term is below 1e-17).
+constexpr double kAsymptoticFrom = 10.0;
+// Beyond this the double-double phase keeps fewer than 14 digits.
+constexpr double kPhaseLimit = 1e12;
+constexpr int kTermCap = 60;
+constexpr double kTermTolerance = 1e-17;
+constexpr double kQuarterPiHi = 0.78539816339744828;
+constexpr double kQuarterPiLo = 3.0616169978683830e-17;
+
+struct DoubleDouble {
+    double hi;
+    double lo;
+};
+
+DoubleDouble twoSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// zeta = 2/3 t^(3/2) to about 32 digits: its rounding would enter e^zeta and the phase
+// zeta - pi/4 with the size of zeta.
+DoubleDouble zetaOf(double t)
+{
+    const double s = std::sqrt(t);
+    const double sLo = std::fma(-s, s, t) / (2.0 * s);
+    const double p = 2.0 * t * s;
+    const double pLo = 2.0 * (std::fma(t, s, -t * s) + t * sLo);
+    const double q = p / 3.0;
+    const double qLo = (std::fma(-3.0, q, p) + pLo) / 3.0;
+    return twoSum(q, qLo);
+}
+
+// The sums of u_k zeta^-k and v_k zeta^-k (u_0 = v_0 = 1) with the signs each expansion needs.
+struct Series {
+    double u = 1.0, v = 1.0;   // sum over all k, alternating for the decaying branch
+    double uEven = 1.0, vEven = 1.0; // sum over even k of (-1)^(k/2) ...
+    double uOdd = 0.0, vOdd = 0.0;   // ... and over odd k of (-1)^((k-1)/2)
+};
+
+Series seriesOf(double zeta, bool alternating)
+{
+    Series s;
+    double u = 1.0, power = 1.0;
+    const double inverse = 1.0 / zeta;
+    for (int k = 1; k <= kTermCap; ++k) {
+        u *= (6.0 * k - 5.0) * (6.0 * k - 3.0) * (6.0 * k - 1.0) / (216.0 * k * (2.0 * k - 1.0));
+        const double v = -(6.0 * k + 1.0) / (6.0 * k - 1.0) * u;
+        power *= inverse;
+        const double tu = u * power, tv = v * power;
+        if (std::fabs(tu) < kTermTolerance * std::fabs(s.u) &&
+            std::fabs(tv) < kTermTolerance * std::fabs(s.v))
+            break;
+        const double sign = alternating && k % 2 == 1 ? -1.0 : 1.0;
+        s.u += sign * tu;
+        s.v += sign * tv;
+        const double pairSign = (k / 2) % 2 == 0 ? 1.0 : -1.0;
+        if (k % 2 == 0) {
+            s.uEven += pairSign * tu;
+            s.vEven += pairSign * tv;
+        } else {
+            s.uOdd += pairSign * tu;
+            s.vOdd += pairSign * tv;
+        }
+    }
+    return s;
+}
+
+// e^(sign zeta - l) with the last bits of zeta and of the difference carried to the end.
+double exponential(double sign, DoubleDouble zeta, double l)
+{
+    const DoubleDouble e = twoSum(sign * zeta.hi, -l);
+    return std::exp(e.hi) * (1.0 + e.lo + sign * zeta.lo);
+}
+
+AiryValues growing(double x)
+{
+    const DoubleDouble zeta = zetaOf(x);
+    const double lnRootPi = 0.5 * std::log(std::numbers::pi);
+    const double quarterLn = 0.25 * std::log(x);
+    const Series decaying = seriesOf(zeta.hi, true);
+    const Series rising = seriesOf(zeta.hi, false);
+    const double lnTwo = std::numbers::ln2;
+    AiryValues r;
+    r.ai = exponential(-1.0, zeta, lnTwo + lnRootPi + quarterLn) * decaying.u;
+    r.aip = -exponential(-1.0, zeta, lnTwo + lnRootPi - quarterLn) * decaying.v;
+    r.bi = exponential(1.0, zeta, lnRootPi + quarterLn) * rising.u;
+    r.bip = exponential(1.0, zeta, lnRootPi - quarterLn) * rising.v;
+    return r;
+}
+
+AiryValues oscillating(double t)
+{
+    if (t > kPhaseLimit) throw MathFailure(MathText::AiryPhaseLost);
+    const DoubleDouble zeta = zetaOf(t);
+    DoubleDouble phase = twoSum(zeta.hi, -kQuarterPiHi);
+    phase.lo += zeta.lo - kQuarterPiLo;
+    const double cosLo = std::cos(phase.lo), sinLo = std::sin(phase.lo);
+    const double c = std::cos(phase.hi) * cosLo - std::sin(phase.hi) * sinLo;
+    const double s = std::sin(phase.hi) * cosLo + std::cos(phase.hi) * sinLo;
+    const Series w = seriesOf(zeta.hi, false);
+    const double root = std::sqrt(std::sqrt(t));
+    const double small = 1.0 / (std::sqrt(std::numbers::pi) * root);
+    const double large = root / std::sqrt(std::numbers::pi);
+    AiryValues r;
+    r.ai = small * (c * w.uEven + s * w.uOdd);
+    r.aip = large * (s * w.vEven - c * w.vOdd);
+    r.bi = small * (c * w.uOdd - s * w.uEven);
+    r.bip = large * (c * w.vEven + s * w.vOdd);
+    return r;
+}
+
+} // namespace
+
+AiryValues airyFunctions(double x)
+{
+    if (std::isnan(x)) throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+    if (x >= kAsymptoticFrom) return growing(x);
+    if (x <= -kAsymptoticFrom) return oscillating(-x);
+    AiryValues r;
+    alglibCall([&] {
+        alglib::airy(x, r.ai, r.aip, r.bi, r.bip);
+        return r.ai + r.aip + r.bi + r.bip;
+    });
+    return r;
+}
+
+} // namespace algLibSpecialFuncs
