@@ -474,6 +474,8 @@ std::complex<double> extrapolatedDerivative(FunctionCall& call, Term& term, doub
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
+    // Samples of a discarded level may have overflowed; the result never uses them.
+    const bool overflowBefore = state.overflowReached;
     const double scale = x == 0.0 ? 1.0 : std::fabs(x);
     double h = std::ldexp(1.0, std::ilogb(scale) - 3);
     const int levels = order == 1 ? 40 : order == 2 ? 20 : 13;
@@ -497,6 +499,7 @@ std::complex<double> extrapolatedDerivative(FunctionCall& call, Term& term, doub
         }
         if (!usable) {
             state.evalErrorText.clear();
+            state.overflowReached = overflowBefore;
             if (found) break; // the smaller steps fail: keep what the larger ones gave
             table.clear();
             continue;
