@@ -6,6 +6,7 @@
 #include "worksheet/resultline.h"
 #include "worksheet/worksheeteditor.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "platform/core/checked.h"
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -25,6 +27,7 @@ constexpr int kCalculationError = 3930; // "Fehler beim Berechnen"
 constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
+constexpr int kFaultPlace = 3470; // names the statement that failed; the caret is behind it
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -64,10 +67,12 @@ std::vector<int> LineEvaluation::run(int& keyAscii)
         evaluate(keyAscii);
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
+        caretToFault();
         showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
                     ComBas::resText(kCalculationError));
     } catch (const std::bad_alloc&) {
         keyAscii = 0;
+        caretToFault();
         showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
                     ComBas::resText(kCalculationError));
     }
@@ -89,11 +94,20 @@ void LineEvaluation::evaluate(int& keyAscii)
     nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
     const QString line = SelectLline(txtF_, relPos, true);
+    lineStart_ = txtF_.textCursor().selectionStart();
+    faultAt_ = lineStart_;
 
-    const QStringList statements = lineStatements::split(lineStatements::formulaPart(line));
+    QList<qsizetype> ends;
+    const QStringList statements = lineStatements::split(lineStatements::formulaPart(line), &ends);
     // The statements of a line are one plot evaluation: its first curve clears the diagram.
     for (qsizetype k = 0; k < statements.size(); ++k) {
         state_.continuePlotEvaluation = k > 0;
+        // A fault in this statement leaves the caret behind its last non-blank character.
+        const qsizetype begin = k > 0 ? ends[k - 1] + 1 : 0;
+        qsizetype end = ends[k];
+        while (end > begin && line[end - 1].isSpace())
+            --end;
+        faultAt_ = lineStart_ + int(end);
         if (!runStatement(statements[k], k + 1 == statements.size(), keyAscii))
             break;
     }
@@ -137,6 +151,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     keyAscii = 0;
     const lineStatements::Locals locals = lineStatements::splitLocals(workText_);
     if (locals.repeated) {
+        caretToFault();
         showMessage(ComBas::resText(kLocalsTwice, QStringLiteral("_$")),
                     ComBas::resText(kCalculationError));
         return false;
@@ -153,9 +168,9 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         if (!refusal.isEmpty()) {
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
-            workText_.clear(); // as after an evaluation error: the caret stays at the line start
+            workText_.clear(); // as after an evaluation error: the caret goes behind the statement
             setHidden(false);
-            caretToSelectionStart();
+            caretToFault();
             showMessage(refusal, QString());
             return true;
         }
@@ -165,7 +180,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     state_.resultCaption = modParser::typedText(workText_); // shown, never compiled
     QString varList = locals.varList;
     double imagPart = 0.0;
-    const QString value = modParser::evalFormula(state_, workText_, varList, true, imagPart);
+    const QString value = modParser::evalFormula(state_, workText_, varList, false, imagPart);
     // A matrix result went to the store under the name, which emptied assignTarget; it
     // replaces a variable of that name (case ignored). A number result replaces a matrix of
     // that name.
@@ -183,9 +198,15 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     }
     state_.assignTarget.clear();
 
-    if (!state_.evalErrorText.isEmpty())
+    if (!state_.evalErrorText.isEmpty()) {
         workText_.clear();
-    if (!last || !state_.evalErrorText.isEmpty()) {
+        caretToFault();
+        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + kBreak +
+                        ComBas::resText(kFaultPlace, shownFormulaText(statement.trimmed())),
+                    ComBas::resText(kCalculationError));
+        return true;
+    }
+    if (!last) {
         caretToSelectionStart();
         return true;
     }
@@ -274,6 +295,13 @@ void LineEvaluation::caretToSelectionStart()
 {
     QTextCursor cursor = txtF_.textCursor();
     cursor.setPosition(cursor.selectionStart());
+    txtF_.setTextCursor(cursor);
+}
+
+void LineEvaluation::caretToFault()
+{
+    QTextCursor cursor = txtF_.textCursor();
+    cursor.setPosition(std::min(faultAt_, txtF_.document()->characterCount() - 1));
     txtF_.setTextCursor(cursor);
 }
 

@@ -33,6 +33,8 @@ private:
     void showMessage(const QString& body, const QString& title);
     void caretToSelectionStart();
     void caretToSelectionEnd();
+    // Behind the statement that failed, so that the user sees what to correct.
+    void caretToFault();
     void caretToLineEnd();
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
@@ -46,6 +48,8 @@ private:
     int caretLine_ = 0;     // 0-based index of the logical line that holds the caret
     bool lastLine_ = false; // the caret line is the last line
     int nextLineAt_ = 0;    // where the line after the caret line started before the evaluation
+    int lineStart_ = 0;     // document position of the caret line's start
+    int faultAt_ = 0;       // document position behind the statement being evaluated
     QString workText_;      // of the last statement processed: what it wrote, or its text
     bool resultAtEnd_ = false; // a result line was written at the end of the sheet
     std::vector<int> queuedKeys_;

@@ -60,8 +60,10 @@ QString formulaPart(const QString& line)
     return mark < 0 ? line : line.left(mark);
 }
 
-QStringList split(const QString& formulaPart)
+QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
 {
+    if (ends)
+        ends->clear();
     if (formulaPart.isEmpty())
         return {};
     // A ")" without its "(" stays in its statement, where the bracket check names it; a
@@ -84,10 +86,14 @@ QStringList split(const QString& formulaPart)
             depth = std::max(depth - 1, 0);
         } else if (c == QLatin1Char(';') && depth == 0) {
             statements += piece(start, p);
+            if (ends)
+                ends->append(p);
             start = p + 1;
         }
     }
     statements += piece(start, formulaPart.size());
+    if (ends)
+        ends->append(formulaPart.size());
     return statements;
 }
 

@@ -13,8 +13,9 @@ QString formulaPart(const QString& line);
 
 // The statements of a formula part: split at ";" outside parentheses; an unmatched ")" stays in
 // its statement, and a statement of closing brackets only is empty. An empty part gives none;
-// a trailing ";" gives a last empty statement.
-QStringList split(const QString& formulaPart);
+// a trailing ";" gives a last empty statement. ends, when given, receives where each statement
+// ends in the formula part (at its ";" or the part's end).
+QStringList split(const QString& formulaPart, QList<qsizetype>* ends = nullptr);
 
 // A statement with its local variables after "_$".
 struct Locals {
