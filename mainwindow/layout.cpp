@@ -13,6 +13,14 @@ double belowEditor(const LayoutInput& in)
     return (in.adverts ? 2.6 : 1.4) * in.buttonHeight;
 }
 
+constexpr double advertPanelWidth = 5000;
+
+// The width from the client's left edge to the right edge of the advert panel.
+double advertPanelRight(const LayoutInput& in)
+{
+    return 2 * in.px + advertPanelWidth;
+}
+
 } // namespace
 
 double minClientHeight(const LayoutInput& in)
@@ -24,7 +32,11 @@ double minClientHeight(const LayoutInput& in)
 
 double minClientWidth(const LayoutInput& in)
 {
-    return std::max((in.adverts ? 2 : 3) * in.commandsWidth, in.statusMinWidth);
+    // Beside the advert panel the buttons keep a gap of two pixels.
+    const double buttons = in.adverts ? advertPanelRight(in) + 2 * in.px + in.closeWidth +
+                                            0.2 * in.buttonHeight
+                                      : 3 * in.commandsWidth;
+    return std::max(buttons, in.statusMinWidth);
 }
 
 LayoutResult layoutMainWindow(const LayoutInput& in)
@@ -55,7 +67,7 @@ LayoutResult layoutMainWindow(const LayoutInput& in)
 
     const double advertTop = B - 2.6 * h;
     r.advertLabel = {2 * px, advertTop + 2 * py, 0, in.advertLabelHeight};
-    r.advertPanel = {2 * px, advertTop + 4 * py + in.advertLabelHeight, 5000,
+    r.advertPanel = {2 * px, advertTop + 4 * py + in.advertLabelHeight, advertPanelWidth,
                      2.6 * h - 6 * py - in.advertLabelHeight};
     r.logo = {2 * px, r.closeButton.top - 0.1 * h,
               std::min(SW - w0 - 0.4 * h - w1 - 4 * px, 245 * px), 1.2 * h};

@@ -36,6 +36,15 @@ constexpr int kCaption = 1380, kOnTop = 1381;
 constexpr double kBarHeight = 495, kStripHeight = 60, kScrollWidth = 270;
 constexpr double kMinInnerWidth = 4 * kScrollWidth, kMinInnerHeight = 3 * kBarHeight;
 
+// The main window's place the keypad's offset is taken against: its normal placement, which a
+// maximized or minimized main window keeps for the next start.
+QPoint placementOrigin(const QWidget& main)
+{
+    if (main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return main.normalGeometry().topLeft();
+    return main.pos();
+}
+
 double field(const QString& record, int index)
 {
     return std::clamp(ComBas::recNumber(index, record), -60000.0, 60000.0); // missing: 0
@@ -166,8 +175,9 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         if (!main)
             break;
         const QString record = ComBas::readSetting(kEntry);
-        double left = ComBas::toTwips(main->x(), main) + field(record, 0);
-        double top = ComBas::toTwips(main->y(), main) + field(record, 1);
+        const QPoint origin = placementOrigin(*main);
+        double left = ComBas::toTwips(origin.x(), main) + field(record, 0);
+        double top = ComBas::toTwips(origin.y(), main) + field(record, 1);
         left = std::max(left, 0.0);
         top = std::max(top, 0.0);
         if (const QScreen* screen = main->screen()) {
@@ -404,8 +414,9 @@ void frmKeyBoard::unloadHandler()
         record = ComBas::recField(index, record, false, true, value);
     };
     if (QWidget* main = ComBas::appWindows().mainWindow) {
-        set(0, twipsText(ComBas::toTwips(x() - main->x(), this)));
-        set(1, twipsText(ComBas::toTwips(y() - main->y(), this)));
+        const QPoint origin = placementOrigin(*main);
+        set(0, twipsText(ComBas::toTwips(x() - origin.x(), this)));
+        set(1, twipsText(ComBas::toTwips(y() - origin.y(), this)));
     }
     set(2, twipsText(ComBas::toTwips(width(), this)));
     set(3, twipsText(ComBas::toTwips(height(), this)));

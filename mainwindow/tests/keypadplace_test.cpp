@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 class KeypadPlaceTest : public MainWindowTest {
@@ -82,6 +84,34 @@ TEST_F(KeypadPlaceTest, ClosingAndReopeningTenTimesLeavesItWhereItWas)
         pad = w.keypad();
         ASSERT_NE(pad, nullptr);
         EXPECT_EQ(pad->frameGeometry(), placed) << "reopened " << i + 1 << " times";
+    }
+}
+
+TEST_F(KeypadPlaceTest, ExitsWithTheMainWindowMaximizedBringItBackToTheSamePlace)
+{
+    frmZorv& first = load();
+    roomBeside(first);
+    first.show();
+    pressF6(first);
+    ASSERT_NE(first.keypad(), nullptr);
+    first.keypad()->move(first.pos() + QPoint(37, 41));
+    first.setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    first.taskCom(frmZorv::taskSaveAndExit);
+    main.reset();
+    std::optional<QPoint> placed;
+    for (int start = 1; start <= 3; ++start) {
+        frmZorv& w = load();
+        w.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.isMaximized());
+        ASSERT_NE(w.keypad(), nullptr);
+        const QPoint at = w.keypad()->pos();
+        if (placed)
+            EXPECT_EQ(at, *placed) << "start " << start;
+        placed = at;
+        w.taskCom(frmZorv::taskSaveAndExit);
+        main.reset();
     }
 }
 

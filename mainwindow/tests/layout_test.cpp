@@ -61,7 +61,10 @@ TEST(MainLayout, EnforcesTheMinimumClientSize)
     EXPECT_DOUBLE_EQ(r.clientWidth, 3735);
     in.adverts = true;
     r = mainwindow::layoutMainWindow(in);
-    EXPECT_DOUBLE_EQ(r.clientWidth, 3000); // the advert panel's own width does not count
+    // The buttons stand right of the advert panel.
+    EXPECT_DOUBLE_EQ(r.clientWidth, 30 + 5000 + 30 + 1245 + 63);
+    EXPECT_LE(r.advertPanel.left + r.advertPanel.width, r.commandsButton.left);
+    EXPECT_LE(r.advertPanel.left + r.advertPanel.width, r.closeButton.left);
 }
 
 TEST(MainLayout, StacksTheBottomPanelsAboveTheStatusBar)
