@@ -28,6 +28,7 @@ constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
 constexpr int kFaultPlace = 3470; // names the statement that failed; the caret is behind it
+constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, not a fault
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -201,9 +202,10 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     if (!state_.evalErrorText.isEmpty()) {
         workText_.clear();
         caretToFault();
-        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + kBreak +
-                        ComBas::resText(kFaultPlace, shownFormulaText(statement.trimmed())),
-                    ComBas::resText(kCalculationError));
+        QString body = ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText;
+        if (state_.evalErrorText != ComBas::resText(kCanceled))
+            body += kBreak + ComBas::resText(kFaultPlace, shownFormulaText(statement.trimmed()));
+        showMessage(body, ComBas::resText(kCalculationError));
         return true;
     }
     if (!last) {

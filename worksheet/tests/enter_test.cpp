@@ -133,16 +133,16 @@ TEST_F(Enter, AssignmentNamesAreJudged)
     }
     EXPECT_EQ(state.userVars.Count(), 2); // True and False only
 
-    // The caret stays at the start of the refused line, as after an evaluation error, so that
-    // the next keys change that line and not the result line above it.
+    // The caret goes behind the refused statement, as after an evaluation error, so that the
+    // next keys change that line and not the result line above it.
     for (const char* refused : {"2x := 1", "sin := 2", "1/0"}) {
         messages.shown.clear();
-        setText("1+1\r\n 2\r\n" + QString(refused), 9 + int(strlen(refused)));
+        setText("1+1\r\n 2\r\n" + QString(refused), 9);
         enter();
         ASSERT_EQ(messages.shown.size(), 1u) << refused;
-        EXPECT_EQ(caret(), 9) << refused;
+        EXPECT_EQ(caret(), 9 + int(strlen(refused))) << refused;
         type("y");
-        EXPECT_EQ(text(), "1+1\r\n 2\r\ny" + QString(refused)) << refused;
+        EXPECT_EQ(text(), "1+1\r\n 2\r\n" + QString(refused) + "y") << refused;
     }
 
     // A refused name does not stop the statements after it, nor undo those before.
@@ -177,7 +177,8 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 
     EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4"); // refused, never cut to 2+3
-    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + " \\par\\par " + ComBas::resText(3932, "("));
+    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "(") + kBreak +
+                                 ComBas::resText(3470, "2+3)\\u183?4"));
 }
 
 TEST_F(Enter, ResultLinesByResultType)
@@ -216,12 +217,12 @@ TEST_F(Enter, DecimalCommaMode)
     EXPECT_EQ(text(), "1.5");
 }
 
-TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretAtTheLineStart)
+TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretBehindTheFailedStatement)
 {
-    setText("x\r\n1/0", 5);
+    setText("x\r\n1/0", 4);
     enter();
     EXPECT_EQ(text(), "x\r\n1/0");
-    EXPECT_EQ(caret(), 3);
+    EXPECT_EQ(caret(), 6);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(lastMessage().startsWith("Error while calculating" + kBreak));
 
