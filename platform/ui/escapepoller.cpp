@@ -67,18 +67,11 @@ bool belongsToNewModal(QObject* watched, QWidget* modalAtStart)
     return window == modal || window == popup;
 }
 
-// Holds user input back while an evaluation runs: keys are kept for the end, the rest is
-// dropped; records Escape and close requests.
+// Drops user input while an evaluation runs; records Escape and close requests.
 class InputFilter : public QObject {
 public:
-    struct KeptKey {
-        QPointer<QObject> target;
-        std::unique_ptr<QEvent> event;
-    };
     bool escapeDown = false;
     bool escapePressed = false;
-    bool escapeSeen = false; // the user stopped the evaluation: the kept keys are dropped
-    std::vector<KeptKey> keptKeys;
     std::vector<QPointer<QWindow>> deferredCloses;
     bool pumping = false; // inside a poll's event processing
     QPointer<QWidget> modalAtStart = QApplication::activeModalWidget();
@@ -93,9 +86,6 @@ protected:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 escapeDown = type == QEvent::KeyPress;
                 escapePressed = escapePressed || escapeDown;
-                escapeSeen = escapeSeen || escapeDown;
-            } else {
-                keptKeys.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
             }
             return true;
         }
@@ -151,21 +141,6 @@ EvaluationGuard::~EvaluationGuard()
         if (window)
             QMetaObject::invokeMethod(
                 window.data(), [window] { window->close(); }, Qt::QueuedConnection);
-    // The keys typed meanwhile follow the events the evaluation's caller posts on its return.
-    if (filter->escapeSeen || filter->keptKeys.empty())
-        return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    auto keys = std::make_shared<std::vector<InputFilter::KeptKey>>(std::move(filter->keptKeys));
-    QMetaObject::invokeMethod(
-        app,
-        [keys] {
-            for (InputFilter::KeptKey& key : *keys)
-                if (key.target)
-                    QCoreApplication::postEvent(key.target, key.event.release());
-        },
-        Qt::QueuedConnection);
 }
 
 bool EvaluationGuard::busy()

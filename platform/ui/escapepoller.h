@@ -4,9 +4,8 @@
 
 // How the Escape key reaches a running evaluation: Qt sees keys only by processing events, so
 // while an EvaluationGuard lives, a poll lets pending events through (at most every 50 ms)
-// behind an application event filter that holds all user input back but records Escape. Keys
-// typed meanwhile are delivered after the evaluation (none when Escape stopped it), other input
-// is dropped, and close requests wait until the evaluation ends. A modal dialog
+// behind an application event filter that drops all user input but records Escape, and holds
+// back the close requests that arrive meanwhile until the evaluation ends. A modal dialog
 // opened during the evaluation keeps its input, since the evaluation waits for it.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs

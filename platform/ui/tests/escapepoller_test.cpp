@@ -14,14 +14,9 @@ class KeyCounter : public QWidget {
 public:
     using QWidget::QWidget;
     int keys = 0;
-    QString typed;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        ++keys;
-        typed += event->text();
-    }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
 
 class EscapePollerTest : public ::testing::Test {
@@ -64,31 +59,6 @@ TEST_F(EscapePollerTest, EscapeIsSeenOtherKeysAreDropped)
     EXPECT_TRUE(pollAfter(50));
     EXPECT_EQ(widget.keys, 0);
     EXPECT_FALSE(pollAfter(50)); // the query consumed the press
-}
-
-TEST_F(EscapePollerTest, KeysTypedDuringTheEvaluationArriveAfterItUnlessEscapeStoppedIt)
-{
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped);
-        widget.keys = 0;
-        widget.typed.clear();
-        {
-            EvaluationGuard guard;
-            for (const QChar c : QStringLiteral("2+3\r"))
-                QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, 0,
-                                                               Qt::NoModifier, QString(c)));
-            if (stopped)
-                pressEscape(&widget);
-            EXPECT_EQ(pollAfter(50), stopped);
-            EXPECT_EQ(widget.keys, 0);
-        }
-        // The evaluation's caller posts its own keys after the evaluation ends.
-        QApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier,
-                                                       QStringLiteral("|")));
-        QApplication::processEvents();
-        QApplication::processEvents(); // the keys kept were posted by the first pass
-        EXPECT_EQ(widget.typed, stopped ? QStringLiteral("|") : QStringLiteral("|2+3\r"));
-    }
 }
 
 TEST_F(EscapePollerTest, HeldEscapeAnswersUntilReleased)
