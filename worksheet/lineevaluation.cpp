@@ -6,7 +6,6 @@
 #include "worksheet/resultline.h"
 #include "worksheet/worksheeteditor.h"
 
-#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "platform/core/checked.h"
@@ -27,8 +26,6 @@ constexpr int kCalculationError = 3930; // "Fehler beim Berechnen"
 constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
-constexpr int kFaultPlace = 3470; // names the statement that failed; the caret is behind it
-constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, not a fault
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -202,10 +199,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     if (!state_.evalErrorText.isEmpty()) {
         workText_.clear();
         caretToFault();
-        QString body = ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText;
-        if (state_.evalErrorText != ComBas::resText(kCanceled))
-            body += kBreak + ComBas::resText(kFaultPlace, shownFormulaText(statement.trimmed()));
-        showMessage(body, ComBas::resText(kCalculationError));
+        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText,
+                    ComBas::resText(kCalculationError));
         return true;
     }
     if (!last) {

@@ -341,23 +341,22 @@ TEST_F(WorksheetLinksTest, LinesTypedOneAfterAnotherEachGetTheirOwnResult)
     EXPECT_EQ(lines[6], "");
 }
 
-// After a failed statement the caret stands behind it and the message names it, so that the
-// next keys correct the line instead of being glued in front of it.
-TEST_F(WorksheetLinksTest, AFailedLineKeepsTheCaretBehindTheFaultAndTheMessageNamesIt)
+// After a failed statement the caret stands behind it, so that the next keys correct the line
+// instead of being glued in front of it.
+TEST_F(WorksheetLinksTest, AFailedLineKeepsTheCaretBehindTheFault)
 {
     struct Row {
         QString typed;
         int caretColumn;
-        QString named;
         QString correction;
         QString corrected;
     };
     const Row rows[] = {
-        {QStringLiteral("sin("), 4, QStringLiteral("sin("), QStringLiteral("0)"),
+        {QStringLiteral("sin("), 4, QStringLiteral("0)"),
          QStringLiteral("sin(0)")},
-        {QStringLiteral("2+3;sin(  "), 8, QStringLiteral("sin("), QStringLiteral("0)"),
+        {QStringLiteral("2+3;sin(  "), 8, QStringLiteral("0)"),
          QStringLiteral("2+3;sin(0)  ")},
-        {QStringLiteral("1+)2"), 4, QStringLiteral("1+)2"), QStringLiteral("+1"),
+        {QStringLiteral("1+)2"), 4, QStringLiteral("+1"),
          QStringLiteral("1+)2+1")},
     };
     for (const Row& row : rows) {
@@ -373,7 +372,6 @@ TEST_F(WorksheetLinksTest, AFailedLineKeepsTheCaretBehindTheFaultAndTheMessageNa
         QCoreApplication::processEvents();
         typeAsAPerson(row.typed + u'\n');
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_TRUE(questions[0].text.contains(row.named)) << questions[0].text.toStdString();
         EXPECT_EQ(editor->textCursor().blockNumber(), 0);
         EXPECT_EQ(editor->textCursor().positionInBlock(), row.caretColumn);
         EXPECT_EQ(editor->toPlainText(), row.typed);

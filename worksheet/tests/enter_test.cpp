@@ -177,8 +177,7 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 
     EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4"); // refused, never cut to 2+3
-    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "(") + kBreak +
-                                 ComBas::resText(3470, "2+3)\\u183?4"));
+    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "("));
 }
 
 TEST_F(Enter, ResultLinesByResultType)
