@@ -124,9 +124,12 @@ void frmDiag::load()
         const bool toolbarShown = toolbarTick();
         setTick(menus_.mnuViewI, 7, toolbarShown);
         tlbM_->setVisible(toolbarShown);
-        // Without a stored size the window is wide enough for every toolbar button.
-        if (width <= 0 && toolbarShown)
-            resize(std::max(this->width(), tlbM_->sizeHint().width()), this->height());
+        // Without a stored size the window is wide enough for every toolbar button, and it is
+        // placed again at that width so that it stays on the screen.
+        if (width <= 0 && toolbarShown && tlbM_->sizeHint().width() > this->width()) {
+            resize(tlbM_->sizeHint().width(), this->height());
+            taskCom(taskRestorePosition);
+        }
         model_.legendBox.top = qint32(numberField(record, 11, 0));
         model_.legendBox.left = qint32(numberField(record, 12, 0));
         model_.curveLegendAtDefault = model_.legendBox.top == 0 && model_.legendBox.left == 0;

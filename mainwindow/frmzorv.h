@@ -242,6 +242,7 @@ private:
     void firstStartInit();
     void restorePlacement();
     void restoreContent();
+    void caretToEnd();
     void recordPlacement();
     void loadAutosave();
     void restoreViews();

@@ -223,15 +223,27 @@ void frmZorv::restoreContent()
         showContent(example.ok ? example.text : QString());
         if (onlyWhiteSpace(*txtF_->document()))
             CMD_Click(2);
-        txtF_->moveCursor(QTextCursor::Start);
-        txtF_->selChange();
+        caretToEnd();
         saveContent();
         firstStartInit();
         return;
     }
     if (onlyWhiteSpace(*txtF_->document()))
         CMD_Click(2);
-    txtF_->moveCursor(QTextCursor::Start);
+    caretToEnd();
+}
+
+// The sheet opens where the next formula goes: on the first of the empty lines behind its last
+// text (behind that text when no empty line follows), not in front of its first line.
+void frmZorv::caretToEnd()
+{
+    const auto blank = [](const QTextBlock& block) { return block.text().trimmed().isEmpty(); };
+    QTextBlock line = txtF_->document()->lastBlock();
+    while (blank(line) && line.previous().isValid() && blank(line.previous()))
+        line = line.previous();
+    QTextCursor caret(txtF_->document());
+    caret.setPosition(blank(line) ? line.position() : line.position() + line.length() - 1);
+    txtF_->setTextCursor(caret);
     txtF_->selChange();
 }
 

@@ -134,6 +134,28 @@ TEST_F(DiagramWindowsTest, WindowsThatFormulasOpenStandBesideTheSheet)
     EXPECT_GE(cobweb->model().plotCount, 3) << w.txtF()->toPlainText().right(200).toStdString();
 }
 
+// A diagram placed beside the main window lies wholly on the screen, also where the room
+// there is just the width of a new window before it widens for its toolbar.
+TEST_F(DiagramWindowsTest, ADiagramWithoutRoomBesideTheSheetStaysOnTheScreen)
+{
+    frmZorv& w = load();
+    w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    const int room = 400; // a bare new window fits, one as wide as its toolbar does not
+    w.setGeometry(screen.right() + 1 - room - 320, screen.y(), 320, 300);
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+
+    typeLine(w, "plot(sin(x);x;0;10)");
+    ASSERT_FALSE(w.diagForms().empty());
+    const frmDiag* diagram = w.diagForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible());
+    EXPECT_GT(diagram->frameGeometry().width(), room) << "the case needs a wide diagram";
+    EXPECT_TRUE(screen.contains(diagram->frameGeometry()))
+        << "diagram at " << diagram->x() << "," << diagram->y() << " " << diagram->width() << "x"
+        << diagram->height() << " on a screen " << screen.width() << "x" << screen.height();
+}
+
 // A y range given once stays for the window's later automatic plots; a curve it misses is named
 // in the status bar, and Ctrl+1 in the window brings automatic ranges back.
 TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)

@@ -58,6 +58,49 @@ TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
     EXPECT_TRUE(greeting[0].text.contains("BETA release. So")) << greeting[0].text.toStdString();
 }
 
+// Someone who starts the program and types a formula gets it on a line of its own behind the
+// loaded sheet, whether that is the example of the first start or a saved sheet.
+TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)
+{
+    struct Start {
+        QByteArray autosave;
+        QString lastLoadedLine;
+    };
+    const Start starts[] = {
+        {shipped("ZORV_TXT.TMP"), QStringLiteral(" 24")},
+        {QByteArray("{\\rtf1 r := 2.5\\par  2.5\\par\\par }"), QStringLiteral(" 2.5")},
+    };
+    for (const Start& start : starts) {
+        writeFile(home() + "/ZORV_TXT.TMP", start.autosave);
+        writeFile(home() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+        frmZorv& w = load();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.txtF()->setFocus();
+        QCoreApplication::processEvents();
+        const QString loaded = w.txtF()->toPlainText();
+
+        for (const QChar c : QStringLiteral("2+3\n")) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_EQ(target, w.txtF());
+            if (c == u'\n')
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClicks(target, QString(c));
+        }
+        const QString text = w.txtF()->toPlainText();
+        EXPECT_TRUE(text.startsWith(loaded.trimmed())) << text.toStdString();
+        QStringList lines = text.split(u'\n');
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines.last(), " 5") << text.toStdString();
+        EXPECT_EQ(lines[lines.size() - 2], "2+3");
+        EXPECT_TRUE(lines.contains(start.lastLoadedLine));
+        main.reset();
+    }
+}
+
 TEST_F(StartupTest, OnlyTheMarkerAtTheStartSelectsTheFirstStart)
 {
     writeFile(home() + "/files/ZORV_default.TMP", richText("example"));
@@ -177,10 +220,10 @@ TEST_F(StartupTest, ALargeAutosaveComesInAsANewDocumentThatStaysColouredAndSaved
     main->load();
     WorksheetEditor& editor = *main->txtF();
 
-    // Shown whole in a document of its own, coloured as it came in, the caret at the start.
+    // Shown whole in a document of its own, coloured as it came in, the caret at the end.
     EXPECT_TRUE(built.isNull());
     EXPECT_EQ(crlf::text(*editor.document()), text);
-    EXPECT_EQ(editor.textCursor().position(), 0);
+    EXPECT_TRUE(editor.textCursor().atEnd());
     const QTextBlock note = editor.document()->lastBlock().previous().previous();
     const auto isComment = [&](const QTextLayout::FormatRange& r) {
         return r.start == note.text().indexOf('\'') &&
