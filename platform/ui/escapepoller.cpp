@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -67,52 +68,165 @@ bool belongsToNewModal(QObject* watched, QWidget* modalAtStart)
     return window == modal || window == popup;
 }
 
-// Drops user input while an evaluation runs; records Escape and close requests.
+// A key (or input-method text) typed while an evaluation ran, for the widget that had the focus.
+struct TypedKey {
+    QPointer<QObject> target;
+    std::unique_ptr<QEvent> event;
+};
+
+void settle();
+
+bool isTyping(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
+}
+
+// While an evaluation runs: keeps typed keys for its end, drops the other user input, and
+// records Escape and close requests. While kept keys wait to be handed on, keys typed after
+// the evaluation queue behind them.
 class InputFilter : public QObject {
 public:
     bool escapeDown = false;
     bool escapePressed = false;
+    bool escapeSeen = false; // the user stopped the evaluation: the kept keys go
     std::vector<QPointer<QWindow>> deferredCloses;
     bool pumping = false; // inside a poll's event processing
-    QPointer<QWidget> modalAtStart = QApplication::activeModalWidget();
+    QPointer<QWidget> modalAtStart;
+
+    void start()
+    {
+        escapeDown = escapePressed = escapeSeen = false;
+        deferredCloses.clear();
+        modalAtStart = QApplication::activeModalWidget();
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (isUserInput(type) && belongsToNewModal(watched, modalAtStart))
-            return false;
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                escapeDown = type == QEvent::KeyPress;
-                escapePressed = escapePressed || escapeDown;
-            }
-            return true;
-        }
-        // Close requests that arrive while a poll lets events through (the user's, or a
-        // timer's) wait; the evaluation's own closes go through.
-        if (type == QEvent::Close && pumping && watched->isWindowType()) {
-            auto* window = static_cast<QWindow*>(watched);
-            if (std::find(deferredCloses.begin(), deferredCloses.end(), window)
-                == deferredCloses.end())
-                deferredCloses.emplace_back(window);
-            event->ignore();
-            return true;
-        }
-        return isUserInput(type);
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 struct EvaluationState {
     int depth = 0;
     qint64 lastPumpMs = 0;
-    std::unique_ptr<InputFilter> filter;
+    std::unique_ptr<InputFilter> filter; // installed while an evaluation runs or kept keys wait
+    std::deque<TypedKey> typedAhead;
+    const QEvent* handingOn = nullptr; // the kept key being delivered now
+    quint64 handOnTicket = 0;          // the posted hand-on that counts; 0 when none waits
+    quint64 lastTicket = 0;
 };
 
 EvaluationState& state()
 {
     static EvaluationState s;
     return s;
+}
+
+void keep(QObject* watched, QEvent* event)
+{
+    // A key from the window system comes to the window first; it belongs to its focus widget.
+    QObject* target = watched;
+    if (watched->isWindowType())
+        if (QObject* focus = static_cast<QWindow*>(watched)->focusObject())
+            target = focus;
+    state().typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+}
+
+bool InputFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    EvaluationState& s = state();
+    if (event == s.handingOn)
+        return false;
+    const QEvent::Type type = event->type();
+    if (s.depth == 0) {
+        // Only the user's keys queue behind the kept ones, not those the program posts; keys
+        // for a window that a kept key opened (a dialog's own loop) go straight to it.
+        if (!isTyping(type) || !event->spontaneous() || s.handingOn)
+            return false;
+        keep(watched, event);
+        return true;
+    }
+    if (isUserInput(type) && belongsToNewModal(watched, modalAtStart))
+        return false;
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        escapeDown = type == QEvent::KeyPress;
+        escapePressed = escapePressed || escapeDown;
+        escapeSeen = escapeSeen || escapeDown;
+        return true;
+    }
+    if (isTyping(type)) {
+        keep(watched, event);
+        return true;
+    }
+    // Close requests that arrive while a poll lets events through (the user's, or a
+    // timer's) wait; the evaluation's own closes go through.
+    if (type == QEvent::Close && pumping && watched->isWindowType()) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (std::find(deferredCloses.begin(), deferredCloses.end(), window)
+            == deferredCloses.end())
+            deferredCloses.emplace_back(window);
+        event->ignore();
+        return true;
+    }
+    return isUserInput(type);
+}
+
+void handOnNextKey();
+
+// Posts the hand-on of the next kept key behind the events pending now, so that the events a
+// key's handling posted (the keys an evaluation queued for its caret) come first; each further
+// hop goes behind what was posted meanwhile. A hand-on posted earlier no longer counts.
+void postHandOn(int hops)
+{
+    EvaluationState& s = state();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const quint64 ticket = s.handOnTicket = ++s.lastTicket;
+    QMetaObject::invokeMethod(
+        app,
+        [ticket, hops] {
+            if (state().handOnTicket != ticket)
+                return;
+            if (hops > 1)
+                postHandOn(hops - 1);
+            else
+                handOnNextKey();
+        },
+        Qt::QueuedConnection);
+}
+
+// Delivers the oldest kept key, as if it was typed now.
+void handOnNextKey()
+{
+    EvaluationState& s = state();
+    s.handOnTicket = 0;
+    if (s.depth > 0)
+        return; // the running evaluation goes on with them when it ends
+    while (!s.typedAhead.empty()) {
+        TypedKey key = std::move(s.typedAhead.front());
+        s.typedAhead.pop_front();
+        if (!key.target)
+            continue;
+        s.handingOn = key.event.get();
+        QCoreApplication::sendEvent(key.target, key.event.get());
+        s.handingOn = nullptr;
+        break;
+    }
+    // An evaluation that the key started has posted the next hand-on already.
+    if (!s.typedAhead.empty() && s.handOnTicket == 0)
+        postHandOn(1);
+    settle();
+}
+
+// Removes the filter when no evaluation runs and no kept key waits.
+void settle()
+{
+    EvaluationState& s = state();
+    if (s.depth > 0 || !s.typedAhead.empty() || !s.filter)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(s.filter.get());
+    s.filter.reset();
 }
 
 } // namespace
@@ -122,10 +236,13 @@ EvaluationGuard::EvaluationGuard()
     EvaluationState& s = state();
     if (s.depth++ > 0)
         return;
-    s.filter = std::make_unique<InputFilter>();
+    if (!s.filter) {
+        s.filter = std::make_unique<InputFilter>();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(s.filter.get());
+    }
+    s.filter->start();
     s.lastPumpMs = keystate::clock().nowMs();
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(s.filter.get());
 }
 
 EvaluationGuard::~EvaluationGuard()
@@ -133,14 +250,20 @@ EvaluationGuard::~EvaluationGuard()
     EvaluationState& s = state();
     if (--s.depth > 0)
         return;
-    const std::unique_ptr<InputFilter> filter = std::move(s.filter);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(filter.get());
+    InputFilter& filter = *s.filter;
     // The close requests run once the evaluation has returned to the event loop.
-    for (const QPointer<QWindow>& window : filter->deferredCloses)
+    for (const QPointer<QWindow>& window : filter.deferredCloses)
         if (window)
             QMetaObject::invokeMethod(
                 window.data(), [window] { window->close(); }, Qt::QueuedConnection);
+    filter.deferredCloses.clear();
+    if (filter.escapeSeen)
+        s.typedAhead.clear();
+    // The kept keys follow the events that the evaluation's caller posts before it returns
+    // to the event loop: the second hop lands behind them.
+    if (!s.typedAhead.empty())
+        postHandOn(2);
+    settle();
 }
 
 bool EvaluationGuard::busy()
@@ -151,7 +274,7 @@ bool EvaluationGuard::busy()
 bool EventEscapePoller::escapePressed()
 {
     EvaluationState& s = state();
-    if (!s.filter)
+    if (s.depth == 0)
         return false;
     const qint64 now = keystate::clock().nowMs();
     if (now - s.lastPumpMs >= kPumpIntervalMs) {

@@ -4,12 +4,18 @@
 
 // How the Escape key reaches a running evaluation: Qt sees keys only by processing events, so
 // while an EvaluationGuard lives, a poll lets pending events through (at most every 50 ms)
-// behind an application event filter that drops all user input but records Escape, and holds
-// back the close requests that arrive meanwhile until the evaluation ends. A modal dialog
-// opened during the evaluation keeps its input, since the evaluation waits for it.
+// behind an application event filter that records Escape, keeps the other keys typed
+// meanwhile, drops the rest of the user input, and holds back the close requests that arrive
+// meanwhile until the evaluation ends. A modal dialog opened during the evaluation keeps its
+// input, since the evaluation waits for it.
+//
+// The kept keys reach the widgets that had the focus after the evaluation, one at a time and
+// each behind the events the previous one's handling posted, as if they were typed then; keys
+// typed while they are handed on queue behind them. After Escape they are dropped.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
-// the filter and, when it ends, re-sends the close requests that came meanwhile.
+// the filter and, when it ends, re-sends the close requests that came meanwhile and hands on
+// the kept keys.
 class EvaluationGuard {
 public:
     EvaluationGuard();

@@ -3,6 +3,8 @@
 #include "platform/core/keystate.h"
 #include "platform/ui/escapepoller.h"
 
+#include <QTest>
+
 namespace {
 
 constexpr int kPollsBeforeEscape = 3;
@@ -13,7 +15,8 @@ class RunningEvaluation : public WorksheetTest {
 protected:
     RunningEvaluation()
         : WorksheetTest({{"SPIN", 1, [this](FunctionCall& c) { spin(c); }},
-                         {"REENTER", 1, [this](FunctionCall& c) { reenter(c); }}})
+                         {"REENTER", 1, [this](FunctionCall& c) { reenter(c); }},
+                         {"WAIT", 1, [this](FunctionCall& c) { wait(c); }}})
     {
         keystate::setClock(&clock);
         keystate::setEscapePoller(&poller);
@@ -38,6 +41,46 @@ protected:
         c.push(0);
     }
 
+    // The user types ahead while the loop runs (and presses Escape, when asked to).
+    void wait(FunctionCall& c)
+    {
+        for (int pass = 0; pass < kPollsBeforeEscape; ++pass) {
+            if (pass == 1)
+                postTyped(QApplication::focusWidget(), typedAhead);
+            if (pass == 2 && escapeWhileWaiting)
+                QCoreApplication::postEvent(
+                    &editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            clock.advance(EventEscapePoller::kPumpIntervalMs);
+            c.pollEscape();
+        }
+        c.push(0);
+    }
+
+    static void postTyped(QWidget* to, const QString& text)
+    {
+        for (const QChar ch : text) {
+            const int key = ch == u'\r' ? int(Qt::Key_Return) : ch.toUpper().unicode();
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier, ch));
+        }
+    }
+
+    // The window system's keys, each handled with whatever it posts before the next comes.
+    static void typeIntoFocus(const QString& text)
+    {
+        for (const QChar ch : text) {
+            const Qt::Key key = ch == u'\r' ? Qt::Key_Return : Qt::Key(ch.toUpper().unicode());
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::NoModifier);
+            runEvents();
+        }
+    }
+
+    static void runEvents()
+    {
+        for (int round = 0; round < 64; ++round)
+            QApplication::processEvents();
+    }
+
     // The keypad's Enter arrives while the line is evaluated.
     void reenter(FunctionCall& c)
     {
@@ -57,6 +100,8 @@ protected:
     int reenterKey = -1;
     bool changedDuringEvaluation = true;
     int evaluationsDuring = 0;
+    QString typedAhead;
+    bool escapeWhileWaiting = false;
 };
 
 TEST_F(RunningEvaluation, EscapeCancelsALongEvaluationAndTheEditorPaintsAgain)
@@ -97,6 +142,39 @@ TEST_F(RunningEvaluation, EnterIsRefusedWhileAnotherEvaluationRuns)
     }
     enter();
     EXPECT_EQ(text(), "2+3\r\n 5\r\n");
+}
+
+// Keys typed while a line is evaluated reach the worksheet afterwards as if typed then: behind
+// the caret moves that the evaluation queued, and each formula and its Enter evaluated in turn.
+// After Escape they are dropped.
+TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStoppedIt)
+{
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &editor);
+    const QString sheet = QStringLiteral("wait(1)\r\n 9\r\n1");
+    const QString ahead = QStringLiteral("+2\r7-4\r5");
+
+    setText(sheet, 7); // the result line below is replaced, the caret goes to its end
+    typeIntoFocus(QStringLiteral("\r") + ahead);
+    const QString typedAfterwards = text();
+    EXPECT_EQ(typedAfterwards, "wait(1)\r\n 0+2\r\n 27-4\r\n 235\r\n 9\r\n1");
+    EXPECT_EQ(state.evalCount, 3);
+
+    setText(sheet, 7);
+    typedAhead = ahead;
+    typeIntoFocus(QStringLiteral("\r"));
+    EXPECT_EQ(text(), typedAfterwards);
+    EXPECT_EQ(state.evalCount, 6);
+
+    setText(sheet, 7);
+    escapeWhileWaiting = true;
+    typeIntoFocus(QStringLiteral("\r"));
+    EXPECT_EQ(text(), sheet);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].body.endsWith("Evaluation canceled"));
+    EXPECT_FALSE(EvaluationGuard::busy());
 }
 
 } // namespace

@@ -3,20 +3,32 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
+// Records what reaches it: the text of key presses, "^" for releases, "@" for mouse presses.
 class KeyCounter : public QWidget {
 public:
     using QWidget::QWidget;
     int keys = 0;
+    QString got;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        got += event->text();
+    }
+    void keyReleaseEvent(QKeyEvent*) override { got += u'^'; }
+    void mousePressEvent(QMouseEvent*) override { got += u'@'; }
 };
 
 class EscapePollerTest : public ::testing::Test {
@@ -31,6 +43,25 @@ protected:
     void post(QWidget* to, int key, QEvent::Type type = QEvent::KeyPress)
     {
         QApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier));
+    }
+    void postText(QWidget* to, const QString& text)
+    {
+        for (const QChar c : text) {
+            const int key = c == u'\r' ? int(Qt::Key_Return) : c.toUpper().unicode();
+            QApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, c));
+        }
+    }
+    void postClick(QWidget* to)
+    {
+        QApplication::postEvent(to, new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2),
+                                                    to->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                                                    Qt::LeftButton, Qt::NoModifier));
+    }
+    // Runs the event loop until the kept keys and whatever their handling posted are through.
+    static void runEvents()
+    {
+        for (int round = 0; round < 64; ++round)
+            QApplication::processEvents();
     }
     void pressEscape(QWidget* to)
     {
@@ -50,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(EscapePollerTest, EscapeIsSeenOtherKeysAreDropped)
+TEST_F(EscapePollerTest, EscapeIsSeenOtherKeysWait)
 {
     EvaluationGuard guard;
     post(&widget, Qt::Key_A);
@@ -59,6 +90,125 @@ TEST_F(EscapePollerTest, EscapeIsSeenOtherKeysAreDropped)
     EXPECT_TRUE(pollAfter(50));
     EXPECT_EQ(widget.keys, 0);
     EXPECT_FALSE(pollAfter(50)); // the query consumed the press
+}
+
+// Keys typed during the evaluation come after it in order, behind the events that the
+// evaluation's caller posts on its return, and behind those that each key's handling posts;
+// after Escape none come. Mouse input is dropped either way.
+TEST_F(EscapePollerTest, KeysTypedDuringTheEvaluationFollowItUnlessEscapeStoppedIt)
+{
+    // Each key's handling posts a "|" to itself, as the worksheet posts its caret keys.
+    class Follower : public KeyCounter {
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            KeyCounter::keyPressEvent(event);
+            if (event->text() != u'|')
+                QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Bar,
+                                                             Qt::NoModifier, QStringLiteral("|")));
+        }
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        Follower field;
+        {
+            EvaluationGuard guard;
+            postText(&field, QStringLiteral("2+"));
+            postClick(&field);
+            post(&field, Qt::Key_Plus, QEvent::KeyRelease);
+            EXPECT_FALSE(pollAfter(50));
+            postText(&field, QStringLiteral("3\r"));
+            if (stopped)
+                pressEscape(&field);
+            EXPECT_EQ(pollAfter(50), stopped);
+            EXPECT_EQ(field.got, QString());
+        }
+        QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Bar,
+                                                      Qt::NoModifier, QStringLiteral("|")));
+        runEvents();
+        EXPECT_EQ(field.got, stopped ? QStringLiteral("|") : QStringLiteral("|2|+|^3|\r|"));
+    }
+}
+
+TEST_F(EscapePollerTest, KeysTypedWhileTheKeptKeysAreHandedOnQueueBehindThem)
+{
+    {
+        EvaluationGuard guard;
+        postText(&widget, QStringLiteral("ab"));
+        pollAfter(50);
+    }
+    // Typed just after the end, from the window system.
+    QTest::keyClick(&widget, Qt::Key_C, Qt::NoModifier);
+    QApplication::processEvents();
+    QTest::keyClick(&widget, Qt::Key_D, Qt::NoModifier);
+    EXPECT_EQ(widget.got, QString());
+    runEvents();
+    EXPECT_EQ(widget.got, QStringLiteral("abc^d^"));
+    postClick(&widget); // and the rest of the input is no longer held
+    QApplication::processEvents();
+    EXPECT_EQ(widget.got, QStringLiteral("abc^d^@"));
+}
+
+// The window system hands a key to the window, which passes it to its focus widget: kept, it
+// goes to the widget that had the focus when it was typed.
+TEST_F(EscapePollerTest, AKeptKeyGoesToTheWidgetThatHadTheFocus)
+{
+    QWidget window;
+    auto* first = new KeyCounter(&window);
+    auto* second = new KeyCounter(&window);
+    first->setFocusPolicy(Qt::StrongFocus);
+    second->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    {
+        EvaluationGuard guard;
+        QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::NoModifier);
+        second->setFocus();
+    }
+    runEvents();
+    EXPECT_EQ(first->got, QStringLiteral("a^"));
+    EXPECT_EQ(second->got, QString());
+}
+
+// A kept key that starts an evaluation of its own (a typed-ahead Enter): the keys behind it
+// wait for that one too, and an Escape during it drops them.
+TEST_F(EscapePollerTest, KeptKeysWaitForAnEvaluationThatAKeptKeyStarts)
+{
+    class Evaluator : public KeyCounter {
+    public:
+        std::function<void()> evaluation;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            KeyCounter::keyPressEvent(event);
+            if (event->key() == Qt::Key_Return) {
+                EvaluationGuard guard;
+                evaluation();
+            }
+        }
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        Evaluator field;
+        field.evaluation = [&] {
+            postText(&field, QStringLiteral("x"));
+            if (stopped && field.got.endsWith(u"b\r"))
+                pressEscape(&field);
+            pollAfter(50);
+            field.got += u'=';
+        };
+        QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                      Qt::NoModifier, QStringLiteral("\r")));
+        postText(&field, QStringLiteral("a\rb\r"));
+        // The first Enter's evaluation keeps "a\rb\r" and its own "x".
+        QApplication::processEvents();
+        runEvents();
+        EXPECT_EQ(field.got, stopped ? QStringLiteral("\r=a\r=b\r=")
+                                     : QStringLiteral("\r=a\r=b\r=xxx"));
+    }
 }
 
 TEST_F(EscapePollerTest, HeldEscapeAnswersUntilReleased)
@@ -102,10 +252,10 @@ TEST_F(EscapePollerTest, GuardsNestAndMarkTheEvaluationBusy)
         EXPECT_TRUE(EvaluationGuard::busy());
         post(&widget, Qt::Key_A);
         pollAfter(50);
+        EXPECT_EQ(widget.keys, 0);
     }
     EXPECT_FALSE(EvaluationGuard::busy());
-    post(&widget, Qt::Key_A);
-    QApplication::processEvents();
+    runEvents();
     EXPECT_EQ(widget.keys, 1);
 }
 
