@@ -113,6 +113,7 @@ void frmKeyBoard::createControls()
     vsc_->setPageStep(5);
     vsc_->resize(toPixels(kScrollWidth, this), vsc_->height());
     vsc_->setEnabled(false);
+    vsc_->hide();
     connect(vsc_, &QScrollBar::valueChanged, this, [this] { placeScrolledArea(); });
 
     // Member 0, the hidden template the keys are made from.
@@ -225,15 +226,7 @@ void frmKeyBoard::layoutKeys()
     piC_->hide();
     const double W = ComBas::toTwips(width(), this);
     const double Hi = ComBas::toTwips(height(), this);
-    const double areaWidth = W - kScrollWidth;
-
-    vsc_->setGeometry(toPixels(W - kScrollWidth, this), 0, toPixels(kScrollWidth, this), height());
-    picture1_->setGeometry(0, 0, toPixels(areaWidth, this), toPixels(kBarHeight, this));
-    picture2_->setGeometry(0, toPixels(kBarHeight - kStripHeight / 2, this),
-                           toPixels(areaWidth, this), toPixels(kStripHeight, this));
-    chkV_->setGeometry(toPixels(20, this), toPixels(20, this),
-                       std::max(picture1_->width() - toPixels(40, this), 0),
-                       std::max(picture1_->height() - toPixels(40, this), 0));
+    const double areaWidth = W - kScrollWidth; // the keys leave room for the scroll bar
 
     keypad::LayoutInput in;
     for (int g = keypad::firstGroup; g <= keypad::lastGroup; ++g)
@@ -269,16 +262,26 @@ void frmKeyBoard::layoutKeys()
         members_[i]->hide();
     keys_ = std::move(layout.keys);
     areaHeight_ = layout.areaHeight;
-    piC_->setGeometry(0, toPixels(kBarHeight + kStripHeight, this), toPixels(areaWidth, this),
-                      toPixels(areaHeight_, this));
 
-    // The keys below the window's lower edge are reached by scrolling.
-    if (Hi - kBarHeight - kStripHeight < areaHeight_) {
+    // The keys below the window's lower edge are reached by scrolling; when every key fits
+    // there is no scroll bar, and the bars take its place.
+    const bool scrolls = Hi - kBarHeight - kStripHeight < areaHeight_;
+    const double barWidth = scrolls ? areaWidth : W;
+    vsc_->setGeometry(toPixels(W - kScrollWidth, this), 0, toPixels(kScrollWidth, this), height());
+    picture1_->setGeometry(0, 0, toPixels(barWidth, this), toPixels(kBarHeight, this));
+    picture2_->setGeometry(0, toPixels(kBarHeight - kStripHeight / 2, this),
+                           toPixels(barWidth, this), toPixels(kStripHeight, this));
+    chkV_->setGeometry(toPixels(20, this), toPixels(20, this),
+                       std::max(picture1_->width() - toPixels(40, this), 0),
+                       std::max(picture1_->height() - toPixels(40, this), 0));
+    piC_->setGeometry(0, toPixels(kBarHeight + kStripHeight, this), toPixels(barWidth, this),
+                      toPixels(areaHeight_, this));
+    vsc_->setVisible(scrolls);
+    vsc_->setEnabled(scrolls);
+    if (scrolls) {
         vsc_->setRange(0, 100);
-        vsc_->setEnabled(true);
         placeScrolledArea();
     } else {
-        vsc_->setEnabled(false);
         vsc_->setValue(0);
     }
     piC_->show();

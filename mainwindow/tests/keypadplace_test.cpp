@@ -61,7 +61,7 @@ TEST_F(KeypadPlaceTest, TheInstalledSettingsOpenItBesideTheMainWindowWithEveryKe
     for (int group = 3; group <= 10; ++group)
         EXPECT_TRUE(w.menus().pkVIAV[group]->isChecked()) << group;
     EXPECT_GT(pad->keyCount(), 100);
-    EXPECT_FALSE(pad->VSc()->isEnabled()); // every key group shows without scrolling
+    EXPECT_FALSE(pad->VSc()->isVisible()); // every key group shows without scrolling
     EXPECT_EQ(pad->frameGeometry().left(), w.frameGeometry().right() + 1);
     EXPECT_EQ(pad->frameGeometry().top(), w.frameGeometry().top());
     EXPECT_TRUE(ComBas::dockedFlags().keypadDocked);

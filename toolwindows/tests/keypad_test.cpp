@@ -114,7 +114,11 @@ TEST_F(KeypadTest, LaysOutTheTickedGroupsAndHidesLeftoverKeys)
     pad.resize(ComBas::toPixels(6000, &pad), ComBas::toPixels(6000, &pad));
     pad.taskCom(frmKeyBoard::taskLayout);
     EXPECT_EQ(pad.keyCount(), 18 + 9);
-    EXPECT_FALSE(pad.VSc()->isEnabled()); // everything fits
+    pad.show();
+    // Everything fits: no scroll bar, and the bars and the key area take the whole width.
+    EXPECT_FALSE(pad.VSc()->isVisible());
+    EXPECT_EQ(pad.chkV()->parentWidget()->width(), pad.width());
+    EXPECT_EQ(pad.piC()->width(), pad.width());
     QPushButton* lastOperator = pad.CMD(27);
     EXPECT_EQ(lastOperator->text(), u"%"_qs);
     EXPECT_FALSE(lastOperator->isHidden());
@@ -216,11 +220,19 @@ TEST_F(KeypadTest, ScrollBarReachesTheLastRow)
     ComBas::writeSetting(52, QString()); // the smallest keypad
     frmKeyBoard pad(host, nullptr);
     pad.load();
+    pad.show();
+    ASSERT_TRUE(pad.VSc()->isVisible());
     ASSERT_TRUE(pad.VSc()->isEnabled());
+    EXPECT_EQ(pad.VSc()->geometry().right(), pad.width() - 1);
+    EXPECT_LE(pad.piC()->geometry().right(), pad.VSc()->x());
     EXPECT_EQ(pad.VSc()->maximum(), 100);
     EXPECT_EQ(pad.piC()->y(), ComBas::toPixels(495 + 60, &pad));
     pad.VSc()->setValue(100);
     EXPECT_NEAR(pad.piC()->y() + pad.piC()->height(), pad.height(), 1);
+    // Made large enough, it needs the bar no more.
+    pad.resize(ComBas::toPixels(12000, &pad), ComBas::toPixels(12000, &pad));
+    EXPECT_FALSE(pad.VSc()->isVisible());
+    EXPECT_EQ(pad.piC()->y(), ComBas::toPixels(495 + 60, &pad));
     pad.unload();
 }
 
