@@ -48,8 +48,13 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
     addPlotVarNames(pVVars);
     takeLocalNames(sVariables, iForm);
 
-    if (!modParser::checkBrackets(formula, state.evalErrorText))
+    if (QString missing; !modParser::checkBrackets(formula, state.evalErrorText, &missing)) {
+        if (missing.isEmpty())
+            state.noteFault(EvalFault::Kind::SignedExponent, QStringLiteral("^"));
+        else
+            state.noteFault(EvalFault::Kind::MissingBracket, missing);
         return 0;
+    }
 
     // The working text. Calls are rewritten and arguments split while a "," still stands in
     // them, so the texts moved into the text-argument table keep their decimal commas.

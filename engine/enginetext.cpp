@@ -37,6 +37,12 @@ QString engineText(int id, const QStringList& values)
     return values.isEmpty() ? ComBas::resText(id) : ComBas::resText(id, values);
 }
 
+QString typedOperator(QChar op)
+{
+    const QStringView user = userNotation(op);
+    return user.isEmpty() ? QString(op) : user.toString();
+}
+
 QString shownFormulaText(QStringView text)
 {
     QString plain;

@@ -12,3 +12,7 @@ QString engineText(int id, const QStringList& values = {});
 // rich-text characters escaped, characters that cannot be seen named ("<U+00A0>"), and an
 // empty or blank text shown between quotes.
 QString shownFormulaText(QStringView text);
+
+// An operator character as the user types it: "<=" for the internal "¹", "e" for the exponent
+// mark; any other character as it is.
+QString typedOperator(QChar op);

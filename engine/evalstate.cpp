@@ -96,6 +96,32 @@ DiagramHost& EvalState::diagramHost()
     return diagrams ? *diagrams : defaults->noDiagrams;
 }
 
+void EvalState::noteFault(EvalFault::Kind kind, const QString& token, const QString& operand)
+{
+    if (evalErrorText.isEmpty() || token.isEmpty())
+        return;
+    if (faultsErrorText != evalErrorText) {
+        faults.clear();
+        faultsErrorText = evalErrorText;
+    }
+    EvalFault fault{kind, token, operand};
+    if (faults.empty() || faults.back() != fault)
+        faults.push_back(std::move(fault));
+}
+
+const std::vector<EvalFault>& EvalState::currentFaults() const
+{
+    static const std::vector<EvalFault> none;
+    return !evalErrorText.isEmpty() && faultsErrorText == evalErrorText ? faults : none;
+}
+
+void EvalState::clearError()
+{
+    evalErrorText.clear();
+    faults.clear();
+    faultsErrorText.clear();
+}
+
 void EvalState::lowerBusyLevel()
 {
     if (--busyLevel <= 0) {

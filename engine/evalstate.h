@@ -73,6 +73,24 @@ public:
                              const QString& defaultButton, int style) = 0;
 };
 
+// What the engine found where an evaluation failed: the kind of the faulty piece and its text
+// as the user writes it, so that the caller can look for it in the formula it was given.
+struct EvalFault {
+    enum class Kind {
+        MissingBracket,  // token: the bracket that is missing, "(" ")" "[" or "]"
+        SignedExponent,  // "^" followed by a sign without brackets
+        MissingOperand,  // token: the operator that found too few operands
+        Operator,        // token: the operator that failed; operand: its right operand
+        Name,            // token: the name that could not be resolved
+        Function,        // token: the function (or named matrix) whose call failed
+    };
+    Kind kind = Kind::Name;
+    QString token;
+    QString operand;
+
+    bool operator==(const EvalFault&) const = default;
+};
+
 // The program-wide state of an evaluation. One object for the program; a test makes its own.
 // Nested parsers (sums, plots, user variables holding formulas) share it with the top level.
 struct EvalState {
@@ -83,6 +101,14 @@ struct EvalState {
 
     // Outcome of the evaluation.
     QString evalErrorText;          // rich-text fragment; empty means success
+    // Notes where the fault of the current evalErrorText lies; the faults noted for an earlier
+    // text are dropped.
+    void noteFault(EvalFault::Kind kind, const QString& token, const QString& operand = {});
+    // The faults noted for the current evalErrorText, the innermost first (a failed term of a
+    // sum, then the sum); none when the text has changed since or is empty.
+    const std::vector<EvalFault>& currentFaults() const;
+    // Empties evalErrorText and forgets the faults noted.
+    void clearError();
     int resultType = 0;             // display type of the last result (see ResultType)
     QString resultComment;          // shown as the result line for types 10 and 20
     QString resultCaption;          // caption of the line being evaluated
@@ -145,6 +171,9 @@ struct EvalState {
     static constexpr int maxNestingDepth = 40;
 
 private:
+    std::vector<EvalFault> faults;
+    QString faultsErrorText; // the evalErrorText the faults belong to
+
     struct Defaults;
     std::unique_ptr<Defaults> defaults;
 };

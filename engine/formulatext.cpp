@@ -218,8 +218,10 @@ QString typedText(QString text)
     return text;
 }
 
-bool checkBrackets(const QString& formula, QString& msg)
+bool checkBrackets(const QString& formula, QString& msg, QString* missingBracket)
 {
+    if (missingBracket)
+        missingBracket->clear();
     const auto open = formula.count(QLatin1Char('(')), close = formula.count(QLatin1Char(')'));
     const auto openSq = formula.count(QLatin1Char('[')), closeSq = formula.count(QLatin1Char(']'));
     // A ")" before its "(" counts as a missing "(" even where the counts agree: ")+(".
@@ -239,6 +241,8 @@ bool checkBrackets(const QString& formula, QString& msg)
         else
             missing = openSq > closeSq ? QStringLiteral("]") : QStringLiteral("[");
         msg = engineText(3932, {missing});
+        if (missingBracket)
+            *missingBracket = missing;
         return false;
     }
     const QStringList pieces = formula.split(QLatin1Char('^'));

@@ -156,4 +156,5 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
     case Literal::None: // f2c, c2f: an ordinary argument
         break;
     }
+    state.noteFault(EvalFault::Kind::Function, name); // nothing when no error is set
 }

@@ -83,7 +83,7 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
 {
     ++state.evalCount;
     CParser parser(state);
-    state.evalErrorText.clear();
+    state.clearError();
     addVariables(parser, varList);
     parser.ParseInfix(formula, varList, 0, 0, QString(), false);
     QString result;
@@ -108,7 +108,7 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
                      bool subParsing)
 {
     CParser parser(state);
-    state.evalErrorText.clear();
+    state.clearError();
     QString list = varList;
     addVariables(parser, list);
     parser.ParseInfix(normalizeFormula(formula, true), list, iForm, iFormType, QString(),

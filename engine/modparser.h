@@ -47,8 +47,9 @@ QString normalizeFormula(const QString& text, bool joinExponent);
 // held text arguments released: what a shown term must read.
 QString typedText(QString text);
 
-// Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg.
-bool checkBrackets(const QString& formula, QString& msg);
+// Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg, and
+// the missing bracket (empty for a signed exponent) into missing when given.
+bool checkBrackets(const QString& formula, QString& msg, QString* missing = nullptr);
 
 // The text from start (0-based, the first character after an opening bracket) up to the
 // matching closing character, or empty when there is none; pieces receives the top-level

@@ -166,8 +166,14 @@ double CParser::evalPostfix(double& complexPart)
         default:
             break;
         }
-        if (!state.evalErrorText.isEmpty())
+        if (!state.evalErrorText.isEmpty()) {
+            // Operators note their fault themselves, with the operand.
+            if (item.ItemType == ItemKind::Function)
+                state.noteFault(EvalFault::Kind::Function, item.Op);
+            else if (item.ItemType == ItemKind::Name)
+                state.noteFault(EvalFault::Kind::Name, item.Op);
             return 0.0;
+        }
     }
 
     bool isMatrix = false;

@@ -181,6 +181,7 @@ QString CallRewriter::listedName(int group, int position, const QString& name) c
 bool CallRewriter::tooFewArguments(const QString& shownName)
 {
     state.evalErrorText = engineText(3952, {shownFormulaText(shownName)});
+    state.noteFault(EvalFault::Kind::Function, shownName);
     return false;
 }
 

@@ -186,8 +186,10 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
                 item.RealValue = rt::val(name);
             } else {
                 resolveTerm(name, item);
-                if (!state.evalErrorText.isEmpty())
+                if (!state.evalErrorText.isEmpty()) {
+                    state.noteFault(EvalFault::Kind::Name, name);
                     return list.take();
+                }
             }
             lastType = item.ItemType;
             list.next();

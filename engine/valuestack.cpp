@@ -247,10 +247,17 @@ double CDoubleStack::Execute(OpCode op)
     if (op == OpCode::None || itemCount < (op == OpCode::Factorial ? 1 : 2)) {
         // "15%" reads like a percentage: say what % is.
         evalState.evalErrorText = engineText(op == OpCode::Remainder ? 3494 : 3934);
+        if (op != OpCode::None)
+            evalState.noteFault(EvalFault::Kind::MissingOperand, typedOperator(opChar(op)));
         return 0.0;
     }
     const StackValue b = Pop();
     const StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+    const auto failed = [&] {
+        evalState.noteFault(EvalFault::Kind::Operator, typedOperator(opChar(op)),
+                            modParser::complexToText(b.item, b.complexPart, b.isMatrix));
+        return 0.0;
+    };
 
     const bool anyMatrix = a.isMatrix || b.isMatrix;
     const bool anyImaginary = a.complexPart != 0.0 || b.complexPart != 0.0;
@@ -259,17 +266,17 @@ double CDoubleStack::Execute(OpCode op)
     } else if (anyMatrix) {
         if (!isArithmetic(op)) {
             refuse(3974, op);
-            return 0.0;
+            return failed();
         }
         executeMatrix(op, a, b);
     } else if (anyImaginary && !isArithmetic(op) && op != OpCode::Equal) {
         refuse(3973, op);
-        return 0.0;
+        return failed();
     } else if (!executeNumbers(op, a, b)) {
-        return 0.0;
+        return failed();
     }
     if (!evalState.evalErrorText.isEmpty())
-        return 0.0;
+        return failed();
     return values[size_t(itemCount - 1)].item;
 }
 

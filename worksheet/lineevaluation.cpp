@@ -1,6 +1,7 @@
 #include "worksheet/lineevaluation.h"
 
 #include "worksheet/crlfpositions.h"
+#include "worksheet/faultplace.h"
 #include "worksheet/linehelpers.h"
 #include "worksheet/linestatements.h"
 #include "worksheet/resultline.h"
@@ -13,6 +14,7 @@
 #include "services/blanks.h"
 #include "services/texts.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -26,6 +28,8 @@ constexpr int kCalculationError = 3930; // "Fehler beim Berechnen"
 constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
+constexpr int kFaultPlace = 3308; // the character where the fault is and the marked statement
+constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -100,9 +104,12 @@ void LineEvaluation::evaluate(int& keyAscii)
     // The statements of a line are one plot evaluation: its first curve clears the diagram.
     for (qsizetype k = 0; k < statements.size(); ++k) {
         state_.continuePlotEvaluation = k > 0;
-        // A fault in this statement leaves the caret behind its last non-blank character.
+        // A fault in this statement leaves the caret at the fault, or where it cannot be found
+        // behind the statement's last non-blank character.
         const qsizetype begin = k > 0 ? ends[k - 1] + 1 : 0;
         qsizetype end = ends[k];
+        typed_ = line.mid(begin, end - begin);
+        typedAt_ = int(begin);
         while (end > begin && line[end - 1].isSpace())
             --end;
         faultAt_ = lineStart_ + int(end);
@@ -198,8 +205,9 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
 
     if (!state_.evalErrorText.isEmpty()) {
         workText_.clear();
+        const QString place = placeOfFault();
         caretToFault();
-        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText,
+        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
                     ComBas::resText(kCalculationError));
         return true;
     }
@@ -286,6 +294,27 @@ void LineEvaluation::showMessage(const QString& body, const QString& title)
 {
     state_.messageDisplay().showMessage(body, QStringLiteral("OO"), title, QStringLiteral("0"),
                                         kMessageStyle);
+}
+
+// The paragraph that names where the engine's fault lies in the typed statement, to follow the
+// error text; the caret is moved there. Nothing when the fault cannot be found there.
+QString LineEvaluation::placeOfFault()
+{
+    if (state_.evalErrorText == ComBas::resText(kCanceled))
+        return {};
+    const std::optional<FaultPlace> place = locateFault(typed_, state_.currentFaults());
+    if (!place)
+        return {};
+    faultAt_ = lineStart_ + typedAt_ + int(place->caret);
+    // A statement that is nothing but the faulty piece ("x") needs no marking.
+    if (typed_.trimmed() == typed_.mid(place->begin, place->end - place->begin))
+        return {};
+    // A message that ends in a paragraph break needs one more, not two.
+    static const QRegularExpression endsInBreak(QStringLiteral("\\\\par\\s*$"));
+    const QString separator = state_.evalErrorText.contains(endsInBreak) ? QStringLiteral(" \\par ") : kBreak;
+    return separator + ComBas::resText(kFaultPlace,
+                                    {QString::number(typedAt_ + place->begin + 1),
+                                     markedStatement(typed_, *place)});
 }
 
 void LineEvaluation::caretToSelectionStart()

@@ -33,8 +33,9 @@ private:
     void showMessage(const QString& body, const QString& title);
     void caretToSelectionStart();
     void caretToSelectionEnd();
-    // Behind the statement that failed, so that the user sees what to correct.
+    // At the fault of the statement that failed, so that the user sees what to correct.
     void caretToFault();
+    QString placeOfFault();
     void caretToLineEnd();
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
@@ -49,7 +50,9 @@ private:
     bool lastLine_ = false; // the caret line is the last line
     int nextLineAt_ = 0;    // where the line after the caret line started before the evaluation
     int lineStart_ = 0;     // document position of the caret line's start
-    int faultAt_ = 0;       // document position behind the statement being evaluated
+    int faultAt_ = 0;       // document position where a fault of the statement puts the caret
+    QString typed_;         // the statement being evaluated as typed
+    int typedAt_ = 0;       // where it starts in the caret line
     QString workText_;      // of the last statement processed: what it wrote, or its text
     bool resultAtEnd_ = false; // a result line was written at the end of the sheet
     std::vector<int> queuedKeys_;

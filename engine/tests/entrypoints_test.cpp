@@ -2,6 +2,12 @@
 
 #include "platform/core/keystate.h"
 
+void PrintTo(const EvalFault& fault, std::ostream* os)
+{
+    *os << int(fault.kind) << " '" << fault.token.toStdString() << "' '"
+        << fault.operand.toStdString() << "'";
+}
+
 namespace {
 
 class RecordedMessages : public MessageDisplay {
@@ -101,6 +107,49 @@ TEST_F(EntryPointTest, EvalToDoubleKeepsTheCallersError)
     state.evalErrorText.clear();
     EXPECT_EQ(modParser::evalToDouble(state, QStringLiteral("w*i"), table, im), 0.0);
     EXPECT_EQ(im, 4);
+}
+
+// A failed evaluation notes what it found at the fault, the innermost first, so that the
+// worksheet can find it in the line; the notes belong to that error text only.
+TEST_F(EntryPointTest, AFailedEvaluationNotesWhatItFoundAtTheFault)
+{
+    using Kind = EvalFault::Kind;
+    functions.add("SQR", [this](CDoubleStack& s, CVariables& v) { // a term of its own, say
+        double im = 0;
+        s.Push(modParser::evalToDouble(state, QStringLiteral("2/(1-1)"), v, im), false, 0);
+    });
+    struct Row {
+        QString formula;
+        std::vector<EvalFault> faults;
+    };
+    const Row rows[] = {
+        {"sin(1", {{Kind::MissingBracket, ")", {}}}},
+        {"1+2)", {{Kind::MissingBracket, "(", {}}}},
+        {"2^-x", {{Kind::SignedExponent, "^", {}}}},
+        {"3+*4", {{Kind::MissingOperand, "+", {}}}},
+        {"7/0", {{Kind::Operator, "/", "0"}}},
+        {"1\u00B90", {}},                         // no fault: "<=" holds
+        {"(1+i)\u00B92", {{Kind::Operator, "<=", "2"}}}, // shown as typed
+        {"q+1", {{Kind::Name, "q", {}}}},
+        {"sin(1)+nope(2)", {{Kind::Name, "nope", {}}}},
+        {"1+sqr(0)", {{Kind::Operator, "/", "0"}, {Kind::Function, "SQR", {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.formula.toStdString());
+        QString list;
+        double im = 0;
+        modParser::evalFormula(state, row.formula, list, false, im);
+        EXPECT_EQ(state.currentFaults(), row.faults);
+    }
+
+    // Another error text, or none, makes the notes stale.
+    QString list;
+    double im = 0;
+    modParser::evalFormula(state, QStringLiteral("7/0"), list, false, im);
+    state.evalErrorText = QStringLiteral("other");
+    EXPECT_TRUE(state.currentFaults().empty());
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("1+1"), list, false, im), "2");
+    EXPECT_TRUE(state.currentFaults().empty());
 }
 
 TEST_F(EntryPointTest, ExecutePollsEscapeOnceAtTheStart)

@@ -69,7 +69,7 @@ TEST_F(DataExchange, LoadFromTheClipboardAndFiles)
     EXPECT_EQ(columnsOf(store, "rag"), (std::vector<std::vector<double>>{{1, 3, 4}, {2, 0, 5}}));
 
     driver.clipboard() = "  ";
-    EXPECT_TRUE(driver.evaluateLine("load(#)").endsWith("No valid data found!"));
+    EXPECT_TRUE(driver.evaluateLine("load(#)").contains("No valid data found!"));
     // No file and no dialog: canceled.
     EXPECT_TRUE(driver.evaluateLine("load()").contains("Evaluation canceled"));
 }

@@ -316,6 +316,8 @@ void typeAsAPerson(const QString& keys)
         ASSERT_NE(target, nullptr);
         if (c == u'\n')
             QTest::keyClick(target, Qt::Key_Return);
+        else if (c == u'\b')
+            QTest::keyClick(target, Qt::Key_Backspace);
         else
             QTest::keyClicks(target, QString(c));
         QCoreApplication::processEvents();
@@ -341,23 +343,30 @@ TEST_F(WorksheetLinksTest, LinesTypedOneAfterAnotherEachGetTheirOwnResult)
     EXPECT_EQ(lines[6], "");
 }
 
-// After a failed statement the caret stands behind it, so that the next keys correct the line
-// instead of being glued in front of it.
-TEST_F(WorksheetLinksTest, AFailedLineKeepsTheCaretBehindTheFault)
+// After a failed statement the message names the character where the fault is and marks it
+// in the statement; the caret stands there, so that the next keys correct the fault instead of
+// being glued in front of the line.
+TEST_F(WorksheetLinksTest, AFailedLinePutsTheCaretAtTheFaultAndTheMessageNamesIt)
 {
     struct Row {
-        QString typed;
+        QString typed; // "\b" is Backspace
+        QString shown; // the line as the editor holds it
         int caretColumn;
+        QStringList place; // the character and the statement (the box's text is plain)
         QString correction;
         QString corrected;
     };
     const Row rows[] = {
-        {QStringLiteral("sin("), 4, QStringLiteral("0)"),
-         QStringLiteral("sin(0)")},
-        {QStringLiteral("2+3;sin(  "), 8, QStringLiteral("0)"),
-         QStringLiteral("2+3;sin(0)  ")},
-        {QStringLiteral("1+)2"), 4, QStringLiteral("+1"),
-         QStringLiteral("1+)2+1")},
+        {"sin(", "sin(", 4, {"4", "sin("}, "0)", "sin(0)"},
+        {"2+3)*4", "2+3)·4", 4, {"4", "2+3)\u00b74"}, "\b",
+         "2+3·4"},
+        {"3+*4", "3+·4", 2, {"2", "3+\u00b74"}, "2", "3+2·4"},
+        {"foo(3)+1", "foo(3)+1", 3, {"1", "foo(3)+1"}, "\b\b\bsin",
+         "sin(3)+1"},
+        {"7\\0", "7\\0", 3, {"2", "7\\0"}, "\b2", "7\\2"},
+        {"2+3;1/0", "2+3;1/0", 7, {"6", "1/0"}, "\b4", "2+3;1/4"},
+        {"2+3;sin(  ", "2+3;sin(  ", 8, {"8", "sin("}, "0)",
+         "2+3;sin(0)  "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed.toStdString());
@@ -372,9 +381,11 @@ TEST_F(WorksheetLinksTest, AFailedLineKeepsTheCaretBehindTheFault)
         QCoreApplication::processEvents();
         typeAsAPerson(row.typed + u'\n');
         ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].text.endsWith(ComBas::resText(3308, row.place)))
+            << questions[0].text.toStdString();
         EXPECT_EQ(editor->textCursor().blockNumber(), 0);
         EXPECT_EQ(editor->textCursor().positionInBlock(), row.caretColumn);
-        EXPECT_EQ(editor->toPlainText(), row.typed);
+        EXPECT_EQ(editor->toPlainText(), row.shown);
         typeAsAPerson(row.correction);
         EXPECT_EQ(editor->document()->firstBlock().text(), row.corrected);
     }

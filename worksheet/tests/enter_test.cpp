@@ -177,7 +177,8 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 
     EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4"); // refused, never cut to 2+3
-    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "("));
+    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "(") + kBreak +
+                                 ComBas::resText(3308, QStringList{"4", "2+3\\b\\cf2 )\\cf0\\b0 \\u183?4"}));
 }
 
 TEST_F(Enter, ResultLinesByResultType)
@@ -227,6 +228,47 @@ TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretBehindTheFailedStatement)
 
     // An error in an earlier statement does not stop the later ones.
     EXPECT_EQ(evaluated("1/0; 7"), "1/0; 7\r\n 7\r\n");
+}
+
+// The message names the character where the fault is and marks it in the statement as typed;
+// the caret goes there: behind the faulty piece, or where a bracket or an operand is missing.
+TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultAndTheCaretGoesThere)
+{
+    struct Row {
+        QString line;
+        int caret;
+        QString character; // empty: no place is named
+        QString marked;
+    };
+    const Row rows[] = {
+        {"sin(", 4, "4", "sin\\b\\cf2 (\\cf0\\b0 "},
+        {"(1+2", 4, "1", "\\b\\cf2 (\\cf0\\b0 1+2"},
+        {"2+3)*4", 4, "4", "2+3\\b\\cf2 )\\cf0\\b0 *4"},
+        {"3+*4", 2, "2", "3\\b\\cf2 +*\\cf0\\b0 4"},
+        {"5*", 2, "2", "5\\b\\cf2 *\\cf0\\b0 "},
+        {"2^ -x", 4, "2", "2\\b\\cf2 ^ -\\cf0\\b0 x"},
+        {"foo(3)+1", 3, "1", "\\b\\cf2 foo\\cf0\\b0 (3)+1"},
+        {"v := 2q+1", 7, "7", "v := 2\\b\\cf2 q\\cf0\\b0 +1"},
+        {"1/2+3/0", 7, "6", "1/2+3\\b\\cf2 /0\\cf0\\b0 "},
+        {"2+3;  1/0 ", 9, "8", "1\\b\\cf2 /0\\cf0\\b0 "},
+        {"sum(k/0;k;1;2)", 7, "6", "sum(k\\b\\cf2 /0\\cf0\\b0 ;k;1;2)"},
+        {"ln(0)+ln(1)", 2, "1", "\\b\\cf2 ln\\cf0\\b0 (0)+ln(1)"},
+        {"x", 1, "", ""}, // the statement is the faulty piece: the message says enough
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        messages.shown.clear();
+        setText(row.line, 0);
+        enter();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(caret(), row.caret);
+        if (row.character.isEmpty())
+            EXPECT_FALSE(lastMessage().contains("Fault")) << lastMessage().toStdString();
+        else
+            EXPECT_TRUE(lastMessage().endsWith(
+                "\\par " + ComBas::resText(3308, QStringList{row.character, row.marked})))
+                << lastMessage().toStdString();
+    }
 }
 
 TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)

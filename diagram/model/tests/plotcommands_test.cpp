@@ -284,7 +284,7 @@ TEST_F(PlotCommands, DiagramCommands)
 
     driver.evaluateLine("newdiag()");
     EXPECT_EQ(store.currentSlot(), 1);
-    EXPECT_TRUE(driver.evaluateLine("diag(7)").endsWith(" - Diagram 7 does not exist!"));
+    EXPECT_TRUE(driver.evaluateLine("diag(7)").contains(" - Diagram 7 does not exist!"));
     driver.evaluateLine("diag(1)");
     EXPECT_EQ(store.currentSlot(), 0);
     driver.evaluateLine("cld()");
