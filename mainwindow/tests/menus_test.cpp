@@ -455,10 +455,12 @@ TEST_F(MenusTest, FunctionMenusOfferOnlyFunctionsThatExist)
         for (FunctionMenu* f : {&w.menus().pkFunc, &w.menus().mnuFunc})
             for (QMenu* submenu : f->submenus) {
                 if (!submenu) continue;
-                for (const QAction* item : submenu->actions())
-                    if (item->isVisible() && !item->isSeparator())
+                for (const QAction* item : submenu->actions()) {
+                    if (item->isVisible() && !item->isSeparator()) {
                         EXPECT_FALSE(absent.contains(nameOf(item), Qt::CaseInsensitive))
                             << item->text().toStdString();
+                    }
+                }
             }
     }
 
