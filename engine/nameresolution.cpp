@@ -84,10 +84,12 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
 }
 
 // A user variable: its text read in the notation of its number type, which becomes the
-// result type.
+// result type. A value that came from the overflow value marks the evaluation as overflowed.
 void FormulaCompiler::readUserVariable(const QString& name, CFormItem& item)
 {
     const QString text = state.userVars.Value(name, state.resultType, state.evalErrorText);
+    if (state.userVars.Overflowed(name))
+        state.overflowReached = true;
     item.ItemType = ItemKind::Number;
     switch (state.resultType) {
     case 1: {

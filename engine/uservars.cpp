@@ -23,7 +23,7 @@ QString withoutLineBreaks(const QString& text)
 } // namespace
 
 void cUserVars::Add(const QString& varname, const QString& value, int vType,
-                    const QString& varDescription)
+                    const QString& varDescription, bool overflowed)
 {
     const QString key = keyOf(varname);
     if (const auto it = index.constFind(key); it != index.constEnd()) {
@@ -32,7 +32,7 @@ void cUserVars::Add(const QString& varname, const QString& value, int vType,
         for (int i = 0; i < int(entries.size()); ++i)
             index.insert(keyOf(entries[size_t(i)].varname), i);
     }
-    entries.push_back(UserVariable{value, vType, varname, varDescription});
+    entries.push_back(UserVariable{value, vType, varname, varDescription, overflowed});
     index.insert(key, int(entries.size()) - 1);
     ++changes;
 }
@@ -101,6 +101,12 @@ QString cUserVars::Value(const QString& varname, int& vType, QString& errorText)
     }
     vType = v->vType;
     return withoutLineBreaks(v->value);
+}
+
+bool cUserVars::Overflowed(const QString& varname) const
+{
+    const UserVariable* v = find(varname);
+    return v && v->overflowed;
 }
 
 int cUserVars::Count() const

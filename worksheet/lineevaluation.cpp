@@ -199,7 +199,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         const QString digits = imagPart == 0.0 ? notationText(state_.resultType, value) : QString();
         state_.userVars.Add(state_.assignTarget,
                             digits.isEmpty() ? userValueText(value, imagPart) : digits,
-                            state_.resultType, QString());
+                            state_.resultType, QString(), state_.overflowReached);
     }
     state_.assignTarget.clear();
 

@@ -330,6 +330,16 @@ const Row kRows[] = {
     {"exp(1000)", kNoValue, 0, 0, "' Overflow"},
     {"1e300*10", 1e301, 0, 1e-13, nullptr, "Overflow"},
     {"0/0", 0, 0, 0, nullptr, "Overflow"},
+    // ... also when it comes from a variable that holds an overflowed value, through any number
+    // of assignments; a variable given a value in range again, or never overflowed, has none.
+    {.line = "xo := 1e200*1e200", .shows = "' Overflow"},
+    {"xo+1", kNoValue, 0, 0, "' Overflow"},
+    {.line = "xp := xo/1e100", .shows = "' Overflow"},
+    {"2*xp", kNoValue, 0, 0, "' Overflow"},
+    {.line = "xn := 1e200*10", .hides = "Overflow"},
+    {"xn+1", 1e201, 0, 1e-13, nullptr, "Overflow"},
+    {.line = "xo := 2", .hides = "Overflow"},
+    {"xo+1", 3, 0, 0, nullptr, "Overflow"},
     // The exact constants are the doubles nearest to their values.
     {"sin(pi)", 1.2246467991473531772e-16},
     {"cos(pi/2)", 0, 0, 0},
