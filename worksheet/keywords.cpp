@@ -3,6 +3,7 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "services/numberformat.h"
+#include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
@@ -37,8 +38,10 @@ bool noItem(const QString& caption)
     return t.isEmpty() || t.startsWith(u'#');
 }
 
-// The real part of a formula, or nothing when it does not evaluate.
-std::optional<double> evaluate(EvalState& state, const QString& formula)
+// The real part of a formula, or nothing when it does not evaluate; imaginary receives the
+// imaginary part.
+std::optional<double> evaluate(EvalState& state, const QString& formula,
+                               double* imaginary = nullptr)
 {
     double im = 0.0;
     const QString real =
@@ -48,7 +51,39 @@ std::optional<double> evaluate(EvalState& state, const QString& formula)
     const double value = QString(real).replace(u',', u'.').toDouble(&ok);
     if (real.isEmpty() || !ok)
         return std::nullopt;
+    if (imaginary)
+        *imaginary = im;
     return value;
+}
+
+constexpr int kMostWholeDigits = 15;
+
+// Whether the pattern shows x with all of its significant digits and at most 15 whole digits.
+bool showsWhole(double x, const QString& pattern)
+{
+    const QString text = rt::format(x, pattern, u'.');
+    if (!text.contains(u'E', Qt::CaseInsensitive)) {
+        const qsizetype point = text.indexOf(u'.');
+        const QStringView whole = QStringView(text).left(point < 0 ? text.size() : point);
+        if (std::count_if(whole.begin(), whole.end(), [](QChar c) { return c.isDigit(); }) >
+            kMostWholeDigits)
+            return false;
+    }
+    try {
+        return rt::cstr(rt::val(text)) == rt::cstr(x);
+    } catch (const checked::ArithmeticError&) {
+        return false;
+    }
+}
+
+// A constant's value in the constant value format where that shows it whole, else (a complex
+// value, lost digits, more than 15 whole digits) as the constants manager shows it.
+QString shownConstant(EvalState& state, const QString& symbol, double value, double imaginary)
+{
+    const QString pattern = constantValueFormat(ComBas::numberDisplay().numberFormat);
+    if (imaginary == 0.0 && showsWhole(value, pattern))
+        return ComBas::formatNumber(value, pattern);
+    return constantValueText(state, symbol);
 }
 
 // The walk of one build: the tables, the user variables and the menu entries.
@@ -80,10 +115,10 @@ public:
                 continue;
             const QString symbol = tag.trimmed();
             tables_.keywordCaptions.add(caption, ComBas::resText(i + 1));
-            if (const auto value = evaluate(state_, symbol))
-                tables_.keywordSyntax.add(
-                    symbol, ComBas::formatNumber(*value, constantValueFormat(
-                                                             ComBas::numberDisplay().numberFormat)));
+            double imaginary = 0.0;
+            if (const auto value = evaluate(state_, symbol, &imaginary))
+                tables_.keywordSyntax.add(symbol,
+                                          shownConstant(state_, symbol, *value, imaginary));
             tables_.constantCaptions.add(symbol, caption);
         }
     }
@@ -208,6 +243,22 @@ QString constantValueFormat(const QString& numberFormat)
     if (parts.size() > 1)
         format += u'E' + parts[1];
     return format;
+}
+
+QString constantValueText(EvalState& state, const QString& symbol)
+{
+    double imaginary = 0;
+    const QString real =
+        modParser::evalWithVars(state, symbol, QString(), -1, 0, false, -1, imaginary, false);
+    if (!state.evalErrorText.isEmpty())
+        return {};
+    if (imaginary == 0)
+        return real;
+    const QString format = ComBas::numberDisplay().numberFormat;
+    QString text = ComBas::formatComplex(rt::cdbl(real), imaginary, format, true).trimmed();
+    if (text.startsWith(u'+'))
+        text = text.mid(1).trimmed(); // no real part: "i·1", not "+ i·1"
+    return text;
 }
 
 void buildKeywordTables(EvalState& state, KeywordTables& tables, InsertMenuSink* sink)

@@ -53,7 +53,9 @@ public:
 // Walks the text table's insert-menu ranges in the current language once: fills the tables
 // anew, registers the constants defined by a value ("c_em", "c_phi") and the colour constants
 // as user variables of state, rebuilds state.plotPalette, and hands every entry to sink.
-// Constant values are shown in the constant value format.
+// Constant values are shown in the constant value format, or by constantValueText() where
+// that format would not show them whole (a complex value, lost significant digits, more than
+// 15 whole digits).
 void buildKeywordTables(EvalState& state, KeywordTables& tables, InsertMenuSink* sink = nullptr);
 
 // One line of plain text describing an insert-menu item by its caption (without "&"): the
@@ -62,3 +64,7 @@ QString getItemDescription(const KeywordTables& tables, const QString& caption);
 
 // "0.0################", followed by "E" and the exponent part of numberFormat when it has one.
 QString constantValueFormat(const QString& numberFormat);
+
+// A constant's value as the constants manager shows it: the engine's result text; a complex
+// one in the worksheet's form. Empty when the symbol does not evaluate.
+QString constantValueText(EvalState& state, const QString& symbol);

@@ -9,7 +9,6 @@
 #include "menus/insertmenus.h"
 #include "menus/mainmenus.h"
 #include "platform/core/runtime.h"
-#include "services/numberformat.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/keywords.h"
@@ -173,24 +172,6 @@ QString unitChapter(const UnitTable& units)
     return html;
 }
 
-// A constant's value as the constants manager shows it: the engine's result text; a complex
-// one in the worksheet's form.
-QString constantValue(EvalState& state, const QString& symbol)
-{
-    double imaginary = 0;
-    const QString real =
-        modParser::evalWithVars(state, symbol, QString(), -1, 0, false, -1, imaginary, false);
-    if (!state.evalErrorText.isEmpty())
-        return {};
-    if (imaginary == 0)
-        return real;
-    const QString format = ComBas::numberDisplay().numberFormat;
-    QString text = ComBas::formatComplex(rt::cdbl(real), imaginary, format, true).trimmed();
-    if (text.startsWith(u'+'))
-        text = text.mid(1).trimmed(); // no real part: "i·1", not "+ i·1"
-    return text;
-}
-
 QString constantChapter(const MainMenus& menus, EvalState& state)
 {
     const QStringList columns = ComBas::resText(kConstantColumns).split(u'|');
@@ -206,7 +187,7 @@ QString constantChapter(const MainMenus& menus, EvalState& state)
             const QString symbol = item->data().toString().trimmed();
             rows += tableRow({escaped(plainCaption(item->text())),
                               QStringLiteral("<b>%1</b>").arg(escaped(symbol)),
-                              escaped(constantValue(state, symbol))});
+                              escaped(constantValueText(state, symbol))});
         }
         if (rows.isEmpty())
             continue;
