@@ -3,15 +3,13 @@
 #include "engine/evalstate.h"
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/recordchecks.h"
+#include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
-#include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr qint64 kReportAfterMs = 500;
 
 bool anyBelowZero(const MatrixField& m)
 {
@@ -29,40 +27,6 @@ void checkCovers(const MatrixField& im, const MatrixField& re)
         covers = im.columns[size_t(c)].values.size() >= re.columns[size_t(c)].values.size();
     if (!covers) modMathMatrix::outOfRange();
 }
-
-// The progress after each column that ends more than half a second after the last report.
-class ColumnProgress {
-public:
-    ColumnProgress(EvalState& state, const QString& name, int columns)
-        : state_(state), name_(name), columns_(columns), reference_(keystate::clock().nowMs())
-    {
-    }
-
-    // False when Escape was pressed.
-    bool afterColumn(int column)
-    {
-        const qint64 now = keystate::clock().nowMs();
-        if (now - reference_ <= kReportAfterMs) return true;
-        reference_ = now;
-        if (keystate::escapePoller().escapePressed()) return false;
-        ProgressDisplay& display = state_.progressDisplay();
-        if (!started_) {
-            started_ = true;
-            display.showProgress(QStringLiteral("Evaluate ") + name_ + QStringLiteral(" %"), 1,
-                                 false);
-        }
-        const double percent = std::nearbyint(double(column + 1) / double(columns_) * 100.0);
-        display.showProgress(QString::number(percent), 1, false);
-        return true;
-    }
-
-private:
-    EvalState& state_;
-    QString name_;
-    int columns_;
-    qint64 reference_;
-    bool started_ = false;
-};
 
 } // namespace
 
@@ -82,7 +46,9 @@ ElementwiseResult elementwiseFunction(EvalState& state, const ElementRule& rule,
         complex = true;
     }
 
-    ColumnProgress progress(state, rule.name, re.columnCount());
+    StepProgress progress(
+        state, [&rule] { return QStringLiteral("Evaluate ") + rule.name + QStringLiteral(" %"); },
+        re.columnCount());
     for (int c = 0; c < re.columnCount(); ++c) {
         std::vector<double>& x = re.columns[size_t(c)].values;
         if (complex) {
@@ -96,7 +62,7 @@ ElementwiseResult elementwiseFunction(EvalState& state, const ElementRule& rule,
             for (double& v : x)
                 v = checked::finite(rule.real(v));
         }
-        if (!progress.afterColumn(c)) return ElementwiseResult{0, 0, true};
+        if (!progress.afterStep(c)) return ElementwiseResult{0, 0, true};
     }
 
     ElementwiseResult result;

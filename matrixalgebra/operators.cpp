@@ -2,10 +2,12 @@
 
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/recordchecks.h"
+#include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -17,6 +19,8 @@ using Kind = ArithmeticError::Kind;
 using cplx = std::complex<double>;
 
 constexpr int kMatrixExponentText = 3495;
+constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
+constexpr int kPowerProgressText = 3338;
 
 const QString kDimensionsText = QStringLiteral("Matrix dimensions must be equal!");
 const QString kQuadraticText = QStringLiteral("Matrix must be quadratic");
@@ -166,6 +170,13 @@ Result multiply(const View& l, const View& r, bool complex)
 
 // Powers up to this exponent are taken step by step, higher ones by repeated squaring.
 constexpr int kStepwisePowers = 1000;
+
+// The products of repeated squaring for the exponent e > 0: one for each 1 bit, one square
+// for each further bit.
+double squaringProducts(unsigned e)
+{
+    return double(std::popcount(e) + std::bit_width(e) - 1);
+}
 
 class Operators {
 public:
@@ -349,9 +360,19 @@ private:
             vectorPower(m, n, left, leftIsMatrix, leftImag);
     }
 
+    // The steps of a power: Escape is polled after each, the progress shown on long runs.
+    StepProgress powerProgress(double steps)
+    {
+        return StepProgress(
+            state_, [] { return ComBas::resText(kPowerProgressText); }, steps,
+            StepProgress::Escape::EveryStep);
+    }
+
+    void canceled() { fail(ComBas::resText(kCanceledText)); }
+
     // M^n as n - 1 products M x P; beyond kStepwisePowers by repeated squaring, so that the
     // work stays bounded (2 log2 n products) for a matrix whose powers neither overflow nor
-    // vanish.
+    // vanish. Escape stops it between two products, and nothing is written back.
     void squarePower(const Operand& m, int n, double& left, bool& leftIsMatrix,
                      double& leftImag)
     {
@@ -364,17 +385,28 @@ private:
             return product;
         };
         Operand p = m;
+        const unsigned e0 = unsigned(n) - 1;
+        StepProgress progress =
+            powerProgress(n <= kStepwisePowers ? double(e0) : squaringProducts(e0));
+        double done = 0;
+        const auto next = [&] { return progress.afterStep(done++); };
         if (n <= kStepwisePowers) {
-            for (int k = 2; k <= n; ++k)
+            for (int k = 2; k <= n; ++k) {
                 p = times(m, p);
+                if (!next()) return canceled();
+            }
         } else {
             Operand square = m;
-            for (unsigned e = unsigned(n) - 1; e != 0;) {
-                if (e & 1u)
+            for (unsigned e = e0; e != 0;) {
+                if (e & 1u) {
                     p = times(p, square);
+                    if (!next()) return canceled();
+                }
                 e >>= 1;
-                if (e != 0)
+                if (e != 0) {
                     square = times(square, square);
+                    if (!next()) return canceled();
+                }
             }
         }
         keep(m, Result{p.re, p.im, complex}, left, leftIsMatrix, leftImag);
@@ -383,7 +415,8 @@ private:
     // v^2 = v.v, v^3 = (v.v) v, v^4 = (v.v)^2, ... without conjugation; the elements of a row
     // and of a column are taken in the same order, so the shape of v stays. Beyond
     // kStepwisePowers, (v.v)^(n/2) comes by repeated squaring, so that the work stays bounded
-    // for a vector whose powers neither overflow nor vanish.
+    // for a vector whose powers neither overflow nor vanish. Escape stops the steps of the
+    // first form.
     void vectorPower(const Operand& m, int n, double& left, bool& leftIsMatrix,
                      double& leftImag)
     {
@@ -399,6 +432,7 @@ private:
         p = v;
         cplx t;
         if (n <= kStepwisePowers) {
+            StepProgress progress = powerProgress(n - 1);
             for (int k = 2; k <= n; ++k) {
                 if (k % 2 == 0) {
                     double tr = 0.0, ti = 0.0;
@@ -411,6 +445,7 @@ private:
                     for (size_t i = 0; i < v.size(); ++i)
                         p[i] = times(t, v[i]);
                 }
+                if (!progress.afterStep(k - 2)) return canceled();
             }
         } else {
             double dr = 0.0, di = 0.0;

@@ -8,7 +8,8 @@
 // complex matrices as well. Results are temporaries of the store; a temporary operand of a
 // matrix-number operation is overwritten by its result. Shape and exponent failures set
 // evalErrorText and write nothing back; arithmetic and subscript failures throw
-// checked::ArithmeticError.
+// checked::ArithmeticError. A power polls Escape after each product and shows its progress
+// on a long run; Escape stops it with text 3956, writing nothing back.
 class MatrixOperators final : public MatrixArithmetic {
 public:
     void matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix, double right,

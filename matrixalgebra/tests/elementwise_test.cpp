@@ -6,15 +6,6 @@ namespace {
 
 using Kind = checked::ArithmeticError::Kind;
 
-// Every query of the time moves it on by 300 ms, so that every second column reports.
-class SteppingClock : public keystate::Clock {
-public:
-    qint64 nowMs() const override { return now_ += 300; }
-
-private:
-    mutable qint64 now_ = 0;
-};
-
 class ElementwiseTest : public MatrixTest {
 protected:
     ElementwiseTest()

@@ -5,7 +5,18 @@
 #include "matrixalgebra/tests/records.h"
 
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
 
+
+// Every query of the time moves it on by 300 ms, so that every second step of a long
+// operation reports its progress.
+class SteppingClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return now_ += 300; }
+
+private:
+    mutable qint64 now_ = 0;
+};
 
 // The real dispatcher with the matrix operators installed, and named matrices written by rows.
 class MatrixTest : public FunctionsTest {

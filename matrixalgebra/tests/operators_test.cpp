@@ -1,5 +1,7 @@
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include "services/progress.h"
+
 namespace {
 
 const QString kDimensions = "Matrix dimensions must be equal!";
@@ -166,6 +168,67 @@ TEST_F(OperatorsTest, LargePowersMatchTheirClosedForms)
     EXPECT_NEAR(eval("R^100") / std::pow(14.0, 50), 1.0, 1e-14); // (R.R)^50 of the vector
     EXPECT_EQ(matrixResult("C1^7"), (Columns{{2744}, {5488}, {8232}}));
 
+}
+
+// Escape after k products stops a power with the cancel text; nothing is written back, and
+// no temporary is left beyond those of the operand. The evaluation's own first poll comes
+// before them.
+TEST_F(OperatorsTest, EscapeStopsAPowerBetweenTwoProducts)
+{
+    byRows("Big", {{0.5, 0.5}, {0.25, 0.75}});
+    const struct {
+        const char* formula;
+        int products;          // Escape answers after this many products
+        int temporaries = -1;  // the newest temporary afterwards (-1: none)
+    } cases[] = {
+        {"Q^3", 1},
+        {"Big^1000", 998},
+        {"Big^2147483647", 5},     // repeated squaring
+        {"Big^1001", 15},          // its last product
+        {"Z^40", 7},               // complex
+        {"R^900", 450},            // a vector, step by step
+        {"(Q*2)^50", 20, 0},       // a temporary operand stays the only temporary
+    };
+    for (const auto& c : cases) {
+        keystate::ScriptedEscapePoller escape;
+        escape.pressAt(1 + c.products);
+        keystate::setEscapePoller(&escape);
+        eval(c.formula);
+        keystate::setEscapePoller(nullptr);
+        EXPECT_EQ(state.evalErrorText, ComBas::resText(3956)) << c.formula;
+        EXPECT_EQ(escape.polls(), 1 + c.products) << c.formula;
+        EXPECT_EQ(state.matrices.tempFieldCounter(), c.temporaries) << c.formula;
+        EXPECT_TRUE(rowsOf("ans").empty()) << c.formula;
+    }
+    EXPECT_EQ(rowsOf("Q"), (Columns{{1, 2}, {3, 4}}));
+
+    // Without Escape each product is polled once, and the power is whole.
+    keystate::ScriptedEscapePoller none;
+    keystate::setEscapePoller(&none);
+    EXPECT_EQ(matrixResult("Q^3"), (Columns{{37, 54}, {81, 118}}));
+    EXPECT_EQ(none.polls(), 1 + 2);
+    EXPECT_EQ(matrixResult("Big^1001").size(), 2u);
+    EXPECT_EQ(none.polls(), 1 + 2 + 1 + 15); // 1000 = 1111101000 in binary: 6 ones, 9 squares
+    keystate::setEscapePoller(nullptr);
+}
+
+// A long power shows its progress as the loops do: the percentage of its products, every half
+// second.
+TEST_F(OperatorsTest, APowerShowsItsProgress)
+{
+    SteppingClock clock;
+    keystate::setClock(&clock);
+    QStringList panel;
+    ProgressText progress{[&panel](const QString& line) { panel.append(line); }};
+    state.progress = &progress;
+    matrixResult("Q^5");
+    state.progress = nullptr;
+    keystate::setClock(nullptr);
+    const QString title = ComBas::resText(3338);
+    ASSERT_TRUE(title.contains('%'));
+    const QString hint = " - press ESC to cancel";
+    EXPECT_EQ(panel, (QStringList{title + hint, QString(title).replace('%', "50%") + hint,
+                                  QString(title).replace('%', "100%") + hint}));
 }
 
 TEST_F(OperatorsTest, NamedOperandsStayAndTemporariesAreReused)
