@@ -365,7 +365,7 @@ private:
     {
         return StepProgress(
             state_, [] { return ComBas::resText(kPowerProgressText); }, steps,
-            StepProgress::Escape::EveryStep);
+            StepProgress::Kind::Loop);
     }
 
     void canceled() { fail(ComBas::resText(kCanceledText)); }

@@ -213,7 +213,7 @@ TEST_F(OperatorsTest, EscapeStopsAPowerBetweenTwoProducts)
 }
 
 // A long power shows its progress as the loops do: the percentage of its products, every half
-// second.
+// second, in a panel that is empty again when it ends, unless a loop around it still runs.
 TEST_F(OperatorsTest, APowerShowsItsProgress)
 {
     SteppingClock clock;
@@ -221,14 +221,36 @@ TEST_F(OperatorsTest, APowerShowsItsProgress)
     QStringList panel;
     ProgressText progress{[&panel](const QString& line) { panel.append(line); }};
     state.progress = &progress;
-    matrixResult("Q^5");
-    state.progress = nullptr;
-    keystate::setClock(nullptr);
     const QString title = ComBas::resText(3338);
     ASSERT_TRUE(title.contains('%'));
     const QString hint = " - press ESC to cancel";
-    EXPECT_EQ(panel, (QStringList{title + hint, QString(title).replace('%', "50%") + hint,
-                                  QString(title).replace('%', "100%") + hint}));
+    const auto percent = [&](const char* p) { return QString(title).replace('%', p) + hint; };
+
+    matrixResult("Q^5");
+    EXPECT_EQ(panel, (QStringList{title + hint, percent("50%"), percent("100%"), ""}));
+    EXPECT_EQ(state.busyLevel, 0);
+
+    panel.clear();
+    eval("sum(det(Q^5); k; 1; 1)");
+    EXPECT_EQ(state.evalErrorText, QString());
+    // Inside the sum's passes the power leaves the panel to the sum, which empties it.
+    const qsizetype sum = panel.indexOf("Evaluate sum" + hint);
+    ASSERT_GE(sum, 0);
+    EXPECT_EQ(panel.mid(sum + 1), (QStringList{title + hint, percent("50%"), percent("100%")}));
+    EXPECT_EQ(state.busyLevel, 0);
+
+    panel.clear();
+    keystate::ScriptedEscapePoller escape;
+    escape.pressAt(1 + 3);
+    keystate::setEscapePoller(&escape);
+    eval("Q^5");
+    keystate::setEscapePoller(nullptr);
+    EXPECT_EQ(state.evalErrorText, ComBas::resText(3956));
+    EXPECT_EQ(panel, (QStringList{title + hint, percent("50%"), ""}));
+    EXPECT_EQ(state.busyLevel, 0);
+
+    state.progress = nullptr;
+    keystate::setClock(nullptr);
 }
 
 TEST_F(OperatorsTest, NamedOperandsStayAndTemporariesAreReused)
