@@ -2,6 +2,7 @@
 
 #include "worksheet/resultline.h"
 
+#include "functions/unittable.h"
 #include "matrixstore/matrixtext.h"
 #include "platform/core/keystate.h"
 #include "services/names.h"
@@ -253,8 +254,13 @@ TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultAndTheCaretGoesThere)
         {"2+3;  1/0 ", 9, "8", "1\\b\\cf2 /0\\cf0\\b0 "},
         {"sum(k/0;k;1;2)", 7, "6", "sum(k\\b\\cf2 /0\\cf0\\b0 ;k;1;2)"},
         {"ln(0)+ln(1)", 2, "1", "\\b\\cf2 ln\\cf0\\b0 (0)+ln(1)"},
+        {"ab+b", 4, "4", "ab+\\b\\cf2 b\\cf0\\b0 "}, // not the b of ab
+        {"conv(1;m/s;km/h)/(1-1)", 17, "17", // not the "/" of a unit
+         "conv(1;m/s;km/h)\\b\\cf2 /\\cf0\\b0 (1-1)"},
         {"x", 1, "", ""}, // the statement is the faulty piece: the message says enough
     };
+    state.units = &programUnitTable();
+    EXPECT_EQ(evaluated("ab := 1"), "ab := 1\r\n 1\r\n");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line.toStdString());
         messages.shown.clear();
