@@ -44,7 +44,7 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextBugCaption = 3035, kTextFeedbackCaption = 3036, kTextYourAddress = 3037,
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
-              kTextViewReport = 3446;
+              kTextViewReport = 3446, kTextSending = 3339;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
@@ -104,9 +104,11 @@ void Form::showModal(const QString& mode, QWidget* parent)
     const modal::Question question{QStringLiteral("tip"), form.windowTitle(),
                                    form.rBM_->toPlainText(), buttons, form.isMailMode() ? 1 : 0};
     if (const std::optional<int> given = modal::answer(question)) {
-        if (*given == 0)
+        if (*given == 0) {
             form.cmdOK_Click();
-        else
+            while (form.sending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else
             form.cmdNext_Click();
         return;
     }
@@ -269,12 +271,16 @@ void Form::setUpMail(bool bugReport)
         button->setDefault(false);
         button->setAutoDefault(false);
     }
-    // The link breaks as a whole onto the next line, never inside.
-    lblReport_->setText(text(kTextReportAttached).toHtmlEscaped() +
-                        QStringLiteral(" <a href=\"report\">") +
-                        text(kTextViewReport).toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")) +
-                        QStringLiteral("</a>"));
+    lblReport_->setText(reportNote());
     lblReport_->show();
+}
+
+// The link breaks as a whole onto the next line, never inside.
+QString Form::reportNote() const
+{
+    return text(kTextReportAttached).toHtmlEscaped() + QStringLiteral(" <a href=\"report\">")
+           + text(kTextViewReport).toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;"))
+           + QStringLiteral("</a>");
 }
 
 QString Form::mailBody() const
@@ -299,7 +305,7 @@ void Form::cmdOK_Click()
         accept();
         return;
     }
-    if (!relaySetUp_)
+    if (!relaySetUp_ || sending())
         return;
     cmdOK_->setEnabled(false);
     const QString subject = subjectPrefix + txtT_[2]->text();
@@ -316,19 +322,34 @@ void Form::cmdOK_Click()
         ComBas::writeSetting(kMailEntry,
                              ComBas::recField(0, ComBas::readSetting(kMailEntry), false, true,
                                               ComBas::trimBlanks(address)));
-        const bool sent = ComBas::sendFeedbackMail({.caption = windowTitle(),
-                                                    .senderName = name,
-                                                    .senderAddress = address,
-                                                    .subject = subject,
-                                                    .comment = body,
-                                                    .recipientAddress = recipientAddress_,
-                                                    .recipientName = contactName});
-        if (sent) {
-            accept();
-            return;
-        }
-        message(kTextNotSent);
+        // The send button stays off and the note says so until the relay's answer comes.
+        lblReport_->setText(text(kTextSending).toHtmlEscaped());
+        send_ = new QObject(this);
+        ComBas::sendFeedbackMail({.caption = windowTitle(),
+                                  .senderName = name,
+                                  .senderAddress = address,
+                                  .subject = subject,
+                                  .comment = body,
+                                  .recipientAddress = recipientAddress_,
+                                  .recipientName = contactName},
+                                 send_, [this](bool sent) { sendDone(sent); });
+        return;
     }
+    cmdOK_->setEnabled(true);
+}
+
+void Form::sendDone(bool sent)
+{
+    if (!send_) // closed while the relay's own message was up
+        return;
+    send_->deleteLater();
+    send_ = nullptr;
+    lblReport_->setText(reportNote());
+    if (sent) {
+        accept();
+        return;
+    }
+    message(kTextNotSent);
     cmdOK_->setEnabled(true);
 }
 
@@ -377,6 +398,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
 
 void Form::done(int r)
 {
+    delete send_; // a send under way is abandoned
     if (!closed_ && isVisible()) {
         closed_ = true;
         modSpecialEffects::fadeForm(this, false);

@@ -3,6 +3,7 @@
 #include "internet/reports.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -30,15 +31,18 @@ public:
     ~Form() override;
 
     // Shows the form for the mode modally and returns when it has closed. A modal::answer of
-    // kind "tip" stands in for the user: 0 presses cmdOK, 1 cmdNext.
+    // kind "tip" stands in for the user: 0 presses cmdOK and waits for the relay's answer, 1
+    // presses cmdNext.
     static void showModal(const QString& mode, QWidget* parent = nullptr);
 
     bool isMailMode() const { return mail_; }
     QString recipientAddress() const { return recipientAddress_; }
 
-    // Report modes: closes. Mail modes: checks name and address, stores the address, sends the
-    // mail with the usage report and closes when the relay has taken it.
+    // Report modes: closes. Mail modes: checks name and address, stores the address and sends
+    // the mail with the usage report; the form takes input meanwhile and closes when the relay
+    // has taken the mail. Closing the form abandons a send.
     void cmdOK_Click();
+    bool sending() const { return !send_.isNull(); }
     void cmdNext_Click();   // closes without sending
     void command1_Click();  // the recipient address to the clipboard
     void label3_Click();    // a new mail to the recipient in the desktop's mail program
@@ -67,6 +71,8 @@ private:
     void setUpMail(bool bugReport);
     void showReport(const QString& text, int caption);
     QString mailBody() const;
+    QString reportNote() const;
+    void sendDone(bool sent);
     void message(int text);
     void place(QWidget* control, int left, int top, int width, int height);
 
@@ -74,6 +80,7 @@ private:
     bool mail_ = false;
     bool relaySetUp_ = true;
     bool closed_ = false;
+    QPointer<QObject> send_; // the send under way
     QString recipientAddress_;
     QWidget* picEmail_ = nullptr;
     QLabel* label1_[4] = {};

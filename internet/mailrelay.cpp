@@ -24,20 +24,26 @@ QString mailRelayQuery(const FeedbackMail& mail)
            + QStringLiteral("&kommentar=") + urlEncode(comment);
 }
 
-bool sendFeedbackMail(const FeedbackMail& mail)
+void sendFeedbackMail(const FeedbackMail& mail, QObject* context, std::function<void(bool sent)> done)
 {
-    const QString base = internet::openInternet(internet::Service::Relay, mail.caption, true);
-    if (!base.isEmpty()) {
-        const std::optional<QByteArray> reply = internet::httpGet(
-            base, mailRelayQuery(mail), {.maxBytes = kReplyLimit, .cutLonger = true});
-        // Blanks only: a line break after "Done" does not count as sent.
-        if (reply && ComBas::trimBlanks(QString::fromLatin1(*reply)).compare(u"Done", Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    const QString home = internet::serviceBase(internet::Service::Relay);
-    if (!home.isEmpty())
-        openDocument(home);
-    return false;
+    // A relay that is off or timed out is said now; its answer comes on the event loop as well.
+    internet::openInternet(internet::Service::Relay, mail.caption, true);
+    internet::httpGetLater(
+        internet::Service::Relay, mailRelayQuery(mail), {.maxBytes = kReplyLimit, .cutLonger = true},
+        context, [caption = mail.caption, done = std::move(done)](const internet::Reply& reply) {
+            if (reply.timedOut)
+                internet::tellTimedOut(internet::Service::Relay, caption);
+            // Blanks only: a line break after "Done" does not count as sent.
+            if (reply.body
+                && ComBas::trimBlanks(QString::fromLatin1(*reply.body))
+                           .compare(u"Done", Qt::CaseInsensitive)
+                       == 0)
+                return done(true);
+            const QString home = internet::serviceBase(internet::Service::Relay);
+            if (!home.isEmpty())
+                openDocument(home);
+            done(false);
+        });
 }
 
 } // namespace ComBas

@@ -1,11 +1,14 @@
 #include "internet/frmtip.h"
 
 #include "internet/feedback.h"
+#include "internet/mailrelay.h"
 #include "math/unitconversion.h"
 #include "platform/core/keystate.h"
 #include "services/settings.h"
 #include "services/texts.h"
+#include "services/ui/msgdialog.h"
 #include "services/ui/rtfplain.h"
+#include "tests/support/modalscript.h"
 #include "internet/tests/servicetestsupport.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
@@ -17,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -87,6 +92,13 @@ protected:
         for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded))
             values[key] = QUrl::fromPercentEncoding(QString(value).replace(u'+', u' ').toLatin1());
         return values;
+    }
+
+    // Presses Send and waits on the event loop for the relay's answer.
+    static void send(frmTip::Form& form)
+    {
+        form.cmdOK_Click();
+        EXPECT_TRUE(waitUntil([&form] { return !form.sending(); }));
     }
 
     static QString storedAddress() { return ComBas::recField(0, ComBas::readSetting(66)); }
@@ -170,7 +182,7 @@ TEST_F(TipForm, NameAndAddressAreCheckedBeforeAnythingIsStoredOrSent)
         server.requested.clear();
         frmTip::Form form("EF");
         fill(form, c.name, c.address, "s", "c");
-        const QStringList asked = messages([&] { form.cmdOK_Click(); });
+        const QStringList asked = messages([&] { send(form); });
         ASSERT_EQ(asked.size(), 1);
         if (c.message) {
             EXPECT_EQ(asked.front(), "message:" + plain(c.message));
@@ -192,7 +204,7 @@ TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)
 {
     frmTip::Form form("EB");
     fill(form, " Ann & Bob", "  a@b.cde ", "", "  line 1\nline 2  ");
-    EXPECT_EQ(messages([&] { form.cmdOK_Click(); }), QStringList{"message:" + plain(3032)});
+    EXPECT_EQ(messages([&] { send(form); }), QStringList{"message:" + plain(3032)});
     EXPECT_EQ(desktop.opened, QStringList{server.base()}); // the relay's own way out
 
     const std::map<QString, QString> mail = lastMail();
@@ -207,8 +219,115 @@ TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)
     EXPECT_EQ(storedAddress(), "a@b.cde");
 
     server.files[server.requested.last()] = "Done";
-    EXPECT_TRUE(messages([&] { form.cmdOK_Click(); }).isEmpty());
+    EXPECT_TRUE(messages([&] { send(form); }).isEmpty());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The real form, driven by mouse and keys: Send returns at once. While the relay's answer trickles
+// in, the form says that it sends, keeps Send off and takes typing, or the user cancels, which
+// abandons the send. The answer then closes the form, or its failure is said in a message that
+// the user closes, and the form stays open with all that was typed.
+TEST_F(TipForm, TheRealFormTakesInputWhileTheRelayAnswers)
+{
+    enum class WhileSending { Type, Cancel };
+    struct Case {
+        QByteArray reply;
+        WhileSending user;
+        QStringList asked; // kinds of the questions
+        bool homePage;
+    };
+    const Case cases[] = {
+        {"Done", WhileSending::Type, {"tip"}, false},
+        {"Error", WhileSending::Type, {"tip", "message"}, true},
+        {"Done", WhileSending::Cancel, {"tip"}, false},
+    };
+    const auto click = [](QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString() + (c.user == WhileSending::Type ? " type" : " cancel"));
+        desktop.opened.clear();
+        server.closed = 0;
+        // The mail as the form sends it: the name typed, the prefilled address and subject, and
+        // the comment typed.
+        const QString caption = plain(3036);
+        const QString body = caption + " von: Zorvan Pro BETA(2.04.013)\r\nUser-Name: \r\n\r\n"
+                             "User-Kommentar: \r\nHi\r\n\r\n" + frmTip::usageReport(facts);
+        const QString path = onTheWire(ComBas::mailRelayQuery(
+            {.caption = caption, .senderName = "Ann", .senderAddress = "old@x.org",
+             .subject = "ZV-FdBk: " + plain(3038), .comment = body,
+             .recipientAddress = ComBas::feedbackMailAddress(), .recipientName = "Zorvan Support"}));
+        QPointer<frmTip::Form> form;
+        bool checkedWhileSending = false;
+        QString messageText;
+        server.trickles.clear();
+        server.trickles[path] = {c.reply, c.reply.size(), [&](int sent) {
+                                     if (sent != 1 || !form)
+                                         return;
+                                     checkedWhileSending = true;
+                                     EXPECT_TRUE(form->sending());
+                                     EXPECT_FALSE(form->cmdOK()->isEnabled());
+                                     EXPECT_EQ(form->lblReport()->text(), plain(3339));
+                                     if (c.user == WhileSending::Cancel)
+                                         return click(form->cmdNext());
+                                     click(form->rBM());
+                                     QTest::keyClicks(QApplication::focusWidget(), " more");
+                                     EXPECT_EQ(form->rBM()->toPlainText(), "Hi more");
+                                 }};
+        QStringList asked;
+        modal::ScopedHook hook([&asked](const modal::Question& q) -> std::optional<int> {
+            asked << q.kind;
+            return std::nullopt; // the real windows show
+        });
+        const auto formUp = [] {
+            const frmTip::Form* shown = ModalScript::front<frmTip::Form>();
+            return shown && shown->isVisible();
+        };
+        std::vector<ModalScript::Step> steps{
+            {formUp,
+             [&] {
+                 form = ModalScript::front<frmTip::Form>();
+                 click(form->txtT(0));
+                 QTest::keyClicks(QApplication::focusWidget(), "Ann");
+                 click(form->rBM());
+                 QTest::keyClicks(QApplication::focusWidget(), "Hi");
+                 click(form->cmdOK());
+                 EXPECT_TRUE(form->sending()); // the answer comes later
+             }}};
+        if (c.reply != "Done")
+            steps.push_back({[] { return ModalScript::front<frmAbf>() != nullptr; },
+                             [&] {
+                                 frmAbf* message = ModalScript::front<frmAbf>();
+                                 messageText = message->messageBox()->toPlainText();
+                                 click(message->button(0));
+                             }});
+        if (c.reply != "Done")
+            steps.push_back({[&form] {
+                                 return form && ModalScript::front<frmTip::Form>() == form
+                                        && !form->sending();
+                             },
+                             [&] {
+                                 EXPECT_TRUE(form->cmdOK()->isEnabled());
+                                 EXPECT_EQ(form->rBM()->toPlainText(), "Hi more");
+                                 EXPECT_EQ(form->txtT(0)->text(), "Ann");
+                                 EXPECT_EQ(form->lblReport()->text(),
+                                           frmTip::Form("EF").lblReport()->text());
+                                 click(form->cmdNext());
+                             }});
+        ModalScript script(std::move(steps));
+        frmTip::Form::showModal(QStringLiteral("EF"));
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(form.isNull()); // closed and gone
+        EXPECT_TRUE(checkedWhileSending);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(messageText.trimmed(), c.reply == "Done" ? QString() : plain(3032));
+        EXPECT_EQ(desktop.opened, c.homePage ? QStringList{server.base()} : QStringList{});
+        EXPECT_EQ(server.requested.count(path), 1);
+        // An abandoned send leaves nothing behind that could still answer.
+        EXPECT_TRUE(waitUntil([this] { return server.closed >= 1; }));
+        EXPECT_EQ(asked, c.asked);
+        server.requested.clear();
+    }
 }
 
 TEST_F(TipForm, EscapeCancelsAMailAndClosesAReport)

@@ -3,6 +3,8 @@
 #include "internet/http.h"
 #include "internet/tests/servicetestsupport.h"
 #include "platform/core/keystate.h"
+#include "services/texts.h"
+#include "services/ui/rtfplain.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
@@ -12,16 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
-
-// The request as sent: letters such as "." and "-" need no encoding there.
-QString onTheWire(const QString& pathAndQuery)
-{
-    return QString::fromLatin1(QUrl(QStringLiteral("http://h") + pathAndQuery)
-                                   .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
-}
 
 class MailRelay : public ::testing::Test {
 protected:
@@ -30,7 +26,22 @@ protected:
         setServiceAddress(folder, QStringLiteral("relay"), server.base());
         ComBas::setDesktop(&desktop);
     }
-    void TearDown() override { ComBas::setDesktop(nullptr); }
+    void TearDown() override
+    {
+        internet::resetTimedOutForTests();
+        ComBas::setDesktop(nullptr);
+    }
+
+    // Sends the mail and waits on the event loop for the relay's answer: nothing when none came.
+    std::optional<bool> send()
+    {
+        std::optional<bool> sent;
+        QObject context;
+        ComBas::sendFeedbackMail(mail, &context, [&sent](bool ok) { sent = ok; });
+        EXPECT_FALSE(sent); // never before the event loop runs
+        waitUntil([&sent] { return sent.has_value(); });
+        return sent;
+    }
 
     TestProgramFolder folder;
     LocalHttpServer server;
@@ -64,7 +75,7 @@ TEST_F(MailRelay, OnlyAReplyOfDoneCountsAsSent)
     for (const auto& [reply, sent] : cases) {
         server.files[onTheWire(ComBas::mailRelayQuery(mail))] = reply;
         desktop.opened.clear();
-        EXPECT_EQ(ComBas::sendFeedbackMail(mail), sent) << reply.toStdString();
+        EXPECT_EQ(send(), sent) << reply.toStdString();
         EXPECT_EQ(desktop.opened.size(), sent ? 0 : 1);
     }
     EXPECT_EQ(desktop.opened, QStringList{server.base()});
@@ -78,11 +89,60 @@ TEST_F(MailRelay, ARelayThatIsOffIsSaidOnceWithoutARetry)
         asked.push_back(q);
         return std::optional<int>(0);
     });
-    EXPECT_FALSE(ComBas::sendFeedbackMail(mail));
+    EXPECT_EQ(send(), false);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].buttons.size(), 1);
     EXPECT_EQ(asked[0].title, "Feedback");
     EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// A relay that trickles (a byte every five seconds) holds nothing up: the send returns at once and the
+// answer comes on the event loop. At the deadline the relay is off for the session, said under
+// the caption, and the home page opens as for any failure; the next send says so again without
+// a request.
+TEST_F(MailRelay, ATimedOutRelayIsSaidAndOffForTheSession)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    server.trickles[onTheWire(ComBas::mailRelayQuery(mail))] = {
+        "Done", 100000, [&clock](int) { clock.advance(5000); }};
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) {
+        asked.push_back(q);
+        return std::optional<int>(0);
+    });
+    const QString timedOut =
+        ComBas::rtfToPlain(ComBas::resText(3421, ComBas::rtfToPlain(ComBas::resText(3440))));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        asked.clear();
+        desktop.opened.clear();
+        EXPECT_EQ(send(), false);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, timedOut);
+        EXPECT_EQ(asked[0].title, "Feedback");
+        EXPECT_EQ(desktop.opened, QStringList{server.base()});
+        EXPECT_TRUE(internet::timedOut(internet::Service::Relay));
+        EXPECT_EQ(server.requested.size(), 1);
+    }
+    keystate::setClock(nullptr);
+}
+
+// Deleting the context while the relay answers abandons the send: no answer, no home page.
+TEST_F(MailRelay, DeletingTheContextAbandonsTheSend)
+{
+    auto* context = new QObject;
+    server.trickles[onTheWire(ComBas::mailRelayQuery(mail))] = {
+        "Done", 4, [&context](int sent) {
+            if (sent == 1)
+                delete std::exchange(context, nullptr);
+        }};
+    bool answered = false;
+    ComBas::sendFeedbackMail(mail, context, [&answered](bool) { answered = true; });
+    EXPECT_TRUE(waitUntil([this] { return server.closed == 1; }));
+    EXPECT_FALSE(context);
+    EXPECT_FALSE(answered);
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 

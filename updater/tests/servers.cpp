@@ -17,6 +17,7 @@ LocalHttpServer::LocalHttpServer()
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed; });
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray head = socket->peek(8192);
                 if (!head.contains("\r\n\r\n"))

@@ -29,6 +29,7 @@ public:
     QMap<QString, TrickleReply> trickles; // path -> a slow answer
     QStringList requested;
     int trickled = 0; // bytes of slow answers sent
+    int closed = 0;   // connections that have ended, either side hanging up
     QString base() const; // "http://127.0.0.1:<port>"
 
 private:
