@@ -244,6 +244,8 @@ void frmZorv::createControls()
         cmd_[i]->resize(int(std::lround(kButtonWidth / tpp)),
                         int(std::lround(kButtonHeight / tpp)));
         cmd_[i]->setFont(buttonFont);
+        // A click leaves the keyboard with the worksheet, as a toolbar button does.
+        cmd_[i]->setFocusPolicy(Qt::TabFocus);
         cmd_[i]->setMouseTracking(true);
         cmd_[i]->installEventFilter(this);
         connect(cmd_[i], &QPushButton::clicked, this, [this, i] { CMD_Click(i); });

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -235,6 +236,38 @@ TEST_F(MenusTest, InsertMenusInsertTheirEntries)
         w.insertTag(m.pkOPs.at(id));
         EXPECT_EQ(w.txtF()->toPlainText(), inserted);
     }
+}
+
+// The commands button opens its pop-up without taking the keyboard: what the user types after
+// an insertion, or after closing the pop-up, goes on in the worksheet.
+TEST_F(MenusTest, CommandsButtonLeavesTheKeysWithTheWorksheet)
+{
+    frmZorv& w = load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtF()->setPlainText(QString());
+    w.txtF()->setFocus();
+    auto* commands = w.findChild<QPushButton*>(QStringLiteral("CMD1"));
+    ASSERT_NE(commands, nullptr);
+    QMenu* popup = w.menus().mnuPop;
+
+    QTest::mouseMove(commands);
+    QTest::mouseClick(commands, Qt::LeftButton);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), w.txtF());
+
+    QTest::mouseClick(commands, Qt::LeftButton);
+    QAction* sine = entry(w.menus().pkFunc.items[5], "Sinus (sin)");
+    ASSERT_NE(sine, nullptr);
+    sine->trigger();
+    popup->hide();
+    QTest::keyClicks(QApplication::focusWidget(), "pi/2)");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w.txtF()->toPlainText().startsWith("sin(pi/2)\n 1"))
+        << w.txtF()->toPlainText().toStdString();
 }
 
 TEST_F(MenusTest, FunctionMenusShowTheirEntriesInTheLanguage)
