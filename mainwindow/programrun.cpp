@@ -1,0 +1,96 @@
+#include "mainwindow/programrun.h"
+
+#include "mainwindow/frmsplash.h"
+#include "mainwindow/frmzorv.h"
+#include "mainwindow/mainpictures.h"
+#include "mainwindow/programlock.h"
+#include "mainwindow/version.h"
+#include "platform/core/keystate.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/escapepoller.h"
+#include "platform/ui/termsignal.h"
+#include "services/ui/runtimeerrorbox.h"
+#include "services/numberformat.h"
+#include "toolwindows/frmops.h"
+#include "updater/instancelock.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QPointer>
+
+#include <memory>
+
+namespace program {
+
+int run(QApplication& app, const RunOptions& options)
+{
+    const auto reached = [&options](StartStep step) {
+        if (options.reached)
+            options.reached(step);
+    };
+    std::unique_ptr<frmZorv> mainWindow;
+    bool endRequested = false;
+    // First of all: a request to end is never the default death that leaves the lock behind.
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::requested, &app, [&] {
+        endRequested = true;
+        if (mainWindow && !mainWindow->shutdownRan()) {
+            mainWindow->endOnRequest();
+            return;
+        }
+        // Nothing loaded yet: no question waits for the user, and every event loop ends.
+        modal::setProgramEnding(true);
+        QCoreApplication::exit(0);
+    });
+
+    QApplication::setApplicationName(QStringLiteral("Zorvan"));
+    QApplication::setApplicationVersion(
+        versionNumber(versionMajor, versionMinor, versionRevision));
+    QApplication::setWindowIcon(mainwindow::mainIcon(QStringLiteral("zorvan")));
+    // The program ends through the main window's close command, not with its last window.
+    app.setQuitOnLastWindowClosed(false);
+
+    ComBas::MessageBoxDesktop desktop;
+    ComBas::setDesktop(&desktop);
+    EventEscapePoller escapePoller;
+    QPointer<frmSplash> splash;
+    const auto end = [&](int result) {
+        if (splash) // the program ended while it stood
+            splash->close();
+        frmOPs::setFieldEvaluator(nullptr); // it evaluates in the main window's state
+        mainWindow.reset();
+        keystate::setEscapePoller(nullptr);
+        ComBas::setDesktop(nullptr);
+        return result;
+    };
+
+    // Held for the whole run: the update assistant waits until it can take it, and a second
+    // program on the same folder ends before it could overwrite this one's autosave.
+    QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));
+    if (!programlock::take(instanceLock, programfolder::path()) || endRequested)
+        return end(0);
+    reached(StartStep::Locked);
+    keystate::setEscapePoller(&escapePoller);
+    ComBas::setSysDecimal(rt::decimalSeparator());
+    frmOPs::installAsDialogRunner();
+
+    splash = new frmSplash(
+        [&] {
+            if (endRequested)
+                return;
+            mainWindow = std::make_unique<frmZorv>();
+            reached(StartStep::MainWindowMade);
+            frmOPs::setFieldEvaluator(frmOPs::engineEvaluator(mainWindow->evalState()));
+            mainWindow->load();
+        },
+        options.splashMs);
+    splash->load();
+    reached(StartStep::SplashShown);
+    // A request taken while the splash came up ended no event loop, for none ran yet.
+    if (endRequested && (!mainWindow || mainWindow->shutdownRan()))
+        return end(0);
+    return end(app.exec());
+}
+
+} // namespace program

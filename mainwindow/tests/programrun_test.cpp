@@ -1,0 +1,131 @@
+// The desktop's request to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT) at every point of the
+// start-up: before the main window loads, the program quits with its lock released and nothing
+// written; once it loads, it ends through the main window's end path.
+#include "mainwindow/programrun.h"
+
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "updater/instancelock.h"
+
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <signal.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProgramRunTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ComBas::writeSetting(6, "X");
+        writeFile(autosave(), richText("5*5"));
+        settingsBefore = contents(settings());
+        autosaveBefore = contents(autosave());
+    }
+
+    QString settings() const { return home() + "/files/C_DefTxt.fil"; }
+    QString autosave() const { return home() + "/ZORV_TXT.TMP"; }
+    QString lock() const { return updater::instanceLockPath(home()); }
+
+    // Nothing of the program folder changed, and the lock is free for the next start.
+    void expectNothingWritten() const
+    {
+        EXPECT_EQ(contents(settings()), settingsBefore);
+        EXPECT_EQ(contents(autosave()), autosaveBefore);
+        EXPECT_FALSE(QFile::exists(lock()));
+    }
+
+    QByteArray settingsBefore;
+    QByteArray autosaveBefore;
+};
+
+TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
+{
+    using program::StartStep;
+    struct Case {
+        StartStep step;
+        int signal;
+        int splashMs;
+        bool loaded; // the main window loaded and took its end path
+    };
+    const Case cases[] = {
+        {StartStep::Locked, SIGTERM, 0, false},
+        {StartStep::SplashShown, SIGHUP, 600000, false}, // while the splash stands
+        {StartStep::MainWindowMade, SIGINT, 0, true},
+        {StartStep::MainWindowMade, SIGQUIT, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.step) << ' ' << c.signal);
+        programEnds = 0;
+        modal::setProgramEnding(false);
+        frmZorv::setProgramEnd([this] {
+            ++programEnds;
+            QCoreApplication::exit(0);
+        });
+        QTimer bound; // a request that went astray fails the test instead of hanging it
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the program did not end";
+            QCoreApplication::exit(1);
+        });
+        bound.start(60000);
+        int steps = 0;
+        const int result = program::run(
+            *qApp, {.splashMs = c.splashMs, .reached = [&](StartStep step) {
+                        ++steps;
+                        if (step == c.step) {
+                            ASSERT_EQ(std::raise(c.signal), 0); // handled: the test goes on
+                        }
+                    }});
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(programEnds, c.loaded ? 1 : 0);
+        EXPECT_TRUE(questions.empty()); // nothing waited for the user
+        if (c.loaded) {
+            EXPECT_EQ(steps, 3);
+            EXPECT_EQ(rtfFilePlainText(autosave()), "5*5");
+            EXPECT_NE(contents(settings()), settingsBefore); // the end path saved the state
+            EXPECT_FALSE(QFile::exists(lock()));
+        } else {
+            EXPECT_EQ(steps, 2);
+            expectNothingWritten();
+        }
+        writeFile(settings(), settingsBefore);
+        writeFile(autosave(), autosaveBefore);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The real program, ended by the desktop as soon as it holds its folder's lock.
+TEST_F(ProgramRunTest, TheProgramEndedAtItsStartLeavesItsFolderAsItWas)
+{
+    QProcess zorvan;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZORVAN_HOME", home());
+    zorvan.setProcessEnvironment(environment);
+    zorvan.start(QStringLiteral(ZORVAN_BINARY), {});
+    ASSERT_TRUE(zorvan.waitForStarted(30000));
+    QTimer wake; // looks again when no event comes
+    wake.start(5);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(lock()) && zorvan.state() == QProcess::Running && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(QFile::exists(lock()));
+    ::kill(pid_t(zorvan.processId()), SIGTERM);
+    ASSERT_TRUE(zorvan.waitForFinished(30000));
+    EXPECT_EQ(zorvan.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zorvan.exitCode(), 0);
+    expectNothingWritten();
+}
+
+} // namespace
