@@ -39,7 +39,8 @@ int run(QApplication& app, const RunOptions& options)
             mainWindow->endOnRequest();
             return;
         }
-        // Nothing loaded yet: no question waits for the user, and every event loop ends.
+        // No main window yet, or its end has run: no question waits for the user, and every
+        // event loop ends.
         modal::setProgramEnding(true);
         QCoreApplication::exit(0);
     });
