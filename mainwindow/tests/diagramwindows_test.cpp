@@ -156,6 +156,49 @@ TEST_F(DiagramWindowsTest, ADiagramWithoutRoomBesideTheSheetStaysOnTheScreen)
         << diagram->height() << " on a screen " << screen.width() << "x" << screen.height();
 }
 
+// Where neither side of the main window has room for a whole window, a further window steps
+// straight up or down past the ones already there, never sideways further onto the sheet.
+TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)
+{
+    frmZorv& w = load();
+    w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    const int room = 300; // on either side, less than a new window is wide; none above or below
+    w.setGeometry(screen.x() + room, screen.y() + 50, screen.width() - 2 * room,
+                  screen.height() - 100);
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+    const QRect sheet = w.frameGeometry();
+    const auto overlap = [&sheet](const QWidget* window) { // columns of the sheet it covers
+        const QRect r = window->frameGeometry().intersected(sheet);
+        return r.isEmpty() ? 0 : r.width();
+    };
+
+    typeLine(w, "plot(sin(x);x;0;10)");
+    keysToTheSheet(w);
+    typeLine(w, "newDiag()");
+    ASSERT_EQ(w.diagForms().size(), 2u);
+    const frmDiag* first = w.diagForms()[0];
+    const frmDiag* second = w.diagForms()[1];
+    ASSERT_TRUE(first && second && second->isVisible());
+    EXPECT_GT(first->frameGeometry().width(), room) << "the case needs a wide diagram";
+    EXPECT_NE(second->pos(), first->pos());
+    EXPECT_LE(overlap(second), overlap(first));
+    keysToTheSheet(w);
+
+    typeLine(w, "A := matrix(1:2; 3:4)");
+    typeLine(w, "edit(A)");
+    keysToTheSheet(w);
+    typeLine(w, "edit(A)");
+    ASSERT_EQ(w.editorForms().size(), 2u);
+    const frmEditor* editorA = w.editorForms()[0];
+    const frmEditor* editorB = w.editorForms()[1];
+    ASSERT_TRUE(editorA && editorB && editorB->isVisible());
+    EXPECT_NE(editorB->pos(), editorA->pos());
+    EXPECT_LE(overlap(editorB), overlap(editorA));
+    EXPECT_TRUE(screen.contains(editorB->frameGeometry()));
+}
+
 // A y range given once stays for the window's later automatic plots; a curve it misses is named
 // in the status bar, and Ctrl+1 in the window brings automatic ranges back.
 TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)

@@ -411,7 +411,7 @@ QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame)
 }
 
 QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
-                    int step)
+                    int step, const QRect& occupied)
 {
     const auto isTaken = [&taken, step](QPoint p) {
         return std::any_of(taken.begin(), taken.end(), [p, step](QPoint t) {
@@ -421,17 +421,26 @@ QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QLi
     const auto fits = [&available, frame](QPoint p) {
         return available.contains(QRect(p, frame));
     };
-    // Down to the right, else where the area leaves room.
-    const QPoint steps[] = {{step, step}, {-step, step}, {step, -step}, {-step, -step}};
-    QPoint p = start;
-    for (qsizetype k = 0; k <= taken.size() && isTaken(p); ++k) {
-        const QPoint* next = std::find_if(std::begin(steps), std::end(steps),
-                                          [&](QPoint s) { return fits(p + s); });
-        if (next == std::end(steps))
-            break;
-        p += *next;
+    const auto covered = [&occupied, frame](QPoint p) {
+        const QRect r = QRect(p, frame).intersected(occupied);
+        return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
+    };
+    // One title bar at a time in one direction, down to the right first, until the place is free;
+    // of the directions that reach a free place the one that covers least of the occupied
+    // rectangle, so that a window in the way never pushes the next onto the main window.
+    const QPoint steps[] = {{step, step},  {-step, step},  {0, step},
+                            {step, -step}, {-step, -step}, {0, -step}};
+    std::optional<QPoint> best, farthest;
+    for (const QPoint& s : steps) {
+        QPoint p = start;
+        for (qsizetype k = 0; k <= taken.size() && isTaken(p) && fits(p + s); ++k)
+            p += s;
+        if (!isTaken(p) && (!best || covered(p) < covered(*best)))
+            best = p;
+        if (!farthest && p != start)
+            farthest = p;
     }
-    return p;
+    return best ? *best : farthest.value_or(start);
 }
 
 std::optional<QPoint> storedOffset(const QString& record, const QWidget* form)
@@ -460,6 +469,10 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
     const QSize margins = main ? main->frameGeometry().size() - main->size() : QSize();
     const QSize frame = form->size() + margins;
     const QRect available = screen->availableGeometry();
+    QRect occupied = main ? main->frameGeometry() : QRect(available.topLeft(), QSize());
+    const QWidget* keypad = appWindows().keypad;
+    if (main && keypad && keypad->isVisible() && dockedFlags().keypadDocked)
+        occupied = occupied.united(keypad->frameGeometry());
     QPoint place;
     if (offset) {
         const QRect area = screen->geometry();
@@ -470,10 +483,6 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
         place.setY(std::max(std::min(std::max(place.y(), 0),
                                      area.y() + area.height() - frame.height()), 0));
     } else {
-        QRect occupied = main ? main->frameGeometry() : QRect(available.topLeft(), QSize());
-        const QWidget* keypad = appWindows().keypad;
-        if (main && keypad && keypad->isVisible() && dockedFlags().keypadDocked)
-            occupied = occupied.united(keypad->frameGeometry());
         place = placeBeside(available, occupied, frame);
     }
     QList<QPoint> taken;
@@ -484,7 +493,7 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                     taken.append(w->frameGeometry().topLeft());
     // One title bar further for each window in the way, so that its caption stays in sight.
     const int step = std::max(margins.height() > 0 ? main->geometry().y() - main->y() : 0, 24);
-    form->move(cascadePlace(place, frame, available, taken, step));
+    form->move(cascadePlace(place, frame, available, taken, step, occupied));
 }
 
 } // namespace ComBas

@@ -120,9 +120,11 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked);
 // frame fits on the available area; without room anywhere, the side that covers least of it.
 QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame);
 // start moved on by step, to the lower right where the available area leaves room, while a window
-// of the program already has its top-left corner there.
+// of the program already has its top-left corner there; of the directions that reach a free place
+// the one that covers least of occupied (the main window), straight up or down when the
+// diagonals cover more.
 QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
-                    int step);
+                    int step, const QRect& occupied = {});
 
 // Fields 0 and 1 of a window record (settings entry 54), twips, in pixels: where the last closed
 // window stood relative to the main window. None when they are missing, or both 0, the corner

@@ -218,26 +218,35 @@ TEST(OpenedWindows, GoBesideTheMainWindowWhereTheScreenHasRoom)
 }
 
 // A further window steps one title bar down to the right of a window already there, and back up
-// or to the left where the screen ends; a free place is kept.
+// or to the left where the screen ends; a free place is kept. A step never covers more of the
+// main window than another step that fits: then the window goes straight down.
 TEST(OpenedWindows, CascadeOverWindowsAlreadyThere)
 {
     const QRect screen(0, 0, 1280, 800);
     const QSize frame(400, 350);
+    const QRect mainInMiddle(380, 0, 500, 450);
     const struct {
         const char* what;
         QPoint start;
         QList<QPoint> taken;
+        QRect occupied;
         QPoint expected;
     } cases[] = {
-        {"free", {500, 0}, {{100, 100}}, {500, 0}},
-        {"one there", {500, 0}, {{500, 0}}, {524, 24}},
-        {"two there", {500, 0}, {{500, 0}, {524, 24}}, {548, 48}},
-        {"a few pixels off counts as there", {500, 0}, {{503, 2}}, {524, 24}},
-        {"at the right edge: down to the left", {880, 0}, {{880, 0}}, {856, 24}},
-        {"in the lower right corner: up to the left", {880, 450}, {{880, 450}}, {856, 426}},
+        {"free", {500, 0}, {{100, 100}}, {}, {500, 0}},
+        {"one there", {500, 0}, {{500, 0}}, {}, {524, 24}},
+        {"two there", {500, 0}, {{500, 0}, {524, 24}}, {}, {548, 48}},
+        {"a few pixels off counts as there", {500, 0}, {{503, 2}}, {}, {524, 24}},
+        {"at the right edge: down to the left", {880, 0}, {{880, 0}}, {}, {856, 24}},
+        {"in the lower right corner: up to the left", {880, 450}, {{880, 450}}, {}, {856, 426}},
+        {"left of the main window: straight down", {0, 0}, {{0, 0}}, mainInMiddle, {0, 24}},
+        {"right of it at the edge: straight down", {880, 0}, {{880, 0}}, mainInMiddle, {880, 24}},
+        {"two there: further down", {0, 0}, {{0, 0}, {0, 24}}, mainInMiddle, {0, 48}},
+        {"main window out of reach: down to the left", {880, 0}, {{880, 0}}, {0, 0, 500, 450},
+         {856, 24}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ComBas::cascadePlace(c.start, frame, screen, c.taken, 24), c.expected)
+        EXPECT_EQ(ComBas::cascadePlace(c.start, frame, screen, c.taken, 24, c.occupied),
+                  c.expected)
             << c.what;
 }
 
