@@ -550,6 +550,7 @@ void frmZorv::editorCommand(editorKeys::EditorCommand command)
         menus_->mnuPop->popup(QCursor::pos());
         break;
     case EditorCommand::CommandsPopup: CMD_Click(1); break;
+    case EditorCommand::ClearContent: CMD_Click(2); break;
     case EditorCommand::InsertConstant: pkConstmore_Click(); break;
     case EditorCommand::ColourConstants: popupInsertMenu(menus_->pkConst.groups[11]); break;
     case EditorCommand::FunctionMenu: popupInsertMenu(menus_->pkFunc.menu); break;

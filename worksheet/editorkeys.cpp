@@ -35,6 +35,8 @@ constexpr Shortcut kShortcuts[] = {
     {'O', kCtrl, EditorCommand::OpenContent},
     {'S', kCtrl, EditorCommand::SaveContentAs},
     {'P', kCtrl, EditorCommand::PrintContent},
+    // The shortcut the menus show beside "clear"; it asks before it clears.
+    {'N', kCtrl, EditorCommand::ClearContent},
     {kF1, kAnyShift, EditorCommand::Help},
     {kF2, kShift, EditorCommand::EditorPopup},
     {kF2, kAnyShift, EditorCommand::CommandsPopup},

@@ -41,6 +41,7 @@ enum class EditorCommand {
     OpenContent,
     SaveContentAs,
     PrintContent,
+    ClearContent,
     Help,
     EditorPopup,     // the editor's pop-up menu
     CommandsPopup,   // the pop-up under the commands button

@@ -62,6 +62,26 @@ TEST_F(WorksheetLinksTest, CtrlZAndCtrlYStepThroughTheEdits)
     EXPECT_EQ(editor->toPlainText(), typed);
 }
 
+// Ctrl+N, the shortcut the menus show beside "clear", asks first and clears only on Ja.
+TEST_F(WorksheetLinksTest, CtrlNAsksBeforeItClearsTheSheet)
+{
+    frmZorv& w = load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtF()->setFocus();
+    w.txtF()->setPlainText(QStringLiteral("2+3\n 5\n"));
+    const std::pair<int, QString> cases[] = {{1, "2+3\n 5\n"}, {0, "\n\n"}};
+    for (const auto& [button, left] : cases) {
+        questions.clear();
+        answer = [button](const modal::Question&) { return button; };
+        shortcut(QApplication::focusWidget(), Qt::Key_N);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, ComBas::resText(2510));
+        EXPECT_EQ(w.txtF()->toPlainText(), left);
+    }
+}
+
 TEST_F(WorksheetLinksTest, AnEvaluationIsOneUndoStepAndTheHelpBarFollowsTheCaret)
 {
     frmZorv& w = load();

@@ -93,6 +93,7 @@ TEST_F(EditorKeys, KeyReleasesAskForTheirCommands)
         {'A', 2, EditorCommand::SelectAll},     {'A', 3, EditorCommand::SelectNone},
         {'O', 2, EditorCommand::OpenContent},   {'S', 2, EditorCommand::SaveContentAs},
         {'P', 2, EditorCommand::PrintContent},  {112, 0, EditorCommand::Help},
+        {'N', 2, EditorCommand::ClearContent},  {'N', 3, std::nullopt},
         {113, 1, EditorCommand::EditorPopup},   {113, 0, EditorCommand::CommandsPopup},
         {113, 2, EditorCommand::CommandsPopup}, {119, 4, EditorCommand::InsertConstant},
         {117, 0, EditorCommand::Keypad},        {120, 0, EditorCommand::ColourConstants},
