@@ -41,12 +41,31 @@ void StatBar::addPanel(const QString& key, const QString& icon, const QString& t
     }
     auto* label = new QLabel(text, frame);
     label->setTextFormat(Qt::PlainText);
-    if (stretch > 0) // a long hint is cut, it does not widen the least window
+    const bool elide = stretch > 0;
+    if (elide) { // a long hint does not widen the least window: it ends in "…" instead
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+    }
     row->addWidget(label, 1);
     layout()->addWidget(frame);
     static_cast<QHBoxLayout*>(layout())->setStretchFactor(frame, stretch);
-    panels_.push_back({key, frame, label});
+    panels_.push_back({key, frame, label, text, elide});
+}
+
+void StatBar::showText(const Panel& p)
+{
+    const int width = p.text->contentsRect().width();
+    p.text->setText(p.elide ? p.text->fontMetrics().elidedText(p.full, Qt::ElideRight, width)
+                            : p.full);
+}
+
+bool StatBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (const Panel& p : panels_)
+            if (p.text == watched)
+                showText(p);
+    return QFrame::eventFilter(watched, event);
 }
 
 const StatBar::Panel* StatBar::panel(const QString& key) const
@@ -60,13 +79,17 @@ const StatBar::Panel* StatBar::panel(const QString& key) const
 QString StatBar::panelText(const QString& key) const
 {
     const Panel* p = panel(key);
-    return p ? p->text->text() : QString();
+    return p ? p->full : QString();
 }
 
 void StatBar::setPanelText(const QString& key, const QString& text)
 {
-    if (const Panel* p = panel(key))
-        p->text->setText(text);
+    for (Panel& p : panels_)
+        if (p.key.compare(key, Qt::CaseInsensitive) == 0) {
+            p.full = text;
+            showText(p);
+            return;
+        }
 }
 
 QRect StatBar::panelRect(const QString& key) const

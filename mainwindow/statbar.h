@@ -28,6 +28,7 @@ signals:
     void mouseMovedTo(int x);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -36,8 +37,11 @@ private:
         QString key;
         QFrame* frame = nullptr;
         QLabel* text = nullptr;
+        QString full;       // the text as set; a panel that stretches may show it shortened
+        bool elide = false; // cut with "…" where the panel is too narrow
     };
     const Panel* panel(const QString& key) const;
+    static void showText(const Panel& p);
     void addPanel(const QString& key, const QString& icon, const QString& text, int stretch);
 
     std::vector<Panel> panels_;

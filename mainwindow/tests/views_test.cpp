@@ -214,6 +214,43 @@ TEST_F(ViewsTest, TheLeastWindowKeepsTheWorksheetAndTheStatusPanelsReadable)
     }
 }
 
+// A hint longer than its panel ends in "…", so that a cut value never reads as a shorter one;
+// the panel keeps the whole text and shows it again once the window is wide enough.
+TEST_F(ViewsTest, AHintTooLongForItsPanelEndsInAnEllipsis)
+{
+    frmZorv& w = load();
+    w.resize(480, 440);
+    w.show();
+    QCoreApplication::processEvents();
+    const QString hint = QStringLiteral("Elektronenmasse me: c_me = 9.10938188E-31");
+    w.statBar()->setPanelText("hint", hint);
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : w.statBar()->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Elek")))
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    const auto fits = [shown] {
+        return shown->fontMetrics().horizontalAdvance(shown->text()) <=
+               shown->contentsRect().width();
+    };
+    struct Case {
+        int width;
+        bool cut;
+    };
+    for (const Case c : {Case{240, true}, Case{1200, false}, Case{240, true}}) {
+        w.resize(c.width, w.height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.statBar()->panelText("hint"), hint);
+        EXPECT_TRUE(fits()) << c.width;
+        if (c.cut) {
+            EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+            EXPECT_TRUE(hint.startsWith(shown->text().chopped(1)));
+        } else {
+            EXPECT_EQ(shown->text(), hint);
+        }
+    }
+}
+
 TEST_F(ViewsTest, AdvertsRotateAndShowTheirHint)
 {
     frmZorv& w = load();
