@@ -137,6 +137,9 @@ QString acceptName(EvalState& state, const QString& name)
     if (const QString error = ComBas::nameFormError(modParser::typedText(name), shown);
         !error.isEmpty())
         return error;
+    // A user constant hides a variable of its name, so the value could never be read back.
+    if (state.userConsts.find(name))
+        return ComBas::resText(kReservedName, shown);
     if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
         return {};
     const QString framed = QLatin1Char('|') + name + QLatin1Char('|');

@@ -116,6 +116,7 @@ TEST_F(Enter, StatementsAndAssignments)
 
 TEST_F(Enter, AssignmentNamesAreJudged)
 {
+    state.userConsts.add({"kk", "Meine", 3.0});
     struct {
         const char* line;
         QString message;
@@ -123,6 +124,7 @@ TEST_F(Enter, AssignmentNamesAreJudged)
         {"sin := 2", ComBas::resText(2763, "sin")},
         {"2x := 1", ComBas::resText(3947, "2*x")}, // as the formula reads once tidied
         {"a b := 1", ComBas::resText(3948, QStringList{"a b", ComBas::nameChars})},
+        {"KK := 5", ComBas::resText(2763, "KK")}, // the user constant kk would hide it
     };
     for (const auto& c : cases) {
         messages.shown.clear();
@@ -133,6 +135,7 @@ TEST_F(Enter, AssignmentNamesAreJudged)
         EXPECT_EQ(messages.shown[0].style, 103);
     }
     EXPECT_EQ(state.userVars.Count(), 2); // True and False only
+    EXPECT_EQ(evaluated("kk*2"), QStringLiteral("kk·2\r\n 6\r\n"));
 
     // The caret goes behind the refused statement, as after an evaluation error, so that the
     // next keys change that line and not the result line above it.
