@@ -221,6 +221,8 @@ void frmZorv::createControls()
     rTxt_ = new QTextEdit(picHelp_);
     rTxt_->setReadOnly(true);
     rTxt_->setFrameShape(QFrame::NoFrame);
+    // A click into the description selects or scrolls; the keys stay with the worksheet.
+    rTxt_->setFocusPolicy(Qt::NoFocus);
     picFun_ = bottomPanel(client_, QStringLiteral("picFun"));
     picFunc_ = new QLabel(picFun_);
     picFunc_->setAutoFillBackground(true);

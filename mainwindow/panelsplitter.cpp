@@ -1,5 +1,6 @@
 #include "mainwindow/panelsplitter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -15,7 +16,6 @@ PanelSplitter::PanelSplitter(QWidget* panel, QWidget* dragBar, Host host)
     : QObject(panel), panel_(panel), bar_(dragBar), host_(std::move(host))
 {
     panel->setMouseTracking(true);
-    panel->setFocusPolicy(Qt::ClickFocus);
     panel->installEventFilter(this);
 }
 
@@ -33,6 +33,8 @@ bool PanelSplitter::eventFilter(QObject* watched, QEvent* event)
         bar_->setGeometry(0, panel_->y(), bar_->parentWidget()->width(), bar_->height());
         bar_->show();
         bar_->raise();
+        // The panel hears Escape while the drag lasts; the keys go back afterwards.
+        focusBefore_ = QApplication::focusWidget();
         panel_->setFocus();
         return true;
     }
@@ -75,4 +77,7 @@ void PanelSplitter::endDrag()
 {
     dragging_ = false;
     bar_->hide();
+    if (focusBefore_)
+        focusBefore_->setFocus();
+    focusBefore_ = nullptr;
 }

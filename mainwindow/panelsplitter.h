@@ -34,6 +34,7 @@ private:
 
     QPointer<QWidget> panel_;
     QPointer<QWidget> bar_;
+    QPointer<QWidget> focusBefore_; // where the keys went before the drag
     Host host_;
     bool dragging_ = false;
     double lastY_ = 0; // global, pixels

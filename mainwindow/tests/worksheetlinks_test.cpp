@@ -363,6 +363,36 @@ TEST_F(WorksheetLinksTest, LinesTypedOneAfterAnotherEachGetTheirOwnResult)
     EXPECT_EQ(lines[6], "");
 }
 
+// A click into the help bar, or a drag of its edge, leaves the keys with the worksheet: the
+// formula goes on where the caret was.
+TEST_F(WorksheetLinksTest, AClickIntoTheHelpBarLeavesTheKeysWithTheWorksheet)
+{
+    frmZorv& w = load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtF()->setPlainText(QString());
+    w.txtF()->setFocus();
+    typeAsAPerson(QStringLiteral("sin(1"));
+    ASSERT_TRUE(w.rTxt()->isVisible());
+    ASSERT_FALSE(w.rTxt()->toPlainText().isEmpty());
+    QWidget* bar = w.rTxt()->viewport();
+    QTest::mouseMove(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtF());
+    // So does a drag of its top edge that makes it taller.
+    QWidget* panel = w.picHelp();
+    const int height = panel->height();
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 0));
+    QTest::mouseMove(panel, QPoint(10, -30));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(10, -30));
+    EXPECT_EQ(panel->height(), height + 30);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtF());
+    typeAsAPerson(QStringLiteral(")\n"));
+    EXPECT_TRUE(w.txtF()->toPlainText().startsWith("sin(1)\n 0.84147098"))
+        << w.txtF()->toPlainText().toStdString();
+}
+
 // After a failed statement the message names the character where the fault is and marks it
 // in the statement; the caret stands there, so that the next keys correct the fault instead of
 // being glued in front of the line.
