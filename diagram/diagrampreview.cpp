@@ -18,14 +18,17 @@ QSize DiagramPreview::diagramSize() const
 
 namespace {
 
-// Draws the window's diagram with the preview's margins and legend box, then gives the window
-// its own back.
+// Draws the window's diagram with the preview's margins, legend box and title, then gives the
+// window its own back.
 void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double scale,
                     PreviewLayout& layout)
 {
     const PixelRect margins = model.userMargins;
     const PixelRect legend = model.legendBox;
     const bool atDefault = model.curveLegendAtDefault;
+    const QString title = model.diagTitle;
+    if (layout.title)
+        model.diagTitle = layout.title->trimmed();
     if (layout.previewScale == 0)
         layout.previewScale = scale;
     model.userMargins = layout.printMargins[0];
@@ -36,6 +39,7 @@ void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double s
     DiagramRenderer renderer;
     renderer.drawGraph(model, painter, size, scale, false);
     layout.printMargins[1] = model.legendBox;
+    model.diagTitle = title;
     model.userMargins = margins;
     model.legendBox = legend;
     model.curveLegendAtDefault = atDefault;

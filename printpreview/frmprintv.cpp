@@ -664,6 +664,7 @@ void frmPrintV::apply()
                         {first + 3, QString::number(m.top)},
                         {kFieldKeepAspect, keep ? QString() : u"N"_qs}});
     ComBas::writeSetting(kEntryOrientation, orient_[1]->isChecked() ? u"L"_qs : QString());
+    layout_.title = txtT_->text();
     cmd_[1]->setEnabled(false);
     layoutPage();
 }

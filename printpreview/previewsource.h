@@ -3,19 +3,23 @@
 #include "diagram/model/plotdata.h" // PixelRect of the diagrams
 
 #include <QSize>
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 class QPrinter;
 
 // The page layout that the preview shares with the diagram it shows: element 0 of printMargins
 // is the diagram area, element 1 the curve-legend box of the last drawing (all 0 while none is
-// known); previewScale is the scale of the last drawing into the preview, 0 before the first.
+// known); previewScale is the scale of the last drawing into the preview, 0 before the first;
+// title is the page's title, the diagram's own while none was given.
 struct PreviewLayout {
     std::array<PixelRect, 2> printMargins{};
     double previewScale = 0;
+    std::optional<QString> title;
 };
 
 // What the print preview needs of a diagram window.
@@ -30,7 +34,8 @@ public:
     // printMargins[0] as its margins as they stand (pixels of this page) and, when it is known,
     // printMargins[1] / previewScale as its legend box (previewScale = scale when it is still 0);
     // afterwards it stores the legend box as drawn in printMargins[1] and sets previewScale to
-    // scale. The diagram's own margins and legend box stay as they were.
+    // scale. A title of the layout stands in for the diagram's. The diagram's own margins, legend
+    // box and title stay as they were.
     virtual void drawPreview(QPainter& page, QSize pageSize, double scale,
                              PreviewLayout& layout) = 0;
 

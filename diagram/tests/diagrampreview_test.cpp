@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -179,6 +180,43 @@ TEST_F(DiagramPrinting, ThePrintedPageShowsTheAxesAndTheCurve)
                 orientation.isEmpty() ? u"portrait"_qs : u"landscape"_qs)));
     }
     frmPrintV::setPrinterSetup(nullptr);
+}
+
+// A title typed into the preview's title box heads the printed page; the window keeps its own.
+TEST_F(DiagramPrinting, TheTitleTypedInThePreviewHeadsThePrintedPage)
+{
+    window->centralWidget()->resize(480, 320);
+    frmPrintV::setPrinterSetup([this](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    bool typed = false;
+    QTimer::singleShot(0, [&typed] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
+                preview->activateWindow();
+                QTest::qWaitFor([preview] { return preview->isActiveWindow(); });
+                QTest::mouseClick(preview->txtT(), Qt::LeftButton);
+                QWidget* focus = QApplication::focusWidget();
+                if (focus != preview->txtT()) {
+                    QTest::mouseClick(preview->cmd(0), Qt::LeftButton);
+                    return;
+                }
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, u"Parabeln"_qs);
+                typed = true;
+                QTest::mouseClick(preview->cmd(2), Qt::LeftButton);
+            }
+    });
+    window->mnuFileI_Click(1);
+    frmPrintV::setPrinterSetup(nullptr);
+    ASSERT_TRUE(typed) << "the title box did not take the keys";
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"Parabeln"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Squares"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Quadrate"_qs)) << text.toStdString();
+    EXPECT_EQ(window->model().diagTitle, u"Squares"_qs);
 }
 
 TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
