@@ -293,6 +293,8 @@ void frmPrintV::load(const QString& printPreviewArgs, const DiagramLookup& looku
     picD_->setCursor(Qt::OpenHandCursor);
 
     layout_ = PreviewLayout{};
+    layout_.title = args.value(2);
+    legendMoved_ = false;
     frameTarget_ = 0;
     checkBoxClicked(1);
     PixelRect& m = layout_.printMargins[0];
@@ -499,6 +501,7 @@ void frmPrintV::pageMouseUp(Qt::MouseButton, QPointF pos)
     if (!pageDrag_)
         return;
     pageDrag_ = false;
+    legendMoved_ = legendMoved_ || frameTarget_ == 1;
     pageMouseMove(pos);
     layoutPage();
     enableApply();
@@ -664,7 +667,11 @@ void frmPrintV::apply()
                         {first + 3, QString::number(m.top)},
                         {kFieldKeepAspect, keep ? QString() : u"N"_qs}});
     ComBas::writeSetting(kEntryOrientation, orient_[1]->isChecked() ? u"L"_qs : QString());
-    layout_.title = txtT_->text();
+    // A title given or taken away moves the plot area: a legend not placed by hand follows it.
+    const QString title = txtT_->text().trimmed();
+    if (title != layout_.title.value_or(QString()).trimmed() && !legendMoved_)
+        layout_.printMargins[1] = {};
+    layout_.title = title;
     cmd_[1]->setEnabled(false);
     layoutPage();
 }

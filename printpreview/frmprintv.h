@@ -118,6 +118,7 @@ private:
     int frameTarget_ = 0;
     int gripDrag_ = 0;
     bool pageDrag_ = false;
+    bool legendMoved_ = false; // the legend box was dragged on this page
     QPointF dragStart_;
     QPointF lastMove_;
     QString focusText_;

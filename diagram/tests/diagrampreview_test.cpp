@@ -182,6 +182,31 @@ TEST_F(DiagramPrinting, ThePrintedPageShowsTheAxesAndTheCurve)
     frmPrintV::setPrinterSetup(nullptr);
 }
 
+// The preview window that is open, active, as a click on it makes it.
+frmPrintV* openPreview()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
+            preview->activateWindow();
+            QTest::qWaitFor([preview] { return preview->isActiveWindow(); });
+            return preview;
+        }
+    return nullptr;
+}
+
+// Clicks into the preview's title box and types the title over the one there; false when the
+// box does not get the keys.
+bool typeTitle(frmPrintV& preview, const QString& title)
+{
+    QTest::mouseClick(preview.txtT(), Qt::LeftButton);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != preview.txtT())
+        return false;
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, title);
+    return true;
+}
+
 // A title typed into the preview's title box heads the printed page; the window keeps its own.
 TEST_F(DiagramPrinting, TheTitleTypedInThePreviewHeadsThePrintedPage)
 {
@@ -192,21 +217,10 @@ TEST_F(DiagramPrinting, TheTitleTypedInThePreviewHeadsThePrintedPage)
     });
     bool typed = false;
     QTimer::singleShot(0, [&typed] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
-                preview->activateWindow();
-                QTest::qWaitFor([preview] { return preview->isActiveWindow(); });
-                QTest::mouseClick(preview->txtT(), Qt::LeftButton);
-                QWidget* focus = QApplication::focusWidget();
-                if (focus != preview->txtT()) {
-                    QTest::mouseClick(preview->cmd(0), Qt::LeftButton);
-                    return;
-                }
-                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(focus, u"Parabeln"_qs);
-                typed = true;
-                QTest::mouseClick(preview->cmd(2), Qt::LeftButton);
-            }
+        if (frmPrintV* preview = openPreview()) {
+            typed = typeTitle(*preview, u"Parabeln"_qs);
+            QTest::mouseClick(preview->cmd(typed ? 2 : 0), Qt::LeftButton);
+        }
     });
     window->mnuFileI_Click(1);
     frmPrintV::setPrinterSetup(nullptr);
@@ -217,6 +231,39 @@ TEST_F(DiagramPrinting, TheTitleTypedInThePreviewHeadsThePrintedPage)
     EXPECT_FALSE(text.contains(u"Squares"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Quadrate"_qs)) << text.toStdString();
     EXPECT_EQ(window->model().diagTitle, u"Squares"_qs);
+}
+
+// A title typed into the preview and applied lays the page out as the same title given to the
+// window does: the curve legend moves down with the plot area, given or taken away.
+TEST_F(DiagramPrinting, ATitleTypedInThePreviewMovesTheLegendWithThePlotArea)
+{
+    window->centralWidget()->resize(480, 320);
+    window->model().curveLegendAtDefault = true; // as a window loads without a dragged legend
+    const auto pageOf = [this](const QString& typedTitle) {
+        QImage page;
+        QTimer::singleShot(0, [&page, typedTitle] {
+            if (frmPrintV* preview = openPreview()) {
+                if (typedTitle.isNull() || typeTitle(*preview, typedTitle)) {
+                    if (!typedTitle.isNull())
+                        QTest::mouseClick(preview->cmd(1), Qt::LeftButton);
+                    page = preview->page();
+                }
+                QTest::mouseClick(preview->cmd(0), Qt::LeftButton);
+            }
+        });
+        window->mnuFileI_Click(0);
+        return page;
+    };
+    for (const QString& title : {u"Parabeln"_qs, u"   "_qs}) {
+        SCOPED_TRACE(title.toStdString());
+        window->model().diagTitle = u"Squares"_qs;
+        const QImage typed = pageOf(title);
+        window->model().diagTitle = title.trimmed();
+        const QImage given = pageOf(QString());
+        ASSERT_FALSE(typed.isNull()) << "the title box did not take the keys";
+        ASSERT_FALSE(given.isNull());
+        EXPECT_TRUE(typed == given);
+    }
 }
 
 TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
