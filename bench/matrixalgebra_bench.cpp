@@ -1,5 +1,6 @@
 // Linear algebra through the formula language against calling the numerical library directly:
-// determinant, inverse and eigenvalues of one 300 x 300 matrix, side by side in one run.
+// determinant, inverse and eigenvalues of one 300 x 300 matrix, side by side in one run, and
+// the determinant of a small matrix of whole numbers.
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kOrder = 300;
+constexpr int kWholeOrder = 10;
 
 struct Fixture {
     Fixture()
@@ -33,6 +35,14 @@ struct Fixture {
             }
         state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true,
                                    QStringLiteral("A"));
+        std::uniform_int_distribution<int> whole(-9, 9);
+        MatrixField w;
+        w.columns.resize(kWholeOrder);
+        for (FieldColumn& c : w.columns)
+            for (int r = 0; r < kWholeOrder; ++r)
+                c.values.push_back(whole(random));
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), w, true,
+                                   QStringLiteral("W"));
     }
     EvalState state;
     alglib::real_2d_array array;
@@ -71,6 +81,11 @@ void BM_DetAlglib(benchmark::State& bench)
         benchmark::DoNotOptimize(alglib::rmatrixdet(a, kOrder));
 }
 
+void BM_DetWholeFormula(benchmark::State& bench)
+{
+    runFormula(bench, "det(W)");
+}
+
 void BM_InvFormula(benchmark::State& bench)
 {
     runFormula(bench, "inv(A)");
@@ -106,6 +121,7 @@ void BM_EigvalAlglib(benchmark::State& bench)
 
 BENCHMARK(BM_DetFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetAlglib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetWholeFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InvFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvAlglib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigvalFormula)->Unit(benchmark::kMillisecond);

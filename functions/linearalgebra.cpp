@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <complex>
 #include <limits>
+#include <optional>
 
 namespace linearalgebra {
 
@@ -160,6 +161,8 @@ void determinant(FunctionCall& call)
     if (m.complex()) {
         const alglib::complex d = alglib::cmatrixdet(m.complexArray(), m.rows());
         call.push(d.x, d.y);
+    } else if (const std::optional<double> exact = exactDeterminant(*m.reField)) {
+        call.push(*exact); // whole numbers: no rounding residue such as 6e-15 for a singular one
     } else {
         call.push(alglib::rmatrixdet(m.array(), m.rows()));
     }

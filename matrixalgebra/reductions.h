@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <optional>
+
 // Reductions of a matrix record to a number.
 namespace modMathMatrix {
 
@@ -28,5 +30,12 @@ double matrixFunction(QStringView name, const MatrixField& mat, double& count,
 
 // A real call without a count.
 double matrixFunction(QStringView name, const MatrixField& mat);
+
+// The determinant of a square matrix whose cells are all whole numbers of magnitude at most
+// 2^53, by fraction-free elimination in exact 128-bit integers, rounded to a double once.
+// Empty when a cell is no such number, the order is above kMaxExactDeterminantOrder or an
+// intermediate value would leave 128 bits: the caller then takes the floating-point way.
+inline constexpr int kMaxExactDeterminantOrder = 100;
+std::optional<double> exactDeterminant(const MatrixField& mat);
 
 } // namespace modMathMatrix

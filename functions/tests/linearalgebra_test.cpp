@@ -1,6 +1,10 @@
+#include "matrixalgebra/alglibarrays.h"
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include <libalglib/linalg.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -93,6 +97,56 @@ TEST_F(LinearAlgebraTest, NumbersDeterminantInverseAndCondition)
                               "INV"))
             << singular;
     EXPECT_TRUE(errorOf("kond(T)").startsWith("Matrix is not a square matrix! Therefore condition"));
+}
+
+// References: exact determinants of the integer matrices (mpmath, 3000 bits).
+TEST_F(LinearAlgebraTest, DeterminantOfWholeNumbersIsExact)
+{
+    const struct {
+        const char* name;
+        Columns rows;
+        double det;
+    } cases[] = {
+        {"S3", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 0.0},
+        {"S4", {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}, 0.0},
+        {"S4P", {{0, 1, 2, 3}, {0, 2, 4, 7}, {1, 1, 1, 1}, {2, 3, 4, 5}}, 0.0},
+        {"N5",
+         {{2, -1, 0, 3, 7}, {4, 1, -2, 5, 0}, {-3, 6, 8, 1, 2}, {9, 0, 4, -7, 1}, {5, 5, -5, 2, 3}},
+         -37836.0},
+        {"P2", {{0, 2}, {3, 4}}, -6.0},
+        // 2^60 + 1, rounded once to the nearest double
+        {"L2", {{1073741824.0, 1}, {-1, 1073741824.0}}, 1152921504606846976.0},
+    };
+    for (const auto& c : cases) {
+        byRows(c.name, c.rows);
+        const double det = eval(QString("det(%1)").arg(c.name));
+        EXPECT_EQ(state.evalErrorText, QString()) << c.name;
+        EXPECT_EQ(det, c.det) << c.name;
+        if (c.det == 0.0) EXPECT_FALSE(std::signbit(det)) << c.name; // no "-0"
+        EXPECT_EQ(state.resultType, ResultType::Decimal) << c.name;
+    }
+}
+
+// Beyond the exact integers (overflow, fractions) the floating-point determinant stays.
+TEST_F(LinearAlgebraTest, DeterminantFallsBackToTheLibrary)
+{
+    // Cells near 2^45: the elimination leaves 128 bits; mpmath 4.9527578823294012986683762e72.
+    constexpr double kB = 35184372088832.0;
+    Columns big(5, std::vector<double>(5));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            big[size_t(i)][size_t(j)] = i == j ? 10 * kB + 3 * i + j : kB + 7 * i - 5 * j;
+    byRows("B", big);
+    const double reference = 4.9527578823294012986683762e72;
+    EXPECT_NEAR(eval("det(B)") / reference, 1.0, 1e-12);
+
+    const Columns fractions = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}};
+    const Columns halves = {{1.5, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    for (const Columns& rows : {fractions, halves}) {
+        const int id = byRows("F", rows);
+        const alglib::real_2d_array a = modMathMatrix::matrixToArray(state.matrices.field(id));
+        EXPECT_EQ(eval("det(F)"), alglib::rmatrixdet(a, 3));
+    }
 }
 
 TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
