@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace modDocking {
@@ -383,28 +384,38 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked)
         form->move(toPixels(place.topLeft.x(), form), toPixels(place.topLeft.y(), form));
 }
 
-QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame)
+QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
+                   const QList<QRect>& others)
 {
+    const auto areaOf = [](const QRect& r) {
+        return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
+    };
     const int w = frame.width(), h = frame.height();
     const QPoint sides[] = {{occupied.x() + occupied.width(), occupied.y()},
                             {occupied.x() - w, occupied.y()},
                             {occupied.x(), occupied.y() + occupied.height()},
                             {occupied.x(), occupied.y() - h}};
+    // The left half of the main window holds the starts of the worksheet lines: covering it
+    // counts twice, so that a window without room beside goes over the line ends.
+    const QRect leftHalf(occupied.topLeft(), QSize(occupied.width() / 2, occupied.height()));
     QPoint best;
-    qint64 leastCovered = -1;
+    std::pair<qint64, qint64> least{-1, -1}; // of the main window, then of the other windows
     for (const QPoint& side : sides) {
         // Pulled onto the available area, right and bottom edges first, so that a frame larger
         // than the area keeps its top-left corner on it.
         QPoint p = side;
         p.setX(std::max(std::min(p.x(), available.x() + available.width() - w), available.x()));
         p.setY(std::max(std::min(p.y(), available.y() + available.height() - h), available.y()));
-        const QRect covered = QRect(p, frame).intersected(occupied);
-        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
-        if (leastCovered < 0 || area < leastCovered) {
+        const QRect place(p, frame);
+        const QRect covered = place.intersected(occupied);
+        std::pair<qint64, qint64> cost{areaOf(covered) + areaOf(covered.intersected(leftHalf)), 0};
+        for (const QRect& other : others)
+            cost.second += areaOf(place.intersected(other));
+        if (least.first < 0 || cost < least) {
             best = p;
-            leastCovered = area;
+            least = cost;
         }
-        if (area == 0)
+        if (cost == std::pair<qint64, qint64>{0, 0})
             break;
     }
     return best;
@@ -482,15 +493,18 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                                      area.x() + area.width() - frame.width()), 0));
         place.setY(std::max(std::min(std::max(place.y(), 0),
                                      area.y() + area.height() - frame.height()), 0));
-    } else {
-        place = placeBeside(available, occupied, frame);
     }
-    QList<QPoint> taken;
+    QList<QRect> opened;
     for (const auto& windows : {appWindows().diagramWindows, appWindows().editorWindows})
         if (windows)
             for (const QWidget* w : windows())
                 if (w != form && w->isVisible())
-                    taken.append(w->frameGeometry().topLeft());
+                    opened.append(w->frameGeometry());
+    if (!offset)
+        place = placeBeside(available, occupied, frame, opened);
+    QList<QPoint> taken;
+    for (const QRect& r : opened)
+        taken.append(r.topLeft());
     // One title bar further for each window in the way, so that its caption stays in sight.
     const int step = std::max(margins.height() > 0 ? main->geometry().y() - main->y() : 0, 24);
     form->move(cascadePlace(place, frame, available, taken, step, occupied));

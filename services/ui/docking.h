@@ -117,8 +117,11 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked);
 
 // Where a new window with this frame size goes beside the occupied rectangle (the main window,
 // with its docked keypad): right of it, else left, below or above, the first side where the whole
-// frame fits on the available area; without room anywhere, the side that covers least of it.
-QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame);
+// frame fits on the available area and covers none of the other windows; without room anywhere,
+// the side that covers least of the main window (its left half, the line starts, counted twice),
+// and of those the one that covers least of the other windows.
+QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
+                   const QList<QRect>& others = {});
 // start moved on by step, to the lower right where the available area leaves room, while a window
 // of the program already has its top-left corner there; of the directions that reach a free place
 // the one that covers least of occupied (the main window), straight up or down when the

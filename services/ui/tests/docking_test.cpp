@@ -197,7 +197,8 @@ TEST(Docking, ToolWindowsGoFlushAgainstTheMainWindow)
 }
 
 // A window the program opens goes beside the main window, on the first side with room for all
-// of it; without room, on the side where it covers least of the main window.
+// of it; without room, on the side where it covers least of the main window, where covering the
+// starts of the worksheet lines (its left half) counts twice.
 TEST(OpenedWindows, GoBesideTheMainWindowWhereTheScreenHasRoom)
 {
     const QRect screen(0, 0, 1280, 800);
@@ -211,10 +212,29 @@ TEST(OpenedWindows, GoBesideTheMainWindowWhereTheScreenHasRoom)
         {"right at the edge, then left", {800, 100, 400, 300}, {400, 300}, {400, 100}},
         {"wide main window: below", {0, 0, 1000, 400}, {400, 350}, {0, 400}},
         {"low main window: above", {0, 450, 1000, 350}, {400, 350}, {0, 100}},
-        {"no room anywhere: the least covered", {100, 50, 1100, 700}, {400, 350}, {0, 50}},
+        {"no room anywhere: the least covered, the line starts counted twice",
+         {100, 50, 1100, 700}, {400, 350}, {880, 50}},
+        {"no room anywhere, the right side much worse: left", {700, 50, 500, 700}, {750, 350},
+         {0, 50}},
+        {"centred, no room beside: right, so that the lines' starts stay in sight",
+         {400, 280, 480, 460}, {437, 380}, {843, 280}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComBas::placeBeside(screen, c.occupied, c.frame), c.expected) << c.what;
+}
+
+// A window that fits beside the main window on more than one side takes the side where it covers
+// none of the windows already open there.
+TEST(OpenedWindows, GoToASideWhereTheyCoverNoOtherWindow)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect main(400, 292, 482, 465);
+    const QRect diagramOnTheRight(846, 292, 434, 370);
+    EXPECT_EQ(ComBas::placeBeside(screen, main, {392, 370}, {diagramOnTheRight}), QPoint(8, 292));
+    EXPECT_EQ(ComBas::placeBeside(screen, main, {392, 370}), QPoint(882, 292));
+    // Without a side clear of the main window, covering the main window weighs first.
+    EXPECT_EQ(ComBas::placeBeside(screen, main, {434, 370}, {diagramOnTheRight}),
+              QPoint(846, 292));
 }
 
 // A further window steps one title bar down to the right of a window already there, and back up
