@@ -1,5 +1,6 @@
 #include "mainwindow/datahost.h"
 #include "mainwindow/statbar.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/spreadsheetview.h"
 #include "toolwindows/editor.h"
 
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -438,6 +440,90 @@ TEST_F(WorksheetLinksTest, AFailedLinePutsTheCaretAtTheFaultAndTheMessageNamesIt
         EXPECT_EQ(editor->toPlainText(), row.shown);
         typeAsAPerson(row.correction);
         EXPECT_EQ(editor->document()->firstBlock().text(), row.corrected);
+    }
+}
+
+// Stands for the user while a line is evaluated: time passes between the polls, and at the
+// third poll the keys are typed into the window.
+class TypingUser : public keystate::EscapePoller {
+public:
+    TypingUser() { keystate::setClock(&clock_); }
+    ~TypingUser() override { keystate::setClock(nullptr); }
+
+    std::function<void()> typeKeys;
+
+    bool escapePressed() override
+    {
+        clock_.advance(EventEscapePoller::kPumpIntervalMs);
+        if (++polls_ == 3 && typeKeys)
+            typeKeys();
+        return poller_.escapePressed();
+    }
+
+private:
+    keystate::ManualClock clock_;
+    EventEscapePoller poller_;
+    int polls_ = 0;
+};
+
+// A command's shortcut typed while a line is evaluated runs after the result is written: Ctrl+S
+// asks where to save, Alt+D opens the file menu. After Escape nothing runs.
+TEST_F(WorksheetLinksTest, AShortcutTypedDuringAnEvaluationRunsAfterItUnlessEscapeStoppedIt)
+{
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    WorksheetEditor* editor = w.txtF();
+    editor->setFocus();
+    QString textWhenAsked;
+    answer = [&](const modal::Question& q) {
+        if (q.kind != u"saveFile")
+            return 0;
+        textWhenAsked = editor->toPlainText();
+        return 1; // cancelled
+    };
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        bool escape;
+    };
+    for (const Row row : {Row{Qt::Key_S, Qt::ControlModifier, false},
+                          Row{Qt::Key_S, Qt::ControlModifier, true},
+                          Row{Qt::Key_D, Qt::AltModifier, false},
+                          Row{Qt::Key_D, Qt::AltModifier, true}}) {
+        SCOPED_TRACE(testing::Message() << row.key << ' ' << row.escape);
+        questions.clear();
+        textWhenAsked.clear();
+        editor->setPlainText(QStringLiteral("sum(k;k;1;100)"));
+        editor->moveCursor(QTextCursor::End);
+        TypingUser user;
+        user.typeKeys = [&] {
+            QTest::keyClick(w.windowHandle(), row.key, row.modifier);
+            if (row.escape)
+                QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        };
+        keystate::setEscapePoller(&user);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int round = 0; round < 64; ++round)
+            QCoreApplication::processEvents();
+        keystate::setEscapePoller(nullptr);
+
+        const bool ran = !row.escape;
+        const bool canceled =
+            std::any_of(questions.begin(), questions.end(), [](const modal::Question& q) {
+                return q.text.endsWith(ComBas::resText(3956));
+            });
+        EXPECT_EQ(canceled, row.escape);
+        EXPECT_EQ(std::count_if(questions.begin(), questions.end(),
+                                [](const modal::Question& q) { return q.kind == u"saveFile"; }),
+                  ran && row.key == Qt::Key_S ? 1 : 0);
+        if (ran && row.key == Qt::Key_S)
+            EXPECT_EQ(textWhenAsked, "sum(k;k;1;100)\n 5050\n");
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, ran && row.key == Qt::Key_D ? w.menus().mnuMain[0] : nullptr);
+        if (popup)
+            popup->close();
+        editor->setFocus();
     }
 }
 

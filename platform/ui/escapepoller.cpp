@@ -139,13 +139,26 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (s.depth == 0) {
         // Only the user's keys queue behind the kept ones, not those the program posts; keys
         // for a window that a kept key opened (a dialog's own loop) go straight to it.
-        if (!isTyping(type) || !event->spontaneous() || s.handingOn)
+        if (!event->spontaneous() || s.handingOn)
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept(); // a shortcut's key comes as a key press, to be kept
+            return true;
+        }
+        if (!isTyping(type))
             return false;
         keep(watched, event);
         return true;
     }
     if (isUserInput(type) && belongsToNewModal(watched, modalAtStart))
         return false;
+    // Every key comes as a key press, to be kept or seen as Escape. A shortcut's key runs its
+    // shortcut when it is handed on: Qt passes a key press that the program sends through the
+    // shortcuts first.
+    if (type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         escapeDown = type == QEvent::KeyPress;

@@ -10,8 +10,9 @@
 // input, since the evaluation waits for it.
 //
 // The kept keys reach the widgets that had the focus after the evaluation, one at a time and
-// each behind the events the previous one's handling posted, as if they were typed then; keys
-// typed while they are handed on queue behind them. After Escape they are dropped.
+// each behind the events the previous one's handling posted, as if they were typed then (a
+// shortcut's key, such as a menu's Alt+letter, runs the shortcut then); keys typed while they
+// are handed on queue behind them. After Escape they are dropped.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
 // the filter and, when it ends, re-sends the close requests that came meanwhile and hands on

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -170,6 +171,41 @@ TEST_F(EscapePollerTest, AKeptKeyGoesToTheWidgetThatHadTheFocus)
     runEvents();
     EXPECT_EQ(first->got, QStringLiteral("a^"));
     EXPECT_EQ(second->got, QString());
+}
+
+// A shortcut's key typed during the evaluation runs the shortcut after it, in its place among
+// the kept keys, and so does one typed while they are handed on; after Escape only the latter
+// runs.
+TEST_F(EscapePollerTest, AShortcutTypedDuringTheEvaluationRunsAfterItUnlessEscapeStoppedIt)
+{
+    QWidget window;
+    auto* field = new KeyCounter(&window);
+    field->setFocusPolicy(Qt::StrongFocus);
+    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &window);
+    QObject::connect(&shortcut, &QShortcut::activated, field, [field] { field->got += u'S'; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QWindow* handle = window.windowHandle();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        field->got.clear();
+        {
+            EvaluationGuard guard;
+            QTest::keyClick(handle, Qt::Key_A, Qt::NoModifier);
+            QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(handle, Qt::Key_B, Qt::NoModifier);
+            if (stopped)
+                QTest::keyClick(handle, Qt::Key_Escape, Qt::NoModifier);
+            EXPECT_EQ(pollAfter(50), stopped);
+            EXPECT_EQ(field->got, QString());
+        }
+        QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier); // typed just after the end
+        runEvents();
+        // Ctrl's press types nothing; the shortcut takes the press of S, not its release.
+        EXPECT_EQ(field->got, stopped ? QStringLiteral("S^^") : QStringLiteral("a^S^^b^S^^"));
+    }
 }
 
 // A kept key that starts an evaluation of its own (a typed-ahead Enter): the keys behind it
