@@ -44,7 +44,8 @@ void frmZorv::connectWorksheet()
         }
     });
     connect(txtF_, &WorksheetEditor::caretMoved, this, [this] {
-        if (evaluationEdited_)
+        // A message during the evaluation shows the caret; its edits wait for the end.
+        if (evaluationEdited_ && !txtF_->evalRunning())
             afterEvaluation();
         helpBar_->setHelpBarVisible(menus_->pkViewIH->isChecked());
         helpBar_->selChange();

@@ -69,14 +69,13 @@ std::vector<int> LineEvaluation::run(int& keyAscii)
         evaluate(keyAscii);
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
-        caretToFault();
-        showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
-                    ComBas::resText(kCalculationError));
+        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
+                         ComBas::resText(kCalculationError));
     } catch (const std::bad_alloc&) {
         keyAscii = 0;
-        caretToFault();
-        showMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
-                    ComBas::resText(kCalculationError));
+        showFaultMessage(
+            ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
+            ComBas::resText(kCalculationError));
     }
     return queuedKeys_;
 }
@@ -156,9 +155,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     keyAscii = 0;
     const lineStatements::Locals locals = lineStatements::splitLocals(workText_);
     if (locals.repeated) {
-        caretToFault();
-        showMessage(ComBas::resText(kLocalsTwice, QStringLiteral("_$")),
-                    ComBas::resText(kCalculationError));
+        showFaultMessage(ComBas::resText(kLocalsTwice, QStringLiteral("_$")),
+                         ComBas::resText(kCalculationError));
         return false;
     }
     workText_ = locals.statement;
@@ -175,8 +173,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
             state_.assignTarget.clear();
             workText_.clear(); // as after an evaluation error: the caret goes behind the statement
             setHidden(false);
-            caretToFault();
-            showMessage(refusal, QString());
+            showFaultMessage(refusal, QString());
             return true;
         }
     }
@@ -206,9 +203,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     if (!state_.evalErrorText.isEmpty()) {
         workText_.clear();
         const QString place = placeOfFault();
-        caretToFault();
-        showMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
-                    ComBas::resText(kCalculationError));
+        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
+                         ComBas::resText(kCalculationError));
         return true;
     }
     if (!last) {
@@ -324,11 +320,14 @@ void LineEvaluation::caretToSelectionStart()
     txtF_.setTextCursor(cursor);
 }
 
-void LineEvaluation::caretToFault()
+void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
 {
     QTextCursor cursor = txtF_.textCursor();
     cursor.setPosition(std::min(faultAt_, txtF_.document()->characterCount() - 1));
     txtF_.setTextCursor(cursor);
+    txtF_.setCaretShownForMessage(true);
+    showMessage(body, title);
+    txtF_.setCaretShownForMessage(false);
 }
 
 void LineEvaluation::caretToSelectionEnd()

@@ -33,8 +33,9 @@ private:
     void showMessage(const QString& body, const QString& title);
     void caretToSelectionStart();
     void caretToSelectionEnd();
-    // At the fault of the statement that failed, so that the user sees what to correct.
-    void caretToFault();
+    // Puts the caret at the fault of the statement that failed, so that the user sees what to
+    // correct, and shows it there while the message is open.
+    void showFaultMessage(const QString& body, const QString& title);
     QString placeOfFault();
     void caretToLineEnd();
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.

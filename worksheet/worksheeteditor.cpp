@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -175,6 +176,22 @@ void WorksheetEditor::selChange()
     const QTextCursor caret = textCursor();
     emit caretMoved(caret.blockNumber() + 1, caret.positionInBlock() + 1);
     emit linesChanged();
+}
+
+void WorksheetEditor::setCaretShownForMessage(bool shown)
+{
+    if (shown == caretShownForMessage_)
+        return;
+    caretShownForMessage_ = shown;
+    if (shown) {
+        updatesBeforeMessage_ = updatesEnabled();
+        setUpdatesEnabled(true);
+        const QTextCursor caret = textCursor();
+        emit caretMoved(caret.blockNumber() + 1, caret.positionInBlock() + 1);
+    } else {
+        setUpdatesEnabled(updatesBeforeMessage_);
+    }
+    viewport()->update();
 }
 
 void WorksheetEditor::highlightRTF(const QString& fontName, int fontSize, bool keepView)
@@ -364,6 +381,18 @@ void WorksheetEditor::paintEvent(QPaintEvent* event)
             colouring->colourRange(first.position(), last.position());
     }
     QPlainTextEdit::paintEvent(event);
+    // Without the keys the editor draws no caret of its own.
+    if (caretShownForMessage_ && !hasFocus()) {
+        const QTextCursor caret = textCursor();
+        const QTextBlock block = caret.block();
+        if (block.isVisible() && block.layout()) {
+            QPainter painter(viewport());
+            painter.setPen(palette().text().color());
+            block.layout()->drawCursor(
+                &painter, blockBoundingGeometry(block).translated(contentOffset()).topLeft(),
+                caret.positionInBlock(), cursorWidth());
+        }
+    }
 }
 
 bool WorksheetEditor::canInsertFromMimeData(const QMimeData* source) const

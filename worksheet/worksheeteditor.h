@@ -50,6 +50,10 @@ public:
     // The whole text in one font; keepView keeps the visible part of the text in place.
     void highlightRTF(const QString& fontName, int fontSize, bool keepView);
 
+    // While a message about the caret's place is open during an evaluation: the editor paints,
+    // draws the caret though the message has the keys, and reports the caret's place.
+    void setCaretShownForMessage(bool shown);
+
     bool modifierHeld() const { return modifierHeld_; }
     void setModifierHeld(bool held) { modifierHeld_ = held; }
     // True while Enter evaluates a line.
@@ -106,4 +110,6 @@ private:
     FormulaDisplay* formulaDisplay_ = nullptr;
     bool modifierHeld_ = false;
     bool evalRunning_ = false;
+    bool caretShownForMessage_ = false;
+    bool updatesBeforeMessage_ = true;
 };

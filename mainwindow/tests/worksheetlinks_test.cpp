@@ -395,9 +395,26 @@ TEST_F(WorksheetLinksTest, AClickIntoTheHelpBarLeavesTheKeysWithTheWorksheet)
         << w.txtF()->toPlainText().toStdString();
 }
 
+// True when a caret stands in the editor's view at the caret's place: a dark line as tall as
+// the text line (but where the caret inverts the stroke of a glyph).
+bool caretDrawn(WorksheetEditor& editor)
+{
+    const QImage view = editor.viewport()->grab().toImage();
+    const QRect place = editor.cursorRect();
+    int most = 0;
+    for (int x = std::max(place.left() - 1, 0); x <= place.right() + 1 && x < view.width(); ++x) {
+        int dark = 0;
+        for (int y = std::max(place.top(), 0); y <= place.bottom() && y < view.height(); ++y)
+            dark += qGray(view.pixel(x, y)) < 100;
+        most = std::max(most, dark);
+    }
+    return most * 5 >= place.height() * 4;
+}
+
 // After a failed statement the message names the character where the fault is and marks it
 // in the statement; the caret stands there, so that the next keys correct the fault instead of
-// being glued in front of the line.
+// being glued in front of the line. It stands there already while the message is open: drawn,
+// though the message has the keys, and given in the status bar.
 TEST_F(WorksheetLinksTest, AFailedLinePutsTheCaretAtTheFaultAndTheMessageNamesIt)
 {
     struct Row {
@@ -431,8 +448,28 @@ TEST_F(WorksheetLinksTest, AFailedLinePutsTheCaretAtTheFaultAndTheMessageNamesIt
         editor->clear();
         editor->setFocus();
         QCoreApplication::processEvents();
+        int columnWhenAsked = -1;
+        QString placeWhenAsked;
+        bool drawnWhenAsked = false;
+        answer = [&](const modal::Question&) {
+            columnWhenAsked = editor->textCursor().positionInBlock();
+            placeWhenAsked = w.statBar()->panelText(QStringLiteral("pos"));
+            QWidget box; // takes the keys as the message does
+            auto* button = new QPushButton(&box);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            button->setFocus();
+            drawnWhenAsked = !editor->hasFocus() && caretDrawn(*editor);
+            box.hide();
+            QCoreApplication::processEvents(); // the box's window is gone
+            QApplication::setActiveWindow(&w);
+            return 0;
+        };
         typeAsAPerson(row.typed + u'\n');
         ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(columnWhenAsked, row.caretColumn);
+        EXPECT_EQ(placeWhenAsked, QStringLiteral("Z: 1, S: %1").arg(row.caretColumn + 1));
+        EXPECT_TRUE(drawnWhenAsked);
         EXPECT_TRUE(questions[0].text.endsWith(ComBas::resText(3308, row.place)))
             << questions[0].text.toStdString();
         EXPECT_EQ(editor->textCursor().blockNumber(), 0);
@@ -517,8 +554,9 @@ TEST_F(WorksheetLinksTest, AShortcutTypedDuringAnEvaluationRunsAfterItUnlessEsca
         EXPECT_EQ(std::count_if(questions.begin(), questions.end(),
                                 [](const modal::Question& q) { return q.kind == u"saveFile"; }),
                   ran && row.key == Qt::Key_S ? 1 : 0);
-        if (ran && row.key == Qt::Key_S)
+        if (ran && row.key == Qt::Key_S) {
             EXPECT_EQ(textWhenAsked, "sum(k;k;1;100)\n 5050\n");
+        }
         QWidget* popup = QApplication::activePopupWidget();
         EXPECT_EQ(popup, ran && row.key == Qt::Key_D ? w.menus().mnuMain[0] : nullptr);
         if (popup)
