@@ -11,11 +11,13 @@
 #include "services/ui/appwindows.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
+#include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
 #include "platform/ui/rtfreader.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTextDocument>
 
 #include "tests/support/testprogramfolder.h"
@@ -85,6 +87,18 @@ protected:
         main->setClock([this] { return now; });
         main->load();
         return *main;
+    }
+
+    // The loaded main window shown and active, its sheet empty and holding the keys.
+    frmZorv& loadWithTheKeysInAnEmptySheet()
+    {
+        frmZorv& w = load();
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtF()->setPlainText(QString());
+        w.txtF()->setFocus();
+        return w;
     }
 
     // Questions asked so far whose title is title.

@@ -242,12 +242,7 @@ TEST_F(MenusTest, InsertMenusInsertTheirEntries)
 // an insertion, or after closing the pop-up, goes on in the worksheet.
 TEST_F(MenusTest, CommandsButtonLeavesTheKeysWithTheWorksheet)
 {
-    frmZorv& w = load();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtF()->setPlainText(QString());
-    w.txtF()->setFocus();
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
     auto* commands = w.findChild<QPushButton*>(QStringLiteral("CMD1"));
     ASSERT_NE(commands, nullptr);
     QMenu* popup = w.menus().mnuPop;

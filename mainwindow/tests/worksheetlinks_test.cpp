@@ -369,12 +369,7 @@ TEST_F(WorksheetLinksTest, LinesTypedOneAfterAnotherEachGetTheirOwnResult)
 // formula goes on where the caret was.
 TEST_F(WorksheetLinksTest, AClickIntoTheHelpBarLeavesTheKeysWithTheWorksheet)
 {
-    frmZorv& w = load();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtF()->setPlainText(QString());
-    w.txtF()->setFocus();
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
     typeAsAPerson(QStringLiteral("sin(1"));
     ASSERT_TRUE(w.rTxt()->isVisible());
     ASSERT_FALSE(w.rTxt()->toPlainText().isEmpty());
