@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <memory>
@@ -70,11 +71,21 @@ bool proposedByHook(const QString& kind, const QString& title, const QString& te
     return true;
 }
 
+// Without a folder of its own a file dialog opens in the user's documents (or home) folder, not
+// in whatever folder the program was started from.
+QString defaultFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString runFileDialog(QFileDialog& dialog, const QString& path)
 {
     const QFileInfo start(path.trimmed());
     if (!start.path().isEmpty() && start.path() != u"."_qs)
         dialog.setDirectory(start.path());
+    else
+        dialog.setDirectory(defaultFolder());
     dialog.selectFile(start.fileName());
     ScopedHook hook;
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace {
 
@@ -76,6 +78,34 @@ TEST_F(WindowServicesTest, CancelledDialogsLeaveTheCallersValues)
 } // namespace
 
 namespace {
+
+// A dialog given no folder opens in the user's documents or home folder, not in the folder the
+// program was started from; a given folder is kept.
+TEST(CommonDialogs, AFileDialogWithoutAFolderOpensInTheUsersFolder)
+{
+    QTemporaryDir given;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString users = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const QString startedIn = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    struct Case {
+        QString path, folder;
+    };
+    for (const Case& c : {Case{QString(), users}, Case{u"sheet.RTF"_qs, users},
+                          Case{given.filePath(u"sheet.RTF"_qs), given.path()}}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        modComDLG::showOpenDialog(c.path, {}, u"Open"_qs, false);
+        EXPECT_EQ(shown, QDir(c.folder).absolutePath()) << c.path.toStdString();
+    }
+    QDir::setCurrent(startedIn);
+}
 
 // The chosen file type gives its extension to a name typed without one.
 TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
