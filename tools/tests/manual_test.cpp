@@ -3,10 +3,10 @@
 #include "engine/modparser.h"
 #include "functions/functiontable.h"
 #include "platform/core/runtime.h"
+#include "tests/support/poppler.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -15,17 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// The output of a poppler tool on the file, empty when it failed.
-QString popplerOutput(const QString& tool, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString manualPath(const char* file)
 {
