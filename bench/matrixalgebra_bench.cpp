@@ -1,6 +1,6 @@
 // Linear algebra through the formula language against calling the numerical library directly:
 // determinant, inverse and eigenvalues of one 300 x 300 matrix, side by side in one run, and
-// the determinant of a small matrix of whole numbers.
+// the exact determinants of a small and of a 100 x 100 matrix of whole numbers.
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kOrder = 300;
 constexpr int kWholeOrder = 10;
+constexpr int kLargeWholeOrder = 100; // the largest order of the exact way
 
 struct Fixture {
     Fixture()
@@ -35,14 +36,19 @@ struct Fixture {
             }
         state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true,
                                    QStringLiteral("A"));
-        std::uniform_int_distribution<int> whole(-9, 9);
+        storeWhole(random, kWholeOrder, 9, QStringLiteral("W"));
+        // Cells up to 99: the determinant, about 1e270, stays within the range.
+        storeWhole(random, kLargeWholeOrder, 99, QStringLiteral("W100"));
+    }
+    void storeWhole(std::mt19937& random, int order, int bound, const QString& name)
+    {
+        std::uniform_int_distribution<int> whole(-bound, bound);
         MatrixField w;
-        w.columns.resize(kWholeOrder);
+        w.columns.resize(size_t(order));
         for (FieldColumn& c : w.columns)
-            for (int r = 0; r < kWholeOrder; ++r)
+            for (int r = 0; r < order; ++r)
                 c.values.push_back(whole(random));
-        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), w, true,
-                                   QStringLiteral("W"));
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), w, true, name);
     }
     EvalState state;
     alglib::real_2d_array array;
@@ -86,6 +92,11 @@ void BM_DetWholeFormula(benchmark::State& bench)
     runFormula(bench, "det(W)");
 }
 
+void BM_DetWhole100Formula(benchmark::State& bench)
+{
+    runFormula(bench, "det(W100)");
+}
+
 void BM_InvFormula(benchmark::State& bench)
 {
     runFormula(bench, "inv(A)");
@@ -122,6 +133,7 @@ void BM_EigvalAlglib(benchmark::State& bench)
 BENCHMARK(BM_DetFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetAlglib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetWholeFormula)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetWhole100Formula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvAlglib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigvalFormula)->Unit(benchmark::kMillisecond);

@@ -62,6 +62,17 @@ void extreme(FunctionCall& call, bool largest)
     call.push(r);
 }
 
+// The mean of values whose sum leaves the range: each scaled by 2^-k, 2^k > count, first.
+double scaledMean(FunctionCall& call, const std::vector<StackValue>& values, double count)
+{
+    const int k = std::ilogb(count) + 1;
+    double sum = 0.0, cells = 0.0;
+    for (const StackValue& v : values)
+        sum += v.isMatrix ? modMathMatrix::scaledSum(realPart(call, v), -k, cells)
+                          : std::ldexp(v.item, -k);
+    return checked::finite(std::ldexp(sum / count, k));
+}
+
 // mean and ssd over every number and matrix element.
 void meanOrDeviation(FunctionCall& call, bool deviation)
 {
@@ -81,7 +92,8 @@ void meanOrDeviation(FunctionCall& call, bool deviation)
             count += 1;
         }
     }
-    const double mean = checked::divide(sum, count);
+    const double mean =
+        std::isfinite(sum) ? checked::divide(sum, count) : scaledMean(call, values, count);
     if (!deviation) {
         call.push(mean);
         return;

@@ -5,6 +5,7 @@
 #include "math/eigenvectorsplit.h"
 #include "matrixalgebra/alglibarrays.h"
 #include "matrixalgebra/constructors.h"
+#include "matrixalgebra/powerscaling.h"
 #include "matrixalgebra/reductions.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
@@ -13,6 +14,7 @@
 #include <libalglib/linalg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <limits>
 #include <optional>
@@ -37,6 +39,9 @@ constexpr int kShape = 4040;
 
 constexpr int kNotMatrixText = 3944;
 constexpr int kTooFewRowsText = 3496;
+constexpr int kNumericallySingularText = 3498; // inv: refused, with the condition estimate
+constexpr int kUnreliableDeterminantText = 3499; // det: comment line, no digit reliable
+constexpr int kDeterminantUnderflowText = 3492;  // det: comment line, below the range
 
 // A matrix argument: its store ids, its shape and its records in the store (with the imaginary
 // parts when complex). The arrays are made before anything is stored, which may move the records.
@@ -121,6 +126,118 @@ bool nonZero(const MatrixField& m)
     return matrixFunction(u"max", m) != 0.0 || matrixFunction(u"min", m) != 0.0;
 }
 
+// The exact determinant when every cell (both parts of a complex one) is a whole number.
+std::optional<std::complex<double>> exactDeterminantOf(const MatrixArgument& m)
+{
+    if (m.complex()) return exactDeterminant(*m.reField, *m.imField);
+    if (const std::optional<double> d = exactDeterminant(*m.reField)) return *d;
+    return std::nullopt;
+}
+
+// A matrix that the floating-point way judges (numerically) singular is exactly singular when
+// its cells are whole numbers with the determinant 0; for others this cannot be told.
+bool exactlySingular(const MatrixArgument& m)
+{
+    const std::optional<std::complex<double>> d = exactDeterminantOf(m);
+    return d && *d == 0.0;
+}
+
+double reciprocalCondition(const alglib::real_2d_array& a, bool infinityNorm)
+{
+    return infinityNorm ? alglib::rmatrixrcondinf(a, a.rows()) : alglib::rmatrixrcond1(a, a.rows());
+}
+
+double reciprocalCondition(const alglib::complex_2d_array& a, bool infinityNorm)
+{
+    return infinityNorm ? alglib::cmatrixrcondinf(a, a.rows()) : alglib::cmatrixrcond1(a, a.rows());
+}
+
+double modulus(double v) { return std::fabs(v); }
+double modulus(const alglib::complex& z) { return std::hypot(z.x, z.y); }
+
+// The 1-norm (largest column sum) or the infinity norm (largest row sum) of the moduli.
+template <typename Array>
+double matrixNorm(const Array& a, bool infinityNorm)
+{
+    double largest = 0.0;
+    const alglib::ae_int_t outer = infinityNorm ? a.rows() : a.cols();
+    const alglib::ae_int_t inner = infinityNorm ? a.cols() : a.rows();
+    for (alglib::ae_int_t i = 0; i < outer; ++i) {
+        double sum = 0.0;
+        for (alglib::ae_int_t j = 0; j < inner; ++j)
+            sum += modulus(infinityNorm ? a(i, j) : a(j, i));
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+bool inverted(alglib::real_2d_array& a, alglib::ae_int_t& info, alglib::matinvreport& report)
+{
+    alglib::rmatrixinverse(a, a.rows(), info, report);
+    return info == 1;
+}
+
+bool inverted(alglib::complex_2d_array& a, alglib::ae_int_t& info, alglib::matinvreport& report)
+{
+    alglib::cmatrixinverse(a, a.rows(), info, report);
+    return info == 1;
+}
+
+// The inverse of A through the equilibrated B = R A C (powers of two): A^-1 = C B^-1 R.
+// Rows and columns of far apart sizes alone do not make a matrix singular: the reciprocal
+// condition of B, from its norms and those of its inverse in the 1-norm and the infinity norm
+// (the smaller one), judges whether the inverse has digits.
+template <typename Array>
+struct ScaledInverse {
+    Array inverse;
+    double reciprocalCondition = 0.0; // 0: singular in working precision
+};
+
+template <typename Array>
+ScaledInverse<Array> scaledInverse(const Array& a)
+{
+    ScaledInverse<Array> result{a};
+    const Equilibration scaling = equilibrate(result.inverse);
+    const double norm1 = matrixNorm(result.inverse, false);
+    const double normInf = matrixNorm(result.inverse, true);
+    alglib::ae_int_t info = 0;
+    alglib::matinvreport report;
+    if (!inverted(result.inverse, info, report)) return result;
+    result.reciprocalCondition =
+        std::min(1.0 / (norm1 * matrixNorm(result.inverse, false)),
+                 1.0 / (normInf * matrixNorm(result.inverse, true)));
+    unscaleInverse(result.inverse, scaling);
+    return result;
+}
+
+// An inverse whose reciprocal condition is below the machine precision times the order has
+// hardly a digit left (an error bound of the inversion grows with the order).
+bool numericallySingular(double reciprocalCondition, int order)
+{
+    return !(reciprocalCondition >= order * std::numeric_limits<double>::epsilon());
+}
+
+QString conditionEstimate(double reciprocalCondition)
+{
+    // The library gives 0 below its threshold, the fourth root of the least normal number.
+    if (reciprocalCondition <= 0.0) return QStringLiteral("> 1E+76");
+    return QString::number(1.0 / reciprocalCondition, 'E', 1);
+}
+
+// The condition number of A in the chosen norm. The library's estimate serves where it has a
+// value; where it gives none (its steps left the range), the norm of A times that of its
+// inverse, which comes from the equilibrated matrix. Empty for a singular matrix.
+template <typename Array>
+std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
+{
+    const double rc = reciprocalCondition(a, infinityNorm);
+    if (rc > 0.0) return checked::divide(1.0, rc);
+    const ScaledInverse<Array> inverse = scaledInverse(a);
+    if (inverse.reciprocalCondition == 0.0) return std::nullopt;
+    return checked::finite(matrixNorm(a, infinityNorm)
+                           * checked::finite(matrixNorm(inverse.inverse, infinityNorm)));
+}
+
 void condition(FunctionCall& call)
 {
     call.state().resultType = ResultType::Decimal;
@@ -130,19 +247,50 @@ void condition(FunctionCall& call)
         failWithZero(call, kKondNotSquare,
                      QStringLiteral("Matrix is not a square matrix! Therefore condition number "
                                     "estimation can't be performed."));
-    double rc = 0.0;
-    if (m.complex()) {
-        const alglib::complex_2d_array a = m.complexArray();
-        rc = infinityNorm ? alglib::cmatrixrcondinf(a, m.rows()) : alglib::cmatrixrcond1(a, m.rows());
-    } else {
-        const alglib::real_2d_array a = m.array();
-        rc = infinityNorm ? alglib::rmatrixrcondinf(a, m.rows()) : alglib::rmatrixrcond1(a, m.rows());
-    }
-    if (rc == 0.0)
+    const std::optional<double> c = m.complex() ? conditionNumber(m.complexArray(), infinityNorm)
+                                                : conditionNumber(m.array(), infinityNorm);
+    // Beyond 1/eps a matrix of whole numbers may well be exactly singular.
+    if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(m)))
         failWithZero(call, kKondSingular,
                      QStringLiteral("Matrix is singular! Therefore condition number estimation "
                                     "can't be performed."));
-    call.push(checked::divide(1.0, rc));
+    call.push(*c);
+}
+
+// The LU way for cells that are not all whole numbers: rows scaled by powers of two first
+// (so that neither far apart rows nor subnormal cells spoil the pivots), the product of the
+// pivots kept with its own exponent. A comment line follows a value whose digits the condition
+// estimate of the scaled matrix says are all unreliable, and a value below the range.
+void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
+{
+    ScaledProduct product;
+    alglib::integer_1d_array pivots;
+    double rc = 0.0;
+    const auto rowScaled = [&](auto a) {
+        const Equilibration scaling = equilibrate(a, true);
+        for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
+        return a;
+    };
+    if (m.complex()) {
+        alglib::complex_2d_array a = rowScaled(m.complexArray());
+        alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
+        for (int k = 0; k < m.rows(); ++k) product.multiply({a(k, k).x, a(k, k).y});
+        rc = alglib::cmatrixlurcond1(a, m.rows());
+    } else {
+        alglib::real_2d_array a = rowScaled(m.array());
+        alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
+        for (int k = 0; k < m.rows(); ++k) product.multiply(a(k, k));
+        rc = alglib::rmatrixlurcond1(a, m.rows());
+    }
+    for (int k = 0; k < m.rows(); ++k)
+        if (pivots[k] != k) product.multiply(-1.0);
+    const std::complex<double> d = product.value();
+    EvalState& state = call.state();
+    if (product.underflows())
+        state.resultComment = ComBas::resText(kDeterminantUnderflowText, product.modulusText(2));
+    else if (d != 0.0 && numericallySingular(rc, 1))
+        state.resultComment = ComBas::resText(kUnreliableDeterminantText, conditionEstimate(rc));
+    call.push(d.real(), d.imag());
 }
 
 void determinant(FunctionCall& call)
@@ -158,21 +306,11 @@ void determinant(FunctionCall& call)
         failWithZero(call, kDetNotSquare,
                      QStringLiteral("Matrix is not a square matrix! Therefore determinant "
                                     "evaluation can't be performed."));
-    if (m.complex()) {
-        const alglib::complex d = alglib::cmatrixdet(m.complexArray(), m.rows());
-        call.push(d.x, d.y);
-    } else if (const std::optional<double> exact = exactDeterminant(*m.reField)) {
-        call.push(*exact); // whole numbers: no rounding residue such as 6e-15 for a singular one
-    } else {
-        call.push(alglib::rmatrixdet(m.array(), m.rows()));
-    }
-}
-
-// A reciprocal condition number below the machine precision leaves no digit of the inverse.
-bool numericallySingular(const alglib::matinvreport& report)
-{
-    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-    return !(report.r1 >= kEpsilon && report.rinf >= kEpsilon);
+    // Whole numbers: exact, no rounding residue such as 6e-15 for a singular matrix.
+    if (const std::optional<std::complex<double>> exact = exactDeterminantOf(m))
+        call.push(exact->real(), exact->imag());
+    else
+        lowerUpperDeterminant(call, m);
 }
 
 void inverse(FunctionCall& call)
@@ -196,24 +334,28 @@ void inverse(FunctionCall& call)
         failWithZero(call, kInvNotSquare,
                      QStringLiteral("Matrix is not a square matrix! Therefore matrix inversion "
                                     "can't be performed."));
-    const QString singular =
-        QStringLiteral("Matrix is singular! Therefore matrix inversion can't be performed.");
-    ae_int_t info = 0;
-    alglib::matinvreport report;
+    const auto refuseSingular = [&](double rc) {
+        if (rc == 0.0 || exactlySingular(m))
+            failWithZero(call, kInvSingular,
+                         QStringLiteral("Matrix is singular! Therefore matrix inversion can't be "
+                                        "performed."));
+        failWithZero(call, kInvSingular,
+                     ComBas::resText(kNumericallySingularText, conditionEstimate(rc)));
+    };
     if (m.complex()) {
-        alglib::complex_2d_array a = m.complexArray();
-        alglib::cmatrixinverse(a, m.rows(), info, report);
-        if (info != 1 || numericallySingular(report)) failWithZero(call, kInvSingular, singular);
+        const ScaledInverse<alglib::complex_2d_array> x = scaledInverse(m.complexArray());
+        if (numericallySingular(x.reciprocalCondition, m.rows()))
+            refuseSingular(x.reciprocalCondition);
         MatrixField im;
-        const MatrixField re = arrayToComplexMatrix(a, im);
+        const MatrixField re = arrayToComplexMatrix(x.inverse, im);
         const int id = storeResult(call, m.id, re);
         call.pushMatrix(id, storeResult(call, m.imagId, im));
         return;
     }
-    alglib::real_2d_array a = m.array();
-    alglib::rmatrixinverse(a, m.rows(), info, report);
-    if (info != 1 || numericallySingular(report)) failWithZero(call, kInvSingular, singular);
-    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(a)), 0);
+    const ScaledInverse<alglib::real_2d_array> x = scaledInverse(m.array());
+    if (numericallySingular(x.reciprocalCondition, m.rows()))
+        refuseSingular(x.reciprocalCondition);
+    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(x.inverse)), 0);
 }
 
 void bidiagonal(FunctionCall& call)
@@ -238,6 +380,20 @@ void bidiagonal(FunctionCall& call)
 void requireSquare(const MatrixArgument& m)
 {
     if (!m.square()) FunctionCall::raise(kShape, QStringLiteral("Matrix must be quadratic"));
+}
+
+// Values of a matrix scaled by 2^-exponent, scaled back; beyond the range an overflow.
+void scaleBack(alglib::real_1d_array& v, int exponent)
+{
+    for (alglib::ae_int_t k = 0; k < v.length(); ++k)
+        v[k] = checked::finite(std::ldexp(v[k], exponent));
+}
+
+MatrixField scaledBack(MatrixField m, int exponent)
+{
+    for (FieldColumn& c : m.columns)
+        for (double& v : c.values) v = checked::finite(std::ldexp(v, exponent));
+    return m;
 }
 
 void hessenberg(FunctionCall& call)
@@ -310,18 +466,22 @@ MatrixField decomposeReal(FunctionCall& call, const MatrixArgument& m, const QSt
     }
     if (kind.compare(QLatin1String("Schur"), Qt::CaseInsensitive) == 0) {
         requireSquare(m);
+        // The library's convergence tests are absolute: it works on the matrix scaled near 1.
+        const int exponent = scaleToUnit(a);
         alglib::real_2d_array s;
         if (!alglib::rmatrixschur(a, rows, s))
             failWithZero(call, kNotConverged, QStringLiteral("Algorithm has not converged!"));
         storeFactor(call, QStringLiteral("_S"), arrayToMatrix(s));
-        return arrayToMatrix(a);
+        return scaledBack(arrayToMatrix(a), exponent);
     }
     if (kind.compare(QLatin1String("SV"), Qt::CaseInsensitive) == 0) {
+        const int exponent = scaleToUnit(a);
         alglib::real_1d_array w;
         alglib::real_2d_array u, vt;
         if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt))
             failWithZero(call, kNoSvd,
                          QStringLiteral("Single value decomposition has not be performed!"));
+        scaleBack(w, exponent);
         storeFactor(call, QStringLiteral("_W"), vectorToDiagonalMatrix(w, rows, cols));
         storeFactor(call, QStringLiteral("_U"), arrayToMatrix(u));
         storeFactor(call, QStringLiteral("_V"), transposeMatrix(arrayToMatrix(vt)));
@@ -350,14 +510,37 @@ void decompose(FunctionCall& call)
     call.pushMatrix(storeResult(call, m.id, result), 0);
 }
 
-// The eigen decomposition of a real square matrix; failing to converge is an error.
+bool exactlySymmetric(const alglib::real_2d_array& a)
+{
+    for (alglib::ae_int_t r = 1; r < a.rows(); ++r)
+        for (alglib::ae_int_t c = 0; c < r; ++c)
+            if (a(r, c) != a(c, r)) return false;
+    return true;
+}
+
+// The eigen decomposition of a real square matrix, on the matrix scaled near 1 (the library's
+// convergence tests are absolute) with the values scaled back. An exactly symmetric matrix
+// takes the symmetric solver: real values, orthonormal real vectors. Failing to converge is an
+// error.
 void eigen(FunctionCall& call, const MatrixArgument& m, bool vectors, alglib::real_1d_array& wr,
            alglib::real_1d_array& wi, alglib::real_2d_array& vr)
 {
     requireSquare(m);
-    alglib::real_2d_array vl;
-    if (!alglib::rmatrixevd(m.array(), m.rows(), vectors ? 1 : 0, wr, wi, vl, vr))
+    alglib::real_2d_array a = m.array();
+    const int exponent = scaleToUnit(a);
+    bool converged = false;
+    if (exactlySymmetric(a)) {
+        converged = alglib::smatrixevd(a, m.rows(), vectors ? 1 : 0, true, wr, vr);
+        wi.setlength(wr.length());
+        for (alglib::ae_int_t k = 0; k < wi.length(); ++k) wi[k] = 0.0;
+    } else {
+        alglib::real_2d_array vl;
+        converged = alglib::rmatrixevd(a, m.rows(), vectors ? 1 : 0, wr, wi, vl, vr);
+    }
+    if (!converged)
         FunctionCall::raise(kNotConverged, QStringLiteral("Algorithm has not converged!"));
+    scaleBack(wr, exponent);
+    scaleBack(wi, exponent);
 }
 
 void pushPossiblyComplex(FunctionCall& call, int id, const MatrixField& re, const MatrixField& im)

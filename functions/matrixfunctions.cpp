@@ -213,9 +213,8 @@ void polarForm(FunctionCall& call)
 {
     const StackValue v = call.last();
     if (v.isMatrix) call.refuseMatrix();
-    double argument = 0.0;
-    const double modulus = modMathGeneral::euler(v.item, v.complexPart, argument);
-    call.push(modulus, argument);
+    // The value stays the complex number; only its display is the polar form.
+    call.push(v.item, v.complexPart);
     call.state().resultType = ResultType::Polar;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <complex>
 #include <optional>
 
 // Reductions of a matrix record to a number.
@@ -28,14 +29,21 @@ struct ImaginaryPart {
 double matrixFunction(QStringView name, const MatrixField& mat, double& count,
                       ImaginaryPart& imag, double auxValue = 0.0);
 
+// The sum of the real parts, each multiplied by 2^exponent (exact), column by column; count
+// grows by the number of cells. A sum that would leave the range is taken scaled so.
+double scaledSum(const MatrixField& mat, int exponent, double& count);
+
 // A real call without a count.
 double matrixFunction(QStringView name, const MatrixField& mat);
 
 // The determinant of a square matrix whose cells are all whole numbers of magnitude at most
-// 2^53, by fraction-free elimination in exact 128-bit integers, rounded to a double once.
-// Empty when a cell is no such number, the order is above kMaxExactDeterminantOrder or an
-// intermediate value would leave 128 bits: the caller then takes the floating-point way.
+// 2^53, by fraction-free elimination in exact integers of any length, rounded to a double once
+// (an infinity beyond the range). Empty when a cell is no such number or the order is above
+// kMaxExactDeterminantOrder: the caller then takes the floating-point way.
 inline constexpr int kMaxExactDeterminantOrder = 100;
 std::optional<double> exactDeterminant(const MatrixField& mat);
+// The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
+// the same elimination over the Gaussian integers; each part rounded once.
+std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im);
 
 } // namespace modMathMatrix

@@ -1,6 +1,7 @@
 #include "worksheet/resultline.h"
 
 #include "engine/modparser.h"
+#include "math/complexmath.h"
 #include "math/numbertexts.h"
 #include "matrixstore/matrixstore.h"
 #include "platform/core/checked.h"
@@ -158,10 +159,11 @@ ResultLine typedLine(const StatementResult& r, const std::optional<double>& valu
         return lineOf(v == 0 ? QStringLiteral("False") : QStringLiteral("True"));
     case 10:
         return r.resultComment.isEmpty() ? ResultLine{} : lineOf(r.resultComment);
-    case 17: {
-        QString text = formatted(v);
-        if (r.imagPart != 0)
-            text += kMiddleDot + QStringLiteral("EXP(i") + kMiddleDot + formatted(r.imagPart)
+    case 17: { // the polar form of the complex value
+        double argument = 0.0;
+        QString text = formatted(modMathGeneral::euler(v, r.imagPart, argument));
+        if (argument != 0)
+            text += kMiddleDot + QStringLiteral("EXP(i") + kMiddleDot + formatted(argument)
                 + QLatin1Char(')');
         return lineOf(text);
     }
@@ -213,6 +215,9 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         if (!line.text.trimmed().isEmpty())
             line.displayText = line.text;
         line.displayCaption = result.resultCaption;
+        // A comment on a number (digits it cannot have, a value below the range) follows it.
+        if (result.resultType == 0 && !result.resultComment.isEmpty())
+            line.text += kCrLf + result.resultComment;
     }
     line.text.replace(otherDecimal, displayDecimal);
     if (line.cut)

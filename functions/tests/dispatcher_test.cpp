@@ -127,7 +127,7 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsAsTyped)
         {"dist_norm(1;0;1+1i)", "DIST_NORM(1;0;1 + i\u00B71)"},
         {"dens_hg(1;2;3;4+1i)", "DENS_HG(1;2;3;4 + i\u00B71)"},
         {"hyper1f1(2;1;2)", "HYPER1F1(2;1;2)"},
-        {"mean(1e308;1e308)", "MEAN(1E+308;1E+308)"},
+        {"bincoeff(2000;1000)", "BINCOEFF(2000;1000)"},
         {"M(3;1)", "M(3;1)"},
         {"M(0;5)", "M(0;5)"},
         {"Airy(1;M)", "AIRY(1;M)"},

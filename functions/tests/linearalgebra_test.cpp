@@ -1,7 +1,4 @@
-#include "matrixalgebra/alglibarrays.h"
 #include "matrixalgebra/tests/matrixfixture.h"
-
-#include <libalglib/linalg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,13 +86,17 @@ TEST_F(LinearAlgebraTest, NumbersDeterminantInverseAndCondition)
                                              "INV"));
     EXPECT_TRUE(errorOf("kond(S)").startsWith("Matrix is singular! Therefore condition number"));
     // Singular within the machine precision: the rounded factors leave a tiny pivot, not 0.
+    // Whole numbers are known to be singular; of others only the condition estimate is known.
     byRows("N", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     byRows("NZ", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{0, 1e-300, 0}, {0, 0, 0}, {0, 0, 0}});
-    for (const char* singular : {"inv(N)", "inv(NZ)"})
-        EXPECT_EQ(errorOf(singular),
-                  failureText("Matrix is singular! Therefore matrix inversion can't be performed.",
-                              "INV"))
-            << singular;
+    EXPECT_EQ(errorOf("inv(N)"),
+              failureText("Matrix is singular! Therefore matrix inversion can't be performed.",
+                          "INV"));
+    EXPECT_TRUE(errorOf("kond(N)").startsWith("Matrix is singular! Therefore condition number"));
+    const QString numerically = errorOf("inv(NZ)");
+    EXPECT_TRUE(numerically.startsWith("Matrix is numerically singular (condition estimate "))
+        << numerically.toStdString();
+    EXPECT_TRUE(numerically.contains("E+1")) << numerically.toStdString();
     EXPECT_TRUE(errorOf("kond(T)").startsWith("Matrix is not a square matrix! Therefore condition"));
 }
 
@@ -127,26 +128,32 @@ TEST_F(LinearAlgebraTest, DeterminantOfWholeNumbersIsExact)
     }
 }
 
-// Beyond the exact integers (overflow, fractions) the floating-point determinant stays.
-TEST_F(LinearAlgebraTest, DeterminantFallsBackToTheLibrary)
+// Integers of any length stay exact; fractions take the LU way, with a comment line where no
+// digit is reliable.
+TEST_F(LinearAlgebraTest, DeterminantBeyondWholeNumbers)
 {
-    // Cells near 2^45: the elimination leaves 128 bits; mpmath 4.9527578823294012986683762e72.
+    // Cells near 2^45: exact in long integers; mpmath 4.9527578823294012986683762e72.
     constexpr double kB = 35184372088832.0;
     Columns big(5, std::vector<double>(5));
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
             big[size_t(i)][size_t(j)] = i == j ? 10 * kB + 3 * i + j : kB + 7 * i - 5 * j;
     byRows("B", big);
-    const double reference = 4.9527578823294012986683762e72;
-    EXPECT_NEAR(eval("det(B)") / reference, 1.0, 1e-12);
+    EXPECT_EQ(eval("det(B)"), 4.9527578823294012986683762e72);
 
-    const Columns fractions = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}};
-    const Columns halves = {{1.5, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-    for (const Columns& rows : {fractions, halves}) {
-        const int id = byRows("F", rows);
-        const alglib::real_2d_array a = modMathMatrix::matrixToArray(state.matrices.field(id));
-        EXPECT_EQ(eval("det(F)"), alglib::rmatrixdet(a, 3));
-    }
+    byRows("F", {{1.5, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    EXPECT_NEAR(eval("det(F)"), -1.5, 1e-14);
+    EXPECT_EQ(state.resultComment, QString());
+    // 0.1 .. 0.9 are not the decimal fractions: a tiny determinant without a reliable digit.
+    byRows("G", {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}});
+    eval("det(G)");
+    EXPECT_TRUE(state.resultComment.startsWith("' No digit of the determinant is reliable"))
+        << state.resultComment.toStdString();
+
+    double im = 0.0;
+    byRows("C", {{1, 2, 3}, {4, 0, 6}, {5, 2, 9}}, {{1, 0, 0}, {0, 5, 0}, {1, 5, 0}});
+    EXPECT_EQ(eval("det(C)", &im), 0.0); // Gaussian integers: exactly singular
+    EXPECT_EQ(im, 0.0);
 }
 
 TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)

@@ -96,9 +96,12 @@ TEST_F(MatrixFunctionsTest, TransposeFlipAndPolarForm)
     EXPECT_EQ(im, 1.0);
     EXPECT_EQ(rowsOf("T"), (Columns{{1, 2}, {3, 4}, {5, 6}}));
 
-    EXPECT_EQ(eval("euler(-1)", &im), 1.0);
-    EXPECT_EQ(im, 3.14159265358979);
+    // The value stays the complex number; the result type shows it in polar form.
+    EXPECT_EQ(eval("euler(-1)", &im), -1.0);
+    EXPECT_EQ(im, 0.0);
     EXPECT_EQ(state.resultType, ResultType::Polar);
+    EXPECT_EQ(eval("2*euler(1+i)", &im), 2.0);
+    EXPECT_EQ(im, 2.0);
     EXPECT_TRUE(errorOf("euler(A)").startsWith(refusal(3974, "EULER")));
 }
 

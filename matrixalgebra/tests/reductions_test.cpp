@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 
 using namespace modMathMatrix;
 
 namespace {
+
+constexpr double kWhole = 9007199254740992.0; // 2^53, the largest cell of the exact way
 
 MatrixField identity(int order)
 {
@@ -36,13 +39,46 @@ TEST(ExactDeterminant, WholeNumbersOnly)
     EXPECT_FALSE(exactDeterminant(MatrixField()));
 }
 
-TEST(ExactDeterminant, OverflowGivesNothing)
+TEST(ExactDeterminant, IntegersOfAnyLength)
 {
-    // Products of minors of 2^52-sized cells leave 128 bits at the second step.
+    // Products of minors of 2^52-sized cells need 200 bits (Python fractions, rounded once).
     const double m = 4503599627370495.0; // 2^52 - 1
-    EXPECT_FALSE(exactDeterminant(recordOf({{m, 1, 2}, {3, m, 4}, {5, 6, m}})));
-    // The 2 x 2 step alone still fits: (2^52 - 1)^2 - 3, rounded once (Python fractions).
+    EXPECT_EQ(exactDeterminant(recordOf({{m, 1, 2}, {3, m, 4}, {5, 6, m}})), 9.134385233318137e+46);
     EXPECT_EQ(exactDeterminant(recordOf({{m, 3}, {1, m}})), 2.0282409603651661e+31);
+
+    // A singular 20 x 20 of cells -9 .. 9, the last row the sum of the first two: exactly 0.
+    Columns rows(20, std::vector<double>(20));
+    unsigned state = 12345;
+    for (size_t r = 0; r < 19; ++r)
+        for (double& cell : rows[r]) {
+            state = state * 1103515245u + 12345u;
+            cell = double(int((state >> 16) % 19u) - 9);
+        }
+    for (size_t c = 0; c < 20; ++c) rows[19][c] = rows[0][c] + rows[1][c];
+    EXPECT_EQ(exactDeterminant(recordOf(rows)), 0.0);
+
+    // 2^5300 lies beyond the range: an infinity, which the caller reports as an overflow.
+    MatrixField big = identity(kMaxExactDeterminantOrder);
+    for (int k = 0; k < kMaxExactDeterminantOrder; ++k)
+        big.columns[size_t(k)].values[size_t(k)] = kWhole;
+    EXPECT_EQ(exactDeterminant(big), std::numeric_limits<double>::infinity());
+}
+
+TEST(ExactDeterminant, GaussianIntegers)
+{
+    // Rows (1+i, 2, 3), (4, 5i, 6), (5+i, 2+5i, 9): singular; the columns are given here.
+    const MatrixField re = recordOf({{1, 4, 5}, {2, 0, 2}, {3, 6, 9}});
+    const MatrixField im = recordOf({{1, 0, 1}, {0, 5, 5}, {0, 0, 0}});
+    EXPECT_EQ(exactDeterminant(re, im), std::complex<double>(0.0, 0.0));
+    // (1 + i) 4i - 2 * 3 = -10 + 4i
+    EXPECT_EQ(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{1, 0}, {0, 4}})),
+              std::complex<double>(-10.0, 4.0));
+    // A pivot of i: every division is by a Gaussian integer (mpmath: 16 - 14i).
+    EXPECT_EQ(exactDeterminant(recordOf({{0, 1, 2}, {1, 0, 3}, {2, 1, 0}}),
+                               recordOf({{1, 0, 1}, {0, 2, 0}, {1, 0, 3}})),
+              std::complex<double>(16.0, -14.0));
+    EXPECT_FALSE(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{0.5, 0}, {0, 4}})));
+    EXPECT_FALSE(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{1}})));
 }
 
 } // namespace

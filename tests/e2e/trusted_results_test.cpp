@@ -310,6 +310,77 @@ const Row kRows[] = {
     // A numerically singular matrix has no inverse.
     {"inv(matrix(1:2:3;4:5:6;7:8:9))", kNoValue, 0, 0, "Matrix is singular", "E+14"},
     {"det(inv(matrix(1:2;3:4)))", -0.5},
+    // Determinants of whole numbers, exact at any length (Python fractions): a singular 20 x 20
+    // whose last row is the sum of the first two, a 12 x 12 of three-digit cells, a 6 x 6 of
+    // cells near 1e5, and Gaussian integers.
+    {.line = "S20 := create(20;20;if(m=20;((7+13*n+5*n*n)%19)-9+((28+13*n+10*n*n)%19)-9;"
+             "((7*m*m+13*n+5*m*n*n)%19)-9))", .shows = "S20 :="},
+    {"det(S20)", 0, 0, 0},
+    {.line = "T12 := create(12;12;((37*m*m*m+91*n*n+17*m*n*n+53*m*n)%900)+100)", .shows = "T12 :="},
+    {"det(T12)", 1.125785518024259e+34},
+    {.line = "S6 := create(6;6;100000+((31*m*m+17*n+7*m*n*n)%97))", .shows = "S6 :="},
+    {"det(S6)", 1080604832, 0, 0},
+    {"det(matrix(1+1i:2:3;4:5i:6;5+1i:2+5i:9))", 0, 0, 0},
+    {"det(matrix(1+1i:2;3:4i))", -10, 4, 0},
+    // euler keeps the complex value and shows it in polar form.
+    {.line = "2*euler(1+i)", .shows = " 2.82842712474619", .hides = "1.57"},
+    {.line = "2*euler(1+i)", .shows = "*EXP(i*7.85398163397448"},
+    {"re(euler(1+i))", 1},
+    {"im(euler(1+i))", 1},
+    {"abs(euler(3+4i)+1)", 5.65685424949238019520980080257},
+    {.line = "euler(-1)", .shows = " 1.000000000000000E+00*EXP(i*3.14159265358979"},
+    {.line = "ez := euler(-2i)", .shows = " 2.000000000000000E+00*EXP(i*-1.5707963267949"},
+    {"ez*i", 2},
+    // Eigen and singular values of matrices far below 1: scaled by a power of two for the
+    // library (mpmath references).
+    {.line = "ev := eigval(matrix(2:1;1:2)*1e-285)", .shows = "ev :="},
+    {"ev(1;1)", 1e-285},
+    {"ev(1;2)", 3e-285},
+    {.line = "sv := decomp(matrix(1:2;3:4)*1e-300;SV)", .shows = "sv :="},
+    {"sv(1;1)", 5.4649857042190426504511884932841825e-300},
+    {"sv(1;2)", 3.6596619062625782042296438426140054e-301},
+    {.line = "ts := decomp(matrix(1:2;3:4)*1e-300;Schur)", .shows = "ts :="},
+    {"max(ts(1;1);ts(2;2))", 5.3722813232690143299253057341e-300},
+    {"min(ts(1;1);ts(2;2))", -3.722813232690143299253057341e-301},
+    // An exactly symmetric matrix: real eigenvalues (one repeated) and real vectors.
+    {.line = "Sm := matrix(-0.2044698023710116:-0.15097385966140606:0.5868037136550183;"
+             "-0.15097385966140606:-0.11147419343470442:0.43327679924781226;"
+             "0.5868037136550183:0.43327679924781226:-1.6840560041942838)", .shows = "Sm :="},
+    {.line = "es := eigval(Sm)", .shows = "es :=", .hides = "i"},
+    {"es(1;1)", -1.999999999999999823, 0, 1e-14},
+    {.line = "abs(es(1;2))+abs(es(1;3))<1e-15", .shows = "True"},
+    {.line = "eigvec(Sm)", .hides = "i"},
+    // Badly scaled matrices are not singular: judged by the equilibrated matrix.
+    {.line = "iv := inv(matrix(2:0;0:1e-17))", .shows = "iv :=", .hides = "singular"},
+    {"iv(2;2)", 1e17},
+    {.line = "iv := inv(matrix(1e9:2e9;3e-9:5e-9))", .shows = "iv :=", .hides = "singular"},
+    {"iv(1;2)", 2e9},
+    {"iv(2;1)", 3e-9},
+    {.line = "iv := inv(matrix(1e8:0;0:1e-8))", .shows = "iv :="},
+    {"iv(2;2)", 1e8},
+    {.line = "iv := inv(matrix(4e8:1e8:0:0:0;1:4:1:0:0;0:1e-8:4e-8:1e-8:0;0:0:1:4:1;0:0:0:1:4))",
+     .shows = "iv :="},
+    {"iv(3;3)", 28846153.84615384555},
+    {"iv(1;1)", 2.6794871794871794872e-9},
+    {"kond(matrix(1e308:0;0:1))", 1e308},
+    {"kond(matrix(1e308:0;0:1);0)", 1e308},
+    {.line = "H12 := create(12;12;1/(m+n-1))", .shows = "H12 :="},
+    {"inv(H12)", kNoValue, 0, 0, "Matrix is numerically singular (condition estimate "},
+    {.line = "V12 := create(12;12;m^(n-1))", .shows = "V12 :="},
+    {"inv(V12)", kNoValue, 0, 0, "Matrix is numerically singular (condition estimate "},
+    // Determinants: a comment line where no digit is reliable or the value lies below the range.
+    {.line = "H13 := create(13;13;1/(m+n-1))", .shows = "H13 :="},
+    {"det(H13)", kNoValue, 0, 0, "' No digit of the determinant is reliable"},
+    {"det(matrix(1e200:1e200;1e-200:2e-200))", 1, 0, 1e-13, nullptr, "reliable"},
+    {"det(matrix(1e-200:0;0:1e-200))", kNoValue, 0, 0,
+     "' Underflow: the determinant is about 1.0E-400 and lies below the number range"},
+    // Subnormal cells.
+    {"det(matrix(1e-310))", 1e-310},
+    {"inv(matrix(1e-310:0;0:1))", kNoValue, 0, 0, "Overflow"},
+    // The mean of values near the end of the range.
+    {"mean(1e308;1e308)", 1e308},
+    {"mean(matrix(1e308:1e308))", 1e308},
+    {"mean(matrix(1e308:1e308);-1e308;5)", 1e308 / 4 + 5.0 / 4},
     // Dates before 30 Dec 1899.
     {"DateSerial(1800;1;1)", kNoValue, 0, 0, "1800", "1899"},
     {"DateSerial(1899;12;29)", kNoValue, 0, 0, "29", "30"},

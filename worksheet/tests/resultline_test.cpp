@@ -95,8 +95,10 @@ TEST_F(ResultLineTest, EachResultTypeHasItsForm)
         {7, "1", 0, "", " True"},
         {7, "0", 0, "", " False"},
         {10, "0", 0, "Done", " Done"},
-        {17, "1.4142135623731", 0.785398163397448, "", " 1.41421356*EXP(i*0.78539816)"},
+        {17, "1", 1, "", " 1.41421356*EXP(i*0.78539816)"}, // the polar form of 1 + i
         {17, "2", 0, "", " 2"},
+        {17, "-1", 0, "", " 1*EXP(i*3.14159265)"},
+        {17, "0", -2, "", " 2*EXP(i*-1.57079633)"},
         {20, "0", 0, "Hello  world", " Hello world"},
         {20, "0", 0, "", " 0"},
         {99, "abc", 0, "", " abc"},
@@ -143,7 +145,7 @@ TEST_F(ResultLineTest, AnOverflowedResultIsFollowedByItsNote)
     };
     const ResultLine number = overflowed(0, "1E+250");
     EXPECT_TRUE(number.overflowed);
-    EXPECT_EQ(number.text, " 1E+250\r\n" + note);
+    EXPECT_EQ(number.text, " 1E+250\r\n'done\r\n" + note); // a number's comment comes first
     EXPECT_EQ(number.displayText, " 1E+250");
     EXPECT_EQ(overflowed(7, "1").text, " True\r\n" + note);
 

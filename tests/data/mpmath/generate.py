@@ -6,12 +6,16 @@ Writes C++ initializer lists that the unit tests include:
   special.inc     {"name", a, b, c, value}       the routines of the math modules
   special4.inc    {"name", a, b, c, d, value}    the routines of four arguments
   complex.inc     {"NAME", x, y, re, im}         the complex functions of x + iy
+  determinants.inc {order, seed, bound, singular, det}  exact determinants of whole numbers
+  linearalgebra.inc {"kind", rows, cols, {cells by rows}, {values}}  eigen, singular values,
+                  inverses, condition numbers and determinants of scaled matrices
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
 """
 
 import os
+from fractions import Fraction
 
 import mpmath
 from mpmath import mp, mpc, mpf
@@ -414,6 +418,211 @@ def complex_rows():
     return rows
 
 
+# ---- Linear algebra -------------------------------------------------------------------------
+# Whole-number matrices of order 6 to 60 with cells up to 1e5 in magnitude, drawn by a 64-bit
+# linear congruential generator that the test repeats (so the table holds only its seed); a
+# singular one has as last row the sum of its first two. The determinant is exact (fractions).
+
+def lcg_cells(order, seed, bound, singular):
+    x = seed
+    rows = []
+    for r in range(order):
+        row = []
+        for c in range(order):
+            x = (x * 6364136223846793005 + 1442695040888963407) % 2 ** 64
+            row.append((x >> 33) % (2 * bound + 1) - bound)
+        rows.append(row)
+    if singular:
+        rows[-1] = [a + b for a, b in zip(rows[0], rows[1])]
+    return rows
+
+
+def exact_det(rows):
+    """The determinant of exact binary values, as a fraction."""
+    a = [[Fraction(v) for v in row] for row in rows]
+    n, d = len(a), Fraction(1)
+    for k in range(n):
+        p = next((i for i in range(k, n) if a[i][k] != 0), None)
+        if p is None:
+            return Fraction(0)
+        if p != k:
+            a[k], a[p] = a[p], a[k]
+            d = -d
+        d *= a[k][k]
+        for i in range(k + 1, n):
+            f = a[i][k] / a[k][k]
+            for j in range(k, n):
+                a[i][j] -= f * a[k][j]
+    return d
+
+
+def exact_inverse(rows):
+    """Gauss-Jordan on exact fractions: no tolerance decides on tiny pivots."""
+    n = len(rows)
+    a = [[Fraction(v) for v in row] + [Fraction(int(r == c)) for c in range(n)]
+         for r, row in enumerate(rows)]
+    for k in range(n):
+        p = next(i for i in range(k, n) if a[i][k] != 0)
+        a[k], a[p] = a[p], a[k]
+        pivot = a[k][k]
+        a[k] = [v / pivot for v in a[k]]
+        for i in range(n):
+            if i != k and a[i][k] != 0:
+                f = a[i][k]
+                a[i] = [v - f * w for v, w in zip(a[i], a[k])]
+    return [row[n:] for row in a]
+
+
+def from_fraction(q):
+    return mpf(q.numerator) / q.denominator
+
+
+DETERMINANTS = [(order, 1000 + order + (7 if singular else 0), bound, singular)
+                for order, bound in ((6, 100000), (8, 100000), (12, 999), (20, 9), (20, 100000),
+                                     (40, 1000), (60, 100), (60, 100000))
+                for singular in (False, True)]
+
+
+def determinant_rows():
+    rows = []
+    for order, seed, bound, singular in DETERMINANTS:
+        d = int(exact_det(lcg_cells(order, seed, bound, singular)))
+        # Python rounds an integer to the nearest double once; beyond the range an infinity.
+        v = repr(float(d)) if abs(d) < 2 ** 1024 else "-INFINITY" if d < 0 else "INFINITY"
+        rows.append("{%d, %dull, %d, %s, %s}," % (order, seed, bound, str(singular).lower(), v))
+    return rows
+
+
+# Small matrices whose entries span the range: eigenvalues and singular values of matrices
+# scaled by 2^-1000 .. 2^950 (exactly), symmetric matrices with repeated and clustered
+# eigenvalues, inverses and condition numbers of diagonal and row-scaled matrices, and
+# determinants of row-scaled matrices, one below the range.
+
+def rng_matrix(rows, cols, seed, symmetric=False):
+    import random
+    g = random.Random(seed)
+    a = [[g.uniform(-1, 1) for _ in range(cols)] for _ in range(rows)]
+    if symmetric:
+        for r in range(rows):
+            for c in range(r):
+                a[r][c] = a[c][r]
+    return a
+
+
+def scaled(a, s):
+    return [[float(mpf(v) * mpf(2) ** s) for v in row] for row in a]
+
+
+def to_mp(a):
+    return mpmath.matrix([[mpf(v) for v in row] for row in a])
+
+
+def sorted_eigenvalues(a):
+    values = mp.eig(to_mp(a), left=False, right=False)
+    return sorted(values, key=lambda z: (float(mpmath.re(z)), float(mpmath.im(z))))
+
+
+SCALES = (-1000, -950, -500, 0, 500, 900, 950)
+EIGEN_BASES = [[[2.0, 1.0], [1.0, 2.0]], [[1.0, 2.0], [3.0, 4.0]], [[0.0, -1.0], [1.0, 0.0]],
+               rng_matrix(4, 4, 11), rng_matrix(6, 6, 12, True)]
+SV_BASES = [[[1.0, 2.0], [3.0, 4.0]], [[1.0, 2.0], [3.0, 4.0], [5.0, 7.0]], rng_matrix(4, 3, 13),
+            rng_matrix(3, 5, 14)]
+
+
+def repeated_symmetric(values, seed):
+    n = len(values)
+    q, _ = mp.qr(to_mp(rng_matrix(n, n, seed)))
+    a = q * mpmath.diag(values) * q.T
+    cells = [[float(a[r, c]) for c in range(n)] for r in range(n)]
+    for r in range(n):
+        for c in range(r):
+            cells[r][c] = cells[c][r]  # exactly symmetric after rounding
+    return cells
+
+
+SYMMETRIC = [
+    [[-0.2044698023710116, -0.15097385966140606, 0.5868037136550183],
+     [-0.15097385966140606, -0.11147419343470442, 0.43327679924781226],
+     [0.5868037136550183, 0.43327679924781226, -1.6840560041942838]],
+    repeated_symmetric([1, 1, 1, -2, 5], 21),
+    repeated_symmetric([3, 3, 3, 3], 22),
+    repeated_symmetric([0, 0, 1, 2, 2, 2], 23),
+    repeated_symmetric([1, mpf(1) + mpf(10) ** -12, 2, 2 + mpf(10) ** -13], 24),
+    repeated_symmetric([1e-300, 1e-300, 4e-300], 25),
+]
+
+
+def row_scaled(a, factors):
+    return [[float(mpf(v) * mpf(f)) for v in row] for row, f in zip(a, factors)]
+
+
+def dominant(n, seed):
+    a = rng_matrix(n, n, seed)
+    for k in range(n):
+        a[k][k] += n
+    return a
+
+
+INVERTIBLE = [
+    [[2.0, 0.0], [0.0, 1e-17]],
+    [[1e8, 0.0], [0.0, 1e-8]],
+    [[1e308, 0.0], [0.0, 1.0]],
+    [[1e-300, 0.0, 0.0], [0.0, 1e300, 0.0], [0.0, 0.0, 3.0]],
+    [[1e9, 2e9], [3e-9, 5e-9]],
+    row_scaled(dominant(5, 31), [1e8, 1, 1e-8, 1, 1]),
+    row_scaled(dominant(4, 32), [1e-200, 1e100, 1, 1e150]),
+    [list(r) for r in zip(*row_scaled(dominant(4, 33), [1e120, 1e-120, 1, 1e-40]))],
+]
+
+DETERMINANT_SCALED = [
+    [[1e200, 1e200], [1e-200, 2e-200]],
+    row_scaled(dominant(5, 41), [1e100, 1e-150, 1, 1e-250, 1e290]),
+    row_scaled(dominant(3, 42), [1e-200, 1e-200, 1]),  # 1e-400: below the range
+    [[1e-310]],
+]
+
+
+def cells_text(a):
+    return "{" + ", ".join(arg(v) for row in a for v in row) + "}"
+
+
+def values_text(vs):
+    # A value beyond the range is an overflow.
+    return "{" + ", ".join("INFINITY" if abs(v) >= mpf(2) ** 1024 else value(v) for v in vs) + "}"
+
+
+def linear_algebra_rows():
+    rows = []
+
+    def add(kind, a, values):
+        rows.append('{"%s", %d, %d, %s, %s},' % (kind, len(a), len(a[0]), cells_text(a),
+                                                  values_text(values)))
+
+    for base in EIGEN_BASES:
+        for s in SCALES:
+            a = scaled(base, s)
+            values = []
+            for z in sorted_eigenvalues(base):
+                values += [mpmath.re(z) * mpf(2) ** s, mpmath.im(z) * mpf(2) ** s]
+            add("eigval", a, values)
+    for base in SV_BASES:
+        for s in SCALES:
+            sv = mp.svd_r(to_mp(base), compute_uv=False)
+            add("sv", scaled(base, s), sorted((v * mpf(2) ** s for v in sv), reverse=True))
+    for a in SYMMETRIC:
+        values, _ = mp.eigsy(to_mp(a))
+        add("symeig", a, sorted(values))
+    for a in INVERTIBLE:
+        m = to_mp(a)
+        inverse = mpmath.matrix([[from_fraction(q) for q in row] for row in exact_inverse(a)])
+        add("inv", a, [inverse[r, c] for r in range(m.rows) for c in range(m.cols)])
+        add("kond1", a, [mp.mnorm(m, 1) * mp.mnorm(inverse, 1)])
+        add("kondinf", a, [mp.mnorm(m, "inf") * mp.mnorm(inverse, "inf")])
+    for a in DETERMINANT_SCALED:
+        add("det", a, [from_fraction(exact_det(a))])
+    return rows
+
+
 def write(name, header, lines):
     with open(os.path.join(HERE, name), "w") as f:
         f.write("// Generated by generate.py (mpmath %s, 30 digits); do not edit.\n" % mpmath.__version__)
@@ -437,6 +646,11 @@ def main():
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), value(re), value(im))
              for n, x, y, re, im in complex_rows()]
     write("complex.inc", "{NAME, x, y, real part, imaginary part}", lines)
+    with mp.workdps(60):
+        write("determinants.inc", "{order, seed, bound, singular, exact determinant}",
+              determinant_rows())
+        write("linearalgebra.inc", "{kind, rows, cols, {cells by rows}, {values}}",
+              linear_algebra_rows())
 
 
 if __name__ == "__main__":

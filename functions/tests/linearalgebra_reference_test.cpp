@@ -1,0 +1,200 @@
+// Linear algebra against independent references (tests/data/mpmath/generate.py): exact
+// determinants of whole-number matrices, and eigenvalues, singular values, inverses, condition
+// numbers and determinants of matrices whose entries span the double range.
+
+#include "matrixalgebra/tests/matrixfixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DeterminantReference {
+    int order;
+    std::uint64_t seed;
+    int bound;
+    bool singular;
+    double det; // exact, rounded once; an infinity beyond the range
+};
+
+const DeterminantReference kDeterminants[] = {
+#include "tests/data/mpmath/determinants.inc"
+};
+
+struct MatrixReference {
+    const char* kind;
+    int rows;
+    int cols;
+    std::vector<double> cells; // by rows
+    std::vector<double> values;
+};
+
+const MatrixReference kMatrices[] = {
+#include "tests/data/mpmath/linearalgebra.inc"
+};
+
+// The generator's cells: a 64-bit linear congruential generator, the last row of a singular
+// matrix the sum of the first two.
+Columns generatorRows(const DeterminantReference& d)
+{
+    std::uint64_t x = d.seed;
+    Columns rows(size_t(d.order), std::vector<double>(size_t(d.order)));
+    for (auto& row : rows)
+        for (double& cell : row) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            cell = double(std::int64_t((x >> 33) % std::uint64_t(2 * d.bound + 1)) - d.bound);
+        }
+    if (d.singular)
+        for (size_t c = 0; c < rows.size(); ++c) rows.back()[c] = rows[0][c] + rows[1][c];
+    return rows;
+}
+
+Columns rowsOfCells(const MatrixReference& m)
+{
+    Columns rows(size_t(m.rows));
+    for (int r = 0; r < m.rows; ++r)
+        rows[size_t(r)].assign(m.cells.begin() + r * m.cols, m.cells.begin() + (r + 1) * m.cols);
+    return rows;
+}
+
+double largestModulus(const std::vector<double>& values)
+{
+    double largest = 0.0;
+    for (double v : values) largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+class LinearAlgebraReference : public MatrixTest {
+protected:
+    std::string what(const MatrixReference& m) const
+    {
+        return std::string(m.kind) + " of " + std::to_string(m.rows) + "x" + std::to_string(m.cols)
+               + " starting " + std::to_string(m.cells.front());
+    }
+};
+
+TEST_F(LinearAlgebraReference, DeterminantsOfWholeNumbersAreExact)
+{
+    for (const DeterminantReference& d : kDeterminants) {
+        byRows("M", generatorRows(d));
+        const double det = eval("det(M)");
+        const std::string what =
+            "order " + std::to_string(d.order) + ", seed " + std::to_string(d.seed);
+        if (std::isinf(d.det)) {
+            EXPECT_TRUE(state.evalErrorText.contains("Overflow")) << what;
+            continue;
+        }
+        EXPECT_EQ(state.evalErrorText, QString()) << what;
+        EXPECT_EQ(det, d.det) << what;
+    }
+}
+
+TEST_F(LinearAlgebraReference, EigenAndSingularValuesOfScaledMatrices)
+{
+    for (const MatrixReference& m : kMatrices) {
+        const std::string kind = m.kind;
+        if (kind != "eigval" && kind != "sv") continue;
+        byRows("M", rowsOfCells(m));
+        Columns im;
+        const Columns re = matrixResult(kind == "sv" ? "decomp(M;SV)" : "eigval(M)", &im);
+        ASSERT_EQ(re.size(), 1u) << what(m);
+        const double tolerance = 1e-13 * largestModulus(m.values);
+        if (kind == "sv") {
+            ASSERT_EQ(re[0].size(), m.values.size()) << what(m);
+            for (size_t k = 0; k < re[0].size(); ++k)
+                EXPECT_NEAR(re[0][k], m.values[k], tolerance) << what(m) << " value " << k;
+            continue;
+        }
+        std::vector<std::pair<double, double>> got;
+        for (size_t k = 0; k < re[0].size(); ++k)
+            got.emplace_back(re[0][k], im.empty() ? 0.0 : im[0][k]);
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(2 * got.size(), m.values.size()) << what(m);
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].first, m.values[2 * k], tolerance) << what(m) << " value " << k;
+            EXPECT_NEAR(got[k].second, m.values[2 * k + 1], tolerance) << what(m) << " value " << k;
+        }
+    }
+}
+
+// Repeated and clustered eigenvalues of exactly symmetric matrices: a real row, and
+// orthonormal real vectors with A V = V D.
+TEST_F(LinearAlgebraReference, SymmetricMatricesHaveRealEigenvalues)
+{
+    for (const MatrixReference& m : kMatrices) {
+        if (std::string(m.kind) != "symeig") continue;
+        const Columns a = rowsOfCells(m);
+        byRows("M", a);
+        Columns im;
+        const Columns values = matrixResult("eigval(M)", &im);
+        EXPECT_TRUE(im.empty()) << what(m);
+        ASSERT_EQ(values.size(), 1u);
+        const double scale = largestModulus(m.values);
+        for (size_t k = 0; k < m.values.size(); ++k)
+            EXPECT_NEAR(values[0][k], m.values[k], 1e-13 * scale) << what(m) << " value " << k;
+        const Columns v = matrixResult("eigvec(M)", &im);
+        EXPECT_TRUE(im.empty()) << what(m);
+        const size_t n = a.size();
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) {
+                double dot = 0.0, residual = 0.0;
+                for (size_t k = 0; k < n; ++k) {
+                    dot += v[k][i] * v[k][j];
+                    residual += a[i][k] * v[k][j];
+                }
+                residual -= v[i][j] * values[0][j];
+                EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-13) << what(m);
+                EXPECT_NEAR(residual, 0.0, 1e-13 * scale) << what(m);
+            }
+    }
+}
+
+// Diagonal and row- or column-scaled matrices: the inverse to 1e-12 in every cell; the
+// condition number an estimate, never above the true one and within a factor 3 of it, and an
+// overflow beyond the range.
+TEST_F(LinearAlgebraReference, InversesAndConditionOfBadlyScaledMatrices)
+{
+    for (const MatrixReference& m : kMatrices) {
+        const std::string kind = m.kind;
+        if (kind != "inv" && kind != "kond1" && kind != "kondinf") continue;
+        byRows("M", rowsOfCells(m));
+        if (kind != "inv") {
+            const double c = eval(kind == "kond1" ? "kond(M)" : "kond(M;0)");
+            if (std::isinf(m.values[0])) {
+                EXPECT_TRUE(state.evalErrorText.startsWith("Overflow")) << what(m);
+                continue;
+            }
+            EXPECT_EQ(state.evalErrorText, QString()) << what(m);
+            EXPECT_LE(c, m.values[0] * (1 + 1e-12)) << what(m);
+            EXPECT_GE(c, m.values[0] / 3) << what(m);
+            continue;
+        }
+        const Columns x = matrixResult("inv(M)");
+        ASSERT_EQ(x.size(), size_t(m.rows)) << what(m);
+        for (int r = 0; r < m.rows; ++r)
+            for (int c = 0; c < m.cols; ++c) {
+                const double expected = m.values[size_t(r * m.cols + c)];
+                EXPECT_NEAR(x[size_t(r)][size_t(c)], expected, 1e-12 * std::fabs(expected))
+                    << what(m) << " cell " << r << "," << c;
+            }
+    }
+}
+
+// Row-scaled determinants to 1e-12; one below the range is 0 with a comment line.
+TEST_F(LinearAlgebraReference, DeterminantsOfScaledMatrices)
+{
+    for (const MatrixReference& m : kMatrices) {
+        if (std::string(m.kind) != "det") continue;
+        byRows("M", rowsOfCells(m));
+        const double det = eval("det(M)");
+        EXPECT_EQ(state.evalErrorText, QString()) << what(m);
+        EXPECT_NEAR(det, m.values[0], 1e-12 * std::fabs(m.values[0])) << what(m);
+        EXPECT_EQ(m.values[0] == 0.0, state.resultComment.contains("Underflow")) << what(m);
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "matrixalgebra/powerscaling.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace modMathMatrix {
+
+namespace {
+
+using alglib::ae_int_t;
+
+double modulusBound(double v)
+{
+    return std::fabs(v);
+}
+
+// max(|re|, |im|): within a factor sqrt 2 of the modulus, enough to choose a power of two.
+double modulusBound(const alglib::complex& z)
+{
+    return std::max(std::fabs(z.x), std::fabs(z.y));
+}
+
+void scale(double& v, int exponent)
+{
+    v = std::ldexp(v, exponent);
+}
+
+void scale(alglib::complex& z, int exponent)
+{
+    z.x = std::ldexp(z.x, exponent);
+    z.y = std::ldexp(z.y, exponent);
+}
+
+// The exponent that brings the largest bound to [1, 2); 0 for zeros.
+int unitExponent(double largest)
+{
+    return largest > 0.0 && std::isfinite(largest) ? -std::ilogb(largest) : 0;
+}
+
+template <typename Array>
+Equilibration equilibrateArray(Array& a, bool rowsOnly)
+{
+    const ae_int_t rows = a.rows(), cols = a.cols();
+    Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
+    for (ae_int_t r = 0; r < rows; ++r) {
+        double largest = 0.0;
+        for (ae_int_t c = 0; c < cols; ++c) largest = std::max(largest, modulusBound(a(r, c)));
+        e.rows[size_t(r)] = unitExponent(largest);
+        for (ae_int_t c = 0; c < cols; ++c) scale(a(r, c), e.rows[size_t(r)]);
+    }
+    if (rowsOnly) return e;
+    for (ae_int_t c = 0; c < cols; ++c) {
+        double largest = 0.0;
+        for (ae_int_t r = 0; r < rows; ++r) largest = std::max(largest, modulusBound(a(r, c)));
+        e.columns[size_t(c)] = unitExponent(largest);
+        for (ae_int_t r = 0; r < rows; ++r) scale(a(r, c), e.columns[size_t(c)]);
+    }
+    return e;
+}
+
+template <typename Array>
+void unscaleInverseArray(Array& x, const Equilibration& e)
+{
+    // x is the inverse of B: its row j belongs to column j of B, its column k to row k.
+    for (ae_int_t j = 0; j < x.rows(); ++j)
+        for (ae_int_t k = 0; k < x.cols(); ++k)
+            scale(x(j, k), e.columns[size_t(j)] + e.rows[size_t(k)]);
+}
+
+} // namespace
+
+int scaleToUnit(alglib::real_2d_array& a)
+{
+    double largest = 0.0;
+    for (ae_int_t r = 0; r < a.rows(); ++r)
+        for (ae_int_t c = 0; c < a.cols(); ++c) largest = std::max(largest, std::fabs(a(r, c)));
+    const int exponent = unitExponent(largest);
+    if (exponent != 0)
+        for (ae_int_t r = 0; r < a.rows(); ++r)
+            for (ae_int_t c = 0; c < a.cols(); ++c) scale(a(r, c), exponent);
+    return -exponent;
+}
+
+Equilibration equilibrate(alglib::real_2d_array& a, bool rowsOnly)
+{
+    return equilibrateArray(a, rowsOnly);
+}
+
+Equilibration equilibrate(alglib::complex_2d_array& a, bool rowsOnly)
+{
+    return equilibrateArray(a, rowsOnly);
+}
+
+void unscaleInverse(alglib::real_2d_array& inverse, const Equilibration& e)
+{
+    unscaleInverseArray(inverse, e);
+}
+
+void unscaleInverse(alglib::complex_2d_array& inverse, const Equilibration& e)
+{
+    unscaleInverseArray(inverse, e);
+}
+
+namespace {
+
+// The binary exponent of the larger part; 0 for 0.
+int exponentOf(std::complex<double> z)
+{
+    const double largest = std::max(std::fabs(z.real()), std::fabs(z.imag()));
+    return largest > 0.0 ? std::ilogb(largest) : 0;
+}
+
+std::complex<double> scaled(std::complex<double> z, long long exponent)
+{
+    // ldexp saturates far beyond the range both ways, so the exponent is clamped there.
+    const int e = int(std::clamp(exponent, -4000LL, 4000LL));
+    return {std::ldexp(z.real(), e), std::ldexp(z.imag(), e)};
+}
+
+} // namespace
+
+void ScaledProduct::multiply(std::complex<double> factor)
+{
+    const int factorExponent = exponentOf(factor);
+    fraction_ *= scaled(factor, -factorExponent);
+    const int fractionExponent = exponentOf(fraction_);
+    fraction_ = scaled(fraction_, -fractionExponent);
+    exponent_ += factorExponent + fractionExponent;
+}
+
+std::complex<double> ScaledProduct::value() const
+{
+    return scaled(fraction_, exponent_);
+}
+
+bool ScaledProduct::underflows() const
+{
+    // Below the normal range a value keeps its digits only when scaling it back is exact.
+    const std::complex<double> v = value();
+    return fraction_ != 0.0 && std::abs(v) < std::numeric_limits<double>::min()
+           && scaled(v, -exponent_) != fraction_;
+}
+
+QString ScaledProduct::modulusText(int digits) const
+{
+    if (fraction_ == 0.0) return QStringLiteral("0");
+    // |fraction| 2^exponent = m 10^d with 1 <= m < 10.
+    const double log10Value = std::log10(std::abs(fraction_)) + double(exponent_) * std::log10(2.0);
+    double decimalExponent = std::floor(log10Value);
+    double mantissa = std::pow(10.0, log10Value - decimalExponent);
+    const double rounding = std::pow(10.0, digits - 1);
+    mantissa = std::round(mantissa * rounding) / rounding;
+    if (mantissa >= 10.0) {
+        mantissa /= 10.0;
+        decimalExponent += 1.0;
+    }
+    const QString sign = decimalExponent < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    return QString::number(mantissa, 'f', digits - 1) + QLatin1Char('E') + sign
+           + QString::number(qint64(std::fabs(decimalExponent)));
+}
+
+} // namespace modMathMatrix
