@@ -150,8 +150,12 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double angle = state.angleFactor;
     const int lastIndex = int(x.size()) - 1;
     // Point i lies at start + i*step, the last at the end itself; a range that runs backwards
-    // gives its two ends.
+    // gives its two ends. On a logarithmic x axis the steps are even in log x:
+    // start * (end/start)^(i/count), so every decade gets its share of the points.
     const bool forwards = plot.end >= plot.start;
+    const bool logSteps = (plot.plotType == CurveType::LogX || plot.plotType == CurveType::LogXY) &&
+                          plot.start > 0 && plot.end > 0;
+    const double ratio = logSteps ? plot.end / plot.start : 1;
     double v = plot.start;
     int i = -1;
     for (;;) {
@@ -159,8 +163,10 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             --i;
             break;
         }
-        v = i == 0 ? plot.start
+        v = i == 0                  ? plot.start
             : !forwards || i >= count ? plot.end
+            : logSteps                ? std::min(plot.start * std::pow(ratio, double(i) / count),
+                                                 plot.end)
                                       : std::min(plot.start + i * step, plot.end);
         variable.set(v);
         double im = 0.0;

@@ -104,6 +104,37 @@ TEST_F(PlotCommands, PlotSamplesTheTermIntoACurve)
     EXPECT_EQ(curve(1).title, "x");
 }
 
+// On a logarithmic x axis the points lie at even steps of log x, so the knee of an RC low-pass
+// at 1.59 kHz is drawn from points on both sides of it; a linear or log-y axis keeps even steps
+// of x, and a range that a log axis cannot show too.
+TEST_F(PlotCommands, LogarithmicXIsSampledAtEvenStepsOfLogX)
+{
+    for (const char* command : {"plotlogx", "plotlogxy"}) {
+        const QString out = driver.evaluateLine(QString::fromLatin1(command) +
+                                                "(1/sqr(1+(x/1591.5)^2);x;10;100000)");
+        ASSERT_EQ(curves(), 1) << command << ": " << out.toStdString();
+        const PlotData& c = curve(1);
+        ASSERT_EQ(c.pointUBound, 100) << command;
+        for (int k = 0; k <= 100; ++k)
+            ASSERT_NEAR(c.xValues[size_t(k)] / (10 * std::pow(10.0, k / 25.0)), 1, 1e-12)
+                << command << " point " << k;
+        EXPECT_EQ(c.xValues[100], 100000.0);
+        const int below = 2 * 25 + 5; // 10 * 10^(55/25) = 1585 Hz, just below the knee
+        EXPECT_LT(c.xValues[size_t(below)], 1591.5);
+        EXPECT_GT(c.xValues[size_t(below) + 1], 1591.5);
+    }
+    struct Case {
+        const char* line;
+        double x1;
+    };
+    for (const Case& k : {Case{"plotlogy(x;x;10;1010)", 20}, Case{"plot(x;x;10;1010)", 20},
+                          Case{"plotlogx(x;x;0;100)", 1}, Case{"plotlogx(x;x;-10;90)", -9}}) {
+        const QString out = driver.evaluateLine(k.line);
+        ASSERT_EQ(curves(), 1) << k.line << ": " << out.toStdString();
+        EXPECT_DOUBLE_EQ(curve(1).xValues[1], k.x1) << k.line;
+    }
+}
+
 TEST_F(PlotCommands, PolarAndParametricCurves)
 {
     EvalDriver degrees({"en", "deg", "point", ""});
