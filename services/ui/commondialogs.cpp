@@ -79,6 +79,35 @@ QString defaultFolder()
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+// A save dialog that gives the chosen type's extension to a name that ends in none of the
+// filter's types ("run1.5" becomes "run1.5.JPG"), before the question about replacing a file.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QString suffix = defaultSuffix();
+        if (files.size() == 1 && !suffix.isEmpty() && !typeListed(QFileInfo(files[0]).suffix()))
+            selectFile(QFileInfo(files[0]).fileName() + u'.' + suffix);
+        QFileDialog::accept();
+    }
+
+private:
+    bool typeListed(const QString& suffix) const
+    {
+        if (suffix.isEmpty())
+            return false;
+        static const QRegularExpression pattern(u"\\*\\.(\\w+)"_qs);
+        for (const QString& nameFilter : nameFilters())
+            for (const QRegularExpressionMatch& m : pattern.globalMatch(nameFilter))
+                if (m.captured(1).compare(suffix, Qt::CaseInsensitive) == 0)
+                    return true;
+        return false;
+    }
+};
+
 QString runFileDialog(QFileDialog& dialog, const QString& path)
 {
     const QFileInfo start(path.trimmed());
@@ -151,12 +180,12 @@ QString showSaveDialog(const QString& path, const QString& filter, const QString
     bool accepted = false;
     if (proposedByHook(u"saveFile"_qs, title, path, accepted))
         return accepted ? path : QString();
-    QFileDialog dialog(QApplication::activeWindow(), title, QString(), qtFilter(filter));
+    SaveDialog dialog(QApplication::activeWindow(), title, QString(), qtFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (filterSuffix) {
-        // "JPEG (*.JPG)" gives "JPG"; the dialog adds it only to a name without an extension.
+        // "JPEG (*.JPG)" gives "JPG", which the dialog gives to a name without the type's.
         const auto follow = [&dialog](const QString& nameFilter) {
             static const QRegularExpression pattern(u"\\*\\.(\\w+)"_qs);
             dialog.setDefaultSuffix(pattern.match(nameFilter).captured(1));

@@ -28,7 +28,8 @@ QString qtFilter(const QString& filter);
 QString showOpenDialog(const QString& path, const QString& filter, const QString& title,
                        bool multiSelect);
 // The chosen file, or "" when cancelled; asks before an existing file is replaced. With
-// filterSuffix a name typed without any extension gets the chosen filter's, before that question.
+// filterSuffix a name that ends in none of the filter's types ("run1.5") gets the chosen type's
+// extension, before that question.
 QString showSaveDialog(const QString& path, const QString& filter, const QString& title,
                        bool filterSuffix = false);
 

@@ -107,7 +107,8 @@ TEST(CommonDialogs, AFileDialogWithoutAFolderOpensInTheUsersFolder)
     QDir::setCurrent(startedIn);
 }
 
-// The chosen file type gives its extension to a name typed without one.
+// The chosen file type gives its extension to a name that ends in none of the types, also to a
+// name with a dot of its own.
 TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
 {
     QTemporaryDir dir;
@@ -117,7 +118,9 @@ TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
         QString typed, saved;
     };
     for (const Case& c : {Case{0, u"sheet"_qs, u"sheet.RTF"_qs}, Case{1, u"sheet"_qs, u"sheet.TXT"_qs},
-                          Case{2, u"sheet"_qs, u"sheet"_qs}, Case{0, u"x.txt"_qs, u"x.txt"_qs}}) {
+                          Case{2, u"sheet"_qs, u"sheet"_qs}, Case{0, u"x.txt"_qs, u"x.txt"_qs},
+                          Case{1, u"run1.5"_qs, u"run1.5.TXT"_qs}, Case{0, u"v2.rtf"_qs, u"v2.rtf"_qs},
+                          Case{2, u"run1.5"_qs, u"run1.5"_qs}}) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
