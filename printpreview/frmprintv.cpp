@@ -690,11 +690,17 @@ void frmPrintV::print()
         printerSetup()(printer);
     printer.setPageOrientation(orient_[0]->isChecked() ? QPageLayout::Landscape
                                                        : QPageLayout::Portrait);
+    // The sheet is the preview's page enlarged: the whole paper, margins and scale grown by the
+    // same factor, so that what is printed is what the preview shows.
+    printer.setFullPage(true);
     const QSizeF paper(printer.width(), printer.height());
-    layout_.printMargins[0] =
-        pagemodel::scaleMargins(kept, paper, picD_->contentsRect().size());
+    const QSize page = picD_->contentsRect().size();
+    layout_.printMargins[0] = pagemodel::scaleMargins(kept, paper, page);
     const double scale =
-        (paper.width() / drawing.width() + paper.height() / drawing.height()) / 2;
+        pagemodel::drawingScale(true, page, drawing, kept) *
+        (page.width() > 0 && page.height() > 0
+             ? (paper.width() / page.width() + paper.height() / page.height()) / 2
+             : 0);
     diagram->printDiagram(printer, scale, layout_);
     layout_.printMargins[0] = kept;
     reject();

@@ -422,6 +422,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     for (int pass = 0; pass < 2; ++pass) {
         stats_ = {};
         painter.save();
+        // Nothing of the diagram reaches past its surface (on paper: into the page margins).
+        painter.setClipRect(QRectF(0, 0, size.width(), size.height()), Qt::IntersectClip);
         QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
         const double fontPoints = surfaceFontPoints(scale, *painter.device());
         font.setPixelSize(modPlot::fontPixels(fontPoints, *painter.device()));
@@ -484,9 +486,15 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             axes.gridPass = true;
             modPlot::drawAxes(painter, axes);
         }
+        // Curves, fills and maps stay inside the frame on every surface: a printer page reaches
+        // beyond the surface into the paper's margins, where no white rectangle wipes them out.
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(a.left, a.top), QPointF(right + 1, bottom + 1)),
+                            Qt::IntersectClip);
         for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
             if (m.plots[size_t(k)].visible)
                 drawCurve(painter, m, m.plots[size_t(k)], size, scale);
+        painter.restore();
 
         // Whatever the curves drew outside the plot area goes.
         painter.fillRect(QRectF(QPointF(0, H - a.bottom + 1), QPointF(W, H)), Qt::white);

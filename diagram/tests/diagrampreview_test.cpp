@@ -266,6 +266,113 @@ TEST_F(DiagramPrinting, ATitleTypedInThePreviewMovesTheLegendWithThePlotArea)
     }
 }
 
+// The share of places where two pages, brought to one size, differ visibly, and the box of the
+// coloured ink of each (curves and maps; black and grey are frame, axes and text), in parts of
+// the page.
+struct PageComparison {
+    double differing = 0;
+    QRectF colouredA, colouredB;
+};
+
+PageComparison comparePages(const QImage& a, const QImage& b)
+{
+    const QSize size(240, qRound(240.0 * a.height() / a.width()));
+    const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    PageComparison c;
+    QRect boxA, boxB;
+    int differing = 0;
+    const auto coloured = [](QColor p) {
+        return std::max({p.red(), p.green(), p.blue()}) - std::min({p.red(), p.green(), p.blue()}) >
+               120;
+    };
+    for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i) {
+            const QColor p = x.pixelColor(i, j), q = y.pixelColor(i, j);
+            if (std::abs(qGray(p.rgb()) - qGray(q.rgb())) > 64)
+                ++differing;
+            if (coloured(p))
+                boxA |= QRect(i, j, 1, 1);
+            if (coloured(q))
+                boxB |= QRect(i, j, 1, 1);
+        }
+    const auto share = [&size](const QRect& r) {
+        return QRectF(double(r.x()) / size.width(), double(r.y()) / size.height(),
+                      double(r.width()) / size.width(), double(r.height()) / size.height());
+    };
+    c.differing = double(differing) / (size.width() * size.height());
+    c.colouredA = share(boxA);
+    c.colouredB = share(boxB);
+    return c;
+}
+
+// What is printed is what the preview shows: a zoomed curve, whose points run far beyond the
+// frame, and a colour map with its legend come out on paper as on the preview's page, the curve
+// inside its frame and nothing in the paper's margins.
+TEST_F(DiagramPrinting, ThePrintedPageIsThePreviewsPage)
+{
+    window->centralWidget()->resize(480, 320);
+    frmPrintV::setPrinterSetup([this](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    // Margins of the page in the preview (bottom, left, right, top), as a user leaves them.
+    for (int field = 5; field <= 8; ++field)
+        ComBas::writeSetting(40, ComBas::recField(field, ComBas::readSetting(40), false, true,
+                                                  u"25"_qs));
+    frmDiag colourMap(1);
+    colourMap.resize(500, 400);
+    colourMap.centralWidget()->resize(480, 320);
+    {
+        std::vector<double> grid;
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j)
+                grid.push_back(std::sin(i / 3.0) * std::cos(j / 3.0));
+        CurveRequest c;
+        c.x = grid;
+        c.lastIndex = c.lineColor = 20;
+        c.plotType = CurveType::ColorMap;
+        c.yRange = c.gridYRange = u"0:0.5:10"_qs;
+        c.gridX = c.gridY = {0, 0.5, 10};
+        colourMap.model().addNewPlot(c, u"-"_qs);
+        colourMap.model().setLegendOptions(true, u"right"_qs);
+    }
+    window->model().squareView = false;
+    window->model().xRangeText = u"1:2"_qs; // zoomed in: the curve runs on past both sides
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    for (frmDiag* shown : {window, &colourMap}) {
+        SCOPED_TRACE(shown->index());
+        QFile::remove(pdf);
+        QImage preview;
+        QTimer::singleShot(0, [&preview] {
+            if (frmPrintV* open = openPreview()) {
+                preview = open->page().copy();
+                QTest::mouseClick(open->cmd(2), Qt::LeftButton);
+            }
+        });
+        shown->mnuFileI_Click(1);
+        ASSERT_FALSE(preview.isNull());
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QImage paper = pdfPage(pdf, 60);
+        ASSERT_FALSE(paper.isNull());
+        const PageComparison c = comparePages(preview, paper);
+        EXPECT_LT(c.differing, 0.05); // the edges of lines and letters
+        ASSERT_FALSE(c.colouredA.isEmpty());
+        for (const auto& [a, b] : {std::pair{c.colouredA.left(), c.colouredB.left()},
+                                   {c.colouredA.top(), c.colouredB.top()},
+                                   {c.colouredA.right(), c.colouredB.right()},
+                                   {c.colouredA.bottom(), c.colouredB.bottom()}})
+            EXPECT_NEAR(a, b, 0.012);
+        if (!dir.isEmpty()) {
+            preview.save(QDir(dir).filePath(u"print-preview-%1.png"_qs.arg(shown->index())));
+            paper.save(QDir(dir).filePath(u"print-page-%1.png"_qs.arg(shown->index())));
+        }
+    }
+    frmPrintV::setPrinterSetup(nullptr);
+}
+
 TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
 {
     printpreview::setPrintDialog([](QPrinter&) { return false; });

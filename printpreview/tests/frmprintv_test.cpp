@@ -449,7 +449,7 @@ TEST_F(PrintPreview, ClipboardModeLeavesNoFileAndKeepsEntry21)
     EXPECT_TRUE(open(u"s"_qs, false)->chkProp(2)->isChecked());
 }
 
-TEST_F(PrintPreview, PrintScalesTheMarginsToThePrinterPage)
+TEST_F(PrintPreview, PrintScalesTheMarginsAndTheDrawingToThePrinterPage)
 {
     ComBas::writeSetting(3, QString());
     const auto w = open(u"p"_qs);
@@ -461,8 +461,11 @@ TEST_F(PrintPreview, PrintScalesTheMarginsToThePrinterPage)
     ASSERT_FALSE(diagram.printerPage.isEmpty());
     EXPECT_GT(diagram.printerPage.width(), diagram.printerPage.height()); // landscape
     EXPECT_EQ(diagram.printMargins, pagemodel::scaleMargins(margins, diagram.printerPage, page));
-    EXPECT_DOUBLE_EQ(diagram.printScale, (diagram.printerPage.width() / 600.0 +
-                                          diagram.printerPage.height() / 400.0) / 2);
+    // The preview's scale, grown as the page grows to the paper.
+    const double grown = (double(diagram.printerPage.width()) / page.width() +
+                          double(diagram.printerPage.height()) / page.height()) / 2;
+    EXPECT_DOUBLE_EQ(diagram.printScale,
+                     pagemodel::drawingScale(true, page, QSize(600, 400), margins) * grown);
     EXPECT_EQ(w->previewLayout().printMargins[0], margins);
     QFile pdf(home.filePath(u"print.pdf"_qs));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
