@@ -273,6 +273,16 @@ private:
     // Layout pieces.
     void showToolWindows(bool show);
     void followSizeChange();
+    // A tool window that follows the main window: moved to where it wants to be, kept on a
+    // visible screen; the wanted place is remembered while it stands where it was put, so that a
+    // window pulled onto the screen goes back beside the main window when there is room again.
+    void moveFollower(QWidget* tool, QPoint wanted);
+    QPoint followerPlace(const QWidget* tool) const;
+    struct FollowerPlace {
+        QPointer<QWidget> window;
+        QPoint wanted, placed;
+    };
+    std::vector<FollowerPlace> followerPlaces_;
     mainwindow::LayoutInput layoutInput() const;
     // The formula display's height: the chosen one, grown to the picture within the window.
     int formulaPanelHeight() const;

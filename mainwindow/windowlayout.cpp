@@ -6,6 +6,7 @@
 #include "mainwindow/statbar.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
+#include "services/ui/onscreen.h"
 #include "toolwindows/editor.h"
 #include "worksheet/linenumbergutter.h"
 #include "worksheet/worksheeteditor.h"
@@ -179,11 +180,14 @@ void frmZorv::followSizeChange()
         if (main.width() == lastWidth && main.height() == lastHeight)
             return;
         if (docked) {
-            const QPointF at = mainwindow::followResize(QPointF(tool->x() * tpp, tool->y() * tpp),
+            const QPoint from = followerPlace(tool);
+            const QPointF at = mainwindow::followResize(QPointF(from.x() * tpp, from.y() * tpp),
                                                         main, lastWidth, lastHeight);
-            tool->move(int(std::lround(at.x() / tpp)), int(std::lround(at.y() / tpp)));
+            moveFollower(tool, QPoint(int(std::lround(at.x() / tpp)),
+                                      int(std::lround(at.y() / tpp))));
         } else {
             ComBas::snapToMainWindow(true, tool, docked);
+            ComBas::keepOnScreen(tool);
         }
     };
     ComBas::DockedFlags& flags = ComBas::dockedFlags();
@@ -201,6 +205,24 @@ void frmZorv::followSizeChange()
     lastHeight = std::lround(main.height());
 }
 
+void frmZorv::moveFollower(QWidget* tool, QPoint wanted)
+{
+    std::erase_if(followerPlaces_,
+                  [tool](const FollowerPlace& f) { return !f.window || f.window == tool; });
+    tool->move(wanted);
+    ComBas::keepOnScreen(tool);
+    if (tool->pos() != wanted)
+        followerPlaces_.push_back({tool, wanted, tool->pos()});
+}
+
+QPoint frmZorv::followerPlace(const QWidget* tool) const
+{
+    for (const FollowerPlace& f : followerPlaces_)
+        if (f.window == tool && f.placed == tool->pos())
+            return f.wanted;
+    return tool->pos(); // where it stands: it was not pulled, or the user has moved it since
+}
+
 void frmZorv::tmrMoveTimer()
 {
     const QRectF main = placementTwips();
@@ -209,11 +231,13 @@ void frmZorv::tmrMoveTimer()
     const double tpp = twipsPerPixel();
     const QPoint delta(int(std::lround((main.left() - lastLeft) / tpp)),
                        int(std::lround((main.top() - lastTop) / tpp)));
-    const auto follow = [&delta](QWidget* tool, bool& docked) {
-        if (docked)
-            tool->move(tool->pos() + delta);
-        else
+    const auto follow = [this, &delta](QWidget* tool, bool& docked) {
+        if (docked) {
+            moveFollower(tool, followerPlace(tool) + delta);
+        } else {
             ComBas::snapToMainWindow(true, tool, docked);
+            ComBas::keepOnScreen(tool);
+        }
     };
     ComBas::DockedFlags& flags = ComBas::dockedFlags();
     bool beyond = true;

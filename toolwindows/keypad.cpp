@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -43,6 +44,31 @@ QPoint placementOrigin(const QWidget& main)
     if (main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return main.normalGeometry().topLeft();
     return main.pos();
+}
+
+// The line being typed in the worksheet, across the sheet's width, in screen pixels; empty when
+// the sheet is not shown.
+QRect typedLine(const QWidget* target)
+{
+    const auto* sheet = qobject_cast<const QPlainTextEdit*>(target);
+    if (!sheet || !sheet->isVisible())
+        return {};
+    const QRect caret = sheet->cursorRect();
+    const QWidget* view = sheet->viewport();
+    return QRect(view->mapToGlobal(QPoint(0, caret.top())), QSize(view->width(), caret.height()));
+}
+
+// The frames of the program's open diagram and editor windows.
+QList<QRect> openToolFrames(const QWidget* self)
+{
+    QList<QRect> frames;
+    for (const auto& windows :
+         {ComBas::appWindows().diagramWindows, ComBas::appWindows().editorWindows})
+        if (windows)
+            for (const QWidget* w : windows())
+                if (w != self && w->isVisible())
+                    frames.append(w->frameGeometry());
+    return frames;
 }
 
 double field(const QString& record, int index)
@@ -189,6 +215,25 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         move(ComBas::toPixels(left, this), ComBas::toPixels(top, this));
         ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
         ComBas::keepOnScreen(this);
+        // Without a place of its own, or where it would hide an open diagram or the line being
+        // typed, it goes beside the main window where there is room.
+        QList<QRect> keepClear = openToolFrames(this);
+        const QRect line = typedLine(host_.keypadTarget());
+        const QRect frame = frameGeometry();
+        const bool inTheWay =
+            frame.intersects(line) ||
+            std::any_of(keepClear.begin(), keepClear.end(),
+                        [&frame](const QRect& r) { return frame.intersects(r); });
+        if (const QScreen* screen = main->screen();
+            screen && (inTheWay || !ComBas::storedOffset(record, this))) {
+            if (!line.isEmpty())
+                keepClear.append(line);
+            const QPoint place = ComBas::placeBeside(screen->availableGeometry(),
+                                                     main->frameGeometry(), frame.size(),
+                                                     keepClear);
+            move(pos() + (place - frame.topLeft()));
+            ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
+        }
         break;
     }
     case taskLayout: layoutKeys(); break;

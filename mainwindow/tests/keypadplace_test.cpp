@@ -68,6 +68,78 @@ TEST_F(KeypadPlaceTest, TheInstalledSettingsOpenItBesideTheMainWindowWithEveryKe
     EXPECT_TRUE(pad->screen()->availableGeometry().contains(pad->frameGeometry()));
 }
 
+// F6 after a plot: the keypad's installed place beside the sheet is where the diagram went, so
+// it takes another side, over neither the diagram nor the line being typed.
+TEST_F(KeypadPlaceTest, ItOpensOverNeitherTheFirstDiagramNorTheTypedLine)
+{
+    frmZorv& w = load();
+    w.show();
+    w.setGeometry(0, 0, 300, 250);
+    // A keypad of 200 x 200 pixels: on the small test screen there is room below the sheet.
+    for (const int field : {2, 3})
+        ComBas::writeSetting(52, ComBas::recField(field, ComBas::readSetting(52), false, true,
+                                                  QString::number(200 * ComBas::twipsPerPixel(&w))));
+    QCoreApplication::processEvents();
+    w.tmrMoveTimer();
+    QApplication::setActiveWindow(&w);
+    w.txtF()->setFocus();
+    w.txtF()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.txtF(), "plot(sin(x);x;0;10)");
+    QTest::keyClick(w.txtF(), Qt::Key_Return);
+    ASSERT_FALSE(w.diagForms().empty());
+    QWidget* diagram = w.diagForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible());
+    QTest::keyClicks(w.txtF(), "1+");
+    pressF6(w);
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    const QRect keys = pad->frameGeometry();
+    EXPECT_FALSE(keys.intersects(diagram->frameGeometry()))
+        << keys.x() << "," << keys.y() << " diagram " << diagram->x() << "," << diagram->y();
+    const QRect caret = w.txtF()->cursorRect();
+    const QRect line(w.txtF()->viewport()->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(w.txtF()->viewport()->width(), caret.height()));
+    EXPECT_FALSE(keys.intersects(line));
+    EXPECT_TRUE(pad->screen()->availableGeometry().intersects(keys));
+}
+
+// Maximizing the main window leaves the keypad docked at its right edge on the screen, and
+// restoring it puts the keypad flush beside it again, at the same height.
+TEST_F(KeypadPlaceTest, MaximizingKeepsTheDockedKeypadOnTheScreenAndBesideTheWindow)
+{
+    frmZorv& w = load();
+    w.show();
+    roomBeside(w);
+    w.move(20, 30);
+    QCoreApplication::processEvents();
+    w.tmrMoveTimer();
+    const double tpp = ComBas::twipsPerPixel(&w);
+    ComBas::writeSetting(52, ComBas::recField(0, ComBas::readSetting(52), false, true,
+                                              QString::number(w.frameGeometry().width() * tpp)));
+    pressF6(w);
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(ComBas::dockedFlags().keypadDocked);
+    const QPoint beside = pad->frameGeometry().topLeft() - w.frameGeometry().topRight();
+    const QRect screen = pad->screen()->availableGeometry();
+    for (int round = 0; round < 2; ++round) {
+        w.setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(w.isMaximized());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen.contains(pad->frameGeometry()))
+            << pad->x() << "," << pad->y() << " " << pad->width() << "x" << pad->height();
+        w.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!w.isMaximized());
+        QTRY_COMPARE(w.pos(), QPoint(20, 30));
+        QCoreApplication::processEvents();
+        w.tmrMoveTimer();
+        EXPECT_EQ(pad->frameGeometry().topLeft() - w.frameGeometry().topRight(), beside)
+            << "round " << round;
+        EXPECT_TRUE(ComBas::dockedFlags().keypadDocked);
+    }
+}
+
 TEST_F(KeypadPlaceTest, ClosingAndReopeningTenTimesLeavesItWhereItWas)
 {
     frmZorv& w = load();
@@ -75,7 +147,8 @@ TEST_F(KeypadPlaceTest, ClosingAndReopeningTenTimesLeavesItWhereItWas)
     pressF6(w);
     frmKeyBoard* pad = w.keypad();
     ASSERT_NE(pad, nullptr);
-    pad->setGeometry(QRect(w.frameGeometry().topLeft() + QPoint(37, 41), QSize(333, 301)));
+    // Over the main window, below the line being typed.
+    pad->setGeometry(QRect(w.frameGeometry().topLeft() + QPoint(37, 121), QSize(333, 301)));
     const QRect placed = pad->frameGeometry();
     for (int i = 0; i < 10; ++i) {
         closeBox(pad);

@@ -42,7 +42,8 @@ TEST_F(ToolWindowsTest, KeypadTypesIntoTheWorksheetAndEvaluatesItsLine)
     w.mnuViewIA_Click();
     frmKeyBoard* pad = w.keypad();
     ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->pos(), w.pos()); // no entry 52: at the main window's top-left
+    // No entry 52: beside the main window, not over its lines.
+    EXPECT_FALSE(pad->frameGeometry().intersects(w.frameGeometry()));
     const auto click = [pad](const QString& caption) {
         for (int i = 1; i <= pad->keyCount(); ++i)
             if (pad->key(i).caption == caption)

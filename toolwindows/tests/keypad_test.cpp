@@ -92,7 +92,8 @@ protected:
     Host host;
 };
 
-TEST_F(KeypadTest, WithoutEntry52ItOpensSmallestAtTheMainWindowsTopLeft)
+// Without a stored place it opens at its smallest beside the main window, flush and docked.
+TEST_F(KeypadTest, WithoutEntry52ItOpensSmallestBesideTheMainWindow)
 {
     ComBas::writeSetting(52, QString()); // the installed settings have one
     frmKeyBoard pad(host, nullptr);
@@ -102,7 +103,8 @@ TEST_F(KeypadTest, WithoutEntry52ItOpensSmallestAtTheMainWindowsTopLeft)
     EXPECT_EQ(pad.chkV()->text(), ComBas::resText(1381));
     EXPECT_EQ(pad.size(), QSize(ComBas::toPixels(1080, &pad), ComBas::toPixels(1485, &pad)));
     pad.taskCom(frmKeyBoard::taskRestorePosition);
-    EXPECT_EQ(pad.pos(), main.pos());
+    EXPECT_EQ(pad.pos(), main.frameGeometry().topRight() + QPoint(1, 0));
+    EXPECT_TRUE(ComBas::dockedFlags().keypadDocked);
     EXPECT_TRUE(host.onTopClicks.empty());
     pad.unload();
 }
