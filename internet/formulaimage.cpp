@@ -169,21 +169,36 @@ void loadFormulaImage(const QString& text, bool rerender, QLabel* box, const Pre
     if (!box)
         return;
     delete pendingRequest(); // the newest formula's picture is the one that counts
+    // The box remembers whose picture it shows, so that a picture of an earlier formula does not
+    // stay beside a line it does not belong to.
+    static const char* const kShownFormula = "zvFormula";
+    const auto clear = [box] {
+        box->clear();
+        box->setProperty(kShownFormula, QString());
+    };
     if (formula.isEmpty()) {
-        shown([box] { box->clear(); });
+        shown(clear);
         return;
     }
     pendingRequest() = internet::httpGetLater(
         internet::Service::Picture, QStringLiteral("/pw.php?input=") + urlEncode(formula),
         {.maxBytes = kPictureLimit, .cutLonger = false}, box,
-        [box, present](const internet::Reply& reply) {
+        [box, present, formula, clear](const internet::Reply& reply) {
             pendingRequest() = nullptr;
             if (reply.timedOut && appWindows().showHint)
                 appWindows().showHint(internet::timedOutText(internet::Service::Picture));
-            if (!reply.body || reply.body->isEmpty())
+            std::function<void()> show;
+            if (reply.body && !reply.body->isEmpty()) {
+                show = [picture = *reply.body, box, formula] {
+                    showPicture(picture, box);
+                    box->setProperty(kShownFormula, formula);
+                };
+            } else if (!box->pixmap().isNull() &&
+                       box->property(kShownFormula).toString() != formula) {
+                show = clear; // no picture of this formula: none of another one either
+            } else {
                 return;
-            const QByteArray picture = *reply.body;
-            const auto show = [&picture, box] { showPicture(picture, box); };
+            }
             if (present)
                 present(show);
             else

@@ -234,6 +234,7 @@ void frmZorv::createControls()
     connect(formulaDisplay, &MainFormulaDisplay::pictureSized, this, [this](int height) {
         formulaPictureHeight_ = height > 0 ? height + 2 : 0;
         formResize();
+        txtF_->ensureCursorVisible(); // the line being typed stays in sight above the panel
     });
     txtF_->setFormulaDisplay(formulaDisplay);
     createSplitters();

@@ -71,7 +71,8 @@ protected:
     QLabel box;
 };
 
-TEST_F(FormulaImage, ShowsThePictureAndKeepsItWhenAFetchFails)
+// A failed fetch keeps the picture of its own formula and takes away that of another one.
+TEST_F(FormulaImage, ShowsThePictureAndKeepsItOnlyForItsOwnFormulaWhenAFetchFails)
 {
     server.files[QStringLiteral("/pw.php?input=2%2Ax")] = png(40);
     load(QString::fromUtf8("2·x"), false);
@@ -80,12 +81,16 @@ TEST_F(FormulaImage, ShowsThePictureAndKeepsItWhenAFetchFails)
     EXPECT_TRUE(temporaryFiles().isEmpty());
     const qint64 shown = box.pixmap().cacheKey();
 
-    // Missing on the server: the picture stays; re-render sends the stored text again.
-    load(QStringLiteral("y"), false);
-    EXPECT_EQ(box.pixmap().cacheKey(), shown);
+    // Re-render of the same formula fails: its picture stays.
+    server.files.clear();
     load(QStringLiteral("ignored"), true);
-    EXPECT_EQ(server.requested,
-              (QStringList{"/pw.php?input=2%2Ax", "/pw.php?input=y", "/pw.php?input=y"}));
+    EXPECT_EQ(box.pixmap().cacheKey(), shown);
+    // Missing on the server: the earlier formula's picture goes; re-render sends the text again.
+    load(QStringLiteral("y"), false);
+    EXPECT_TRUE(box.pixmap().isNull());
+    load(QStringLiteral("ignored"), true);
+    EXPECT_EQ(server.requested, (QStringList{"/pw.php?input=2%2Ax", "/pw.php?input=2%2Ax",
+                                             "/pw.php?input=y", "/pw.php?input=y"}));
     EXPECT_EQ(ComBas::helpState().lastFormula, QStringLiteral("y"));
 }
 

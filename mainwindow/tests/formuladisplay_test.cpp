@@ -128,6 +128,40 @@ TEST_F(FormulaPanelTest, ThePanelGrowsToThePictureWithinTheWindow)
     EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height());
 }
 
+// A picture that makes the panel grow scrolls the sheet so that the line being typed stays in
+// sight; a formula whose picture does not come takes the picture of the one before away.
+TEST_F(FormulaPanelTest, TheTypedLineStaysInSightAndAStalePictureGoes)
+{
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/picture", server.base());
+    QDir().mkpath(home() + "/Temporary");
+    server.files["/pw.php?input=2%2B3+%3D++5"] = png(150);
+    ComBas::writeSetting(53, ComBas::recField(19, ComBas::readSetting(53), false, true, "-1"));
+    frmZorv& w = load();
+    w.resize(640, 480);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QStringList filler;
+    for (int i = 0; i < 60; ++i)
+        filler.append(QStringLiteral("' note %1").arg(i));
+    w.txtF()->setPlainText(filler.join('\n') + '\n');
+    const int chosen = w.picFun()->height();
+
+    typeLine(w, "2+3");
+    waitForPicture();
+    ASSERT_GE(w.picFunc()->height(), 150);
+    const QRect caret = w.txtF()->cursorRect();
+    EXPECT_TRUE(w.txtF()->viewport()->rect().contains(caret))
+        << caret.y() << " of " << w.txtF()->viewport()->height();
+
+    typeLine(w, "1+1"); // the service has no picture of it
+    waitForPicture();
+    EXPECT_TRUE(w.picFunc()->pixmap().isNull());
+    EXPECT_EQ(w.picFun()->height(), chosen);
+    EXPECT_TRUE(w.txtF()->viewport()->rect().contains(w.txtF()->cursorRect()));
+}
+
 // Enter shows the result line at once and goes on taking keys; the picture follows when the
 // service answers.
 TEST_F(FormulaPanelTest, TheResultLineComesFirstAndThePictureFollows)
