@@ -7,6 +7,7 @@
 
 #include "services/texts.h"
 #include "services/ui/commondialogs.h"
+#include "services/ui/elidedlabel.h"
 #include "services/ui/inputhistory.h"
 #include "services/ui/odmenus.h"
 #include "services/viewhelpers.h"

@@ -9,6 +9,7 @@
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/docking.h"
+#include "services/ui/elidedlabel.h"
 #include "services/ui/fading.h"
 #include "services/ui/odmenus.h"
 #include "services/ui/ontop.h"
@@ -57,7 +58,7 @@ frmDiag::frmDiag(int index, QWidget* parent)
     setWindowTitle(ComBas::resText(diagramsettings::kCaption));
     canvas_ = new DiagramCanvas(model_, this);
     setCentralWidget(canvas_);
-    hint_ = new QLabel(this);
+    hint_ = new ElidedLabel(this); // a narrow window ends the range text in "…"
     hint_->setObjectName(QStringLiteral("hint"));
     pos_ = new QLabel(this);
     pos_->setObjectName(QStringLiteral("pos"));
@@ -67,7 +68,6 @@ frmDiag::frmDiag(int index, QWidget* parent)
     statusBar()->addWidget(pos_);
     connect(canvas_, &DiagramCanvas::drawn, this, [this](const QString& text) {
         hint_->setText(text);
-        hint_->setToolTip(text);
         if (!canvas_->underMouse())
             pos_->clear();
     });

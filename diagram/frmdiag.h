@@ -13,6 +13,7 @@
 #include <functional>
 
 class DiagramCanvas;
+class ElidedLabel;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -161,7 +162,7 @@ private:
     int index_;
     DiagramModel model_;
     DiagramCanvas* canvas_ = nullptr;
-    QLabel* hint_ = nullptr; // the status bar's panels "hint" and "pos"
+    ElidedLabel* hint_ = nullptr; // the status bar's panels "hint" and "pos"
     QLabel* pos_ = nullptr;
     QToolBar* tlbM_ = nullptr;
     QActionGroup* modeGroup_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace curvelegend {
@@ -58,6 +59,59 @@ std::optional<QPointF> placeFor(const QString& word, const PixelRect& a, double 
     return p;
 }
 
+// How much of the visible curves runs through box (output units): the points inside it and
+// the segments that cross it, with the scales of the drawing just made.
+int curveInk(const DiagramModel& m, const QRectF& box, double H)
+{
+    const PixelRect& a = m.plotArea;
+    const auto pixel = [&m, &a, H](double x, double y, QPointF& out) {
+        if ((m.logX && x <= 0) || (m.logY && y <= 0) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        const double X = m.logX ? std::log10(x) : x, Y = m.logY ? std::log10(y) : y;
+        out = QPointF((X - m.xOrigin) * m.xPixelsPerUnit + a.left,
+                      (Y - m.yOrigin) * m.yPixelsPerUnit + H - a.bottom);
+        return std::isfinite(out.x()) && std::isfinite(out.y());
+    };
+    const QLineF edges[] = {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    int ink = 0;
+    for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k) {
+        const PlotData& p = m.plots[size_t(k)];
+        if (!p.visible || p.isFree() || p.curveType == CurveType::ColorMap)
+            continue;
+        const qsizetype last = std::min<qsizetype>(
+            {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
+             qsizetype(p.yValues.size()) - 1});
+        QPointF previous;
+        bool havePrevious = false;
+        for (qsizetype i = 0; i <= last; ++i) {
+            QPointF q;
+            if (!pixel(p.xValues[size_t(i)], p.yValues[size_t(i)], q)) {
+                havePrevious = false;
+                continue;
+            }
+            if (box.contains(q)) {
+                ++ink;
+            } else if (havePrevious &&
+                       !(std::max(q.x(), previous.x()) < box.left() ||
+                         std::min(q.x(), previous.x()) > box.right() ||
+                         std::max(q.y(), previous.y()) < box.top() ||
+                         std::min(q.y(), previous.y()) > box.bottom())) {
+                const QLineF segment(previous, q);
+                for (const QLineF& edge : edges)
+                    if (segment.intersects(edge, nullptr) == QLineF::BoundedIntersection) {
+                        ++ink;
+                        break;
+                    }
+            }
+            previous = q;
+            havePrevious = true;
+        }
+    }
+    return ink;
+}
+
 } // namespace
 
 double legendTextWidth(const DiagramModel& model, const TextMeasure& measure, int& count)
@@ -100,8 +154,21 @@ std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, doubl
         return placeFor(w, model.plotArea, W, H, bw, bh, h / 2);
     };
     std::optional<QPointF> p = place(word);
-    if (!p && model.curveLegendAtDefault)
-        p = place(QStringLiteral("northwest"));
+    if (!p && model.curveLegendAtDefault) {
+        // A legend nobody placed takes the corner of the plot area where the least of the
+        // curves runs, the upper left one when they are alike.
+        int least = -1;
+        for (const char* corner : {"northwest", "northeast", "southwest", "southeast"}) {
+            const std::optional<QPointF> q = place(QLatin1String(corner));
+            const int ink = curveInk(model, QRectF(*q, QSizeF(bw, bh)), H);
+            if (least < 0 || ink < least) {
+                least = ink;
+                p = q;
+            }
+            if (ink == 0)
+                break;
+        }
+    }
     if (p) {
         left = p->x();
         top = p->y();

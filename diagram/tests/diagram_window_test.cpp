@@ -1,8 +1,10 @@
 #include "diagram/diagramcanvas.h"
 #include "diagram/frmdiag.h"
 
+#include "services/ui/elidedlabel.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -64,6 +66,34 @@ TEST_F(DiagramWindow, ShowsItsCurves)
     const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         shot.save(QDir(dir).filePath("diagram.png"));
+}
+
+// In a narrow window the range text ends in "…" where it runs out of room, not in the middle
+// of a word, and its tooltip holds the whole text; a wide window shows it whole.
+TEST_F(DiagramWindow, ANarrowWindowShortensTheRangeTextAndTellsItWhole)
+{
+    frmDiag window(0);
+    window.model().squareView = false;
+    addCurve(window.model(), [](double x) { return 1000.123 * x; }, 255, "-");
+    window.show();
+    auto* hint = window.statusBar()->findChild<ElidedLabel*>("hint");
+    ASSERT_NE(hint, nullptr);
+    for (const int width : {window.minimumWidth(), 900}) {
+        window.resize(width, 300);
+        QCoreApplication::processEvents();
+        const QString whole = hint->text();
+        ASSERT_TRUE(whole.startsWith("Diag.: x=-5..5; y=")) << whole.toStdString();
+        EXPECT_EQ(hint->toolTip(), whole);
+        const QString shown = hint->shownText();
+        EXPECT_LE(hint->fontMetrics().horizontalAdvance(shown), hint->contentsRect().width());
+        if (width == 900) {
+            EXPECT_EQ(shown, whole);
+        } else {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_LE(window.width(), std::max(width, window.minimumWidth())); // not widened by it
+    }
 }
 
 } // namespace

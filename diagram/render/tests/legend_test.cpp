@@ -121,6 +121,32 @@ TEST_F(CurveLegend, TheDefaultPlaceIsInsideThePlotArea)
     EXPECT_EQ(model.legendBox.top, 198);
 }
 
+// A legend nobody placed goes to a corner where no curve runs: a falling line starts under the
+// upper left corner, so the legend takes the upper right one; a rising line leaves the upper left.
+TEST_F(CurveLegend, TheDefaultPlaceIsACornerNoCurveRunsThrough)
+{
+    model.curveLegendAtDefault = true;
+    // x 0..10 over the plot area's 330 pixels, y 0..10 over its 240.
+    model.xOrigin = model.yOrigin = 0;
+    model.xPixelsPerUnit = 33;
+    model.yPixelsPerUnit = -24;
+    PlotData& line = model.plots[0];
+    line.pointUBound = 1;
+    line.xValues = {0, 10};
+    struct Case {
+        std::vector<double> y;
+        int left, top;
+    };
+    for (const Case& c : {Case{{10, 0}, 288, 28}, Case{{0, 10}, 58, 28}}) {
+        line.yValues = c.y;
+        model.legendBox = {};
+        const auto l = layout();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(model.legendBox.left, c.left) << c.y[0];
+        EXPECT_EQ(model.legendBox.top, c.top) << c.y[0];
+    }
+}
+
 TEST_F(CurveLegend, StaysOnTheSurface)
 {
     model.curveLegendOpts = {"manual"};
