@@ -4,10 +4,12 @@
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTextDocument>
 
 void frmZorv::connectAutosave()
@@ -25,6 +27,8 @@ void frmZorv::connectAutosave()
             });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
             Qt::UniqueConnection);
+    // Closing the window during a calculation ends the program as the desktop's request does.
+    EvaluationGuard::onCloseRequest(this, [this] { endOnRequest(); });
 }
 
 // The pause starts again with every change; the deadline runs from the first unsaved change. It
@@ -54,10 +58,18 @@ void frmZorv::autosaveNow()
 void frmZorv::endOnRequest()
 {
     modal::setProgramEnding(true);
-    if (loading_)
+    // A running calculation stops as with Escape; the end follows once it has unwound, so that
+    // the autosave holds the line it ran on.
+    if (EvaluationGuard::busy()) {
+        EvaluationGuard::stop([window = QPointer<frmZorv>(this)] {
+            if (window && !window->shutdownRan())
+                window->endOnRequest();
+        });
+    } else if (loading_) {
         endRequested_ = true;
-    else
+    } else {
         autosaveNow();
+    }
     // A dialog that refuses to go (it is fading) is left; the program ends all the same.
     for (int tries = 0; tries < 8; ++tries) {
         QWidget* modal = QApplication::activeModalWidget();
@@ -68,6 +80,6 @@ void frmZorv::endOnRequest()
         else
             modal->close();
     }
-    if (!loading_)
+    if (!loading_ && !EvaluationGuard::busy())
         CMD_Click(0);
 }

@@ -91,6 +91,7 @@ int run(QApplication& app, const RunOptions& options)
     // A request taken while the splash came up ended no event loop, for none ran yet.
     if (endRequested && (!mainWindow || mainWindow->shutdownRan()))
         return end(0);
+    reached(StartStep::EventLoop);
     return end(app.exec());
 }
 

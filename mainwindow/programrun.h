@@ -12,7 +12,7 @@ class QApplication;
 namespace program {
 
 // The points of the start-up that tests act at.
-enum class StartStep { Locked, SplashShown, MainWindowMade };
+enum class StartStep { Locked, SplashShown, MainWindowMade, EventLoop };
 
 struct RunOptions {
     int splashMs = 5000; // how long the splash stands before the main window loads

@@ -4,12 +4,16 @@
 #include "mainwindow/programrun.h"
 
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/ui/escapepoller.h"
+#include "worksheet/worksheeteditor.h"
 #include "updater/instancelock.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <signal.h>
@@ -82,7 +86,7 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
         int steps = 0;
         const int result = program::run(
             *qApp, {.splashMs = c.splashMs, .reached = [&](StartStep step) {
-                        ++steps;
+                        steps += step == StartStep::EventLoop ? 0 : 1;
                         if (step == c.step) {
                             ASSERT_EQ(std::raise(c.signal), 0); // handled: the test goes on
                         }
@@ -99,6 +103,68 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
             EXPECT_EQ(steps, 2);
             expectNothingWritten();
         }
+        writeFile(settings(), settingsBefore);
+        writeFile(autosave(), autosaveBefore);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The desktop's request to end, or the window closed, while a calculation runs that would go on
+// for hours: the calculation stops, the autosave holds its line, the lock goes and the program
+// ends with 0 within seconds of the request.
+TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgram)
+{
+    using program::StartStep;
+    enum class Request { Sigterm, Sigint, CloseWindow };
+    for (const Request request : {Request::Sigterm, Request::Sigint, Request::CloseWindow}) {
+        SCOPED_TRACE(int(request));
+        programEnds = 0;
+        modal::setProgramEnding(false);
+        frmZorv::setProgramEnd([this] {
+            ++programEnds;
+            QCoreApplication::exit(0);
+        });
+        frmZorv* window = nullptr;
+        QElapsedTimer sinceRequest;
+        QTimer bound; // the program did not end in time: Escape ends the calculation
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            ADD_FAILURE() << "the program did not end within 5 s of the request";
+            QTest::keyClick(window->txtF(), Qt::Key_Escape);
+            QCoreApplication::exit(1);
+        });
+        const auto makeRequest = [&] {
+            EXPECT_TRUE(EvaluationGuard::busy());
+            sinceRequest.start();
+            bound.start(5000);
+            if (request == Request::Sigterm)
+                ASSERT_EQ(std::raise(SIGTERM), 0);
+            else if (request == Request::Sigint)
+                ASSERT_EQ(std::raise(SIGINT), 0);
+            else
+                window->windowHandle()->close(); // as the window system asks
+        };
+        const auto calculate = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<frmZorv*>(w))
+                    window = main;
+            ASSERT_TRUE(window);
+            window->txtF()->setPlainText(QString());
+            QTest::keyClicks(window->txtF(), "SUM(k;k;1;1e12)");
+            QTimer::singleShot(0, makeRequest); // runs while the calculation lets events through
+            QTest::keyClick(window->txtF(), Qt::Key_Return);
+        };
+        const int result = program::run(*qApp, {.splashMs = 0, .reached = [&](StartStep step) {
+                                                    if (step == StartStep::EventLoop)
+                                                        QTimer::singleShot(0, calculate);
+                                                }});
+        bound.stop();
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(sinceRequest.elapsed(), 5000);
+        EXPECT_EQ(programEnds, 1);
+        EXPECT_TRUE(rtfFilePlainText(autosave()).startsWith("SUM(k;k;1;1e12)"))
+            << rtfFilePlainText(autosave()).toStdString();
+        EXPECT_FALSE(QFile::exists(lock()));
         writeFile(settings(), settingsBefore);
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,12 +4,14 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +114,10 @@ struct EvaluationState {
     const QEvent* handingOn = nullptr; // the kept key being delivered now
     quint64 handOnTicket = 0;          // the posted hand-on that counts; 0 when none waits
     quint64 lastTicket = 0;
+    bool stopping = false;              // stop(): every poll answers true
+    std::function<void()> afterStop;    // runs once the stopped evaluation has unwound
+    QPointer<QWidget> closeWindow;      // whose close request calls closeHandler
+    std::function<void()> closeHandler;
 };
 
 EvaluationState& state()
@@ -174,6 +180,12 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     // timer's) wait; the evaluation's own closes go through.
     if (type == QEvent::Close && pumping && watched->isWindowType()) {
         auto* window = static_cast<QWindow*>(watched);
+        if (s.closeWindow && s.closeHandler && s.closeWindow->windowHandle() == window) {
+            event->ignore();
+            const std::function<void()> handler = s.closeHandler;
+            handler();
+            return true;
+        }
         if (std::find(deferredCloses.begin(), deferredCloses.end(), window)
             == deferredCloses.end())
             deferredCloses.emplace_back(window);
@@ -272,6 +284,11 @@ EvaluationGuard::~EvaluationGuard()
     filter.deferredCloses.clear();
     if (filter.escapeSeen)
         s.typedAhead.clear();
+    if (s.stopping) {
+        s.stopping = false;
+        if (std::function<void()> then = std::exchange(s.afterStop, nullptr))
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
+    }
     // The kept keys follow the events that the evaluation's caller posts before it returns
     // to the event loop: the second hop lands behind them.
     if (!s.typedAhead.empty())
@@ -284,11 +301,33 @@ bool EvaluationGuard::busy()
     return state().depth > 0;
 }
 
+void EvaluationGuard::stop(std::function<void()> then)
+{
+    EvaluationState& s = state();
+    if (s.depth == 0) {
+        if (then)
+            then();
+        return;
+    }
+    s.stopping = true;
+    s.filter->escapeSeen = true; // the keys typed meanwhile go, as after Escape
+    s.afterStop = std::move(then);
+}
+
+void EvaluationGuard::onCloseRequest(QWidget* window, std::function<void()> handler)
+{
+    EvaluationState& s = state();
+    s.closeWindow = window;
+    s.closeHandler = window ? std::move(handler) : nullptr;
+}
+
 bool EventEscapePoller::escapePressed()
 {
     EvaluationState& s = state();
     if (s.depth == 0)
         return false;
+    if (s.stopping)
+        return true;
     const qint64 now = keystate::clock().nowMs();
     if (now - s.lastPumpMs >= kPumpIntervalMs) {
         s.lastPumpMs = now;

@@ -2,6 +2,10 @@
 
 #include "platform/core/keystate.h"
 
+#include <functional>
+
+class QWidget;
+
 // How the Escape key reaches a running evaluation: Qt sees keys only by processing events, so
 // while an EvaluationGuard lives, a poll lets pending events through (at most every 50 ms)
 // behind an application event filter that records Escape, keeps the other keys typed
@@ -26,6 +30,15 @@ public:
 
     // True while an evaluation runs; a second top-level evaluation is refused then.
     static bool busy();
+
+    // Stops the running evaluation as Escape does: every poll answers true until it has
+    // unwound. then runs on the event loop once it has returned there (at once when no
+    // evaluation runs); a later request's then takes the place of an earlier one's.
+    static void stop(std::function<void()> then);
+
+    // A close request for window that arrives while an evaluation runs calls handler instead of
+    // waiting for the evaluation's end. One window; nullptr forgets it.
+    static void onCloseRequest(QWidget* window, std::function<void()> handler);
 };
 
 // The program's Escape poller (install it with keystate::setEscapePoller at start-up).

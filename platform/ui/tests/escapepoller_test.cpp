@@ -314,6 +314,55 @@ TEST_F(EscapePollerTest, UserCloseRequestsWaitForTheEndOfTheEvaluation)
     EXPECT_FALSE(window.isVisible());
 }
 
+// A stop request (the program is asked to end) ends the evaluation as Escape does, and its
+// follow-up runs on the event loop once the evaluation has unwound.
+TEST_F(EscapePollerTest, AStopRequestHoldsUntilTheEvaluationHasUnwound)
+{
+    int followUps = 0;
+    {
+        EvaluationGuard guard;
+        post(&widget, Qt::Key_A);
+        EXPECT_FALSE(pollAfter(50));
+        EvaluationGuard::stop([&followUps] { ++followUps; });
+        EXPECT_TRUE(poller.escapePressed());
+        EXPECT_TRUE(poller.escapePressed()); // every poll, not once
+    }
+    EXPECT_EQ(followUps, 0);
+    runEvents();
+    EXPECT_EQ(followUps, 1);
+    EXPECT_EQ(widget.keys, 0); // the keys typed meanwhile go, as after Escape
+    {
+        EvaluationGuard next;
+        EXPECT_FALSE(pollAfter(50)); // the next evaluation runs on
+    }
+    EvaluationGuard::stop([&followUps] { ++followUps; }); // no evaluation: at once
+    EXPECT_EQ(followUps, 2);
+}
+
+// The main window's close request during an evaluation goes to its handler at once; other
+// windows' requests wait for the end of the evaluation.
+TEST_F(EscapePollerTest, TheMainWindowsCloseRequestReachesItsHandlerDuringTheEvaluation)
+{
+    QWidget window, other;
+    window.show();
+    other.show();
+    int handled = 0;
+    EvaluationGuard::onCloseRequest(&window, [&handled] { ++handled; });
+    {
+        EvaluationGuard guard;
+        for (QWindow* handle : {window.windowHandle(), other.windowHandle()})
+            QMetaObject::invokeMethod(handle, [handle] { handle->close(); }, Qt::QueuedConnection);
+        pollAfter(50);
+        EXPECT_EQ(handled, 1);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(other.isVisible());
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()); // the handler decides what comes of it
+    EXPECT_FALSE(other.isVisible());
+    EvaluationGuard::onCloseRequest(nullptr, {});
+}
+
 TEST_F(EscapePollerTest, ADialogOpenedDuringTheEvaluationKeepsItsInput)
 {
     EvaluationGuard guard;
