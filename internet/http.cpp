@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -28,6 +29,22 @@ QString serviceKey(Service service)
     case Service::Picture: return QStringLiteral("picture");
     }
     return {};
+}
+
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+
+constexpr int kStallWindowMs = 10000;
+
+int& stallWindowSetting()
+{
+    static int ms = kStallWindowMs;
+    return ms;
+}
+
+replywait::Limits waitLimits(const HttpLimits& limits)
+{
+    return {.deadlineMs = limits.deadlineMs,
+            .stallMs = limits.stallMs > 0 ? limits.stallMs : stallWindowMs()};
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
@@ -80,6 +97,8 @@ public:
                              QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setMaximumRedirectsAllowed(5);
         reply_.reset(network_.get(request));
+        // What the server sends beyond the limit waits in the network, not in memory.
+        reply_->setReadBufferSize(std::min<qint64>(limits.maxBytes + 1, kReadBufferBytes));
         QObject::connect(reply_.get(), &QNetworkReply::readyRead, this, [this] { take(); });
         QObject::connect(reply_.get(), &QNetworkReply::redirected, this, [this](const QUrl& to) {
             if (sameOrigin(url_, url_.resolved(to)))
@@ -169,6 +188,16 @@ void resetTimedOutForTests()
     timedOutServices().clear();
 }
 
+int stallWindowMs()
+{
+    return stallWindowSetting();
+}
+
+void setStallWindowMs(int ms)
+{
+    stallWindowSetting() = ms > 0 ? ms : kStallWindowMs;
+}
+
 QString serviceBase(Service service)
 {
     return ComBas::serviceAddress(serviceKey(service));
@@ -183,7 +212,7 @@ std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQue
     if (!url.isValid())
         return std::nullopt;
     Get get(url, limits);
-    return get.body(replywait::waitFor(get.reply(), limits.deadlineMs));
+    return get.body(replywait::waitFor(get.reply(), waitLimits(limits)));
 }
 
 QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLimits& limits,
@@ -197,10 +226,11 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
         return nullptr;
     }
     auto* get = new Get(url, limits, context);
-    replywait::whenDone(get->reply(), limits.deadlineMs,
+    replywait::whenDone(get->reply(), waitLimits(limits),
                         [get, service, done = std::move(done)](replywait::Outcome outcome) {
                             Reply reply{.body = get->body(outcome)};
-                            if (outcome == replywait::Outcome::DeadlinePassed) {
+                            if (outcome == replywait::Outcome::DeadlinePassed
+                                || outcome == replywait::Outcome::Stalled) {
                                 timedOutServices().insert(service);
                                 reply.timedOut = true;
                             }

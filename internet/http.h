@@ -9,9 +9,10 @@
 
 class QObject;
 
-// HTTP GET for the internet services. A request gives up when its overall deadline passes or
-// the program is ending, follows redirects only within the same scheme, host and port, and
-// never caches. httpGet waits in a local event loop that lets no user input through;
+// HTTP GET for the internet services. A request gives up when its overall deadline passes,
+// nothing arrives over its stall window or the program is ending; what it has not read waits
+// in the network, not in memory. It follows redirects only within the same scheme, host and
+// port, and never caches. httpGet waits in a local event loop that lets no user input through;
 // httpGetLater returns at once and answers on the event loop while the window takes input.
 namespace internet {
 
@@ -30,7 +31,7 @@ QString openInternet(Service service, const QString& caption, bool tell);
 // Says that the service is not set up, under the caption (empty: the main window's title).
 void tellNotSetUp(Service service, const QString& caption);
 
-// A service whose request of httpGetLater passed its deadline is off for the rest of the
+// A service whose request of httpGetLater passed its deadline or stalled is off for the rest of the
 // session: no further request goes to it.
 bool timedOut(Service service);
 QString timedOutText(Service service);
@@ -42,7 +43,12 @@ struct HttpLimits {
     qint64 maxBytes = 5000;   // the reply is read up to this size
     bool cutLonger = true;    // true: a longer reply is cut there; false: it fails
     int deadlineMs = 20000;   // the whole request, however slowly the reply trickles in
+    int stallMs = 0;          // given up when nothing arrives for this long; 0: stallWindowMs()
 };
+
+// The stall window of a request that names none: 10 s; tests set a shorter one (0 restores it).
+int stallWindowMs();
+void setStallWindowMs(int ms);
 
 // The reply body of a GET of base + pathAndQuery, or nothing when the base is empty, the
 // request fails or did not finish (deadline, program ending), the status is not 200 or

@@ -17,6 +17,7 @@ namespace {
 
 constexpr qint64 kChecksumLimit = 4096;
 constexpr qint64 kChecksumDeadlineMs = 20000;
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
 QNetworkRequest request(const QUrl& url)
 {
@@ -53,11 +54,13 @@ bool succeeded(const QNetworkReply& reply)
 }
 
 std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QUrl& url,
-                                        QUrl& refused)
+                                        QUrl& refused, const DownloadLimits& limits,
+                                        QAbstractButton* cancel, bool& canceled)
 {
     QUrl address = url;
     address.setPath(url.path() + QStringLiteral(".sha256"));
     const std::unique_ptr<QNetworkReply> reply(network.get(request(address)));
+    reply->setReadBufferSize(kChecksumLimit + 1);
     keepToOrigin(*reply, address, refused);
     QByteArray body;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
@@ -65,8 +68,10 @@ std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QU
         if (body.size() > kChecksumLimit)
             reply->abort();
     });
-    if (replywait::waitFor(*reply, kChecksumDeadlineMs) != replywait::Outcome::Finished
-        || !succeeded(*reply))
+    const replywait::Outcome outcome = replywait::waitFor(
+        *reply, {.deadlineMs = kChecksumDeadlineMs, .stallMs = limits.stallMs}, cancel);
+    canceled = outcome == replywait::Outcome::Canceled;
+    if (outcome != replywait::Outcome::Finished || !succeeded(*reply))
         return std::nullopt;
     body += reply->read(kChecksumLimit + 1 - body.size());
     return body.size() > kChecksumLimit ? std::nullopt : parseChecksum(body);
@@ -96,7 +101,8 @@ std::optional<QByteArray> parseChecksum(const QByteArray& text)
 }
 
 Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const QString& path,
-                         const Progress& progress, const DownloadLimits& limits)
+                         const Progress& progress, const DownloadLimits& limits,
+                         QAbstractButton* cancel)
 {
     Download result;
     if (!allowedUrl(url))
@@ -109,6 +115,7 @@ Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const 
     bool written = true;
     {
         const std::unique_ptr<QNetworkReply> reply(network.get(request(url)));
+        reply->setReadBufferSize(kReadBufferBytes);
         keepToOrigin(*reply, url, result.refusedRedirect);
         qint64 received = 0;
         const auto stop = [&] {
@@ -137,14 +144,18 @@ Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const 
                              if (progress)
                                  progress(got, total < 0 ? 0 : total);
                          });
-        const bool finished =
-            replywait::waitFor(*reply, limits.deadlineMs) == replywait::Outcome::Finished;
+        const replywait::Outcome outcome = replywait::waitFor(
+            *reply, {.deadlineMs = limits.deadlineMs, .stallMs = limits.stallMs}, cancel);
+        result.canceled = outcome == replywait::Outcome::Canceled;
+        const bool finished = outcome == replywait::Outcome::Finished;
         take();
         written = written && finished && succeeded(*reply) && file.flush();
     }
     file.close();
     const std::optional<QByteArray> expected =
-        written ? fetchChecksum(network, url, result.refusedRedirect) : std::nullopt;
+        written ? fetchChecksum(network, url, result.refusedRedirect, limits, cancel,
+                                result.canceled)
+                : std::nullopt;
     if (!expected || *expected != hash.result()) {
         QFile::remove(path);
         return result;

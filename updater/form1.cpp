@@ -11,6 +11,7 @@
 #include "services/ui/twips.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -102,6 +104,11 @@ Form1::Form1(Environment environment, QWidget* parent)
     progBar->setTextVisible(false);
     progBar->setGeometry(px(105), px(3300), px(3825), px(300));
     progBar->hide();
+    // A standard button: its text follows the language of the message boxes.
+    cancelBox_ = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    cmdCancel = cancelBox_->button(QDialogButtonBox::Cancel);
+    cancelBox_->setGeometry(px(4065), px(3225), px(1335), px(450));
+    cancelBox_->hide();
 
     tmrU_.setInterval(kTimerMs);
     tmrU_.setSingleShot(true);
@@ -184,8 +191,11 @@ void Form1::runUpdate()
         showStep(Label2, resText(kTextConnecting));
         if (!probeConnection())
             return end();
-        if (download())
+        const Fetched fetched = download();
+        if (fetched == Fetched::Ok)
             break;
+        if (fetched == Fetched::Canceled)
+            return end();
         if (updater::ask(this, resText(kTextDownloadFailed), windowTitle(), kRetryCancel) != 0)
             return end();
     }
@@ -242,16 +252,20 @@ void Form1::onProgress(qint64 progress, qint64 progressMax)
         progBar->setValue(int(double(progress) / double(progressMax) * 100));
 }
 
-bool Form1::download()
+Form1::Fetched Form1::download()
 {
     showStep(Label2, resText(kTextLoading, env_.servers.webHost.host()));
     progBar->setValue(0);
     progBar->show();
+    cancelBox_->show();
     const updater::Download got = updater::downloadChecked(
         network_, updater::installerUrl(env_.servers.webHost, order_->updateNumber),
         installerPath_, [this](qint64 received, qint64 total) { onProgress(received, total); },
-        env_.downloadLimits);
+        env_.downloadLimits, cmdCancel);
     progBar->hide();
+    cancelBox_->hide();
+    if (got.canceled)
+        return Fetched::Canceled;
     if (!got.refusedRedirect.isEmpty())
         updater::ask(this,
                      resText(kTextRedirectRefused,
@@ -259,7 +273,7 @@ bool Form1::download()
                                                           | QUrl::RemoveUserInfo)
                                  .toString()),
                      windowTitle(), kOk);
-    return got.ok;
+    return got.ok ? Fetched::Ok : Fetched::Failed;
 }
 
 Form1::Outcome Form1::install()

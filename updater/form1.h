@@ -11,8 +11,10 @@
 #include <functional>
 #include <optional>
 
+class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The update assistant's only window. Its timer runs the whole update once: wait for the main
 // program to end, test the connection, download the installer, run it, delete it and offer to
@@ -57,15 +59,17 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QProgressBar* progBar;
+    QPushButton* cmdCancel; // beside the progress bar while the download runs
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     enum class Outcome { Installed, Failed };
+    enum class Fetched { Ok, Failed, Canceled };
 
     bool mainProgramEnded(); // false when the user cancelled the wait
-    bool download();
+    Fetched download();
     Outcome install();
     void showStep(QLabel* label, const QString& text);
     void end();
@@ -75,6 +79,7 @@ private:
     int textOffset_ = 0;
     QString installerPath_;
     QTimer tmrU_;
+    QDialogButtonBox* cancelBox_;
     QNetworkAccessManager network_;
     bool ended_ = false;
 };

@@ -1,12 +1,21 @@
 #include "internet/http.h"
 
+#include "internet/formulaimage.h"
+#include "internet/mailrelay.h"
+#include "internet/tests/servicetestsupport.h"
+#include "internet/updatecheck.h"
 #include "platform/core/keystate.h"
+#include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +84,77 @@ TEST(Http, AReplyThatDidNotFinishIsAFailureAndTheWaitShows)
     EXPECT_EQ(internet::httpGet(server.base(), "/answer"), std::nullopt);
     modal::setProgramEnding(false);
     keystate::setClock(nullptr);
+}
+
+// The update check, the feedback relay and the formula picture against a server that sends
+// without end and one that falls silent after five bytes: memory stays flat, every request ends
+// (the endless one at its size bound, the silent one by its stall window, which turns the
+// service off for the session) and nothing waits for the user.
+TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
+{
+    using internet::Service;
+    TestProgramFolder folder;
+    QDir().mkpath(folder.filePath("Temporary"));
+    RecordingDesktop desktop;
+    ComBas::setDesktop(&desktop);
+    ComBas::setUpdateHost({.title = "Zorvan Pro BETA", .product = "Zorvan Pro",
+                           .version = "2.04.013", .updater = "/opt/zv/lx_update",
+                           .startDetached = [](const QString&, const QStringList&,
+                                               const QString&) { return false; },
+                           .saveAndExit = [] {}});
+    // Every question closed: no retry.
+    modal::ScopedHook hook([](const modal::Question&) { return std::optional<int>(-1); });
+    internet::setStallWindowMs(300);
+    QLabel box;
+    QObject context;
+    struct Case {
+        Service service;
+        const char* key;
+        std::function<std::function<bool()>()> start; // starts the request; answers "ended"
+    };
+    const Case cases[] = {
+        {Service::Update, "update",
+         [] {
+             ComBas::checkForUpdate(true);
+             return [] { return !ComBas::updateCheckRunning(); };
+         }},
+        {Service::Relay, "relay",
+         [&context] {
+             auto answered = std::make_shared<bool>(false);
+             ComBas::sendFeedbackMail({.caption = "Feedback", .senderName = "Ann",
+                                       .senderAddress = "a@b.cde", .subject = "s",
+                                       .comment = "c", .recipientAddress = "fb@example.org",
+                                       .recipientName = "Zorvan"},
+                                      &context, [answered](bool) { *answered = true; });
+             return [answered] { return *answered; };
+         }},
+        {Service::Picture, "picture",
+         [&box] {
+             ComBas::loadFormulaImage("x^2", false, &box);
+             return [] { return !ComBas::formulaImagePending(); };
+         }},
+    };
+    for (const auto mode : {LocalEndlessServer::Mode::Flood, LocalEndlessServer::Mode::Stall}) {
+        LocalEndlessServer server(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.key << ' ' << int(mode));
+            internet::resetTimedOutForTests();
+            setServiceAddress(folder, c.key, server.base());
+            const qint64 before = residentBytes();
+            qint64 most = before;
+            const std::function<bool()> ended = c.start();
+            EXPECT_TRUE(waitUntil([&] {
+                most = std::max(most, residentBytes());
+                return ended();
+            }));
+            EXPECT_LT(most - before, qint64(16) << 20);
+            EXPECT_EQ(internet::timedOut(c.service), mode == LocalEndlessServer::Mode::Stall);
+        }
+    }
+    internet::setStallWindowMs(0);
+    internet::resetTimedOutForTests();
+    ComBas::setUpdateHost({});
+    ComBas::setDesktop(nullptr);
 }
 
 } // namespace

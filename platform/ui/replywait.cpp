@@ -2,12 +2,16 @@
 
 #include "platform/core/keystate.h"
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
+#include <memory>
 #include <optional>
 
 namespace replywait {
@@ -35,35 +39,73 @@ private:
     bool shown_;
 };
 
-// The outcome once the wait is over: nothing while the reply runs on.
+// The outcome once the wait is over: nothing while the reply runs on. Every piece that arrives
+// starts the stall window again.
 class Deadline {
 public:
-    Deadline(const QNetworkReply& reply, qint64 deadlineMs)
-        : reply_(reply), startMs_(keystate::clock().nowMs()), deadlineMs_(deadlineMs)
+    Deadline(QNetworkReply& reply, const Limits& limits)
+        : reply_(reply), limits_(limits), startMs_(keystate::clock().nowMs()),
+          lastProgressMs_(startMs_)
     {
+        const auto progress = [this] { lastProgressMs_ = keystate::clock().nowMs(); };
+        QObject::connect(&reply, &QNetworkReply::readyRead, &guard_, progress);
+        QObject::connect(&reply, &QNetworkReply::downloadProgress, &guard_, progress);
+        QObject::connect(&reply, &QNetworkReply::metaDataChanged, &guard_, progress);
     }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
     std::optional<Outcome> over() const
     {
         if (reply_.isFinished())
             return Outcome::Finished;
         if (modal::programEnding())
             return Outcome::ProgramEnding;
-        if (keystate::clock().nowMs() - startMs_ >= deadlineMs_)
+        const qint64 now = keystate::clock().nowMs();
+        if (now - startMs_ >= limits_.deadlineMs)
             return Outcome::DeadlinePassed;
+        if (now - lastProgressMs_ >= limits_.stallMs)
+            return Outcome::Stalled;
         return std::nullopt;
     }
 
 private:
-    const QNetworkReply& reply_;
+    QNetworkReply& reply_;
+    Limits limits_;
     qint64 startMs_;
-    qint64 deadlineMs_;
+    qint64 lastProgressMs_;
+    QObject guard_; // the progress connections end with the wait
+};
+
+// Holds back the user's input while the wait runs, except what goes to the cancel button (and to
+// its window, which hands a click on to it).
+class OnlyCancel : public QObject {
+public:
+    explicit OnlyCancel(QAbstractButton* cancel) : cancel_(cancel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OnlyCancel() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!event->isInputEvent() || !cancel_)
+            return false;
+        if (watched == cancel_.data())
+            return false;
+        return !(watched->isWindowType() && watched == cancel_->window()->windowHandle());
+    }
+
+private:
+    QPointer<QAbstractButton> cancel_;
 };
 
 } // namespace
 
-Outcome waitFor(QNetworkReply& reply, qint64 deadlineMs)
+Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* cancel)
 {
-    const Deadline deadline(reply, deadlineMs);
+    const Deadline deadline(reply, limits);
     if (const std::optional<Outcome> outcome = deadline.over()) {
         if (*outcome != Outcome::Finished)
             reply.abort();
@@ -83,22 +125,30 @@ Outcome waitFor(QNetworkReply& reply, qint64 deadlineMs)
     QObject::connect(&look, &QTimer::timeout, &loop, check);
     QObject::connect(&reply, &QNetworkReply::readyRead, &loop, check);
     QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    std::optional<OnlyCancel> onlyCancel;
+    if (cancel) {
+        onlyCancel.emplace(cancel);
+        QObject::connect(cancel, &QAbstractButton::clicked, &loop, [&] {
+            outcome = Outcome::Canceled;
+            loop.quit();
+        });
+    }
     look.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (reply.isFinished())
+    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (reply.isFinished() && outcome != Outcome::Canceled)
         return Outcome::Finished;
     // The loop also ends when the application quits: that is the program ending too.
     reply.abort();
     return outcome.value_or(Outcome::ProgramEnding);
 }
 
-void whenDone(QNetworkReply& reply, qint64 deadlineMs, std::function<void(Outcome)> done)
+void whenDone(QNetworkReply& reply, const Limits& limits, std::function<void(Outcome)> done)
 {
     auto* look = new QTimer(&reply);
     look->setInterval(kLookMs);
-    const auto check = [&reply, look, deadline = Deadline(reply, deadlineMs),
-                        done = std::move(done)] {
-        const std::optional<Outcome> outcome = deadline.over();
+    auto deadline = std::make_shared<Deadline>(reply, limits);
+    const auto check = [&reply, look, deadline, done = std::move(done)] {
+        const std::optional<Outcome> outcome = deadline->over();
         if (!outcome || !look->isActive())
             return;
         look->stop(); // once: the abort below finishes the reply and comes here again

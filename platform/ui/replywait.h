@@ -4,22 +4,29 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QNetworkReply;
 
 // Waiting for a network reply on the user-interface thread, until the reply finishes, its overall
-// deadline passes (time from keystate::clock(), looked at on every piece that arrives and every
-// 50 ms) or the program is ending (modal::programEnding()). A reply that did not finish by
-// itself is aborted.
+// deadline passes, nothing arrives over its stall window, the user cancels or the program is
+// ending (modal::programEnding()). Time comes from keystate::clock(), looked at on every piece
+// that arrives and every 50 ms. A reply that did not finish by itself is aborted.
 namespace replywait {
 
-enum class Outcome { Finished, DeadlinePassed, ProgramEnding };
+enum class Outcome { Finished, DeadlinePassed, Stalled, Canceled, ProgramEnding };
 
-// Waits in a local event loop with user input held back and the busy pointer shown.
-Outcome waitFor(QNetworkReply& reply, qint64 deadlineMs);
+struct Limits {
+    qint64 deadlineMs = 20000; // the whole request, however steadily it arrives
+    qint64 stallMs = 30000;    // from the start or the last piece that arrived
+};
+
+// Waits in a local event loop with user input held back and the busy pointer shown; only a
+// click of cancel (when given) comes through, and ends the wait at once.
+Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* cancel = nullptr);
 
 // Returns at once; done runs once on the event loop when the wait is over, while the window
 // keeps taking input. Nothing runs when the reply is deleted first; done may delete it later
 // (deleteLater), not at once.
-void whenDone(QNetworkReply& reply, qint64 deadlineMs, std::function<void(Outcome)> done);
+void whenDone(QNetworkReply& reply, const Limits& limits, std::function<void(Outcome)> done);
 
 } // namespace replywait

@@ -1,5 +1,6 @@
 #include "updater/tests/servers.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -73,18 +74,112 @@ QString LocalHttpServer::base() const
     return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
 }
 
-LocalFtpResponder::LocalFtpResponder(QByteArray user, QByteArray password)
-    : user_(std::move(user)), password_(std::move(password))
+namespace {
+
+// A listening socket on 127.0.0.1 at a free port.
+int listenLocally(int& port)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 4);
     socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+} // namespace
+
+LocalEndlessServer::LocalEndlessServer(Mode mode) : mode_(mode)
+{
+    listener_ = listenLocally(port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
+LocalEndlessServer::~LocalEndlessServer()
+{
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+QString LocalEndlessServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+void LocalEndlessServer::serve()
+{
+    while (!stop_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        answer(client);
+        ::close(client);
+    }
+}
+
+void LocalEndlessServer::answer(int client)
+{
+    // The request up to its empty line.
+    std::string request;
+    char chunk[4096];
+    while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 50) <= 0)
+            continue;
+        const ssize_t n = ::read(client, chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        request.append(chunk, size_t(n));
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    const std::string data(64 * 1024, 'x');
+    if (::send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0)
+        return;
+    if (mode_ == Mode::Stall) {
+        if (::send(client, "12345", 5, MSG_NOSIGNAL) == 5)
+            sent_ += 5;
+        // Silence until the client hangs up.
+        while (!stop_) {
+            pollfd closed{client, POLLIN, 0};
+            if (::poll(&closed, 1, 50) > 0 && ::read(client, chunk, sizeof chunk) <= 0)
+                return;
+        }
+        return;
+    }
+    while (!stop_) {
+        pollfd writable{client, POLLOUT, 0};
+        if (::poll(&writable, 1, 50) <= 0)
+            continue;
+        const ssize_t n = ::send(client, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent_ += n;
+    }
+}
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+LocalFtpResponder::LocalFtpResponder(QByteArray user, QByteArray password)
+    : user_(std::move(user)), password_(std::move(password))
+{
+    listener_ = listenLocally(port_);
     thread_ = std::thread([this] { serve(); });
 }
 

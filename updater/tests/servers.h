@@ -38,6 +38,33 @@ private:
     QTcpServer server_;
 };
 
+// An HTTP server on 127.0.0.1 in a thread of its own, so that what it sends costs the test's
+// memory nothing. Every request gets status 200 without a length, then either data as fast as
+// the client takes them, without end (Flood), or five bytes and silence with the connection
+// held open until the client hangs up (Stall).
+class LocalEndlessServer {
+public:
+    enum class Mode { Flood, Stall };
+    explicit LocalEndlessServer(Mode mode);
+    ~LocalEndlessServer();
+    QString base() const; // "http://127.0.0.1:<port>"
+    qint64 sent() const { return sent_; } // body bytes, all connections together
+
+private:
+    void serve();
+    void answer(int client);
+
+    Mode mode_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> sent_{0};
+    std::thread thread_;
+};
+
+// The resident memory of this process in bytes (0 where it cannot be read).
+qint64 residentBytes();
+
 // A tiny FTP responder on 127.0.0.1 in a thread of its own (the login test blocks): it knows
 // USER, PASS, PWD and QUIT and accepts one user name and password.
 class LocalFtpResponder {

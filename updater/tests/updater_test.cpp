@@ -16,7 +16,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLockFile>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTimer>
 #include <QProcess>
@@ -25,10 +27,12 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -462,6 +466,85 @@ TEST_F(UpdaterTest, TheDownloadHasASizeBoundAndAnOverallDeadline)
         form.runUpdate();
         EXPECT_EQ(texts(), QStringList{form.resText(1207)});
         EXPECT_LT(http.trickled, body.size()); // it gave up long before the end
+        EXPECT_TRUE(folderFiles().isEmpty());
+        EXPECT_TRUE(started.isEmpty());
+    }
+    keystate::setClock(nullptr);
+}
+
+// A server that sends without end, faster than the data can be written: the data wait in the
+// network, memory stays flat until the size bound ends the download, and nothing is kept.
+TEST(UpdaterDownload, AnEndlessReplyKeepsMemoryFlat)
+{
+    LocalEndlessServer flood(LocalEndlessServer::Mode::Flood);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ZVUD_204014.exe");
+    QNetworkAccessManager network;
+    const qint64 bound = qint64(64) << 20;
+    const qint64 before = residentBytes();
+    qint64 most = before;
+    const updater::Download got = updater::downloadChecked(
+        network, QUrl(flood.base() + "/lx/zvUpdate/ZVUD_204014.exe"), path,
+        [&most](qint64, qint64) { most = std::max(most, residentBytes()); },
+        {.maxBytes = bound, .deadlineMs = 10 * 60 * 1000});
+    EXPECT_FALSE(got.ok);
+    EXPECT_GT(flood.sent(), bound); // it ran to the size bound
+    EXPECT_LT(most - before, qint64(24) << 20) << "grew by " << (most - before) / 1024 << " KiB";
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A download whose server falls silent ends by its stall window long before its deadline, and the
+// Cancel beside the progress bar ends it at once; meanwhile no other input comes through.
+TEST_F(UpdaterTest, AStalledDownloadEndsByItsStallWindowAndCancelEndsItAtOnce)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    LocalEndlessServer stall(LocalEndlessServer::Mode::Stall);
+    enum class End { Stall, Cancel };
+    for (const End end : {End::Stall, End::Cancel}) {
+        SCOPED_TRACE(int(end));
+        questions.clear();
+        answer = [](const modal::Question&) { return 1; }; // Cancel
+        Form1::Environment env = environment();
+        env.servers.webHost = QUrl(stall.base());
+        env.downloadLimits.deadlineMs = qint64(1) << 50; // only the stall or Cancel ends it
+        Form1 form(std::move(env));
+        QPushButton other(&form);
+        int otherClicks = 0;
+        QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+        form.load(kOrder);
+        form.show();
+        // Once the server has sent its five bytes, the clock moves past the stall window, or
+        // Cancel is clicked; an outer bound keeps a wait that does not end from hanging the test.
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 sentBefore = stall.sent();
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            if (waited.elapsed() > 30000) {
+                ADD_FAILURE() << "the download did not end";
+                modal::setProgramEnding(true);
+                act.stop();
+            }
+            if (!form.cmdCancel->isVisible() || stall.sent() == sentBefore)
+                return;
+            if (end == End::Stall) {
+                clock.advance(30000);
+                return;
+            }
+            QTest::mouseClick(&other, Qt::LeftButton);
+            QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+        });
+        act.start(20);
+        form.runUpdate();
+        act.stop();
+        modal::setProgramEnding(false);
+        EXPECT_TRUE(form.ended());
+        EXPECT_FALSE(form.cmdCancel->isVisible());
+        EXPECT_EQ(otherClicks, 0);
+        // A stalled download failed and may be tried again; a cancelled one ends the assistant.
+        EXPECT_EQ(texts(), end == End::Stall ? QStringList{form.resText(1207)} : QStringList{})
+            << texts().join("|").toStdString();
         EXPECT_TRUE(folderFiles().isEmpty());
         EXPECT_TRUE(started.isEmpty());
     }
