@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@
 // Plays a user's part while modal dialogs run their own event loops: each step waits until its
 // condition holds, checked on every pass of whichever loop runs, and then acts. An action runs
 // from a fresh timer event, so that a modal loop it opens lets the script go on. A step that
-// never becomes ready fails the test and closes every modal dialog, so the test ends.
+// does not become ready within a wall-clock limit (however busy the machine) fails the test and
+// closes every modal dialog, so the test ends.
 class ModalScript : public QObject {
 public:
     struct Step {
@@ -25,6 +27,7 @@ public:
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start();
+        waiting_.start();
     }
 
     bool finished() const { return next_ == steps_.size() && acting_ == 0; }
@@ -36,7 +39,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxPasses = 5000;
+    static constexpr qint64 kStepLimitMs = 60000;
 
     void tick()
     {
@@ -48,13 +51,13 @@ private:
         if (next_ >= steps_.size())
             return;
         if (!steps_[next_].ready()) {
-            if (++passes_ > kMaxPasses) {
+            if (waiting_.elapsed() > kStepLimitMs) {
                 ADD_FAILURE() << "step " << next_ << " never became ready";
                 gaveUp_ = true;
             }
             return;
         }
-        passes_ = 0;
+        waiting_.start();
         ++acting_;
         const std::size_t step = next_++;
         QTimer::singleShot(0, this, [this, step] {
@@ -65,7 +68,7 @@ private:
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
-    int passes_ = 0;
+    QElapsedTimer waiting_; // since the current step became the next one
     int acting_ = 0; // actions begun and not yet returned (one may wait in a modal loop)
     bool gaveUp_ = false;
     QTimer timer_;
