@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the formula fuzz target into a folder, one file a formula: the
+examples of the manuals (text in backticks), the formulas of the end-to-end golden files and the
+lines of the trusted-results table."""
+import hashlib
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(__file__).resolve().parent.parent
+out = pathlib.Path(sys.argv[1])
+out.mkdir(parents=True, exist_ok=True)
+
+formulas = set()
+for guide in sorted((root / "resources" / "manual").glob("*.md")):
+    formulas.update(m.strip() for m in re.findall(r"`([^`\n]+)`", guide.read_text(encoding="utf-8")))
+for golden in sorted((root / "tests" / "e2e").glob("*.golden")):
+    for line in golden.read_text(encoding="utf-8").splitlines():
+        if line and not line.startswith((" ", "#", "!")) and line != "-":
+            formulas.add(line)
+table = (root / "tests" / "e2e" / "trusted_results_test.cpp").read_text(encoding="utf-8")
+formulas.update(re.findall(r'^\s*\{\s*(?:\.line\s*=\s*)?"((?:[^"\\]|\\.)+)"', table, re.M))
+
+for formula in sorted(f for f in formulas if f):
+    data = formula.encode("utf-8")
+    (out / hashlib.sha1(data).hexdigest()).write_bytes(data)
+print(f"{len(formulas)} seeds in {out}")
