@@ -126,19 +126,22 @@ bool nonZero(const MatrixField& m)
     return matrixFunction(u"max", m) != 0.0 || matrixFunction(u"min", m) != 0.0;
 }
 
-// The exact determinant when every cell (both parts of a complex one) is a whole number.
-std::optional<std::complex<double>> exactDeterminantOf(const MatrixArgument& m)
+// The exact determinant when every cell (both parts of a complex one) is a whole number;
+// Escape cancels it.
+std::optional<std::complex<double>> exactDeterminantOf(const FunctionCall& call,
+                                                       const MatrixArgument& m)
 {
-    if (m.complex()) return exactDeterminant(*m.reField, *m.imField);
-    if (const std::optional<double> d = exactDeterminant(*m.reField)) return *d;
+    const DeterminantPoll poll = [&call] { call.pollEscape(); };
+    if (m.complex()) return exactDeterminant(*m.reField, *m.imField, poll);
+    if (const std::optional<double> d = exactDeterminant(*m.reField, poll)) return *d;
     return std::nullopt;
 }
 
 // A matrix that the floating-point way judges (numerically) singular is exactly singular when
 // its cells are whole numbers with the determinant 0; for others this cannot be told.
-bool exactlySingular(const MatrixArgument& m)
+bool exactlySingular(const FunctionCall& call, const MatrixArgument& m)
 {
-    const std::optional<std::complex<double>> d = exactDeterminantOf(m);
+    const std::optional<std::complex<double>> d = exactDeterminantOf(call, m);
     return d && *d == 0.0;
 }
 
@@ -250,7 +253,7 @@ void condition(FunctionCall& call)
     const std::optional<double> c = m.complex() ? conditionNumber(m.complexArray(), infinityNorm)
                                                 : conditionNumber(m.array(), infinityNorm);
     // Beyond 1/eps a matrix of whole numbers may well be exactly singular.
-    if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(m)))
+    if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(call, m)))
         failWithZero(call, kKondSingular,
                      QStringLiteral("Matrix is singular! Therefore condition number estimation "
                                     "can't be performed."));
@@ -307,7 +310,7 @@ void determinant(FunctionCall& call)
                      QStringLiteral("Matrix is not a square matrix! Therefore determinant "
                                     "evaluation can't be performed."));
     // Whole numbers: exact, no rounding residue such as 6e-15 for a singular matrix.
-    if (const std::optional<std::complex<double>> exact = exactDeterminantOf(m))
+    if (const std::optional<std::complex<double>> exact = exactDeterminantOf(call, m))
         call.push(exact->real(), exact->imag());
     else
         lowerUpperDeterminant(call, m);
@@ -335,7 +338,7 @@ void inverse(FunctionCall& call)
                      QStringLiteral("Matrix is not a square matrix! Therefore matrix inversion "
                                     "can't be performed."));
     const auto refuseSingular = [&](double rc) {
-        if (rc == 0.0 || exactlySingular(m))
+        if (rc == 0.0 || exactlySingular(call, m))
             failWithZero(call, kInvSingular,
                          QStringLiteral("Matrix is singular! Therefore matrix inversion can't be "
                                         "performed."));

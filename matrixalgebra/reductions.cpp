@@ -149,12 +149,13 @@ void negate(Gaussian& a)
 // Bareiss: after step k every a[i][j] (i, j > k) is a minor of order k + 2 of the matrix, so
 // each division by the previous pivot is exact. a is a[row][column] and is used up.
 template <typename Ring>
-Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one)
+Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one, const DeterminantPoll& poll)
 {
     const size_t n = a.size();
     bool negative = false;
     Ring previous = one;
     for (size_t k = 0; k + 1 < n; ++k) {
+        if (poll) poll();
         if (isZero(a[k][k])) {
             size_t p = k + 1;
             while (p < n && isZero(a[p][k])) ++p;
@@ -220,15 +221,16 @@ std::optional<std::vector<std::vector<cpp_int>>> wholeCells(const MatrixField& m
 
 } // namespace
 
-std::optional<double> exactDeterminant(const MatrixField& mat)
+std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll)
 {
     if (!fitsOrder(mat)) return std::nullopt;
     std::optional<std::vector<std::vector<cpp_int>>> a = wholeCells(mat);
     if (!a) return std::nullopt;
-    return nearestDouble(bareiss(*a, cpp_int(1)));
+    return nearestDouble(bareiss(*a, cpp_int(1), poll));
 }
 
-std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im)
+std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
+                                                     const DeterminantPoll& poll)
 {
     if (!fitsOrder(re) || im.columnCount() != re.columnCount() || im.rowCount() != re.rowCount())
         return std::nullopt;
@@ -241,7 +243,7 @@ std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, cons
     for (size_t r = 0; r < n; ++r)
         for (size_t c = 0; c < n; ++c)
             a[r][c] = {std::move((*reCells)[r][c]), std::move((*imCells)[r][c])};
-    const Gaussian det = bareiss(a, Gaussian{1, 0});
+    const Gaussian det = bareiss(a, Gaussian{1, 0}, poll);
     return std::complex<double>(nearestDouble(det.re), nearestDouble(det.im));
 }
 

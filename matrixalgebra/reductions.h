@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <complex>
+#include <functional>
 #include <optional>
 
 // Reductions of a matrix record to a number.
@@ -39,11 +40,15 @@ double matrixFunction(QStringView name, const MatrixField& mat);
 // The determinant of a square matrix whose cells are all whole numbers of magnitude at most
 // 2^53, by fraction-free elimination in exact integers of any length, rounded to a double once
 // (an infinity beyond the range). Empty when a cell is no such number or the order is above
-// kMaxExactDeterminantOrder: the caller then takes the floating-point way.
+// kMaxExactDeterminantOrder: the caller then takes the floating-point way. Long integers can
+// take seconds at the largest order: poll, when given, is called once per elimination step (it
+// may throw to cancel).
 inline constexpr int kMaxExactDeterminantOrder = 100;
-std::optional<double> exactDeterminant(const MatrixField& mat);
+using DeterminantPoll = std::function<void()>;
+std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll = {});
 // The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
 // the same elimination over the Gaussian integers; each part rounded once.
-std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im);
+std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
+                                                     const DeterminantPoll& poll = {});
 
 } // namespace modMathMatrix

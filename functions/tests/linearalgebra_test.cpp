@@ -123,7 +123,9 @@ TEST_F(LinearAlgebraTest, DeterminantOfWholeNumbersIsExact)
         const double det = eval(QString("det(%1)").arg(c.name));
         EXPECT_EQ(state.evalErrorText, QString()) << c.name;
         EXPECT_EQ(det, c.det) << c.name;
-        if (c.det == 0.0) EXPECT_FALSE(std::signbit(det)) << c.name; // no "-0"
+        if (c.det == 0.0) {
+            EXPECT_FALSE(std::signbit(det)) << c.name; // no "-0"
+        }
         EXPECT_EQ(state.resultType, ResultType::Decimal) << c.name;
     }
 }
@@ -154,6 +156,22 @@ TEST_F(LinearAlgebraTest, DeterminantBeyondWholeNumbers)
     byRows("C", {{1, 2, 3}, {4, 0, 6}, {5, 2, 9}}, {{1, 0, 0}, {0, 5, 0}, {1, 5, 0}});
     EXPECT_EQ(eval("det(C)", &im), 0.0); // Gaussian integers: exactly singular
     EXPECT_EQ(im, 0.0);
+}
+
+// Long integers can take seconds: Escape ends the elimination through the cancel exit.
+TEST_F(LinearAlgebraTest, EscapeCancelsAnExactDeterminant)
+{
+    Columns rows(30, std::vector<double>(30));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows.size(); ++c)
+            rows[r][c] = double((r * r * 7 + c * 13 + r * c) % 101);
+    byRows("W", rows);
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    poller.pressAt(3);
+    eval("det(W)");
+    EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+    EXPECT_EQ(poller.polls(), 3);
 }
 
 TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
