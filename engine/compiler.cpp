@@ -16,6 +16,50 @@ const QString circularText = QStringLiteral(
     "Verweise auf das Ergebnis dieser Formel, wodurch ein Zirkelverweis entsteht. Um die Formel "
     "berechnen zu k\u00F6nnen, m\u00FCssen Sie diesen Zirkelverweis entfernen.");
 
+constexpr int kSecondMarkText = 3382;
+constexpr int kCommaListText = 3383;
+
+bool isDigitOrMark(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+           c == QLatin1Char(',');
+}
+
+// A number with a second decimal mark ("1.000.000", or "1,2,3" typed for a list) would be read
+// up to that mark and the rest dropped; it is refused with the number. Names ("x1") are skipped.
+bool checkDecimalMarks(EvalState& state, const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype p = 0; p < n;) {
+        if (isIdentifierChar(text[p]) && !text[p].isDigit()) {
+            while (p < n && isIdentifierChar(text[p]))
+                ++p;
+            continue;
+        }
+        if (!isDigitOrMark(text[p])) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        int marks = 0;
+        bool comma = false;
+        for (; p < n && isDigitOrMark(text[p]); ++p) {
+            if (!text[p].isDigit()) {
+                ++marks;
+                comma = comma || text[p] == QLatin1Char(',');
+            }
+        }
+        if (marks < 2)
+            continue;
+        const QString number = text.mid(start, p - start);
+        state.evalErrorText =
+            engineText(comma ? kCommaListText : kSecondMarkText, {shownFormulaText(number)});
+        state.noteFault(EvalFault::Kind::Name, number);
+        return false;
+    }
+    return true;
+}
+
 void replaceSymbols(QString& text)
 {
     text.replace(QChar(0x00B2), QStringLiteral("^2"));
@@ -38,9 +82,11 @@ void normalizeOps(QString& formulaText)
 
 FormulaCompiler::FormulaCompiler(CParser& p, EvalState& s) : parser(p), state(s) {}
 
-int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariables, int iForm,
+int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVariables, int iForm,
                                 int iFormType, const QString& pVVars, bool subParsing)
 {
+    // The minus sign of typeset text (pasted from a web page) is the minus it looks like.
+    const QString formula = QString(typedFormula).replace(QChar(0x2212), QLatin1Char('-'));
     parser.lastErrorCode = 0;
     parser.isSubParsing = subParsing;
     if (!subParsing)
@@ -66,7 +112,7 @@ int FormulaCompiler::parseInfix(const QString& formula, const QString& sVariable
 
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
     const int result = sums.found ? 1 : 0;
-    if (!sums.ok)
+    if (!sums.ok || !checkDecimalMarks(state, text))
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text.replace(OperatorText::capitalExponent, OperatorText::exponent);

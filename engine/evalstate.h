@@ -38,6 +38,8 @@ public:
     virtual int functionId(const QString& upperName) const { return -1; }
     // The shortcut for a real argument of the function with this handle; none by default.
     virtual RealFunction realFunction(int functionId) const { return {}; }
+    // The most arguments a call of the function may have; -1 for any number.
+    virtual int argumentLimit(int functionId) const { return -1; }
 
     // Pops the function's arguments (last argument first), computes and pushes one result.
     // Failures set state.evalErrorText. Returns the real part (or matrix id) now on top.
@@ -170,12 +172,38 @@ struct EvalState {
     int nestingDepth = 0;
     static constexpr int maxNestingDepth = 40;
 
+    // The running variables, integration variables and locals of the terms being evaluated,
+    // the innermost last: inside its term each hides every matrix, variable and constant of its
+    // name (case ignored). Held by NameScope.
+    QStringList scopedNames;
+    bool isScopedName(const QString& name) const
+    {
+        return scopedNames.contains(name.trimmed(), Qt::CaseInsensitive);
+    }
+
 private:
     std::vector<EvalFault> faults;
     QString faultsErrorText; // the evalErrorText the faults belong to
 
     struct Defaults;
     std::unique_ptr<Defaults> defaults;
+};
+
+// Opens the scope of one or more names for its lifetime.
+class NameScope {
+public:
+    NameScope(EvalState& state, const QStringList& names) : state_(state), count_(names.size())
+    {
+        for (const QString& name : names)
+            state_.scopedNames.append(name.trimmed());
+    }
+    ~NameScope() { state_.scopedNames.resize(state_.scopedNames.size() - count_); }
+    NameScope(const NameScope&) = delete;
+    NameScope& operator=(const NameScope&) = delete;
+
+private:
+    EvalState& state_;
+    qsizetype count_;
 };
 
 // Codes of EvalState::resultType.

@@ -60,6 +60,7 @@ struct CFormItem {
     RealFunctionApply realFunction = nullptr; // functions of one number: the shortcut
     int realCode = 0;
     bool fuseNext = false;        // a real number applied directly by the operator after it
+    bool scoped = false;          // names: a running variable or local, never a named matrix
 
     // Names: what the last evaluation looked up, valid while the matrix store's generation and
     // the variable table's revision stay the same.

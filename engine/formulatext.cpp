@@ -152,6 +152,35 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
             hold(text, args[size_t(k)].first, args[size_t(k)].second);
 }
 
+bool isDigitOrMark(QChar c)
+{
+    return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(',');
+}
+
+// The decimal comma becomes the point. A comma in a number with a second mark ("1,2,3" typed
+// for a list) stays, so that the compile refuses the number and names the separator.
+void decimalCommasToPoints(QString& s)
+{
+    for (qsizetype p = 0; p < s.size();) {
+        if (!isDigitOrMark(s[p])) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        int marks = 0;
+        bool comma = false;
+        for (; p < s.size() && isDigitOrMark(s[p]); ++p) {
+            marks += isAsciiDigit(s[p]) ? 0 : 1;
+            comma = comma || s[p] == QLatin1Char(',');
+        }
+        if (comma && marks >= 2)
+            continue;
+        for (qsizetype k = start; k < p; ++k)
+            if (s[k] == QLatin1Char(','))
+                s[k] = QLatin1Char('.');
+    }
+}
+
 } // namespace
 
 namespace modParser {
@@ -196,7 +225,7 @@ QString normalizeFormula(const QString& text, bool joinExponent)
     if (text.trimmed().isEmpty())
         return QStringLiteral("0");
     QString s = collapseSigns(holdTextArguments(text));
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    decimalCommasToPoints(s);
     s.replace(QChar(0x00B7), QLatin1Char('*'));
     static const QString leadingOperators = QStringLiteral("*/\\%^!?&|\u00B0");
     if (!s.isEmpty() && leadingOperators.contains(s[0]))

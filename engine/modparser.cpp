@@ -3,45 +3,80 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/parser.h"
+#include "engine/textargs.h"
 
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using VariablePairs = std::vector<std::pair<QString, double>>;
+constexpr int kLocalValueText = 3380;
 
-// "a=2; b=3,5" becomes "a;2; b;3.5"; the pairs are the trimmed names with their values, each
-// read with its exponent (the normalised "1ª6" is 1e6). A last name without a value is
-// skipped, and so are blank names and values beyond the number range.
-VariablePairs readVariableList(QString& list)
+// The pieces of a local-variable list, split at the ";" outside brackets ("=" is a ";" here).
+QStringList splitVariableList(const QString& list)
 {
-    list.replace(QLatin1Char(','), QLatin1Char('.'));
+    QStringList pieces;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype p = 0; p < list.size(); ++p) {
+        const QChar c = list[p];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            depth = std::max(depth - 1, 0);
+        else if (c == QLatin1Char(';') && depth == 0) {
+            pieces.append(list.mid(start, p - start));
+            start = p + 1;
+        }
+    }
+    pieces.append(list.mid(start));
+    return pieces;
+}
+
+// "a=2; b=3,5" gives a = 2 and b = 3.5. A value that is no plain number is a constant or a term,
+// evaluated with the locals before it; it must give a real number. A last name without a value
+// and blank names are skipped.
+QStringList addVariables(EvalState& state, CParser& parser, QString& list)
+{
+    QStringList names;
+    if (list.trimmed().isEmpty())
+        return names;
     list.replace(QLatin1Char('='), QLatin1Char(';'));
-    const QStringList pieces = list.split(QLatin1Char(';'));
-    VariablePairs pairs;
+    const QStringList pieces = splitVariableList(list);
     for (qsizetype k = 0; k + 1 < pieces.size(); k += 2) {
         const QString name = pieces[k].trimmed();
         if (name.isEmpty())
             continue;
-        try {
-            pairs.emplace_back(name, rt::val(modParser::typedText(pieces[k + 1])));
-        } catch (const checked::ArithmeticError&) {
+        const QString typed = modParser::typedText(pieces[k + 1]).trimmed();
+        double value = 0.0;
+        if (const std::optional<double> number = callargs::numberOf(typed)) {
+            value = *number;
+        } else {
+            const int type = state.resultType;
+            state.resultType = 0;
+            double im = 0.0;
+            value = modParser::evalToDouble(
+                state, modParser::normalizeFormula(pieces[k + 1], true), parser.Variables(), im);
+            const bool matrix = state.resultType == ResultType::MatrixStored;
+            state.resultType = type;
+            if (!state.evalErrorText.isEmpty())
+                return names;
+            if (matrix || im != 0.0 || typed.isEmpty()) {
+                state.evalErrorText = engineText(
+                    kLocalValueText, {shownFormulaText(name), shownFormulaText(typed)});
+                return names;
+            }
         }
-    }
-    return pairs;
-}
-
-void addVariables(CParser& parser, QString& list)
-{
-    if (list.trimmed().isEmpty())
-        return;
-    for (const auto& [name, value] : readVariableList(list))
         parser.Variables().Add(name, value);
+        names.append(name);
+    }
+    return names;
 }
 
 // Nested evaluations are counted so that a chain of user variables ends in an error.
@@ -84,8 +119,9 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
     ++state.evalCount;
     CParser parser(state);
     state.clearError();
-    addVariables(parser, varList);
-    parser.ParseInfix(formula, varList, 0, 0, QString(), false);
+    const NameScope locals(state, addVariables(state, parser, varList));
+    if (state.evalErrorText.isEmpty())
+        parser.ParseInfix(formula, varList, 0, 0, QString(), false);
     QString result;
     if (state.evalErrorText.isEmpty()) {
         const double re = parser.Execute(complexPart);
@@ -110,9 +146,10 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
     CParser parser(state);
     state.clearError();
     QString list = varList;
-    addVariables(parser, list);
-    parser.ParseInfix(normalizeFormula(formula, true), list, iForm, iFormType, QString(),
-                      subParsing);
+    const NameScope locals(state, addVariables(state, parser, list));
+    if (state.evalErrorText.isEmpty())
+        parser.ParseInfix(normalizeFormula(formula, true), list, iForm, iFormType, QString(),
+                          subParsing);
     QString result;
     if (state.evalErrorText.isEmpty()) {
         if (limit <= 0) {

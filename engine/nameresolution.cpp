@@ -27,6 +27,8 @@ bool FormulaCompiler::isFunctionName(const QString& name) const
                              : name;
     if (state.tables.isBuiltinName(bare))
         return true;
+    if (state.isScopedName(bare))
+        return false; // a running variable or local hides a matrix of its name
     const QString framed = QLatin1Char('|') + bare + QLatin1Char('|');
     return state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive);
 }
@@ -54,6 +56,13 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
         item.Op = name;
     };
 
+    // A running variable, integration variable or local hides every constant, variable and
+    // matrix of its name inside its term.
+    if (isLocalName(name) || (state.isScopedName(name) && parser.Variables().contains(name))) {
+        readAtEvaluation();
+        item.scoped = true;
+        return;
+    }
     if (name.startsWith(QLatin1String("c_"), Qt::CaseInsensitive)) {
         if (const PhysicalConstant* c = findPhysicalConstant(name))
             return number(c->value);
@@ -70,8 +79,6 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
     for (const QString& plotVar : state.tables.plotVarNames)
         if (sameName(plotVar, name))
             return readAtEvaluation();
-    if (isLocalName(name))
-        return readAtEvaluation();
     if (const UserConstant* c = state.userConsts.find(name))
         return number(c->value);
     if (state.userVars.Existence(name))

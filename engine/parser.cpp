@@ -75,7 +75,7 @@ void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item)
     if (item.matrixGeneration != storeGeneration) {
         item.matrixGeneration = storeGeneration;
         item.matrixId = -1;
-        if (state.matrices.isDataName(item.Op)) {
+        if (!item.scoped && state.matrices.isDataName(item.Op)) {
             item.matrixId = state.matrices.findMatrix(item.Op).value_or(0);
             item.matrixImagId = state.matrices.findMatrix(item.Op, true).value_or(0);
         }

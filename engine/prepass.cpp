@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kTooManyArgumentsText = 3384;
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -54,6 +56,8 @@ private:
     bool isEmptyArgName(const QString& name) const;
     QString listedName(int group, int position, const QString& name) const;
     bool tooFewArguments(const QString& shownName);
+    int argumentLimit(int group, const QString& name) const;
+    bool tooManyArguments(const QString& shownName, int limit, int count);
     void restoreSeparators();
 
     EvalState& state;
@@ -96,8 +100,8 @@ bool CallRewriter::run()
 bool CallRewriter::isCallName(const QString& name) const
 {
     return tables.isBuiltinName(name) ||
-           state.matrices.dataNameList().contains(QLatin1Char('|') + name + QLatin1Char('|'),
-                                                  Qt::CaseInsensitive);
+           (!state.isScopedName(name) && state.matrices.dataNameList().contains(QLatin1Char('|') + name + QLatin1Char('|'),
+                                                  Qt::CaseInsensitive));
 }
 
 bool CallRewriter::isEmptyArgName(const QString& name) const
@@ -134,6 +138,9 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     for (qsizetype k = 0; k < pieces.size(); ++k)
         if (typed.holds(k))
             pieces[k] = modParser::releaseTextArguments(pieces[k]);
+    const int typedCount = callargs::isBlank(joined) ? 0 : int(pieces.size());
+    if (const int limit = argumentLimit(group, name); limit >= 0 && typedCount > limit)
+        return tooManyArguments(name, limit, typedCount);
     QStringList args;
     bool withLayout = true;
     if (pieces.size() == 1 && callargs::isBlank(pieces[0]) && !isEmptyArgName(name)) {
@@ -176,6 +183,25 @@ QString CallRewriter::listedName(int group, int position, const QString& name) c
         if (matrixName.compare(name, Qt::CaseInsensitive) == 0)
             return matrixName;
     return name;
+}
+
+// The most arguments a call may have: a named matrix takes two indices; -1 for any number.
+int CallRewriter::argumentLimit(int group, const QString& name) const
+{
+    if (group == 7)
+        return 2;
+    FunctionDispatcher& functions = state.functions();
+    return functions.argumentLimit(functions.functionId(name.toUpper()));
+}
+
+// A surplus argument is never dropped: a user who typed it meant something.
+bool CallRewriter::tooManyArguments(const QString& shownName, int limit, int count)
+{
+    state.evalErrorText = engineText(kTooManyArgumentsText,
+                                     {shownFormulaText(shownName), QString::number(limit),
+                                      QString::number(count)});
+    state.noteFault(EvalFault::Kind::Function, shownName);
+    return false;
 }
 
 bool CallRewriter::tooFewArguments(const QString& shownName)

@@ -63,6 +63,7 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         case ItemKind::Name:
             step.kind = Kind::Variable;
             step.name = int(names.size());
+            step.scoped = item.scoped;
             names.push_back(item.Op);
             ++depth;
             break;
@@ -96,7 +97,7 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
     values.resize(steps.size());
 }
 
-// Each name a variable of the table, none a named matrix.
+// Each name a variable of the table, none a named matrix unless its scope hides it.
 bool RealProgram::bind(const EvalState& state, const CVariables& vars)
 {
     boundGeneration = state.matrices.generation();
@@ -107,7 +108,7 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             continue;
         const QString& name = names[size_t(step.name)];
         step.slot = vars.slotOf(name);
-        if (step.slot < 0 || state.matrices.isDataName(name))
+        if (step.slot < 0 || (!step.scoped && state.matrices.isDataName(name)))
             return false;
     }
     bound = true;

@@ -35,7 +35,8 @@ private:
         Kind kind = Kind::Number;
         int name = -1; // variables: the index in names, and the slot it is bound to
         int slot = -1;
-        int code = 0; // functions
+        bool scoped = false; // variables: a running variable or local, never a named matrix
+        int code = 0;        // functions
         double value = 0.0;
         RealFunctionApply function = nullptr;
     };

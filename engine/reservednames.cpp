@@ -2,6 +2,8 @@
 
 #include "engine/evalstate.h"
 
+#include "services/blanks.h"
+
 QString EngineReservedNames::plotVarList() const
 {
     return state.tables.plotVarList;
@@ -25,4 +27,14 @@ QString EngineReservedNames::constantNameList() const
 bool EngineReservedNames::hasUserVariable(const QString& name) const
 {
     return state.userVars.Existence(name);
+}
+
+int reservedNameText(const EvalState& state, const QString& name)
+{
+    const QString t = ComBas::trimBlanks(name);
+    const bool diagramName =
+        t.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0 ||
+        state.tables.plotVarList.split(QLatin1Char('|')).contains(t, Qt::CaseInsensitive) ||
+        ComBas::looksLikeIndexedPlotVar(t);
+    return diagramName ? 3385 : 2763;
 }

@@ -19,3 +19,7 @@ public:
 private:
     const EvalState& state;
 };
+
+// The number of the text that refuses a reserved name: a name kept for the diagram commands
+// (a plot variable, "f", "x1") gets a text that says so, any other the reserved-name text.
+int reservedNameText(const EvalState& state, const QString& name);

@@ -5,6 +5,7 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/reservednames.h"
+#include "engine/textargs.h"
 #include "matrixstore/matrixdefinition.h"
 #include "matrixstore/submatrix.h"
 #include "platform/core/runtime.h"
@@ -18,7 +19,6 @@ namespace datasets {
 namespace {
 
 constexpr int kNoMatrixText = 3944;  // argument %1 is no matrix
-constexpr int kReservedName = 2763;  // a name of a function or constant
 
 // Failure numbers of the data-set branches.
 constexpr int kNotAMatrix = 4001;
@@ -107,7 +107,7 @@ void unitvec(FunctionCall& call)
 
 void size(FunctionCall& call)
 {
-    const QString dimension = call.text(call.last().item);
+    QString dimension = call.text(call.last().item).trimmed();
     const StackValue v = call.pop();
     if (!v.isMatrix) {
         call.push(1.0);
@@ -117,6 +117,17 @@ void size(FunctionCall& call)
     state.resultType = ResultType::MatrixStored;
     MatrixStore& store = state.matrices;
     const int id = rt::clng(v.item);
+    // A dimension written as a term ("1+1") is its value, never its first digit.
+    if (dimension.compare(QLatin1String("all"), Qt::CaseInsensitive) != 0 &&
+        !callargs::numberOf(dimension)) {
+        const CellValue d = evaluateCell(call, modParser::normalizeFormula(dimension, true));
+        if (!state.evalErrorText.isEmpty()) {
+            call.push(0.0);
+            return;
+        }
+        state.resultType = ResultType::MatrixStored;
+        dimension = d.isMatrix || d.im != 0.0 ? QStringLiteral("0") : rt::cstr(d.re, QLatin1Char('.'));
+    }
     QString error;
     const MatrixField result = matrixSize(store.getMatrix(id), dimension, error);
     call.pushMatrix(store.storeMatrix(id, result, false, QString()), 0);
@@ -131,7 +142,7 @@ QString nameError(EvalState& state, const QString& name)
     if (QString error = ComBas::nameFormError(name, shown); !error.isEmpty())
         return error;
     if (!ComBas::isFreeName(name, false, EngineReservedNames(state)))
-        return ComBas::resText(kReservedName, shown);
+        return ComBas::resText(reservedNameText(state, name), shown);
     return {};
 }
 

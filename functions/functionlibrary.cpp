@@ -86,6 +86,12 @@ RealFunction FunctionLibrary::realFunction(int functionId) const
     return {};
 }
 
+int FunctionLibrary::argumentLimit(int functionId) const
+{
+    if (functionId < 0 || functionId >= int(entries.size())) return -1;
+    return entries[size_t(functionId)].valueCount;
+}
+
 const FunctionLibrary::Entry* FunctionLibrary::entryOf(int functionId, const QString& funct) const
 {
     if (functionId < 0 || functionId >= int(entries.size())) functionId = this->functionId(funct);

@@ -31,6 +31,7 @@ public:
 
     int functionId(const QString& upperName) const override;
     RealFunction realFunction(int functionId) const override;
+    int argumentLimit(int functionId) const override;
     double ExecFunct(CDoubleStack& stack, int functionId, const QString& funct,
                      CVariables& mVars) override;
 

@@ -4,9 +4,11 @@
 #include "functions/runningvariable.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "math/unitconversion.h"
 
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <functional>
 #include <optional>
@@ -15,6 +17,9 @@
 namespace numerical {
 
 namespace {
+
+constexpr int kStepText = 3381;
+constexpr int kStepFailure = 4050;
 
 // prefix and conv: a number, or every value of a matrix with progress and Escape.
 void convert(FunctionCall& call, bool units)
@@ -68,7 +73,7 @@ TermCall takeTermCall(FunctionCall& call, int valueCount)
 {
     TermCall t;
     t.values.resize(size_t(valueCount));
-    t.values.back() = call.last().item;
+    t.values.back() = call.lastNumber();
     for (int k = valueCount - 2; k >= 0; --k)
         t.values[size_t(k)] = call.popNumber();
     const double variable = call.popNumber();
@@ -91,6 +96,16 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
     using modMathNumerical::Animation;
     using modMathNumerical::FixedPoint;
     const int count = kind == FixedPoint ? 4 : kind == Animation ? 5 : 3;
+    if (kind == modMathNumerical::SumLoop || kind == modMathNumerical::ProdLoop) {
+        const StackValue step = call.last();
+        if (step.isMatrix || FunctionCall::isComplex(step))
+            FunctionCall::raise(
+                kStepFailure,
+                ComBas::resText(kStepText, QStringList{call.name(),
+                                                       modParser::complexToText(
+                                                           step.item, step.complexPart,
+                                                           step.isMatrix)}));
+    }
     TermCall t = takeTermCall(call, count);
     t.values.resize(5);
     const modMathNumerical::LoopResult r =

@@ -68,7 +68,8 @@ struct TermFailed {};
 class Term {
 public:
     Term(FunctionCall& call, const QString& text, const QString& variable)
-        : state_(call.state()), vars_(call.variables()), parser_(state_), name_(variable)
+        : state_(call.state()), vars_(call.variables()), parser_(state_), name_(variable),
+          scope_(state_, {variable})
     {
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
@@ -162,6 +163,7 @@ private:
     CVariables& vars_;
     CParser parser_;
     QString name_;
+    NameScope scope_; // inside the term the variable hides a matrix or constant of its name
     bool compiled_ = false;
     int slot_ = -1;
     quint64 slotRevision_ = 0;
@@ -411,7 +413,7 @@ void animateVariable(FunctionCall& call, Term& term, const QString& variable, do
 bool isDirectionWord(const QString& word)
 {
     for (const QLatin1String known : {QLatin1String("all"), QLatin1String("row"),
-                                      QLatin1String("column")})
+                                      QLatin1String("col"), QLatin1String("column")})
         if (word.compare(known, Qt::CaseInsensitive) == 0) return true;
     return false;
 }

@@ -341,10 +341,15 @@ private:
         if (e > double(std::numeric_limits<qint32>::max())) throw ArithmeticError(Kind::Overflow);
         const int n = int(e);
         if (n == 0) {
-            const Result out{square ? modMathMatrix::makeMatrix(u"id", m.rows() - 1, 0)
-                                    : zeros(m.rows(), m.cols()),
-                             {},
-                             false};
+            // The vector power is built on the dot product (v^2 = v.v), so v^0 is the number 1,
+            // as M^0 is the identity.
+            if (!square) {
+                left = 1.0;
+                leftIsMatrix = false;
+                leftImag = 0.0;
+                return;
+            }
+            const Result out{modMathMatrix::makeMatrix(u"id", m.rows() - 1, 0), {}, false};
             keep(m, out, left, leftIsMatrix, leftImag);
             return;
         }

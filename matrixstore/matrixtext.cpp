@@ -69,6 +69,24 @@ bool showsZero(const QString& text)
     return true;
 }
 
+// The significant digits a cell text shows: from its first to its last non-zero digit, the
+// exponent left out ("0.00000016" 2, "1000" 1, "1.05E-3" 3).
+int shownDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E') break;
+        if (c >= u'0' && c <= u'9') digits += c;
+    }
+    qsizetype first = 0, last = digits.size();
+    while (first < last && digits[first] == u'0') ++first;
+    while (last > first && digits[last - 1] == u'0') --last;
+    return int(last - first);
+}
+
+// The fewest significant digits a non-zero cell keeps under the common factor.
+constexpr int kFactorDigits = 4;
+
 // The Escape test and progress of a long run, at most every half second.
 class Interruption {
 public:
@@ -145,15 +163,23 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
             cellFormat = format.left(e);
     }
 
-    // With the factor's plain cells a value far below the largest can show as 0; then every
-    // cell shows in its own exponent form instead, without a factor.
+    // With the factor's plain cells a value far below the largest can lose its digits; the
+    // factor stands only where every non-zero cell keeps four significant digits (or all it
+    // has), else every cell shows in the number format, without a factor.
     QString text;
     bool stopped = false;
     const auto body = [&](double f, bool ownExponent) {
         const auto number = [&](double x, bool& hidden) {
             QString cell = ownExponent ? ComBas::formatNumber(x, format, true)
                                        : ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
-            if (x != 0.0 && showsZero(cell)) hidden = true;
+            if (x != 0.0 && !ownExponent && f != 1.0 && !hidden) {
+                const int kept = shownDigits(cell);
+                hidden = showsZero(cell) ||
+                         (kept < kFactorDigits &&
+                          shownDigits(ComBas::formatNumber(x, format, true)) > kept);
+            } else if (x != 0.0 && showsZero(cell)) {
+                hidden = true;
+            }
             return cell;
         };
         bool hidden = false;

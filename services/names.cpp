@@ -9,15 +9,15 @@
 #include <QObject>
 
 namespace ComBas {
-namespace {
 
-// "x1", "Y20", "z3e2": a plot-variable letter followed by a number that ends in a digit.
 bool looksLikeIndexedPlotVar(const QString& name)
 {
     if (name.size() < 2 || !QStringView(u"xyzXYZ").contains(name.front()))
         return false;
     return name.back().isDigit() && rt::isNumeric(QStringView(name).mid(1));
 }
+
+namespace {
 
 // The longest text repeatString builds (a guard against runaway counts).
 constexpr qint64 kMaxRepeatLength = qint64(1) << 24;

@@ -33,6 +33,8 @@ QString nameFormError(const QString& name, const QString& shown);
 // True when the trimmed name is none of the reserved names, is not "x", "y" or "z" followed by a
 // number that ends in a digit, and (unless skipUserVars) is no existing user variable.
 bool isFreeName(const QString& name, bool skipUserVars, const ReservedNames& reserved);
+// "x1", "Y20", "z3e2": a plot-variable letter followed by a number that ends in a digit.
+bool looksLikeIndexedPlotVar(const QString& name);
 
 // The text a menu caption of a function inserts ("sin(x)" -> "sin(", "now()" -> "now()"), or
 // with beforeParen its name ("sin"). The caption is trimmed in place. With beforeParen a

@@ -399,7 +399,7 @@ void ConstantsPage::change(bool replaceConfirmed)
             ++rowsBefore;
     }
     if (!ComBas::isFreeName(shortcut, false, EngineReservedNames(state_))) {
-        refuse(fields_[2], 2763, kTitleAdd, kStyleRefused, shortcut);
+        refuse(fields_[2], reservedNameText(state_, shortcut), kTitleAdd, kStyleRefused, shortcut);
         return;
     }
 
@@ -435,7 +435,8 @@ void ConstantsPage::addClicked()
         return;
     }
     if (!ComBas::isFreeName(shortcut, false, EngineReservedNames(state_))) {
-        refuse(fields_[2], 2763, kTitleChange, kStyleRefused, shortcut);
+        refuse(fields_[2], reservedNameText(state_, shortcut), kTitleChange, kStyleRefused,
+               shortcut);
         return;
     }
     state_.userConsts.add({.name = shortcut, .description = fields_[0]->text(), .value = value});

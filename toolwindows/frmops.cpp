@@ -1,5 +1,6 @@
 #include "toolwindows/frmops.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "platform/core/keystate.h"
@@ -32,6 +33,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr int kNoRealNumberText = 3386; // a field whose formula gives no real number
 
 // Design measures, twips.
 constexpr int pageLeft = 135;
@@ -305,6 +308,14 @@ frmOPs::FieldEvaluator frmOPs::engineEvaluator(EvalState& state)
             modParser::evalWithVars(state, formula, QString(), -1, 0, true, -1, imaginary, false);
         if (!state.evalErrorText.isEmpty())
             return std::nullopt;
+        // A field takes a real number: a complex value or a matrix is refused, never read as 0.
+        if (imaginary != 0.0 || state.resultType == ResultType::MatrixStored) {
+            const QString title = ComBas::resText(3930);
+            state.messageDisplay().showMessage(
+                ComBas::resText(kNoRealNumberText, shownFormulaText(formula)), u"OO"_qs, title,
+                u"0"_qs, 103);
+            return std::nullopt;
+        }
         return result;
     };
 }

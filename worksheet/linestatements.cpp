@@ -151,7 +151,7 @@ QString acceptName(EvalState& state, const QString& name)
         state.userVars.Remove(name);
         return {};
     }
-    return ComBas::resText(kReservedName, shown);
+    return ComBas::resText(reservedNameText(state, name), shown);
 }
 
 } // namespace lineStatements

@@ -198,6 +198,9 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         } while (!failed && y.step(yi, yv));
         grid.lastX = xi;
         grid.lastY = yi;
+        // Escape in the term (an inner sum): the part computed so far is no map.
+        if (state.evalErrorText == ComBas::resText(kCanceledText))
+            return 0.0;
     }
 
     if (grid.lastX > 0 && grid.lastY > 0) {

@@ -205,6 +205,10 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             break;
     }
 
+    // Escape in the term (an inner sum stops with the cancel text): the part sampled so far
+    // is no curve, and nothing is drawn.
+    if (state.evalErrorText == ComBas::resText(kCanceledText))
+        return 0.0;
     if (i <= 0 && plot.rangeGiven && plot.start == plot.end && state.evalErrorText.isEmpty())
         state.evalErrorText = ComBas::resText(kEmptyRangeText, rt::cstr(plot.start));
     if (i > 0) {

@@ -31,13 +31,15 @@ TEST_F(EntryPointTest, EvalFormulaReadsAndRewritesTheVariableList)
     QString list = QStringLiteral("a=2; b=3,5");
     double im = 0;
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*b"), list, false, im), "7");
-    EXPECT_EQ(list, "a;2; b;3.5");
+    EXPECT_EQ(list, "a;2; b;3,5");
 
     list = QStringLiteral("a=2; b");
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*3"), list, false, im), "6");
+    // A value beyond the number range is an error of the line, never a value left out.
     list = QStringLiteral("a=1e999;c=3");
-    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("c"), list, false, im), "3");
-    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a"), list, false, im), "");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("c"), list, false, im), "");
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+    list.clear();
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("b"), list, false, im), "");
     EXPECT_EQ(state.evalErrorText, text(3942, {"b"}));
 

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"x*2x", 18}, Case{"x+(1)x", 6}, Case{"2(3)", 6}, Case{"(1)(2)", 2}, Case{"(2)3", 6},
         Case{"-2^2", 4}, Case{"-x^2", -9}, Case{"2*-x", -6}, Case{"2*-(3)", -6}, Case{"+(2)", 2},
         Case{"2^3^2", 64}, Case{"2*3!", 12}, Case{"2^3!", 40320}, Case{"1-2-3", -4},
-        Case{"1+2*3-4", 3}, Case{"2*3^2*2", 36}, Case{"", 0}, Case{"1.2.3", 1.2}, Case{".", 0},
+        Case{"1+2*3-4", 3}, Case{"2*3^2*2", 36}, Case{"", 0}, Case{".", 0},
         Case{"3,5+1", 4.5}, Case{"x\u00B2", 9}, Case{"x\u00B3", 27},
         // Saturation instead of overflow, and 0/0.
         Case{"10\u00AA300*10\u00AA300", 1e250}, Case{"-10\u00AA300*10\u00AA300", -1e250},

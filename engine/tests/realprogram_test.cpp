@@ -85,3 +85,27 @@ TEST_F(RealProgramTest, FunctionsAndNamesAreLeftToTheFullCallWhenTheShortcutCann
 }
 
 } // namespace
+
+namespace {
+
+// A local hides a matrix of its name in the real program as in the full evaluation, however
+// often the store changes; a plot variable that is no local gives way to the matrix.
+TEST_F(RealProgramTest, ALocalHidesAMatrixOfItsName)
+{
+    CParser parser(state);
+    parser.Variables().Add(QStringLiteral("x"), 0);
+    parser.ParseInfix(QStringLiteral("x*2+1"), QStringLiteral("x"), -10, 0, QString(), true);
+    EXPECT_EQ(nested(parser, 3).first, 7.0);
+    MatrixField m;
+    m.columns.push_back(FieldColumn{QString(), {1, 2}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, QStringLiteral("X"));
+    for (const double x : {3.0, 0.5}) {
+        const auto [value, error] = nested(parser, x);
+        EXPECT_EQ(value, 2 * x + 1);
+        EXPECT_EQ(error, QString());
+    }
+    state.matrices.deleteMatrix(QStringLiteral("X"));
+    EXPECT_EQ(nested(parser, 4).first, 9.0);
+}
+
+} // namespace

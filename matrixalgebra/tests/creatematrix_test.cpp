@@ -43,8 +43,10 @@ TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
     EXPECT_EQ(defaults[99], (std::vector<double>{100, 100}));
     EXPECT_EQ(rowsOf("ans").size(), 100u);
 
+    // The cell variables hide a matrix of their name inside the cell formula, and only there.
     byRows("N", {{1}});
-    eval("create(2;2;m+n)"); // n is the matrix N here
+    EXPECT_EQ(matrixResult("create(2;2;m+n)"), (Columns{{2, 3}, {3, 4}}));
+    eval("create(2;2;N)");
     EXPECT_EQ(state.evalErrorText, ComBas::resText(3497));
     eval("create(2;2;m+nosuchname)");
     EXPECT_FALSE(state.evalErrorText.isEmpty());

@@ -123,7 +123,12 @@ TEST_F(OperatorsTest, HighPowersWhoseValuesStayFinite)
 TEST_F(OperatorsTest, PowersOfSquareMatricesAndVectors)
 {
     EXPECT_EQ(matrixResult("Q^0"), (Columns{{1, 0}, {0, 1}}));
-    EXPECT_EQ(matrixResult("R^0"), (Columns{{0, 0, 0}}));
+    // The vector power is built on the dot product: v^0 is the number 1, never zeros.
+    EXPECT_EQ(eval("R^0"), 1.0);
+    EXPECT_EQ(eval("C^0"), 1.0);
+    double im0 = 1;
+    EXPECT_EQ(eval("V^0", &im0), 1.0);
+    EXPECT_EQ(im0, 0.0);
     EXPECT_EQ(matrixResult("Q^1"), (Columns{{1, 2}, {3, 4}}));
     EXPECT_EQ(matrixResult("Q^3"), matrixResult("Q*Q*Q"));
     EXPECT_EQ(matrixResult("S^2"), (Columns{{4}})); // a 1 x 1 matrix stays a matrix

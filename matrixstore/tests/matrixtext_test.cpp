@@ -106,6 +106,27 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
     }
 }
 
+// The factor stands only where every non-zero cell keeps four significant digits, or all the
+// digits it has; otherwise each cell shows in the number format.
+TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
+{
+    const struct {
+        Columns columns;
+        const char* shown;
+    } cases[] = {
+        {{{123456.7, 0.0160709}}, "r := \r\n 123456.7\r\n 0.0160709"},
+        {{{12345678.5, 1.2345}}, "r := \r\n 1.23456785E+7\r\n 1.2345"},
+        {{{1234567.5, 1.2345}}, "r := \r\n 1234567.5\r\n 1.2345"},
+        {{{123456.5, 1.2346}}, "r :=  100000 \u00B7\r\n 1.234565\r\n 0.00001235"},
+        {{{1234.5, 2.5}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0.0025"},
+        {{{1234.5, 0}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = worksheetForm(kept("r", c.columns));
+        EXPECT_EQ(shown, c.shown) << shown.toStdString();
+    }
+}
+
 TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
 {
     EXPECT_EQ(plainForm(matrix({{5}})), " 5");

@@ -432,7 +432,10 @@ std::optional<qint64> parseDate(const QString& s, const QLocale& loc)
         if (d.isValid())
             return validDay(d.year(), d.month(), d.day());
     }
-    return std::nullopt;
+    // Day.month.year with points is read so under every locale, the C locale of a plain server
+    // included, whose short date has no numeric form.
+    static const QLocale dotted(QLocale::German, QLocale::Germany);
+    return parseNumericDate(s, dotted);
 }
 
 } // namespace

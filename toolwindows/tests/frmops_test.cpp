@@ -2,6 +2,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "functions/computation.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -456,6 +457,68 @@ TEST_F(OpsDialogTest, TheRangeDialogShowsItsWholeCaptionAndItsNumbers)
         QLineEdit* f = field(*d, k);
         EXPECT_GE(f->width(), f->fontMetrics().horizontalAdvance(f->text()) + 12) << k;
         EXPECT_LE(f->geometry().right(), d->page()->width()) << k;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class RecordedEngineMessages : public MessageDisplay {
+public:
+    void showMessage(const QString& body, const QString&, const QString&, const QString&,
+                     int) override
+    {
+        bodies.append(body);
+    }
+    QStringList bodies;
+};
+
+// The diagram's range dialog as a user types into it: an entry that is no real number (a
+// complex value, a matrix) is refused where it was typed, with a message, never read as 0.
+TEST_F(OpsDialogTest, RangeEntriesThatAreNoRealNumberAreRefusedWhereTyped)
+{
+    EvalState state;
+    modParser::initParser(state, 8);
+    installComputation(state);
+    RecordedEngineMessages messages;
+    state.messages = &messages;
+    MatrixField m;
+    m.columns.push_back(FieldColumn{QString(), {1, 2}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, u"M"_qs);
+    frmOPs::setFieldEvaluator(frmOPs::engineEvaluator(state));
+    const struct {
+        const char* typed;
+        const char* value; // null: refused
+    } rows[] = {
+        {"sqr(-4)", nullptr},
+        {"M", nullptr},
+        {"2+i", nullptr},
+        {"sqr(4)", "2"},
+        {"-2,5", "-2.5"}, // the comma typed is the decimal point here
+    };
+    for (const auto& row : rows) {
+        messages.bodies.clear();
+        pageZero(u"0|1|-1|1"_qs, u"min. x|max. x|min. y|max. y"_qs);
+        auto d = open();
+        QLineEdit* typedInto = field(*d, 1);
+        typedInto->setFocus();
+        typedInto->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(row.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!row.value) {
+            EXPECT_TRUE(d->isVisible()) << row.typed;
+            EXPECT_EQ(d->focusWidget(), typedInto) << row.typed;
+            EXPECT_EQ(typedInto->palette().color(QPalette::Base), errorColour) << row.typed;
+            ASSERT_EQ(messages.bodies.size(), 1) << row.typed;
+            EXPECT_TRUE(messages.bodies[0].contains(ComBas::resText(3386, QString(row.typed))))
+                << messages.bodies[0].toStdString();
+            EXPECT_EQ(ComBas::dialogRecord.values, u"0|1|-1|1"_qs) << row.typed;
+        } else {
+            EXPECT_TRUE(messages.bodies.isEmpty()) << row.typed;
+            EXPECT_EQ(ComBas::dialogRecord.values.section(u'|', 1, 1), QString(row.value))
+                << row.typed;
+        }
     }
 }
 

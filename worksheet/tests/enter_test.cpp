@@ -125,6 +125,13 @@ TEST_F(Enter, AssignmentNamesAreJudged)
         {"2x := 1", ComBas::resText(3947, "2*x")}, // as the formula reads once tidied
         {"a b := 1", ComBas::resText(3948, QStringList{"a b", ComBas::nameChars})},
         {"KK := 5", ComBas::resText(2763, "KK")}, // the user constant kk would hide it
+        // Names kept for the diagram commands say so.
+        {"S := 5", ComBas::resText(3385, "S")},
+        {"T := 5", ComBas::resText(3385, "T")},
+        {"Y := 5", ComBas::resText(3385, "Y")},
+        {"F := 5", ComBas::resText(3385, "F")},
+        {"theta := 5", ComBas::resText(3385, "theta")},
+        {"x1 := 5", ComBas::resText(3385, "x1")},
     };
     for (const auto& c : cases) {
         messages.shown.clear();

@@ -430,6 +430,35 @@ TEST_F(PlotCommands, ColourMapsOfDataSets)
     EXPECT_EQ(driver.state().busyLevel, 0);
 }
 
+// Escape held from the given poll on.
+class EscapeFrom : public keystate::EscapePoller {
+public:
+    explicit EscapeFrom(int poll) : poll_(poll) {}
+    bool escapePressed() override { return ++polls_ >= poll_; }
+
+private:
+    int poll_;
+    int polls_ = 0;
+};
+
+// Escape in a term with an inner sum stops the sampling part way: the points so far are no
+// curve, nothing new is drawn, and the line says that it was stopped.
+TEST_F(PlotCommands, AStoppedPlotDrawsNothingNew)
+{
+    driver.evaluateLine("cld()");
+    driver.evaluateLine("plot(x;x;0;1)");
+    driver.evaluateLine("hold(1)");
+    ASSERT_EQ(curves(), 1);
+    for (const char* line : {"plot(sum(k*x;k;1;3);x;0;1)", "plotPC(sum(k*x*y;k;1;3);x;y)"}) {
+        EscapeFrom escape(60); // some dozen points in
+        keystate::setEscapePoller(&escape);
+        EXPECT_TRUE(driver.evaluateLine(line).endsWith(" - Evaluation canceled")) << line;
+        keystate::setEscapePoller(nullptr);
+        EXPECT_EQ(curves(), 1) << line;
+        EXPECT_EQ(driver.state().busyLevel, 0) << line;
+    }
+}
+
 TEST_F(PlotCommands, EscapeCancelsAColourMap)
 {
     HeldEscape escape;
