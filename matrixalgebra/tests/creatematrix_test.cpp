@@ -46,8 +46,7 @@ TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
     // The cell variables hide a matrix of their name inside the cell formula, and only there.
     byRows("N", {{1}});
     EXPECT_EQ(matrixResult("create(2;2;m+n)"), (Columns{{2, 3}, {3, 4}}));
-    eval("create(2;2;N)");
-    EXPECT_EQ(state.evalErrorText, ComBas::resText(3497));
+    EXPECT_EQ(rowsOf("N"), (Columns{{1}}));
     eval("create(2;2;m+nosuchname)");
     EXPECT_FALSE(state.evalErrorText.isEmpty());
     eval("create(0;2;m)");

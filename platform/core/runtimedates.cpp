@@ -435,6 +435,8 @@ std::optional<qint64> parseDate(const QString& s, const QLocale& loc)
     // Day.month.year with points is read so under every locale, the C locale of a plain server
     // included, whose short date has no numeric form.
     static const QLocale dotted(QLocale::German, QLocale::Germany);
+    if (s.count(u'.') != 2)
+        return std::nullopt; // "1.5" is a number
     return parseNumericDate(s, dotted);
 }
 

@@ -181,6 +181,7 @@ TEST(RuntimeDates, ParsesTheLocaleNotations)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale plain = QLocale::c();
     const struct {
         const QLocale& loc;
         const char* text;
@@ -204,6 +205,10 @@ TEST(RuntimeDates, ParsesTheLocaleNotations)
         {us, "12:00 AM", 0},
         {us, "1/2/2000 6:00 PM", 36527.75},
         {us, "1.5", std::nullopt},
+        // Day.month.year with points under every locale, the C locale of a server too.
+        {us, "1.1.2000", 36526},
+        {plain, "31.12.1999", 36525},
+        {plain, "1.5", std::nullopt},
         {us, "13/1/2000", std::nullopt},
     };
     for (const auto& c : cases) {
