@@ -1,7 +1,7 @@
 // Running-variable loops against the bare evaluation of their compiled term: SUM over 10^6
 // terms and an adaptive integral must cost little beyond the same number of Execute calls.
 // Then a loop whose passes make matrices (time and peak memory, which must not grow with the
-// passes) and the power C^n of a 2 x 2 matrix for n = 10^8.
+// passes) and the power C^n of a 2 x 2 matrix for n = 10^8; derivatives.
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -133,6 +133,20 @@ void BM_ExecuteCallsOfTheIntegral(benchmark::State& st)
     st.counters["samples"] = n;
 }
 BENCHMARK(BM_ExecuteCallsOfTheIntegral)->Unit(benchmark::kMillisecond);
+
+// Derivatives: a smooth term near 0, one next to a pole (the step descends past it) and one
+// at a pole, where every level down to the smallest step is tried before the message.
+void BM_Derivative(benchmark::State& st)
+{
+    static const QString lines[] = {QStringLiteral("diff(exp(x)*sin(x);x;1e-8)"),
+                                    QStringLiteral("diff(1/(x-3);x;3.0000001;2)"),
+                                    QStringLiteral("diff(tan(x);x;1.5707963267948966;3)")};
+    const QString& line = lines[st.range(0)];
+    for (auto _ : st)
+        benchmark::DoNotOptimize(evaluateLine(line));
+    st.SetLabel(line.toStdString());
+}
+BENCHMARK(BM_Derivative)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // det(A*k) makes a matrix in every pass; the passes' matrices are dropped as they end, so the
 // peak memory of the process stays where the other benchmarks left it.

@@ -5,6 +5,7 @@
 #include "engine/valuestack.h"
 #include "matrixalgebra/polynom.h"
 #include "matrixalgebra/reductions.h"
+#include "matrixstore/matrixstore.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 
@@ -73,6 +74,37 @@ double scaledMean(FunctionCall& call, const std::vector<StackValue>& values, dou
     return checked::finite(std::ldexp(sum / count, k));
 }
 
+// The sample deviation sqrt(sum (v - mean)^2 / (count - 1)) over every number and matrix element,
+// the deviations scaled by a power of two near the largest of them: neither the squares nor
+// their sum leave the range where the result does not. Halves of v and mean cannot overflow.
+double sampleDeviation(const FunctionCall& call, const std::vector<StackValue>& values, double mean)
+{
+    const auto forEach = [&](const auto& visit) {
+        for (auto v = values.rbegin(); v != values.rend(); ++v) {
+            if (!v->isMatrix) {
+                visit(v->item / 2 - mean / 2);
+                continue;
+            }
+            for (const FieldColumn& c : realPart(call, *v).columns)
+                for (double cell : c.values)
+                    visit(cell / 2 - mean / 2);
+        }
+    };
+    double count = 0.0, largest = 0.0;
+    forEach([&](double half) {
+        count += 1;
+        largest = std::max(largest, std::fabs(half));
+    });
+    if (count == 1) return 0.0;
+    const int e = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+    double squares = 0.0;
+    forEach([&](double half) {
+        const double scaled = std::ldexp(half, -e);
+        squares += scaled * scaled;
+    });
+    return checked::finite(std::ldexp(checked::sqrt(checked::divide(squares, count - 1)), e + 1));
+}
+
 // mean and ssd over every number and matrix element.
 void meanOrDeviation(FunctionCall& call, bool deviation)
 {
@@ -98,18 +130,7 @@ void meanOrDeviation(FunctionCall& call, bool deviation)
         call.push(mean);
         return;
     }
-    double squares = 0.0;
-    double c = 0.0;
-    for (auto v = values.rbegin(); v != values.rend(); ++v) {
-        if (v->isMatrix) {
-            modMathMatrix::ImaginaryPart real;
-            squares += modMathMatrix::matrixFunction(u"ssd", realPart(call, *v), c, real, mean);
-        } else {
-            squares += (v->item - mean) * (v->item - mean);
-            c += 1;
-        }
-    }
-    call.push(c == 1 ? 0.0 : checked::sqrt(checked::divide(1, c - 1) * squares));
+    call.push(sampleDeviation(call, values, mean));
 }
 
 // polynom(x; s; c0; ...; ck): the coefficients, the start exponent and the point or points.

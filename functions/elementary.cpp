@@ -75,37 +75,81 @@ double sign(double x)
     return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0;
 }
 
+struct SineCosine {
+    double sin;
+    double cos;
+};
+
+// Sine and cosine of an angle: in radians (f = 1) as they are; in degrees reduced modulo 360
+// and to the nearest multiple of 90 before the conversion, both steps exact, so that the
+// multiples of 90 give exact 0 and +-1 and the odd multiples of 45 equal sine and cosine.
+SineCosine sineCosine(double x, double f)
+{
+    if (f == 1.0) return {std::sin(x), std::cos(x)};
+    const double r = std::fmod(x, 360.0);
+    const double quadrant = std::nearbyint(r / 90.0);
+    const double t = r - 90.0 * quadrant; // |t| <= 45
+    double s = std::copysign(std::numbers::sqrt2 / 2, t);
+    double c = std::numbers::sqrt2 / 2;
+    if (std::fabs(t) != 45.0) {
+        const double a = t * (std::numbers::pi / 180.0);
+        s = std::sin(a);
+        c = std::cos(a);
+    }
+    // + 0.0 makes a zero positive.
+    switch ((int(quadrant) % 4 + 4) % 4) {
+    case 0: return {s + 0.0, c + 0.0};
+    case 1: return {c + 0.0, -s + 0.0};
+    case 2: return {-s + 0.0, -c + 0.0};
+    default: return {-c + 0.0, s + 0.0};
+    }
+}
+
+// An angle in radians as one in the angle mode: degrees by the exact factor 180/pi.
+double fromRadians(double a, double f)
+{
+    return f == 1.0 ? a : a * (180.0 / std::numbers::pi);
+}
+
 // The real formula; f is the angle factor for the trigonometric functions.
 double realValue(int code, double x, double f, double zeroCosine)
 {
     using namespace modMathGeneral;
     switch (code) {
-    case Sin: return std::sin(x * f);
+    case Sin: return sineCosine(x, f).sin;
     case Cos: {
-        const double c = std::cos(x * f);
+        const double c = sineCosine(x, f).cos;
         return std::fabs(c) < zeroCosine ? 0.0 : c;
     }
     case Exp: return checked::exp(x);
     case Ln: return checked::log(x);
-    case Tan: return std::tan(x * f);
+    case Tan: {
+        if (f == 1.0) return std::tan(x);
+        const SineCosine sc = sineCosine(x, f);
+        return checked::divide(sc.sin, sc.cos);
+    }
     case Sqr: return checked::sqrt(x);
     case Abs: return std::fabs(x);
     case Sgn: return sign(x);
-    case Arctan: return std::atan(x) / f;
+    case Arctan: return fromRadians(std::atan(x), f);
     case Log:
         checked::log(x); // fails at 0
         return std::log10(x);
-    case Cot: return checked::divide(1.0, std::tan(x * f));
+    case Cot: {
+        if (f == 1.0) return checked::divide(1.0, std::tan(x));
+        const SineCosine sc = sineCosine(x, f);
+        return checked::divide(sc.cos, sc.sin);
+    }
     case Sinh: return std::sinh(hyperbolicArgument(x));
     case Cosh: return std::cosh(hyperbolicArgument(x));
     case Tanh: return std::tanh(hyperbolicArgument(x));
-    case Sec: return checked::divide(1.0, std::cos(x * f));
-    case Cosec: return checked::divide(1.0, std::sin(x * f));
-    case Arcsin: return ArcSin(x) / f;
-    case Arccos: return ArcCos(x) / f;
-    case Arcsec: return arcsecReal(x) / f;
-    case Arccosec: return arccosecReal(x) / f;
-    case Arccot: return arccotReal(x) / f;
+    case Sec: return checked::divide(1.0, sineCosine(x, f).cos);
+    case Cosec: return checked::divide(1.0, sineCosine(x, f).sin);
+    case Arcsin: return fromRadians(ArcSin(x), f);
+    case Arccos: return fromRadians(ArcCos(x), f);
+    case Arcsec: return fromRadians(arcsecReal(x), f);
+    case Arccosec: return fromRadians(arccosecReal(x), f);
+    case Arccot: return fromRadians(arccotReal(x), f);
     case Sech: return sechReal(x);
     case Cosech: return cosechReal(x);
     case Coth: return cothReal(x);

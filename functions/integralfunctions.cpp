@@ -3,6 +3,7 @@
 
 #include "engine/evalstate.h"
 #include "math/alglibcall.h"
+#include "math/distributions.h"
 #include "math/ellipticintegrals.h"
 #include "math/gammaintegrals.h"
 #include "math/hypergeometric.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace integralfunctions {
 
@@ -56,8 +58,54 @@ double exponentialIntegral(double x, double n, double type)
     return gammaintegrals::exponentialIntegralE(rt::clng(n), x);
 }
 
+// From here on the asymptotic forms: the library's phase pi x^2 / 2 loses digits with x, and
+// from 36974 on it answers 1/2.
+constexpr double kFresnelAsymptoticFrom = 64.0;
+
+// sin(pi u) and cos(pi u) for |u| <= 2, reduced to the nearest half first (exactly).
+void sinCosPi(double u, double& s, double& c)
+{
+    const double half = std::nearbyint(2.0 * u);
+    const double a = (u - half / 2.0) * std::numbers::pi; // |u - half / 2| <= 1/4
+    const double sa = std::sin(a), ca = std::cos(a);
+    switch ((int(half) % 4 + 4) % 4) {
+    case 0: s = sa, c = ca; break;
+    case 1: s = ca, c = -sa; break;
+    case 2: s = -sa, c = -ca; break;
+    default: s = -ca, c = sa;
+    }
+}
+
+// S(x) or C(x) for x >= kFresnelAsymptoticFrom: 1/2 -+ the auxiliary functions f and g times
+// the sine and cosine of pi x^2 / 2. x^2 / 2 is taken modulo 2 in double-double (x^2 = hi + lo
+// exactly), so that the phase keeps its digits for every x.
+double asymptoticFresnel(double x, bool cosine)
+{
+    const double hi = x * x;
+    const double lo = std::fma(x, x, -hi);
+    const double u = std::fmod(hi / 2.0, 2.0) + lo / 2.0;
+    double sn = 0.0, cs = 0.0;
+    sinCosPi(u, sn, cs);
+    // f ~ 1/(pi x) sum (-1)^m (4m-1)!! / (pi x^2)^2m, g ~ 1/(pi^2 x^3) sum (-1)^m (4m+1)!! / ...
+    const double z = std::numbers::pi * x * x;
+    const double r = 1.0 / (z * z);
+    double f = 1.0, g = 1.0, tf = 1.0, tg = 1.0;
+    for (int m = 1; m < 20; ++m) {
+        tf *= -(4.0 * m - 3.0) * (4.0 * m - 1.0) * r;
+        tg *= -(4.0 * m - 1.0) * (4.0 * m + 1.0) * r;
+        f += tf;
+        g += tg;
+        if (std::fabs(tf) < 1e-18 && std::fabs(tg) < 1e-18) break;
+    }
+    f /= std::numbers::pi * x;
+    g /= std::numbers::pi * z * x;
+    return cosine ? 0.5 + f * sn - g * cs : 0.5 - f * cs - g * sn;
+}
+
 double fresnel(double x, double type)
 {
+    if (std::fabs(x) >= kFresnelAsymptoticFrom)
+        return std::copysign(asymptoticFresnel(std::fabs(x), type == 2), x);
     double c = 0.0, s = 0.0;
     alglibCall([&] {
         alglib::fresnelintegral(x, c, s);
@@ -67,11 +115,13 @@ double fresnel(double x, double type)
 }
 
 constexpr int kCosineIntegralComplex = 3313;
+constexpr int kHypergeometricDivergent = 3428;
 // The library's Shi and Chi give up from 88 on; the asymptotic series holds there.
 constexpr double kHyperbolicAsymptoticFrom = 88.0;
 constexpr int kAsymptoticTermCap = 60;
 constexpr double kExpSplit = 20.0;
 constexpr double kTinyBetaParameters = 1e-20;
+constexpr double kOwnBetaFrom = 100.0;
 
 // Shi(x) = Chi(x) = e^x / (2x) (1 + 1!/x + 2!/x^2 + ...) for x >= 88, where the library
 // answers 1E+300: the other part, E_1(x) / 2, is below e^-2x of the value.
@@ -149,13 +199,20 @@ double value(FunctionCall& call, int code)
         // q / (p + q), with corrections of the size of p and q.
         if (p > 0.0 && q > 0.0 && std::max(p, q) < kTinyBetaParameters && x > 0.0 && x < 1.0)
             return q / (p + q);
+        // The library's continued fraction stops after a few hundred steps: it loses digits from
+        // p + q of some hundreds on.
+        if (p > 0.0 && q > 0.0 && p + q >= kOwnBetaFrom)
+            return modMathStatistics::regularizedBeta(p, q, x);
         return alglibCall([&] { return alglib::incompletebeta(p, q, x); });
     }
     case InvIncBeta: {
         const auto a = arguments<3>(call);
         const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
-        return alglibCall([&] { return alglib::invincompletebeta(p, q, x); });
+        const double y = alglibCall([&] { return alglib::invincompletebeta(p, q, x); });
+        if (p > 0.0 && q > 0.0 && p + q >= kOwnBetaFrom)
+            return modMathStatistics::inverseRegularizedBeta(p, q, x, y);
+        return y;
     }
     case Hyper2F1: {
         const auto a = arguments<4>(call);
@@ -163,8 +220,9 @@ double value(FunctionCall& call, int code)
         requireUnitInterval(call, x);
         bool loss = false;
         const double v = algLibSpecialFuncs::hypergeometric2F1(p, q, r, x, loss);
-        if (loss)
-            call.state().resultComment = QStringLiteral(" ' Loss of precision: error > 1E-13");
+        // A value that does not exist, or one whose estimated error is above 1e-12, is no result.
+        if (v == algLibSpecialFuncs::kDivergent2F1) throw MathFailure(kHypergeometricDivergent);
+        if (loss) throw MathFailure(MathText::SeriesDiverges);
         return v;
     }
     default: {

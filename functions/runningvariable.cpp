@@ -49,6 +49,8 @@ constexpr int kMatrixTermFailure = 4046;
 constexpr int kDiffOrderFailure = 4047;
 constexpr int kStepVanishesFailure = 4048;
 constexpr int kDirectionFailure = 4049;
+constexpr int kNoDerivativeText = 3427;
+constexpr int kNoDerivativeFailure = 4050;
 // What an overflowing operator or exp leaves: an iterate there has not converged.
 constexpr double kOverflowValue = 1e250;
 // The highest order whose differences keep digits in double precision: the rounding noise of
@@ -427,18 +429,19 @@ QString runningName(const QString& variable)
 // A sample of a difference that lies beyond the term's range: the step is too large there.
 struct SampleOutOfRange {};
 
-// The central difference of the order with step h around x, whose error is a series in even
-// powers of h, and the size of its rounding noise. The samples x +- k h are exact where the
-// doubles allow (h is a power of two).
+// The central difference of the order (1 to 4) with step h around x, whose error is a series in
+// even powers of h, and the size of its rounding noise, both times h^(order - power) (power =
+// order: the difference quotient itself). The samples x +- k h are exact where the doubles
+// allow (h is a power of two).
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
 };
 
 Difference centralDifference(Term& term, double x, double h, int order,
-                             std::complex<double> atX)
+                             std::complex<double> atX, int power)
 {
-    double largest = std::abs(atX);
+    double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
     const auto f = [&term, &largest](double v) {
         const std::complex<double> y = term.complexAt(v);
         if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
@@ -448,88 +451,113 @@ Difference centralDifference(Term& term, double x, double h, int order,
         return y;
     };
     constexpr double eps = std::numeric_limits<double>::epsilon();
+    const double hn = std::pow(h, power);
+    if (!(hn > std::numeric_limits<double>::min())) throw SampleOutOfRange{};
     Difference d;
+    double weights = 0.0; // the sum of the stencil's weights in magnitude
     switch (order) {
     case 1: {
-        const double up = x + h, down = x - h;
-        d.value = (f(up) - f(down)) / (up - down);
-        d.noise = eps * largest / h;
+        d.value = (f(x + h) - f(x - h)) / (2.0 * hn);
+        weights = 1.0;
         break;
     }
     case 2:
-        d.value = (f(x + h) - 2.0 * atX + f(x - h)) / (h * h);
-        d.noise = 4 * eps * largest / (h * h);
+        d.value = (f(x + h) - 2.0 * atX + f(x - h)) / hn;
+        weights = 4.0;
+        break;
+    case 3:
+        d.value = (f(x + 2 * h) - 2.0 * f(x + h) + 2.0 * f(x - h) - f(x - 2 * h)) / (2 * hn);
+        weights = 3.0;
         break;
     default:
-        d.value = (f(x + 2 * h) - 2.0 * f(x + h) + 2.0 * f(x - h) - f(x - 2 * h)) / (2 * h * h * h);
-        d.noise = 3 * eps * largest / (h * h * h);
+        d.value = (f(x + 2 * h) - 4.0 * f(x + h) + 6.0 * atX - 4.0 * f(x - h) + f(x - 2 * h)) / hn;
+        weights = 16.0;
     }
+    d.noise = weights * eps * largest / hn;
     return d;
 }
 
-// The derivative by Richardson extrapolation of central differences (Ridders' tableau): the
-// step starts near |x|/10 (1/10 at x = 0) and halves on every level; the entry with the smallest
-// error estimate is the result, the estimate being at least the rounding noise of its smallest
-// step. A level whose samples fail or leave the range (a large step beyond a pole or beyond the
-// double range) starts the tableau again with the smaller steps.
-std::complex<double> extrapolatedDerivative(FunctionCall& call, Term& term, double x, int order)
+// The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
+// step starts near max(|x|, 1)/8 and halves on every level down to where the samples stop
+// changing, so that the scale where the term is smooth is met whether it is that of x or far
+// below it (a pole or a branch point near x). A level whose samples fail, leave the range or
+// are no numbers starts the tableau again. The entry with the smallest error estimate relative
+// to its value wins; it is the result only when that estimate is small (or at the rounding
+// noise of its samples) and the term has no kink or jump at x of this order: the next order's
+// differences, times the step, must shrink with the step. Otherwise nothing is found.
+std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, Term& term,
+                                                           double x, int order)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
     // Samples of a discarded level may have overflowed; the result never uses them.
     const bool overflowBefore = state.overflowReached;
-    const double scale = x == 0.0 ? 1.0 : std::fabs(x);
-    double h = std::ldexp(1.0, std::ilogb(scale) - 3);
-    const int levels = order == 1 ? 40 : order == 2 ? 20 : 13;
-    const cplx atX = order == 2 ? term.complexAt(x) : cplx();
-    std::vector<std::vector<cplx>> table; // table[i][j]: level i, extrapolated j times
-    cplx best;
-    double bestError = HUGE_VAL;
-    bool found = false;
-    for (int level = 0; level < levels; ++level, h /= 2) {
-        call.pollEscape();
-        Difference d;
-        bool usable = true;
+    const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
+    if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
+    const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
-            d = centralDifference(term, x, h, order, atX);
-            usable = std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
-                     std::isfinite(d.noise);
+            const Difference d = centralDifference(term, x, h, n, atX, power);
+            if (std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
+                std::isfinite(d.noise))
+                return d;
         } catch (const TermFailed&) {
-            usable = false;
         } catch (const SampleOutOfRange&) {
-            usable = false;
         }
-        if (!usable) {
-            state.evalErrorText.clear();
-            state.overflowReached = overflowBefore;
-            if (found) break; // the smaller steps fail: keep what the larger ones gave
-            table.clear();
+        state.evalErrorText.clear();
+        state.overflowReached = overflowBefore;
+        return std::nullopt;
+    };
+    // Order 1 wants 1e-10 relative, the higher orders 1e-7.
+    const double tolerance = order == 1 ? 1e-11 : 1e-8;
+    constexpr int kColumns = 10;
+    constexpr double kNoiseAllowance = 100.0;
+    double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
+    // Steps below a few units in the last place of x leave the samples x +- h unchanged.
+    const double smallest =
+        std::max(std::ldexp(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x), 3),
+                 std::numeric_limits<double>::denorm_min());
+    std::vector<cplx> above;
+    cplx best;
+    double bestRelative = HUGE_VAL, bestError = HUGE_VAL, bestNoise = 0.0, bestStep = 0.0;
+    const auto settled = [&] {
+        return bestError <= std::max(tolerance * std::abs(best), kNoiseAllowance * bestNoise);
+    };
+    for (; h >= smallest; h /= 2) {
+        call.pollEscape();
+        const std::optional<Difference> d = attempt(h, order, order);
+        if (!d) {
+            above.clear();
             continue;
         }
-        std::vector<cplx> row{d.value};
+        std::vector<cplx> row{d->value};
         double factor = 4.0;
-        for (size_t j = 1; j <= table.size(); ++j, factor *= 4.0) {
-            const std::vector<cplx>& above = table.back();
+        for (size_t j = 1; j <= std::min(above.size(), size_t(kColumns)); ++j, factor *= 4.0) {
             row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
             const double error = std::max({std::abs(row[j] - row[j - 1]),
-                                           std::abs(row[j] - above[j - 1]), 2.0 * d.noise});
-            if (error <= bestError) {
+                                           std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
+            // A derivative of 0 is measured against the noise its samples allow.
+            const double relative =
+                error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
+            if (relative < bestRelative) {
+                bestRelative = relative;
                 bestError = error;
                 best = row[j];
-                found = true;
+                bestNoise = d->noise;
+                bestStep = h;
             }
         }
-        // Once the error is small, a higher order worse by far means the noise has set in.
-        if (found && !table.empty() && bestError <= 1e-10 * std::abs(best) &&
-            std::abs(row.back() - table.back().back()) >= 2.0 * bestError)
-            break;
-        table.push_back(std::move(row));
+        above = std::move(row);
+        // Past the best entry the rounding noise only grows.
+        if (settled() && d->noise > 1e3 * bestError) break;
     }
-    if (!found) {
-        if (!table.empty()) return table.back().front();
-        term.complexAt(x); // the term's own failure at x, if it has one
-        throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
-    }
+    if (!settled()) return std::nullopt;
+    // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
+    // of this order it stays or grows.
+    const std::optional<Difference> wide = attempt(bestStep, order + 1, order);
+    const std::optional<Difference> narrow = attempt(bestStep / 4, order + 1, order);
+    if (!wide || !narrow) return std::nullopt;
+    if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
+        return std::nullopt;
     return best;
 }
 
@@ -599,7 +627,18 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
     keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     std::complex<double> v;
     try {
-        v = order == 0 ? t.complexAt(position) : extrapolatedDerivative(call, t, position, order);
+        if (order == 0) {
+            v = t.complexAt(position);
+        } else {
+            const std::optional<std::complex<double>> d =
+                extrapolatedDerivative(call, t, position, order);
+            if (!d)
+                FunctionCall::raise(kNoDerivativeFailure,
+                                    ComBas::resText(kNoDerivativeText,
+                                                    QStringList{rt::cstr(order),
+                                                                rt::cstr(position)}));
+            v = *d;
+        }
     } catch (const TermFailed&) {
         return {};
     }

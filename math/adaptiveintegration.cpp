@@ -77,25 +77,27 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     double S = trapezoidSum(f, a, b, kMagnitudeIntervals);
     if (S == 0.0) S = 1.0;
 
-    std::vector<double> xs{a, b};
-    std::vector<double> fs{f(a)};
-    sample(a, fs[0]);
-    fs.push_back(f(b));
-    sample(b, fs[1]);
-
-    std::vector<int> stack{1}; // right ends of the pending intervals
-    int left = 0;
-    int right = 1;
+    // The pending intervals share their ends: a stack of nodes, whose top is the right end of
+    // the current interval; finished nodes are dropped, so memory stays at the depth.
+    struct Node {
+        double x;
+        double f;
+    };
+    Node left{a, f(a)};
+    sample(a, left.f);
+    std::vector<Node> stack{{b, f(b)}};
+    sample(b, stack.back().f);
+    Node right = stack.back();
     int c = 1;
-    double total = 0.0;
+    double total = 0.0, carry = 0.0; // compensated: millions of values may be summed
     double scaledFor = std::numeric_limits<double>::quiet_NaN();
     double M = 1.0;
     while (!stack.empty()) {
-        const double w = xs[size_t(right)] - xs[size_t(left)];
-        const double m = (xs[size_t(right)] + xs[size_t(left)]) / 2.0;
+        const double w = right.x - left.x;
+        const double m = (right.x + left.x) / 2.0;
         const double fm = f(m);
         sample(m, fm);
-        const double T = (fs[size_t(right)] + fs[size_t(left)]) * w / 2.0;
+        const double T = (right.f + left.f) * w / 2.0;
         const double P = (2.0 * w * fm + T) / 3.0;
         double X = std::max(std::fabs(P), std::fabs(T));
         if (c > kMinimumNodes) {
@@ -120,17 +122,18 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             if (c + 1 >= kMaxIntegrationNodes)
                 throw MathFailure(MathText::NodeLimit, {QString::number(kMaxIntegrationNodes)});
             ++c;
-            xs.push_back(m);
-            fs.push_back(fm);
-            stack.push_back(c);
-            right = c;
+            stack.push_back({m, fm});
+            right = stack.back();
         } else {
-            total += P;
+            const double next = total + P;
+            carry += std::fabs(total) >= std::fabs(P) ? (total - next) + P : (P - next) + total;
+            total = next;
             left = stack.back();
             stack.pop_back();
             if (!stack.empty()) right = stack.back();
         }
     }
+    total += carry;
     result.value = total;
     result.iterations = c;
     return result;

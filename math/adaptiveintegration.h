@@ -7,7 +7,9 @@
 namespace modMathNumerical {
 
 // The most nodes one integration creates; reaching it fails with MathText::NodeLimit.
-inline constexpr int kMaxIntegrationNodes = 1'000'000;
+// Only the pending intervals are kept, so the cap is one of time, not of memory: enough for
+// 12 digits over hundreds of periods of a smooth function.
+inline constexpr int kMaxIntegrationNodes = 10'000'000;
 
 struct IntegrationHooks {
     // Polled on every pass; true cancels (the integration throws the canceled exception the

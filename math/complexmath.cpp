@@ -323,10 +323,21 @@ Complex cLn(double x, double y)
 
 Complex cSqr(double x, double y)
 {
-    // r >= |x| holds exactly; rounding of x * x must not break it.
-    const double r = std::max(std::sqrt(chk(x * x + y * y)), std::fabs(x));
+    if (x == 0.0 && y == 0.0) return Complex{0.0, 0.0};
+    chk(x);
+    chk(y);
+    // Parts scaled by an even power of two near 1: the modulus and r + |x| stay in range at
+    // both ends of it, and the root scales back exactly by half that power.
+    const int e = std::ilogb(std::max(std::fabs(x), std::fabs(y))) & ~1;
+    const double xs = std::ldexp(x, -e), ys = std::ldexp(y, -e);
+    // r >= |x| holds exactly; rounding must not break it.
+    const double r = std::max(std::hypot(xs, ys), std::fabs(xs));
+    // The larger part from r + |x|, the other from y / (2 larger): no cancellation for x < 0.
+    const double larger = std::sqrt((r + std::fabs(xs)) / 2.0);
+    const double other = std::fabs(ys) / (2.0 * larger);
     const double s = (y == 0.0 && x < 0.0) ? 1.0 : sgn(y);
-    return chk(Complex{root(2.0 * (r + x)) / 2.0, s * root(2.0 * (r - x)) / 2.0});
+    const Complex z = x >= 0.0 ? Complex{larger, s * other} : Complex{other, s * larger};
+    return chk(Complex{std::ldexp(z.x, e / 2), std::ldexp(z.y, e / 2)});
 }
 
 Complex cSgn(double x, double y)

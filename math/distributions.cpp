@@ -3,6 +3,7 @@
 #include "math/alglibcall.h"
 #include "math/errorfunctions.h"
 #include "math/factorials.h"
+#include "math/gammaintegrals.h"
 #include "math/mathfailure.h"
 #include "math/seriesfunctions.h"
 #include "platform/core/checked.h"
@@ -155,6 +156,36 @@ double poissonTerm(double k, double m)
     return std::exp(e) / std::sqrt(2.0 * std::numbers::pi * k);
 }
 
+// C(n, k) p^k (1 - p)^(n - k) for whole 0 <= k <= n in the saddle-point form of poissonTerm:
+// e^(stirl(n) - stirl(k) - stirl(n - k) - dev(k, np) - dev(n - k, nq)) sqrt(n / (2 pi k (n - k))).
+double binomialTerm(double k, double n, double p)
+{
+    if (p == 0.0 || p == 1.0) return k == (p == 0.0 ? 0.0 : n) ? 1.0 : 0.0;
+    if (k == 0.0) return std::exp(n * std::log1p(-p));
+    if (k == n) return std::exp(n * std::log(p));
+    const double e = stirlingCorrection(n) - stirlingCorrection(k) - stirlingCorrection(n - k) -
+                     devianceTerm(k, n * p) - devianceTerm(n - k, n * (1.0 - p));
+    return std::exp(e) * std::sqrt(n / (2.0 * std::numbers::pi * k * (n - k)));
+}
+
+// The sum of term(k) from k = first on in steps of step (+1 or -1) up to and including last,
+// where the terms only fall along the way: it ends once they no longer count. Compensated, so
+// that thousands of terms keep the digits of each.
+double fallingSum(double first, double last, double step, const std::function<double(double)>& term)
+{
+    double sum = 0.0, carry = 0.0;
+    long long count = 0;
+    for (double k = first; step > 0.0 ? k <= last : k >= last; k += step) {
+        if (++count % kPollEvery == 0) throwIfEscapePressed();
+        const double t = term(k);
+        const double next = sum + t;
+        carry += std::fabs(sum) >= std::fabs(t) ? (sum - next) + t : (t - next) + sum;
+        sum = next;
+        if (t == 0.0 || t < 1e-17 * sum) break;
+    }
+    return sum + carry;
+}
+
 // e^-k I0(k) for k >= 0: the library's I0 while it is in range, its asymptotic series beyond.
 double scaledBesselI0(double k)
 {
@@ -209,6 +240,16 @@ double betaFraction(long double a, long double b, long double x)
     throw MathFailure(MathText::SeriesDiverges);
 }
 
+// x^a (1 - x)^b / B(a, b) for 0 < x < 1 in the saddle-point form with m = a + b:
+// sqrt(ab / (2 pi m)) e^(stirl(m) - stirl(a) - stirl(b) - dev(a, mx) - dev(b, m(1 - x))).
+double betaFront(double a, double b, double x)
+{
+    const double m = a + b;
+    const double e = stirlingCorrection(m) - stirlingCorrection(a) - stirlingCorrection(b) -
+                     devianceTerm(a, m * x) - devianceTerm(b, m * (1.0 - x));
+    return std::sqrt(a * b / (2.0 * std::numbers::pi * m)) * std::exp(e);
+}
+
 // P(T < -t) for t > 0 and n degrees of freedom: I_w(n/2, 1/2) / 2 with w = n / (n + t^2) and
 // 1 - w = t^2 / (n + t^2) each formed directly, so that neither loses its digits near 1. The
 // factor w^(n/2) (1 - w)^(1/2) / B(n/2, 1/2) goes through logarithms.
@@ -231,6 +272,35 @@ double studentLowerTail(double t, double n)
 
 } // namespace
 
+double regularizedBeta(double a, double b, double x)
+{
+    if (!(a > 0.0 && b > 0.0 && x >= 0.0 && x <= 1.0))
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+    if (x == 0.0 || x == 1.0) return x;
+    // The fraction converges fast below the mean (a + 1) / (a + b + 2); above it, the other tail.
+    if (x > (a + 1.0) / (a + b + 2.0)) return 1.0 - regularizedBeta(b, a, 1.0 - x);
+    return betaFront(a, b, x) / a * betaFraction(a, b, x);
+}
+
+double inverseRegularizedBeta(double a, double b, double p, double start)
+{
+    if (p <= 0.0 || p >= 1.0) return p <= 0.0 ? 0.0 : 1.0;
+    // Newton's method on I_y - p, whose slope is the density front / (y (1 - y)), kept inside
+    // the bracket of the steps taken.
+    double y = start > 0.0 && start < 1.0 ? start : 0.5;
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 100; ++i) {
+        const double residual = regularizedBeta(a, b, y) - p;
+        (residual < 0.0 ? lo : hi) = y;
+        const double slope = betaFront(a, b, y) / (y * (1.0 - y));
+        double next = y - residual / slope;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - y) <= 2e-16 * y) return next;
+        y = next;
+    }
+    throw MathFailure(MathText::SeriesDiverges);
+}
+
 double binomialDist(double x, double n, double p, bool isDensity)
 {
     n = roundCount(n);
@@ -238,9 +308,15 @@ double binomialDist(double x, double n, double p, bool isDensity)
     if (p < 0.0 || p > 1.0) return 0.0;
     std::function<double(double)> term;
     if (n > kLogFormCount) {
-        term = [n, p](double k) {
-            return expOrZero(lbincoeff(n, k) + weightedLog(k, p) + weightedLog(n - k, 1.0 - p));
-        };
+        // The densities fall on both sides of the mode: the sum below x, or one minus the sum
+        // from x on, each of the terms that count.
+        term = [n, p](double k) { return binomialTerm(k, n, p); };
+        if (isDensity) return x < 0.0 || x > n ? 0.0 : term(x);
+        const double last = std::min(x - 1.0, n);
+        if (last < 0.0) return 0.0;
+        const double mode = std::floor((n + 1.0) * p);
+        if (last < mode) return fallingSum(last, 0.0, -1.0, term);
+        return 1.0 - fallingSum(last + 1.0, n, 1.0, term);
     } else {
         term = [n, p](double k) {
             return checked::finite(bincoeff(n, k) * std::pow(p, k) * std::pow(1.0 - p, n - k));
@@ -293,13 +369,12 @@ double poissonDist(double x, double lambda, bool isDensity)
     x = roundCount(x);
     if (x < 0.0) return 0.0;
     if (x > kPoissonLogFrom || lambda > kPoissonLogFrom) {
-        // e^-lambda joins the exponent of every term, so no factor leaves the range.
-        const double lnLambda = checked::log(lambda);
-        const auto term = [lnLambda, lambda](double k) {
-            return checked::exp(lnLambda * k - lfac(k) - lambda);
-        };
-        if (isDensity) return term(x);
-        return sumTerms(0.0, x - 1.0, term);
+        checked::log(lambda); // no distribution for a negative lambda
+        // The saddle-point form of the density keeps its digits for large x and lambda; the
+        // sum of the densities below x is the regularized incomplete gamma function Q(x, lambda).
+        if (isDensity) return poissonTerm(x, lambda);
+        if (x == 0.0) return 0.0;
+        return gammaintegrals::upperRegularized(x, lambda);
     }
     const double tail = checked::exp(-lambda);
     if (isDensity) return checked::finite(std::pow(lambda, x) * tail / factorial(x));
@@ -339,7 +414,8 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
     // 1 - e^-lx (sum of (lx)^k / k! below n) is the regularized incomplete gamma P(n, lx), which
     // keeps the digits that the difference loses in the lower tail.
     const double lx = lambda * x;
-    return alglibCall([n, lx] { return alglib::incompletegamma(n, lx); });
+    if (!(lx > 0.0)) return 0.0;
+    return gammaintegrals::lowerRegularized(n, lx);
 }
 
 double normalDist(double x, double mu, double sigma, bool isDensity)
@@ -415,8 +491,15 @@ double laplaceDist(double x, double mu, double sigma, bool isDensity)
 double breitWignerDist(double x, double x0, double sigma, bool isDensity)
 {
     if (isDensity) {
-        const double d = x - x0;
-        return checked::finite(checked::divide(1.0, d * d + sigma * sigma) * (sigma / kPi));
+        // (sigma / pi) / (d^2 + sigma^2) through the ratio of the smaller to the larger of d and
+        // sigma, so that neither square leaves the range.
+        const double d = checked::finite(x - x0);
+        if (std::fabs(d) <= std::fabs(sigma)) {
+            const double r = d / sigma;
+            return checked::divide(1.0, kPi * sigma * (1.0 + r * r));
+        }
+        const double r = sigma / d;
+        return checked::finite(r / d / (kPi * (1.0 + r * r)));
     }
     const double u = checked::divide(x - x0, sigma);
     // Far below x0 the sum 1/2 + atan(u)/pi cancels: there it is -atan(1/u)/pi.

@@ -7,6 +7,12 @@
 // The continuous distribution functions keep their relative accuracy in both tails.
 namespace modMathStatistics {
 
+// The regularized incomplete beta function I_x(a, b) for a, b > 0 and 0 <= x <= 1 by its
+// continued fraction and the saddle-point form of x^a (1 - x)^b / B(a, b): full accuracy also
+// for parameters in the millions. The inverse refines a start value to I_y(a, b) = p.
+double regularizedBeta(double a, double b, double x);
+double inverseRegularizedBeta(double a, double b, double p, double start);
+
 double binomialDist(double x, double n, double p, bool isDensity);
 // x trials up to the n-th success.
 double negBinomialDist(double x, double n, double p, bool isDensity);

@@ -7,6 +7,8 @@
 
 #include <libalglib/specialfunctions.h>
 
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,7 +23,7 @@ using checked::ArithmeticError;
 constexpr double kIntegerTolerance = 1e-13;
 constexpr double kLossThreshold = 1e-12;
 constexpr double kMachinePrecision = 5e-16;
-constexpr double kDivergent = 1e300;
+constexpr double kDivergent = kDivergent2F1;
 constexpr int kSeriesCap = 10000;
 constexpr int kTermCap = 200;
 // Terms of the 1F1 power series: enough for arguments up to about 2000.
@@ -178,6 +180,52 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
     const double y = series2F1(a, b, c, x, err);
     loss = err;
     return y;
+}
+
+// The n + 1 terms of 2F1(a, b; c; x) for a = -n (or within the integer tolerance of it), summed
+// in Real; the inputs are exact in it. cancellation: the sum of the terms' moduli over the
+// modulus of the sum (infinite when the sum is 0, or when a term leaves Real's range).
+template <class Real>
+Real finiteSum(double a, double b, double c, double x, double n, double& cancellation)
+{
+    using std::abs;
+    Real term = 1.0, sum = 1.0, moduli = 1.0;
+    const Real ra = a, rb = b, rc = c, rx = x;
+    for (double k = 0.0; k < n; k += 1.0) {
+        term = term * (ra + k) * (rb + k) * rx / ((rc + k) * (k + 1.0));
+        sum += term;
+        moduli += abs(term);
+        if (!(abs(term) <= std::numeric_limits<Real>::max())) {
+            cancellation = std::numeric_limits<double>::infinity();
+            return sum;
+        }
+    }
+    cancellation = sum == 0 ? std::numeric_limits<double>::infinity()
+                            : static_cast<double>(moduli / abs(sum));
+    return sum;
+}
+
+// A polynomial 2F1 (a the whole number -n <= 0): its finite sum, in doubles where the terms
+// keep the digits, else in 256-bit floating point, so that no cancellation between the terms
+// costs digits. loss: the estimated relative error.
+double polynomial2F1(double a, double b, double c, double x, double& loss)
+{
+    using Wide = boost::multiprecision::number<
+        boost::multiprecision::cpp_bin_float<256, boost::multiprecision::digit_base_2>>;
+    constexpr double kWideTermCap = 1e5;
+    const double n = -nearest(a);
+    double cancellation = 0.0;
+    // Every term adds a few roundings of the precision to the error of the sum.
+    const auto error = [n, &cancellation](double epsilon) {
+        return 8.0 * (n + 1.0) * epsilon * cancellation;
+    };
+    const double quick = finiteSum<double>(a, b, c, x, n, cancellation);
+    loss = error(std::numeric_limits<double>::epsilon());
+    if (loss < kMachinePrecision * 10.0) return checked::finite(quick);
+    if (n > kWideTermCap) return std::isfinite(quick) ? quick : 0.0; // loss tells
+    const Wide wide = finiteSum<Wide>(a, b, c, x, n, cancellation);
+    loss = error(static_cast<double>(std::numeric_limits<Wide>::epsilon()));
+    return checked::finite(static_cast<double>(wide));
 }
 
 // Kummer's power series; err 1 when the terms do not settle. Terms beyond 1E+300 are carried
@@ -401,12 +449,11 @@ double hypergeometric2F1(double a, double b, double c, double x, bool& loss)
             loss = true;
             return kDivergent;
         }
-        y = transformed2F1(a, b, c, x, polynomial, err);
-        loss = err >= kLossThreshold;
-        return y;
     }
     if (polynomial) {
-        y = transformed2F1(a, b, c, x, polynomial, err);
+        // The numerator that ends the series first.
+        const bool byA = aNeg && (!bNeg || ia >= ib);
+        y = byA ? polynomial2F1(a, b, c, x, err) : polynomial2F1(b, a, c, x, err);
         loss = err >= kLossThreshold;
         return y;
     }

@@ -6,10 +6,12 @@
 // (MathText::SeriesDiverges).
 namespace algLibSpecialFuncs {
 
-// 2F1(a, b; c; x). Divergent cases give 1E+300 (c a non-positive integer without an earlier
+// 2F1(a, b; c; x); a polynomial (a or b a whole number <= 0) by its finite sum, in extended
+// precision where its terms cancel. Divergent cases give 1E+300 (c a non-positive integer without an earlier
 // ending numerator, |x| > 1 for a non-polynomial, x = 1 with c - a - b <= 0, x = -1 with
 // c - a - b <= -1); loss reports an estimated relative error of 1E-12 or more.
 double hypergeometric2F1(double a, double b, double c, double x, bool& loss);
+inline constexpr double kDivergent2F1 = 1e300;
 
 // 1F1(a; b; x) by its power series or its asymptotic expansion, whichever estimates the
 // smaller error, and by the recurrence in a where the series of a negative a cancels; fails

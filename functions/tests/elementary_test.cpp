@@ -1,5 +1,7 @@
 #include "functions/tests/functionsfixture.h"
 
+#include "math/tests/mathreference.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -54,13 +56,29 @@ TEST_F(ElementaryTest, RealValuesMatchTheReferenceInRadianMode)
 TEST_F(ElementaryTest, DegreeModeAppliesToRealTrigonometry)
 {
     degrees();
-    EXPECT_EQ(call("COS", {num(90)}).item, 0.0); // the raw cosine is about 6e-17
-    EXPECT_NEAR(call("SIN", {num(180)}).item, 3.2e-15, 0.1e-15);
-    EXPECT_NEAR(call("ATN", {num(1)}).item, 45.0, 1e-13);
-    EXPECT_NEAR(call("ARCTAN", {num(1)}).item, 45.0, 1e-13);
+    // The angle is reduced in degrees: multiples of 90 and 45 are exact.
+    EXPECT_EQ(call("COS", {num(90)}).item, 0.0);
+    EXPECT_EQ(call("SIN", {num(180)}).item, 0.0);
+    EXPECT_EQ(call("SIN", {num(-540)}).item, 0.0);
+    EXPECT_EQ(call("COS", {num(3.6e15 + 90)}).item, 0.0);
+    EXPECT_EQ(call("TAN", {num(45)}).item, 1.0);
+    EXPECT_EQ(call("TAN", {num(-135)}).item, 1.0);
+    EXPECT_EQ(call("COT", {num(225)}).item, 1.0);
+    EXPECT_EQ(call("ATN", {num(1)}).item, 45.0);
+    EXPECT_EQ(call("ARCTAN", {num(1)}).item, 45.0);
+    EXPECT_EQ(call("ARCSIN", {num(1)}).item, 90.0);
     EXPECT_NEAR(call("ARCCOS", {num(0.5)}).item, 60.0, 1e-13);
-    // pi = 3.14159265358979 in the angle factor leaves 45 degrees 1.7e-15 short of 1.
-    EXPECT_NEAR(call("TAN", {num(45)}).item, 1.0, 2e-15);
+    // tan(90) and sec(90) do not exist.
+    call("TAN", {num(90)});
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+    call("SEC", {num(-270)});
+    EXPECT_FALSE(state.evalErrorText.isEmpty());
+    for (const MathReference& r : mathReferences()) {
+        const QString routine = QString::fromLatin1(r.routine);
+        if (!routine.startsWith("degrees:")) continue;
+        const double v = call(routine.mid(8), {num(r.a)}).item;
+        EXPECT_NEAR(v, r.value, 2e-15 * std::fabs(r.value)) << r.routine << "(" << r.a << ")";
+    }
     EXPECT_NEAR(call("SINH", {num(1)}).item, std::sinh(1.0), 1e-15); // no angle here
 
     // Complex arguments are radians in either mode.

@@ -73,14 +73,26 @@ TEST_F(IntegralFunctionsTest, EveryArgumentIsExaminedAndShown)
     }
 }
 
-TEST_F(IntegralFunctionsTest, LossOfPrecisionLeavesAComment)
+TEST_F(IntegralFunctionsTest, DivergentOrImpreciseHypergeometricValuesAreMessages)
 {
     state.resultComment.clear();
     EXPECT_NEAR(call("HYPER2F1", {num(0.5), num(1), num(1), num(2)}).item, 2 * std::log(2.0),
                 1e-15);
     EXPECT_EQ(state.resultComment, QString());
-    EXPECT_EQ(call("HYPER2F1", {num(0.5), num(1), num(1), num(-2)}).item, 1e300);
-    EXPECT_EQ(state.resultComment, " ' Loss of precision: error > 1E-13");
+    const struct {
+        std::initializer_list<StackValue> args;
+        int text;
+    } cases[] = {
+        {{num(0.5), num(1), num(1), num(-2)}, 3428}, // c a pole of the series
+        {{num(0.5), num(1), num(1), num(0)}, 3428},
+        {{num(1), num(1), num(1), num(1)}, 3428},     // c - a - b <= 0 at x = 1
+        {{num(0.9), num(-2e5), num(20.5), num(1.5)}, 3489}, // cancels beyond the digits
+    };
+    for (const auto& c : cases) {
+        call("HYPER2F1", c.args);
+        EXPECT_TRUE(state.evalErrorText.startsWith(ComBas::resText(c.text)))
+            << state.evalErrorText.toStdString();
+    }
 }
 
 } // namespace

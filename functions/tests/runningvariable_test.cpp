@@ -2,6 +2,8 @@
 
 #include "functions/computation.h"
 
+#include "math/tests/mathreference.h"
+
 #include "platform/core/checked.h"
 
 namespace {
@@ -164,6 +166,57 @@ TEST_F(RunningVariableTest, Derivatives)
     }
     eval("diff(1/(x-x);x;1)");
     EXPECT_FALSE(state.evalErrorText.isEmpty());
+}
+
+// Near 0, far from it and next to poles and branch points: every row of the references to
+// 1e-10 (order 1) or 1e-7 (orders 2 and 3).
+TEST_F(RunningVariableTest, DerivativesMatchTheReferences)
+{
+    const auto text = [](double v) { return QString::number(v, 'g', 17); };
+    int checked = 0;
+    for (const MathReference4& r : allReferences4()) {
+        const QString routine = QString::fromLatin1(r.routine);
+        if (!routine.startsWith("diff:")) continue;
+        const QString formula =
+            "diff(" + routine.mid(5) + ";x;" + text(r.a) + ";" + text(r.b) + ")";
+        const double v = eval(formula);
+        EXPECT_EQ(state.evalErrorText, QString()) << formula.toStdString();
+        EXPECT_NEAR(v, r.value, (r.b == 1 ? 1e-10 : 1e-7) * std::fabs(r.value) + 1e-300)
+            << formula.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 90);
+}
+
+// Where no derivative exists (a pole, a jump, a kink at x), or the term fails at x, a message.
+TEST_F(RunningVariableTest, NoDerivativeIsAMessage)
+{
+    const struct {
+        const char* formula;
+        const char* failure; // the term's own failure, or none for the derivative's message
+    } cases[] = {
+        {"diff(1/x;x;0)", "Division by zero"},   {"diff(1/x^2;x;0)", "Division by zero"},
+        {"diff(ln(x);x;0)", "Invalid argument"},  {"diff(tan(x);x;pi/2)", nullptr},
+        {"diff(tan(x);x;pi/2;2)", nullptr},       {"diff(abs(x);x;0)", nullptr},
+        {"diff(sgn(x);x;0)", nullptr},            {"diff(sgn(x);x;0;2)", nullptr},
+        {"diff(x*abs(x);x;0;2)", nullptr},        {"diff(sgn(x)*x^2;x;0;2)", nullptr},
+        {"diff(abs(x);x;0;3)", nullptr},          {"diff(exp(x);x;710)", nullptr},
+    };
+    for (const auto& c : cases) {
+        eval(c.formula);
+        const QString& error = state.evalErrorText;
+        if (c.failure)
+            EXPECT_TRUE(error.contains(c.failure)) << c.formula << ": " << error.toStdString();
+        else
+            EXPECT_TRUE(error.startsWith(ComBas::resText(3427).section("%1", 0, 0).left(20)))
+                << c.formula << ": " << error.toStdString();
+    }
+    // ... while a smooth term whose derivative is 0 there, or whose kink is two orders up, has one.
+    for (const char* formula : {"diff(cos(x);x;0)", "diff(5;x;1)", "diff(abs(x)^3;x;0)",
+                                "diff(x^2;x;0;3)", "diff(x^4*sgn(x);x;0;2)"}) {
+        EXPECT_NEAR(eval(formula), 0.0, 1e-12) << formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << formula;
+    }
 }
 
 TEST_F(RunningVariableTest, IntegralsAndTheirRemark)

@@ -83,7 +83,7 @@ TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap)
         FAIL() << "no failure";
     } catch (const MathFailure& f) {
         EXPECT_EQ(f.textId(), MathText::NodeLimit);
-        EXPECT_EQ(f.values(), QStringList{"1000000"});
+        EXPECT_EQ(f.values(), QStringList{"10000000"});
     }
 }
 

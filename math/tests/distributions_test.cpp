@@ -111,6 +111,23 @@ TEST(Distributions, ContinuousFunctionsMatchTheReferencesInBothTails)
         expectReference(vonMisesDens(r.a, r.b, r.c), r, 1e-13);
 }
 
+// Poisson and binomial up to 1e7: densities in the saddle-point form, the Poisson sum as the
+// incomplete gamma function, the binomial one from the densities that count.
+TEST(Distributions, LargeDiscreteFamiliesMatchTheReferences)
+{
+    for (const MathReference& r : referencesOf("poissonDens"))
+        expectReference(poissonDist(r.a, r.b, true), r, 1e-12);
+    for (const MathReference& r : referencesOf("poissonDist"))
+        expectReference(poissonDist(r.a, r.b, false), r, 1e-12);
+    for (const MathReference& r : referencesOf("binomialDens"))
+        expectReference(binomialDist(r.a, r.b, r.c, true), r, 1e-12);
+    for (const MathReference& r : referencesOf("binomialDist"))
+        expectReference(binomialDist(r.a, r.b, r.c, false), r, 1e-12);
+    // Squares beyond the range in the Breit-Wigner density.
+    EXPECT_NEAR(breitWignerDist(2.5e-9, 2.5e-9, 1e-300, true), 3.18309886183791e299, 1e286);
+    EXPECT_NEAR(breitWignerDist(3e200, 0, 4e200, true), 5.09295817894065e-202, 1e-215);
+}
+
 TEST(Distributions, SymmetryAndTheGuardsOfTheClosedForms)
 {
     for (double x : {0.5, 2.0, 9.0})

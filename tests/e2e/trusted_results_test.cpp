@@ -416,6 +416,67 @@ const Row kRows[] = {
     {"cos(pi/2)", 0, 0, 0},
     {"ln(e)", 1, 0, 0},
     {"c_\u00B50", 1.2566370614359173e-06},
+
+    // Derivatives: a first step from the scale of x and of the term, samples past a pole or out
+    // of the domain discarded, a result only where the quotients settle (values from mpmath).
+    {"diff(exp(x);x;1e-20)", 1, 0, 1e-10},
+    {"diff(exp(x);x;1e-8)", 1.00000001000000005, 0, 1e-10},
+    // The samples of x^2+1 and cos(x) near 0 carry the rounding of 1 (1.1e-16), which is 1e-7
+    // of these derivatives: the bound of any difference quotient.
+    {"diff(x^2+1;x;1e-9)", 2e-9, 0, 1e-6},
+    {"diff(cos(x);x;1e-8)", -9.99999999999999983e-9, 0, 1e-6},
+    {"diff(sin(x);x;1e5;2)", -0.0357487979720165093164705006958, 0, 1e-7},
+    {"diff(sin(x);x;1e6;2)", 0.349993502171292952117652486781, 0, 1e-7},
+    {"diff(1/(x-3);x;3.0000001;2)", 2000000009819473266669.82629223, 0, 1e-7},
+    {"diff(1/(x-1);x;1.001;3)", -6000000000002.64321897702830046, 0, 1e-7},
+    {"diff(tan(x);x;1.5707;3)", 69688771678715314.54282894503, 0, 1e-7},
+    {"diff(ln(x-1);x;1.000001;2)", -1000000000016.44972474113175, 0, 1e-7},
+    {"diff(1/x;x;0)", kNoValue, 0, 0, "Division by zero"},
+    {"diff(1/x^2;x;0)", kNoValue, 0, 0, "Division by zero"},
+    {"diff(tan(x);x;pi/2)", kNoValue, 0, 0, "No derivative of order 1 found"},
+    {"diff(ln(x);x;0)", kNoValue, 0, 0, nullptr, "i*"},
+    {"diff(abs(x);x;0)", kNoValue, 0, 0, "No derivative of order 1 found"},
+    // The Erlang distribution through the accurate incomplete gamma function.
+    {"dist_erl(1e12;1;1e12)", 0.50000013298076013381, 0, 1e-12},
+    {"dist_erl(1e9;1;1e9)", 0.50000420522087005696, 0, 1e-12},
+    {"dist_erl(1e5;1;1e5)", 0.50042052211036517669, 0, 1e-12},
+    // Fresnel integrals far out: the asymptotic forms with the phase reduced exactly.
+    {"fresnelint(36974.5)", 0.500007953589335070476112444522, 0, 1e-12},
+    {"fresnelint(40001;2)", 0.500007957548216, 0, 1e-12},
+    {"fresnelint(50000.5)", 0.499994118459038, 0, 1e-12},
+    {"fresnelint(-100000.5)", -0.499997059214815, 0, 1e-12},
+    {"fresnelint(1000000.5;2)", 0.500000121811859, 0, 1e-12},
+    // 2F1 polynomials without cancellation; no value where the series diverges.
+    {"hyper2f1(0.9;-25;20.5;1.5)", -3.43289895149691e-5, 0, 1e-12},
+    {"hyper2f1(0.9433567169983137;-37;24.054029505037363;3.839575957267759)",
+     -5.15032488819232968145993118036e-15, 0, 1e-12},
+    {"hyper2f1(0.5;-30;10;2)", -8.99657607078552e-6, 0, 1e-12},
+    {"hyper2f1(1;1;1;1)", kNoValue, 0, 0, "has no value here"},
+    {"hyper2f1(0.5;1;1;0)", kNoValue, 0, 0, "has no value here"},
+    // Large Poisson and binomial distributions.
+    {"dens_pois(1e6;999500)", 3.52050622840746e-4, 0, 1e-12},
+    {"dens_pois(1e5;1e5)", 1.2615652097053005629e-3, 0, 1e-12},
+    {"dist_pois(1e7;1e7)", 0.499957947791276301666243835216, 0, 1e-12},
+    {"dist_bin(5e6;1e7;0.5)", 0.499873843377053020785257933509, 0, 1e-12},
+    {"dens_bin(5e5;1e6;0.5)", 7.9788436133175008909e-4, 0, 1e-12},
+    // Values in range from parts whose squares are not.
+    {"sqr(-1e300+1e-300i)", 0, 1e150},
+    {"ssd(1e300;-1e300)", 1.4142135623730950488e300},
+    {"dens_bw(2.5e-09;2.5e-09;1e-300)", 3.18309886183791e299, 0, 1e-13},
+    {"int(sin(x);x;0;1000;12)", 0.437620923709297, 0, 1e-12},
+};
+
+// The angle functions in degree mode: multiples of 90 and 45 exact.
+const Row kDegreeRows[] = {
+    {"sin(180)", 0, 0, 0},
+    {"cos(90)", 0, 0, 0},
+    {"tan(45)", 1, 0, 0},
+    {"sin(-720)", 0, 0, 0},
+    {"cos(270)", 0, 0, 0},
+    {"cot(135)", -1, 0, 0},
+    {"arctan(1)", 45, 0, 0},
+    {"tan(90)", kNoValue, 0, 0, "Division by zero"},
+    {"sin(30)", 0.5},
 };
 // clang-format on
 
@@ -444,6 +505,32 @@ bool within(double got, double expected, double relative, double scale)
     return std::fabs(got - expected) <= allowed;
 }
 
+void expectRows(EvalDriver& driver, const QTemporaryDir& folder, const Row* begin, const Row* end)
+{
+    for (const Row* row = begin; row != end; ++row) {
+        const QString got = driver.evaluateLine(QString::fromUtf8(row->line));
+        SCOPED_TRACE(std::string(row->line) + " -> " + got.toStdString());
+        if (row->shows) {
+            EXPECT_TRUE(got.contains(QString::fromUtf8(row->shows))) << row->shows;
+        }
+        if (row->hides) {
+            EXPECT_FALSE(got.contains(QString::fromUtf8(row->hides))) << row->hides;
+        }
+        if (row->writes) {
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromUtf8(row->writes))))
+                << row->writes;
+        }
+        if (std::isnan(row->re)) continue;
+        double re = 0.0, im = 0.0;
+        ASSERT_TRUE(parseResult(got, re, im)) << "no number";
+        const double scale = std::hypot(row->re, row->im);
+        EXPECT_TRUE(within(re, row->re, row->relative, scale))
+            << "real part " << re << ", expected " << row->re;
+        EXPECT_TRUE(within(im, row->im, row->relative, scale))
+            << "imaginary part " << im << ", expected " << row->im;
+    }
+}
+
 class TrustedResults : public DriverHome {};
 
 TEST_F(TrustedResults, EveryRowGivesItsResult)
@@ -454,29 +541,16 @@ TEST_F(TrustedResults, EveryRowGivesItsResult)
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     EvalDriver driver({"en", "rad", "point", "0.000000000000000E+00"});
     ComBas::numberDisplay().autoExponent = false; // every value with its 16 digits
-    for (const Row& row : kRows) {
-        const QString got = driver.evaluateLine(QString::fromUtf8(row.line));
-        SCOPED_TRACE(std::string(row.line) + " -> " + got.toStdString());
-        if (row.shows) {
-            EXPECT_TRUE(got.contains(QString::fromUtf8(row.shows))) << row.shows;
-        }
-        if (row.hides) {
-            EXPECT_FALSE(got.contains(QString::fromUtf8(row.hides))) << row.hides;
-        }
-        if (row.writes) {
-            EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromUtf8(row.writes))))
-                << row.writes;
-        }
-        if (std::isnan(row.re)) continue;
-        double re = 0.0, im = 0.0;
-        ASSERT_TRUE(parseResult(got, re, im)) << "no number";
-        const double scale = std::hypot(row.re, row.im);
-        EXPECT_TRUE(within(re, row.re, row.relative, scale))
-            << "real part " << re << ", expected " << row.re;
-        EXPECT_TRUE(within(im, row.im, row.relative, scale))
-            << "imaginary part " << im << ", expected " << row.im;
-    }
+    expectRows(driver, folder, std::begin(kRows), std::end(kRows));
     QDir::setCurrent(previousFolder);
+}
+
+TEST_F(TrustedResults, EveryDegreeRowGivesItsResult)
+{
+    QTemporaryDir folder;
+    EvalDriver driver({"en", "deg", "point", "0.000000000000000E+00"});
+    ComBas::numberDisplay().autoExponent = false;
+    expectRows(driver, folder, std::begin(kDegreeRows), std::end(kDegreeRows));
 }
 
 } // namespace

@@ -623,6 +623,169 @@ def linear_algebra_rows():
     return rows
 
 
+# Derivatives, large distributions, Fresnel integrals far out, 2F1 polynomials and the angle
+# functions in degrees.
+# diff(term; x; position; order), {"diff:term", position, order, 0, 0, value}: near 0, far from
+# it at orders 2 and 3, and next to poles and branch points.
+def _power_derivative(e, x, n):
+    # d^n/dx^n x^e
+    return mp.fprod(e - k for k in range(n)) * mpf(x) ** (e - n)
+
+
+# The n-th derivatives in closed form.
+DIFF_TERMS = {
+    "exp(x)": lambda x, n: mp.exp(x),
+    "cos(x)": lambda x, n: [mp.cos(x), -mp.sin(x), -mp.cos(x), mp.sin(x)][n % 4],
+    "sin(x)": lambda x, n: [mp.sin(x), mp.cos(x), -mp.sin(x), -mp.cos(x)][n % 4],
+    "tan(x)": lambda x, n: mp.diff(mp.tan, x, n),
+    "sqr(x)": lambda x, n: _power_derivative(mpf(1) / 2, x, n),
+    "ln(x)": lambda x, n: (-1) ** (n - 1) * mp.factorial(n - 1) / x ** n,
+    "1/(x-3)": lambda x, n: (-1) ** n * mp.factorial(n) / (x - 3) ** (n + 1),
+    "1/(x-1)": lambda x, n: (-1) ** n * mp.factorial(n) / (x - 1) ** (n + 1),
+    "ln(x-1)": lambda x, n: (-1) ** (n - 1) * mp.factorial(n - 1) / (x - 1) ** n,
+    "arctan(x)": lambda x, n: mp.diff(mp.atan, x, n),
+    "x^3": lambda x, n: _power_derivative(3, x, n),
+}
+# (cos near 0 only where its derivative is not far below the rounding of cos x itself.)
+DIFF_ARGS = [(t, x, 1) for t in ("exp(x)", "sin(x)", "arctan(x)")
+             for x in (1e-300, 1e-20, 1e-8, -3e-5, 0.0)] + [("cos(x)", 0.0, 1), ("cos(x)", -3e-5, 1)] + \
+            [(t, x, n) for t in ("sin(x)", "cos(x)") for x in (1e3, 1e5, 1e6, -2.5e6)
+             for n in (1, 2, 3)] + \
+            [("exp(x)", x, n) for x in (1e-20, 1e-8, 300.0) for n in (2, 3)] + \
+            [("1/(x-3)", x, n) for x in (3.0000001, 2.99999, 3.001) for n in (1, 2, 3)] + \
+            [("1/(x-1)", x, n) for x in (1.001, 0.999999) for n in (1, 2, 3)] + \
+            [("tan(x)", x, n) for x in (1.5707, 1.5708, -1.57) for n in (1, 2, 3)] + \
+            [("ln(x-1)", x, n) for x in (1.000001, 1.5) for n in (1, 2, 3)] + \
+            [("sqr(x)", x, n) for x in (1e-10, 4.0) for n in (1, 2, 3)] + \
+            [("ln(x)", x, n) for x in (1e-5, 3e7) for n in (1, 2, 3)] + \
+            [("sqr(x)", 1e-300, 1), ("ln(x)", 1e-200, 1)] + \
+            [("x^3", x, n) for x in (1e100, -7.0, 1e-50) for n in (1, 2, 3)]
+# The Erlang distribution where its n is large; Poisson and binomial up to 1e7.
+ERLANG_LARGE_ARGS = [(1e12, 1.0, 1e12), (1e9, 1.0, 1e9), (1e5, 1.0, 1e5), (2e6, 0.5, 1e6),
+                     (0.999e7, 1.0, 1e7), (1.002e10, 1.0, 1e10)]
+POISSON_ARGS = [(1e6, 999500.0), (1e5, 1e5), (1e7, 1e7), (99000.0, 1e5), (15.0, 12.5),
+                (5e6, 4.99e6), (1e7, 1.001e7), (200.0, 150.0), (30.0, 0.5)]
+BINOMIAL_ARGS = [(5e6, 1e7, 0.5), (5e5, 1e6, 0.5), (4999000.0, 1e7, 0.5), (3e5, 1e6, 0.3),
+                 (1500.0, 1e7, 1e-4), (250.0, 1000.0, 0.25), (9999000.0, 1e7, 0.9999),
+                 (400.0, 1000.0, 0.5), (7e6, 1e7, 0.7)]
+FRESNEL_FAR = [1e4, 36974.5, 40001.0, 50000.5, -100000.5, 123456.789, 1000000.5, -3e6, 1e7, 100.3]
+HYP2F1_POLYNOMIALS = [(-25.0, 20.5, 1.5, 0.9), (-37.0, 24.054029505037363, 3.839575957267759,
+                                                  0.9433567169983137), (-30.0, 10.0, 2.0, 0.5)]
+HYP2F1_POLYNOMIALS += [(float(-n), b, c, x) for n, b, c, x in
+                       ((1, 3.5, 0.25, 1.0), (5, -7.5, 2.25, 0.3), (12, 15.5, 0.75, 0.99),
+                        (20, 33.3, 4.5, 0.77), (28, -40.5, 1.5, 0.6), (33, 50.25, 7.75, 0.85),
+                        (40, 35.5, 2.5, 0.95), (40, 12.0, -45.0, 0.5), (17, 0.5, 30.5, 1.0),
+                        (9, 100.5, 0.125, 0.05))]
+# The incomplete beta function and its inverse with a + b in the hundreds to millions.
+INCBETA_WHOLE = [(0.499, 1e4, 1e4), (0.3334, 1e5, 2e5), (0.5, 5e6, 5e6 + 1), (0.45, 100.0, 100.0)]
+INCBETA_ARGS = [(0.9, 150.5, 20.25), (0.33, 1000.0, 2000.0), (0.5, 300.5, 300.5),
+                (1e-3, 2.5, 400.0)]
+INVINCBETA_ARGS = [(0.3, 1000.0, 2000.0), (0.999, 150.5, 20.25), (1e-10, 400.0, 300.0)]
+DEGREE_ARGS = spread([0.0, 30.0, 45.0, 60.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0, 360.0, -45.0,
+                      -90.0, -180.0, 405.0, 1e6 + 45, 0.1, 1e-10, 89.99999, 1e15, -1e15 - 90])
+# Of the angle in turns of a half circle, so that the multiples of 90 degrees are exact.
+DEGREE_FUNCTIONS = {"SIN": mp.sinpi, "COS": mp.cospi,
+                    "TAN": lambda t: mp.sinpi(t) / mp.cospi(t),
+                    "COT": lambda t: mp.cospi(t) / mp.sinpi(t),
+                    "SEC": lambda t: 1 / mp.cospi(t), "COSEC": lambda t: 1 / mp.sinpi(t)}
+DEGREE_INVERSES = {"ARCSIN": (mp.asin, spread([-1.0, -0.5, 0.5, 1.0, 0.3])),
+                   "ARCCOS": (mp.acos, spread([-1.0, 0.0, 0.5, 1.0])),
+                   "ARCTAN": (mp.atan, spread([1.0, -1.0, 1e10, 0.25]))}
+
+
+def derivative(term, x, n):
+    with mp.workdps(80):
+        return +DIFF_TERMS[term](mpf(x), n)
+
+
+def binomial_density(k, n, p):
+    k, n, p = mpf(k), mpf(n), mpf(p)
+    return mp.exp(mp.loggamma(n + 1) - mp.loggamma(k + 1) - mp.loggamma(n - k + 1) +
+                  k * mp.log(p) + (n - k) * mp.log(1 - p))
+
+
+def binomial_below(x, n, p):
+    # P(X < x) from the densities that count: down from x - 1 below the mode, else one minus
+    # the sum up from x; each further density by the exact ratio of neighbours.
+    with mp.workdps(60):
+        p = mpf(p)
+        mode = int(mp.floor((n + 1) * p))
+        k = int(x) - 1 if int(x) - 1 < mode else int(x)
+        step = -1 if k < mode else 1
+        term = binomial_density(k, n, p)
+        total = 0
+        while 0 <= k <= n and term > mpf(10) ** -45 * (total + term):
+            total += term
+            if step < 0:
+                term *= k / (n - k + 1) * (1 - p) / p
+            else:
+                term *= (n - k) / (k + 1) * p / (1 - p)
+            k += step
+        return +total if step < 0 else 1 - total
+
+
+def poisson_density(x, lam):
+    x, lam = mpf(x), mpf(lam)
+    return mp.exp(-lam + x * mp.log(lam) - mp.loggamma(x + 1))
+
+
+def upper_gamma(a, x):
+    with mp.workdps(80):
+        return +mp.gammainc(mpf(a), mpf(x), mp.inf, regularized=True)
+
+
+def polynomial_2f1(a, b, c, x):
+    with mp.workdps(300):
+        return +mp.fsum(mp.rf(a, k) * mp.rf(b, k) / mp.rf(c, k) * mpf(x) ** k / mp.factorial(k)
+                        for k in range(int(-a) + 1))
+
+
+def whole_incomplete_beta(x, a, b):
+    # I_x(a, b) for whole a and b: the binomial probability of a or more successes in a + b - 1.
+    with mp.workdps(60):
+        n, k, x = int(a + b - 1), int(a), mpf(x)
+        term = mp.exp(mp.loggamma(n + 1) - mp.loggamma(k + 1) - mp.loggamma(n - k + 1) +
+                      k * mp.log(x) + (n - k) * mp.log(1 - x))
+        total = 0
+        while k <= n and term > mpf(10) ** -45 * (total + term):
+            total += term
+            term *= mpf(n - k) / (k + 1) * x / (1 - x)
+            k += 1
+        return +total
+
+
+def accuracy_rows():
+    rows = [("erlangDist", x, lam, n, 1 - upper_gamma(n, mpf(lam) * mpf(x)))
+            for x, lam, n in ERLANG_LARGE_ARGS]
+    rows += [("poissonDens", x, lam, 0, poisson_density(x, lam)) for x, lam in POISSON_ARGS]
+    rows += [("poissonDist", x, lam, 0, upper_gamma(x, lam)) for x, lam in POISSON_ARGS]
+    rows += [("binomialDens", k, n, p, binomial_density(k, n, p)) for k, n, p in BINOMIAL_ARGS]
+    rows += [("binomialDist", k, n, p, binomial_below(k, n, p)) for k, n, p in BINOMIAL_ARGS]
+    rows += [("degrees:" + name, x, 0, 0, fn(mpf(x) / 180))
+             for name, fn in DEGREE_FUNCTIONS.items() for x in DEGREE_ARGS
+             if not (name in ("TAN", "SEC") and x % 180 == 90) and
+             not (name in ("COT", "COSEC") and x % 180 == 0)]
+    rows += [("degrees:" + name, x, 0, 0, fn(mpf(x)) * 180 / mp.pi)
+             for name, (fn, xs) in DEGREE_INVERSES.items() for x in xs]
+    return rows
+
+
+def accuracy_rows4():
+    rows = [("diff:" + t, x, n, 0, 0, derivative(t, x, n)) for t, x, n in DIFF_ARGS]
+    rows += [("builtin:fresnelint", x, t, 0, 0, mp.fresnelc(x) if t == 2 else mp.fresnels(x))
+             for x in FRESNEL_FAR for t in (1, 2)]
+    rows += [("hypergeometric2F1", a, b, c, x, polynomial_2f1(a, b, c, x))
+             for a, b, c, x in HYP2F1_POLYNOMIALS]
+    rows += [("builtin:IncBeta", x, a, b, 0, whole_incomplete_beta(x, a, b))
+             for x, a, b in INCBETA_WHOLE]
+    rows += [("builtin:IncBeta", x, a, b, 0, mp.betainc(a, b, 0, x, regularized=True))
+             for x, a, b in INCBETA_ARGS]
+    rows += [("builtin:invincbeta", y, a, b, 0,
+              bisect(lambda t: mp.betainc(a, b, 0, t, regularized=True), y, 0, 1))
+             for y, a, b in INVINCBETA_ARGS]
+    return rows
+
+
 def write(name, header, lines):
     with open(os.path.join(HERE, name), "w") as f:
         f.write("// Generated by generate.py (mpmath %s, 30 digits); do not edit.\n" % mpmath.__version__)
@@ -638,10 +801,10 @@ def main():
             lines.append('{"%s", %s, %s},' % (name, arg(x), mp.nstr(fn(mpf(x)), 30)))
     write("elementary.inc", "{name, x in radians, value}", lines)
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), value(v))
-             for n, a, b, c, v in special_rows()]
+             for n, a, b, c, v in special_rows() + accuracy_rows()]
     write("special.inc", "{routine, a, b, c, value}", lines)
     lines = ['{"%s", %s, %s, %s, %s, %s},' % (n, arg(a), arg(b), arg(c), arg(d), value(v))
-             for n, a, b, c, d, v in four_argument_rows()]
+             for n, a, b, c, d, v in four_argument_rows() + accuracy_rows4()]
     write("special4.inc", "{routine, a, b, c, d, value}", lines)
     lines = ['{"%s", %s, %s, %s, %s},' % (n, arg(x), arg(y), value(re), value(im))
              for n, x, y, re, im in complex_rows()]
