@@ -15,6 +15,7 @@ function at that exact binary value. Run from any folder: python3 generate.py
 """
 
 import os
+import random
 from fractions import Fraction
 
 import mpmath
@@ -676,6 +677,11 @@ HYP2F1_POLYNOMIALS += [(float(-n), b, c, x) for n, b, c, x in
                         (20, 33.3, 4.5, 0.77), (28, -40.5, 1.5, 0.6), (33, 50.25, 7.75, 0.85),
                         (40, 35.5, 2.5, 0.95), (40, 12.0, -45.0, 0.5), (17, 0.5, 30.5, 1.0),
                         (9, 100.5, 0.125, 0.05))]
+# ... and random ones: a from -40 to -1, b and c up to about 45, x in [0, 1].
+_random = random.Random(52)
+HYP2F1_POLYNOMIALS += [(float(-_random.randint(1, 40)), round(_random.uniform(-45, 45), 6),
+                        round(_random.uniform(0.2, 40), 6), round(_random.uniform(0, 1), 6))
+                       for _ in range(24)]
 # The incomplete beta function and its inverse with a + b in the hundreds to millions.
 INCBETA_WHOLE = [(0.499, 1e4, 1e4), (0.3334, 1e5, 2e5), (0.5, 5e6, 5e6 + 1), (0.45, 100.0, 100.0)]
 INCBETA_ARGS = [(0.9, 150.5, 20.25), (0.33, 1000.0, 2000.0), (0.5, 300.5, 300.5),
