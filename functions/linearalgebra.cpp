@@ -229,15 +229,19 @@ QString conditionEstimate(double reciprocalCondition)
 
 // The condition number of A in the chosen norm. The library's estimate serves where it has a
 // value; where it gives none (its steps left the range), the norm of A times that of its
-// inverse, which comes from the equilibrated matrix. Empty for a singular matrix.
+// inverse, which comes from the equilibrated matrix. A factor does not change the condition:
+// the matrix is centred on 1 first, so that neither it nor its inverse leaves the range where
+// both can be kept. Empty for a singular matrix.
 template <typename Array>
 std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
 {
     const double rc = reciprocalCondition(a, infinityNorm);
     if (rc > 0.0) return checked::divide(1.0, rc);
-    const ScaledInverse<Array> inverse = scaledInverse(a);
+    Array centred = a;
+    centreScale(centred);
+    const ScaledInverse<Array> inverse = scaledInverse(centred);
     if (inverse.reciprocalCondition == 0.0) return std::nullopt;
-    return checked::finite(matrixNorm(a, infinityNorm)
+    return checked::finite(matrixNorm(centred, infinityNorm)
                            * checked::finite(matrixNorm(inverse.inverse, infinityNorm)));
 }
 

@@ -1,9 +1,9 @@
 #include "matrixalgebra/powerscaling.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace modMathMatrix {
 
@@ -69,18 +69,55 @@ void unscaleInverseArray(Array& x, const Equilibration& e)
             scale(x(j, k), e.columns[size_t(j)] + e.rows[size_t(k)]);
 }
 
+template <typename Array>
+void scaleArray(Array& a, int exponent)
+{
+    if (exponent == 0) return;
+    for (ae_int_t r = 0; r < a.rows(); ++r)
+        for (ae_int_t c = 0; c < a.cols(); ++c) scale(a(r, c), exponent);
+}
+
+// The binary exponents of the largest and of the smallest non-zero modulus; 0, 0 for zeros.
+template <typename Array>
+std::pair<int, int> exponentRange(const Array& a)
+{
+    double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
+    for (ae_int_t r = 0; r < a.rows(); ++r)
+        for (ae_int_t c = 0; c < a.cols(); ++c) {
+            const double m = modulusBound(a(r, c));
+            largest = std::max(largest, m);
+            if (m > 0.0) smallest = std::min(smallest, m);
+        }
+    if (!(largest > 0.0) || !std::isfinite(largest)) return {0, 0};
+    return {std::ilogb(largest), std::ilogb(smallest)};
+}
+
+template <typename Array>
+int centreScaleArray(Array& a)
+{
+    const auto [largest, smallest] = exponentRange(a);
+    const int exponent = -(largest + smallest) / 2;
+    scaleArray(a, exponent);
+    return exponent;
+}
+
 } // namespace
 
 int scaleToUnit(alglib::real_2d_array& a)
 {
-    double largest = 0.0;
-    for (ae_int_t r = 0; r < a.rows(); ++r)
-        for (ae_int_t c = 0; c < a.cols(); ++c) largest = std::max(largest, std::fabs(a(r, c)));
-    const int exponent = unitExponent(largest);
-    if (exponent != 0)
-        for (ae_int_t r = 0; r < a.rows(); ++r)
-            for (ae_int_t c = 0; c < a.cols(); ++c) scale(a(r, c), exponent);
+    const int exponent = -exponentRange(a).first;
+    scaleArray(a, exponent);
     return -exponent;
+}
+
+int centreScale(alglib::real_2d_array& a)
+{
+    return centreScaleArray(a);
+}
+
+int centreScale(alglib::complex_2d_array& a)
+{
+    return centreScaleArray(a);
 }
 
 Equilibration equilibrate(alglib::real_2d_array& a, bool rowsOnly)

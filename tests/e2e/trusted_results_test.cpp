@@ -364,6 +364,8 @@ const Row kRows[] = {
     {"iv(1;1)", 2.6794871794871794872e-9},
     {"kond(matrix(1e308:0;0:1))", 1e308},
     {"kond(matrix(1e308:0;0:1);0)", 1e308},
+    {"kond(matrix(1e-310))", 1},
+    {"kond(matrix(1e-310:0;0:3e-310))", 3, 0, 1e-4}, // subnormal cells hold few digits
     {.line = "H12 := create(12;12;1/(m+n-1))", .shows = "H12 :="},
     {"inv(H12)", kNoValue, 0, 0, "Matrix is numerically singular (condition estimate "},
     {.line = "V12 := create(12;12;m^(n-1))", .shows = "V12 :="},
