@@ -40,6 +40,9 @@ constexpr int kTextReceived = 1211;
 constexpr int kTextInstallFailed = 1212;
 constexpr int kTextNotSetUp = 1213;
 constexpr int kTextRedirectRefused = 1214;
+// The message boxes' buttons, with their letters.
+constexpr int kTextYes = 1215, kTextNo = 1216, kTextRetry = 1217, kTextCancel = 1218,
+              kTextOk = 1219;
 
 constexpr int kTimerMs = 300;
 constexpr int kRetryPauseMs = 5000;
@@ -134,6 +137,27 @@ void Form1::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
 }
 
+QStringList Form1::buttonCaptions(const QStringList& buttons) const
+{
+    static const std::pair<const char*, int> texts[] = {
+        {"Yes", kTextYes}, {"No", kTextNo}, {"Retry", kTextRetry}, {"Cancel", kTextCancel},
+        {"OK", kTextOk}};
+    QStringList captions;
+    for (const QString& name : buttons) {
+        QString caption = name;
+        for (const auto& [known, id] : texts)
+            if (name == QLatin1String(known) && !resText(id).isEmpty())
+                caption = resText(id);
+        captions.append(caption);
+    }
+    return captions;
+}
+
+int Form1::ask(const QString& text, const QString& title, const QStringList& buttons)
+{
+    return updater::ask(this, text, title, buttons, buttonCaptions(buttons));
+}
+
 QString Form1::resText(int id, const QString& value1, const QString& value2) const
 {
     return ComBas::fillText(texttable::text(id + textOffset_), {value1, value2});
@@ -177,11 +201,11 @@ void Form1::runUpdate()
         installerPath_ = env_.programFolder + u'/' + updater::randomName(kNameLength)
                          + QStringLiteral(".exe");
     if (!order_) {
-        updater::ask(this, resText(kTextNoOrder), windowTitle(), kOk);
+        ask(resText(kTextNoOrder), windowTitle(), kOk);
         return end();
     }
     if (env_.servers.webHost.isEmpty()) { // nothing is contacted
-        updater::ask(this, resText(kTextNotSetUp), windowTitle(), kOk);
+        ask(resText(kTextNotSetUp), windowTitle(), kOk);
         return end();
     }
     for (;;) {
@@ -196,12 +220,12 @@ void Form1::runUpdate()
             break;
         if (fetched == Fetched::Canceled)
             return end();
-        if (updater::ask(this, resText(kTextDownloadFailed), windowTitle(), kRetryCancel) != 0)
+        if (ask(resText(kTextDownloadFailed), windowTitle(), kRetryCancel) != 0)
             return end();
     }
     const Outcome outcome = install();
     const bool restart =
-        updater::ask(this, resText(outcome == Outcome::Installed ? kTextRestart : kTextInstallFailed),
+        ask(resText(outcome == Outcome::Installed ? kTextRestart : kTextInstallFailed),
                      kProgramTitle, kYesNo)
         == 0;
     if (restart) {
@@ -220,7 +244,7 @@ bool Form1::mainProgramEnded()
         lock.setStaleLockTime(0);
         if (lock.tryLock(0))
             return true;
-        if (updater::ask(this, resText(kTextCloseInstances, order_->productName), windowTitle(),
+        if (ask(resText(kTextCloseInstances, order_->productName), windowTitle(),
                          kRetryCancel)
             != 0)
             return false;
@@ -236,7 +260,7 @@ bool Form1::probeConnection()
             return true;
         const QString text = resText(kTextNoConnection) + QString::number(code)
                              + QStringLiteral(")\n\n") + resText(kTextTryAgain);
-        if (updater::ask(this, text, windowTitle(), kRetryCancel) != 0)
+        if (ask(text, windowTitle(), kRetryCancel) != 0)
             return false;
         QCoreApplication::processEvents();
         if (env_.pause)

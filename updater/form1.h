@@ -47,6 +47,9 @@ public:
 
     // Text id of the assistant's table in its language, "%1#&!" and "%2#&!" filled when given.
     QString resText(int id, const QString& value1 = {}, const QString& value2 = {}) const;
+    // The shown texts of message box buttons ("Yes", "No", "Retry", "Cancel", "OK") in the
+    // assistant's language, each with its letter.
+    QStringList buttonCaptions(const QStringList& buttons) const;
 
     QTimer& tmrU() { return tmrU_; }
     QString installerPath() const { return installerPath_; }
@@ -65,6 +68,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A message box of the assistant, its buttons captioned in its language.
+    int ask(const QString& text, const QString& title, const QStringList& buttons);
     enum class Outcome { Installed, Failed };
     enum class Fetched { Ok, Failed, Canceled };
 

@@ -1,42 +1,54 @@
 #include "updater/messagebox.h"
 
 #include "platform/core/keystate.h"
+#include "services/ui/msgdialog.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
+
+#include <algorithm>
+#include <vector>
 
 namespace updater {
 namespace {
 
-QMessageBox::StandardButton standardButton(const QString& name)
+QMessageBox::ButtonRole buttonRole(const QString& name)
 {
-    if (name == u"Retry")
-        return QMessageBox::Retry;
     if (name == u"Cancel")
-        return QMessageBox::Cancel;
+        return QMessageBox::RejectRole;
     if (name == u"Yes")
-        return QMessageBox::Yes;
+        return QMessageBox::YesRole;
     if (name == u"No")
-        return QMessageBox::No;
-    return QMessageBox::Ok;
+        return QMessageBox::NoRole;
+    return QMessageBox::AcceptRole;
 }
 
 } // namespace
 
-int ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons)
+int ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
+        const QStringList& captions)
 {
     if (const std::optional<int> answer =
             modal::answer({QStringLiteral("message"), title, text, buttons, 0}))
         return *answer;
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
-    for (const QString& name : buttons)
-        box.addButton(standardButton(name));
-    box.setDefaultButton(standardButton(buttons.value(0)));
-    box.setEscapeButton(standardButton(buttons.value(buttons.size() - 1)));
+    QStringList shown;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        shown.append(i < captions.size() ? captions[i] : buttons[i]);
+    shown = ComBas::withMnemonics(shown);
+    // Buttons of our own, so that their texts keep the letters the platform's would drop.
+    std::vector<QPushButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        added.push_back(box.addButton(shown[i], buttonRole(buttons[i])));
+    if (!added.empty()) {
+        box.setDefaultButton(added.front());
+        box.setEscapeButton(added.back());
+    }
     // Wide enough for its whole title beside the window manager's icon and buttons.
     constexpr int titleBarExtras = 120; // pixels
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
@@ -45,14 +57,8 @@ int ask(QWidget* parent, const QString& text, const QString& title, const QStrin
                                       0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
-    const int index = buttons.indexOf(
-        [&] {
-            for (const QString& name : buttons)
-                if (box.clickedButton() == box.button(standardButton(name)))
-                    return name;
-            return buttons.value(buttons.size() - 1);
-        }());
-    return index < 0 ? int(buttons.size()) - 1 : index;
+    const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+    return clicked == added.end() ? int(buttons.size()) - 1 : int(clicked - added.begin());
 }
 
 } // namespace updater

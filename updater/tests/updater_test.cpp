@@ -2,6 +2,7 @@
 #include "updater/download.h"
 #include "updater/form1.h"
 #include "updater/instancelock.h"
+#include "updater/messagebox.h"
 #include "updater/tests/servers.h"
 
 #include "platform/core/keystate.h"
@@ -234,6 +235,42 @@ TEST_F(UpdaterTest, TheOrderFillsTheLabelsAndChoosesTheLanguage)
               "Please close all instances of Zorvan Pro before you continue!");
     EXPECT_EQ(english.resText(1203, "www.example.org"), "Loading update from www.example.org:");
     EXPECT_EQ(english.resText(1199), "");
+}
+
+// The boxes' buttons speak the assistant's language and show their letters; Alt with a letter
+// presses its button.
+TEST_F(UpdaterTest, TheBoxesButtonsShowTheirLettersInTheAssistantsLanguage)
+{
+    Form1 german(environment());
+    german.load(kOrder);
+    Form1 english(environment());
+    english.load(line({"2.04.013", "Zorvan Pro", "", "0", "204014", "3000"}));
+    EXPECT_EQ(german.buttonCaptions({"Yes", "No"}), (QStringList{"&Ja", "&Nein"}));
+    EXPECT_EQ(english.buttonCaptions({"Retry", "Cancel", "OK"}),
+              (QStringList{"&Retry", "Cancel", "OK"}));
+
+    hook.reset(); // the real box
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton* button : box->buttons())
+            shown << button->text();
+        if (QTest::qWaitForWindowActive(box)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+            // The button answers as a click does, a moment later.
+            static_cast<void>(QTest::qWaitFor([box] { return !box->isVisible(); }));
+        }
+        if (box->isVisible()) // the letter did nothing: the other button, so that the test ends
+            box->defaultButton()->click();
+    });
+    const QStringList buttons{"Retry", "Cancel"};
+    EXPECT_EQ(updater::ask(&german, german.resText(1207), german.windowTitle(), buttons,
+                           german.buttonCaptions(buttons)),
+              1);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"&Abbrechen", "&Wiederholen"}));
 }
 
 TEST_F(UpdaterTest, ProgressShowsWholeKilobytesAndMovesTheBarOnlyWithATotal)
@@ -611,7 +648,7 @@ TEST_F(UpdaterTest, ADownloadIsTakenOnlyFromTheConfiguredHost)
     EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
 }
 
-// The assistant's own message boxes speak its language, buttons included.
+// The assistant's own message boxes speak its language, buttons included, each with its letter.
 TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
 {
     hook.reset(); // the real message box
@@ -619,7 +656,7 @@ TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
         QString offset;
         QStringList buttons;
     };
-    const Case cases[] = {{"0", {"Wiederholen", "Abbrechen"}}, {"3000", {"Retry", "Cancel"}}};
+    const Case cases[] = {{"0", {"&Wiederholen", "&Abbrechen"}}, {"3000", {"&Retry", "&Cancel"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset.toStdString());
         Form1 form(environment("wrong"));
@@ -636,7 +673,7 @@ TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
             titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle());
             for (QAbstractButton* button : box->buttons())
                 shown << button->text();
-            box->button(QMessageBox::Cancel)->click();
+            box->escapeButton()->click();
         });
         user.start(0);
         form.runUpdate(); // the login fails: Retry or Cancel
