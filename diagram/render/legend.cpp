@@ -160,7 +160,9 @@ std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, doubl
         int least = -1;
         for (const char* corner : {"northwest", "northeast", "southwest", "southeast"}) {
             const std::optional<QPointF> q = place(QLatin1String(corner));
-            const int ink = curveInk(model, QRectF(*q, QSizeF(bw, bh)), H);
+            // A gap of half a line around the box keeps it off a curve that runs just beside.
+            const int ink = curveInk(
+                model, QRectF(*q, QSizeF(bw, bh)).adjusted(-h / 2, -h / 2, h / 2, h / 2), H);
             if (least < 0 || ink < least) {
                 least = ink;
                 p = q;
