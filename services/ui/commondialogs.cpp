@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -85,16 +86,30 @@ class SaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
-    void accept() override
+    // The dialog's own Return and Save end here, not in a replaced accept().
+    void done(int result) override
     {
         const QStringList files = selectedFiles();
         const QString suffix = defaultSuffix();
-        if (files.size() == 1 && !suffix.isEmpty() && !typeListed(QFileInfo(files[0]).suffix()))
-            selectFile(QFileInfo(files[0]).fileName() + u'.' + suffix);
-        QFileDialog::accept();
+        if (result == Accepted && !extending_ && files.size() == 1 && !suffix.isEmpty() &&
+            !typeListed(QFileInfo(files[0]).suffix())) {
+            extending_ = true;
+            const QString extended = QFileInfo(files[0]).absoluteFilePath() + u'.' + suffix;
+            // selectFile() leaves the name box alone while it has the keyboard.
+            if (auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                box->setText(extended);
+            else
+                selectFile(extended);
+            QFileDialog::accept(); // asks about a file of the new name, then ends here again
+            extending_ = false;
+            return;
+        }
+        QFileDialog::done(result);
     }
 
 private:
+    bool extending_ = false;
+
     bool typeListed(const QString& suffix) const
     {
         if (suffix.isEmpty())

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QFont>
 #include <QGuiApplication>
@@ -133,6 +134,26 @@ TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
             modComDLG::showSaveDialog(dir.filePath(u"old.RTF"_qs), filter, u"Speichern"_qs, true);
         EXPECT_EQ(QFileInfo(path).fileName(), c.saved) << c.filterIndex;
     }
+}
+
+// Typed into the name box with the keys and Return, as a person saves a picture.
+TEST(CommonDialogs, ATypedNameWithADotGetsTheChosenTypesOnReturn)
+{
+    QTemporaryDir dir;
+    const QString filter = u"JPEG File Interchange Format (*.JPG) |*.JPG|Windows Bitmap (*.BMP) |*.BMP"_qs;
+    QTimer::singleShot(0, [&dir] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, dir.filePath(u"run1.5"_qs));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const QString path =
+        modComDLG::showSaveDialog(dir.filePath(u"old.JPG"_qs), filter, u"Speichern"_qs, true);
+    EXPECT_EQ(path, dir.filePath(u"run1.5.JPG"_qs)) << path.toStdString();
 }
 
 } // namespace
