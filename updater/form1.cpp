@@ -291,12 +291,11 @@ Form1::Fetched Form1::download()
     if (got.canceled)
         return Fetched::Canceled;
     if (!got.refusedRedirect.isEmpty())
-        updater::ask(this,
-                     resText(kTextRedirectRefused,
-                             got.refusedRedirect.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-                                                          | QUrl::RemoveUserInfo)
-                                 .toString()),
-                     windowTitle(), kOk);
+        ask(resText(kTextRedirectRefused,
+                    got.refusedRedirect.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
+                                                 | QUrl::RemoveUserInfo)
+                        .toString()),
+            windowTitle(), kOk);
     return got.ok ? Fetched::Ok : Fetched::Failed;
 }
 
