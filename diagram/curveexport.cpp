@@ -101,7 +101,7 @@ bool copyToClipboard(const DiagramModel& model, int curve, const HintPanel& hint
 {
     bool copied = false;
     {
-        Busy busy(hint, QStringLiteral("Copying data to clipboard..."));
+        Busy busy(hint, ComBas::resText(3328)); // "Copying data to clipboard..."
         const QString text = plotDataAsText(model, curve);
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->clear();
@@ -122,7 +122,7 @@ bool saveToFile(const DiagramModel& model, int curve, const HintPanel& hint)
         return false;
     bool written = false;
     {
-        Busy busy(hint, QStringLiteral("Storing data to file..."));
+        Busy busy(hint, ComBas::resText(3329)); // "Storing data to file..."
         written = bool(atomicwrite::writeFile(
             path, ansi::encodePlainText(plotDataAsText(model, curve) + kLineEnd)));
     }

@@ -3,6 +3,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "services/texts.h"
 
 #include "math/complexmath.h"
 #include "platform/core/checked.h"
@@ -329,7 +330,7 @@ void CDoubleStack::executeMatrixEqual(const StackValue& a, const StackValue& b)
     if (a.isMatrix != b.isMatrix) {
         Push(0.0, false, 0.0);
         evalState.evalErrorText =
-            QStringLiteral("Arguments must be from the same type, either matrices or numbers.") +
+            ComBas::resText(3362) +
             engineText(3936, {QStringLiteral("="), modParser::complexToText(b.item, b.complexPart,
                                                                             b.isMatrix)});
         return;

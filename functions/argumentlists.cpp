@@ -8,6 +8,7 @@
 #include "matrixstore/matrixstore.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +151,7 @@ void polynomial(FunctionCall& call)
     const StackValue x = call.pop();
     if (s.isMatrix || s.complexPart != 0)
         FunctionCall::raise(kRealExponentFailure,
-                            QStringLiteral("Only real Exponents are supported."));
+                            ComBas::resText(3317));
     EvalState& state = call.state();
     const modMathGeneral::PolynomResult r = modMathGeneral::polynom(
         state, x.item, x.complexPart, x.isMatrix, coefRe, coefIm, coefIsMatrix, s.item);

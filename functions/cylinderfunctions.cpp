@@ -6,6 +6,7 @@
 #include "math/besselrealorder.h"
 #include "math/seriesfunctions.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <libalglib/specialfunctions.h>
 
@@ -55,7 +56,7 @@ double wholeOrder(double n, double x, double kind)
         if (n == 0) return alglibCall([x] { return alglib::besseli0(x); });
         if (n == 1) return alglibCall([x] { return alglib::besseli1(x); });
         FunctionCall::raise(kModifiedNotSupported,
-                            QStringLiteral("Bessel function I_n(x) for n > 1 not supported."));
+                            ComBas::resText(3318));
     }
     if (kind == 2) {
         if (n == 0) return alglibCall([x] { return alglib::bessely0(x); });
@@ -75,8 +76,7 @@ double bessel(FunctionCall& call, int code)
     if (x.isMatrix) call.refuseMatrix();
     if (x.item != 0.0 && x.complexPart != 0.0)
         FunctionCall::raise(kMixedArgument,
-                            call.name() + QStringLiteral(": This function supports either pure "
-                                                         "imaginary or pure real numbers."));
+                            ComBas::resText(3319, call.name()));
     double argument = x.item;
     if (x.complexPart != 0.0) { // J of an imaginary argument is answered by I, Y and K by K
         argument = x.complexPart;

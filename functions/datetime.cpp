@@ -38,8 +38,17 @@ QString intervalOf(FunctionCall& call, double type)
     return QString::fromUtf16(kIntervals[k]);
 }
 
-constexpr int kNoDate = 3360; // the value matches no date
+constexpr int kNoDate = 3360;         // the value matches no time of day
+constexpr int kOutsideCalendar = 3316; // the value matches no date of the calendar
 constexpr int kNoDateFailure = 4092;
+
+// A date argument: a day number of the calendar, from 1 January 100 to 31 December 9999.
+double calendarDate(double value)
+{
+    if (!(value >= rt::minDateSerial && value <= rt::maxDateSerial))
+        FunctionCall::raise(kNoDateFailure, ComBas::resText(kOutsideCalendar, rt::cstr(value)));
+    return value;
+}
 
 void pushTyped(FunctionCall& call, double value, int resultType)
 {
@@ -49,7 +58,9 @@ void pushTyped(FunctionCall& call, double value, int resultType)
         const double shown =
             resultType == ResultType::Time || value < 1 ? value - rt::fix(value) : value;
         if (!(shown >= 0 && shown <= rt::maxDateSerial))
-            FunctionCall::raise(kNoDateFailure, ComBas::resText(kNoDate, rt::cstr(shown)));
+            FunctionCall::raise(kNoDateFailure,
+                                ComBas::resText(shown > 0 ? kOutsideCalendar : kNoDate,
+                                                rt::cstr(shown)));
     }
     call.push(value);
     call.state().resultType = resultType;
@@ -58,7 +69,7 @@ void pushTyped(FunctionCall& call, double value, int resultType)
 // Part of a date: one of the calendar parts, Sunday first, the week of 1 January first.
 void pushPart(FunctionCall& call, QStringView interval)
 {
-    pushTyped(call, rt::datePart(interval, guarded(call)), ResultType::Decimal);
+    pushTyped(call, rt::datePart(interval, calendarDate(guarded(call))), ResultType::Decimal);
 }
 
 // Three 16-bit whole numbers, written first to last.
@@ -87,20 +98,20 @@ void evaluate(FunctionCall& call, int code)
     case Month: pushPart(call, u"m"); return;
     case Year: pushPart(call, u"yyyy"); return;
     case Weekday:
-        pushTyped(call, rt::weekday(guarded(call), rt::Sunday), ResultType::Decimal);
+        pushTyped(call, rt::weekday(calendarDate(guarded(call)), rt::Sunday), ResultType::Decimal);
         return;
     case DateAdd: {
         const double type = guarded(call);
         const double number = call.popNumber();
-        const double date = call.popNumber();
+        const double date = calendarDate(call.popNumber());
         const QString interval = intervalOf(call, type);
         pushTyped(call, rt::dateAdd(interval, number, date), ResultType::Date);
         return;
     }
     case DateDiff: {
         const double type = guarded(call);
-        const double date2 = call.popNumber();
-        const double date1 = call.popNumber();
+        const double date2 = calendarDate(call.popNumber());
+        const double date1 = calendarDate(call.popNumber());
         const QString interval = intervalOf(call, type);
         pushTyped(call, rt::dateDiff(interval, date1, date2, rt::Sunday, rt::FirstJan1),
                   ResultType::Decimal);
@@ -108,7 +119,7 @@ void evaluate(FunctionCall& call, int code)
     }
     case DatePart: {
         const double type = guarded(call);
-        const double date = call.popNumber();
+        const double date = calendarDate(call.popNumber());
         const QString interval = intervalOf(call, type);
         pushTyped(call, rt::datePart(interval, date, rt::Sunday, rt::FirstJan1),
                   ResultType::Decimal);

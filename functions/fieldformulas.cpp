@@ -8,6 +8,7 @@
 #include "math/sphericalharmonics.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <cmath>
 
@@ -33,11 +34,10 @@ void sphericalHarmonic(FunctionCall& call)
     const double l = call.popNumber(); // the degree, written first
     const std::optional<double> v = modMathSpecialFuncs::Y_lm(l, m, theta);
     if (!v) {
+        // "Square of spheric harmonic can't be evaluated", after the call with its values.
         call.state().evalErrorText =
-            QStringLiteral(" \\par\\b\\cf2 ") + call.name() + "(l=" + plain(l) + ";m=" + plain(m) +
-            ";phi=" + plain(phi) + ";theta=" + plain(theta) +
-            QStringLiteral(") \\b0\\cf0\\Par\\par Square of spheric harmonic can't be evaluated. "
-                           "Note: l >= 0 and -l =< m =< l must be satisfied.");
+            ComBas::resText(3323, call.name() + "(l=" + plain(l) + ";m=" + plain(m) + ";phi=" +
+                                      plain(phi) + ";theta=" + plain(theta));
         call.push(0.0);
         return;
     }

@@ -10,6 +10,7 @@
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <libalglib/specialfunctions.h>
 
@@ -39,8 +40,7 @@ void requireUnitInterval(FunctionCall& call, double x)
 {
     if (!(x >= 0.0 && x <= 1.0))
         FunctionCall::raise(kOutOfRange,
-                            call.name() + QStringLiteral(": Value out of range. X must be in "
-                                                         "x=[0...1]"));
+                            ComBas::resText(3320, call.name())); // ": Value out of range..."
 }
 
 double elliptic(double m, double phi, double type)

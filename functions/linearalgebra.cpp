@@ -252,15 +252,13 @@ void condition(FunctionCall& call)
     const MatrixArgument m = argumentOf(call, call.pop());
     if (!m.square())
         failWithZero(call, kKondNotSquare,
-                     QStringLiteral("Matrix is not a square matrix! Therefore condition number "
-                                    "estimation can't be performed."));
+                     ComBas::resText(3377));
     const std::optional<double> c = m.complex() ? conditionNumber(m.complexArray(), infinityNorm)
                                                 : conditionNumber(m.array(), infinityNorm);
     // Beyond 1/eps a matrix of whole numbers may well be exactly singular.
     if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(call, m)))
         failWithZero(call, kKondSingular,
-                     QStringLiteral("Matrix is singular! Therefore condition number estimation "
-                                    "can't be performed."));
+                     ComBas::resText(3378));
     call.push(*c);
 }
 
@@ -311,8 +309,7 @@ void determinant(FunctionCall& call)
     const MatrixArgument m = argumentOf(call, v);
     if (!m.square())
         failWithZero(call, kDetNotSquare,
-                     QStringLiteral("Matrix is not a square matrix! Therefore determinant "
-                                    "evaluation can't be performed."));
+                     ComBas::resText(3376));
     // Whole numbers: exact, no rounding residue such as 6e-15 for a singular matrix.
     if (const std::optional<std::complex<double>> exact = exactDeterminantOf(call, m))
         call.push(exact->real(), exact->imag());
@@ -339,13 +336,11 @@ void inverse(FunctionCall& call)
     const MatrixArgument m = argumentOf(call, v);
     if (!m.square())
         failWithZero(call, kInvNotSquare,
-                     QStringLiteral("Matrix is not a square matrix! Therefore matrix inversion "
-                                    "can't be performed."));
+                     ComBas::resText(3375));
     const auto refuseSingular = [&](double rc) {
         if (rc == 0.0 || exactlySingular(call, m))
             failWithZero(call, kInvSingular,
-                         QStringLiteral("Matrix is singular! Therefore matrix inversion can't be "
-                                        "performed."));
+                         ComBas::resText(3374));
         failWithZero(call, kInvSingular,
                      ComBas::resText(kNumericallySingularText, conditionEstimate(rc)));
     };
@@ -386,7 +381,7 @@ void bidiagonal(FunctionCall& call)
 
 void requireSquare(const MatrixArgument& m)
 {
-    if (!m.square()) FunctionCall::raise(kShape, QStringLiteral("Matrix must be quadratic"));
+    if (!m.square()) FunctionCall::raise(kShape, ComBas::resText(3379));
 }
 
 // Values of a matrix scaled by 2^-exponent, scaled back; beyond the range an overflow.
@@ -477,7 +472,7 @@ MatrixField decomposeReal(FunctionCall& call, const MatrixArgument& m, const QSt
         const int exponent = scaleToUnit(a);
         alglib::real_2d_array s;
         if (!alglib::rmatrixschur(a, rows, s))
-            failWithZero(call, kNotConverged, QStringLiteral("Algorithm has not converged!"));
+            failWithZero(call, kNotConverged, ComBas::resText(3387));
         storeFactor(call, QStringLiteral("_S"), arrayToMatrix(s));
         return scaledBack(arrayToMatrix(a), exponent);
     }
@@ -487,7 +482,7 @@ MatrixField decomposeReal(FunctionCall& call, const MatrixArgument& m, const QSt
         alglib::real_2d_array u, vt;
         if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt))
             failWithZero(call, kNoSvd,
-                         QStringLiteral("Single value decomposition has not be performed!"));
+                         ComBas::resText(3388));
         scaleBack(w, exponent);
         storeFactor(call, QStringLiteral("_W"), vectorToDiagonalMatrix(w, rows, cols));
         storeFactor(call, QStringLiteral("_U"), arrayToMatrix(u));
@@ -545,7 +540,7 @@ void eigen(FunctionCall& call, const MatrixArgument& m, bool vectors, alglib::re
         converged = alglib::rmatrixevd(a, m.rows(), vectors ? 1 : 0, wr, wi, vl, vr);
     }
     if (!converged)
-        FunctionCall::raise(kNotConverged, QStringLiteral("Algorithm has not converged!"));
+        FunctionCall::raise(kNotConverged, ComBas::resText(3387));
     scaleBack(wr, exponent);
     scaleBack(wi, exponent);
 }
@@ -590,7 +585,7 @@ void realToComplex(FunctionCall& call)
     const MatrixStore::CommandResult sameSize = call.state().matrices.matrixCommand(
         QStringLiteral("checkSize"), rt::clng(imag.item), QString::number(rt::clng(real.item)));
     if (!sameSize.value.toBool())
-        FunctionCall::raise(kRr2cSizes, QStringLiteral("Matrix dimensions are not equal!"));
+        FunctionCall::raise(kRr2cSizes, ComBas::resText(3389));
     // An imaginary-part id of 0 means "real": the matrix in slot 0 goes in as a copy.
     int imagId = rt::clng(imag.item);
     if (imagId == 0) {

@@ -160,8 +160,7 @@ void norm(FunctionCall& call)
             numberResult(call);
         } else {
             call.push(0.0);
-            FunctionCall::raise(kNormType, QStringLiteral("Unknown norm type argument: \\b\\cf2 ") +
-                                               type + QStringLiteral("\\b0\\cf0 "));
+            FunctionCall::raise(kNormType, ComBas::resText(3390, type));
         }
     } catch (const ReductionError& e) {
         reductionFailed(call, e);
@@ -200,7 +199,7 @@ void setDataType(FunctionCall& call)
     const StackValue v = call.pop();
     if (!v.isMatrix)
         FunctionCall::raise(kSetDataTypeFailure,
-                            call.name() + QStringLiteral(": First argument must be a matrix."));
+                            ComBas::resText(3322, call.name()));
     MatrixStore& store = storeOf(call);
     store.matrixCommand(QStringLiteral("setDataType"), rt::clng(v.item), type);
     if (v.complexPart > 0)

@@ -37,6 +37,8 @@ namespace modMathNumerical {
 namespace {
 
 constexpr int kNotFoundText = 3751;
+constexpr int kSumText = 3310, kProductText = 3311; // "Evaluate sum", "Evaluate product"
+constexpr int kFixPointText = 3314;                  // "Search fix point"
 constexpr int kFixedPointText = 3752;
 constexpr int kIterationFailedText = 3753;
 constexpr int kCobwebTitleText = 3750;
@@ -232,7 +234,7 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable,
                         double b, double step, bool product)
 {
     BusyLoop busy(call,
-                  product ? QStringLiteral("Evaluate product") : QStringLiteral("Evaluate sum"));
+                  ComBas::resText(product ? kProductText : kSumText));
     double re = product ? 1.0 : 0.0;
     double im = 0.0;
     try {
@@ -292,7 +294,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
     EvalState& state = call.state();
     if (state.plotSuppressed) return 0.0;
     if (digits < 1 || digits > 14) digits = 4;
-    BusyLoop busy(call, QStringLiteral("Search fix point"));
+    BusyLoop busy(call, ComBas::resText(kFixPointText));
     const QString start = ComBas::formatNumber(x0, ComBas::numberDisplay().numberFormat);
     std::vector<double> xs, ys; // corners of the cobweb
     double result = 0.0;

@@ -240,6 +240,7 @@ private:
     void registerWindows();
     // Start-up pieces.
     void firstStartInit();
+    void adoptDesktopLanguage();
     void restorePlacement();
     void restoreContent();
     void caretToEnd();

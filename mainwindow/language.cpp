@@ -3,8 +3,10 @@
 #include "mainwindow/frmzorv.h"
 
 #include "engine/startsettings.h"
+#include "functions/unittable.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/statbar.h"
+#include "services/blanks.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
@@ -18,6 +20,19 @@ const QString hintKey = QStringLiteral("hint");
 const QString angleKey = QStringLiteral("WiMa");
 constexpr int kTextAngle = 2808, kTextRadian = 2809, kTextDegree = 2810;
 
+// The desktop's language for messages: the first of LC_ALL, LC_MESSAGES and LANG that names one
+// ("C" and "POSIX" name none).
+bool desktopSpeaksGerman()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable).trimmed();
+        if (value.isEmpty() || value == u"C" || value.startsWith(u"C.") || value == u"POSIX")
+            continue;
+        return value.startsWith(u"de", Qt::CaseInsensitive);
+    }
+    return false;
+}
+
 } // namespace
 
 void frmZorv::pkSP_Click(int index)
@@ -29,6 +44,20 @@ void frmZorv::pkSP_Click(int index)
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
     tlbM_->setEnabled(true);
     taskCom(taskRelabel);
+}
+
+// On the first start the desktop's language stands in for the choice of an installation,
+// unless the user has chosen one already (entry 8 holds it from then on).
+void frmZorv::adoptDesktopLanguage()
+{
+    if (!ComBas::trimBlanks(ComBas::readSetting(8)).isEmpty())
+        return;
+    const bool german = desktopSpeaksGerman();
+    ComBas::writeSetting(8, german ? QStringLiteral("D") : QStringLiteral("E"));
+    if (german == (ComBas::langOffset == 0))
+        return;
+    pkSP_Click(german ? 1 : 2);
+    state_->unitTable().buildUnitTable();
 }
 
 void frmZorv::setAngleMode(bool degrees)

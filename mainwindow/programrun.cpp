@@ -66,6 +66,8 @@ int run(QApplication& app, const RunOptions& options)
         return result;
     };
 
+    // A new or emptied program folder starts as after an installation.
+    programfolder::fillFromInstallation();
     // Held for the whole run: the update assistant waits until it can take it, and a second
     // program on the same folder ends before it could overwrite this one's autosave.
     QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));

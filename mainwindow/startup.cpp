@@ -217,6 +217,7 @@ void frmZorv::restoreContent()
     const QString start =
         ComBas::trimBlanks(txtF_->document()->firstBlock().text()).left(firstStartMarker.size());
     if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {
+        adoptDesktopLanguage();
         const contentfiles::ContentRead example = contentfiles::readContentFile(
             programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
             contentfiles::FileForm::RichText);

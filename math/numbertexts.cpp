@@ -26,7 +26,7 @@ int romanDigitValue(QChar c)
 
 QString romanInvalidText()
 {
-    return QStringLiteral("Römische Zahl enthält ungültige Zeichen");
+    return ComBas::resText(3368);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ QString romanInvalidText()
 TextResult num2roman(int n)
 {
     if (n < 1 || n > 3999)
-        return {QString(), QStringLiteral("Wert außerhalb des Bereichs 1 bis 3999")};
+        return {QString(), ComBas::resText(3367)};
 
     // One, five and ten signs of units, tens, hundreds and thousands.
     static const std::array<const char*, 4> kSigns{"IVX", "XLC", "CDM", "M"};

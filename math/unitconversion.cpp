@@ -2,6 +2,7 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <QStringList>
@@ -15,6 +16,10 @@ namespace {
 
 constexpr int kCategoryNamesText = 1298;
 constexpr int kUnitNamesText = 1299;
+constexpr int kUnknownUnitsText = 3365;
+constexpr int kUnknownPrefixText = 3366;
+constexpr int kSeveralKindsText = 3369;
+constexpr int kSeveralKindsNoNamesText = 3370;
 
 constexpr int kArea = 1;
 constexpr int kVolume = 2;
@@ -131,6 +136,20 @@ bool allowed(const QString& restriction, int category)
                 .contains(QLatin1Char(';') + QString::number(category) + QLatin1Char(';'));
 }
 
+// The name of the unit found by its name or its symbol.
+QString unitName(const UnitCategories& table, const FoundUnit& found)
+{
+    for (const Unit& u : table[size_t(found.category)])
+        if (u.symbol == found.unit || u.name.compare(found.unit, Qt::CaseInsensitive) == 0)
+            return u.name;
+    return found.unit;
+}
+
+QString categoryName(int category)
+{
+    return ComBas::resText(kCategoryNamesText).split(QLatin1Char(',')).value(category);
+}
+
 } // namespace
 
 UnitCategories buildUnitTable()
@@ -196,8 +215,7 @@ std::optional<double> prefixFactor(const QString& prefix)
 
 QString unknownPrefixText(const QString& prefix)
 {
-    return QStringLiteral("Conversion type \\b\\cf1 ") + prefix +
-           QStringLiteral(" \\b0\\cf0 unkown!");
+    return ComBas::resText(kUnknownPrefixText, prefix);
 }
 
 double PrefixConversion::apply(double x) const
@@ -255,12 +273,18 @@ double Conversion::apply(double x) const
     return divide(divide(finite(ff * x * pf), ft), pt);
 }
 
-std::optional<Conversion> findConversion(const UnitCategories& table, QString from, QString to,
-                                         QString& errorText)
+namespace {
+
+// One category that holds both units, with the units as named in it (prefix and unit name).
+struct Combination {
+    Conversion conversion;
+    QString fromName, toName;
+};
+
+std::vector<Combination> combinations(const UnitCategories& table, const QString& from,
+                                      const QString& to)
 {
-    from = from.trimmed();
-    to = to.trimmed();
-    std::vector<Conversion> found;
+    std::vector<Combination> found;
     QString excluded;
     while (const std::optional<FoundUnit> a = findUnit(table, from, excluded)) {
         excluded += QString::number(a->category) + QLatin1Char(';');
@@ -270,14 +294,46 @@ std::optional<Conversion> findConversion(const UnitCategories& table, QString fr
         const std::optional<double> pt = prefixFactor(b->prefix);
         const std::optional<double> pf = prefixFactor(a->prefix);
         if (!pt || !pf) continue;
-        found.push_back(Conversion{a->category, a->factor, b->factor, *pf, *pt});
+        found.push_back({Conversion{a->category, a->factor, b->factor, *pf, *pt},
+                         a->prefix + unitName(table, *a), b->prefix + unitName(table, *b)});
     }
-    if (found.size() != 1) {
-        errorText = found.empty() ? QStringLiteral("Unknown units!")
-                                  : QStringLiteral("Too much combinations found!");
+    return found;
+}
+
+// Several categories hold both units: which they are, and, where the units' names tell them
+// apart, how to write the first one.
+QString severalKindsText(const UnitCategories& table, const QString& from, const QString& to,
+                         const std::vector<Combination>& found)
+{
+    QStringList kinds;
+    for (const Combination& c : found)
+        kinds << categoryName(c.conversion.category) + QStringLiteral(" (") + c.fromName +
+                     QStringLiteral(", ") + c.toName + QLatin1Char(')');
+    const Combination& first = found.front();
+    const bool namesChoose = combinations(table, first.fromName, first.toName).size() == 1;
+    const QStringList values = {ComBas::rtfEscape(from), ComBas::rtfEscape(to),
+                                ComBas::rtfEscape(kinds.join(QStringLiteral(", "))),
+                                ComBas::rtfEscape(first.fromName + QStringLiteral("; ") + first.toName)};
+    return ComBas::resText(namesChoose ? kSeveralKindsText : kSeveralKindsNoNamesText, values);
+}
+
+} // namespace
+
+std::optional<Conversion> findConversion(const UnitCategories& table, QString from, QString to,
+                                         QString& errorText)
+{
+    from = from.trimmed();
+    to = to.trimmed();
+    const std::vector<Combination> found = combinations(table, from, to);
+    if (found.empty()) {
+        errorText = ComBas::resText(kUnknownUnitsText);
         return std::nullopt;
     }
-    Conversion c = found.front();
+    if (found.size() > 1) {
+        errorText = severalKindsText(table, from, to, found);
+        return std::nullopt;
+    }
+    Conversion c = found.front().conversion;
     if (c.category == kEnergy) {
         c.fromWavelength = from.contains(QLatin1String("m_"), Qt::CaseInsensitive);
         c.toWavelength = to.contains(QLatin1String("m_"), Qt::CaseInsensitive);

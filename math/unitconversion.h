@@ -67,7 +67,7 @@ struct Conversion {
 };
 
 // The conversion when exactly one category holds both units with known prefixes; otherwise
-// nothing and errorText "Unknown units!" or "Too much combinations found!".
+// nothing and errorText "Unknown units!", or the kinds of units that fit when several do.
 std::optional<Conversion> findConversion(const UnitCategories& table, QString from, QString to,
                                          QString& errorText);
 

@@ -38,7 +38,7 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
     callerVars.Add(colName, 0.0);
 
     ProgressDisplay& progress = state.progressDisplay();
-    progress.showProgress(QStringLiteral("Create matrix %"), 1, false);
+    progress.showProgress(ComBas::resText(3363), 1, false);
     keystate::escapePoller().escapePressed(); // a press before the call does not count
     qint64 reference = keystate::clock().nowMs();
 

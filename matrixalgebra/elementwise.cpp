@@ -6,10 +6,13 @@
 #include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr int kEvaluateText = 3309; // "Evaluate %1 %"
 
 bool anyBelowZero(const MatrixField& m)
 {
@@ -47,7 +50,7 @@ ElementwiseResult elementwiseFunction(EvalState& state, const ElementRule& rule,
     }
 
     StepProgress progress(
-        state, [&rule] { return QStringLiteral("Evaluate ") + rule.name + QStringLiteral(" %"); },
+        state, [&rule] { return ComBas::resText(kEvaluateText, rule.name); },
         re.columnCount());
     for (int c = 0; c < re.columnCount(); ++c) {
         std::vector<double>& x = re.columns[size_t(c)].values;

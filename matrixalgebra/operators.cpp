@@ -22,10 +22,9 @@ constexpr int kMatrixExponentText = 3495;
 constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 constexpr int kPowerProgressText = 3338;
 
-const QString kDimensionsText = QStringLiteral("Matrix dimensions must be equal!");
-const QString kQuadraticText = QStringLiteral("Matrix must be quadratic");
-const QString kExponentText =
-    QStringLiteral("Matrix exponent must be both positive and integer as well as real");
+constexpr int kDimensionsText = 3380;
+constexpr int kQuadraticText = 3379;
+constexpr int kExponentText = 3381;
 
 enum Operation { Difference = -1, Sum = 1, Product = 2, Quotient = 3, Power = 4 };
 
@@ -214,7 +213,7 @@ private:
             return;
         }
         if (a.rows() != b.rows() || a.cols() != b.cols()) {
-            fail(kDimensionsText);
+            fail(ComBas::resText(kDimensionsText));
             return;
         }
         if (op == Power) { // a matrix exponent has no meaning here
@@ -254,7 +253,7 @@ private:
             r.transposed = b.rows() == 1;
         }
         if (l.cols() != r.rows()) {
-            fail(kDimensionsText);
+            fail(ComBas::resText(kDimensionsText));
             return;
         }
         Result out = multiply(l, r, complex);
@@ -274,7 +273,7 @@ private:
         if (op == Power) { // a number raised to a matrix
             const Operand m = loadOperand(store_, right, rightImag);
             if (m.rows() > 1 && m.cols() > 1 && m.rows() != m.cols())
-                fail(kQuadraticText);
+                fail(ComBas::resText(kQuadraticText));
             else
                 fail(ComBas::resText(kMatrixExponentText));
             return;
@@ -330,12 +329,12 @@ private:
     {
         const bool square = m.rows() == m.cols();
         if (!square && m.rows() > 1 && m.cols() > 1) {
-            fail(kQuadraticText);
+            fail(ComBas::resText(kQuadraticText));
             return;
         }
         const double e = s.real();
         if (e < 0.0 || e - std::trunc(e) != 0.0 || s.imag() != 0.0 || std::isnan(e)) {
-            fail(kExponentText);
+            fail(ComBas::resText(kExponentText));
             return;
         }
         if (e > double(std::numeric_limits<qint32>::max())) throw ArithmeticError(Kind::Overflow);

@@ -4,6 +4,7 @@
 #include "matrixalgebra/reductions.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
+#include "services/texts.h"
 
 #include <QVariantList>
 
@@ -217,7 +218,7 @@ QVariant equal(const MatrixStore& store, const QVariant& value, QVariant* reply)
     const int imagB = id(3);
     if (!sameSize(a, b)) {
         if (reply)
-            *reply = QStringLiteral("Matrix dimensions must be equal.");
+            *reply = ComBas::resText(3394);
         return 0;
     }
     bool same = sameValues(a, b);

@@ -27,7 +27,8 @@ constexpr int kWriteFailed = 3459;  // the file could not be written
 constexpr int kLastDataFile = 22;   // settings entry
 constexpr qint64 kTestIntervalMs = 1000;
 
-const QString kNoData = QStringLiteral("No valid data found!");
+constexpr int kNoData = 3395;        // "No valid data found!"
+constexpr int kImportingText = 3315; // "Importing data %1/%2: %3 %"
 
 // The last file of the save dialog, while the program runs.
 QString& lastSavePath()
@@ -231,10 +232,11 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         const Source& source = sources[i];
         if (progress) {
             progress->showProgress(QString(), 0, true);
-            progress->showProgress(QStringLiteral("Importing data %1/%2: %3 %")
-                                       .arg(i + 1)
-                                       .arg(sources.size())
-                                       .arg(source.header),
+            // The header may be empty, which would leave its placeholder standing.
+            progress->showProgress(ComBas::resText(kImportingText,
+                                                   {QString::number(i + 1),
+                                                    QString::number(sources.size())})
+                                       .replace(QStringLiteral("%3#&!"), source.header),
                                    1, false);
         }
         const QStringList lines =
@@ -242,7 +244,7 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
                 ? clipboardLines(host ? host->clipboardText() : QString())
                 : fileLines(source.path, request.headerLines, decimal);
         if (lines.isEmpty()) {
-            result.errorText = kNoData;
+            result.errorText = ComBas::resText(kNoData);
             continue;
         }
         importer.matrix().source = folder;

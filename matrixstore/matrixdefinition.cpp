@@ -151,8 +151,8 @@ MatrixField mergeMatrices(const MatrixStore& store, const std::vector<int>& ids,
         }
         if (!fits) {
             errorText = stacked
-                ? QStringLiteral("Matrix dimensions do not match: number of columns must be equal.")
-                : QStringLiteral("Matrix dimensions do not match: number of rows must be equal.");
+                ? ComBas::resText(3392)
+                : ComBas::resText(3393);
             imagResult = {};
             return {};
         }

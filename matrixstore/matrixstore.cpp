@@ -3,6 +3,7 @@
 #include "matrixstore/datacommands.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
+#include "services/texts.h"
 
 #include <utility>
 
@@ -22,7 +23,7 @@ bool sameName(const QString& a, const QString& b)
 
 QString MatrixStore::notFoundText()
 {
-    return QStringLiteral("Matrix not found");
+    return ComBas::resText(3391);
 }
 
 MatrixStore::MatrixStore()

@@ -114,7 +114,7 @@ public:
         if (!progress_)
             return false;
         if (!announced_)
-            progress_->showProgress(QStringLiteral("Create matrix string %"), 1, false);
+            progress_->showProgress(ComBas::resText(3364), 1, false);
         announced_ = true;
         const double percent = double(cellsDone) / double(cells_) * 100.0;
         progress_->showProgress(QString::number(std::nearbyint(percent)), 1, false);

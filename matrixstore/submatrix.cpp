@@ -4,6 +4,7 @@
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <array>
 
@@ -69,6 +70,6 @@ MatrixField matrixSize(const MatrixField& matrix, const QString& dimension, QStr
     if (d == 1 || d == 2)
         return modMathMatrix::makeMatrix(u"arrayedMatrix", 0, 0,
                                          std::span<const double>(&size[size_t(d) - 1], 1));
-    errorText = QStringLiteral("Dimension value out of range! Only values 1 and 2 are supported.");
+    errorText = ComBas::resText(3361);
     return modMathMatrix::makeMatrix(u"arrayedMatrix", 0, 0, std::span<const double>());
 }

@@ -450,6 +450,7 @@ void MainMenus::enterShortcutsAndPictures()
         {mnuEditI[5]->text(), ctrl("+V")},
         {mnuEditI[6]->text(), ctrl("+A")},
         {mnuEditI[7]->text(), resText(kCtrl) + u'+' + resText(kShift) + u"+A"_qs},
+        {mnuFileI[2]->text(), ctrl("+N")},
         {mnuFileI[3]->text(), ctrl("+O")},
         {mnuFileI[4]->text(), ctrl("+S")},
         {mnuFileI[5]->text(), ctrl("+P")},
@@ -463,6 +464,7 @@ void MainMenus::enterShortcutsAndPictures()
         {resText(1921), ctrl("+S")},
         {resText(1340), ctrl("+P")},
         {resText(1310), QStringLiteral("ALT+F4")},
+        {mnuFileI[12]->text(), QStringLiteral("ALT+F4")}, // "Exit" in English
         {resText(1082), ctrl("+1")},
         {resText(1053), QStringLiteral("+")},
         {resText(1054), QStringLiteral("-")},

@@ -1,6 +1,7 @@
 #include "services/progress.h"
 
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 void ProgressText::showProgress(const QString& text, int percentMode, bool reset)
 {
@@ -19,7 +20,7 @@ void ProgressText::showProgress(const QString& text, int percentMode, bool reset
         line.replace(QLatin1Char('%'), percent_ + QLatin1Char('%'));
     }
     // Only running work can be cancelled: a text outside percent mode reports finished work.
-    write(percentMode ? line + QStringLiteral(" - press ESC to cancel") : line);
+    write(percentMode ? line + ComBas::resText(3382) : line);
 }
 
 void ProgressText::clearHint()

@@ -44,7 +44,7 @@ constexpr int kEditTexts[10] = {1424, 1425, 0, 1020, 1021, 1022, 0, 1170, 1171, 
 constexpr int kViewText = 1191, kHelpText = 1435;
 constexpr int kCaption = 1956, kPosition = 1496, kVariableTitle = 1367;
 constexpr double kClientMinimum = 1000; // twips
-const QString kClearQuestion = QStringLiteral("Do you really want to clear the text editor");
+constexpr int kClearQuestion = 3327; // "Do you really want to clear the text editor"
 
 // Toolbar buttons 1 to 10: picture key, or empty for a separator.
 const char* const kButtonKeys[10] = {"open", "save", "clear", nullptr, "cut",
@@ -498,7 +498,7 @@ void frmEditor::saveFile()
 
 void frmEditor::clearText()
 {
-    const int answer = ComBas::showMsg(kClearQuestion, QStringLiteral("JJ"), QStringLiteral("NN"),
+    const int answer = ComBas::showMsg(ComBas::resText(kClearQuestion), QStringLiteral("JJ"), QStringLiteral("NN"),
                                        QString(), QString(), 1, QStringLiteral("1"), 151);
     if (answer == 0)
         setWholeText(QString());

@@ -144,8 +144,10 @@ bool FindReplaceMain::findNext(const QString& findText, bool wholeWord, bool mat
     if (target_.isNull())
         return false;
     const QString text = crlf::text(*target_.document());
-    const int at = findInText(text, last_.text, crlf::selection(target_).start + 1, last_.wholeWord,
-                              last_.matchCase);
+    int at = findInText(text, last_.text, crlf::selection(target_).start + 1, last_.wholeWord,
+                        last_.matchCase);
+    if (at < 0) // nothing below: go on from the start, as editors do
+        at = findInText(text, last_.text, 0, last_.wholeWord, last_.matchCase);
     if (at < 0) {
         notFound(FindTitle);
         return false;

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kTitleText = 3930;    // "Fehler beim Berechnen"
 constexpr int kFormulaError = 3931; // "Fehler in der Formel"
-constexpr int kDateError = 3360;    // no date for this value
+constexpr int kDateError = 3360;    // no time of day for this value
+constexpr int kCalendarError = 3316; // no date of the calendar for this value
 constexpr int kCutText = 3434;      // the text form was stopped, the matrix is stored whole
 constexpr int kOverflowText = 3325; // the value reached the overflow value
 
@@ -82,7 +83,7 @@ ResultLine dateOrTime(double value, bool timeOnly)
     const bool time = timeOnly || (value >= 0 && value < 1);
     const double counted = time ? value - rt::fix(value) : value;
     if (counted < (time ? 0.0 : rt::minDateSerial) || counted > rt::maxDateSerial)
-        return message(ComBas::resText(kDateError, rt::cstr(counted)));
+        return message(ComBas::resText(time ? kDateError : kCalendarError, rt::cstr(counted)));
     return lineOf(rt::dateTimeText(counted));
 }
 

@@ -23,6 +23,7 @@ namespace modPlot {
 namespace {
 
 constexpr int kCanceledText = 3956;
+constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kRangeFormText = 3430; // "The range %1 of plotPC must have the form ..."
 constexpr int kRangeStepText = 3431; // "The step of the range %1 of plotPC must ..."
 constexpr qint64 kEscapeIntervalMs = 1000;
@@ -149,7 +150,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
             grid = {};
     } else {
         ProgressDisplay& progress = state.progressDisplay();
-        progress.showProgress(QStringLiteral("DrawPraph %"), 1, false);
+        progress.showProgress(ComBas::resText(kDrawingText), 1, false);
         keystate::EscapePoller& escape = keystate::escapePoller();
         const keystate::Clock& clock = keystate::clock();
         escape.escapePressed();

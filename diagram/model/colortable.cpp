@@ -6,6 +6,7 @@
 #include "engine/modparser.h"
 #include "engine/variables.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <QStringList>
 
@@ -84,9 +85,7 @@ ColorTable parseDefinition(EvalState& state, const QString& text, CVariables* va
         double value = given(1) ? partValue(state, parts[1].trimmed(), vars) : previous + 1;
         if (given(1) && !(value > previous)) {
             value = previous + 1;
-            state.evalErrorText = QStringLiteral("Number values in the manual color table "
-                                                 "definition must be a strictly monotonic "
-                                                 "increasing sequence.");
+            state.evalErrorText = ComBas::resText(3326); // values must increase strictly
         }
         stop.value = value;
         previous = value;

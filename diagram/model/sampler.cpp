@@ -24,6 +24,7 @@ namespace modPlot {
 namespace {
 
 constexpr int kCanceledText = 3956;
+constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
 constexpr qint64 kEscapeIntervalMs = 1000;
 
@@ -141,7 +142,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
 
     // Sampling: one run of each compiled term per point.
     ProgressDisplay& progress = state.progressDisplay();
-    progress.showProgress(QStringLiteral("DrawPraph %"), 1, false);
+    progress.showProgress(ComBas::resText(kDrawingText), 1, false);
     keystate::EscapePoller& escape = keystate::escapePoller();
     const keystate::Clock& clock = keystate::clock();
     escape.escapePressed();

@@ -65,14 +65,14 @@ TEST_F(CurveExport, CurveTextClipboardAndFile)
 
     ASSERT_TRUE(curveexport::copyToClipboard(model, 0, hint));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-    EXPECT_EQ(hints, (QStringList{u"Copying data to clipboard..."_qs, u""_qs}));
+    EXPECT_EQ(hints, (QStringList{u"Daten werden in die Zwischenablage kopiert..."_qs, u""_qs}));
 
     hints.clear();
     const QString file = home.filePath(u"curve.txt"_qs);
     ComBas::writeSetting(23, file);
     ASSERT_TRUE(curveexport::saveToFile(model, 0, hint));
     EXPECT_EQ(fileBytes(u"curve.txt"_qs), QByteArray("x\ty\r\n0\t0\r\n0.5\t1\r\n1\t4\r\n"));
-    EXPECT_EQ(hints, (QStringList{u"Storing data to file..."_qs, u""_qs}));
+    EXPECT_EQ(hints, (QStringList{u"Daten werden in die Datei geschrieben..."_qs, u""_qs}));
     EXPECT_EQ(ComBas::readSetting(23), file);
     EXPECT_FALSE(asked.contains(u"message"_qs));
 

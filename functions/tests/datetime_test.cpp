@@ -68,8 +68,6 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
         {"DateAdd(0;1;10)", Kind::InvalidArgument, "30 Dec 1899;1;10"}, // type 10 selects nothing
         {"DateAdd(0;1;xyz)", Kind::InvalidArgument, "30 Dec 1899;1;-1"},
         {"DateAdd(2958465;1;3)", Kind::Overflow, "31 Dec 9999;1;3"},
-        {"DateDiff(-700000;1;3)", Kind::Overflow, "-700000;31 Dec 1899;3"},
-        {"day(2958466)", Kind::Overflow, "2958466"},
         {"DateSerial(40000;1;1)", Kind::Overflow, "40000;1;1"},
         {"TimeSerial(1;1;32768)", Kind::Overflow, "1;1;32768"},
     };
@@ -98,12 +96,41 @@ TEST_F(DateTimeTest, ResultsWithoutADateNameTheirFunction)
     };
     for (const auto& c : cases) {
         eval(c.formula);
+        const int text = c.value[0] == '-' ? 3360 : 3316; // no time of day, beyond the calendar
         EXPECT_EQ(state.evalErrorText,
-                  failure(ComBas::resText(3360, QString::fromLatin1(c.value)), c.name,
+                  failure(ComBas::resText(text, QString::fromLatin1(c.value)), c.name,
                           QString::fromLatin1(c.arguments)))
             << c.formula;
     }
     EXPECT_EQ(eval("num2date(2958465)"), 2958465.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+}
+
+// A date argument outside the calendar names the earliest and the latest date; the earliest
+// date itself is a date.
+TEST_F(DateTimeTest, DatesOutsideTheCalendarNameTheEarliestDate)
+{
+    const struct {
+        const char* formula;
+        const char* value;
+        const char* arguments;
+    } cases[] = {
+        {"DateDiff(-700000;1;3)", "-700000", "-700000;31 Dec 1899;3"},
+        {"day(2958466)", "2958466", "2958466"},
+        {"year(-657435)", "-657435", "-657435"},
+        {"DateAdd(-657434.5;1;3)", "-657434.5", "-657434.5;1;3"},
+    };
+    for (const auto& c : cases) {
+        eval(c.formula);
+        const QString name = QString::fromLatin1(c.formula).section(QLatin1Char('('), 0, 0);
+        EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3316, QString::fromLatin1(c.value)),
+                                               name.toUpper(), QString::fromLatin1(c.arguments)))
+            << c.formula;
+    }
+    EXPECT_TRUE(ComBas::resText(3316).contains("the earliest date is -657434 = 1 January 100"));
+    EXPECT_TRUE(ComBas::resText(3360).contains("the earliest is 0 = 00:00:00 on 30 December 1899"));
+    EXPECT_EQ(eval("year(-657434)"), 100.0);
+    EXPECT_EQ(eval("day(2958465)"), 31.0);
     EXPECT_EQ(state.evalErrorText, QString());
 }
 

@@ -1,6 +1,7 @@
 #include "functions/unittable.h"
 
 #include "matrixalgebra/tests/matrixfixture.h"
+#include "services/texts.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ TEST_F(UnitFunctions, FailuresLeaveTheirText)
         const char* formula;
         QString error;
     } cases[] = {
-        {"conv(1;xyz;m)", "Unknown units!"},
-        {"conv(1;Km;m)", "Unknown units!"},
-        {"conv(1;kN;N)", "Too much combinations found!"},
-        {"prefix(1;K;-)", "Conversion type \\b\\cf1 K \\b0\\cf0 unkown!"},
+        {"conv(1;xyz;m)", ComBas::resText(3365)}, // "Einheiten unbekannt!"
+        {"conv(1;Km;m)", ComBas::resText(3365)},
+        {"prefix(1;K;-)", ComBas::resText(3366, QStringLiteral("K"))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(eval(c.formula), 0.0) << c.formula;

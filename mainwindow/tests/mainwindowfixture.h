@@ -48,6 +48,10 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         ComBas::writeSetting(7, QString()); // no update question unless a test asks for it
+        // A German desktop: a first start keeps the German texts.
+        qunsetenv("LC_MESSAGES");
+        qputenv("LC_ALL", "C.UTF-8");
+        qputenv("LANG", "de_DE.UTF-8");
         ComBas::langOffset = 0;
         ComBas::numberDisplay() = {};
         ComBas::appWindows().reset();

@@ -113,7 +113,7 @@ TEST_F(MenusTest, CaptionsAndShortcutsFollowTheLanguage)
 
     w.pkSP_Click(2);
     EXPECT_EQ(m.mnuFileI[12]->text(), "Exit");
-    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, QString());
+    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "ALT+F4");
     EXPECT_EQ(modODMenus::itemText(m.mnuEditI[7]->text()).shortcut, "Ctrl+Shift+A");
     EXPECT_FALSE(modODMenus::odmShortcuts.contains("Markierung aufheben"));
 
@@ -124,8 +124,33 @@ TEST_F(MenusTest, CaptionsAndShortcutsFollowTheLanguage)
     for (qsizetype i = 0; i < again.size(); ++i)
         if (again[i] != german[i])
             differ << german[i] + " -> " + again[i];
-    EXPECT_EQ(differ, (QStringList{"Farben -> Colors", "Farben -> Colors"})); // pop-up, menu bar
+    EXPECT_EQ(differ, QStringList()); // nothing of the English menus stays behind
     EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "ALT+F4");
+}
+
+// The keys of the worksheet beside the menu entries that they run, in both languages.
+TEST_F(MenusTest, EveryEntryWithAKeyShowsIt)
+{
+    frmZorv& w = load();
+    MainMenus& m = w.menus();
+    for (const int language : {1, 2}) {
+        w.pkSP_Click(language);
+        const QString ctrl = ComBas::resText(1031) + u'+';
+        const std::pair<QAction*, QString> entries[] = {
+            {m.mnuFileI[2], ctrl + "N"},   {m.mnuFileI[3], ctrl + "O"},
+            {m.mnuFileI[4], ctrl + "S"},   {m.mnuFileI[5], ctrl + "P"},
+            {m.mnuFileI[12], "ALT+F4"},    {m.mnuEditI[0], ctrl + "Z"},
+            {m.mnuEditI[1], ctrl + "Y"},   {m.mnuEditI[3], ctrl + "X"},
+            {m.mnuEditI[4], ctrl + "C"},   {m.mnuEditI[5], ctrl + "V"},
+            {m.mnuEditI[6], ctrl + "A"},   {m.mnuEditI[9], ctrl + "Enter"},
+            {m.mnuEditI[11], ctrl + "F"},  {m.mnuEditI[12], "F3"},
+            {m.mnuEditI[13], ctrl + "H"},  {m.mnuWindI[3], "F6"},
+            {m.mnuHelpI[2], "F1"},
+        };
+        for (const auto& [item, keys] : entries)
+            EXPECT_EQ(modODMenus::itemText(item->text()).shortcut, keys)
+                << language << ": " << item->text().toStdString();
+    }
 }
 
 TEST_F(MenusTest, LargeIconsOnlyForOneOrMinusOne)

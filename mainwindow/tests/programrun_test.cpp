@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -169,6 +170,42 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+// An empty program folder is filled from the installation without a word, and the start runs
+// as the first one after an installation: the example, the greeting, the desktop's language.
+TEST_F(ProgramRunTest, AnEmptyProgramFolderStartsAsAfterAnInstallation)
+{
+    QTemporaryDir install, fresh;
+    const auto shipped = [](const char* name) {
+        return contents(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
+    };
+    ComBas::SettingsRecord installed = ComBas::defaultSettingsRecord();
+    *installed.entry(7) = ""; // no question about automatic updates
+    writeFile(install.path() + "/files/C_DefTxt.fil", ComBas::encodeSettings(installed));
+    writeFile(install.path() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+    writeFile(install.path() + "/ZORV_TXT.TMP", shipped("ZORV_TXT.TMP"));
+    const QString folder = fresh.path() + "/Zorvan";
+    programfolder::setPathForTests(folder);
+    programfolder::setInstallPathForTests(install.path());
+    qputenv("LANG", "en_GB.UTF-8");
+    frmZorv::setProgramEnd([this] {
+        ++programEnds;
+        QCoreApplication::exit(0);
+    });
+    const int result = program::run(*qApp, {.splashMs = 0, .reached = [](program::StartStep step) {
+                                                if (step == program::StartStep::MainWindowMade)
+                                                    std::raise(SIGTERM); // ends once loaded
+                                            }});
+    programfolder::setInstallPathForTests({});
+    programfolder::setPathForTests(home());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(programEnds, 1);
+    ASSERT_EQ(questions.size(), 1u); // the greeting, and no message about a missing file
+    EXPECT_EQ(questions[0].title, program::title());
+    EXPECT_TRUE(rtfFilePlainText(folder + "/ZORV_TXT.TMP").contains("2*sin(pi/4)"));
+    programfolder::setPathForTests(folder);
+    EXPECT_EQ(ComBas::readSetting(8), "E");
+    programfolder::setPathForTests(home());
 }
 
 // The real program, ended by the desktop as soon as it holds its folder's lock.

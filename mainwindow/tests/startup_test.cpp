@@ -58,6 +58,40 @@ TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
     EXPECT_TRUE(greeting[0].text.contains("BETA release. So")) << greeting[0].text.toStdString();
 }
 
+// The first start speaks the desktop's language unless the user has chosen one; later starts
+// keep what entry 8 holds.
+TEST_F(StartupTest, TheFirstStartSpeaksTheDesktopsLanguage)
+{
+    struct Case {
+        const char* lang;
+        const char* chosen; // entry 8 before the start
+        bool firstStart;
+        const char* language; // entry 8 after the start
+        const char* exitCaption;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "", true, "E", "Exit"},  {"de_AT.UTF-8", "", true, "D", "Schließen"},
+        {"", "", true, "E", "Exit"},              {"en_US.UTF-8", "D", true, "D", "Schließen"},
+        {"de_DE.UTF-8", "E", true, "E", "Exit"}, {"en_US.UTF-8", "", false, "", "Schließen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lang << " / " << c.chosen << " / " << c.firstStart);
+        qputenv("LANG", c.lang);
+        ComBas::writeSetting(8, c.chosen);
+        ComBas::langOffset = QByteArray(c.chosen) == "E" ? 3000 : 0; // as the splash reads it
+        writeFile(home() + "/ZORV_TXT.TMP",
+                  c.firstStart ? shipped("ZORV_TXT.TMP") : richText("1+1"));
+        writeFile(home() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+        frmZorv& w = load();
+        EXPECT_EQ(ComBas::readSetting(8), c.language);
+        EXPECT_EQ(ComBas::langOffset, QByteArray(c.language) == "E" ? 3000 : 0);
+        EXPECT_EQ(w.menus().mnuFileI[12]->text(), QString::fromUtf8(c.exitCaption));
+        EXPECT_EQ(w.menus().toolButton(MainMenus::EnglishButton)->isChecked(),
+                  QByteArray(c.language) == "E");
+        main.reset();
+    }
+}
+
 // Someone who starts the program and types a formula gets it on a line of its own behind the
 // loaded sheet, whether that is the example of the first start or a saved sheet.
 TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)

@@ -185,7 +185,7 @@ TEST_F(WorksheetLinksTest, MatrixResultsHelpBarProgressAndUnknownStoreWords)
     w.evalState().progressDisplay().showProgress(QStringLiteral("Create matrix string %"), 1, true);
     w.evalState().progressDisplay().showProgress(QStringLiteral("40"), 1, false);
     EXPECT_EQ(w.statBar()->panelText(QStringLiteral("hint")),
-              QStringLiteral("Create matrix string 40% - press ESC to cancel"));
+              QStringLiteral("Create matrix string 40% - Esc bricht ab"));
 
     // An unknown word of the matrix store is shown as a message.
     questions.clear();

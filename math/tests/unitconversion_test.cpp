@@ -1,10 +1,13 @@
 #include "math/unitconversion.h"
 
 #include "platform/core/checked.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 #include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace modMathConversion;
 
@@ -110,6 +113,7 @@ TEST_F(UnitConversion, FactorsAreTheExactDefinitions)
 
 TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
 {
+    ComBas::langOffset = 3000;
     const struct {
         const char* from;
         const char* to;
@@ -117,7 +121,11 @@ TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
     } cases[] = {
         {"xyz", "m", "Unknown units!"},
         {"Km", "m", "Unknown units!"}, // the prefix K is not known; its message is replaced
-        {"kN", "N", "Too much combinations found!"}, // the newton and the Newton scale
+        // The newton and the Newton scale share their name too: prefix() is the way out.
+        {"kN", "N",
+         "\\b kN \\b0 and \\b N \\b0 fit several kinds of units: Force (kNewton, Newton), "
+         "Temperature (kNewton, Newton). Their names do not tell them apart either: for a change "
+         "of prefix alone use prefix(), for example prefix(1; k; -)."},
     };
     for (const auto& c : cases) {
         QString error;
@@ -126,6 +134,32 @@ TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
     }
     QString error;
     EXPECT_THROW(conv(english, 0, "nm_ph", "eV", error), checked::ArithmeticError);
+}
+
+// F is the farad and Fahrenheit: the message names both kinds and the names that choose one,
+// and those names do choose it.
+TEST_F(UnitConversion, CollidingSymbolsAreNamedWithTheWayToChoose)
+{
+    for (const auto& [offset, table, capacity, temperature] :
+         {std::tuple{3000, &english, "Capacity (", "Temperature ("},
+          std::tuple{0, &german, "Kapazität (", "Temperatur ("}}) {
+        ComBas::langOffset = offset;
+        QString error;
+        EXPECT_EQ(conv(*table, 10, QStringLiteral("µF"), "F", error), 0.0);
+        const auto shown = [](const char* a, const char* b) {
+            return ComBas::rtfEscape(QString::fromUtf8(a) + QString::fromUtf8(b));
+        };
+        for (const QString& part : {shown(capacity, "µFarad, Farad)"),
+                                    shown(temperature, "µFahrenheit, Fahrenheit)"),
+                                    shown("conv(", "") + QString::fromUtf8("…; ") +
+                                        shown("µFahrenheit; Fahrenheit)", "")})
+            EXPECT_TRUE(error.contains(part)) << offset << ": " << error.toStdString();
+
+        error.clear();
+        EXPECT_NEAR(conv(*table, 10, QStringLiteral("µFarad"), "Farad", error), 1e-5, 1e-20);
+        EXPECT_NEAR(conv(*table, 212, "Fahrenheit", "Celsius", error), 100, 1e-12);
+        EXPECT_EQ(error, QString());
+    }
 }
 
 TEST_F(UnitConversion, Prefixes)
@@ -146,9 +180,9 @@ TEST_F(UnitConversion, Prefixes)
     }
     QString error;
     EXPECT_EQ(prefix(1, "K", "", error), 0.0);
-    EXPECT_EQ(error, "Conversion type \\b\\cf1 K \\b0\\cf0 unkown!");
+    EXPECT_EQ(error, ComBas::resText(3366, QStringLiteral("K"))); // "Conversion type K unkown!"
     EXPECT_EQ(prefix(1, "k", "X", error), 0.0);
-    EXPECT_EQ(error, "Conversion type \\b\\cf1 X \\b0\\cf0 unkown!");
+    EXPECT_EQ(error, ComBas::resText(3366, QStringLiteral("X")));
 }
 
 TEST_F(UnitConversion, TheUnitList)

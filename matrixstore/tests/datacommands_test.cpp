@@ -86,7 +86,7 @@ TEST_F(DataCommandTest, QueriesAndDataTypes)
     keep("C", {{1, 2}, {4, 5}});
     EXPECT_EQ(run("getSizeString", "a").value.toString(), "3x2");
     EXPECT_EQ(run("getSizeString", QString::number(a)).value.toString(), "3x2");
-    EXPECT_EQ(run("getSizeString", "nope").errorText, "Matrix not found");
+    EXPECT_EQ(run("getSizeString", "nope").errorText, "Matrix nicht gefunden");
     EXPECT_TRUE(run("checkSize", "A", "b").value.toBool());
     EXPECT_FALSE(run("checkSize", "A", "C").value.toBool());
     EXPECT_EQ(run("getmatrixname", a).value.toString(), "A");
@@ -168,7 +168,7 @@ TEST_F(DataCommandTest, EqualityOfMatrices)
     EXPECT_EQ(equal(b, c), 0);
     QVariant reply;
     EXPECT_EQ(equal(a, wide, &reply), 0);
-    EXPECT_EQ(reply.toString(), "Matrix dimensions must be equal.");
+    EXPECT_EQ(reply.toString(), "Die Matrizen müssen gleich groß sein.");
 }
 
 } // namespace

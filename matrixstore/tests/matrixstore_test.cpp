@@ -114,7 +114,7 @@ TEST_F(MatrixStoreTest, LookupRules)
     EXPECT_EQ(store.findMatrix("ABC"), 0);
     EXPECT_EQ(store.userFields()[0].name, "Abc");
     EXPECT_EQ(store.findMatrix("nope"), std::nullopt);
-    EXPECT_EQ(MatrixStore::notFoundText(), "Matrix not found");
+    EXPECT_EQ(MatrixStore::notFoundText(), "Matrix nicht gefunden");
 
     // A numeric key is the id itself, whether or not the slot exists.
     EXPECT_EQ(store.findMatrix("5"), 5);
@@ -246,10 +246,10 @@ TEST_F(MatrixStoreTest, CommandWords)
     EXPECT_EQ(store.field(100000).columnCount(), 4);
     EXPECT_EQ(store.field(100000).rowCount(), 3);
 
-    EXPECT_EQ(store.matrixCommand("rename", "nope", "x").errorText, "Matrix not found");
+    EXPECT_EQ(store.matrixCommand("rename", "nope", "x").errorText, "Matrix nicht gefunden");
     QVariant reply;
     store.matrixCommand("delete", "nope", {}, &reply);
-    EXPECT_EQ(reply.toString(), "Matrix not found");
+    EXPECT_EQ(reply.toString(), "Matrix nicht gefunden");
 
     QString unknown;
     store.setUnknownCommandHandler([&](const QString& word) { unknown = word; });

@@ -168,7 +168,7 @@ TEST_F(MatrixTextTest, ProgressAndEscapeAfterTheFirstColumn)
     const MatrixField m = matrix({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}});
     plainForm(m);
     ASSERT_GE(progress.calls.size(), 3);
-    EXPECT_EQ(progress.calls[0], "Create matrix string %|1|0");
+    EXPECT_EQ(progress.calls[0], "Matrixtext erzeugen %|1|0");
     EXPECT_EQ(progress.calls[1], "20|1|0"); // 2 of 10 cells done at row 0, column 1
     EXPECT_EQ(progress.calls.mid(progress.calls.size() - 2), (QStringList{"clear", "|0|1"}));
 
@@ -182,20 +182,25 @@ TEST_F(MatrixTextTest, ProgressAndEscapeAfterTheFirstColumn)
     EXPECT_TRUE(progress.calls.isEmpty());
 }
 
+// The hint that Esc stops the work speaks the language of the interface.
 TEST(ProgressText, KeepsTheTaskAndReplacesEveryPercentSign)
 {
-    QStringList panel;
-    ProgressText progress([&](const QString& t) { panel.append(t); });
-    progress.showProgress("DrawPraph %", 1, false);
-    progress.showProgress("37", 1, false);
-    progress.showProgress("Step % of %", 1, true);
-    progress.showProgress("5", 1, false);
-    progress.showProgress(QString(), 0, true); // resets without touching the panel
-    progress.clearHint();
-    EXPECT_EQ(panel, (QStringList{"DrawPraph % - press ESC to cancel",
-                                  "DrawPraph 37% - press ESC to cancel",
-                                  "Step % of % - press ESC to cancel",
-                                  "Step 5% of 5% - press ESC to cancel", ""}));
+    for (const auto& [offset, hint] : {std::pair{0, " - Esc bricht ab"},
+                                       std::pair{3000, " - press ESC to cancel"}}) {
+        ComBas::langOffset = offset;
+        QStringList panel;
+        ProgressText progress([&](const QString& t) { panel.append(t); });
+        progress.showProgress("DrawPraph %", 1, false);
+        progress.showProgress("37", 1, false);
+        progress.showProgress("Step % of %", 1, true);
+        progress.showProgress("5", 1, false);
+        progress.showProgress(QString(), 0, true); // resets without touching the panel
+        progress.clearHint();
+        const QString h = QString::fromUtf8(hint);
+        EXPECT_EQ(panel, (QStringList{"DrawPraph %" + h, "DrawPraph 37%" + h, "Step % of %" + h,
+                                      "Step 5% of 5%" + h, ""}));
+    }
+    ComBas::langOffset = 0;
 }
 
 } // namespace

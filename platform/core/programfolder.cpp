@@ -51,9 +51,13 @@ QString resolve(const QString& home, const QString& executableDir, const QString
     if (!executableDir.isEmpty() && QFileInfo(executableDir).isDir()
         && QFileInfo(executableDir).isWritable())
         return clean(executableDir);
-    QDir().mkpath(userDataDir);
-    if (!executableDir.isEmpty())
-        seedMissing(executableDir + QStringLiteral("/files"), userDataDir + QStringLiteral("/files"));
+    // A new data folder starts as after an installation; an older one gets the files it lacks.
+    if (!fillEmpty(userDataDir, executableDir)) {
+        QDir().mkpath(userDataDir);
+        if (!executableDir.isEmpty())
+            seedMissing(executableDir + QStringLiteral("/files"),
+                        userDataDir + QStringLiteral("/files"));
+    }
     return clean(userDataDir);
 }
 
@@ -79,7 +83,30 @@ bool seedMissing(const QString& from, const QString& to)
     return ok;
 }
 
+bool fillEmpty(const QString& folder, const QString& install)
+{
+    const QString settings = QStringLiteral("/files/C_DefTxt.fil");
+    if (install.isEmpty() || clean(folder) == clean(install)
+        || !QFileInfo(install + settings).isFile())
+        return false;
+    const QDir dir(folder);
+    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        return false;
+    bool ok = QDir().mkpath(folder)
+              && seedMissing(install + QStringLiteral("/files"), folder + QStringLiteral("/files"));
+    // The autosave as installed: it carries the first-start marker.
+    const QString autosave = QStringLiteral("/ZORV_TXT.TMP");
+    if (QFileInfo(install + autosave).isFile())
+        ok = copyWritable(install + autosave, folder + autosave) && ok;
+    return ok;
+}
+
 } // namespace detail
+
+bool fillFromInstallation()
+{
+    return detail::fillEmpty(path(), installPath());
+}
 
 QString path()
 {

@@ -20,6 +20,11 @@ QString nativePath(QStringView windowsPath);
 // overridden for tests it is that folder too, unless set on its own.
 QString installPath();
 
+// Fills an empty or missing program folder from the installed program files (files/ and the
+// first-start content), quietly, so that the program starts as after an installation. True when
+// it filled the folder; a folder that holds anything is left alone.
+bool fillFromInstallation();
+
 // Overrides path() until called with an empty text.
 void setPathForTests(const QString& path);
 void setInstallPathForTests(const QString& path);
@@ -29,6 +34,8 @@ namespace detail {
 QString resolve(const QString& home, const QString& executableDir, const QString& userDataDir);
 // Copies every file below from that is missing below to (folders included); false on a failure.
 bool seedMissing(const QString& from, const QString& to);
+// fillFromInstallation() for these folders.
+bool fillEmpty(const QString& folder, const QString& install);
 } // namespace detail
 
 } // namespace programfolder

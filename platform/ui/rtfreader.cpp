@@ -53,6 +53,7 @@ enum class Word : uint8_t {
     Underline,
     UnderlineNone,
     Strike,
+    Hidden,
     Foreground,
     Background,
     FontSize,
@@ -103,6 +104,7 @@ const std::vector<WordEntry>& wordTable() {
             {"ulnone", Word::UnderlineNone},
             {"strike", Word::Strike},
             {"striked", Word::Strike},
+            {"v", Word::Hidden},
             {"cf", Word::Foreground},
             {"cb", Word::Background},
             {"highlight", Word::Background},
@@ -183,6 +185,7 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool hidden = false; // \v: text that is never shown
     bool operator==(const CharState&) const = default;
 };
 
@@ -408,6 +411,9 @@ private:
         case Word::Strike:
             ch.strike = on;
             break;
+        case Word::Hidden:
+            ch.hidden = on;
+            break;
         case Word::Foreground:
             ch.foreground = std::max(param, 0);
             break;
@@ -446,7 +452,7 @@ private:
             g.para = ParaState{};
             break;
         case Word::Par:
-            if (g.destination == Destination::Text) paragraphBreak();
+            if (g.destination == Destination::Text && !g.ch.hidden) paragraphBreak();
             break;
         case Word::TabStop:
             addTabStop(g.para, hasParam ? clampInt(param, 0, kMaxTwips) : 0);
@@ -575,6 +581,8 @@ private:
         case Destination::Text:
             break;
         }
+        if (g.ch.hidden)
+            return;
         // Characters a QTextDocument uses for its own structure, and other controls.
         if ((c < 0x20 && c != u'\t') || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF ||
             (c >= 0xFDD0 && c <= 0xFDEF))

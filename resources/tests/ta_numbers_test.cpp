@@ -33,8 +33,7 @@ const QStringList kSkippedFolders = {"tests", "resources", "updater"};
 
 bool germanOnly(int number)
 {
-    return number == 1043 || (number >= 2172 && number <= 2174) || number == 2691
-        || (number >= 3146 && number <= 3169);
+    return number >= 3146 && number <= 3169; // the adverts beyond the English table's count
 }
 
 bool exists(int number)

@@ -64,8 +64,8 @@ const Quoted kQuoted[] = {
     {2135, "\\i\\b i\\b0\\i0 ", "\\i\\b i\\i0\\b0 "},
     {2133, " ", " "},
     {2160, "Mathematisch", "Mathematical "},
-    {2170, " ", "-"},
-    {2171, " ", "Colors"},
+    {2170, "-", "-"},
+    {2171, "Farben", "Colors"},
     {1432, "Sprache: Deutsch", "Language: German"},
     {1435, "Hilfe...", "Help..."},
     {1419, "Ausschneiden", "Cut"},
@@ -105,13 +105,14 @@ TEST(MenuTexts, QuotedTextsInBothLanguages)
     }
 }
 
-TEST(MenuTexts, GermanOnlyNumbersAnswerEmptyInEnglish)
+TEST(MenuTexts, FormerlyGermanOnlyNumbersSpeakEnglish)
 {
-    for (int number : {1043, 2172, 2173, 2174}) {
-        EXPECT_FALSE(texttable::text(number).trimmed().isEmpty()) << number;
-        EXPECT_FALSE(texttable::contains(number + kEnglish)) << number;
-        EXPECT_EQ(text(number + kEnglish), "") << number;
-    }
+    const std::pair<int, const char*> english[] = {{1043, "Show advertisement"},
+                                                   {2172, "More constants"},
+                                                   {2173, "User-defined constants"},
+                                                   {2174, "Color constants"}};
+    for (const auto& [number, wording] : english)
+        EXPECT_EQ(text(number + kEnglish), wording) << number;
 }
 
 // Keypad function keys: every pair 2000..2104 with a non-blank syntax line is a key named by

@@ -122,7 +122,7 @@ TEST(TextTableQuoted, MatchesTheQuotedTextsByteForByte)
 
 TEST(TextTableQuoted, GermanOnlyNumbersAnswerEmptyInEnglish)
 {
-    std::vector<int> germanOnly = {2691};
+    std::vector<int> germanOnly; // the adverts beyond the English table's count
     for (int n = 3146; n <= 3164; ++n)
         germanOnly.push_back(n);
     for (int n : germanOnly) {
@@ -131,6 +131,7 @@ TEST(TextTableQuoted, GermanOnlyNumbersAnswerEmptyInEnglish)
         EXPECT_EQ(t(n + kEnglish), QString()) << n;
     }
     EXPECT_FALSE(t(2691).isEmpty());
+    EXPECT_TRUE(t(2691 + kEnglish).startsWith("fillCurve([curve=last];"));
 }
 
 // One entry of a function submenu as the menu builder sees it.
@@ -291,13 +292,6 @@ TEST(InsertMenus, EnglishSubmenusHideTheMarkedEntries)
         EXPECT_FALSE(menu.caption.trimmed().isEmpty()) << menus[i].rangeId;
         EXPECT_EQ(menu.entries.size(), size_t(counts[i])) << menus[i].rangeId;
         QStringList names = namesOf(menu);
-        // fillCurve has a German syntax line only: its English entry carries a caption alone.
-        if (menus[i].rangeId == 2396) {
-            ASSERT_FALSE(names.isEmpty());
-            EXPECT_EQ(menu.entries.back().syntax, QString());
-            EXPECT_EQ(t(2691 + kEnglish), QString());
-            names.last() = "fillCurve";
-        }
         EXPECT_TRUE(sameNames(names, englishNames(menus[i])))
             << menus[i].rangeId << ": " << names.join(' ').toStdString();
     }
@@ -308,18 +302,12 @@ TEST(InsertMenus, EveryEntryHasCaptionAndSyntaxAndEveryReachedIdExists)
     for (const ExpectedSubmenu& expected : expectedSubmenus()) {
         for (int offset : {0, kEnglish}) {
             const Submenu menu = resolve(expected.rangeId, offset);
-            for (int id : menu.ids) {
-                if (id + offset == 2691 + kEnglish) continue;
+            for (int id : menu.ids)
                 EXPECT_TRUE(texttable::contains(id + offset)) << "text " << id + offset;
-            }
             for (const MenuEntry& e : menu.entries) {
-                if (e.separator()) continue;
-                const bool englishFillCurve =
-                    offset == kEnglish && e.syntax.isEmpty() && e.caption == t(2690 + kEnglish);
-                if (!englishFillCurve) {
+                if (!e.separator())
                     EXPECT_FALSE(e.name().isEmpty())
                         << expected.rangeId + offset << ": " << e.caption.toStdString();
-                }
             }
         }
     }

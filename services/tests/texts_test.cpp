@@ -49,11 +49,11 @@ TEST_F(LanguageTest, LoadsTheTextOfTheChosenLanguage)
 
 TEST_F(LanguageTest, MissingNumbersGiveEmptyTexts)
 {
-    // 1043 has a German text only.
+    // 3146 (an advert beyond the English table's count) has a German text only.
     ComBas::langOffset = 3000;
-    EXPECT_EQ(ComBas::resText(1043), "");
+    EXPECT_EQ(ComBas::resText(3146 + 1), "");
     ComBas::langOffset = 0;
-    EXPECT_NE(ComBas::resText(1043), "");
+    EXPECT_NE(ComBas::resText(3146 + 1), "");
     EXPECT_EQ(ComBas::resText(999), "");
     EXPECT_EQ(ComBas::resText(7000), "");
 }

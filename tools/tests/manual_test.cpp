@@ -3,10 +3,15 @@
 #include "engine/modparser.h"
 #include "functions/functiontable.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/texts.h"
+#include "tests/driver/evaldriver.h"
 #include "tests/support/poppler.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QTextStream>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -149,6 +154,90 @@ TEST(Manual, OperatorExamplesGiveTheResultsTheGuideNames)
                                     [op](const QString& f) { return f.contains(QLatin1String(op)); }))
                 << op;
     }
+}
+
+// A worksheet example of the guide: its lines in order, each formula with the lines the
+// worksheet must show for it (a result line begins with a blank).
+struct Example {
+    QStringList formulas;
+    QList<QStringList> outcomes;
+    int line = 0; // where the example begins in the guide
+};
+
+// Lines as a reader compares them: every run of blanks and tabs one blank, none at the end of a
+// line, no empty lines at the end.
+QStringList normalized(QStringList lines)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    for (QString& line : lines) {
+        line.replace(blanks, QStringLiteral(" "));
+        while (line.endsWith(u' '))
+            line.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The ```worksheet blocks of a guide.
+QList<Example> worksheetExamples(const QString& guide)
+{
+    QFile file(guide);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    QList<Example> examples;
+    bool inside = false;
+    QString line;
+    for (int number = 1; in.readLineInto(&line); ++number) {
+        if (!inside && line.trimmed() == u"```worksheet") {
+            inside = true;
+            examples.append({{}, {}, number});
+        } else if (inside && line.trimmed() == u"```") {
+            inside = false;
+        } else if (inside && line.startsWith(u' ') && !examples.last().formulas.isEmpty()) {
+            examples.last().outcomes.last().append(line);
+        } else if (inside && !line.isEmpty()) {
+            examples.last().formulas.append(line);
+            examples.last().outcomes.append({});
+        }
+    }
+    return examples;
+}
+
+// Every worksheet example of the guides, typed into the worksheet line by line, shows the lines
+// the guide gives: the result line, or nothing but a new line for a command; a matrix shows its
+// lines in the text form the worksheet writes (the driver joins them with a backslash and n).
+TEST(Manual, WorksheetExamplesGiveWhatTheGuideShows)
+{
+    const struct {
+        const char* guide;
+        const char* lang;
+    } guides[] = {{"guide_de.md", "de"}, {"guide_en.md", "en"}};
+    int checked = 0;
+    for (const auto& g : guides) {
+        const QList<Example> examples =
+            worksheetExamples(QStringLiteral(GUIDE_DIR "/") + QLatin1String(g.guide));
+        for (const Example& example : examples) {
+            SCOPED_TRACE(testing::Message() << g.guide << ":" << example.line);
+            TestProgramFolder home;
+            EvalDriver driver({QLatin1String(g.lang), "rad", "point", {}});
+            for (qsizetype i = 0; i < example.formulas.size(); ++i) {
+                const QString shown = driver.evaluateLine(example.formulas[i]);
+                const QStringList& expected = example.outcomes[i];
+                SCOPED_TRACE(example.formulas[i].toStdString());
+                EXPECT_FALSE(shown.startsWith(u"! ")) << shown.toStdString();
+                if (!expected.isEmpty())
+                    EXPECT_EQ(normalized(shown.split(QStringLiteral("\\n"))),
+                              normalized(expected));
+                ++checked;
+            }
+        }
+        ComBas::numberDisplay() = {};
+        ComBas::langOffset = 0;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(EditorTest, ClearAsksWithNoAsDefaultAndUndoBringsTheTextBack)
     answers = {1};
     e->tlbM_ButtonClick(3);
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, u"Do you really want to clear the text editor"_qs);
+    EXPECT_EQ(questions[0].text, u"Wollen Sie den Inhalt des Editors wirklich löschen"_qs);
     EXPECT_EQ(questions[0].buttons, (QStringList{u"Ja"_qs, u"Nein"_qs}));
     EXPECT_EQ(questions[0].defaultButton, 1);
     EXPECT_TRUE(questions[0].title.isEmpty());

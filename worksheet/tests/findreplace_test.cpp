@@ -39,7 +39,7 @@ protected:
     modal::ScopedHook hook;
 };
 
-TEST_F(FindReplaceTest, FindNextWalksForwardFromBehindTheSelectedMatch)
+TEST_F(FindReplaceTest, FindNextWalksForwardAndWrapsToTheStart)
 {
     crlf::select(editor, 0, 3); // a match selected
     ASSERT_TRUE(main().findNext("abc"));
@@ -49,9 +49,26 @@ TEST_F(FindReplaceTest, FindNextWalksForwardFromBehindTheSelectedMatch)
     EXPECT_EQ(sel().start, 8);
     ASSERT_TRUE(main().findNext());
     EXPECT_EQ(sel().start, 14); // across the CR LF
-    EXPECT_FALSE(main().findNext()); // no wrap to the start
+    ASSERT_TRUE(main().findNext()); // nothing below: from the start again
+    EXPECT_EQ(sel().start, 0);
+    EXPECT_EQ(sel().length, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Only a text that is nowhere gets the message; the selection stays where it was.
+TEST_F(FindReplaceTest, NoMatchAnywhereIsSaid)
+{
+    crlf::select(editor, 4, 3);
+    EXPECT_FALSE(main().findNext("xyz"));
     EXPECT_EQ(messages, (std::vector<QString>{"Suchen|Suchtext konnte nicht gefunden werden."}));
-    EXPECT_EQ(sel().start, 14);
+    EXPECT_EQ(sel().start, 4);
+    EXPECT_EQ(sel().length, 3);
+    // A single match found again from the start when the caret stands behind it.
+    editor.setPlainText("one xyz two");
+    crlf::placeCaret(editor, 9);
+    ASSERT_TRUE(main().findNext("xyz"));
+    EXPECT_EQ(sel().start, 4);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(FindReplaceTest, MatchCaseAndWholeWordAreHonoured)

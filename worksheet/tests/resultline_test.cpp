@@ -168,11 +168,11 @@ TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
         const char* value;
         QString body;
     } cases[] = {
-        {5, "0", head + "Wert außerhalb des Bereichs 1 bis 3999"},
+        {5, "0", head + "Value out of range 1 to 3999"},
         {1, "2000000000",
          head + ComBas::resText(3960) + ComBas::resText(3961, QStringLiteral("2000000000"))},
-        {4, "-700000", head + ComBas::resText(3360, QStringLiteral("-700000"))},
-        {4, "3000000", head + ComBas::resText(3360, QStringLiteral("3000000"))},
+        {4, "-700000", head + ComBas::resText(3316, QStringLiteral("-700000"))},
+        {4, "3000000", head + ComBas::resText(3316, QStringLiteral("3000000"))},
         {6, "-0.25", head + ComBas::resText(3360, QStringLiteral("-0.25"))},
     };
     for (const auto& c : cases) {

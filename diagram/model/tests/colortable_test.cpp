@@ -1,6 +1,7 @@
 #include "diagram/model/colortable.h"
 
 #include "engine/evalstate.h"
+#include "services/texts.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
@@ -105,9 +106,7 @@ TEST_F(ColorTables, DefinitionsFillMissingPartsAndRepairFallingValues)
 
     choose("255|5:65280|3", 10, "0");
     EXPECT_EQ(values(), (std::vector<double>{5, 6}));
-    EXPECT_EQ(driver.state().evalErrorText,
-              "Number values in the manual color table definition must be a strictly monotonic "
-              "increasing sequence.");
+    EXPECT_EQ(driver.state().evalErrorText, ComBas::resText(3326)); // values increase strictly
 
     // Formula parts, through the built-in; transparency 1 still gives an opaque stop 0.
     EXPECT_EQ(driver.evaluateLine("ChooseColorTable(rgb(0;0;1)|2*1:255|2^2|0.5; 10)"), "-");

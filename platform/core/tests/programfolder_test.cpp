@@ -49,6 +49,34 @@ TEST(ProgramFolder, SeedingCopiesOnlyMissingFiles)
     EXPECT_TRUE(programfolder::detail::seedMissing(from.path() + "/none", to.path()));
 }
 
+// An empty or missing program folder gets the installed files and the first-start autosave;
+// a folder that holds anything, or an installation without settings, changes nothing.
+TEST(ProgramFolder, AnEmptyFolderIsFilledFromTheInstallation)
+{
+    using programfolder::detail::fillEmpty;
+    QTemporaryDir install, homes;
+    writeFile(install.path() + "/files/C_DefTxt.fil", "settings");
+    writeFile(install.path() + "/files/ZORV_default.TMP", "example");
+    writeFile(install.path() + "/ZORV_TXT.TMP", "$%$FIRST_START$%$");
+    writeFile(install.path() + "/Zorvan", "program");
+    const QString empty = homes.path() + "/empty", missing = homes.path() + "/a/b";
+    QDir().mkpath(empty);
+    for (const QString& home : {empty, missing}) {
+        EXPECT_TRUE(fillEmpty(home, install.path())) << home.toStdString();
+        EXPECT_EQ(readFile(home + "/files/C_DefTxt.fil"), "settings");
+        EXPECT_EQ(readFile(home + "/files/ZORV_default.TMP"), "example");
+        EXPECT_EQ(readFile(home + "/ZORV_TXT.TMP"), "$%$FIRST_START$%$");
+        EXPECT_FALSE(QFile::exists(home + "/Zorvan"));
+    }
+    const QString used = homes.path() + "/used";
+    writeFile(used + "/Zorvan.lock", "");
+    EXPECT_FALSE(fillEmpty(used, install.path()));
+    EXPECT_FALSE(QFile::exists(used + "/files"));
+    EXPECT_FALSE(fillEmpty(homes.path() + "/other", homes.path() + "/noinstall"));
+    EXPECT_FALSE(QFile::exists(homes.path() + "/other"));
+    EXPECT_FALSE(fillEmpty(install.path(), install.path()));
+}
+
 TEST(ProgramFolder, PathsBelowTheFolder)
 {
     const QByteArray savedHome = qgetenv("ZORVAN_HOME");

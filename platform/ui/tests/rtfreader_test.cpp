@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{u"{\\rtf1 ü\tπ\\\nx}", {"ü\tπ", "x"}},
         // The font table without inner groups, and the Symbol font's private-use codes.
         TextCase{uR"({\rtf1{\fonttbl\f0 Arial;\f1\fcharset2 Symbol;}\f1 a\u-3984?\'d6})",
-                 {"απ√"}}));
+                 {"απ√"}},
+        // Hidden text (\v) is never shown, nor its paragraph marks; \v0 and a group end end it.
+        TextCase{uR"({\rtf1 a{\v hidden\par b}c\v more\tab\par\v0 d\par e\v\'e4\u960?})", {"acd", "e"}}));
 
 TEST(RtfReader, ByteInputDecodesInTheDocumentAndFontCodePages) {
     struct Case {
