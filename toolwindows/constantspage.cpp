@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableWidget>
 
 #include <cmath>
@@ -244,19 +246,23 @@ void ConstantsPage::fillGrid(int selectRow)
     const int remembered = selectRow >= 0 ? selectRow : std::max(selectedRow(), 0);
     grid_->setRowCount(0);
 
+    QSet<QString> fixed; // the shortcuts of the fixed constants, as the names compare
     for (int id = kFirstFixed; id <= kLastFixed; id += 2) {
         const QString symbol = ComBas::resText(id + 1);
         if (!symbol.contains(u'_'))
             continue;
         // A constant the menus define by its value ("c_em|0.577...") is listed by its name.
         const QString shortcut = symbol.section(u'|', 0, 0);
+        fixed.insert(ComBas::trimBlanks(shortcut).toCaseFolded());
         const frmOPs::FieldEvaluator& evaluate = frmOPs::fieldEvaluator();
         const std::optional<QString> value = evaluate ? evaluate(shortcut) : std::nullopt;
         addRow(ComBas::resText(id), shortcut, value.value_or(QString()), -1);
     }
     const cUserVars& vars = state_.userVars;
+    // The menus keep the constants they define by value as user variables too: listed once.
     for (int id = 1; id <= vars.Count(); ++id)
-        addRow(vars.varDescFromID(id), vars.varnFromID(id), vars.valFromID(id), -1);
+        if (!fixed.contains(ComBas::trimBlanks(vars.varnFromID(id)).toCaseFolded()))
+            addRow(vars.varDescFromID(id), vars.varnFromID(id), vars.valFromID(id), -1);
     const UserConstants& consts = state_.userConsts;
     for (int k = 0; k < consts.size(); ++k) {
         const UserConstant& c = consts.at(k);
@@ -264,6 +270,7 @@ void ConstantsPage::fillGrid(int selectRow)
     }
 
     sortRows(sortColumn_, sortFlag_);
+    fitValues();
     // A row beyond the last one (the last row was deleted) becomes the last row.
     const int row = std::min(remembered, grid_->rowCount() - 1);
     if (row >= 0)
@@ -271,6 +278,19 @@ void ConstantsPage::fillGrid(int selectRow)
     filling_ = false;
     selectionChanged();
     grid_->setUpdatesEnabled(true);
+}
+
+// Every value is shown whole: the value column fits the longest one, and the name column gives
+// way so that name, shortcut and value stand in the grid's width (a long name ends in "…" and is
+// whole in the name field below).
+void ConstantsPage::fitValues()
+{
+    grid_->resizeColumnToContents(2);
+    const int room = grid_->width() - 2 * grid_->frameWidth() -
+                     grid_->verticalScrollBar()->sizeHint().width() - grid_->columnWidth(1) -
+                     grid_->columnWidth(2);
+    const int least = grid_->fontMetrics().horizontalAdvance(QString(20, u'x'));
+    grid_->setColumnWidth(0, std::max(room, least));
 }
 
 void ConstantsPage::sortRows(int column, bool descending)

@@ -41,6 +41,7 @@ public:
 private:
     void createControls();
     void fillGrid(int selectRow = -1);
+    void fitValues();
     void addRow(const QString& name, const QString& shortcut, const QString& value, int key);
     void sortRows(int column, bool descending);
     void selectionChanged();

@@ -4,10 +4,12 @@
 #include "mainwindow/programrun.h"
 
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "mainwindow/version.h"
 #include "platform/ui/escapepoller.h"
 #include "worksheet/worksheeteditor.h"
 #include "updater/instancelock.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
@@ -170,6 +172,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
 
 // An empty program folder is filled from the installation without a word, and the start runs
 // as the first one after an installation: the example, the greeting, the desktop's language.
@@ -179,6 +182,7 @@ TEST_F(ProgramRunTest, AnEmptyProgramFolderStartsAsAfterAnInstallation)
     const auto shipped = [](const char* name) {
         return contents(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
     };
+    QDir().mkpath(install.path() + "/files");
     ComBas::SettingsRecord installed = ComBas::defaultSettingsRecord();
     *installed.entry(7) = ""; // no question about automatic updates
     writeFile(install.path() + "/files/C_DefTxt.fil", ComBas::encodeSettings(installed));

@@ -200,7 +200,7 @@ QList<Example> worksheetExamples(const QString& guide)
             examples.last().outcomes.last().append(line);
         } else if (inside && !line.isEmpty()) {
             examples.last().formulas.append(line);
-            examples.last().outcomes.append({});
+            examples.last().outcomes.append(QStringList());
         }
     }
     return examples;

@@ -17,9 +17,11 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -129,7 +131,8 @@ TEST_F(ConstantsPageTest, ListsTheFixedConstantsAndUserVariables)
 {
     ConstantsPage& page = open();
     QTableWidget* grid = page.constGrid();
-    ASSERT_EQ(grid->rowCount(), 42 + state.userVars.Count());
+    // c_em and c_phi, which the menus keep as user variables too, are listed once.
+    ASSERT_EQ(grid->rowCount(), 42 + state.userVars.Count() - 2);
     EXPECT_GE(rowOf(page, u"True"_qs), 0);
     EXPECT_GE(rowOf(page, u"False"_qs), 0);
     EXPECT_EQ(rowOf(page, u"Pi"_qs), -1);
@@ -148,6 +151,40 @@ TEST_F(ConstantsPageTest, ListsTheFixedConstantsAndUserVariables)
     EXPECT_FALSE(page.cmdB(2)->isEnabled());
     EXPECT_EQ(dialog->okButton()->text(), ComBas::resText(1328));
     EXPECT_FALSE(dialog->okButton()->isDefault());
+}
+
+// Every constant is listed once (the menus keep c_em and c_phi as user variables as well), with
+// its whole value, whatever format the worksheet shows its results in.
+TEST_F(ConstantsPageTest, EveryConstantOnceAndWhole)
+{
+    ComBas::numberDisplay().numberFormat = QStringLiteral("0.00");
+    ComBas::numberDisplay().autoExponent = false;
+    ConstantsPage& page = open();
+    QTableWidget* grid = page.constGrid();
+    QSet<QString> seen;
+    for (const QString& shortcut : column(page, 1)) {
+        EXPECT_FALSE(seen.contains(shortcut.trimmed().toCaseFolded())) << shortcut.toStdString();
+        seen.insert(shortcut.trimmed().toCaseFolded());
+    }
+    EXPECT_TRUE(seen.contains(u"c_em"_qs) && seen.contains(u"c_phi"_qs));
+    for (const char* shortcut : {"c_e0", "c_µ0", "c_e", "c_h"}) {
+        const int row = rowOf(page, QString::fromUtf8(shortcut));
+        ASSERT_GE(row, 0) << shortcut;
+        double imaginary = 0;
+        const double exact = rt::cdbl(modParser::evalWithVars(state, QString::fromUtf8(shortcut),
+                                                              {}, -1, 0, false, -1, imaginary,
+                                                              false),
+                                      u'.');
+        const double shown = rt::cdbl(grid->item(row, 2)->text(), u'.');
+        EXPECT_NE(shown, 0.0) << shortcut;
+        EXPECT_NEAR(shown, exact, std::abs(exact) * 1e-14) << shortcut;
+        // and it stands whole in the grid's width, not cut at its edge
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(grid->item(row, 2)->text()),
+                  grid->columnWidth(2))
+            << shortcut;
+    }
+    EXPECT_LE(grid->columnViewportPosition(2) + grid->columnWidth(2), grid->viewport()->width());
+    ComBas::numberDisplay() = {};
 }
 
 TEST_F(ConstantsPageTest, AddRefusesAndChangesNothing)
