@@ -50,7 +50,7 @@ double powerNorm(const std::vector<double>& moduli, double p)
 double vectorNorm(const MatrixField& mat, const MatrixField* im, double p)
 {
     const size_t rows = mat.columns.front().values.size(), cols = mat.columns.size();
-    if (rows > 1 && cols > 1) throw ReductionError(ComBas::resText(3383));
+    if (rows > 1 && cols > 1) throw ReductionError(ComBas::resText(3343));
     const size_t n = std::max(rows, cols);
     std::vector<double> moduli(n);
     for (size_t k = 0; k < n; ++k)
@@ -78,7 +78,7 @@ std::vector<std::complex<double>> elementsOf(const MatrixField& v, const MatrixF
     requireCells(v);
     const size_t rows = v.columns.front().values.size(), cols = v.columns.size();
     if (rows > 1 && cols > 1)
-        throw ReductionError(ComBas::resText(3384));
+        throw ReductionError(ComBas::resText(3344));
     std::vector<std::complex<double>> e;
     for (size_t c = 0; c < cols; ++c)
         for (size_t r = 0; r < v.columns[c].values.size(); ++r)
@@ -103,7 +103,7 @@ bool normFunction(QStringView name, const MatrixField& mat, const MatrixField* i
         result = vectorNorm(mat, im, p);
     } else if (isWord(name, QLatin1StringView("tr"))) {
         if (mat.rowCount() != mat.columnCount())
-            throw ReductionError(ComBas::resText(3385));
+            throw ReductionError(ComBas::resText(3345));
         double re = 0.0, imag = 0.0;
         for (size_t i = 0; i < mat.columns.size(); ++i) {
             re = checked::finite(re + mat.columns[i].values.at(i));
@@ -142,7 +142,7 @@ int vectorProduct(MatrixStore& store, const MatrixField& a, const MatrixField* a
     const auto x = elementsOf(a, aImag);
     const auto y = elementsOf(b, bImag);
     if (x.size() != 3 || y.size() != 3)
-        throw ReductionError(ComBas::resText(3386));
+        throw ReductionError(ComBas::resText(3346));
     const std::complex<double> z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
                                        x[0] * y[1] - x[1] * y[0]};
     MatrixField re = makeMatrix(u"empty", 0, 2);

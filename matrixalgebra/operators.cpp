@@ -22,9 +22,9 @@ constexpr int kMatrixExponentText = 3495;
 constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 constexpr int kPowerProgressText = 3338;
 
-constexpr int kDimensionsText = 3380;
+constexpr int kDimensionsText = 3340;
 constexpr int kQuadraticText = 3379;
-constexpr int kExponentText = 3381;
+constexpr int kExponentText = 3341;
 
 enum Operation { Difference = -1, Sum = 1, Product = 2, Quotient = 3, Power = 4 };
 

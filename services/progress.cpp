@@ -20,7 +20,7 @@ void ProgressText::showProgress(const QString& text, int percentMode, bool reset
         line.replace(QLatin1Char('%'), percent_ + QLatin1Char('%'));
     }
     // Only running work can be cancelled: a text outside percent mode reports finished work.
-    write(percentMode ? line + ComBas::resText(3382) : line);
+    write(percentMode ? line + ComBas::resText(3342) : line);
 }
 
 void ProgressText::clearHint()

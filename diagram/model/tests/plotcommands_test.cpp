@@ -209,7 +209,7 @@ TEST_F(PlotCommands, ProgressOncePerSecond)
     JumpingClock again(39);
     keystate::setClock(&again);
     modPlot::plotFunction(driver.state(), vars, plot);
-    EXPECT_TRUE(shown.contains("DrawPraph 37%" + ComBas::resText(3382))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("DrawPraph 37%" + ComBas::resText(3342))) << shown.join('|').toStdString();
     EXPECT_EQ(shown.last(), ""); // emptied at the end
     driver.state().progress = installed;
 }
