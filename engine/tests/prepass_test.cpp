@@ -149,7 +149,9 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
         EXPECT_EQ(state.evalErrorText, text(3425, {"bin2num", arg[0] ? arg : "\"\""})) << arg;
     }
     rewrite(QStringLiteral("roman2num(MCMXCIQ)"));
-    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("Römische Zahl")));
+    // in the language of the interface ("Roman number contains invalid characters")
+    EXPECT_TRUE(state.evalErrorText.contains(ComBas::resText(3368)));
+    EXPECT_FALSE(state.evalErrorText.contains(QStringLiteral("Römische Zahl")));
 }
 
 TEST_F(PrepassTest, DatesFollowTheSystemLocale)
