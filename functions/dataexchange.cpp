@@ -115,8 +115,7 @@ void save(FunctionCall& call)
     state.resultType = ResultType::Command;
     if (!state.evalErrorText.isEmpty())
         return;
-    StoreMatrixText textForm(state.matrices, state.progress);
-    state.evalErrorText = exportData(state.matrices, state.dataHost, textForm, request);
+    state.evalErrorText = exportData(state.matrices, state.dataHost, request);
 }
 
 void edit(FunctionCall& call)

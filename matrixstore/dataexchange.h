@@ -37,7 +37,8 @@ public:
 };
 
 // "point", "comma", "semicolon", "tab", "space", "newline" (case ignored) as their characters;
-// any other text unchanged.
+// any other text unchanged. load() and save() take one character as itself, blanks around it
+// aside, and refuse an unknown word.
 QString separatorFromName(const QString& name);
 
 // A piece of data that is no plain number; nullopt with errorText when it may not be evaluated
@@ -68,15 +69,15 @@ struct ExportRequest {
     bool isMatrix = false;
     double imagPart = 0.0; // the id of the imaginary-part matrix, or the imaginary part
     QString file;          // "#" the clipboard; empty: the save dialog
-    QString numberFormat;  // "default": the configured format
+    QString numberFormat;  // "default": the configured format; "exact": digits that read back
+                           // as the same double; else a pattern of 0 # . E+ E-
     QString decimalSign;
     QString separator;
 };
 
 // save(): the text form of a matrix, or a number, into a file or onto the clipboard. Returns
 // the error text (empty on success).
-QString exportData(MatrixStore& store, DataExchangeHost* host, MatrixTextForm& textForm,
-                   const ExportRequest& request);
+QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request);
 
 // The text of a matrix for edit(): tabs between the cells, the configured format.
 QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);

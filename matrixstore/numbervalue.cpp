@@ -1,6 +1,7 @@
 #include "matrixstore/numbervalue.h"
 
 #include "platform/core/checked.h"
+#include "platform/core/runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,7 +59,7 @@ QByteArray scanNumber(const QString& text, qsizetype& end)
     if (!digits)
         return {};
     skip();
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+    if (i < n && QStringLiteral("eEdD").contains(text.at(i))) {
         QByteArray exponent("e");
         qsizetype j = i + 1;
         while (j < n && isBlank(text.at(j)))
@@ -81,10 +82,33 @@ QByteArray scanNumber(const QString& text, qsizetype& end)
     return out;
 }
 
+
+// "&H"/"&O" and the digits of that base, nothing else but blanks.
+bool isRadixLiteral(const QString& trimmed)
+{
+    if (trimmed.size() < 3 || trimmed.at(0) != QLatin1Char('&'))
+        return false;
+    const QChar kind = trimmed.at(1).toUpper();
+    if (kind != QLatin1Char('H') && kind != QLatin1Char('O'))
+        return false;
+    for (qsizetype i = 2; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i).toUpper();
+        const bool ok = kind == QLatin1Char('H')
+                            ? isDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+                            : c >= QLatin1Char('0') && c <= QLatin1Char('7');
+        if (!ok && !isBlank(c))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double readNumber(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('&')))
+        return rt::val(trimmed);
     qsizetype end = 0;
     const QByteArray digits = scanNumber(text, end);
     if (digits.isEmpty())
@@ -113,6 +137,8 @@ double readNumber(const QVariant& value)
 bool isNumeric(const QString& text)
 {
     const QString trimmed = text.trimmed();
+    if (isRadixLiteral(trimmed))
+        return true;
     qsizetype end = 0;
     return !scanNumber(trimmed, end).isEmpty() && end == trimmed.size();
 }

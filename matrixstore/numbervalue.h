@@ -4,9 +4,9 @@
 #include <QVariant>
 
 // How the matrix code reads a value of any type as a number: the longest leading part
-// of its text that forms a number (sign, digits, "." as the decimal point, exponent;
-// blanks skipped), 0 when there is none. Unlike the run time's Val there are no "&H"
-// or "&O" prefixes and no "d" exponent.
+// of its text that forms a number (sign, digits, "." as the decimal point, an exponent with
+// e, E, d or D; blanks skipped), or an "&H"/"&O" literal as the run time's Val reads it;
+// 0 when there is none.
 namespace matrixvalue {
 
 double readNumber(const QString& text);

@@ -11,11 +11,78 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include <jpeglib.h>
+
 namespace pictureoutput {
 namespace {
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+
+struct JpegBytes {
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+};
+
+// Qt's JPEG writer halves the colour resolution (4:2:0) at every quality, which dulls thin
+// coloured curves; at the top quality every pixel keeps its colour (4:4:4).
+bool writeJpeg(const QImage& image, QIODevice& device, int quality)
+{
+    if (image.isNull())
+        return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    JpegFailure failure{};
+    JpegBytes out;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpegFailed;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(out.data);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out.data, &out.size);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (quality >= 100)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (rgb.dotsPerMeterX() > 0 && rgb.dotsPerMeterY() > 0) {
+        info.density_unit = 1; // dots per inch
+        info.X_density = UINT16(std::lround(rgb.dotsPerMeterX() * 0.0254));
+        info.Y_density = UINT16(std::lround(rgb.dotsPerMeterY() * 0.0254));
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const qint64 size = qint64(out.size);
+    const bool written = device.write(reinterpret_cast<const char*>(out.data), size) == size;
+    std::free(out.data);
+    return written;
+}
 
 bool writeImage(const QImage& image, QIODevice& device, const char* format, int quality = -1)
 {
@@ -91,7 +158,7 @@ Kind kindOf(const QString& fileName)
 bool saveJpg(const QImage& image, const QString& fileName, int quality)
 {
     return saveWhole(fileName, [&](QIODevice& file) {
-        return writeImage(image, file, "jpeg", std::clamp(quality, 0, 100));
+        return writeJpeg(image, file, std::clamp(quality, 0, 100));
     });
 }
 
@@ -109,7 +176,7 @@ bool copyAsJpeg(const QImage& image, int quality)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!writeImage(image, buffer, "jpeg", std::clamp(quality, 0, 100)))
+    if (!writeJpeg(image, buffer, std::clamp(quality, 0, 100)))
         return false;
     const QImage readBack = QImage::fromData(buffer.data(), "jpeg");
     QClipboard* clipboard = QGuiApplication::clipboard();

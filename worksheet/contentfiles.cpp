@@ -235,13 +235,15 @@ ContentRead readContentFile(const QString& path, FileForm form)
         result.error = ComBas::emptyFileText();
         return result;
     }
-    if (!isPlainTextBytes(bytes)) {
+    // The RTF reader decides on its own bytes: a \bin group may hold a NUL.
+    const bool richText =
+        (form == FileForm::RichText || isRichTextName(path)) && bytes.startsWith("{\\rtf");
+    if (!richText && !isPlainTextBytes(bytes)) {
         result.error = ComBas::noTextFileText();
         return result;
     }
     QString text;
-    const bool richName = form == FileForm::RichText || isRichTextName(path);
-    if (richName && bytes.startsWith("{\\rtf")) {
+    if (richText) {
         QTextDocument doc;
         result.partial = !rtf::readBytes(bytes, doc).complete;
         text = crlf::text(doc);

@@ -3,7 +3,11 @@
 #include "tests/driver/tests/driverhome.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <bit>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -63,10 +67,10 @@ TEST_F(DataExchange, LoadFromTheClipboardAndFiles)
     EXPECT_EQ(columnsOf(store, "d"), (std::vector<std::vector<double>>{{1.5, 3}, {2, 4}}));
     EXPECT_EQ(store.field(store.findMatrix("d").value()).columns[0].header, f);
 
-    // Ragged lines: short ones padded with 0, extra pieces ignored.
-    driver.clipboard() = "1\t2\r\n3\r\n4\t5\t6";
-    run(driver, "rag := load(#)");
-    EXPECT_EQ(columnsOf(store, "rag"), (std::vector<std::vector<double>>{{1, 3, 4}, {2, 0, 5}}));
+    // The header count holds for the clipboard too.
+    driver.clipboard() = "x\ty\r\n1\t2\r\n3\t4\r\n";
+    run(driver, "h := load(#; all; 1)");
+    EXPECT_EQ(columnsOf(store, "h"), (std::vector<std::vector<double>>{{1, 3}, {2, 4}}));
 
     driver.clipboard() = "  ";
     EXPECT_TRUE(driver.evaluateLine("load(#)").contains("No valid data found!"));
@@ -149,6 +153,209 @@ TEST_F(DataExchange, EditOpensAnEditorOrReportsTheMissingSpreadsheet)
     EXPECT_TRUE(driver.evaluateLine("edit(m; 1)").contains("CSV files"));
     EXPECT_EQ(driver.clipboard(), "kept");
     EXPECT_TRUE(driver.evaluateLine("edit(5)").startsWith("! "));
+}
+
+// One row of the load table: the file's bytes, the arguments after the file name, and the
+// columns of the matrix, or the pieces of the message (line, column, cell as in the file).
+struct LoadCase {
+    const char* what;
+    QByteArray bytes;
+    const char* arguments;
+    std::vector<std::vector<double>> columns;
+    std::vector<const char*> message;
+};
+
+TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const std::vector<LoadCase> cases = {
+        {"python csv, German dialect", "1,5;2,25\r\n3;-4\r\n", "all; 0; comma; semicolon",
+         {{1.5, 3}, {2.25, -4}}, {}},
+        {"numpy savetxt, blank separated",
+         "1.000000000000000000e+00 3.750000000000000000e+00\n"
+         "-2.500000000000000000e-01 1.000000000000000021e-02\n",
+         "all; 0; point; space", {{1, -0.25}, {3.75, 0.01}}, {}},
+        {"numpy savetxt under the tab separator",
+         "1.000000000000000000e+00 3.750000000000000000e+00\n", "", {},
+         {"line 1, column 1", "1.000000000000000000e+00 3.750000000000000000e+00", "not a number"}},
+        {"blank runs and leading blanks", "  1   2\n\t3 \t 4  \n", "all; 0; point; space",
+         {{1, 3}, {2, 4}}, {}},
+        {"Fortran d exponent", "  1.5D+02  2.0d-01\n -3.0D0 1d3\n", "all; 0; point; space",
+         {{150, -3}, {0.2, 1000}}, {}},
+        {"hexadecimal and octal", "&hFF\t&o17\n", "", {{255}, {15}}, {}},
+        {"quoted spreadsheet cells", "\"1,5\",\"-2\"\r\n\"3\",4\r\n", "all; 0; comma; comma",
+         {{1.5, 3}, {-2, 4}}, {}},
+        {"separator typed as itself", "1,2\n3,4\n", "all; 0; point; ,", {{1, 3}, {2, 4}}, {}},
+        {"unknown separator word", "1,2\n", "all; 0; point; xyz", {},
+         {"xyz", "point, comma, semicolon, tab, space and newline"}},
+        {"unknown decimal word", "1,2\n", "all; 0; dot; comma", {}, {"dot", "point, comma"}},
+        {"a longer line", "1 2\n3 4 5\n6\n", "all; 0; point; space", {},
+         {"line 2: 3 cell(s), 2 expected"}},
+        {"a shorter line", "1\t2\n\n3\n", "", {}, {"line 3: 1 cell(s), 2 expected"}},
+        {"data type takes more than the line has", "1\t2\n", "xny", {},
+         {"line 1: 1 cell(s), 2 expected"}},
+        {"lone CR ends a line", "1\t2\r3\t4\r", "", {{1, 3}, {2, 4}}, {}},
+        {"UTF-16 with byte-order mark", QByteArray("\xFF\xFE" "1\0\t\0" "2\0\n\0", 10), "",
+         {{1}, {2}}, {}},
+        {"UTF-16 without byte-order mark", QByteArray("1\0\t\0" "2\0\n\0", 8), "", {},
+         {"UTF-16 text without a byte-order mark"}},
+        {"Windows-1252 header", "L\xE4nge\tZeit\r\n1\t2\r\n", "all; 1", {{1}, {2}}, {}},
+        {"Unicode minus", "\xE2\x88\x92" "4\t1e\xE2\x88\x92" "2\n", "", {{-4}, {0.01}}, {}},
+        {"formulas still calculate", "2*2\t3+4*i\n", "", {{4}, {3}}, {}},
+        {"gnuplot table with its flag column", "# Curve 0 of 1, 5 points\n# x y type\n 0  1  i\n",
+         "xyn; 2; point; space", {{0}, {1}}, {}},
+        {"gnuplot flag column read", " 0  1  i\n", "all; 0; point; space", {},
+         {"line 1, column 3", "not a number"}},
+        {"a header that is no formula", "Zeit [s]\tU\n1\t2\n", "", {},
+         {"line 1, column 1", "Zeit [s]"}},
+        {"a header line without a header count", "# Curve 0 of 1, 5 points\n1\n", "", {},
+         {"line 1, column 1", "# Curve 0 of 1, 5 points"}},
+    };
+    for (const char* cell : {"1,234.50", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
+                             "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5"}) {
+        QByteArray bytes = QByteArray("7\t8\n9\t") + cell + "\n";
+        const_cast<std::vector<LoadCase>&>(cases).push_back(
+            {cell, bytes, "", {}, {"line 2, column 2", cell, "not a number"}});
+    }
+    int k = 0;
+    for (const LoadCase& c : cases) {
+        const QString f = dir.filePath(QStringLiteral("f%1.txt").arg(k++));
+        writeFile(f, c.bytes);
+        const QString arguments = QString(c.arguments).isEmpty() ? QString()
+                                                                 : "; " + QString(c.arguments);
+        const QString result = driver.evaluateLine("m := load(" + f + arguments + ")");
+        if (c.message.empty()) {
+            ASSERT_FALSE(result.startsWith("! ")) << c.what << ": " << result.toStdString();
+            EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(result.startsWith("! ")) << c.what << ": " << result.toStdString();
+        for (const char* piece : c.message)
+            EXPECT_TRUE(result.contains(QString::fromUtf8(piece))) << c.what << ": "
+                                                                   << result.toStdString();
+        if (!QString(c.what).startsWith("unknown")) {
+            EXPECT_TRUE(result.contains(f)) << c.what << ": " << result.toStdString();
+        }
+    }
+    // The complex formula's imaginary part.
+    writeFile(dir.filePath("c.txt"), "2*2\t3+4*i\n");
+    run(driver, "c := load(" + dir.filePath("c.txt") + ")");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "c", true),
+              (std::vector<std::vector<double>>{{0}, {4}}));
+}
+
+TEST_F(DataExchange, TwoFilesOfDifferentLengthAreRefused)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.txt"), "1\n2\n3\n");
+    writeFile(dir.filePath("b.txt"), "4\n5\n");
+    driver.openDialogAnswer() = {dir.filePath("a.txt"), dir.filePath("b.txt")};
+    const QString result = driver.evaluateLine("load()");
+    EXPECT_TRUE(result.contains("b.txt has 2 data lines, a.txt has 3")) << result.toStdString();
+}
+
+// A file written by save() as python's csv module and float() read it: each cell's bits.
+std::vector<qint64> readByPython(const QString& path, const QString& separator, QChar decimal)
+{
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import csv, struct, sys\n"
+                  "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                  "    for row in csv.reader(f, delimiter=sys.argv[2]):\n"
+                  "        for cell in row:\n"
+                  "            v = float(cell.replace(sys.argv[3], '.'))\n"
+                  "            print(struct.unpack('<q', struct.pack('<d', v))[0])\n",
+                  path, separator, decimal});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    std::vector<qint64> bits;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            bits.push_back(line.toLongLong());
+    return bits;
+}
+
+std::vector<qint64> bitsOf(const std::vector<std::vector<double>>& columns)
+{
+    std::vector<qint64> bits;
+    for (size_t r = 0; r < columns.front().size(); ++r)
+        for (const auto& column : columns)
+            bits.push_back(std::bit_cast<qint64>(column[r]));
+    return bits;
+}
+
+TEST_F(DataExchange, SavedFilesReadBackByPythonAndByLoad)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, QString> separators[] = {
+        {"comma", ","}, {"semicolon", ";"}, {"tab", "\t"}, {"point", "."}};
+    for (const char* display : {"point", "comma"}) {
+        EvalDriver driver({"en", "rad", display, ""});
+        run(driver, "A := matrix(3/2:-9/4:100; 1/8:-7:3)");
+        const auto a = columnsOf(driver.state().matrices, "A");
+        for (const char* decimal : {"point", "comma"}) {
+            for (const auto& [name, separator] : separators) {
+                const QString f = dir.filePath(QStringLiteral("%1-%2-%3.csv").arg(display, decimal, name));
+                const QString arguments = QStringLiteral("%1; default; %2; %3").arg(f, decimal, name);
+                ASSERT_EQ(driver.evaluateLine("save(A; " + arguments + ")"), "-") << arguments.toStdString();
+                const QChar mark = QString(decimal) == "comma" ? u',' : u'.';
+                EXPECT_EQ(readByPython(f, separator, mark), bitsOf(a)) << arguments.toStdString();
+                run(driver, QStringLiteral("B := load(%1; all; 0; %2; %3)").arg(f, decimal, name));
+                EXPECT_EQ(columnsOf(driver.state().matrices, "B"), a) << arguments.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DataExchange, SaveWritesTheDigitsAskedForAndExactReadsBackBitForBit)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    ComBas::numberDisplay().autoExponent = true;
+    QTemporaryDir dir;
+    const QString f = dir.filePath("p.txt");
+    run(driver, "v := 1.2345678901234567e-11");
+    ASSERT_EQ(driver.evaluateLine("save(v; #; 0.##############E+00)"), "-");
+    EXPECT_EQ(driver.clipboard(), "1.23456789012346E-11");
+    ASSERT_EQ(driver.evaluateLine("save(1/3; #; #)"), "-");
+    EXPECT_EQ(driver.clipboard(), "0");
+    ASSERT_EQ(driver.evaluateLine("save(1/3; #; 0.000)"), "-");
+    EXPECT_EQ(driver.clipboard(), "0.333");
+    for (const char* format : {"Scientific", "#,##0.00", "0.00E", "0.0.0"}) {
+        const QString result = driver.evaluateLine(QStringLiteral("save(v; #; %1)").arg(format));
+        EXPECT_TRUE(result.contains(format) && result.contains("no number format"))
+            << format << ": " << result.toStdString();
+    }
+
+    // Random doubles of every size: exact writes digits that python and load() read back as
+    // the same bits.
+    std::mt19937_64 random(54);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-600, 600);
+    QString rows;
+    for (int i = 0; i < 40; ++i)
+        rows += QStringLiteral("%1%2:%3").arg(i ? "; " : "")
+                    .arg(QString::number(std::ldexp(mantissa(random), exponent(random)), 'g', 17))
+                    .arg(QString::number(mantissa(random), 'g', 17));
+    run(driver, "W := matrix(" + rows + ")");
+    const auto r = columnsOf(driver.state().matrices, "W");
+    ASSERT_EQ(driver.evaluateLine("save(W; " + f + "; exact; point; comma)"), "-");
+    EXPECT_EQ(readByPython(f, ",", u'.'), bitsOf(r));
+    run(driver, "back := load(" + f + "; all; 0; point; comma)");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "back"), r);
+}
+
+TEST_F(DataExchange, SavedTextIsUtf8)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("c.csv");
+    ASSERT_EQ(driver.evaluateLine("save(2+3*i; " + f + ")"), "-");
+    QFile written(f);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << f.toStdString();
+    EXPECT_EQ(written.readAll(), QByteArray("2 + i\xC2\xB7" "3"));
 }
 
 } // namespace

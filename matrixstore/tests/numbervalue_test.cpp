@@ -16,7 +16,8 @@ TEST(MatrixNumberValue, LeadingNumberOfAnyText)
         {"5", 5, true},          {" -2.5 ", -2.5, true},   {"1e3", 1000, true},
         {"1.5E-2x", 0.015, false}, {"12abc", 12, false},    {"abc", 0, false},
         {"", 0, false},          {".5", 0.5, true},        {"- 1 2", -12, true},
-        {"&H10", 0, false},      {"1d3", 1, false},        {"2e", 2, false},
+        {"&H10", 16, true},      {"&o17", 15, true},       {"&HFG", 15, false},
+        {"1d3", 1000, true},     {"1.5D+02", 150, true},   {"2e", 2, false},
         {"+7", 7, true},         {"1e-400", 0, true},
     };
     for (const auto& c : cases) {

@@ -64,11 +64,7 @@ QString fromCp1252(QByteArrayView bytes)
 
 QByteArray encodePlainText(const QString& text)
 {
-    bool lossless = true;
-    const QByteArray ansi = ansi::toCp1252(text, &lossless);
-    if (lossless)
-        return ansi;
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return text.toUtf8();
 }
 
 QString decodePlainText(const QByteArray& bytes)

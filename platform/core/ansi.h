@@ -16,8 +16,8 @@ QByteArray toCp1252(QStringView text, bool* lossless = nullptr);
 // 9D) become the control characters of the same number, so every byte round-trips.
 QString fromCp1252(QByteArrayView bytes);
 
-// The plain-text rule of the program's text files: Windows-1252 when every character fits, else
-// UTF-8 with a byte-order mark.
+// The plain-text rule of the program's text files: UTF-8 without a byte-order mark, the system
+// code page of Linux.
 QByteArray encodePlainText(const QString& text);
 // UTF-16 or UTF-8 when the bytes carry a byte-order mark (which is dropped), UTF-8 when they are
 // valid UTF-8, else Windows-1252.

@@ -37,11 +37,7 @@ namespace spreadsheet {
 QByteArray csvOf(const QString& tabText, QChar displayDecimal)
 {
     const QStringList rows = QString(tabText).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-    const int columns = rows.isEmpty() ? 0 : int(rows.first().split(QLatin1Char('\t')).size());
-    QStringList header;
-    for (int c = 1; c <= columns; ++c)
-        header.append(QString::number(c));
-    QString csv = header.join(QLatin1Char(',')) + QLatin1Char('\n');
+    QString csv;
     for (const QString& row : rows) {
         QStringList fields;
         for (const QString& cell : row.split(QLatin1Char('\t')))

@@ -89,6 +89,25 @@ TEST_F(PictureOutput, JpegQualityIsBroughtIntoRange)
     EXPECT_NE(bytes(0), bytes(100));
 }
 
+TEST_F(PictureOutput, TopQualityJpegKeepsAThinCurveInItsColour)
+{
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawLine(0, 31, 119, 31);
+    }
+    ASSERT_TRUE(pictureoutput::saveJpg(picture, file(u"thin.jpg"_qs), 100));
+    const QImage back(file(u"thin.jpg"_qs));
+    ASSERT_FALSE(back.isNull());
+    for (const int x : {5, 60, 114}) {
+        const QColor c = back.pixelColor(x, 31);
+        EXPECT_GT(c.red(), 235) << x;
+        EXPECT_LT(c.green() + c.blue(), 40) << x << " " << c.green() << "," << c.blue();
+    }
+}
+
 TEST_F(PictureOutput, AFailedWriteKeepsTheOldFileAndReportsFalse)
 {
     const QImage picture = diagramPicture({50, 40});

@@ -69,7 +69,8 @@ class EvalDriver::MemoryDataHost : public DataExchangeHost {
 public:
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
-    QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
+    QStringList openAnswer;
+    QStringList chooseOpenFiles(const QString&, const QString&) override { return openAnswer; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
     void showTextEditor(const QString& text, const QString&) override { editorTexts.append(text); }
     SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
@@ -99,6 +100,11 @@ EvalDriver::~EvalDriver() = default;
 QString& EvalDriver::clipboard()
 {
     return dataHost_->clipboard;
+}
+
+QStringList& EvalDriver::openDialogAnswer()
+{
+    return dataHost_->openAnswer;
 }
 
 const QStringList& EvalDriver::editorTexts() const

@@ -33,6 +33,8 @@ public:
     EvalState& state() { return state_; }
     // The clipboard text that load(#) reads and save(...; #) writes.
     QString& clipboard();
+    // The files the open dialog of load() answers with (none: cancelled).
+    QStringList& openDialogAnswer();
     // The texts edit() sent to new editor windows.
     const QStringList& editorTexts() const;
     // The last progress text, as the status bar would show it.

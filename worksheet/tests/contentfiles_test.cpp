@@ -77,8 +77,9 @@ TEST_F(ContentFileTest, SavedFilesReloadWithHeaderEmptyLineAndText)
         EXPECT_EQ(read.text, contentfiles::headerLine(savedAt) + "\r\n\r\na := 5 ' Länge\r\nsin(a)\r\n\r\n x → y")
             << name.toStdString();
     }
-    // "→" is not in Windows-1252, so the plain file is UTF-8 with its mark.
-    EXPECT_TRUE(fileBytes(path("t.txt")).startsWith("\xEF\xBB\xBF"));
+    // The plain file is UTF-8 without a byte-order mark.
+    EXPECT_TRUE(fileBytes(path("t.txt")).contains("L\xC3\xA4nge"));
+    EXPECT_FALSE(fileBytes(path("t.txt")).startsWith("\xEF\xBB\xBF"));
 }
 
 TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
@@ -102,11 +103,26 @@ TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
 
 TEST_F(ContentFileTest, PlainTextEncodings)
 {
-    EXPECT_EQ(ansi::encodePlainText("Länge"), QByteArray("L\xE4nge"));
-    EXPECT_EQ(ansi::encodePlainText("x→y"), QByteArray("\xEF\xBB\xBFx\xE2\x86\x92y"));
+    // Written as UTF-8 without a byte-order mark; read in any of the forms.
+    EXPECT_EQ(ansi::encodePlainText("Länge"), QByteArray("L\xC3\xA4nge"));
+    EXPECT_EQ(ansi::encodePlainText("x→y 2 + i·3"), QByteArray("x\xE2\x86\x92y 2 + i\xC2\xB7" "3"));
     EXPECT_EQ(ansi::decodePlainText("L\xE4nge"), "Länge");
     EXPECT_EQ(ansi::decodePlainText("L\xC3\xA4nge"), "Länge");
     EXPECT_EQ(ansi::decodePlainText("\xEF\xBB\xBFx"), "x");
+}
+
+TEST_F(ContentFileTest, RichTextWithANulInBinaryDataReads)
+{
+    const QByteArray bytes("{\\rtf1\\ansi 1+1{\\*\\pict\\bin4 \0\x01\0\x02}\\par 2*3}", 43);
+    ASSERT_TRUE(bytes.contains('\0') && bytes.endsWith("2*3}"));
+    QFile f(path("bin.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const contentfiles::ContentRead read = contentfiles::readContentFile(path("bin.rtf"));
+    EXPECT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_TRUE(read.text.contains("1+1") && read.text.contains("2*3")) << read.text.toStdString();
+    EXPECT_FALSE(read.text.contains(QChar(0)));
 }
 
 TEST_F(ContentFileTest, FailedSaveIsReportedAndNothingElseHappens)
