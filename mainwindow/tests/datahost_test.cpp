@@ -47,7 +47,7 @@ TEST_F(DataHostTest, TheSpreadsheetFileIsWrittenWholeOrTheFailureNamesIt)
     static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&sheet);
     enterLine(w, u"A := matrix(1:2; 3:4)"_qs);
 
-    for (const qint64 space : {0, 10}) {
+    for (const qint64 space : {0, 5}) { // the file is 8 bytes
         questions.clear();
         sheet.spaceLeft = space;
         enterLine(w, u"edit(A; 1)"_qs);
