@@ -2,7 +2,7 @@
 // library, and run the text helpers on it. Every input must end in a value or an error text;
 // a value is never inf or NaN. The commands that would touch files or open windows (load, save,
 // edit, the diagram and the data hosts) are stubs that check what they are given. A long loop
-// is stopped as by Escape after a budget of polls, so that every input ends. With
+// is stopped as by Escape after a budget of polls or a while, so that every input ends. With
 // ZV_FUZZ_REACHED=<file>, the built-in names that the inputs called are written there at exit.
 #include "engine/diagramhost.h"
 #include "engine/evalstate.h"
@@ -15,6 +15,7 @@
 #include "matrixstore/dataexchange.h"
 #include "platform/core/keystate.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QString>
@@ -37,15 +38,22 @@ void check(double re, double im)
     check(std::isfinite(re) && std::isfinite(im));
 }
 
-// Escape, pressed once a budget of polls is spent; it stays down until the next input.
+// Escape, pressed once a budget of polls is spent or after a while, as a user would press it
+// (long loops look at the key only every so often); it stays down until the next input.
 class BudgetEscape final : public keystate::EscapePoller {
 public:
     static constexpr int kBudget = 20000;
-    void restart() { polls_ = 0; }
-    bool escapePressed() override { return ++polls_ > kBudget; }
+    static constexpr qint64 kPatienceMs = 2000;
+    void restart()
+    {
+        polls_ = 0;
+        since_.start();
+    }
+    bool escapePressed() override { return ++polls_ > kBudget || since_.elapsed() > kPatienceMs; }
 
 private:
     int polls_ = 0;
+    QElapsedTimer since_;
 };
 
 // A text argument reaches a command as its index in the text table of the evaluation.
