@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the formula fuzz target into a folder, one file a formula: the
-examples of the manuals (text in backticks), the formulas of the end-to-end golden files and the
-lines of the trusted-results table."""
+examples of the manuals (text in backticks), the formulas of the end-to-end golden files, the
+lines of the trusted-results table, and a call of every built-in name with as many arguments as
+it takes."""
 import hashlib
 import pathlib
 import re
@@ -20,6 +21,12 @@ for golden in sorted((root / "tests" / "e2e").glob("*.golden")):
             formulas.add(line)
 table = (root / "tests" / "e2e" / "trusted_results_test.cpp").read_text(encoding="utf-8")
 formulas.update(re.findall(r'^\s*\{\s*(?:\.line\s*=\s*)?"((?:[^"\\]|\\.)+)"', table, re.M))
+
+functions = (root / "functions" / "functiontable.cpp").read_text(encoding="utf-8")
+arguments = ["x", "2", "0.5", "3", "1", "4", "2", "1", "5"]
+for name, count in re.findall(r'^\s*\{"(\w+)",\s*(-?\d+),', functions, re.M):
+    n = int(count)
+    formulas.add(f"{name}({';'.join(arguments[:n] if n >= 0 else ['1', '2', '3'])})")
 
 for formula in sorted(f for f in formulas if f):
     data = formula.encode("utf-8")
