@@ -1,5 +1,7 @@
 #include "engine/modparser.h"
 
+#include "engine/nesting.h"
+
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/parser.h"
@@ -78,18 +80,6 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
     }
     return names;
 }
-
-// Nested evaluations are counted so that a chain of user variables ends in an error.
-class NestingGuard {
-public:
-    explicit NestingGuard(EvalState& s) : state(s) { ++state.nestingDepth; }
-    ~NestingGuard() { --state.nestingDepth; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-
-private:
-    EvalState& state;
-};
 
 // The elapsed seconds of a timing run, to single precision.
 QString elapsedText(qint64 ms)
@@ -183,7 +173,7 @@ double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
                     double& complexPart)
 {
     const QString kept = state.evalErrorText;
-    if (state.nestingDepth >= EvalState::maxNestingDepth) {
+    if (NestingGuard::full(state)) {
         state.evalErrorText = engineText(3941);
         return 0.0;
     }

@@ -7,7 +7,9 @@
 #include "diagram/model/sampler.h"
 
 #include "engine/evalstate.h"
+#include "engine/enginetext.h"
 #include "engine/modparser.h"
+#include "engine/nesting.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "math/adaptiveintegration.h"
@@ -39,6 +41,10 @@ namespace {
 constexpr int kNotFoundText = 3751;
 constexpr int kSumText = 3310, kProductText = 3311; // "Evaluate sum", "Evaluate product"
 constexpr int kFixPointText = 3314;                  // "Search fix point"
+constexpr int kNestedTooDeep = 3941; // "Formeleingabe zu umfangreich!"
+// Terms within terms (a loop in a loop's term) nest no deeper: every level evaluates the one
+// below many times over.
+constexpr int kMaxTermNesting = 8;
 constexpr int kFixedPointText = 3752;
 constexpr int kIterationFailedText = 3753;
 constexpr int kCobwebTitleText = 3750;
@@ -78,6 +84,11 @@ public:
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
         vars_.Add(name_, 0.0);
+        // A term that holds its own loop again and again ends in an error.
+        if (state_.nestingDepth >= kMaxTermNesting || NestingGuard::full(state_)) {
+            state_.evalErrorText = engineText(kNestedTooDeep);
+            return;
+        }
         parser_.ParseInfix(text, name_, -10, 0, QString(), true);
         compiled_ = state_.evalErrorText.isEmpty();
     }
@@ -116,7 +127,11 @@ public:
         im = 0.0;
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
-        const double re = parser_.Execute(im);
+        double re = 0.0;
+        {
+            const NestingGuard nested(state_);
+            re = parser_.Execute(im);
+        }
         store.releaseTemporariesAfter(mark);
         if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
         return re;
@@ -147,7 +162,10 @@ public:
         set(0.0);
         double im = 0.0;
         const int mark = state_.matrices.tempFieldCounter();
-        parser_.Execute(im);
+        {
+            const NestingGuard nested(state_);
+            parser_.Execute(im);
+        }
         std::optional<QString> matrix;
         if (state_.resultType == ResultType::MatrixStored)
             matrix = state_.resultCaption;

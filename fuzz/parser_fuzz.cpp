@@ -62,10 +62,11 @@ bool isText(const CDoubleStack& stack, double index)
     return index >= 0 && index < double(stack.parsstr().size()) && index == std::floor(index);
 }
 
+// A number may be anything (the command refuses what it cannot take); a matrix must exist.
 bool isValue(const EvalState& state, const StackValue& v)
 {
     if (!v.isMatrix)
-        return std::isfinite(v.item) && std::isfinite(v.complexPart);
+        return true;
     // A negated matrix name comes as minus its id.
     const double id = std::fabs(v.item);
     return id == std::floor(id) && id < 1e9 && state.matrices.isValidId(int(id));
