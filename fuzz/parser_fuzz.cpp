@@ -115,12 +115,12 @@ private:
     // decimal sign; separator): four texts and a value (a number or a matrix that exists).
     static double fileCommand(CDoubleStack& stack, bool save)
     {
+        // Too few values (a malformed call) fail as the real command's pops fail.
         const EvalState& state = stack.state();
-        check(stack.Count() >= 5);
         StackValue args[5];
         for (int k = 4; k >= 0; --k)
             args[k] = stack.Pop();
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < 5 && state.evalErrorText.isEmpty(); ++k) {
             if ((save && k == 0) || (!save && k == 2))
                 check(isValue(state, args[k]));
             else
@@ -135,10 +135,9 @@ private:
     static double editCommand(CDoubleStack& stack)
     {
         const EvalState& state = stack.state();
-        check(stack.Count() >= 2);
         const StackValue mode = stack.Pop();
         const StackValue matrix = stack.Pop();
-        check(isValue(state, mode) && isValue(state, matrix));
+        check(!state.evalErrorText.isEmpty() || (isValue(state, mode) && isValue(state, matrix)));
         stack.state().resultType = ResultType::Command;
         stack.Push(1.0, false, 0.0);
         return 1.0;
