@@ -2,6 +2,7 @@
 
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
+#include "worksheet/linehelpers.h"
 
 #include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
@@ -157,7 +158,8 @@ void showProgress(const OpenHooks& hooks, const QString& text)
         hooks.showProgress(text);
 }
 
-// Puts the document into the editor in place of its own, with the caret at the start.
+// Puts the document into the editor in place of its own, with the caret where the next formula
+// goes: on a line of its own behind the loaded text.
 void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const OpenHooks& hooks)
 {
     // Taken from the editor, which would delete it while it still shows it.
@@ -167,6 +169,7 @@ void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const Ope
     editor.setDocument(doc.release());
     if (hooks.replaced)
         hooks.replaced();
+    caretBehindText(editor);
 }
 
 // While the steps run, events are let through (the progress shows) and user input waits, but

@@ -189,6 +189,46 @@ private:
 
 } // namespace
 
+namespace {
+
+// The faulty pieces of a line and the text they were found in.
+struct FaultMarks : QTextBlockUserData {
+    QString text;
+    std::vector<std::pair<qsizetype, qsizetype>> pieces;
+};
+
+const FaultMarks* marksOf(const QTextBlock& line)
+{
+    return dynamic_cast<const FaultMarks*>(line.userData());
+}
+
+} // namespace
+
+void highlight::markFaults(QTextBlock line,
+                           const std::vector<std::pair<qsizetype, qsizetype>>& pieces)
+{
+    if (!line.isValid() || (pieces.empty() && !marksOf(line)))
+        return;
+    if (pieces.empty()) {
+        line.setUserData(nullptr);
+    } else {
+        auto* marks = new FaultMarks;
+        marks->text = line.text();
+        marks->pieces = pieces;
+        line.setUserData(marks);
+    }
+    if (auto* colouring = line.document()->findChild<WorksheetHighlighter*>(
+            QString(), Qt::FindDirectChildrenOnly))
+        colouring->rehighlightBlock(line);
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> highlight::faultsOf(const QTextBlock& line)
+{
+    const FaultMarks* marks = marksOf(line);
+    return marks && marks->text == line.text() ? marks->pieces
+                                               : std::vector<std::pair<qsizetype, qsizetype>>{};
+}
+
 WorksheetHighlighter::WorksheetHighlighter(QTextDocument* document, highlight::KnownNames names)
     : QSyntaxHighlighter(document), names_(names)
 {
@@ -208,6 +248,27 @@ void WorksheetHighlighter::highlightBlock(const QString& text)
     }
     if (quote >= 0)
         setFormat(int(quote), int(text.size() - quote), highlight::colour(highlight::Comment));
+    markFaults(text);
+}
+
+// The marks of a line stay until its text changes.
+void WorksheetHighlighter::markFaults(const QString& text)
+{
+    const auto* marks = dynamic_cast<const FaultMarks*>(currentBlockUserData());
+    if (!marks)
+        return;
+    if (marks->text != text) {
+        setCurrentBlockUserData(nullptr);
+        return;
+    }
+    for (const auto& [begin, end] : marks->pieces) {
+        for (qsizetype i = std::max<qsizetype>(begin, 0); i < std::min(end, text.size()); ++i) {
+            QTextCharFormat marked = format(int(i));
+            marked.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            marked.setUnderlineColor(Qt::red);
+            setFormat(int(i), 1, marked);
+        }
+    }
 }
 
 void WorksheetHighlighter::rehighlightNames(const QStringList& names)

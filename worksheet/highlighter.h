@@ -5,9 +5,12 @@
 #include <QSyntaxHighlighter>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 struct EvalState;
 struct KeywordTables;
+class QTextBlock;
 class QTextDocument;
 
 namespace highlight {
@@ -47,6 +50,12 @@ bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, 
 QString highlightedRtf(const QString& text, const QString& fontName, int fontSize,
                        const KnownNames& names);
 
+// Marks pieces [begin, end) of a line as faulty (a red wavy underline over the text, no edit)
+// until the line's text changes; no pieces take the marks away.
+void markFaults(QTextBlock line, const std::vector<std::pair<qsizetype, qsizetype>>& pieces);
+// The marked pieces of a line.
+std::vector<std::pair<qsizetype, qsizetype>> faultsOf(const QTextBlock& line);
+
 } // namespace highlight
 
 // Colours the worksheet as it is typed: each changed line is coloured again, with formats that
@@ -74,6 +83,7 @@ protected:
 
 private:
     void recolourWhenShown();
+    void markFaults(const QString& text);
 
     highlight::KnownNames names_;
     // The state of a line coloured after the last change of names; a line of another state is

@@ -2,6 +2,7 @@
 
 #include "worksheet/crlfpositions.h"
 #include "worksheet/faultplace.h"
+#include "worksheet/highlighter.h"
 #include "worksheet/linehelpers.h"
 #include "worksheet/linestatements.h"
 #include "worksheet/resultline.h"
@@ -28,7 +29,7 @@ constexpr int kCalculationError = 3930; // "Fehler beim Berechnen"
 constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
-constexpr int kFaultPlace = 3308; // the character where the fault is and the marked statement
+constexpr int kFaultPlace = 3308; // line and column of the fault, and the marked statement
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
@@ -44,40 +45,28 @@ QString userValueText(const QString& value, double imagPart)
     return text + QStringLiteral("i·") + rt::cstr(std::fabs(imagPart));
 }
 
-// Whether nothing but blanks and empty lines follows the cursor: the end of the sheet as the
-// user sees it (a sheet often ends in a few empty lines).
-bool onlyBlanksFollow(const QTextCursor& cursor)
-{
-    QTextBlock block = cursor.block();
-    int from = cursor.positionInBlock();
-    for (; block.isValid(); block = block.next(), from = 0) {
-        const QString text = block.text();
-        for (qsizetype i = from; i < text.size(); ++i)
-            if (!text[i].isSpace())
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF.evalState()) {}
 
-std::vector<int> LineEvaluation::run(int& keyAscii)
+void LineEvaluation::run(int& keyAscii)
 {
     try {
         evaluate(keyAscii);
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
+        markFault();
         showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
                          ComBas::resText(kCalculationError));
     } catch (const std::bad_alloc&) {
         keyAscii = 0;
+        markFault();
         showFaultMessage(
             ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
             ComBas::resText(kCalculationError));
     }
-    return queuedKeys_;
+    state_.continuePlotEvaluation = false;
+    finish(keyAscii);
 }
 
 void LineEvaluation::evaluate(int& keyAscii)
@@ -116,62 +105,61 @@ void LineEvaluation::evaluate(int& keyAscii)
             break;
     }
     state_.continuePlotEvaluation = false;
+}
 
+// Whatever the line ended in (a value, a matrix, a command without a value, a trailing ";", an
+// error, a refused name, Escape), the next formula goes on an empty line directly below what the
+// line wrote, so that the keys typed next never change the line evaluated. A line with nothing
+// to evaluate (a comment, separators only, an empty line) gets the Enter key's own line break
+// behind it.
+void LineEvaluation::finish(int& keyAscii)
+{
+    if (locked_)
+        restoreView();
     setHidden(false);
     txtF_.setFocus();
-    if (line.startsWith(QLatin1Char('\'')))
-        caretToSelectionEnd();
-    // A line without a statement to evaluate (only separators or closing brackets) keeps the
-    // Enter key: its line break goes behind the line, as after a comment.
-    if (keyAscii == 13 && !line.startsWith(QLatin1Char('\''))) {
-        queuedKeys_.clear();
-        caretToLineEnd();
-    }
-    // A result written at the end of the sheet leaves the caret on the empty line below it,
-    // so that typing goes on in a line of its own; elsewhere it goes to the result line's end.
-    if (resultAtEnd_)
-        txtF_.ensureCursorVisible();
-    else if (!workText_.isEmpty())
-        queuedKeys_.push_back(Qt::Key_Left);
+    const QTextDocument& doc = *txtF_.document();
+    const QTextBlock line = doc.findBlockByNumber(caretLine_);
+    const bool nothingEvaluated = keyAscii == 13;
+    keyAscii = 0;
+    if (resultEnd_ >= 0)
+        caretToLineBelow(txtF_, doc.findBlockByNumber(resultEnd_));
+    else if (line.isValid())
+        caretToLineBelow(txtF_, line, nothingEvaluated);
+    highlight::markFaults(line, faults_);
+    txtF_.ensureCursorVisible();
 }
 
 bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyAscii)
 {
     if (ComBas::trimBlanks(statement).isEmpty()) {
-        restoreView();
-        workText_.clear();
-        if (!state_.evalErrorText.isEmpty()) {
-            caretToSelectionEnd();
-        } else {
-            caretToSelectionStart();
-            queuedKeys_.push_back(Qt::Key_Down);
-            if (last)
-                queuedKeys_.push_back(Qt::Key_Right);
-        }
+        restoreView(); // a trailing ";" keeps the line quiet
         return true;
     }
 
-    workText_ = modParser::normalizeFormula(statement, true);
+    QString formula = modParser::normalizeFormula(statement, true);
     keyAscii = 0;
-    const lineStatements::Locals locals = lineStatements::splitLocals(workText_);
+    const lineStatements::Locals locals = lineStatements::splitLocals(formula);
     if (locals.repeated) {
+        markFault();
         showFaultMessage(ComBas::resText(kLocalsTwice, QStringLiteral("_$")),
                          ComBas::resText(kCalculationError));
         return false;
     }
-    workText_ = locals.statement;
-    if (ComBas::trimBlanks(workText_).isEmpty())
+    formula = locals.statement;
+    if (ComBas::trimBlanks(formula).isEmpty())
         return false;
 
-    const lineStatements::Assignment assignment = lineStatements::splitAssignment(workText_);
-    workText_ = assignment.formula;
+    const lineStatements::Assignment assignment = lineStatements::splitAssignment(formula);
+    formula = assignment.formula;
     state_.assignTarget = assignment.target;
     if (assignment.present) {
         const QString refusal = lineStatements::acceptName(state_, assignment.target);
         if (!refusal.isEmpty()) {
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
-            workText_.clear(); // as after an evaluation error: the caret goes behind the statement
+            const qsizetype name = typed_.indexOf(assignment.target);
+            markFault(std::max<qsizetype>(name, 0), name < 0 ? 0 : name + assignment.target.size());
             setHidden(false);
             showFaultMessage(refusal, QString());
             return true;
@@ -179,10 +167,10 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     }
 
     setHidden(false);
-    state_.resultCaption = modParser::typedText(workText_); // shown, never compiled
+    state_.resultCaption = modParser::typedText(formula); // shown, never compiled
     QString varList = locals.varList;
     double imagPart = 0.0;
-    const QString value = modParser::evalFormula(state_, workText_, varList, false, imagPart);
+    const QString value = modParser::evalFormula(state_, formula, varList, false, imagPart);
     // A matrix result went to the store under the name, which emptied assignTarget; it
     // replaces a variable of that name (case ignored). A number result replaces a matrix of
     // that name.
@@ -201,16 +189,13 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     state_.assignTarget.clear();
 
     if (!state_.evalErrorText.isEmpty()) {
-        workText_.clear();
         const QString place = placeOfFault();
         showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
                          ComBas::resText(kCalculationError));
         return true;
     }
-    if (!last) {
-        caretToSelectionStart();
+    if (!last)
         return true;
-    }
     return writeResult(value, imagPart);
 }
 
@@ -229,15 +214,15 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
         writeNoLine();
         return true;
     case ResultLine::Kind::Message:
+        markFault();
         showMessage(rendered.messageBody, rendered.messageTitle);
-        workText_.clear();
         return false;
     }
     return false;
 }
 
 // Inserts the text and a line break at the start of the line after the caret line (after a
-// line break of its own when the caret line is the last); the caret goes behind it.
+// line break of its own when the caret line is the last). A result line is noted for the caret.
 void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
 {
     QTextCursor cursor(txtF_.document());
@@ -251,28 +236,22 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     crlf::insert(cursor, text, format);
     crlf::insert(cursor, crlf::lineBreak, format);
     cursor.endEditBlock();
-    txtF_.setTextCursor(cursor);
-    resultAtEnd_ = rendered && onlyBlanksFollow(cursor);
+    if (rendered)
+        resultEnd_ = cursor.block().previous().blockNumber();
 
     restoreView();
     showFormula(rendered);
-    workText_ = text.isEmpty() ? crlf::lineBreak : text; // never empty: a line was written
 }
 
-// A result without a line: the caret goes to the start of the next line, or on the last line
-// two line breaks are written.
+// A result without a line: on the last line two line breaks are written.
 void LineEvaluation::writeNoLine()
 {
-    caretToSelectionEnd();
-    const int caret = crlf::selection(txtF_).start;
-    if (caret >= crlf::length(*txtF_.document())) {
+    if (lastLine_) {
         writeLine(QString(), nullptr);
         return;
     }
-    crlf::placeCaret(txtF_, caret + 2);
     restoreView();
     showFormula(nullptr);
-    workText_.clear();
 }
 
 void LineEvaluation::showFormula(const ResultLine* rendered)
@@ -292,32 +271,41 @@ void LineEvaluation::showMessage(const QString& body, const QString& title)
                                         kMessageStyle);
 }
 
-// The paragraph that names where the engine's fault lies in the typed statement, to follow the
-// error text; the caret is moved there. Nothing when the fault cannot be found there.
+// The paragraph that names where the engine's fault lies in the typed statement (line, column
+// and the statement with the piece marked), to follow the error text; the caret is moved there
+// while the message is open, and the piece is marked in the line. Escape is no fault.
 QString LineEvaluation::placeOfFault()
 {
     if (state_.evalErrorText == ComBas::resText(kCanceled))
         return {};
     const std::optional<FaultPlace> place = locateFault(typed_, state_.currentFaults());
-    if (!place)
+    if (!place) {
+        markFault();
         return {};
+    }
     faultAt_ = lineStart_ + typedAt_ + int(place->caret);
-    // A statement that is nothing but the faulty piece ("x") needs no marking.
-    if (typed_.trimmed() == typed_.mid(place->begin, place->end - place->begin))
-        return {};
+    markFault(place->begin, place->end);
     // A message that ends in a paragraph break needs one more, not two.
     static const QRegularExpression endsInBreak(QStringLiteral("\\\\par\\s*$"));
     const QString separator = state_.evalErrorText.contains(endsInBreak) ? QStringLiteral(" \\par ") : kBreak;
     return separator + ComBas::resText(kFaultPlace,
-                                    {QString::number(typedAt_ + place->begin + 1),
+                                    {QString::number(caretLine_ + 1),
+                                     QString::number(typedAt_ + place->begin + 1),
                                      markedStatement(typed_, *place)});
 }
 
-void LineEvaluation::caretToSelectionStart()
+void LineEvaluation::markFault(qsizetype begin, qsizetype end)
 {
-    QTextCursor cursor = txtF_.textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    txtF_.setTextCursor(cursor);
+    if (begin >= end) {
+        begin = 0;
+        end = typed_.size();
+        while (begin < end && typed_[begin].isSpace())
+            ++begin;
+        while (end > begin && typed_[end - 1].isSpace())
+            --end;
+    }
+    if (begin < end)
+        faults_.emplace_back(typedAt_ + begin, typedAt_ + end);
 }
 
 void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
@@ -328,23 +316,6 @@ void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
     txtF_.setCaretShownForMessage(true);
     showMessage(body, title);
     txtF_.setCaretShownForMessage(false);
-}
-
-void LineEvaluation::caretToSelectionEnd()
-{
-    QTextCursor cursor = txtF_.textCursor();
-    cursor.setPosition(cursor.selectionEnd());
-    txtF_.setTextCursor(cursor);
-}
-
-void LineEvaluation::caretToLineEnd()
-{
-    const QTextBlock block = txtF_.document()->findBlockByNumber(caretLine_);
-    if (!block.isValid())
-        return;
-    QTextCursor cursor = txtF_.textCursor();
-    cursor.setPosition(block.position() + block.length() - 1);
-    txtF_.setTextCursor(cursor);
 }
 
 void LineEvaluation::setHidden(bool hidden)

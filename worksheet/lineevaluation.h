@@ -13,13 +13,15 @@ struct ResultLine;
 
 // One Enter on the worksheet: evaluates the statements of the caret line and writes the result
 // of the last one as a new line directly below it. The editor does not paint meanwhile.
+// Whatever the outcome, the line evaluated stays as typed, a fault in it is marked there until
+// the line is edited, and the caret goes to a line of its own for the next formula.
 class LineEvaluation {
 public:
     explicit LineEvaluation(WorksheetEditor& txtF);
 
-    // keyAscii (13) becomes 0 once a statement is evaluated, so that Enter adds no line break
-    // of its own. Returns the keys (Qt key codes) the editor is to handle after the Enter key.
-    std::vector<int> run(int& keyAscii);
+    // keyAscii (13) becomes 0: the Enter key's line break, where the line has nothing to
+    // evaluate, is written here too.
+    void run(int& keyAscii);
 
 private:
     void evaluate(int& keyAscii);
@@ -29,15 +31,17 @@ private:
     void writeLine(const QString& text, const ResultLine* rendered);
     void writeNoLine();
     void showFormula(const ResultLine* rendered);
+    // The one place that decides where the caret goes after Enter, and marks the faults.
+    void finish(int& keyAscii);
 
     void showMessage(const QString& body, const QString& title);
-    void caretToSelectionStart();
-    void caretToSelectionEnd();
-    // Puts the caret at the fault of the statement that failed, so that the user sees what to
-    // correct, and shows it there while the message is open.
+    // Puts the caret at the fault of the statement that failed, and shows it there while the
+    // message is open.
     void showFaultMessage(const QString& body, const QString& title);
     QString placeOfFault();
-    void caretToLineEnd();
+    // Marks characters [begin, end) of the caret line as faulty; the whole statement when
+    // the range is empty.
+    void markFault(qsizetype begin = 0, qsizetype end = 0);
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
     void restoreView();
@@ -54,7 +58,6 @@ private:
     int faultAt_ = 0;       // document position where a fault of the statement puts the caret
     QString typed_;         // the statement being evaluated as typed
     int typedAt_ = 0;       // where it starts in the caret line
-    QString workText_;      // of the last statement processed: what it wrote, or its text
-    bool resultAtEnd_ = false; // a result line was written at the end of the sheet
-    std::vector<int> queuedKeys_;
+    int resultEnd_ = -1;    // block number of the last line of the result written, -1 for none
+    std::vector<std::pair<qsizetype, qsizetype>> faults_; // faulty pieces of the caret line
 };

@@ -69,3 +69,39 @@ bool hasContent(const QTextDocument& doc)
     const QString line = doc.firstBlock().text();
     return std::any_of(line.begin(), line.end(), [](QChar c) { return c != u' '; });
 }
+
+namespace {
+
+bool isBlank(const QTextBlock& block)
+{
+    const QString text = block.text();
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
+void caretToLineBelow(TextView editor, const QTextBlock& above, bool newLine)
+{
+    const QTextBlock below = above.next();
+    QTextCursor cursor(editor.document());
+    if (below.isValid() && !newLine && isBlank(below)) {
+        cursor.setPosition(below.position());
+    } else {
+        cursor.setPosition(above.position() + above.length() - 1);
+        cursor.insertBlock();
+    }
+    editor.setTextCursor(cursor);
+}
+
+void caretBehindText(TextView editor)
+{
+    QTextBlock last = editor.document()->lastBlock();
+    while (last.isValid() && isBlank(last))
+        last = last.previous();
+    if (last.isValid()) {
+        caretToLineBelow(editor, last);
+    } else {
+        QTextCursor cursor(editor.document());
+        editor.setTextCursor(cursor);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "worksheet/textview.h"
 
+class QTextBlock;
 class QTextDocument;
 
 // The caret line of a text in which a line break is CR LF. PreviousCrlf and NextCrlf take and
@@ -34,3 +35,13 @@ QString SelectLline(TextView txt, int& relPos, bool doSelect = true);
 // True when the text holds something but blanks (character 32): a second line counts, since a
 // line break is text. The text is not copied for it.
 bool hasContent(const QTextDocument& doc);
+
+// Where the next formula goes: the line directly below `above` (the evaluated line, the last line
+// of its result, or the last text of a loaded sheet). A blank line there is taken; otherwise,
+// and always with newLine, a line break is inserted behind `above`. The caret goes to the start
+// of that line, so that what is typed next never joins a line above it.
+void caretToLineBelow(TextView editor, const QTextBlock& above, bool newLine = false);
+
+// The caret goes where the next formula of a loaded sheet goes: the line below its last text
+// (the start of a blank sheet).
+void caretBehindText(TextView editor);

@@ -101,7 +101,6 @@ void WorksheetEditor::keyPress(int& keyAscii)
     display.displayDecimal = comma ? u',' : u'.';
     display.otherDecimal = comma ? u'.' : u',';
 
-    std::vector<int> queuedKeys;
     if (keyAscii == editorKeys::kEnter && !modifierHeld_ && hasContent(*document())) {
         if (EvaluationGuard::busy()) {
             keyAscii = 0; // one evaluation at a time
@@ -109,7 +108,7 @@ void WorksheetEditor::keyPress(int& keyAscii)
             evalRunning_ = true;
             {
                 EvaluationGuard guard;
-                queuedKeys = LineEvaluation(*this).run(keyAscii);
+                LineEvaluation(*this).run(keyAscii);
             }
             evalRunning_ = false;
             selChange(); // the caret moves of the evaluation went unreported
@@ -118,7 +117,6 @@ void WorksheetEditor::keyPress(int& keyAscii)
     finishKey(keyAscii);
     if (keyAscii != 0)
         typeCharacter(keyAscii);
-    postKeys(queuedKeys);
 }
 
 // The key filter that every character passes, after an evaluation as well.
@@ -151,15 +149,6 @@ void WorksheetEditor::typeCharacter(int keyAscii)
         return;
     setTextCursor(cursor);
     ensureCursorVisible();
-}
-
-// Keys the evaluation queued: the editor handles them after the Enter key itself.
-void WorksheetEditor::postKeys(const std::vector<int>& qtKeys)
-{
-    for (const int key : qtKeys) {
-        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-    }
 }
 
 void WorksheetEditor::keyUp(int& keyCode, int& shift)

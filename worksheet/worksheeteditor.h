@@ -102,7 +102,6 @@ private:
     // The caret line's text before the selection: what a typed character follows.
     QString linePrefix() const;
     void typeCharacter(int keyAscii);
-    void postKeys(const std::vector<int>& qtKeys);
 
     EvalState& state_;
     KeyChord chord_;

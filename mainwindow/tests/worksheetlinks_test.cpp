@@ -14,8 +14,11 @@
 #include "worksheet/highlighter.h"
 #include "worksheet/worksheeteditor.h"
 
+#include "worksheet/highlighter.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -406,81 +409,47 @@ bool caretDrawn(WorksheetEditor& editor)
     return most * 5 >= place.height() * 4;
 }
 
-// After a failed statement the message names the character where the fault is and marks it
-// in the statement; the caret stands there, so that the next keys correct the fault instead of
-// being glued in front of the line. It stands there already while the message is open: drawn,
-// though the message has the keys, and given in the status bar.
-TEST_F(WorksheetLinksTest, AFailedLinePutsTheCaretAtTheFaultAndTheMessageNamesIt)
+// The message about a failed statement names its line and column; while it is open the caret
+// stands at the fault, drawn though the message has the keys, and the status bar gives its place.
+TEST_F(WorksheetLinksTest, WhileTheMessageIsOpenTheCaretStandsAtTheFault)
 {
-    struct Row {
-        QString typed; // "\b" is Backspace
-        QString shown; // the line as the editor holds it
-        int caretColumn;
-        QStringList place; // the character and the statement (the box's text is plain)
-        QString correction;
-        QString corrected;
-    };
-    const Row rows[] = {
-        {"sin(", "sin(", 4, {"4", "sin("}, "0)", "sin(0)"},
-        {"2+3)*4", "2+3)·4", 4, {"4", "2+3)\u00b74"}, "\b",
-         "2+3·4"},
-        {"3+*4", "3+·4", 2, {"2", "3+\u00b74"}, "2", "3+2·4"},
-        {"foo(3)+1", "foo(3)+1", 3, {"1", "foo(3)+1"}, "\b\b\bsin",
-         "sin(3)+1"},
-        {"7\\0", "7\\0", 3, {"2", "7\\0"}, "\b2", "7\\2"},
-        {"2+3;1/0", "2+3;1/0", 7, {"6", "1/0"}, "\b4", "2+3;1/4"},
-        {"2+3;sin(  ", "2+3;sin(  ", 8, {"8", "sin("}, "0)",
-         "2+3;sin(0)  "},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.typed.toStdString());
-        main.reset();
-        frmZorv& w = load();
-        questions.clear();
-        w.show();
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    WorksheetEditor* editor = w.txtF();
+    int columnWhenAsked = -1;
+    QString placeWhenAsked;
+    bool drawnWhenAsked = false;
+    answer = [&](const modal::Question&) {
+        columnWhenAsked = editor->textCursor().positionInBlock();
+        placeWhenAsked = w.statBar()->panelText(QStringLiteral("pos"));
+        QWidget box; // takes the keys as the message does
+        auto* button = new QPushButton(&box);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        button->setFocus();
+        drawnWhenAsked = !editor->hasFocus() && caretDrawn(*editor);
+        box.hide();
+        QCoreApplication::processEvents(); // the box's window is gone
         QApplication::setActiveWindow(&w);
-        WorksheetEditor* editor = w.txtF();
-        editor->clear();
-        editor->setFocus();
-        QCoreApplication::processEvents();
-        int columnWhenAsked = -1;
-        QString placeWhenAsked;
-        bool drawnWhenAsked = false;
-        answer = [&](const modal::Question&) {
-            columnWhenAsked = editor->textCursor().positionInBlock();
-            placeWhenAsked = w.statBar()->panelText(QStringLiteral("pos"));
-            QWidget box; // takes the keys as the message does
-            auto* button = new QPushButton(&box);
-            box.show();
-            QApplication::setActiveWindow(&box);
-            button->setFocus();
-            drawnWhenAsked = !editor->hasFocus() && caretDrawn(*editor);
-            box.hide();
-            QCoreApplication::processEvents(); // the box's window is gone
-            QApplication::setActiveWindow(&w);
-            return 0;
-        };
-        typeAsAPerson(row.typed + u'\n');
-        ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(columnWhenAsked, row.caretColumn);
-        EXPECT_EQ(placeWhenAsked, QStringLiteral("Z: 1, S: %1").arg(row.caretColumn + 1));
-        EXPECT_TRUE(drawnWhenAsked);
-        EXPECT_TRUE(questions[0].text.endsWith(ComBas::resText(3308, row.place)))
-            << questions[0].text.toStdString();
-        EXPECT_EQ(editor->textCursor().blockNumber(), 0);
-        EXPECT_EQ(editor->textCursor().positionInBlock(), row.caretColumn);
-        EXPECT_EQ(editor->toPlainText(), row.shown);
-        typeAsAPerson(row.correction);
-        EXPECT_EQ(editor->document()->firstBlock().text(), row.corrected);
-    }
+        return 0;
+    };
+    typeAsAPerson(QStringLiteral("1+1\n2+3;sin(  \n"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(columnWhenAsked, 8);
+    EXPECT_EQ(placeWhenAsked, QStringLiteral("Z: 3, S: 9"));
+    EXPECT_TRUE(drawnWhenAsked);
+    EXPECT_TRUE(questions[0].text.endsWith(ComBas::resText(3308, QStringList{"3", "8", "sin("})))
+        << questions[0].text.toStdString();
 }
+
+} // namespace
+
+namespace {
 
 // Stands for the user while a line is evaluated: time passes between the polls, and at the
 // third poll the keys are typed into the window.
 class TypingUser : public keystate::EscapePoller {
 public:
-    TypingUser() { keystate::setClock(&clock_); }
-    ~TypingUser() override { keystate::setClock(nullptr); }
+    explicit TypingUser(keystate::ManualClock& clock) : clock_(clock) {}
 
     std::function<void()> typeKeys;
 
@@ -492,11 +461,125 @@ public:
         return poller_.escapePressed();
     }
 
+    // "\n" is Enter, "\x1b" Escape.
+    static void typeInto(QWindow* window, const QString& keys)
+    {
+        for (const QChar c : keys) {
+            if (c == u'\n')
+                QTest::keyClick(window, Qt::Key_Return);
+            else if (c == u'\x1b')
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::keyClick(window, c.toLatin1());
+        }
+    }
+
 private:
-    keystate::ManualClock clock_;
+    keystate::ManualClock& clock_;
     EventEscapePoller poller_;
     int polls_ = 0;
 };
+
+// Whatever a line ends in, the next formula typed gets a line of its own: the line evaluated
+// stays as typed (a fault marked in it) and 5*6 typed next gives 30 on the line below it. Keys
+// typed during a long evaluation go to the worksheet after it, after its message as well.
+TEST_F(WorksheetLinksTest, AfterEveryOutcomeOfALineTheNextFormulaGetsALineOfItsOwn)
+{
+    struct Row {
+        const char* name;
+        QString sheet;         // before; the caret at "|"
+        QString typed;         // typed as a person, then Enter
+        QString shown;         // the evaluated line as the sheet holds it afterwards
+        bool message = false;  // a message box is answered
+        bool marked = false;   // a fault is marked in the line
+        QString whileRunning;  // typed into the window during the evaluation ("\x1b" Escape)
+        QStringList after;     // the lines that follow the evaluated line, before 5*6 and 30
+    };
+    const Row rows[] = {
+        {"value", "|", "2+3", "2+3", false, false, {}, {" 5"}},
+        {"matrix", "|", "matrix(1:2)", "matrix(1:2)", false, false, {},
+         {" ans := ", " 1 \t 2", ""}},
+        {"trailing ;", "|", "2+3;", "2+3;", false, false, {}, {}},
+        {"comment", "|", "' note", "' note", false, false, {}, {}},
+        {"separators", "|", ";", ";", false, false, {}, {}},
+        {"error", "|", "15%", "15%", true, true, {}, {}},
+        {"refused call", "|", "dist_norm(A;0;1)", "dist_norm(A;0;1)", true, true, {}, {}},
+        {"refused name", "|", "sin := 2", "sin := 2", true, true, {}, {}},
+        {"bracket", "|", "2+3)*4", "2+3)\u00b74", true, true, {}, {}},
+        {"Escape", "|", "sum(k;k;1;100)", "sum(k;k;1;100)", true, false, "\x1b", {}},
+        {"failed in the middle", "x := 1\n|\n' end", "1/0", "1/0", true, true, {}, {}},
+        {"value in the middle", "|\n' end", "2+3", "2+3", false, false, {}, {" 5"}},
+        {"keys during a long evaluation", "|", "sum(k;k;1;100)", "sum(k;k;1;100)", false, false,
+         "2*3\n4*4\n", {" 5050", "2\u00b73", " 6", "4\u00b74", " 16"}},
+        {"keys during a long evaluation that fails", "|", "sum(k;k;1;100)/0",
+         "sum(k;k;1;100)/0", true, true, "2*3\n4*4\n",
+         {"2\u00b73", " 6", "4\u00b74", " 16"}},
+        {"plot last", "|", "3+4;plot(x;x;0;1)", "3+4;plot(x;x;0;1)", false, false, {}, {}},
+        {"two plots", "|", "plot(x;x;0;1);plot(x^2;x;0;1)", "plot(x;x;0;1);plot(x^2;x;0;1)",
+         false, false, {}, {}},
+    };
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    const auto restore = qScopeGuard([] {
+        keystate::setClock(nullptr);
+        keystate::setEscapePoller(nullptr);
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        main.reset();
+        questions.clear();
+        frmZorv& w = loadWithTheKeysInAnEmptySheet();
+        WorksheetEditor* editor = w.txtF();
+        // Message boxes show for real; the other questions are answered by the hook.
+        answer = [](const modal::Question&) { return 0; }; // the message read and closed
+        editor->setPlainText(QString(row.sheet).remove(u'|'));
+        QTextCursor caret(editor->document());
+        caret.setPosition(int(row.sheet.indexOf(u'|')));
+        editor->setTextCursor(caret);
+        const int lineNumber = caret.blockNumber();
+
+        TypingUser user(clock);
+        user.typeKeys = [&] { TypingUser::typeInto(w.windowHandle(), row.whileRunning); };
+        keystate::setEscapePoller(&user);
+        typeAsAPerson(row.typed + u'\n');
+        for (int round = 0; round < 64; ++round)
+            QCoreApplication::processEvents();
+        keystate::setEscapePoller(nullptr);
+        EXPECT_EQ(questions.size(), row.message ? 1u : 0u);
+        // The test platform activates every window it shows, a diagram window too (which a
+        // window system does not: it is shown without activation).
+        QApplication::setActiveWindow(&w);
+        typeAsAPerson(QStringLiteral("5*6\n"));
+
+        const QStringList lines = editor->toPlainText().split(u'\n');
+        const QStringList expected = QStringList{row.shown} + row.after
+                                     + QStringList{QStringLiteral("5\u00b76"), QStringLiteral(" 30")};
+        EXPECT_EQ(lines.mid(lineNumber, expected.size()), expected)
+            << editor->toPlainText().toStdString();
+        EXPECT_EQ(editor->textCursor().blockNumber(), lineNumber + expected.size());
+        EXPECT_TRUE(editor->textCursor().block().text().trimmed().isEmpty());
+        const QTextBlock evaluated = editor->document()->findBlockByNumber(lineNumber);
+        EXPECT_EQ(!highlight::faultsOf(evaluated).empty(), row.marked);
+        if (row.marked) {
+            const QList<QTextLayout::FormatRange> ranges = evaluated.layout()->formats();
+            EXPECT_TRUE(std::any_of(ranges.begin(), ranges.end(), [](const QTextLayout::FormatRange& r) {
+                return r.format.underlineStyle() == QTextCharFormat::WaveUnderline;
+            }));
+        }
+    }
+}
+
+// After File > Open the next formula typed gets a line of its own behind the loaded text.
+TEST_F(WorksheetLinksTest, AfterOpeningAFileTheNextFormulaGetsALineOfItsOwn)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    const QString file = home() + "/sheet.txt";
+    writeFile(file, "'head\r\n\r\n2+3\r\n 5");
+    ComBas::writeSetting(20, file);
+    shortcut(w.txtF(), Qt::Key_O);
+    typeAsAPerson(QStringLiteral("5*6\n"));
+    EXPECT_EQ(w.txtF()->toPlainText(), QStringLiteral("'head\n\n2+3\n 5\n5\u00b76\n 30\n"));
+}
 
 // A command's shortcut typed while a line is evaluated runs after the result is written: Ctrl+S
 // asks where to save, Alt+D opens the file menu. After Escape nothing runs.
@@ -528,7 +611,9 @@ TEST_F(WorksheetLinksTest, AShortcutTypedDuringAnEvaluationRunsAfterItUnlessEsca
         textWhenAsked.clear();
         editor->setPlainText(QStringLiteral("sum(k;k;1;100)"));
         editor->moveCursor(QTextCursor::End);
-        TypingUser user;
+        keystate::ManualClock clock;
+        keystate::setClock(&clock);
+        TypingUser user(clock);
         user.typeKeys = [&] {
             QTest::keyClick(w.windowHandle(), row.key, row.modifier);
             if (row.escape)
@@ -539,6 +624,7 @@ TEST_F(WorksheetLinksTest, AShortcutTypedDuringAnEvaluationRunsAfterItUnlessEsca
         for (int round = 0; round < 64; ++round)
             QCoreApplication::processEvents();
         keystate::setEscapePoller(nullptr);
+        keystate::setClock(nullptr);
 
         const bool ran = !row.escape;
         const bool canceled =

@@ -176,7 +176,9 @@ TEST_F(ContentFileTest, OpenReplacesTheTextAndCancelChangesNothing)
     EXPECT_EQ(editor.toPlainText(), "old");
     modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
     ASSERT_TRUE(contentfiles::openContent(editor));
-    EXPECT_EQ(crlf::text(*editor.document()), "'head\r\n\r\n1+1");
+    // The next formula gets a line of its own behind the text.
+    EXPECT_EQ(crlf::text(*editor.document()), "'head\r\n\r\n1+1\r\n");
+    EXPECT_EQ(crlf::selection(editor).start, 14);
 }
 
 // Answers Escape at one poll (none: never) and notes the editor's text at every poll.
@@ -306,12 +308,12 @@ TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
         EXPECT_EQ(contentfiles::openContent(editor), answer == 0);
         ASSERT_EQ(asked.size(), 2u);
         EXPECT_TRUE(asked[1].text.contains("cut.rtf ist besch")) << asked[1].text.toStdString();
-        EXPECT_EQ(editor.toPlainText(), answer == 0 ? "1+1\n2*" : "old");
+        EXPECT_EQ(editor.toPlainText(), answer == 0 ? "1+1\n2*\n" : "old");
     }
     modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
     ComBas::writeSetting(20, path("plain.rtf"));
     ASSERT_TRUE(contentfiles::openContent(editor));
-    EXPECT_EQ(editor.toPlainText(), "1+2\n 3\nnotes");
+    EXPECT_EQ(editor.toPlainText(), "1+2\n 3\nnotes\n");
 }
 
 TEST_F(ContentFileTest, AVeryLargeFileIsOpenedOnlyWhenTheUserAgrees)

@@ -22,7 +22,7 @@ TEST_F(DeepNesting, TenThousandNestedBracketsAnswer)
         messages.shown.clear();
         setText(c.line, int(c.line.size()));
         enter();
-        EXPECT_EQ(text(), c.line) << text().mid(c.line.size()).toStdString();
+        EXPECT_EQ(text(), c.line + "\r\n") << text().mid(c.line.size()).toStdString();
         ASSERT_EQ(messages.shown.size(), 1u) << c.line.size();
         EXPECT_TRUE(messages.shown.back().body.contains(
             ComBas::resText(c.text, QStringList{c.line.count('(') > c.line.count(')') ? ")" : "("})

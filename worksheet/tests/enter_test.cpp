@@ -1,5 +1,6 @@
 #include "worksheet/tests/worksheetfixture.h"
 
+#include "worksheet/highlighter.h"
 #include "worksheet/resultline.h"
 
 #include "functions/unittable.h"
@@ -46,8 +47,8 @@ TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
 
     setText("x\r\n2+3\r\ny", 4); // caret in the middle of a line that is not the last
     enter();
-    EXPECT_EQ(text(), "x\r\n2+3\r\n 5\r\ny");
-    EXPECT_EQ(caret(), 10);
+    EXPECT_EQ(text(), "x\r\n2+3\r\n 5\r\n\r\ny"); // the next formula gets a line of its own
+    EXPECT_EQ(caret(), 12);
 
     setText("2+3", 1); // last line, caret in the middle
     enter();
@@ -55,7 +56,7 @@ TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(Enter, TypingOnAfterAResultAtTheEndStartsALineOfItsOwn)
+TEST_F(Enter, TypingOnAfterEnterStartsALineOfItsOwn)
 {
     // Lines typed one after another as a person types them, each followed by Enter.
     struct {
@@ -87,11 +88,15 @@ TEST_F(Enter, TypingOnAfterAResultAtTheEndStartsALineOfItsOwn)
     }
     EXPECT_TRUE(messages.shown.empty());
 
-    // In the middle of the sheet the caret still goes to the end of the result line.
+    // In the middle of the sheet an empty line below the result is taken, or made.
+    setText("2+3\r\n\r\nx", 3);
+    enter();
+    EXPECT_EQ(text(), "2+3\r\n 5\r\n\r\nx");
+    EXPECT_EQ(caret(), 9);
     setText("2+3\r\nx", 3);
     enter();
-    EXPECT_EQ(text(), "2+3\r\n 5\r\nx");
-    EXPECT_EQ(caret(), 7);
+    EXPECT_EQ(text(), "2+3\r\n 5\r\n\r\nx");
+    EXPECT_EQ(caret(), 9);
 }
 
 TEST_F(Enter, StatementsAndAssignments)
@@ -102,11 +107,11 @@ TEST_F(Enter, StatementsAndAssignments)
     EXPECT_EQ(state.userVars.Value("a", vType, error), "2");
     EXPECT_EQ(vType, 0);
 
-    // No result line, no line break of the Enter key; Down and Right are queued.
+    // A trailing ";" keeps the line quiet; the next formula gets a line of its own.
     setText("a := 5;\r\nxy", 2);
     enter();
-    EXPECT_EQ(text(), "a := 5;\r\nxy");
-    EXPECT_EQ(caret(), 10); // Down to the start of the next line, then Right
+    EXPECT_EQ(text(), "a := 5;\r\n\r\nxy");
+    EXPECT_EQ(caret(), 9);
     EXPECT_EQ(state.userVars.Value("a", vType, error), "5");
 
     EXPECT_EQ(evaluated("b := 3-2i"), "b := 3-2i\r\n 3 - i*2\r\n");
@@ -135,7 +140,7 @@ TEST_F(Enter, AssignmentNamesAreJudged)
     };
     for (const auto& c : cases) {
         messages.shown.clear();
-        EXPECT_EQ(evaluated(c.line), c.line); // no result line, no line break
+        EXPECT_EQ(evaluated(c.line), c.line + QString("\r\n")); // no result line
         ASSERT_EQ(messages.shown.size(), 1u) << c.line;
         EXPECT_EQ(messages.shown[0].body, c.message);
         EXPECT_EQ(messages.shown[0].title, "");
@@ -144,17 +149,20 @@ TEST_F(Enter, AssignmentNamesAreJudged)
     EXPECT_EQ(state.userVars.Count(), 2); // True and False only
     EXPECT_EQ(evaluated("kk*2"), QStringLiteral("kk·2\r\n 6\r\n"));
 
-    // The caret goes behind the refused statement, as after an evaluation error, so that the
-    // next keys change that line and not the result line above it.
+    // A refused name, as an evaluation error, leaves its line as typed with the name marked;
+    // the next keys go to a line of their own.
     for (const char* refused : {"2x := 1", "sin := 2", "1/0"}) {
         messages.shown.clear();
         setText("1+1\r\n 2\r\n" + QString(refused), 9);
         enter();
         ASSERT_EQ(messages.shown.size(), 1u) << refused;
-        EXPECT_EQ(caret(), 9 + int(strlen(refused))) << refused;
         type("y");
-        EXPECT_EQ(text(), "1+1\r\n 2\r\n" + QString(refused) + "y") << refused;
+        EXPECT_EQ(text(), "1+1\r\n 2\r\n" + QString(refused) + "\r\ny") << refused;
     }
+    setText(" sin := 2", 0);
+    enter();
+    EXPECT_EQ(highlight::faultsOf(editor.document()->firstBlock()),
+              (std::vector<std::pair<qsizetype, qsizetype>>{{1, 4}}));
 
     // A refused name does not stop the statements after it, nor undo those before.
     messages.shown.clear();
@@ -183,13 +191,14 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
     EXPECT_EQ(evaluated("x^2 _$ x=3"), "x^2 _$ x=3\r\n 9\r\n");
     EXPECT_EQ(state.userVars.Count(), variables);
 
-    EXPECT_EQ(evaluated("x _$ x=1 _$ y=2"), "x _$ x=1 _$ y=2");
+    EXPECT_EQ(evaluated("x _$ x=1 _$ y=2"), "x _$ x=1 _$ y=2\r\n");
     EXPECT_EQ(lastMessage(), ComBas::resText(2520, "_$"));
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 
-    EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4"); // refused, never cut to 2+3
-    EXPECT_EQ(lastMessage(), ComBas::resText(3930) + kBreak + ComBas::resText(3932, "(") + kBreak +
-                                 ComBas::resText(3308, QStringList{"4", "2+3\\b\\cf2 )\\cf0\\b0 \\u183?4"}));
+    EXPECT_EQ(evaluated("2+3)*4"), "2+3)·4\r\n"); // refused, never cut to 2+3
+    EXPECT_EQ(lastMessage(),
+              ComBas::resText(3930) + kBreak + ComBas::resText(3932, "(") + kBreak +
+                  ComBas::resText(3308, QStringList{"1", "4", "2+3\\b\\cf2 )\\cf0\\b0 \\u183?4"}));
 }
 
 TEST_F(Enter, ResultLinesByResultType)
@@ -206,7 +215,7 @@ TEST_F(Enter, ResultLinesByResultType)
         EXPECT_EQ(evaluated(c.line), QString(c.line) + "\r\n" + c.result + "\r\n");
     EXPECT_TRUE(messages.shown.empty());
 
-    EXPECT_EQ(evaluated("num2roman(0)"), "num2roman(0)");
+    EXPECT_EQ(evaluated("num2roman(0)"), "num2roman(0)\r\n");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(lastMessage().startsWith("Error in the formula" + kBreak)) << lastMessage().toStdString();
     EXPECT_GT(lastMessage().size(), ("Error in the formula" + kBreak).size()); // with its reason
@@ -228,12 +237,12 @@ TEST_F(Enter, DecimalCommaMode)
     EXPECT_EQ(text(), "1.5");
 }
 
-TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretBehindTheFailedStatement)
+TEST_F(Enter, ErrorsWriteNothingAndTheNextFormulaGetsALineOfItsOwn)
 {
     setText("x\r\n1/0", 4);
     enter();
-    EXPECT_EQ(text(), "x\r\n1/0");
-    EXPECT_EQ(caret(), 6);
+    EXPECT_EQ(text(), "x\r\n1/0\r\n");
+    EXPECT_EQ(caret(), 8);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(lastMessage().startsWith("Error while calculating" + kBreak));
 
@@ -241,50 +250,73 @@ TEST_F(Enter, ErrorsWriteNothingAndLeaveTheCaretBehindTheFailedStatement)
     EXPECT_EQ(evaluated("1/0; 7"), "1/0; 7\r\n 7\r\n");
 }
 
-// The message names the character where the fault is and marks it in the statement as typed;
-// the caret goes there: behind the faulty piece, or where a bracket or an operand is missing.
-TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultAndTheCaretGoesThere)
+// The message names the line and column of the fault and marks it in the statement as typed;
+// while it is open the caret stands there: behind the faulty piece, or where a bracket or an
+// operand is missing. The piece stays marked in the line.
+TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine)
 {
     struct Row {
         QString line;
-        int caret;
-        QString character; // empty: no place is named
-        QString marked;
+        int caret; // while the message is open
+        QString column;
+        QString marked; // the statement as the message marks it
+        std::pair<qsizetype, qsizetype> piece;
     };
     const Row rows[] = {
-        {"sin(", 4, "4", "sin\\b\\cf2 (\\cf0\\b0 "},
-        {"(1+2", 4, "1", "\\b\\cf2 (\\cf0\\b0 1+2"},
-        {"2+3)*4", 4, "4", "2+3\\b\\cf2 )\\cf0\\b0 *4"},
-        {"3+*4", 2, "2", "3\\b\\cf2 +*\\cf0\\b0 4"},
-        {"5*", 2, "2", "5\\b\\cf2 *\\cf0\\b0 "},
-        {"2^ -x", 4, "2", "2\\b\\cf2 ^ -\\cf0\\b0 x"},
-        {"foo(3)+1", 3, "1", "\\b\\cf2 foo\\cf0\\b0 (3)+1"},
-        {"v := 2q+1", 7, "7", "v := 2\\b\\cf2 q\\cf0\\b0 +1"},
-        {"1/2+3/0", 7, "6", "1/2+3\\b\\cf2 /0\\cf0\\b0 "},
-        {"2+3;  1/0 ", 9, "8", "1\\b\\cf2 /0\\cf0\\b0 "},
-        {"sum(k/0;k;1;2)", 7, "6", "sum(k\\b\\cf2 /0\\cf0\\b0 ;k;1;2)"},
-        {"ln(0)+ln(1)", 2, "1", "\\b\\cf2 ln\\cf0\\b0 (0)+ln(1)"},
-        {"ab+b", 4, "4", "ab+\\b\\cf2 b\\cf0\\b0 "}, // not the b of ab
+        {"sin(", 4, "4", "sin\\b\\cf2 (\\cf0\\b0 ", {3, 4}},
+        {"(1+2", 4, "1", "\\b\\cf2 (\\cf0\\b0 1+2", {0, 1}},
+        {"2+3)*4", 4, "4", "2+3\\b\\cf2 )\\cf0\\b0 *4", {3, 4}},
+        {"3+*4", 2, "2", "3\\b\\cf2 +*\\cf0\\b0 4", {1, 3}},
+        {"5*", 2, "2", "5\\b\\cf2 *\\cf0\\b0 ", {1, 2}},
+        {"2^ -x", 4, "2", "2\\b\\cf2 ^ -\\cf0\\b0 x", {1, 4}},
+        {"foo(3)+1", 3, "1", "\\b\\cf2 foo\\cf0\\b0 (3)+1", {0, 3}},
+        {"v := 2q+1", 7, "7", "v := 2\\b\\cf2 q\\cf0\\b0 +1", {6, 7}},
+        {"1/2+3/0", 7, "6", "1/2+3\\b\\cf2 /0\\cf0\\b0 ", {5, 7}},
+        {"2+3;  1/0 ", 9, "8", "1\\b\\cf2 /0\\cf0\\b0 ", {7, 9}},
+        {"sum(k/0;k;1;2)", 7, "6", "sum(k\\b\\cf2 /0\\cf0\\b0 ;k;1;2)", {5, 7}},
+        {"ln(0)+ln(1)", 2, "1", "\\b\\cf2 ln\\cf0\\b0 (0)+ln(1)", {0, 2}},
+        {"ab+b", 4, "4", "ab+\\b\\cf2 b\\cf0\\b0 ", {3, 4}}, // not the b of ab
         {"conv(1;m/s;km/h)/(1-1)", 17, "17", // not the "/" of a unit
-         "conv(1;m/s;km/h)\\b\\cf2 /\\cf0\\b0 (1-1)"},
-        {"x", 1, "", ""}, // the statement is the faulty piece: the message says enough
+         "conv(1;m/s;km/h)\\b\\cf2 /\\cf0\\b0 (1-1)", {16, 17}},
+        {"x", 1, "1", "\\b\\cf2 x\\cf0\\b0 ", {0, 1}}, // the statement is the faulty piece
     };
     state.units = &programUnitTable();
     EXPECT_EQ(evaluated("ab := 1"), "ab := 1\r\n 1\r\n");
+    int caretWhenShown = -1;
+    messages.onShow = [&] { caretWhenShown = caret(); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line.toStdString());
         messages.shown.clear();
         setText(row.line, 0);
         enter();
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(caret(), row.caret);
-        if (row.character.isEmpty())
-            EXPECT_FALSE(lastMessage().contains("Fault")) << lastMessage().toStdString();
-        else
-            EXPECT_TRUE(lastMessage().endsWith(
-                "\\par " + ComBas::resText(3308, QStringList{row.character, row.marked})))
-                << lastMessage().toStdString();
+        EXPECT_EQ(caretWhenShown, row.caret);
+        const QString place = ComBas::resText(3308, QStringList{"1", row.column, row.marked});
+        EXPECT_TRUE(lastMessage().endsWith("\\par " + place)) << lastMessage().toStdString();
+        EXPECT_EQ(highlight::faultsOf(editor.document()->firstBlock()),
+                  (std::vector<std::pair<qsizetype, qsizetype>>{row.piece}));
     }
+    messages.onShow = nullptr;
+
+    // The line is named as well; the mark goes when the line is edited, or evaluated without fault.
+    setText("1+1\r\n 2\r\nsin(", 9);
+    enter();
+    EXPECT_TRUE(lastMessage().endsWith(
+        ComBas::resText(3308, QStringList{"3", "4", "sin\\b\\cf2 (\\cf0\\b0 "})));
+    const QTextBlock failed = editor.document()->findBlockByNumber(2);
+    EXPECT_FALSE(highlight::faultsOf(failed).empty());
+    crlf::placeCaret(editor, 13);
+    type("0");
+    EXPECT_TRUE(highlight::faultsOf(failed).empty());
+    setText("1/0", 0);
+    enter();
+    ASSERT_FALSE(highlight::faultsOf(editor.document()->firstBlock()).empty());
+    crlf::placeCaret(editor, 0);
+    messages.shown.clear();
+    type("2");
+    crlf::placeCaret(editor, 0);
+    enter(); // 21/0 fails again: marked again
+    EXPECT_FALSE(highlight::faultsOf(editor.document()->firstBlock()).empty());
 }
 
 TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
@@ -322,8 +354,8 @@ TEST_F(Enter, ACommandWithoutCommentWritesNoLine)
 {
     setText("quiet(1)\r\nnext", 2);
     enter();
-    EXPECT_EQ(text(), "quiet(1)\r\nnext");
-    EXPECT_EQ(caret(), 10); // the start of the next line
+    EXPECT_EQ(text(), "quiet(1)\r\n\r\nnext");
+    EXPECT_EQ(caret(), 10); // a line of its own for the next formula
 
     setText("quiet(1)", 2); // the last line: two line breaks
     enter();

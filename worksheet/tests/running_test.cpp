@@ -110,7 +110,7 @@ TEST_F(RunningEvaluation, EscapeCancelsALongEvaluationAndTheEditorPaintsAgain)
                                            std::pair{0, "Berechnung unterbrochen"}}) {
         ComBas::langOffset = offset;
         messages.shown.clear();
-        EXPECT_EQ(evaluated("spin(1)"), "spin(1)"); // no result line
+        EXPECT_EQ(evaluated("spin(1)"), "spin(1)\r\n"); // no result line, a line for the next
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_TRUE(messages.shown[0].body.endsWith(QString(" \\par\\par ") + canceled))
             << messages.shown[0].body.toStdString();
@@ -144,9 +144,9 @@ TEST_F(RunningEvaluation, EnterIsRefusedWhileAnotherEvaluationRuns)
     EXPECT_EQ(text(), "2+3\r\n 5\r\n");
 }
 
-// Keys typed while a line is evaluated reach the worksheet afterwards as if typed then: behind
-// the caret moves that the evaluation queued, and each formula and its Enter evaluated in turn.
-// After Escape they are dropped.
+// Keys typed while a line is evaluated reach the worksheet afterwards as if typed then: on the
+// line of their own that the evaluation left for them, each formula and its Enter evaluated in
+// turn. After Escape they are dropped.
 TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStoppedIt)
 {
     editor.show();
@@ -156,10 +156,10 @@ TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStop
     const QString sheet = QStringLiteral("wait(1)\r\n 9\r\n1");
     const QString ahead = QStringLiteral("+2\r7-4\r5");
 
-    setText(sheet, 7); // the result line below is replaced, the caret goes to its end
+    setText(sheet, 7);
     typeIntoFocus(QStringLiteral("\r") + ahead);
     const QString typedAfterwards = text();
-    EXPECT_EQ(typedAfterwards, "wait(1)\r\n 0+2\r\n 27-4\r\n 235\r\n 9\r\n1");
+    EXPECT_EQ(typedAfterwards, "wait(1)\r\n 0\r\n+2\r\n 2\r\n7-4\r\n 3\r\n5\r\n 9\r\n1");
     EXPECT_EQ(state.evalCount, 3);
 
     setText(sheet, 7);
@@ -171,7 +171,7 @@ TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStop
     setText(sheet, 7);
     escapeWhileWaiting = true;
     typeIntoFocus(QStringLiteral("\r"));
-    EXPECT_EQ(text(), sheet);
+    EXPECT_EQ(text(), "wait(1)\r\n\r\n 9\r\n1"); // the stopped line stays, no key typed ahead
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].body.endsWith("Evaluation canceled"));
     EXPECT_FALSE(EvaluationGuard::busy());

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 // The messages the worksheet would show.
@@ -33,8 +34,11 @@ public:
     {
         EXPECT_EQ(buttons, "OO");
         shown.push_back({body, title, style});
+        if (onShow)
+            onShow();
     }
     std::vector<Shown> shown;
+    std::function<void()> onShow; // runs while the message is open
 };
 
 // A worksheet editor on a fresh evaluation state with the real function library (plus the
