@@ -25,7 +25,6 @@
 #include "services/ui/fading.h"
 #include "services/ui/msgdialog.h"
 #include "worksheet/contentfiles.h"
-#include "worksheet/linehelpers.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
@@ -235,10 +234,17 @@ void frmZorv::restoreContent()
     caretToEnd();
 }
 
-// The sheet opens where the next formula goes: on a line of its own behind its last text.
+// The sheet opens where the next formula goes: on the first of the empty lines behind its last
+// text (behind that text when no empty line follows), not in front of its first line.
 void frmZorv::caretToEnd()
 {
-    caretBehindText(*txtF_);
+    const auto blank = [](const QTextBlock& block) { return block.text().trimmed().isEmpty(); };
+    QTextBlock line = txtF_->document()->lastBlock();
+    while (blank(line) && line.previous().isValid() && blank(line.previous()))
+        line = line.previous();
+    QTextCursor caret(txtF_->document());
+    caret.setPosition(blank(line) ? line.position() : line.position() + line.length() - 1);
+    txtF_->setTextCursor(caret);
     txtF_->selChange();
 }
 

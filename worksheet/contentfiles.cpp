@@ -158,8 +158,7 @@ void showProgress(const OpenHooks& hooks, const QString& text)
         hooks.showProgress(text);
 }
 
-// Puts the document into the editor in place of its own, with the caret where the next formula
-// goes: on a line of its own behind the loaded text.
+// Puts the document into the editor in place of its own, with the caret at the start.
 void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const OpenHooks& hooks)
 {
     // Taken from the editor, which would delete it while it still shows it.
@@ -169,7 +168,6 @@ void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const Ope
     editor.setDocument(doc.release());
     if (hooks.replaced)
         hooks.replaced();
-    caretBehindText(editor);
 }
 
 // While the steps run, events are let through (the progress shows) and user input waits, but
@@ -362,6 +360,7 @@ bool openContent(TextView editor, const OpenHooks& hooks)
         return false;
     if (!loadContent(editor, read.text, hooks))
         return false;
+    caretBehindText(editor); // the next formula typed gets a line of its own
     ComBas::writeSetting(lastContentFile, path);
     return true;
 }

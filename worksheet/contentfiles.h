@@ -77,7 +77,8 @@ struct OpenHooks {
 };
 
 // Shows text (lines joined by CR LF) in the editor as a document built apart in one go, as
-// openContent does, with the caret on a line of its own behind the text (caretBehindText).
+// openContent does, with the caret at the start (openContent then puts it on a line of its own
+// behind the text).
 void showContent(TextView editor, const QString& text, const OpenHooks& hooks);
 
 // The same in steps, as openContent brings in a file: a text that takes several steps shows its
