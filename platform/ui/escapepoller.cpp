@@ -321,6 +321,16 @@ void EvaluationGuard::onCloseRequest(QWidget* window, std::function<void()> hand
     s.closeHandler = window ? std::move(handler) : nullptr;
 }
 
+void EvaluationGuard::keepTypedAhead()
+{
+    EvaluationState& s = state();
+    if (s.depth == 0 || s.stopping)
+        return;
+    s.filter->pumping = true;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    s.filter->pumping = false;
+}
+
 bool EventEscapePoller::escapePressed()
 {
     EvaluationState& s = state();

@@ -10,8 +10,8 @@ class QWidget;
 // while an EvaluationGuard lives, a poll lets pending events through (at most every 50 ms)
 // behind an application event filter that records Escape, keeps the other keys typed
 // meanwhile, drops the rest of the user input, and holds back the close requests that arrive
-// meanwhile until the evaluation ends. A modal dialog opened during the evaluation keeps its
-// input, since the evaluation waits for it.
+// meanwhile until the evaluation ends. A modal dialog opened during the evaluation keeps the
+// input that comes after it appeared, since the evaluation waits for it.
 //
 // The kept keys reach the widgets that had the focus after the evaluation, one at a time and
 // each behind the events the previous one's handling posted, as if they were typed then (a
@@ -39,6 +39,10 @@ public:
     // A close request for window that arrives while an evaluation runs calls handler instead of
     // waiting for the evaluation's end. One window; nullptr forgets it.
     static void onCloseRequest(QWidget* window, std::function<void()> handler);
+
+    // Before the running evaluation opens a modal dialog: the keys typed so far are kept for
+    // the widget that had the focus, so that the dialog takes only keys pressed after it appeared.
+    static void keepTypedAhead();
 };
 
 // The program's Escape poller (install it with keystate::setEscapePoller at start-up).

@@ -1,6 +1,7 @@
 #include "services/ui/modalshow.h"
 
 #include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "services/ui/fading.h"
 #include "services/ui/ontop.h"
 
@@ -27,6 +28,7 @@ bool isOnScreen(const QWidget* window)
 
 int execDialog(QDialog& dialog)
 {
+    EvaluationGuard::keepTypedAhead();
     applyOnTop(&dialog); // before the show: changing the flags of a shown window hides it
     if (dialog.windowModality() == Qt::NonModal)
         dialog.setWindowModality(Qt::ApplicationModal);

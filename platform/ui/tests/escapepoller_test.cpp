@@ -376,3 +376,61 @@ TEST_F(EscapePollerTest, ADialogOpenedDuringTheEvaluationKeepsItsInput)
     EXPECT_EQ(field->keys, 1);
     EXPECT_EQ(widget.keys, 0);
 }
+
+// The window system hands a key to the widget that has the focus when it is processed.
+class FocusRouter : public QObject {
+public:
+    void type(const QString& text)
+    {
+        QApplication::postEvent(this, new KeyAtFocus(text));
+    }
+
+private:
+    struct KeyAtFocus : QEvent {
+        explicit KeyAtFocus(QString t) : QEvent(QEvent::User), text(std::move(t)) {}
+        QString text;
+    };
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        const QString& text = static_cast<KeyAtFocus*>(event)->text;
+        const int key = text == u"\r" ? int(Qt::Key_Return) : text.toUpper()[0].unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        if (QWidget* focus = QApplication::focusWidget())
+            QApplication::sendEvent(focus, &press);
+        return true;
+    }
+};
+
+TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesOnlyTheKeysPressedAfterItAppeared)
+{
+    FocusRouter keyboard;
+    widget.setFocusPolicy(Qt::StrongFocus);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    widget.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    QDialog dialog;
+    auto* field = new KeyCounter(&dialog);
+    field->setFocusPolicy(Qt::StrongFocus);
+    {
+        EvaluationGuard guard;
+        keyboard.type(u"2"_qs); // typed on while the evaluation failed
+        keyboard.type(u"\r"_qs);
+        EvaluationGuard::keepTypedAhead(); // as its message is about to be shown
+        dialog.setModal(true);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        keyboard.type(u"o"_qs);
+        pollAfter(50);
+        EXPECT_EQ(field->got, u"o"_qs);
+        dialog.hide();
+        QApplication::setActiveWindow(&widget);
+        widget.setFocus();
+    }
+    runEvents();
+    EXPECT_EQ(widget.got, u"2\r"_qs);
+}
