@@ -19,12 +19,6 @@ const QString circularText = QStringLiteral(
 constexpr int kSecondMarkText = 3382;
 constexpr int kCommaListText = 3383;
 
-bool isDigitOrMark(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-           c == QLatin1Char(',');
-}
-
 // A number with a second decimal mark ("1.000.000", or "1,2,3" typed for a list) would be read
 // up to that mark and the rest dropped; it is refused with the number. Names ("x1") are skipped.
 bool checkDecimalMarks(EvalState& state, const QString& text)
@@ -41,19 +35,13 @@ bool checkDecimalMarks(EvalState& state, const QString& text)
             continue;
         }
         const qsizetype start = p;
-        int marks = 0;
-        bool comma = false;
-        for (; p < n && isDigitOrMark(text[p]); ++p) {
-            if (!text[p].isDigit()) {
-                ++marks;
-                comma = comma || text[p] == QLatin1Char(',');
-            }
-        }
-        if (marks < 2)
+        const DigitRun run = digitRunAt(text, start);
+        p = run.end;
+        if (run.marks < 2)
             continue;
         const QString number = text.mid(start, p - start);
         state.evalErrorText =
-            engineText(comma ? kCommaListText : kSecondMarkText, {shownFormulaText(number)});
+            engineText(run.comma ? kCommaListText : kSecondMarkText, {shownFormulaText(number)});
         state.noteFault(EvalFault::Kind::Name, number);
         return false;
     }

@@ -20,6 +20,31 @@ inline bool isIdentifierChar(QChar c)
     return ComBas::nameChars.contains(c.toLower());
 }
 
+inline bool isDigitOrMark(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+           || c == QLatin1Char(',');
+}
+
+// The run of digits and decimal marks ("." or ",") that starts at start.
+struct DigitRun {
+    qsizetype end = 0; // behind the run
+    int marks = 0;
+    bool comma = false; // one of the marks is a comma
+};
+
+inline DigitRun digitRunAt(const QString& text, qsizetype start)
+{
+    DigitRun run{start};
+    for (; run.end < text.size() && isDigitOrMark(text[run.end]); ++run.end) {
+        if (text[run.end] == QLatin1Char('.') || text[run.end] == QLatin1Char(',')) {
+            ++run.marks;
+            run.comma = run.comma || text[run.end] == QLatin1Char(',');
+        }
+    }
+    return run;
+}
+
 // The compile of one formula into its parser's postfix list: the text phases, the tokenizer
 // with its name resolution, and the conversion from infix to postfix.
 class FormulaCompiler {

@@ -152,11 +152,6 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
             hold(text, args[size_t(k)].first, args[size_t(k)].second);
 }
 
-bool isDigitOrMark(QChar c)
-{
-    return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(',');
-}
-
 // The decimal comma becomes the point. A comma in a number with a second mark ("1,2,3" typed
 // for a list) stays, so that the compile refuses the number and names the separator.
 void decimalCommasToPoints(QString& s)
@@ -167,13 +162,9 @@ void decimalCommasToPoints(QString& s)
             continue;
         }
         const qsizetype start = p;
-        int marks = 0;
-        bool comma = false;
-        for (; p < s.size() && isDigitOrMark(s[p]); ++p) {
-            marks += isAsciiDigit(s[p]) ? 0 : 1;
-            comma = comma || s[p] == QLatin1Char(',');
-        }
-        if (comma && marks >= 2)
+        const DigitRun run = digitRunAt(s, start);
+        p = run.end;
+        if (run.comma && run.marks >= 2)
             continue;
         for (qsizetype k = start; k < p; ++k)
             if (s[k] == QLatin1Char(','))
