@@ -84,6 +84,18 @@ QString worksheet(int megabytes)
     return text;
 }
 
+// A worksheet of one line 1+1+...+1 of about megabytes MB.
+QString oneLine(int megabytes)
+{
+    return QStringLiteral("1+").repeated((megabytes << 20) / 2) + u'1';
+}
+
+// The worksheet of an autosave: lines of formulas, or one long line.
+QString autosaveText(int megabytes, bool longLine)
+{
+    return longLine ? oneLine(megabytes) : worksheet(megabytes);
+}
+
 void sendKey(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -101,7 +113,8 @@ void BM_StartWithALargeAutosave(benchmark::State& st)
     ComBas::writeSetting(6, QStringLiteral("X"));
     QFile autosave(p.home.filePath(QStringLiteral("ZORV_TXT.TMP")));
     autosave.open(QIODevice::WriteOnly);
-    autosave.write(worksheet(int(st.range(0))).toLatin1());
+    const bool longLine = st.range(1) != 0;
+    autosave.write(autosaveText(int(st.range(0)), longLine).toLatin1());
     autosave.close();
     for (auto _ : st) {
         auto window = std::make_unique<frmZorv>();
@@ -109,7 +122,8 @@ void BM_StartWithALargeAutosave(benchmark::State& st)
         window->show();
         QCoreApplication::processEvents();
         st.PauseTiming();
-        if (!window->txtF()->toPlainText().startsWith(QStringLiteral("area")))
+        if (!window->txtF()->toPlainText().startsWith(longLine ? QStringLiteral("1+1")
+                                                               : QStringLiteral("area")))
             st.SkipWithError("not restored");
         QElapsedTimer rest;
         rest.start();
@@ -121,7 +135,14 @@ void BM_StartWithALargeAutosave(benchmark::State& st)
     autosave.remove();
     ComBas::writeSetting(6, QString());
 }
-BENCHMARK(BM_StartWithALargeAutosave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Second argument 1: the worksheet is a single line.
+BENCHMARK(BM_StartWithALargeAutosave)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Opens a worksheet file of about megabytes MB with the editor's Ctrl+O.
 void openWorksheet(Program& p, int megabytes)
@@ -204,7 +225,7 @@ BENCHMARK(BM_KeyAtTheEndOfALongLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(b
 void BM_BareEditorTakesALargeText(benchmark::State& st)
 {
     program();
-    const QString text = worksheet(int(st.range(0)));
+    const QString text = autosaveText(int(st.range(0)), st.range(1) != 0);
     for (auto _ : st) {
         QPlainTextEdit editor;
         editor.resize(800, 600);
@@ -217,8 +238,10 @@ void BM_BareEditorTakesALargeText(benchmark::State& st)
     }
 }
 BENCHMARK(BM_BareEditorTakesALargeText)
-    ->Arg(1)
-    ->Arg(10)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -10,6 +10,7 @@
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stoppablecall.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
 
@@ -110,6 +111,9 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;
     } catch (const CalculationCanceled&) {
+        stack.state().evalErrorText = ComBas::resText(3956);
+        return 0.0;
+    } catch (const stoppable::Stopped&) {
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;
     } catch (const MathFailure& f) {

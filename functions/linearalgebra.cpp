@@ -7,6 +7,7 @@
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/powerscaling.h"
 #include "matrixalgebra/reductions.h"
+#include "matrixalgebra/stoppablelibrary.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
@@ -20,6 +21,9 @@
 #include <optional>
 
 namespace linearalgebra {
+
+// Every long call of the numerical library below answers Escape and end requests.
+namespace alglib = ::stoppablealglib;
 
 namespace {
 

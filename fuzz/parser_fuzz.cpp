@@ -3,7 +3,8 @@
 // a value is never inf or NaN. The commands that would touch files or open windows (load, save,
 // edit, the diagram and the data hosts) are stubs that check what they are given. A long loop
 // is stopped as by Escape after a budget of polls or a while, so that every input ends. With
-// ZV_FUZZ_REACHED=<file>, the built-in names that the inputs called are written there at exit.
+// ZV_FUZZ_REACHED=<file>, the built-in names that the inputs called are added to that file at
+// exit (so a -fork run gathers the names of all its jobs there).
 #include "engine/diagramhost.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -17,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -99,15 +101,29 @@ public:
             return editCommand(stack);
         return library_.ExecFunct(stack, functionId, funct, vars);
     }
+    // Each job of a -fork run is a process of its own that ends here: its names join those the
+    // file holds already, under a lock, so that the file gathers every job's.
     ~StubbedCommands() override
     {
         const QString path = qEnvironmentVariable("ZV_FUZZ_REACHED");
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (path.isEmpty())
             return;
-        QStringList names(reached_.begin(), reached_.end());
-        names.sort();
-        file.write((names.join(u'\n') + u'\n').toUtf8());
+        QLockFile lock(path + QStringLiteral(".lock"));
+        if (!lock.lock())
+            return;
+        QSet<QString> names = reached_;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            for (const QString& name : QString::fromUtf8(file.readAll()).split(u'\n'))
+                if (!name.isEmpty())
+                    names.insert(name);
+            file.close();
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+            return;
+        QStringList sorted(names.begin(), names.end());
+        sorted.sort();
+        file.write((sorted.join(u'\n') + u'\n').toUtf8());
     }
 
 private:

@@ -77,6 +77,12 @@ QString captionOr(const QString& caption)
     return caption;
 }
 
+qint64& mostHeld()
+{
+    static qint64 most = 0;
+    return most;
+}
+
 std::set<Service>& timedOutServices()
 {
     static std::set<Service> services;
@@ -130,6 +136,7 @@ public:
 private:
     void take()
     {
+        mostHeld() = std::max(mostHeld(), body_.size() + reply_->bytesAvailable());
         body_ += reply_->read(limits_.maxBytes + 1 - body_.size());
         if (body_.size() > limits_.maxBytes) {
             tooLong_ = true;
@@ -186,6 +193,16 @@ bool timedOut(Service service)
 void resetTimedOutForTests()
 {
     timedOutServices().clear();
+}
+
+qint64 mostHeldReplyBytes()
+{
+    return mostHeld();
+}
+
+void resetMostHeldReplyBytes()
+{
+    mostHeld() = 0;
 }
 
 int stallWindowMs()

@@ -46,6 +46,11 @@ struct HttpLimits {
     int stallMs = 0;          // given up when nothing arrives for this long; 0: stallWindowMs()
 };
 
+// The most bytes of a reply that a request held at once (its body so far and what waits
+// unread in its buffer) since the last reset: what the limits bound, whatever the server sends.
+qint64 mostHeldReplyBytes();
+void resetMostHeldReplyBytes();
+
 // The stall window of a request that names none: 10 s; tests set a shorter one (0 restores it).
 int stallWindowMs();
 void setStallWindowMs(int ms);

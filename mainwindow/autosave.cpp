@@ -7,10 +7,23 @@
 #include "platform/ui/escapepoller.h"
 #include "worksheet/worksheeteditor.h"
 
+#include "services/rtfescape.h"
+#include "services/texts.h"
+#include "services/ui/msgdialog.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QDialog>
 #include <QPointer>
 #include <QTextDocument>
+
+namespace {
+
+constexpr int kTextAutosaveFailed = 3472;
+constexpr int kStyleWarning = 154;
+constexpr int kAutosaveNoteRetryMs = 200;
+
+} // namespace
 
 void frmZorv::connectAutosave()
 {
@@ -51,16 +64,51 @@ void frmZorv::autosaveNow()
 {
     autosaveTimer_.stop();
     autosaveDeadline_.stop();
-    if (!shutdownRan_ && mainwindow::entryIs(6, u"X"))
-        saveContent();
+    if (shutdownRan_ || !mainwindow::entryIs(6, u"X"))
+        return;
+    QString error;
+    if (saveContent(&error)) {
+        autosaveFailing_ = false;
+        autosaveFailure_.clear();
+        return;
+    }
+    if (autosaveFailing_ || !autosaveFailure_.isEmpty())
+        return; // told already, or about to be
+    autosaveFailure_ = error.isEmpty() ? QStringLiteral("?") : error;
+    tellAutosaveFailure();
+}
+
+// Says why the autosave failed, once, as soon as no calculation, start-up or other question
+// holds the window; the end path says it itself.
+void frmZorv::tellAutosaveFailure()
+{
+    if (autosaveFailure_.isEmpty() || shutdownRan_ || modal::programEnding())
+        return;
+    if (loading_ || EvaluationGuard::busy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(kAutosaveNoteRetryMs, this, &frmZorv::tellAutosaveFailure);
+        return;
+    }
+    const QString text = ComBas::resText(
+        kTextAutosaveFailed, {ComBas::rtfEscape(QDir::toNativeSeparators(autosavePath())),
+                              ComBas::rtfEscape(autosaveFailure_)});
+    autosaveFailure_.clear();
+    autosaveFailing_ = true;
+    if (ComBas::showMsg(text, QStringLiteral("JJ"), QStringLiteral("NN"), {}, windowTitle(), 1,
+                        QStringLiteral("0"), kStyleWarning) == 0)
+        saveContentAs();
 }
 
 void frmZorv::endOnRequest()
 {
     modal::setProgramEnding(true);
     // A running calculation stops as with Escape; the end follows once it has unwound, so that
-    // the autosave holds the line it ran on.
+    // the autosave holds the line it ran on. The sheet as it stands is saved at once as well:
+    // whatever happens on the way, the line that runs is kept.
     if (EvaluationGuard::busy()) {
+        if (loading_)
+            endRequested_ = true;
+        else
+            autosaveNow();
         EvaluationGuard::stop([window = QPointer<frmZorv>(this)] {
             if (window && !window->shutdownRan())
                 window->endOnRequest();

@@ -189,8 +189,11 @@ public:
     // However steadily the worksheet changes, the autosave is written this long after the first
     // change it does not hold yet.
     static constexpr int autosaveMaxWaitMs = 5000;
-    // Writes the autosave now when the content is kept (the desktop saves its session).
+    // Writes the autosave now when the content is kept (the desktop saves its session). The
+    // first one that fails says so at once, naming the file and the reason, and offers Save as;
+    // the next failures are silent until one succeeds.
     void autosaveNow();
+    bool autosaveFailing() const { return autosaveFailing_; }
     // The desktop ends the program (SIGTERM; also SIGHUP, SIGINT, SIGQUIT): questions and
     // network waits give up, the autosave is written at once, open dialogs are cancelled and the
     // program ends as through its close button. During the start-up the start-up finishes first (nothing waits for the user any
@@ -353,6 +356,9 @@ private:
     QTimer autosaveDeadline_;
     bool pictureServiceTold_ = false;
     qint64 firstUnsavedMs_ = 0;
+    bool autosaveFailing_ = false; // the last autosave failed, and the user was told
+    QString autosaveFailure_;      // the reason of a failure not told yet
+    void tellAutosaveFailure();
     QImage picMenuIcon_;
     QList<QImage> imgMenuPics_;
 
@@ -367,6 +373,7 @@ private:
     double startTime_ = 0;
     bool loading_ = false;
     bool endRequested_ = false; // the desktop asked to end while the start-up ran
+    bool autosaveNotLoaded_ = false; // an end request stopped its load: the file stays as it is
     bool shutdownRan_ = false;
     bool unloading_ = false;
 };

@@ -10,6 +10,7 @@
 #include "mainwindow/entryfields.h"
 #include "mainwindow/statbar.h"
 #include "mainwindow/version.h"
+#include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
 #include "worksheet/undostack.h"
@@ -251,11 +252,19 @@ void frmZorv::caretToEnd()
 void frmZorv::loadAutosave()
 {
     const QString path = autosavePath();
+    if (endRequested_) { // the program ends before the worksheet could be shown
+        autosaveNotLoaded_ = true;
+        return;
+    }
     const contentfiles::ContentRead read =
         contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
     // A file that was not read whole, or whose load Escape stopped, is kept, so that the next
-    // autosave cannot overwrite it.
-    if (read.ok && !loadContent(read.text)) {
+    // autosave cannot overwrite it. A load that an end request stopped leaves the file where it
+    // is, and nothing is written over it.
+    const bool loaded = read.ok && loadContent(read.text);
+    if (read.ok && !loaded && modal::programEnding()) {
+        autosaveNotLoaded_ = true;
+    } else if (read.ok && !loaded) {
         showContentMessage(
             ComBas::resText(kTextAutosaveStopped, {shownPath(path), shownPath(keepAside(path))}));
     } else if (read.ok && read.partial) {

@@ -284,6 +284,8 @@ bool frmZorv::saveContentAs()
 
 bool frmZorv::saveContent(QString* error)
 {
+    if (autosaveNotLoaded_)
+        return true; // the file holds the worksheet, the window does not
     const atomicwrite::Result written =
         atomicwrite::writeFile(autosavePath(), rtf::write(*txtF_->document()));
     if (!written && error)

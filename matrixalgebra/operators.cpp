@@ -4,6 +4,7 @@
 #include "matrixalgebra/recordchecks.h"
 #include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
@@ -128,13 +129,22 @@ struct View {
     double i(int row, int col) const { return transposed ? m->i(col, row) : m->i(row, col); }
 };
 
-// The product L x R; both imaginary parts are read as 0 where missing.
+// Escape stopped a product.
+struct ProductStopped {};
+
+// Products of at least this many multiplications poll Escape after each column.
+constexpr double kPolledProductSize = double(1 << 24);
+
+// The product L x R; both imaginary parts are read as 0 where missing. A large one throws
+// ProductStopped when Escape (or an end request) comes.
 Result multiply(const View& l, const View& r, bool complex)
 {
     const int rows = l.rows(), inner = l.cols(), cols = r.cols();
     Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
     const bool plain = !l.transposed && !r.transposed;
+    const bool polled = double(rows) * double(inner) * double(cols) >= kPolledProductSize;
     for (int j = 0; j < cols; ++j) {
+        if (polled && keystate::escapePoller().escapePressed()) throw ProductStopped();
         std::vector<double>& re = out.re.columns[size_t(j)].values;
         if (plain && !complex) { // column-major order for the common real case
             for (int k = 0; k < inner; ++k) {
@@ -256,7 +266,12 @@ private:
             fail(ComBas::resText(kDimensionsText));
             return;
         }
-        Result out = multiply(l, r, complex);
+        Result out;
+        try {
+            out = multiply(l, r, complex);
+        } catch (const ProductStopped&) {
+            return canceled();
+        }
         if (l.rows() == 1 && r.cols() == 1) {
             left = out.re.columns[0].values[0];
             leftIsMatrix = false;
@@ -358,10 +373,15 @@ private:
             if (!m.complex()) leftImag = cameIn;
             return;
         }
-        if (square)
-            squarePower(m, n, left, leftIsMatrix, leftImag);
-        else
+        if (!square) {
             vectorPower(m, n, left, leftIsMatrix, leftImag);
+            return;
+        }
+        try {
+            squarePower(m, n, left, leftIsMatrix, leftImag);
+        } catch (const ProductStopped&) {
+            canceled();
+        }
     }
 
     // The steps of a power: Escape is polled after each, the progress shown on long runs.

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -125,6 +126,7 @@ Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const 
         const auto take = [&] {
             if (!written)
                 return;
+            result.mostHeldBytes = std::max(result.mostHeldBytes, reply->bytesAvailable());
             const QByteArray chunk = reply->read(limits.maxBytes + 1 - received);
             received += chunk.size();
             if (received > limits.maxBytes)

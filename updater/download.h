@@ -32,6 +32,7 @@ struct Download {
     bool ok = false;
     bool canceled = false; // the user clicked cancel
     QUrl refusedRedirect; // where the server sent a request on to another scheme, host or port
+    qint64 mostHeldBytes = 0; // the most bytes of the body in memory at once (read, unwritten)
 };
 
 // Downloads url into path, which must not exist yet: the file is created for the user alone.

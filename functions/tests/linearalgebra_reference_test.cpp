@@ -4,10 +4,13 @@
 
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include "platform/core/stoppablecall.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -195,6 +198,34 @@ TEST_F(LinearAlgebraReference, DeterminantsOfScaledMatrices)
         EXPECT_NEAR(det, m.values[0], 1e-12 * std::fabs(m.values[0])) << what(m);
         EXPECT_EQ(m.values[0] == 0.0, state.resultComment.contains("Underflow")) << what(m);
     }
+}
+
+// The same calls on their workers (as a large matrix takes them): every decomposition, inverse,
+// determinant and condition number of the reference matrices comes back cell for cell as the
+// call in place gives it, whose results the tests above hold against the references.
+TEST_F(LinearAlgebraReference, CallsOnTheirWorkersGiveTheResultsOfTheCallsInPlace)
+{
+    const QString formulas[] = {"inv(M)",         "det(M)",          "kond(M)",       "kond(M;0)",
+                                "eigval(M)",      "eigvec(M)",       "decomp(M;LU)",  "decomp(M;QR)",
+                                "decomp(M;LQ)",   "decomp(M;SV)",    "decomp(M;Schur)", "hess(M)",
+                                "bidiag(M)"};
+    int compared = 0;
+    for (const MatrixReference& m : kMatrices) {
+        if (m.rows != m.cols) continue;
+        byRows("M", rowsOfCells(m));
+        for (const QString& formula : formulas) {
+            const auto outcome = [&] {
+                const double value = eval(formula);
+                return std::tuple{value, rowsOf("ans"), rowsOf("ans", true), state.evalErrorText,
+                                  state.resultComment};
+            };
+            const auto inPlace = outcome();
+            const stoppable::ScopedGate onWorkers([] {});
+            EXPECT_EQ(outcome(), inPlace) << what(m) << ' ' << formula.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST(Http, AReplyThatDidNotFinishIsAFailureAndTheWaitShows)
 }
 
 // The update check, the feedback relay and the formula picture against a server that sends
-// without end and one that falls silent after five bytes: memory stays flat, every request ends
+// without end and one that falls silent after five bytes: what a request holds stays within
+// its limits, every request ends
 // (the endless one at its size bound, the silent one by its stall window, which turns the
 // service off for the session) and nothing waits for the user.
 TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
@@ -110,15 +111,16 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
     struct Case {
         Service service;
         const char* key;
+        qint64 replyLimit; // the service's limit on a reply
         std::function<std::function<bool()>()> start; // starts the request; answers "ended"
     };
     const Case cases[] = {
-        {Service::Update, "update",
+        {Service::Update, "update", 5000,
          [] {
              ComBas::checkForUpdate(true);
              return [] { return !ComBas::updateCheckRunning(); };
          }},
-        {Service::Relay, "relay",
+        {Service::Relay, "relay", 10,
          [&context] {
              auto answered = std::make_shared<bool>(false);
              ComBas::sendFeedbackMail({.caption = "Feedback", .senderName = "Ann",
@@ -128,7 +130,7 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
                                       &context, [answered](bool) { *answered = true; });
              return [answered] { return *answered; };
          }},
-        {Service::Picture, "picture",
+        {Service::Picture, "picture", qint64(10) << 20,
          [&box] {
              ComBas::loadFormulaImage("x^2", false, &box);
              return [] { return !ComBas::formulaImagePending(); };
@@ -140,14 +142,15 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
             SCOPED_TRACE(testing::Message() << c.key << ' ' << int(mode));
             internet::resetTimedOutForTests();
             setServiceAddress(folder, c.key, server.base());
-            const qint64 before = residentBytes();
-            qint64 most = before;
+            internet::resetMostHeldReplyBytes();
             const std::function<bool()> ended = c.start();
-            EXPECT_TRUE(waitUntil([&] {
-                most = std::max(most, residentBytes());
-                return ended();
-            }));
-            EXPECT_LT(most - before, qint64(16) << 20);
+            EXPECT_TRUE(waitUntil(ended));
+            // The body up to its limit and a read buffer of at most 1 MiB, however much came.
+            EXPECT_LE(internet::mostHeldReplyBytes(), c.replyLimit + 1 + (qint64(1) << 20));
+            if (mode == LocalEndlessServer::Mode::Flood) {
+                EXPECT_GT(internet::mostHeldReplyBytes(), 0);
+                EXPECT_GT(server.sent(), internet::mostHeldReplyBytes());
+            }
             EXPECT_EQ(internet::timedOut(c.service), mode == LocalEndlessServer::Mode::Stall);
         }
     }

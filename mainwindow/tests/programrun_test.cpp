@@ -5,6 +5,7 @@
 
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"
+#include "platform/core/stoppablecall.h"
 #include "platform/ui/escapepoller.h"
 #include "worksheet/worksheeteditor.h"
 #include "updater/instancelock.h"
@@ -18,7 +19,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <signal.h>
 
 namespace {
@@ -113,14 +117,25 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
 }
 
 // The desktop's request to end, or the window closed, while a calculation runs that would go on
-// for hours: the calculation stops, the autosave holds its line, the lock goes and the program
-// ends with 0 within seconds of the request.
+// for hours, a loop of the evaluator or a call of the numerical library (held on its worker
+// until the test ends, as a huge inverse would run): the calculation stops, the autosave holds
+// its line, the lock goes and the program ends with 0 within seconds of the request, while the
+// library call still runs.
 TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgram)
 {
     using program::StartStep;
     enum class Request { Sigterm, Sigint, CloseWindow };
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> heldCalls = 0;
+    const stoppable::ScopedGate gate([&] {
+        ++heldCalls;
+        released.wait();
+    });
+    for (const QString line : {QStringLiteral("SUM(k;k;1;1e12)"),
+                               QStringLiteral("inv(matrix(rand;30))")})
     for (const Request request : {Request::Sigterm, Request::Sigint, Request::CloseWindow}) {
-        SCOPED_TRACE(int(request));
+        SCOPED_TRACE(testing::Message() << line.toStdString() << ' ' << int(request));
         programEnds = 0;
         modal::setProgramEnding(false);
         frmZorv::setProgramEnd([this] {
@@ -136,6 +151,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
             QTest::keyClick(window->txtF(), Qt::Key_Escape);
             QCoreApplication::exit(1);
         });
+        const int heldBefore = heldCalls;
         const auto makeRequest = [&] {
             EXPECT_TRUE(EvaluationGuard::busy());
             sinceRequest.start();
@@ -153,7 +169,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
                     window = main;
             ASSERT_TRUE(window);
             window->txtF()->setPlainText(QString());
-            QTest::keyClicks(window->txtF(), "SUM(k;k;1;1e12)");
+            QTest::keyClicks(window->txtF(), line);
             QTimer::singleShot(0, makeRequest); // runs while the calculation lets events through
             QTest::keyClick(window->txtF(), Qt::Key_Return);
         };
@@ -165,13 +181,51 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
         EXPECT_EQ(result, 0);
         EXPECT_LT(sinceRequest.elapsed(), 5000);
         EXPECT_EQ(programEnds, 1);
-        EXPECT_TRUE(rtfFilePlainText(autosave()).startsWith("SUM(k;k;1;1e12)"))
+        EXPECT_TRUE(rtfFilePlainText(autosave()).startsWith(line))
             << rtfFilePlainText(autosave()).toStdString();
         EXPECT_FALSE(QFile::exists(lock()));
+        // The inverse ended the program while its call was still held.
+        QElapsedTimer started;
+        started.start();
+        while (line.startsWith("inv") && heldCalls == heldBefore && started.elapsed() < 30000)
+            std::this_thread::yield();
+        EXPECT_EQ(heldCalls - heldBefore, line.startsWith("inv") ? 1 : 0);
         writeFile(settings(), settingsBefore);
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    release.set_value();
+}
+
+// Escape typed while the numerical library inverts a matrix (its call held on the worker):
+// the evaluation ends at once with "Berechnung unterbrochen", without the call's result.
+TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> heldCalls = 0;
+    const stoppable::ScopedGate gate([&] {
+        ++heldCalls;
+        released.wait();
+    });
+    EventEscapePoller escape; // the program's own, as program::run installs it
+    keystate::setEscapePoller(&escape);
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    QTest::keyClicks(QApplication::focusWidget(), "B:=inv(matrix(rand;30))");
+    // Typed while the calculation lets events through.
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(EvaluationGuard::busy());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956))) << questions[0].text.toStdString();
+    EXPECT_EQ(w.txtF()->toPlainText().trimmed(), "B:=inv(matrix(rand;30))"); // no result line
+    keystate::setEscapePoller(nullptr);
+    release.set_value();
+    QElapsedTimer started;
+    started.start();
+    while (heldCalls == 0 && started.elapsed() < 30000)
+        std::this_thread::yield();
+    EXPECT_EQ(heldCalls, 1);
 }
 
 // An empty program folder is filled from the installation without a word, and the start runs

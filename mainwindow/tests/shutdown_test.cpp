@@ -1,7 +1,9 @@
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/core/atomicwrite.h"
 #include "platform/ui/rtfreader.h"
 
+#include <QDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -125,6 +127,68 @@ TEST_F(ShutdownTest, AFailedAutosaveEndsTheProgramWhenTheUserLetsItGo)
 }
 
 namespace {
+
+// The disk fills while the user types: the first failed autosave says so at once, naming the
+// file and the reason, and its Save as keeps the text elsewhere; further failures are silent
+// until an autosave succeeds again, and the next failure after that is said again.
+TEST_F(ShutdownTest, AFailedAutosaveSaysSoOnceAndOffersSaveAs)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    ComBas::writeSetting(6, "X");
+    const QString elsewhere = home() + "/rescued.txt";
+    ComBas::writeSetting(20, elsewhere);
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    w.autosaveTimer().setInterval(0); // the pause is over at once
+    const auto typeAndPause = [&](const QString& keys) {
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+        for (int i = 0; i < 100 && w.autosaveTimer().isActive(); ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto notes = [this] {
+        int count = 0;
+        for (const modal::Question& q : questions)
+            count += q.text.contains("konnte nicht automatisch in") ? 1 : 0;
+        return count;
+    };
+    // The box's Save as: with room on the disk again, the save dialog's OK.
+    answer = [](const modal::Question& q) {
+        if (q.kind == "message")
+            atomicwrite::setSpaceLeftForTests(-1);
+        return 0;
+    };
+    atomicwrite::setSpaceLeftForTests(0);
+    typeAndPause("1+2");
+    ASSERT_EQ(notes(), 1);
+    EXPECT_TRUE(questions[0].text.contains(QDir::toNativeSeparators(home() + "/ZORV_TXT.TMP")))
+        << questions[0].text.toStdString();
+    EXPECT_TRUE(questions[0].text.contains(qt_error_string(ENOSPC)))
+        << questions[0].text.toStdString();
+    EXPECT_EQ(questions[0].buttons, (QStringList{ComBas::resText(1304), ComBas::resText(1305)}));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].kind, "saveFile");
+    QFile rescued(elsewhere);
+    ASSERT_TRUE(rescued.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rescued.readAll().contains("1+2"));
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "old"); // kept whole
+
+    // Still full: no word on each further failure.
+    answer = [](const modal::Question&) { return 1; }; // No
+    atomicwrite::setSpaceLeftForTests(0);
+    typeAndPause("+3");
+    typeAndPause("+4");
+    EXPECT_EQ(notes(), 1);
+    EXPECT_TRUE(w.autosaveFailing());
+    // Room again: the autosave holds everything typed, and a later failure is said again.
+    atomicwrite::setSpaceLeftForTests(-1);
+    typeAndPause("+5");
+    EXPECT_FALSE(w.autosaveFailing());
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "1+2+3+4+5");
+    atomicwrite::setSpaceLeftForTests(0);
+    typeAndPause("+6");
+    EXPECT_EQ(notes(), 2);
+    EXPECT_EQ(questions.size(), 3u); // No: no save dialog
+    atomicwrite::setSpaceLeftForTests(-1);
+}
 
 TEST_F(ShutdownTest, TheAutosaveFollowsTypingAfterAShortPause)
 {

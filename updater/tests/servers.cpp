@@ -165,17 +165,6 @@ void LocalEndlessServer::answer(int client)
     }
 }
 
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
 LocalFtpResponder::LocalFtpResponder(QByteArray user, QByteArray password)
     : user_(std::move(user)), password_(std::move(password))
 {

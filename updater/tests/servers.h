@@ -62,8 +62,6 @@ private:
     std::thread thread_;
 };
 
-// The resident memory of this process in bytes (0 where it cannot be read).
-qint64 residentBytes();
 
 // A tiny FTP responder on 127.0.0.1 in a thread of its own (the login test blocks): it knows
 // USER, PASS, PWD and QUIT and accepts one user name and password.

@@ -251,20 +251,35 @@ TEST_F(UpdaterTest, TheBoxesButtonsShowTheirLettersInTheAssistantsLanguage)
 
     hook.reset(); // the real box
     QStringList shown;
-    QTimer::singleShot(0, [&shown] {
+    // Once the box is up and active: Alt+A. Every wait has a limit far below the suite's, and a
+    // box that stays is closed, so that the test ends however slowly the machine runs.
+    constexpr int kLimitMs = 60000;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer act;
+    QObject::connect(&act, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box) {
+            if (waited.elapsed() > kLimitMs) {
+                ADD_FAILURE() << "no box came up";
+                act.stop();
+            }
             return;
+        }
+        act.stop();
         for (QAbstractButton* button : box->buttons())
             shown << button->text();
-        if (QTest::qWaitForWindowActive(box)) {
+        if (QTest::qWaitFor([box] { return box->isActiveWindow(); }, kLimitMs)) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
             // The button answers as a click does, a moment later.
-            static_cast<void>(QTest::qWaitFor([box] { return !box->isVisible(); }));
+            static_cast<void>(QTest::qWaitFor([box] { return !box->isVisible(); }, kLimitMs));
         }
-        if (box->isVisible()) // the letter did nothing: the other button, so that the test ends
+        if (box->isVisible()) { // the letter did nothing: the other button, so that the test ends
+            ADD_FAILURE() << "Alt+A did not answer the box";
             box->defaultButton()->click();
+        }
     });
+    act.start(20);
     const QStringList buttons{"Retry", "Cancel"};
     EXPECT_EQ(updater::ask(&german, german.resText(1207), german.windowTitle(), buttons,
                            german.buttonCaptions(buttons)),
@@ -510,7 +525,8 @@ TEST_F(UpdaterTest, TheDownloadHasASizeBoundAndAnOverallDeadline)
 }
 
 // A server that sends without end, faster than the data can be written: the data wait in the
-// network, memory stays flat until the size bound ends the download, and nothing is kept.
+// network, what the download holds stays within its read buffer until the size bound ends it,
+// and nothing is kept.
 TEST(UpdaterDownload, AnEndlessReplyKeepsMemoryFlat)
 {
     LocalEndlessServer flood(LocalEndlessServer::Mode::Flood);
@@ -518,15 +534,14 @@ TEST(UpdaterDownload, AnEndlessReplyKeepsMemoryFlat)
     const QString path = folder.filePath("ZVUD_204014.exe");
     QNetworkAccessManager network;
     const qint64 bound = qint64(64) << 20;
-    const qint64 before = residentBytes();
-    qint64 most = before;
     const updater::Download got = updater::downloadChecked(
-        network, QUrl(flood.base() + "/lx/zvUpdate/ZVUD_204014.exe"), path,
-        [&most](qint64, qint64) { most = std::max(most, residentBytes()); },
+        network, QUrl(flood.base() + "/lx/zvUpdate/ZVUD_204014.exe"), path, {},
         {.maxBytes = bound, .deadlineMs = 10 * 60 * 1000});
     EXPECT_FALSE(got.ok);
     EXPECT_GT(flood.sent(), bound); // it ran to the size bound
-    EXPECT_LT(most - before, qint64(24) << 20) << "grew by " << (most - before) / 1024 << " KiB";
+    // At most the read buffer of 1 MiB was held at once, however much came.
+    EXPECT_GT(got.mostHeldBytes, 0);
+    EXPECT_LE(got.mostHeldBytes, qint64(1) << 20) << got.mostHeldBytes;
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -536,10 +551,10 @@ TEST_F(UpdaterTest, AStalledDownloadEndsByItsStallWindowAndCancelEndsItAtOnce)
 {
     keystate::ManualClock clock;
     keystate::setClock(&clock);
-    LocalEndlessServer stall(LocalEndlessServer::Mode::Stall);
     enum class End { Stall, Cancel };
     for (const End end : {End::Stall, End::Cancel}) {
         SCOPED_TRACE(int(end));
+        LocalEndlessServer stall(LocalEndlessServer::Mode::Stall);
         questions.clear();
         answer = [](const modal::Question&) { return 1; }; // Cancel
         Form1::Environment env = environment();
@@ -552,18 +567,20 @@ TEST_F(UpdaterTest, AStalledDownloadEndsByItsStallWindowAndCancelEndsItAtOnce)
         form.load(kOrder);
         form.show();
         // Once the server has sent its five bytes, the clock moves past the stall window, or
-        // Cancel is clicked; an outer bound keeps a wait that does not end from hanging the test.
+        // Cancel is clicked; only the injected clock moves the stall window. An outer bound on
+        // the wall clock, far below the suite's, keeps a wait that does not end from hanging
+        // the test, however slowly the machine runs.
         QElapsedTimer waited;
         waited.start();
-        const qint64 sentBefore = stall.sent();
         QTimer act;
         QObject::connect(&act, &QTimer::timeout, [&] {
-            if (waited.elapsed() > 30000) {
-                ADD_FAILURE() << "the download did not end";
+            if (waited.elapsed() > 120000) {
+                ADD_FAILURE() << "the download did not end: " << stall.sent() << " bytes sent, "
+                              << form.Label2->text().toStdString();
                 modal::setProgramEnding(true);
                 act.stop();
             }
-            if (!form.cmdCancel->isVisible() || stall.sent() == sentBefore)
+            if (!form.cmdCancel->isVisible() || stall.sent() == 0)
                 return;
             if (end == End::Stall) {
                 clock.advance(30000);
