@@ -189,6 +189,8 @@ double CParser::evalPostfix(double& complexPart)
         state.resultType = 0; // a matrix function inside, a number at the end: "max(transpose(V))"
     else if (!isSubParsing && state.resultType == ResultType::Truth && !endsInTruthValue())
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
+    else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
+        state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
     if (!isSubParsing)
         state.matrices.endTopLevelEvaluation();
     complexPart = imag;
@@ -213,6 +215,17 @@ bool CParser::endsInTruthValue() const
     default:
         return false;
     }
+}
+
+// Whether the outermost operation of the formula is euler, whose value alone is shown in polar
+// form.
+bool CParser::endsInPolarForm() const
+{
+    if (postfixItems.empty())
+        return false;
+    const CFormItem& last = postfixItems.back();
+    return last.ItemType == ItemKind::Function &&
+           last.Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
 }
 
 // A matrix result: kept as a named matrix at top level, passed on by its id when nested.

@@ -62,6 +62,7 @@ private:
     void pushName(CDoubleStack& stack, const CFormItem& item);
     void keepMatrixResult(double& result, double& imag);
     bool endsInTruthValue() const;
+    bool endsInPolarForm() const;
 
     EvalState& state;
     CVariables ownVars;

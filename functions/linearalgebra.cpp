@@ -10,6 +10,8 @@
 #include "matrixalgebra/stoppablelibrary.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <libalglib/linalg.h>
@@ -46,6 +48,11 @@ constexpr int kTooFewRowsText = 3496;
 constexpr int kNumericallySingularText = 3498; // inv: refused, with the condition estimate
 constexpr int kUnreliableDeterminantText = 3499; // det: comment line, no digit reliable
 constexpr int kDeterminantUnderflowText = 3492;  // det: comment line, below the range
+constexpr int kReliableDigitsText = 3474;        // det: comment line, the reliable digits
+constexpr int kUnknownDecompositionText = 3479;
+constexpr int kUnknownDecomposition = 4061;
+// The words of decomp; an empty one is QR.
+constexpr const char* kDecompositions[] = {"QR", "LU", "LQ", "Schur", "SV"};
 
 // A matrix argument: its store ids, its shape and its records in the store (with the imaginary
 // parts when complex). The arrays are made before anything is stored, which may move the records.
@@ -266,27 +273,44 @@ void condition(FunctionCall& call)
     call.push(*c);
 }
 
-// The LU way for cells that are not all whole numbers: rows scaled by powers of two first
-// (so that neither far apart rows nor subnormal cells spoil the pivots), the product of the
-// pivots kept with its own exponent. A comment line follows a value whose digits the condition
-// estimate of the scaled matrix says are all unreliable, and a value below the range.
+// The significant digits the result line shows of a value (padding zeros not counted).
+int digitsShown(double v)
+{
+    const QString text = ComBas::formatNumber(v, ComBas::numberDisplay().numberFormat);
+    QString digits;
+    for (const QChar c : text) {
+        if (c == u'E' || c == u'e' || c == u'\u00B7') break;
+        if (c.isDigit()) digits += c;
+    }
+    while (digits.startsWith(u'0')) digits.remove(0, 1);
+    while (digits.endsWith(u'0')) digits.chop(1);
+    return int(digits.size());
+}
+
+// The LU way for cells that are not all whole numbers: rows and columns scaled by powers of two
+// first (so that neither far apart rows or columns nor subnormal cells spoil the pivots or the
+// estimate), the product of the pivots kept with its own exponent. The relative error of the
+// determinant is about the condition of the scaled matrix times the rounding of its cells: a
+// comment line gives the digits that are reliable when the line shows more (none reliable,
+// its own line), and one follows a value below the range.
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
     ScaledProduct product;
     alglib::integer_1d_array pivots;
     double rc = 0.0;
-    const auto rowScaled = [&](auto a) {
-        const Equilibration scaling = equilibrate(a, true);
+    const auto scaled = [&](auto a) {
+        const Equilibration scaling = equilibrate(a);
         for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
+        for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
         return a;
     };
     if (m.complex()) {
-        alglib::complex_2d_array a = rowScaled(m.complexArray());
+        alglib::complex_2d_array a = scaled(m.complexArray());
         alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
         for (int k = 0; k < m.rows(); ++k) product.multiply({a(k, k).x, a(k, k).y});
         rc = alglib::cmatrixlurcond1(a, m.rows());
     } else {
-        alglib::real_2d_array a = rowScaled(m.array());
+        alglib::real_2d_array a = scaled(m.array());
         alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
         for (int k = 0; k < m.rows(); ++k) product.multiply(a(k, k));
         rc = alglib::rmatrixlurcond1(a, m.rows());
@@ -295,10 +319,18 @@ void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
         if (pivots[k] != k) product.multiply(-1.0);
     const std::complex<double> d = product.value();
     EvalState& state = call.state();
-    if (product.underflows())
+    const double reliable =
+        numericallySingular(rc, 1) ? 0.0
+                                   : std::floor(std::log10(rc / std::numeric_limits<double>::epsilon()));
+    if (product.underflows()) {
         state.resultComment = ComBas::resText(kDeterminantUnderflowText, product.modulusText(2));
-    else if (d != 0.0 && numericallySingular(rc, 1))
+    } else if (d != 0.0 && reliable < 1.0) {
         state.resultComment = ComBas::resText(kUnreliableDeterminantText, conditionEstimate(rc));
+    } else if (d != 0.0) {
+        if (reliable < std::max(digitsShown(d.real()), digitsShown(d.imag())))
+            state.resultComment = ComBas::resText(
+                kReliableDigitsText, QStringList{rt::cstr(reliable), conditionEstimate(rc)});
+    }
     call.push(d.real(), d.imag());
 }
 
@@ -432,28 +464,32 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
             u(i, j) = i <= j ? a(i, j) : zero;
 }
 
+// The factorisation of the matrix scaled near 1 (subnormal or huge cells would leave the range
+// in the quotients of the pivots): P A = L U with U scaled back.
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
 {
     alglib::integer_1d_array pivots;
     if (m.complex()) {
         alglib::complex_2d_array a = m.complexArray(), l, u;
+        const int exponent = scaleToUnit(a);
         alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
         unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
         MatrixField lIm, uIm;
         const MatrixField lRe = arrayToComplexMatrix(l, lIm);
         storeComplexFactor(call, QStringLiteral("_L"), lRe, lIm);
         storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
-        const MatrixField uRe = arrayToComplexMatrix(u, uIm);
+        const MatrixField uRe = scaledBack(arrayToComplexMatrix(u, uIm), exponent);
         const int id = storeResult(call, m.id, uRe);
-        call.pushMatrix(id, storeResult(call, m.imagId, uIm));
+        call.pushMatrix(id, storeResult(call, m.imagId, scaledBack(uIm, exponent)));
         return;
     }
     alglib::real_2d_array a = m.array(), l, u;
+    const int exponent = scaleToUnit(a);
     alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
     unpackLu(a, l, u, 1.0, 0.0);
     storeFactor(call, QStringLiteral("_L"), arrayToMatrix(l));
     storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
-    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(u)), 0);
+    call.pushMatrix(storeResult(call, m.id, scaledBack(arrayToMatrix(u), exponent)), 0);
 }
 
 // QR, LQ, Schur and SV of a real matrix: the main factor (pushed) and the named ones.
@@ -506,6 +542,15 @@ void decompose(FunctionCall& call)
 {
     call.state().resultType = ResultType::MatrixStored;
     const QString kind = call.text(call.last().item).trimmed();
+    const bool known =
+        kind.isEmpty() || std::any_of(std::begin(kDecompositions), std::end(kDecompositions),
+                                      [&kind](const char* word) {
+                                          return kind.compare(QLatin1String(word),
+                                                              Qt::CaseInsensitive) == 0;
+                                      });
+    if (!known)
+        failWithZero(call, kUnknownDecomposition,
+                     ComBas::resText(kUnknownDecompositionText, ComBas::rtfEscape(kind)));
     const MatrixArgument m = argumentOf(call, call.pop());
     if (kind.compare(QLatin1String("LU"), Qt::CaseInsensitive) == 0) {
         decomposeLu(call, m);

@@ -306,6 +306,39 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     state.holdFlags[0] = hold;
 }
 
+// Whether the iterate c has the digits asked for right. Two iterates agree long before they are
+// right when the map contracts slowly: the error is estimated from the contraction, with q the
+// ratio of the last two steps the steps still to come sum to step q / (1 - q). That must lie
+// well below a unit of the last digit asked for. A step at the rounding of c ends it too.
+bool digitsAreRight(double c, double step, double lastStep, int digits)
+{
+    constexpr double kNoiseSteps = 4.0 * std::numeric_limits<double>::epsilon();
+    constexpr double kShareOfUnit = 0.05;
+    if (step <= kNoiseSteps * std::fabs(c)) return true;
+    if (!(lastStep > 0.0)) return false;
+    const double q = step / lastStep;
+    if (!(q < 1.0)) return false;
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(c))) + 1.0 - digits);
+    return step * q / (1.0 - q) <= kShareOfUnit * unit;
+}
+
+// The fixed point in the display format with the digits asked for and no more: rounded to them,
+// and the pattern's fixed places after the point made optional, so that no zero stands for a
+// digit that was not computed.
+QString fixedPointText(double c, int digits)
+{
+    const double shown = QString::number(c, 'e', digits - 1).toDouble();
+    QString pattern = ComBas::numberDisplay().numberFormat;
+    const qsizetype point = pattern.indexOf(u'.');
+    if (point >= 0) {
+        for (qsizetype k = point + 1; k < pattern.size(); ++k) {
+            if (pattern[k] == u'E' || pattern[k] == u'e') break;
+            if (pattern[k] == u'0') pattern[k] = u'#';
+        }
+    }
+    return ComBas::formatNumber(shown, pattern);
+}
+
 double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,
                   double x0, int digits, double maxIterations, bool graphics)
 {
@@ -322,6 +355,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
         xs = {x0, x0};
         ys = {0.0, y};
         double c = y;
+        double lastStep = std::fabs(y - x0);
         for (double i = 1;; ++i) {
             xs.push_back(y);
             ys.push_back(y);
@@ -347,17 +381,16 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                 break;
             }
             const double o = modMathSpecialFuncs::ord(c);
+            const double step = std::fabs(c - previous);
             const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 &&
-                               modMathSpecialFuncs::agreesToDigits(c, previous, digits);
+                               digitsAreRight(c, step, lastStep, digits);
+            lastStep = step;
             if (found) {
                 result = c;
                 state.resultComment =
                     QLatin1Char('\'') +
-                    ComBas::resText(
-                        kFixedPointText,
-                        QStringList{variable,
-                                    ComBas::formatNumber(c, ComBas::numberDisplay().numberFormat),
-                                    rt::cstr(i)});
+                    ComBas::resText(kFixedPointText,
+                                    QStringList{variable, fixedPointText(c, digits), rt::cstr(i)});
                 break;
             }
             call.pollEscape();
@@ -462,11 +495,18 @@ Difference centralDifference(Term& term, double x, double h, int order,
                              std::complex<double> atX, int power)
 {
     double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
-    const auto f = [&term, &largest](double v) {
+    // Real and complex samples together: the step reaches past a branch point of a real term
+    // (ln or sqr of a negative number), where its complex values do not belong. A 0 is both.
+    const bool centre = order % 2 == 0 && atX != 0.0;
+    bool realSample = centre && atX.imag() == 0.0;
+    bool complexSample = centre && atX.imag() != 0.0;
+    const auto f = [&](double v) {
         const std::complex<double> y = term.complexAt(v);
         if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
             std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
             throw SampleOutOfRange{};
+        if (y != 0.0) (y.imag() == 0.0 ? realSample : complexSample) = true;
+        if (realSample && complexSample) throw SampleOutOfRange{};
         largest = std::max(largest, std::abs(y));
         return y;
     };
@@ -527,8 +567,9 @@ std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, T
         state.overflowReached = overflowBefore;
         return std::nullopt;
     };
-    // Order 1 wants 1e-10 relative, the higher orders 1e-7.
-    const double tolerance = order == 1 ? 1e-11 : 1e-8;
+    // Order 1 wants 1e-10 relative (the estimate within a third of it: a term such as
+    // sqr(1 - x^2) near 1 rounds far above the last digit of its value), the higher orders 1e-7.
+    const double tolerance = order == 1 ? 3e-11 : 1e-8;
     constexpr int kColumns = 10;
     constexpr double kNoiseAllowance = 100.0;
     double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
@@ -555,9 +596,11 @@ std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, T
             row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
             const double error = std::max({std::abs(row[j] - row[j - 1]),
                                            std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
-            // A derivative of 0 is measured against the noise its samples allow.
+            // A derivative of 0 is measured against the noise its samples allow; samples that
+            // agree exactly (a constant term, or one that is 0) have no error at all.
             const double relative =
-                error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
+                error == 0.0 ? 0.0
+                             : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
             if (relative < bestRelative) {
                 bestRelative = relative;
                 bestError = error;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <numbers>
 
 namespace modMathGeneral {
 
@@ -226,6 +227,88 @@ double ArcCos(double t)
 
 namespace {
 
+// ln |z| of z = x + iy (not 0) in the form that keeps its digits:
+// - |z| near 1 (the larger part in [1/2, 2]): log1p of x^2 + y^2 - 1, the squares split into
+//   their rounded values and rounding errors and summed without losing a bit, so that
+//   ln |1 + 1e-16i| = 5e-33 is not the logarithm of a rounded 1;
+// - parts between 2^-500 and 2^500: the logarithm of x^2 + y^2, as it is;
+// - beyond: the parts scaled by a power of two first, so that |z|^2 is neither rounded to a
+//   subnormal nor out of the range.
+struct LogModulus {
+    enum class Form { NearOne, Squares, Scaled } form = Form::Squares;
+    double squares = 0.0;        // Squares: x^2 + y^2; Scaled: the same of the scaled parts
+    double squaresLessOne = 0.0; // NearOne: x^2 + y^2 - 1
+    int exponent = 0;            // Scaled: the parts were multiplied by 2^-exponent
+
+    double value() const
+    {
+        switch (form) {
+        case Form::NearOne: return std::log1p(squaresLessOne) / 2.0;
+        case Form::Squares: return std::log(squares) / 2.0;
+        case Form::Scaled: return exponent * std::numbers::ln2 + std::log(squares) / 2.0;
+        }
+        return 0.0;
+    }
+};
+
+// The angle of x + iy (y not 0) in (-pi, pi], as atan2 gives it, from the arctangent of the
+// smaller part over the larger one: the quotient is at most 1, so no digit is lost for a small
+// y, and the quarter and half turns added are those of the exact pi.
+double angleOf(double x, double y)
+{
+    constexpr double kExactPi = std::numbers::pi;
+    if (std::fabs(y) > std::fabs(x)) return std::copysign(kExactPi / 2.0, y) - std::atan(x / y);
+    const double a = std::atan(y / x);
+    return x > 0.0 ? a : a + std::copysign(kExactPi, y);
+}
+
+// a + b as the rounded sum and its exact rounding error.
+void twoSum(double a, double b, double& sum, double& error)
+{
+    sum = a + b;
+    const double bPart = sum - a;
+    error = (a - (sum - bPart)) + (b - bPart);
+}
+
+// The rounding error of the square xx = x * x, exact (Dekker's product; |x| <= 2).
+double squareError(double x, double xx)
+{
+    constexpr double kSplitter = 134217729.0; // 2^27 + 1
+    const double c = kSplitter * x;
+    const double hi = c - (c - x);
+    const double lo = x - hi;
+    return ((hi * hi - xx) + 2.0 * hi * lo) + lo * lo;
+}
+
+LogModulus logModulus(double x, double y)
+{
+    const double large = std::max(std::fabs(x), std::fabs(y));
+    LogModulus m;
+    if (large >= 0.5 && large <= 2.0) {
+        const double xx = x * x, yy = y * y;
+        const double xxLow = squareError(x, xx), yyLow = squareError(y, yy);
+        double s1 = 0.0, e1 = 0.0, s2 = 0.0, e2 = 0.0;
+        twoSum(xx, -1.0, s1, e1);
+        twoSum(s1, yy, s2, e2);
+        m.form = LogModulus::Form::NearOne;
+        m.squaresLessOne = s2 + (e1 + e2 + xxLow + yyLow);
+        return m;
+    }
+    constexpr double kSmall = 0x1p-500, kLarge = 0x1p500;
+    if (large > kSmall && large < kLarge) {
+        m.form = LogModulus::Form::Squares;
+        m.squares = x * x + y * y;
+        return m;
+    }
+    // 2^-+600 (exact) brings the larger part between 2^-474 and 2^424.
+    m.form = LogModulus::Form::Scaled;
+    m.exponent = large <= kSmall ? -600 : 600;
+    const double factor = large <= kSmall ? 0x1p600 : 0x1p-600;
+    const double xs = x * factor, ys = y * factor;
+    m.squares = xs * xs + ys * ys;
+    return m;
+}
+
 // z ^ n by repeated squaring: exact where the products are, so (1+i)^2 = 2i and i^2 = -1.
 Complex integerPower(Complex z, std::int64_t n)
 {
@@ -249,17 +332,28 @@ Complex cPow(double a, double b, double c, double d)
     if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c) &&
         (a != 0.0 || b != 0.0))
         return integerPower(Complex{a, b}, static_cast<std::int64_t>(c));
-    const double norm = chk(a * a + b * b);
-    double lnAbs = 0.0;
-    double theta = 0.0;
-    if (b != 0.0) {
-        lnAbs = ln(norm) / 2.0;
-        theta = sgn(b) * kHalfPi - std::atan(a / b);
+    if (a == 0.0 && b == 0.0) ln(0.0); // the logarithm of 0 fails
+    chk(a);
+    chk(b);
+    const LogModulus m = logModulus(a, b);
+    // The angle of the base from both parts (the axis values as they were).
+    const double theta = b != 0.0 ? angleOf(a, b) : (a > 0 ? 0.0 : kPi);
+    // ln |z| turns the angle unless the exponent is real; near |z| = 1 it gives the modulus.
+    const bool nearOne = m.form == LogModulus::Form::NearOne;
+    const double lnAbs = d != 0.0 || nearOne ? m.value() : 0.0;
+    double modulus = 0.0;
+    if (nearOne) {
+        modulus = ex(c * lnAbs); // ln |z| holds the digits that |z| itself does not
+    } else if (m.form == LogModulus::Form::Squares) {
+        modulus = chk(std::pow(m.squares, c / 2.0));
     } else {
-        lnAbs = ln(a * a) / 2.0;
-        theta = a > 0 ? 0.0 : kPi;
+        // |z|^c = (h^2)^(c/2) 2^(e c), the power of two split into its whole and fractional part.
+        const double t = chk(m.exponent * c);
+        const double whole = std::floor(t);
+        modulus = std::ldexp(std::pow(m.squares, c / 2.0) * std::exp2(t - whole),
+                             static_cast<int>(std::clamp(whole, -4000.0, 4000.0)));
     }
-    const double modulus = chk(chk(std::pow(norm, c / 2.0)) * ex(-d * theta));
+    modulus = chk(chk(modulus) * ex(-d * theta));
     const double angle = chk(c * theta + d * lnAbs);
     return polarToComplex(modulus, angle);
 }
@@ -308,13 +402,8 @@ Complex cExp(double x, double y)
 Complex cLn(double x, double y)
 {
     if (y != 0.0) {
-        // |z|^2 leaves the range before ln |z| does.
-        constexpr double kSquareRange = 1e150;
-        const double m = std::max(std::fabs(x), std::fabs(y));
-        const double lnAbs = m > 1.0 / kSquareRange && m < kSquareRange
-                                 ? ln(x * x + y * y) / 2.0
-                                 : ln(Pythag2(x, y));
-        return Complex{lnAbs, sgn(y) * kHalfPi - std::atan(x / y)};
+        chk(x);
+        return Complex{logModulus(x, y).value(), angleOf(x, y)};
     }
     if (x > 0.0)
         return Complex{ln(x), 0.0};

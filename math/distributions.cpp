@@ -349,17 +349,30 @@ double negBinomialDist(double x, double n, double p, bool isDensity)
     return sumTerms(1.0, x - 1.0, term);
 }
 
+// C(M, k) C(N, n - k) / C(N + M, n) as the quotient of its three binomial coefficients while
+// they are in range; beyond, each as the binomial density with p = n / (N + M) in the saddle-point
+// form, whose factors p^k q^(n-k) cancel in the quotient.
+double hypergeomTerm(double k, double N, double M, double n)
+{
+    const double all = bincoeff(N + M, n);
+    if (std::isfinite(all) || !(0.0 <= n && n <= N + M)) {
+        const double ways =
+            checked::finite(checked::finite(bincoeff(M, k)) * checked::finite(bincoeff(N, n - k)));
+        return checked::divide(ways, checked::finite(all));
+    }
+    if (k < 0.0 || k > M || n - k < 0.0 || n - k > N) return 0.0;
+    const double p = n / (N + M);
+    return checked::finite(binomialTerm(k, M, p) * binomialTerm(n - k, N, p) /
+                           binomialTerm(n, N + M, p));
+}
+
 double hypergeomDist(double x, double N, double M, double n, bool isDensity)
 {
     x = roundCount(x);
     M = roundCount(M);
     N = roundCount(N);
     n = roundCount(n);
-    const auto term = [N, M, n](double k) {
-        const double ways =
-            checked::finite(checked::finite(bincoeff(M, k)) * checked::finite(bincoeff(N, n - k)));
-        return checked::divide(ways, checked::finite(bincoeff(N + M, n)));
-    };
+    const auto term = [N, M, n](double k) { return hypergeomTerm(k, N, M, n); };
     if (isDensity) return term(x);
     return sumTerms(std::max(0.0, n - N), x - 1.0, term);
 }
@@ -542,8 +555,14 @@ double vonMisesDens(double x, double mu, double kappa)
     return checked::divide(std::exp(-2.0 * k * f * f), kTwoPi * scaledBesselI0(k));
 }
 
+// From a + b = 100 on the powers and the beta function are taken together, through logarithms
+// (the saddle-point form): B(a, b) leaves the range from about a + b = 171 on, x^(a-1) sooner.
+constexpr double kBetaDensitySaddleFrom = 100.0;
+
 double betaDens(double x, double a, double b)
 {
+    if (a + b >= kBetaDensitySaddleFrom && a > 0.0 && b > 0.0 && x > 0.0 && x < 1.0)
+        return checked::finite(betaFront(a, b, x) / (x * (1.0 - x)));
     const double top = checked::pow(x, a - 1.0) * checked::pow(1.0 - x, b - 1.0);
     return checked::divide(checked::finite(top), modMathSpecialFuncs::beta(a, b));
 }

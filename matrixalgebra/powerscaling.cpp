@@ -101,13 +101,24 @@ int centreScaleArray(Array& a)
     return exponent;
 }
 
-} // namespace
-
-int scaleToUnit(alglib::real_2d_array& a)
+template <typename Array>
+int scaleToUnitArray(Array& a)
 {
     const int exponent = -exponentRange(a).first;
     scaleArray(a, exponent);
     return -exponent;
+}
+
+} // namespace
+
+int scaleToUnit(alglib::real_2d_array& a)
+{
+    return scaleToUnitArray(a);
+}
+
+int scaleToUnit(alglib::complex_2d_array& a)
+{
+    return scaleToUnitArray(a);
 }
 
 int centreScale(alglib::real_2d_array& a)

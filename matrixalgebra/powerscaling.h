@@ -15,6 +15,7 @@ namespace modMathMatrix {
 // Multiplies every element by 2^-e, e being the binary exponent of the largest modulus, so that
 // the largest modulus lies in [1, 2); returns e (0 for an array of zeros).
 int scaleToUnit(alglib::real_2d_array& a);
+int scaleToUnit(alglib::complex_2d_array& a);
 // Multiplies every element by the power of two that centres the exponents of the largest and
 // of the smallest non-zero modulus on 0, so that neither the matrix nor its inverse leaves the
 // range where both can be kept; returns the exponent of the factor.

@@ -117,7 +117,8 @@ TEST_F(RunningVariableTest, FixedPointsAreMessages)
     } cases[] = {
         {"fixP(x;x;5)", "'" + ComBas::resText(3752, QStringList{"x", "5", "2"})},
         {"fixP(-x;x;1)", "'" + ComBas::resText(3751, QStringList{"1000", "6", "x", "1"})},
-        {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.73908531", "35"})},
+        // Six digits are asked for and shown (0.7390851332...).
+        {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.739085", "43"})},
         {"fixP(2*x;x;1;15)", "'" + ComBas::resText(3751, QStringList{"1000", "4", "x", "1"})},
         // Iterates at the overflow value have not converged.
         {"fixP(x^2+1;x)", "'" + ComBas::resText(3423, QStringList{"10", "x", "1"})},

@@ -33,21 +33,41 @@ std::string DecimalDigits::wholeDigits() const
     return whole;
 }
 
-DecimalDigits toDecimalDigits(double x)
+namespace {
+
+// x in the scientific form of to_chars (with the given precision, or the shortest text that
+// reads back as x).
+DecimalDigits fromScientific(double x, const int* precision)
 {
     DecimalDigits d;
     d.negative = std::signbit(x) && x != 0.0;
     if (x == 0.0 || !std::isfinite(x))
         return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                                   std::chars_format::scientific, 14);
+    const auto res = precision
+                         ? std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                                         std::chars_format::scientific, *precision)
+                         : std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                                         std::chars_format::scientific);
     const std::string text(buf, res.ptr);
     const size_t e = text.find('e');
-    d.digits = text.substr(0, 1) + text.substr(2, e - 2);
+    d.digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
     d.pointPos = std::atoi(text.c_str() + e + 1) + 1;
     stripTrailingZeros(d);
     return d;
+}
+
+} // namespace
+
+DecimalDigits toDecimalDigits(double x)
+{
+    constexpr int kFractionDigits = 14; // 15 significant digits
+    return fromScientific(x, &kFractionDigits);
+}
+
+DecimalDigits toShortestDecimalDigits(double x)
+{
+    return fromScientific(x, nullptr);
 }
 
 void roundDigits(DecimalDigits& d, int fractionDigits, Tie tie)

@@ -22,6 +22,8 @@ enum class Tie { AwayFromZero, ToEven };
 
 // x (finite) with 15 significant digits, trailing zeros removed.
 DecimalDigits toDecimalDigits(double x);
+// x (finite) with the fewest significant digits (at most 17) that read back as x.
+DecimalDigits toShortestDecimalDigits(double x);
 // Rounds to fractionDigits places after the decimal point.
 void roundDigits(DecimalDigits& d, int fractionDigits, Tie tie);
 // Back to the nearest double.

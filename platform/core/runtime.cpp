@@ -298,7 +298,13 @@ double roundTo(double x, int digits)
 {
     if (digits < 0)
         throw ArithmeticError(ArithmeticError::Kind::InvalidArgument);
-    detail::DecimalDigits d = detail::toDecimalDigits(checked::finite(x));
+    // A whole number rounds to itself, whatever its size.
+    if (checked::finite(x) == std::trunc(x)) return x + 0.0;
+    // Rounded in decimal from 15 significant digits, so that 2.675 is a half; a place beyond
+    // them rounds the digits the double holds, and none is lost.
+    detail::DecimalDigits d = detail::toDecimalDigits(x);
+    constexpr int kDecimalDigits = 15;
+    if (d.pointPos + digits >= kDecimalDigits) d = detail::toShortestDecimalDigits(x);
     detail::roundDigits(d, digits, detail::Tie::ToEven);
     return detail::toDouble(d);
 }

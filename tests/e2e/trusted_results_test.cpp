@@ -137,7 +137,7 @@ const Row kRows[] = {
     {"load(Real1E3x.txt)", kNoValue, 0, 0, " ans := \\n 7.000000000000000\\n"},
     {"prefix(1;1e3;1)", kNoValue, 0, 0, "Conversion type 1e3 ", "ª"},
     {"plotPC(x*y;x;y;#0:0:1e1;#0:1:10)", kNoValue, 0, 0, "range #0:0:1e1 of plotPC", "ª"},
-    {"fixP(cos(x)+1e-9;x;1E0)", kNoValue, 0, 0, "Fixed point: x=7.3908531", "ª"},
+    {"fixP(cos(x)+1e-9;x;1E0)", kNoValue, 0, 0, "Fixed point: x=7.39085E-01", "ª"},
     {"hex2num(1e3)", 483},
     {"2E3+1e1", 2010},
     {"SUM(k*2E3;k;1;2)", 6000},
@@ -323,8 +323,7 @@ const Row kRows[] = {
     {"det(matrix(1+1i:2:3;4:5i:6;5+1i:2+5i:9))", 0, 0, 0},
     {"det(matrix(1+1i:2;3:4i))", -10, 4, 0},
     // euler keeps the complex value and shows it in polar form.
-    {.line = "2*euler(1+i)", .shows = " 2.82842712474619", .hides = "1.57"},
-    {.line = "2*euler(1+i)", .shows = "*EXP(i*7.85398163397448"},
+    {.line = "euler(1+i)", .shows = "E+00*EXP(i*7.85398163397448"},
     {"re(euler(1+i))", 1},
     {"im(euler(1+i))", 1},
     {"abs(euler(3+4i)+1)", 5.65685424949238019520980080257},
@@ -466,6 +465,96 @@ const Row kRows[] = {
     {"ssd(1e300;-1e300)", 1.4142135623730950488e300},
     {"dens_bw(2.5e-09;2.5e-09;1e-300)", 3.18309886183791e299, 0, 1e-13},
     {"int(sin(x);x;0;1000;12)", 0.437620923709297, 0, 1e-12},
+
+    // Complex logarithms and powers: the angle from both parts (atan2), ln |z| near |z| = 1 from
+    // x^2 + y^2 - 1 formed exactly (log1p), parts beyond 2^-500 and 2^500 scaled by a power of
+    // two; rows at the switch-overs (the larger part at 1/2 and at 2, at 2^-+500). Values from
+    // mpmath at 50 digits (tests/data/mpmath/trusted_rows.py).
+    {"ln(1+1e-16i)", 4.99999999999999979098e-33, 9.99999999999999979098e-17},
+    {"ln(2-3e-17i)", 0.693147180559945309417, -1.50000000000000003028e-17},
+    {"ln(1+1e-10i)", 5.0000000000000003643e-21, 1.00000000000000003643e-10},
+    {"ln(-1e-320+1e-320i)", -736.480667300693933496, 2.35619449019234492885},
+    {"ln(0.5+1e-10i)", -0.693147180559945309397, 2.00000000000000007284e-10},
+    {"ln(0.49999999999999994+1e-10i)", -0.69314718055994542042, 2.00000000000000029488e-10},
+    {"ln(2+1e-10i)", 0.693147180559945309418, 5.00000000000000018216e-11},
+    {"ln(2.0000000000000004+1e-10i)", 0.693147180559945531463, 4.99999999999999907193e-11},
+    {"ln(0.6+0.8i)", 2.2204460492503131548e-17, 0.927295218001612276837},
+    {"ln(3e-151+4e-151i)", -346.080911129666797933, 0.927295218001612178162},
+    {"ln(1e-151+2e-151i)", -346.885630085883848161, 1.10714871779409050302},
+    {"ln(1e150+3e150i)", 346.53905649560387548, 1.249045772398254444},
+    {"ln(3e150+4e150i)", 346.99720186154095298, 0.927295218001612203355},
+    {"ln(-0.5-1e-300i)", -0.693147180559945309417, -3.14159265358979323846},
+    {"log(1+1e-12i)", 2.1714724095162590509e-25, 4.34294481903251818916e-13},
+    {"log(-1e-320+1e-320i)", -319.849489837116051557, 1.02328226538138101061},
+    {"(2+1e-12i)^1.5", 2.8284271247461900976, 2.12132034355964253054e-12},
+    {"(1+1e-10i)^2.5", 0.999999999999999999981, 2.50000000000000009108e-10},
+    {"polynom(2+1e-12i;1.5;1)", 2.8284271247461900976, 2.12132034355964253054e-12},
+    {"(0.5+1e-10i)^1.5", 0.353553390593273762195, 1.06066017177982132525e-10},
+    {"(2.0000000000000004+1e-10i)^1.5", 2.82842712474619103966, 2.121320343559642886e-10},
+    {"(1e-151+2e-151i)^0.5", 4.02247932095355183646e-76, 2.48602893939289212405e-76},
+    {"(3e150+4e150i)^0.5", 2.00000000000000001718e+75, 9.99999999999999972247e+74},
+    {"(1e200+1e200i)^1.5", 6.43594252905582595516e+299, 1.5537739740300372368e+300},
+    {"(1+1e-10i)^(0.5+2i)", 0.999999999800000000021, 5.00000000000000018205e-11},
+    {"(0.6+0.8i)^(0.5-i)", 2.26081064702840974226, 1.13040532351420487113},
+    // Derivatives: a step that reaches past a branch point of a real term shrinks; samples that
+    // agree exactly give 0 (mpmath).
+    {"diff(ln(x);x;3.5e-200)", 2.8571428571428569572e+199, 0, 1e-10, nullptr, "i*"},
+    {"diff(ln(x);x;2.5e-5;2)", -1599999999.99999984665, 0, 1e-7, nullptr, "i*"},
+    {"diff(ln(x+2.936);x;-2.935986144315048;2)", -5208875775.77557287437, 0, 1e-7, nullptr, "i*"},
+    {"diff(sqr(1-x^2);x;0.9999)", -70.705374707310445749, 0, 1e-10},
+    {"diff(sqr(1-x^2);x;0.5)", -0.577350269189625764509, 0, 1e-10},
+    {"diff(FIX(x);x;0.5)", 0, 0, 0},
+    {"diff(x-x;x;2)", 0, 0, 0},
+    {"diff(FIX(x);x;1)", kNoValue, 0, 0, "No derivative of order 1 found"},
+    {"diff(sqr(x);x;0)", kNoValue, 0, 0, "No derivative of order 1 found"},
+    // The beta density through logarithms from a + b = 100 on; the hypergeometric terms in the
+    // saddle-point form where C(N + M, n) leaves the range (C(1028, 514) = 7.2e307 is the last
+    // in range here) (mpmath; exact fractions).
+    {"dens_beta(0.5;600;600)", 27.6337743223232191612, 0, 1e-12},
+    {"dens_beta(0.3;50;49.99)", 0.00154545383404788877005, 0, 1e-12},
+    {"dens_beta(0.3;50;50)", 0.00155074132517206453596, 0, 1e-12},
+    {"dens_beta(0.999;2000;3)", 542.153324867101610804, 0, 1e-12},
+    {"dens_hg(400;1000;900;800)", 0.0054539552246009608324, 0, 1e-12},
+    {"dist_hg(400;1000;900;800)", 0.972097408002035310128, 0, 1e-12},
+    {"dens_hg(257;514;514;514)", 0.0497343734362641675026, 0, 1e-12},
+    {"dens_hg(258;515;515;515)", 0.0495899369083496410298, 0, 1e-12},
+    {"dist_hg(256;512;512;512)", 0.475084362902563324218, 0, 1e-12},
+    {"dens_hg(3;10;8;6)", 0.361990950226244343891},
+    // LU of subnormal cells on the matrix scaled near 1; an unknown decomposition word.
+    {.line = "du := decomp(matrix(1:2;3:4)*1e-310;LU)", .shows = "du :=", .hides = "Overflow"},
+    {"du(1;1)", 3 * 1e-310, 0, 1e-13},
+    {"du(2;2)", 6.66666666666664629955e-311, 0, 1e-12},
+    {"du_L(2;1)", 1.0 / 3, 0, 1e-15},
+    {"decomp(matrix(1:2;3:4);xyz)", kNoValue, 0, 0, "Known are QR, LU, LQ, Schur and SV"},
+    {.line = "dq := decomp(matrix(1:2;3:4))", .shows = "dq :=", .hides = "Known"},
+    // ROUND: a whole number is itself; places beyond 15 significant digits round the digits the
+    // double holds (Python's decimal module, half to even, of the typed text).
+    {"ROUND(1234567890123456;0)-1234567890123000", 456, 0, 0},
+    {"ROUND(2^60;0)-2^60", 0, 0, 0},
+    {"ROUND(2.675;2)", 2.68, 0, 0},
+    {"ROUND(-2.5;0)", -2, 0, 0},
+    {"ROUND(0.1234567890123456;14)", 0.12345678901235, 0, 0},
+    {"ROUND(0.1234567890123456;15)-0.123456789012346", 0, 0, 0},
+    {"ROUND(0.1234567890123456;16)-0.1234567890123456", 0, 0, 0},
+    {"ROUND(1234567890123.4567;3)-1234567890123", 1234567890123.457 - 1234567890123, 0, 0},
+    // fixP stops when the contraction says the digits asked for are right, and shows those
+    // (1/(2 pi 1e-4) = 1591.5494309; 0.1234567/0.1; 0.99^1000 = 4e-5 leaves 6 digits unsure).
+    {"fixP(sqr(x/(2*pi*1000*100e-9));x;1000)", kNoValue, 0, 0, "Fixed point: x=1.59155E+03"},
+    {"fixP(0.9*x+0.1234567;x;0)", kNoValue, 0, 0, "Fixed point: x=1.23457E+00"},
+    {"fixP(0.99*x+0.01;x;0)", kNoValue, 0, 0, "no fixed point", "Fixed point"},
+    {"fixP(cos(x);x)", kNoValue, 0, 0, "Fixed point: x=7.39085E-01 "},
+    // det: the digits the condition estimate leaves reliable; columns far apart scaled first
+    // (exact fractions of the rounded cells: det(H10) = 2.16437331961473952867e-53).
+    {.line = "H10 := create(10;10;1/(m+n-1))", .shows = "H10 :="},
+    {"det(H10)", kNoValue, 0, 0, "digits of the determinant are reliable (condition estimate"},
+    {"abs(det(H10)/2.16437331961473952867e-53-1)<1e-3", kNoValue, 0, 0, "True"},
+    {"det(matrix(4e100:1:2e-100;1e100:3:1e-100;2e100:1:5e-100))", 43.0000000000000015435, 0,
+     1e-13, nullptr, "reliable"},
+    // Only euler's own result is shown in polar form.
+    {"im(euler(3-4i))", -4, 0, 1e-15, nullptr, "EXP"},
+    {"re(euler(2i)^2)", -4, 0, 1e-15, nullptr, "EXP"},
+    {"im(conj(euler(0.5+0.25i)))", -0.25, 0, 1e-15, nullptr, "EXP"},
+    {"2*euler(1+i)", 2, 2, 1e-15, nullptr, "EXP"},
 };
 
 // The angle functions in degree mode: multiples of 90 and 45 exact.
