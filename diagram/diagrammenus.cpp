@@ -256,6 +256,7 @@ void frmDiag::rangeDialog()
     r.pixelUnits = 0;
     r.values = taskCom(taskGetLimits).toString();
     r.mode = 0;
+    r.rangePairs = true;
     ComBas::showDialogRecord();
     if (ComBas::dialogCancelled)
         return;
@@ -286,6 +287,7 @@ void frmDiag::marginDialog()
     r.pixelUnits = 1;
     r.values = taskCom(taskGetMargins).toString();
     r.mode = 0;
+    r.rangePairs = false;
     ComBas::showDialogRecord();
     if (ComBas::dialogCancelled)
         return;

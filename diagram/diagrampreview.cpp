@@ -2,6 +2,7 @@
 
 #include "diagram/frmdiag.h"
 #include "diagram/render/axes.h"
+#include "diagram/render/legend.h"
 #include "diagram/render/renderer.h"
 #include "printpreview/frmprintv.h"
 #include "printpreview/printjob.h"
@@ -18,13 +19,16 @@ QSize DiagramPreview::diagramSize() const
 
 namespace {
 
-// Draws the window's diagram with the preview's margins, legend box and title, then gives the
-// window its own back.
-void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double scale,
-                    PreviewLayout& layout)
+// Draws the window's diagram with the preview's margins, legend place and title, then gives the
+// window its own back. The legend keeps its place relative to the plot area: from the window
+// onto the first page, and from one page onto the next, whatever their shapes.
+void drawWithLayout(DiagramModel& model, QSize windowSize, QPainter& painter, QSize size,
+                    double scale, PreviewLayout& layout)
 {
     const PixelRect margins = model.userMargins;
     const PixelRect legend = model.legendBox;
+    const PixelRect plotArea = model.plotArea;
+    const PixelRect colorLegend = model.colorLegendBox;
     const bool atDefault = model.curveLegendAtDefault;
     const QString title = model.diagTitle;
     if (layout.title)
@@ -32,16 +36,27 @@ void drawWithLayout(DiagramModel& model, QPainter& painter, QSize size, double s
     if (layout.previewScale == 0)
         layout.previewScale = scale;
     model.userMargins = layout.printMargins[0];
-    if (layout.printMargins[1] != PixelRect{}) {
-        model.legendBox = modPlot::scaleRect(layout.printMargins[1], 1 / layout.previewScale);
+    if (layout.printMargins[1] != PixelRect{} && !layout.legendPage.isEmpty()) {
+        model.legendShare = curvelegend::legendShare(layout.printMargins[1],
+                                                     layout.legendPlotArea, layout.legendPage);
         model.curveLegendAtDefault = false; // the page's own legend place
+    } else if (layout.printMargins[1] != PixelRect{}) {
+        model.legendBox = modPlot::scaleRect(layout.printMargins[1], 1 / layout.previewScale);
+        model.curveLegendAtDefault = false;
+    } else if (!atDefault && !windowSize.isEmpty()) {
+        model.legendShare = curvelegend::legendShare(legend, plotArea, windowSize);
     }
     DiagramRenderer renderer;
     renderer.drawGraph(model, painter, size, scale, false);
     layout.printMargins[1] = model.legendBox;
+    layout.legendPlotArea = model.plotArea;
+    layout.legendPage = size;
+    model.legendShare.reset();
     model.diagTitle = title;
     model.userMargins = margins;
     model.legendBox = legend;
+    model.plotArea = plotArea;
+    model.colorLegendBox = colorLegend;
     model.curveLegendAtDefault = atDefault;
 }
 
@@ -54,7 +69,7 @@ void DiagramPreview::drawPreview(QPainter& page, QSize pageSize, double scale,
         layout.previewScale = scale;
         return;
     }
-    drawWithLayout(window_->model(), page, pageSize, scale, layout);
+    drawWithLayout(window_->model(), diagramSize(), page, pageSize, scale, layout);
     layout.previewScale = scale;
 }
 
@@ -65,10 +80,11 @@ void DiagramPreview::printDiagram(QPrinter& printer, double scale, PreviewLayout
     if (!window_)
         return;
     DiagramModel& model = window_->model();
+    const QSize windowSize = diagramSize();
     printpreview::printDiagram(printer, [&](QPainter& painter) {
         const QSize size(painter.device()->width(), painter.device()->height());
         PreviewLayout printLayout = layout;
-        drawWithLayout(model, painter, size, scale, printLayout);
+        drawWithLayout(model, windowSize, painter, size, scale, printLayout);
     });
 }
 

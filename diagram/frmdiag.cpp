@@ -262,6 +262,10 @@ void frmDiag::unloadHandler()
 void frmDiag::keyPressEvent(QKeyEvent* event)
 {
     chord_.pressed(*event);
+    // "+" typed with Shift may come back as "=" when Shift is let go first: the release is
+    // judged by the key its press gave.
+    if (event->nativeScanCode() != 0 && !event->isAutoRepeat())
+        pressedKeys_.insert(event->nativeScanCode(), event->key());
     QMainWindow::keyPressEvent(event);
 }
 
@@ -270,13 +274,20 @@ void frmDiag::keyReleaseEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods =
         chord_.released(*event) & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrl = mods == Qt::ControlModifier;
-    const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    switch (event->key()) {
+    int key = event->key();
+    if (const auto pressed = pressedKeys_.constFind(event->nativeScanCode());
+        event->nativeScanCode() != 0 && pressed != pressedKeys_.cend()) {
+        key = *pressed;
+        if (!event->isAutoRepeat())
+            pressedKeys_.erase(pressed);
+    }
+    switch (key) {
     case Qt::Key_Z: if (ctrl) mnuDiagI_Click(4); break;
     case Qt::Key_Y: if (ctrl) mnuDiagI_Click(5); break;
     case Qt::Key_1: if (ctrl) mnuDiagI_Click(0); break;
-    case Qt::Key_Plus: if (keypad) mnuDiagI_Click(1); break;
-    case Qt::Key_Minus: if (keypad) mnuDiagI_Click(2); break;
+    // + and -, of the keypad and of the main keys alike, as the Diagram menu names them.
+    case Qt::Key_Plus: mnuDiagI_Click(1); break;
+    case Qt::Key_Minus: mnuDiagI_Click(2); break;
     case Qt::Key_N: if (ctrl) mnuFileI_Click(2); break;
     case Qt::Key_S: if (ctrl) mnuFileI_Click(0); break;
     case Qt::Key_P: if (ctrl) mnuFileI_Click(1); break;

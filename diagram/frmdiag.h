@@ -173,4 +173,5 @@ private:
     bool resizeBusy_ = false;
     bool ownDocked_ = false; // for windows beyond the docking table
     KeyChord chord_;
+    QHash<quint32, int> pressedKeys_; // native scan code: the key its press gave
 };

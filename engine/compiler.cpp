@@ -135,6 +135,7 @@ void FormulaCompiler::resetEvaluation()
     state.resultType = 0;
     state.resultComment.clear(); // an old message never comes back with a later command
     state.textArgCount = -1;
+    state.defaultColourStyles.clear();
     state.progressDisplay().showProgress(QString(), 0, true);
     state.busyLevel = 0;
     if (!state.continuePlotEvaluation)

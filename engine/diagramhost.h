@@ -22,6 +22,9 @@ struct CurveRequest {
     std::span<const double> y;
     int lastIndex = -1;       // upper index of the points; type 30: last x index of the grid
     qint32 lineColor = 255;   // type 30: last y index of the grid
+    // The colour was left out: in a window that already holds curves the next colour of the
+    // palette that none of them has, after the colour of the last one.
+    bool nextColour = false;
     int lineWidth = 1;
     QString yRange;           // "from:to" or "m~"; type 30: the x grid "start:step:end"
     int plotType = 0;         // curve type: 0 curve ... 6 parametric, 10 filled, 30 colour map

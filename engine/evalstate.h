@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <set>
 #include <vector>
 #include <memory>
 
@@ -122,6 +123,9 @@ struct EvalState {
     // Text arguments of built-in functions, referred to by index in compiled formulas.
     QStringList textArgs;
     int textArgCount = -1; // upper index in use; -1 after a top-level compile starts
+    // The text indexes of the line styles of plot calls that left their line colour out: such a
+    // curve takes the next colour when its window already holds curves.
+    std::set<int> defaultColourStyles;
 
     double angleFactor = 1.0; // 1 for radians, 3.14159265358979 / 180 for degrees
     qint32 evalCount = 0;     // calls of modParser::evalFormula since start

@@ -56,6 +56,8 @@ void curvePlotLayout(CallArgs& c)
     const int n = growTable(c.state, 4);
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
+    if (isBlank(a[6]))
+        c.state.defaultColourStyles.insert(n - 3);
     fillFrom(a, 2, {"0", "0", "m~", "100", "255", "1"});
     lineStyleToTable(c, 8, n - 3);
     moveToTable(c.state, a, 4, n);
@@ -73,6 +75,8 @@ void parametricPlotLayout(CallArgs& c)
     moveToTable(c.state, a, 0, n - 2);
     moveToTable(c.state, a, 1, n - 1);
     moveToTable(c.state, a, 2, n);
+    if (isBlank(a[6]))
+        c.state.defaultColourStyles.insert(n - 3);
     fillFrom(a, 3, {"0", "0", "100", "255", "1"});
     lineStyleToTable(c, 8, n - 3);
     const QStringList& t = c.state.textArgs;

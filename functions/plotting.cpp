@@ -6,10 +6,14 @@
 #include "diagram/model/sampler.h"
 #include "engine/evalstate.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 namespace plotting {
 
 namespace {
+
+constexpr int kReversedRangeFailure = 4093;
+constexpr int kReversedRangeText = 3354;
 
 void finish(FunctionCall& call, double value)
 {
@@ -36,12 +40,19 @@ int curveType(int code)
     }
 }
 
+// The call left its line colour out (the line style, its last argument, says so).
+bool colourLeftOut(const FunctionCall& call)
+{
+    return call.state().defaultColourStyles.contains(int(call.last().item));
+}
+
 // plot, hist, plotlogy, plotlogx, plotlogxy: term; variable; start; end; y range; points;
 // colour; width; dash pattern (taken by the dispatcher).
 void curvePlot(FunctionCall& call, int code)
 {
     modPlot::PlotRequest plot;
     plot.lineStyle = call.text(call.last().item);
+    plot.colourLeftOut = colourLeftOut(call);
     plot.lineWidth = rt::clng(call.popNumber());
     plot.lineColor = rt::clng(call.popNumber());
     plot.pointCount = rt::clng(call.popNumber());
@@ -61,6 +72,7 @@ void parametricPlot(FunctionCall& call, int code)
 {
     modPlot::PlotRequest plot;
     plot.lineStyle = call.text(call.last().item);
+    plot.colourLeftOut = colourLeftOut(call);
     plot.lineWidth = rt::clng(call.popNumber());
     plot.lineColor = rt::clng(call.popNumber());
     plot.pointCount = rt::clng(call.popNumber());
@@ -111,6 +123,11 @@ void limits(FunctionCall& call, DiagramAxis axis)
 {
     const double to = realLast(call);
     const double from = call.popNumber();
+    // An axis runs upwards; equal bounds stand for the automatic range.
+    if (from > to)
+        FunctionCall::raise(kReversedRangeFailure,
+                            ComBas::resText(kReversedRangeText,
+                                            QStringList{rt::cstr(from), rt::cstr(to)}));
     finish(call, 0);
     call.state().diagramHost().setAxisLimits(axis, from, to);
 }

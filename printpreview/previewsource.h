@@ -18,6 +18,10 @@ class QPrinter;
 // title is the page's title, the diagram's own while none was given.
 struct PreviewLayout {
     std::array<PixelRect, 2> printMargins{};
+    // The plot area and the page size of the drawing that left printMargins[1]: the legend keeps
+    // its place relative to the plot area on the next page, whatever its shape.
+    PixelRect legendPlotArea{};
+    QSize legendPage;
     double previewScale = 0;
     std::optional<QString> title;
 };
@@ -32,15 +36,15 @@ public:
 
     // Draws the whole diagram onto a page of pageSize pixels at scale. The diagram takes
     // printMargins[0] as its margins as they stand (pixels of this page) and, when it is known,
-    // printMargins[1] / previewScale as its legend box (previewScale = scale when it is still 0);
-    // afterwards it stores the legend box as drawn in printMargins[1] and sets previewScale to
-    // scale. A title of the layout stands in for the diagram's. The diagram's own margins, legend
+    // places its legend where printMargins[1] stood in the plot area of the page it was drawn on
+    // (previewScale = scale when it is still 0); afterwards it stores the legend box as drawn in
+    // printMargins[1], with that page's plot area and size, and sets previewScale to scale. A title of the layout stands in for the diagram's. The diagram's own margins, legend
     // box and title stay as they were.
     virtual void drawPreview(QPainter& page, QSize pageSize, double scale,
                              PreviewLayout& layout) = 0;
 
     // Prints the diagram on printer at scale with printMargins[0] as its margins in printer
-    // pixels and printMargins[1] / previewScale as its legend box (see printDiagram() in
+    // pixels and the legend where printMargins[1] stands in the preview's plot area (see printDiagram() in
     // printpreview/printjob.h for the printer dialog and the page).
     virtual void printDiagram(QPrinter& printer, double scale, PreviewLayout& layout) = 0;
 };

@@ -14,6 +14,8 @@
 #include "services/ui/fading.h"
 #include "services/ui/inputhistory.h"
 #include "services/ui/modalshow.h"
+#include "services/ui/msgdialog.h"
+#include "services/rtfescape.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
 
@@ -35,6 +37,8 @@
 namespace {
 
 constexpr int kNoRealNumberText = 3386; // a field whose formula gives no real number
+constexpr int kReversedRangeText = 3354; // a range whose start lies above its end
+constexpr int kStyleWarning = 154;        // the message dialog's warning picture
 
 // Design measures, twips.
 constexpr int pageLeft = 135;
@@ -141,11 +145,34 @@ public:
             }
             values += field->text() + u'|';
         }
+        if (work.rangePairs && !rangesRunUpwards())
+            return false;
         work.values = values;
         return true;
     }
 
 private:
+    // A pair whose first value lies above its second is marked, its message shown, and its first
+    // field gets the focus; equal values stand for an automatic range.
+    bool rangesRunUpwards()
+    {
+        const auto number = [](QString text) { return rt::val(text.replace(u',', u'.')); };
+        for (int k = 0; k < 4; k += 2) {
+            const double from = number(fields_[k]->text()), to = number(fields_[k + 1]->text());
+            if (!(from > to))
+                continue;
+            fields_[k]->showError();
+            fields_[k + 1]->showError();
+            ComBas::showMsg(ComBas::resText(kReversedRangeText,
+                                            QStringList{ComBas::rtfEscape(fields_[k]->text()),
+                                                        ComBas::rtfEscape(fields_[k + 1]->text())}),
+                            u"OO"_qs, {}, {}, dialog_.windowTitle(), 0, {}, kStyleWarning);
+            fields_[k]->setFocus();
+            return false;
+        }
+        return true;
+    }
+
     static constexpr int kTops[] = {360, 735, 1125, 1500};
     static constexpr int kFieldPadding = 16; // pixels of frame and margins around the text
     int extraWidth_ = 0;

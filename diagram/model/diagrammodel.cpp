@@ -21,6 +21,34 @@ void throwSubscript()
 
 DiagramModel::DiagramModel(int diagIndex) : diagIndex_(diagIndex) {}
 
+qint32 DiagramModel::nextCurveColour(qint32 wanted, int lastCurve,
+                                     std::span<const qint32> palette) const
+{
+    std::vector<qint32> used;
+    int last = -1;
+    for (int k = 0; k < plotCount && k < int(plots.size()); ++k) {
+        const PlotData& p = plots[size_t(k)];
+        if (p.isFree() || p.curveType == CurveType::ColorMap)
+            continue;
+        used.push_back(p.lineColor);
+        last = k;
+    }
+    if (used.empty() || palette.empty())
+        return wanted;
+    if (lastCurve >= 1 && lastCurve <= plotCount && lastCurve <= int(plots.size()) &&
+        !plots[size_t(lastCurve - 1)].isFree() &&
+        plots[size_t(lastCurve - 1)].curveType != CurveType::ColorMap)
+        last = lastCurve - 1;
+    const auto at = std::find(palette.begin(), palette.end(), plots[size_t(last)].lineColor);
+    const size_t from = at == palette.end() ? 0 : size_t(at - palette.begin()) + 1;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const qint32 colour = palette[(from + i) % palette.size()];
+        if (std::find(used.begin(), used.end(), colour) == used.end())
+            return colour;
+    }
+    return palette[from % palette.size()];
+}
+
 int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern)
 {
     // A colour map's grid must hold its last indexes.
@@ -80,7 +108,17 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
     if (view_)
         view_->curveAdded(n);
 
-    const QString& range = curve.plotType == CurveType::ColorMap ? curve.gridYRange : curve.yRange;
+    QString range = curve.plotType == CurveType::ColorMap ? curve.gridYRange : curve.yRange;
+    if (curve.plotType == CurveType::ColorMap) {
+        // A data set's range runs a step past its last row: the y axis ends where the grid does.
+        const GridRange& g = curve.gridY;
+        double end = g.start + double(curve.lineColor) * g.step;
+        if ((g.step > 0 && end > g.end) || (g.step < 0 && end < g.end))
+            end = g.end;
+        if (end != g.end && std::isfinite(end))
+            range = rt::cstr(g.start, QLatin1Char('.')) + QLatin1Char(':') +
+                    rt::cstr(end, QLatin1Char('.'));
+    }
     const bool explicitRange = !curve.yRange.contains(QLatin1Char('~')) && !curve.yRange.isEmpty();
     if (explicitRange || yRangeText.trimmed().isEmpty()) {
         if (!yRangeText.trimmed().isEmpty())

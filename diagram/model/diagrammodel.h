@@ -4,6 +4,7 @@
 
 #include "engine/diagramhost.h"
 
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <array>
 #include <deque>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,10 @@ public:
     // curve number (slot + 1). solidPattern replaces a pattern without gaps.
     int addNewPlot(const CurveRequest& curve, const QString& solidPattern);
     bool anyPlotVisible() const;
+    // The colour of a curve that left its colour out: wanted while the window holds no curve
+    // (colour maps aside), else the palette's next colour after that of curve lastCurve (the
+    // last added, 0 for the last slot in use) that no curve of the window has.
+    qint32 nextCurveColour(qint32 wanted, int lastCurve, std::span<const qint32> palette) const;
     // "Curve n: " and the title with "*" shown as "·"; empty for curves without a menu item.
     QString curveMenuCaption(int n) const;
 
@@ -110,6 +116,10 @@ public:
     // Without a position word the curve legend sits in the plot area's top left corner, clear of
     // the tick labels, until it is dragged (a window without a stored place starts so).
     bool curveLegendAtDefault = false;
+    // While the diagram is drawn onto a page: the curve legend's place as shares of the room the
+    // plot area leaves beside it (0 flush with its left or top edge, 1 with its right or bottom
+    // edge), so that it keeps its place in the plot area on every page shape.
+    std::optional<QPointF> legendShare;
     PixelRect colorLegendBox;
     QStringList colorLegendOpts;
     PixelRect plotArea;

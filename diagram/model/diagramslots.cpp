@@ -32,7 +32,12 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     DiagramModel* diagram = current();
     if (!diagram)
         return;
-    const int n = diagram->addNewPlot(curve, state.tables.lineStylePattern(QString()));
+    CurveRequest request = curve;
+    if (curve.nextColour)
+        request.lineColor = diagram->nextCurveColour(
+            curve.lineColor, state.lastPlotDiag == currentSlot() ? state.lastPlotCurve : 0,
+            state.plotPalette);
+    const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()));
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());

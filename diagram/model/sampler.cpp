@@ -26,6 +26,7 @@ namespace {
 constexpr int kCanceledText = 3956;
 constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
+constexpr int kReversedRangeText = 3354; // a y range whose start lies above its end
 constexpr qint64 kEscapeIntervalMs = 1000;
 
 bool isCurveType(int type)
@@ -220,10 +221,18 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         // A text without ":" reads as automatic; only a failing part is an error.
         const QString sampleError = state.evalErrorText;
         state.evalErrorText.clear();
-        if (explicitRange &&
-            !parseRange(state, yRange, from, to, yStep, RangeErrors::ErrorText) &&
-            !state.evalErrorText.isEmpty())
+        bool read = false;
+        if (explicitRange) {
+            read = parseRange(state, yRange, from, to, yStep, RangeErrors::ErrorText);
+            if (!read && !state.evalErrorText.isEmpty())
+                return 0.0;
+        }
+        // An axis runs upwards: a y range given from top to bottom is refused.
+        if (read && from > to) {
+            state.evalErrorText =
+                ComBas::resText(kReversedRangeText, QStringList{rt::cstr(from), rt::cstr(to)});
             return 0.0;
+        }
         state.evalErrorText = sampleError;
         host.ensureDiagram(state);
         state.resultCaption = twoTerms ? QLatin1Char('(') + plot.secondTerm +
@@ -236,6 +245,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.y = y;
             curve.lastIndex = i;
             curve.lineColor = plot.lineColor;
+            curve.nextColour = plot.colourLeftOut;
             curve.lineWidth = plot.lineWidth;
             curve.yRange = yRange;
             curve.plotType = plot.plotType;

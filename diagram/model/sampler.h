@@ -60,6 +60,7 @@ struct PlotRequest {
     QString yRange;
     QString lineStyle = QStringLiteral("-"); // dash pattern
     bool rangeGiven = false; // a plot command: a range whose start is its end is refused
+    bool colourLeftOut = false; // the command gave no line colour
 };
 
 // The largest point count the sampler accepts; more is reported as out of memory.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace modPlot {
@@ -57,33 +58,43 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
         const double base = (std::trunc(t.u * lo / 10) - 1) * 10 / t.u;
         start = base - std::abs(base / t.step - std::trunc(base / t.step)) * t.step;
     } else {
-        if (!(lo > 0))
+        if (!(lo > 0) || !(hi > 0))
             return;
-        start = (std::trunc(std::log10(lo) * t.u / 10) - 1) * 10 / t.u;
         double rounded = roundHalfEven(t.step);
         if (rounded == 0)
             rounded = 1;
         t.minor *= rounded / t.step;
         t.step = rounded;
+        // A whole decade below the axis, so that every tick stands on a power of ten.
+        start = std::floor((std::floor(std::log10(lo)) - 1) / t.step) * t.step;
     }
     if (!std::isfinite(start) || !(t.step > 0) || !(t.minor > 0))
         return;
-    const double pixelStep = t.step * ppu;
     const double minorPixelStep = t.minor * ppu;
     formatAxisNumber(hi - lo, true, QString());
+
+    // The values of the labelled ticks, each computed on its own from its index.
+    std::vector<double> values;
+    if (log) {
+        values = logTickValues(lo, hi, t.step, std::abs(ppu), std::abs(d * ppu));
+    } else {
+        const double first = std::nearbyint(start / t.step);
+        for (int k = 1; k <= kMaxTicks; ++k) {
+            const double v = t.multiple(first + k);
+            const double p = pixelOf(in, xAxis, v);
+            if (!std::isfinite(p) || (xAxis ? p > W - a.right + 1 : p < a.top - 1 || p > 100 * H))
+                break;
+            values.push_back(v);
+        }
+    }
 
     // Labelled ticks and grid lines; the labels are written once the axis knows all of them.
     struct Tick {
         double value, pos;
     };
     std::vector<Tick> ticks;
-    double pos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
-    double v = start;
-    for (int k = 0; k < kMaxTicks; ++k) {
-        pos += pixelStep;
-        v += t.step;
-        if (log)
-            pos = pixelOf(in, xAxis, std::pow(10.0, v));
+    for (const double v : values) {
+        const double pos = pixelOf(in, xAxis, v);
         if (!std::isfinite(pos))
             break;
         if (xAxis) {
@@ -117,8 +128,7 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - major, pos));
             painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
         }
-        // Summed steps of a wide axis miss 0 by more than the label's own snapping hides.
-        ticks.push_back({log ? std::pow(10.0, v) : std::abs(v) < t.step * 1e-9 ? 0 : v, pos});
+        ticks.push_back({v, pos});
     }
 
     // One notation per axis: plain where every number fits, else all with an exponent, as on a
@@ -153,17 +163,19 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
     if (in.gridPass || !in.gridOn)
         return;
     painter.setPen(QPen(Qt::black, std::max(s / 2, 1.0)));
-    pos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
-    v = start;
-    for (int k = 0; k < kMaxTicks * 10; ++k) {
+    const double startPos = pixelOf(in, xAxis, log ? std::pow(10.0, start) : start);
+    for (int k = 1; k <= kMaxTicks * 10; ++k) {
+        double pos = 0;
         if (!log) {
-            pos += minorPixelStep;
+            pos = startPos + k * minorPixelStep;
         } else {
-            v += t.minor;
+            // Snapped, so that a whole decade reached in steps is that decade.
+            const double v = std::nearbyint((start + k * t.minor) * 1e9) / 1e9;
             double f = std::abs(v - std::floor(v));
             if (f <= 1e-10)
                 f = 1;
-            pos = pixelOf(in, xAxis, std::pow(10.0, std::floor(v)) * f);
+            pos = pixelOf(in, xAxis, decimalValue(std::nearbyint(f * 1e9) / 1e9,
+                                                  int(std::floor(v))));
         }
         if (!std::isfinite(pos))
             break;
@@ -196,15 +208,18 @@ TickStep tickStep(double d)
     TickStep t;
     if (!std::isfinite(d) || !(d > 0))
         return t;
-    double u = 1 / std::pow(10.0, modMathSpecialFuncs::ord(d));
+    int power = -int(modMathSpecialFuncs::ord(d));
+    double u = 1 / std::pow(10.0, -power);
     double m = d * u;
     for (int k = 0; k < 400 && m < 0.5; ++k) {
         m *= 10;
         u *= 10;
+        ++power;
     }
     for (int k = 0; k < 400 && m > 14; ++k) {
         m /= 10;
         u /= 10;
+        --power;
     }
     struct Factor {
         double below, step, minor;
@@ -215,11 +230,92 @@ TickStep tickStep(double d)
         if (m < f.below) {
             t.step = f.step / u;
             t.minor = f.minor / u;
+            t.factor = f.step;
             break;
         }
     }
     t.u = u;
+    t.power = power;
     return t;
+}
+
+double TickStep::multiple(double k) const
+{
+    return decimalValue(k * factor, -power);
+}
+
+double decimalValue(double m, int k)
+{
+    // A power of ten up to 10^22 is exact, and one rounding of m by it gives the nearest double.
+    if (k >= 0)
+        return m * std::pow(10.0, k);
+    return m / std::pow(10.0, -k);
+}
+
+std::vector<double> logTickValues(double lo, double hi, double decadeStep,
+                                  double pixelsPerDecade, double minDistance)
+{
+    std::vector<double> values;
+    if (!(lo > 0) || !(hi >= lo) || !std::isfinite(hi) || !(pixelsPerDecade > 0) ||
+        !std::isfinite(pixelsPerDecade))
+        return values;
+    decadeStep = std::max(1.0, std::nearbyint(decadeStep));
+    static constexpr double kOne[] = {1}, kOneTwoFive[] = {1, 2, 5},
+                            kAll[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::span<const double> mantissas = kOne;
+    if (decadeStep == 1) {
+        if (pixelsPerDecade * std::log10(10.0 / 9) >= minDistance)
+            mantissas = kAll;
+        else if (pixelsPerDecade * std::log10(2.0) >= minDistance)
+            mantissas = kOneTwoFive;
+    }
+    const double slack = 1e-9; // a bound that is itself a tick value counts as inside
+    const auto inside = [&](double v) { return v >= lo * (1 - slack) && v <= hi * (1 + slack); };
+    const double first = std::floor((std::floor(std::log10(lo)) - 1) / decadeStep) * decadeStep;
+    int count = 0;
+    for (int i = 0; i < kMaxTicks; ++i) {
+        const double k = first + i * decadeStep;
+        if (std::pow(10.0, k) > hi * 10 || k > 330)
+            break;
+        for (const double m : mantissas) {
+            const double v = decimalValue(m, int(k));
+            if (!(v > 0) || !std::isfinite(v))
+                continue;
+            values.push_back(v);
+            if (inside(v))
+                ++count;
+        }
+    }
+    if (count >= 2)
+        return values;
+
+    // Less than a decade: round multiples of a step that leaves the distance where the ticks
+    // stand closest, at the top of the axis.
+    const double least = hi * (std::pow(10.0, minDistance / pixelsPerDecade) - 1);
+    if (!(least > 0) || !std::isfinite(least))
+        return values;
+    int power = int(std::floor(std::log10(least)));
+    double factor = 0;
+    for (int k = 0; k < 3 && factor == 0; ++k, ++power)
+        for (const double f : {1.0, 2.0, 5.0})
+            if (decimalValue(f, power) >= least * (1 - slack)) {
+                factor = f;
+                break;
+            }
+    --power;
+    if (factor == 0)
+        return values;
+    std::vector<double> linear;
+    const double step = decimalValue(factor, power);
+    const double from = std::ceil(lo / step * (1 - slack));
+    for (int i = 0; i < kMaxTicks; ++i) {
+        const double v = decimalValue((from + i) * factor, power);
+        if (v > hi * (1 + slack))
+            break;
+        if (v > 0)
+            linear.push_back(v);
+    }
+    return linear.size() > size_t(count) ? linear : values;
 }
 
 double& axisDecade()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -17,8 +18,24 @@ struct TickStep {
     double step = 1;
     double minor = 0.2;
     double u = 1; // 10^-ord(d), normalised
+    double factor = 1; // step = factor / 10^power
+    int power = 0;     // u = 10^power
+    // The k-th multiple of the step, as the decimal number it stands for (the nearest double),
+    // not a sum of steps that drifts off it.
+    double multiple(double k) const;
 };
 TickStep tickStep(double d);
+
+// m * 10^k for a whole k, the nearest double to the decimal number: 10000, not 10^4 computed
+// from a logarithm.
+double decimalValue(double m, int k);
+
+// The labelled ticks of a logarithmic axis from lo to hi (world values): on every step-th decade,
+// and at 2 and 5 (or at 2 to 9) times each decade where pixelsPerDecade leaves minDistance
+// between neighbours; an axis of less than two such ticks is labelled at round multiples that
+// keep that distance. Values in ascending order, each the decimal number it stands for.
+std::vector<double> logTickValues(double lo, double hi, double decadeStep,
+                                  double pixelsPerDecade, double minDistance);
 
 // The reference decade of formatAxisNumber; it carries over between calls and drawings.
 double& axisDecade();

@@ -39,35 +39,24 @@ std::vector<LegendLabel> colorLegendLabels(const ColorTable& table, double heigh
     const double raw = (high - low) / places;
     if (!(places > 0) || !(raw > 0) || !std::isfinite(raw))
         return labels;
-    const double e = modMathSpecialFuncs::ord(raw);
-    double f = 1 / std::pow(10.0, e);
-    double m = raw * f;
-    for (int k = 0; m < 0.5 && k < 400; ++k) {
-        m *= 10;
-        f *= 10;
-    }
-    for (int k = 0; m > 14 && k < 400; ++k) {
-        m /= 10;
-        f /= 10;
-    }
-    const double nice = m < 1.5 ? 1 : m < 3.4 ? 2 : m < 4.3 ? 4 : m < 7.5 ? 5 : 10;
-    const double step = nice / f;
+    // The step and its multiples as the axes have them; each label value from its index.
+    const TickStep t = tickStep(raw);
+    const double step = t.step, f = t.u;
     double s = (std::trunc(low * f / 10) - 1) * 10 / f;
     s -= step * std::abs(s / step - std::trunc(s / step));
     if (!(step > 0) || !std::isfinite(step) || !std::isfinite(s))
         return labels;
     const double o = step * 0.001;
-    for (int k = 0; k < kMaxLabelSteps; ++k) {
-        s += step;
-        if (s > high - o)
+    const double first = std::nearbyint(s / step);
+    for (int k = 1; k <= kMaxLabelSteps; ++k) {
+        const double value = t.multiple(first + k);
+        if (value > high - o)
             break;
-        if (s < low - o)
+        if (value < low - o)
             continue;
-        // Summed steps of a wide table miss 0 by more than the label's own snapping hides.
-        const double value = std::abs(s) < step * 1e-9 ? 0 : s;
         labels.push_back({formatAxisNumber(value, false, QStringLiteral("0.#########e+##"),
                                            nullptr, false, true),
-                          s});
+                          value});
     }
     return labels;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace modPlot {
@@ -112,17 +113,23 @@ void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint
         return;
     image.fill(Qt::transparent);
 
-    std::vector<GouraudVertex> vertices(static_cast<size_t>(n));
+    // Each pixel takes the colour of the value interpolated between the corners of its triangle,
+    // as the colour legend shows it, not a blend of the corners' colours.
+    std::vector<ShadedVertex> vertices(static_cast<size_t>(n));
     for (qint32 c = 0; c <= lastX; ++c)
         for (qint32 i = 0; i <= lastY; ++i) {
             const qint64 k = qint64(c) * (lastY + 1) + i;
-            const quint32 entry = gradientEntry(colors, map.xValues[size_t(k)], scale, vmin);
+            const double z = map.xValues[size_t(k)];
             vertices[size_t(k)] = {(pointBuffer[size_t(c)].x() - area.left()) * f,
                                    (pointBuffer[size_t(i)].y() - area.top()) * f,
-                                   entry | 0xFF000000u};
+                                   std::isfinite(z) ? double(scale * float(z - vmin))
+                                                    : std::nan("")};
         }
+    const std::span<const QRgb> colours(
+        colors.gradient.data(),
+        std::min(colors.gradient.size(), size_t(std::max(0, colors.gradientLast)) + 1));
     const std::vector<Triangle> triangles = colorMapTriangles(lastX, lastY);
-    fillGouraudTriangles(image, vertices, triangles);
+    fillValueTriangles(image, vertices, triangles, colours);
     painter.drawImage(QRectF(area), image);
 }
 

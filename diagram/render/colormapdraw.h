@@ -24,8 +24,8 @@ std::vector<Triangle> colorMapTriangles(qint32 lastX, qint32 lastY);
 quint32 gradientEntry(const ColorTableState& colors, double z, float scale, double vmin);
 
 // Draws a colour map, opaque: grid column c at pointBuffer[c].x, grid row i at
-// pointBuffer[i].y, every cell split along its diagonal into two triangles whose corners take
-// the colour table's colours and blend in between. With an automatic colour range the
+// pointBuffer[i].y, every cell split along its diagonal into two triangles; each point takes the
+// colour table's colour of the value interpolated between the triangle's corners. With an automatic colour range the
 // program-wide table is fitted to the map's values first.
 void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint> pointBuffer);
 

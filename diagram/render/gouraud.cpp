@@ -10,7 +10,7 @@ namespace modPlot {
 namespace {
 
 // Twice the signed area of (a, b, p): positive when p lies left of a->b in image coordinates.
-double edge(const GouraudVertex& a, const GouraudVertex& b, double px, double py)
+double edge(const ShadedVertex& a, const ShadedVertex& b, double px, double py)
 {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
@@ -23,8 +23,8 @@ struct Pixels {
     int height;
 };
 
-void fillTriangle(const Pixels& image, const GouraudVertex& a, const GouraudVertex& b,
-                  const GouraudVertex& c)
+void fillTriangle(const Pixels& image, const ShadedVertex& a, const ShadedVertex& b,
+                  const ShadedVertex& c, std::span<const QRgb> colours)
 {
     const double area = edge(a, b, c.x, c.y);
     if (area == 0 || !std::isfinite(area))
@@ -38,10 +38,14 @@ void fillTriangle(const Pixels& image, const GouraudVertex& a, const GouraudVert
     // Weights scaled to 1; a little slack keeps pixels on shared edges inside both triangles.
     const double inv = 1 / area;
     const double slack = -1e-9;
-    const double channels[3][3] = {
-        {double(qRed(a.color)), double(qGreen(a.color)), double(qBlue(a.color))},
-        {double(qRed(b.color)), double(qGreen(b.color)), double(qBlue(b.color))},
-        {double(qRed(c.color)), double(qGreen(c.color)), double(qBlue(c.color))}};
+    const double last = double(colours.size() - 1);
+    const auto colourOf = [&colours, last](double v) {
+        if (!(v >= 0))
+            return colours.front();
+        if (v > last)
+            return colours.back();
+        return colours[size_t(std::nearbyint(v))];
+    };
     // The weights change by a fixed amount per column.
     const double dwa = -(c.y - b.y) * inv, dwb = -(a.y - c.y) * inv;
     for (int py = int(y0); py <= int(y1); ++py) {
@@ -52,28 +56,37 @@ void fillTriangle(const Pixels& image, const GouraudVertex& a, const GouraudVert
             const double wc = 1 - wa - wb;
             if (wa < slack || wb < slack || wc < slack)
                 continue;
-            const auto mix = [&](int k) {
-                const double v = wa * channels[0][k] + wb * channels[1][k] + wc * channels[2][k];
-                return int(std::clamp(std::nearbyint(v), 0.0, 255.0));
-            };
-            line[px] = qRgb(mix(0), mix(1), mix(2));
+            // A corner's own pixel takes the corner's value as it stands, not a sum near it; a
+            // corner that does not weigh in (a pixel on the opposite edge) adds nothing, not even
+            // a value that is no number.
+            double v = 0;
+            if (wa > 1 - 1e-9)
+                v = a.value;
+            else if (wb > 1 - 1e-9)
+                v = b.value;
+            else if (wc > 1 - 1e-9)
+                v = c.value;
+            else
+                v = (wa > 1e-12 ? wa * a.value : 0) + (wb > 1e-12 ? wb * b.value : 0) +
+                    (wc > 1e-12 ? wc * c.value : 0);
+            line[px] = colourOf(v) | 0xFF000000u;
         }
     }
 }
 
 } // namespace
 
-void fillGouraudTriangles(QImage& image, std::span<const GouraudVertex> vertices,
-                          std::span<const Triangle> triangles)
+void fillValueTriangles(QImage& image, std::span<const ShadedVertex> vertices,
+                        std::span<const Triangle> triangles, std::span<const QRgb> colours)
 {
-    if (image.isNull() || image.depth() != 32)
+    if (image.isNull() || image.depth() != 32 || colours.empty())
         return;
     const Pixels pixels{reinterpret_cast<QRgb*>(image.bits()), image.bytesPerLine() / 4,
                         image.width(), image.height()};
     for (const Triangle& t : triangles) {
         if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size())
             continue;
-        fillTriangle(pixels, vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        fillTriangle(pixels, vertices[t[0]], vertices[t[1]], vertices[t[2]], colours);
     }
 }
 

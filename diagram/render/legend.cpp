@@ -154,7 +154,12 @@ std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, doubl
         return placeFor(w, model.plotArea, W, H, bw, bh, h / 2);
     };
     std::optional<QPointF> p = place(word);
-    if (!p && model.curveLegendAtDefault) {
+    if (!p && model.legendShare) {
+        const PixelRect& a = model.plotArea;
+        const double roomW = W - a.left - a.right - bw, roomH = H - a.top - a.bottom - bh;
+        p = QPointF(whole(a.left + model.legendShare->x() * std::max(roomW, 0.0)),
+                    whole(a.top + model.legendShare->y() * std::max(roomH, 0.0)));
+    } else if (!p && model.curveLegendAtDefault) {
         // A legend nobody placed takes the corner of the plot area where the least of the
         // curves runs, the upper left one when they are alike.
         int least = -1;
@@ -207,6 +212,15 @@ std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, doubl
         ++k;
     }
     return out;
+}
+
+QPointF legendShare(const PixelRect& box, const PixelRect& a, QSize surface)
+{
+    const double W = surface.width(), H = surface.height();
+    const double bw = W - box.left - box.right, bh = H - box.top - box.bottom;
+    const double roomW = W - a.left - a.right - bw, roomH = H - a.top - a.bottom - bh;
+    return {roomW >= 1 ? (box.left - a.left) / roomW : 0.0,
+            roomH >= 1 ? (box.top - a.top) / roomH : 0.0};
 }
 
 void drawPlotLegend(QPainter& painter, DiagramModel& model, double scale, QSize surface)

@@ -39,6 +39,11 @@ double legendTextWidth(const DiagramModel& model, const TextMeasure& measure, in
 std::optional<Layout> layoutPlotLegend(DiagramModel& model, QSize surface, double scale,
                                        const TextMeasure& measure);
 
+// The place of a legend box (insets on a surface of that size) as shares of the room the plot
+// area leaves beside it: 0 flush with the plot area's left (top) edge, 1 with its right (bottom)
+// edge; beyond them outside the plot area. 0 where the box leaves no room.
+QPointF legendShare(const PixelRect& box, const PixelRect& plotArea, QSize surface);
+
 // Lays out and draws the legend in the painter's current font.
 void drawPlotLegend(QPainter& painter, DiagramModel& model, double scale, QSize surface);
 

@@ -73,6 +73,27 @@ QString readoutFormat(double lo, double hi)
     return QStringLiteral("0.") + QString(n, QLatin1Char('#')) + QStringLiteral("E+###");
 }
 
+// Grid coordinate j of a colour map: start + j * step, not past the end.
+double gridCoordinate(qint32 j, double start, double step, double end)
+{
+    double v = start + j * step;
+    if ((step > 0 && v > end) || (step < 0 && v < end))
+        v = end;
+    return v;
+}
+
+// The x and y extent of the grid a colour map draws: its first and its last grid coordinate,
+// which a data set's range, running a step beyond its last row, does not reach.
+DiagramLimits gridExtent(const PlotData& p)
+{
+    const double x0 = p.xRange[0], y0 = p.yRange[0];
+    const double x1 = p.gridLastX > 0 ? gridCoordinate(p.gridLastX, x0, p.xStep, p.xRange[1])
+                                      : p.xRange[1];
+    const double y1 = p.gridLastY > 0 ? gridCoordinate(p.gridLastY, y0, p.yStep, p.yRange[1])
+                                      : p.yRange[1];
+    return {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
+}
+
 } // namespace
 
 DiagramLimits automaticLimits(const DiagramModel& model)
@@ -95,7 +116,8 @@ DiagramLimits automaticLimits(const DiagramModel& model)
         if (!p.visible)
             continue;
         if (p.curveType == CurveType::ColorMap) {
-            take(p.xRange[0], p.xRange[1], p.yRange[0], p.yRange[1]);
+            const DiagramLimits g = gridExtent(p);
+            take(g.xMin, g.xMax, g.yMin, g.yMax);
             continue;
         }
         const qsizetype last = std::min<qsizetype>(
@@ -160,8 +182,8 @@ QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown)
             any = true;
         };
         if (p.curveType == CurveType::ColorMap) {
-            take(std::min(p.xRange[0], p.xRange[1]), std::max(p.xRange[0], p.xRange[1]),
-                 std::min(p.yRange[0], p.yRange[1]), std::max(p.yRange[0], p.yRange[1]));
+            const DiagramLimits g = gridExtent(p);
+            take(g.xMin, g.xMax, g.yMin, g.yMax);
         } else {
             const qsizetype last = std::min<qsizetype>(
                 {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
@@ -394,11 +416,9 @@ void DiagramRenderer::drawColorMapCurve(QPainter& painter, const DiagramModel& m
         return;
     if (qsizetype(pointBuffer_.size()) <= most)
         pointBuffer_.assign(size_t(most) + 101, QPoint());
-    // Grid coordinate j: start + j * step, not past the end; on a log axis 0 for no positive.
+    // Grid coordinate j; on a log axis 0 for no positive.
     const auto coordinate = [](qint32 j, double start, double step, double end, bool log) {
-        double v = start + j * step;
-        if ((step > 0 && v > end) || (step < 0 && v < end))
-            v = end;
+        const double v = gridCoordinate(j, start, step, end);
         return log ? (v > 0 ? std::log10(v) : 0.0) : v;
     };
     const auto pixel = [](double v) {
@@ -419,7 +439,11 @@ void DiagramRenderer::drawColorMapCurve(QPainter& painter, const DiagramModel& m
 void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, double scale,
                                 bool ownSurface)
 {
+    // The curve legend scales its stored place by the scale and stores the scaled one: a second
+    // pass starts from the place the first one started from, not from that.
+    const PixelRect legendPlace = m.legendBox;
     for (int pass = 0; pass < 2; ++pass) {
+        m.legendBox = legendPlace;
         stats_ = {};
         painter.save();
         // Nothing of the diagram reaches past its surface (on paper: into the page margins).

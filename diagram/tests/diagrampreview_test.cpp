@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -368,6 +369,159 @@ TEST_F(DiagramPrinting, ThePrintedPageIsThePreviewsPage)
         if (!dir.isEmpty()) {
             preview.save(QDir(dir).filePath(u"print-preview-%1.png"_qs.arg(shown->index())));
             paper.save(QDir(dir).filePath(u"print-page-%1.png"_qs.arg(shown->index())));
+        }
+    }
+    frmPrintV::setPrinterSetup(nullptr);
+}
+
+// The plot's frame on a page and the curve legend's box inside it: the frame holds the longest
+// dark lines of the page, the legend's box the dark lines inside the frame that are longer than
+// a tick. Dark is a grey that is not a colour (the curve is red). Null rectangles when not found.
+struct FramedLegend {
+    QRect frame, legend;
+};
+
+FramedLegend findFramedLegend(const QImage& page)
+{
+    const QImage img = page.convertToFormat(QImage::Format_RGB32);
+    const auto dark = [&img](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        const int hi = std::max({c.red(), c.green(), c.blue()});
+        const int lo = std::min({c.red(), c.green(), c.blue()});
+        return hi < 170 && hi - lo < 50;
+    };
+    // The longest dark run of each row between two columns: start and length.
+    const auto longestRun = [&](int y, int from, int to) {
+        std::pair<int, int> best{0, 0};
+        for (int x = from, start = -1; x <= to; ++x) {
+            const bool d = x < to && dark(x, y);
+            if (d && start < 0)
+                start = x;
+            if (!d && start >= 0) {
+                if (x - start > best.second)
+                    best = {start, x - start};
+                start = -1;
+            }
+        }
+        return best;
+    };
+    FramedLegend found;
+    std::vector<std::pair<int, int>> rows(size_t(img.height()));
+    int longest = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        rows[size_t(y)] = longestRun(y, 0, img.width());
+        longest = std::max(longest, rows[size_t(y)].second);
+    }
+    for (int y = 0; y < img.height(); ++y)
+        if (rows[size_t(y)].second >= longest * 9 / 10)
+            found.frame |= QRect(rows[size_t(y)].first, y, rows[size_t(y)].second, 1);
+    if (found.frame.height() < 10)
+        return found;
+    const QRect inside = found.frame.adjusted(3, 3, -3, -3);
+    const int atLeast = std::max(12, inside.width() / 25);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto [start, length] = longestRun(y, inside.left(), inside.right() + 1);
+        if (length >= atLeast)
+            found.legend |= QRect(start, y, length, 1);
+    }
+    return found;
+}
+
+// Where a legend stands in the plot's frame: 0 flush with its left (top) edge, 1 with its right
+// (bottom) edge.
+QPointF shareInFrame(const FramedLegend& f)
+{
+    return {double(f.legend.left() - f.frame.left()) / (f.frame.width() - f.legend.width()),
+            double(f.legend.top() - f.frame.top()) / (f.frame.height() - f.legend.height())};
+}
+
+// A curve legend dragged into the plot area, with the colour legend beside the plot, is printed
+// where the preview shows it, inside the plot's frame, on a wide and on an upright page: not
+// scaled twice when the colour legend widens the margin, and not left at its window-pixel place
+// on a page of another shape.
+TEST_F(DiagramPrinting, ADraggedLegendIsPrintedWhereThePreviewShowsIt)
+{
+    window->centralWidget()->resize(480, 320);
+    DiagramModel& model = window->model();
+    model.squareView = false;
+    model.setLegendOptions(true, u"east"_qs); // the colour legend
+    frmPrintV::setPrinterSetup([this](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    window->show();
+    window->model().redraw();
+    // Dragged with the mouse from its corner to the right half of the plot, low down.
+    auto* canvas = window->centralWidget();
+    const PixelRect before = model.legendBox;
+    const QPoint grip(before.left + 3, before.top + 2);
+    const PixelRect& a = model.plotArea;
+    const QPoint to(a.left + (canvas->width() - a.left - a.right) * 6 / 10,
+                    a.top + (canvas->height() - a.top - a.bottom) * 6 / 10);
+    const auto move = [canvas](QPoint p) {
+        QMouseEvent event(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    };
+    move(grip);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, grip);
+    move(to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    ASSERT_EQ(model.curveLegendOpts.value(0), u"manual"_qs);
+    ASSERT_EQ(model.legendBox.left, before.left + to.x() - grip.x());
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+
+    for (const QString& orientation : {QString(), u"L"_qs}) {
+        SCOPED_TRACE(orientation.toStdString());
+        QFile::remove(pdf);
+        ComBas::writeSetting(3, orientation);
+        QImage preview;
+        QTimer::singleShot(0, [&preview] {
+            if (frmPrintV* open = openPreview()) {
+                preview = open->page().copy();
+                QTest::mouseClick(open->cmd(2), Qt::LeftButton);
+            }
+        });
+        window->mnuFileI_Click(1);
+        ASSERT_FALSE(preview.isNull());
+        ASSERT_TRUE(QFile::exists(pdf));
+        const int dpi = 100;
+        const QImage paper = pdfPage(pdf, dpi);
+        ASSERT_FALSE(paper.isNull());
+        const bool upright = paper.height() > paper.width();
+        SCOPED_TRACE(upright ? "upright page" : "wide page");
+        const FramedLegend shown = findFramedLegend(preview);
+        const FramedLegend printed = findFramedLegend(paper);
+        ASSERT_FALSE(shown.legend.isNull());
+        ASSERT_FALSE(printed.legend.isNull());
+        EXPECT_TRUE(shown.frame.contains(shown.legend));
+        EXPECT_TRUE(printed.frame.contains(printed.legend))
+            << printed.legend.x() << "," << printed.legend.y() << " " << printed.legend.width()
+            << "x" << printed.legend.height() << " in " << printed.frame.x() << ","
+            << printed.frame.y() << " " << printed.frame.width() << "x"
+            << printed.frame.height();
+        const QPointF a = shareInFrame(shown), b = shareInFrame(printed);
+        EXPECT_NEAR(a.x(), b.x(), 0.04);
+        EXPECT_NEAR(a.y(), b.y(), 0.04);
+        // The legend as dragged: right of the middle, low down.
+        EXPECT_GT(b.x(), 0.4);
+        EXPECT_GT(b.y(), 0.4);
+
+        // The title of the legend's curve is printed inside the legend's box.
+        const QString boxes = popplerOutput(u"pdftotext"_qs, {u"-bbox"_qs, pdf, u"-"_qs});
+        const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Quadrate<)re"));
+        const QRegularExpressionMatch m = word.match(boxes);
+        ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+        const double px = dpi / 72.0; // points to pixels of the rendered page
+        const QPointF centre((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * px,
+                             (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * px);
+        EXPECT_TRUE(QRectF(printed.legend).contains(centre))
+            << centre.x() << "," << centre.y();
+        if (!dir.isEmpty()) {
+            const QString name = upright ? u"upright"_qs : u"wide"_qs;
+            preview.save(QDir(dir).filePath(u"legend-preview-%1.png"_qs.arg(name)));
+            paper.save(QDir(dir).filePath(u"legend-page-%1.png"_qs.arg(name)));
         }
     }
     frmPrintV::setPrinterSetup(nullptr);

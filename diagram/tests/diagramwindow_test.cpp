@@ -307,8 +307,24 @@ TEST_F(DiagramWindowTest, KeysRunTheMenuCommands)
     w.resize(390, 345); // tall enough that x keeps its limits 0..4 under equal scales
     QTest::keyRelease(&w, Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier);
     EXPECT_EQ(d.xRangeText.section(u':', 0, 0).toDouble(), 1) << d.xRangeText.toStdString();
-    QTest::keyRelease(&w, Qt::Key_Plus, Qt::NoModifier); // not the keypad's
-    EXPECT_EQ(d.xRangeText.section(u':', 0, 0).toDouble(), 1);
+    const auto lower = [&d] { return d.xRangeText.section(u':', 0, 0).toDouble(); };
+    // The main keys' + and - zoom as the keypad's do, as the Diagram menu names them.
+    QTest::keyRelease(&w, Qt::Key_Plus, Qt::NoModifier);
+    EXPECT_EQ(lower(), 1.5) << d.xRangeText.toStdString();
+    QTest::keyRelease(&w, Qt::Key_Minus, Qt::NoModifier);
+    EXPECT_EQ(lower(), 1) << d.xRangeText.toStdString();
+    // "+" is Shift and "=" on many keyboards: let go of Shift first and the key comes back as
+    // "=", judged by its press all the same.
+    const auto send = [&w](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(type, key, mods, 21, 21, 0, type == QEvent::KeyPress ? u"+"_qs : QString());
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier);
+    EXPECT_EQ(lower(), 1.5) << d.xRangeText.toStdString();
+    send(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier); // "=" alone does nothing
+    send(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier);
+    EXPECT_EQ(lower(), 1.5) << d.xRangeText.toStdString();
     QTest::keyRelease(&w, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(helpShown, 1);
     addCurve(w, "a");

@@ -17,6 +17,9 @@ struct DialogRequest {
     int selectMode = 0;   // page 9
     int mode = 0;         // the page: 0, 9 or 17
     int pixelUnits = 0;   // page 0: 1 "Pixel", 0 no unit, else "mm"
+    // page 0: values 0 and 1, and 2 and 3, are ranges from-to; one that runs backwards is
+    // refused in place
+    bool rangePairs = false;
 
     bool operator==(const DialogRequest&) const = default;
 };

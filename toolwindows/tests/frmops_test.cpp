@@ -522,4 +522,49 @@ TEST_F(OpsDialogTest, RangeEntriesThatAreNoRealNumberAreRefusedWhereTyped)
     }
 }
 
+// The range dialog refuses a range whose min. lies above its max. where it was typed: both
+// fields of the pair marked, the first with the focus, a message that names the two values,
+// and the caller's record unchanged. Equal values pass (the automatic range), and so do fields
+// that are no range pairs (the margins).
+TEST_F(OpsDialogTest, ARangeThatRunsBackwardsIsRefusedWhereTyped)
+{
+    QStringList shown;
+    modal::ScopedHook hook([&shown](const modal::Question& q) {
+        shown.append(q.kind + u':' + q.text);
+        return std::optional<int>(0);
+    });
+    const struct {
+        const char* typed; // into min. x, over 0
+        bool pairs;
+        bool refused;
+    } rows[] = {{"10", true, true}, {"1", true, false}, {"0.5", true, false}, {"10", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + (row.pairs ? " pairs" : " margins"));
+        shown.clear();
+        pageZero(u"0|1|-1|1"_qs, u"min. x|max. x|min. y|max. y"_qs);
+        ComBas::dialogRecord.rangePairs = row.pairs;
+        auto d = open();
+        QLineEdit* min = field(*d, 0);
+        min->setFocus();
+        min->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(row.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (row.refused) {
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->focusWidget(), min);
+            EXPECT_EQ(min->palette().color(QPalette::Base), errorColour);
+            EXPECT_EQ(field(*d, 1)->palette().color(QPalette::Base), errorColour);
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].startsWith(u"message:"_qs)) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(u"ckw"_qs)) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(u"10"_qs)) << shown[0].toStdString();
+            EXPECT_EQ(ComBas::dialogRecord.values, u"0|1|-1|1"_qs);
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(ComBas::dialogRecord.values.section(u'|', 0, 0), QString(row.typed));
+        }
+    }
+    ComBas::dialogRecord.rangePairs = false;
+}
+
 } // namespace

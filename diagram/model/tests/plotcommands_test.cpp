@@ -8,9 +8,11 @@
 #include "services/texts.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
+#include "worksheet/keywords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -417,7 +419,8 @@ TEST_F(PlotCommands, ColourMapsOfDataSets)
     EXPECT_EQ(map.gridValue(1, 2), 7.0);
     EXPECT_EQ(map.title, "a");
     EXPECT_EQ(map.xRange[1], 4.0); // "1:1:4": rows + 1
-    EXPECT_EQ(diagram()->yRangeText, "1:1:5");
+    EXPECT_EQ(map.yRange[1], 5.0); // "1:1:5": columns + 1
+    EXPECT_EQ(diagram()->yRangeText, "1:4"); // the y axis ends at the last column drawn
 
     driver.evaluateLine("b := matrix(1:2; 3:4; 5:6; 7:8)");
     driver.evaluateLine("plotPC(b;x;y;0:6)");
@@ -488,6 +491,68 @@ TEST_F(PlotCommands, ARangeWithoutWidthIsNamed)
     }
     driver.evaluateLine("plot(sin(x);x;-10;10)");
     EXPECT_EQ(curves(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A further curve in a window takes the palette's next colour where its command left the colour
+// out, so that the legend tells the curves apart; a colour given stays, and a cleared window
+// starts with the default colour again.
+TEST_F(PlotCommands, AFurtherCurveTakesTheNextColour)
+{
+    KeywordTables keywords; // the colour menus fill the palette, as the main window's start does
+    buildKeywordTables(driver.state(), keywords);
+    const std::vector<qint32>& palette = driver.state().plotPalette;
+    ASSERT_GE(palette.size(), 4u);
+    const auto after = [&palette](qint32 colour) {
+        const auto at = std::find(palette.begin(), palette.end(), colour);
+        return at == palette.end() || at + 1 == palette.end() ? palette.front() : *(at + 1);
+    };
+    const qint32 red = 255;
+
+    driver.evaluateLine("plot(x^2;x;0;1);plot(x^3;x;0;1)");
+    ASSERT_EQ(curves(), 2);
+    EXPECT_EQ(curve(1).lineColor, red);
+    EXPECT_EQ(curve(2).lineColor, after(red));
+
+    driver.evaluateLine("plotlogy(2500*1.035^t; t; 0; 50)");
+    driver.evaluateLine("hold(1)");
+    driver.evaluateLine("plotlogy(2500*1.05^t; t; 0; 50)");
+    driver.evaluateLine("plotxy(t;t^2;t;0;1)");
+    ASSERT_EQ(curves(), 3);
+    EXPECT_EQ(curve(1).lineColor, red);
+    EXPECT_EQ(curve(2).lineColor, after(red));
+    EXPECT_EQ(curve(3).lineColor, after(after(red)));
+
+    driver.evaluateLine("plot(x;x;0;1;m~;100;255)"); // red as typed, though a curve has it
+    EXPECT_EQ(curve(4).lineColor, red);
+    driver.evaluateLine("hold(0)");
+    driver.evaluateLine("plot(x;x;0;1)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).lineColor, red);
+}
+
+// A range that runs backwards is refused with a message that names it, by xlimit and ylimit and
+// by a plot command's y range; the range shown stays as it was. Equal bounds still mean the
+// automatic range.
+TEST_F(PlotCommands, ARangeThatRunsBackwardsIsRefused)
+{
+    driver.evaluateLine("xlimit(0;5)");
+    ASSERT_NE(diagram(), nullptr);
+    for (const char* line : {"xlimit(10;1)", "ylimit(5;1)", "plot(x;x;0;1;5:1)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.startsWith("! ")) << line;
+        EXPECT_TRUE(result.contains("runs backwards")) << line << ": " << result.toStdString();
+        EXPECT_EQ(diagram()->xRangeText, "0:5") << line;
+        EXPECT_EQ(diagram()->yRangeText, "") << line;
+    }
+    EXPECT_EQ(curves(), 0);
+    driver.evaluateLine("ylimit(1;5)");
+    EXPECT_EQ(diagram()->yRangeText, "1:5");
+    driver.evaluateLine("xlimit(3;3)");
+    EXPECT_EQ(diagram()->xRangeText, "m~");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "diagram/render/renderer.h"
 
 #include "engine/evalstate.h"
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
 #include "services/numberformat.h"
 
 #include <QImage>
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -77,23 +81,28 @@ protected:
     DiagramRenderer renderer;
 };
 
-TEST(Gouraud, CornersCarryTheirColoursAndTheInsideBlends)
+TEST(Gouraud, CornersCarryTheirColoursAndTheInsideTakesTheColourOfItsValue)
 {
     QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const modPlot::GouraudVertex v[] = {{0, 0, qRgb(255, 0, 0)},
-                                        {10, 0, qRgb(0, 255, 0)},
-                                        {0, 10, qRgb(0, 0, 255)},
-                                        {5, 5, qRgb(9, 9, 9)}};
-    const modPlot::Triangle t[] = {{0, 1, 2}, {0, 1, 9}, {0, 3, 3}}; // a missing vertex, no area
-    modPlot::fillGouraudTriangles(image, v, t);
-    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(10, 0), qRgb(0, 255, 0));
-    EXPECT_EQ(image.pixel(0, 10), qRgb(0, 0, 255));
-    EXPECT_EQ(image.pixel(5, 0), qRgb(128, 128, 0)); // halves go to the even neighbour
-    EXPECT_EQ(image.pixel(2, 4), qRgb(102, 51, 102));
-    EXPECT_EQ(qAlpha(image.pixel(6, 6)), 0); // outside
-    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255); // on the long edge
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(10, 0, 0), qRgb(20, 0, 0), qRgb(30, 0, 0),
+                            qRgb(40, 0, 0), qRgb(50, 0, 0)};
+    const modPlot::ShadedVertex v[] = {{0, 0, 0}, {10, 0, 5}, {0, 10, std::nan("")}, {5, 5, 9}};
+    const modPlot::Triangle t[] = {{0, 1, 3}, {0, 1, 9}, {0, 3, 3}}; // a missing vertex, no area
+    modPlot::fillValueTriangles(image, v, t, colours);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(10, 0), qRgb(50, 0, 0));
+    EXPECT_EQ(image.pixel(5, 5), qRgb(50, 0, 0)); // beyond the last colour: the last
+    EXPECT_EQ(image.pixel(5, 0), qRgb(20, 0, 0)); // value 2.5, halves to the even neighbour
+    EXPECT_EQ(image.pixel(4, 1), qRgb(30, 0, 0)); // 0.3 * 5 + 0.2 * 9 = 3.3
+    EXPECT_EQ(qAlpha(image.pixel(2, 6)), 0); // outside
+
+    // A value that is no number takes the first colour where it weighs in.
+    const modPlot::Triangle u[] = {{0, 1, 2}};
+    modPlot::fillValueTriangles(image, v, u, colours);
+    EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(10, 0), qRgb(50, 0, 0)); // a corner keeps its own value
+    EXPECT_EQ(image.pixel(6, 0), qRgb(30, 0, 0));  // on the edge away from it: 3
 }
 
 TEST_F(ColorMaps, TheTrianglesSplitEveryCellAlongItsDiagonal)
@@ -168,6 +177,12 @@ TEST_F(ColorMaps, LegendLabelsStandOnRoundSteps)
     // A table up to 1e22: the label at 0, summed from below, reads 0, not the rounding left over.
     const modPlot::ColorTable wide = modPlot::scaleColorTable(standard, 0, 1e22);
     EXPECT_EQ(texts(wide, 400, 13).value(0), "0") << texts(wide, 400, 13).join(' ').toStdString();
+    // Each label value is the decimal number it reads, not a sum of steps (0.1 + 0.1 + 0.1).
+    std::vector<double> values;
+    for (const modPlot::LegendLabel& l :
+         modPlot::colorLegendLabels(modPlot::scaleColorTable(standard, 0, 0.7), 400, 13))
+        values.push_back(l.value);
+    EXPECT_EQ(values, (std::vector<double>{0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6}));
     EXPECT_TRUE(texts(standard, 10, 13).isEmpty()); // no room for a label
     EXPECT_TRUE(texts(modPlot::scaleColorTable(standard, 5, -5), 400, 13).isEmpty());
 }
@@ -199,6 +214,87 @@ TEST_F(ColorMaps, TheLegendWidensTheMarginOnceAndShowsTheTable)
     EXPECT_GT(qBlue(bottom), 100);
     EXPECT_GT(qRed(top), 200);
     EXPECT_GT(qBlue(top), 200);
+}
+
+// plotPC of a data set through the formula language, drawn offscreen.
+class DataSetColorMap : public DriverHome {
+protected:
+    void TearDown() override
+    {
+        EvalState state;
+        qint32 count = 1000;
+        modPlot::chooseColorTable(state, "1", count, "0", nullptr);
+        DriverHome::TearDown();
+    }
+    EvalDriver driver{{"en", "rad", "point", ""}};
+};
+
+// The colour of value v in the Standard table fitted to lo..hi: its seven stops spread evenly,
+// the colours blended in a straight line between neighbouring stops.
+std::array<double, 3> standardColour(double v, double lo, double hi)
+{
+    static const double stops[7][3] = {{0, 0, 111},   {0, 0, 255},   {0, 255, 255}, {0, 255, 0},
+                                       {255, 255, 0}, {255, 0, 0},   {255, 0, 255}};
+    const double at = std::clamp((v - lo) / (hi - lo) * 6, 0.0, 6.0);
+    const int k = std::min(5, int(at));
+    const double f = at - k;
+    return {stops[k][0] + f * (stops[k + 1][0] - stops[k][0]),
+            stops[k][1] + f * (stops[k + 1][1] - stops[k][1]),
+            stops[k][2] + f * (stops[k + 1][2] - stops[k][2])};
+}
+
+// A colour map of a 2 x 3 matrix fills its axes (x over its two rows, y over its three columns)
+// and every point of it has the colour table's colour of the value interpolated between the
+// grid points around it, as the colour legend reads, not a blend of their colours.
+TEST_F(DataSetColorMap, FillsItsAxesAndTakesTheColoursOfItsValues)
+{
+    ComBas::numberDisplay() = {};
+    ASSERT_EQ(driver.evaluateLine("plotPC(matrix(1:2:3; 4:5:6))"), "-");
+    DiagramModel* model = driver.diagrams().current();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->plotCount, 1);
+    model->squareView = false;
+    model->showCurveLegend = false;
+    QImage image(600, 450, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        DiagramRenderer().drawGraph(*model, painter, image.size());
+    }
+    EXPECT_DOUBLE_EQ(model->shownXMin, 1);
+    EXPECT_DOUBLE_EQ(model->shownXMax, 2);
+    EXPECT_DOUBLE_EQ(model->shownYMin, 1);
+    EXPECT_DOUBLE_EQ(model->shownYMax, 3);
+
+    // No white band: the map reaches every corner of the frame.
+    const PixelRect& a = model->plotArea;
+    const int W = image.width(), H = image.height();
+    for (const QPoint corner : {QPoint(a.left + 2, a.top + 2), QPoint(W - a.right - 2, a.top + 2),
+                                QPoint(a.left + 2, H - a.bottom - 2),
+                                QPoint(W - a.right - 2, H - a.bottom - 2)})
+        EXPECT_NE(image.pixel(corner), qRgb(255, 255, 255)) << corner.x() << "," << corner.y();
+
+    // z(row, column) of the matrix; a cell is split along its diagonal from (c, i) to (c+1, i+1).
+    const double z[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    const auto value = [&z](double x, double y) {
+        const int c = std::min(0, int(x - 1)), i = std::min(1, int(y - 1));
+        const double u = x - 1 - c, w = y - 1 - i;
+        const double z00 = z[c][i], z10 = z[c + 1][i], z01 = z[c][i + 1], z11 = z[c + 1][i + 1];
+        return u >= w ? z00 + u * (z10 - z00) + w * (z11 - z10)
+                      : z00 + w * (z01 - z00) + u * (z11 - z01);
+    };
+    const double points[][2] = {{1.25, 1.5}, {1.75, 1.25}, {1.5, 2.5}, {1.2, 2.8},
+                                {1.8, 2.2},  {1.5, 1.1},   {1.9, 1.6}, {1.1, 1.9}};
+    for (const auto& p : points) {
+        const double x = p[0], y = p[1];
+        const QPoint at(int(std::nearbyint((x - model->xOrigin) * model->xPixelsPerUnit + a.left)),
+                        int(std::nearbyint((y - model->yOrigin) * model->yPixelsPerUnit + H -
+                                           a.bottom)));
+        const std::array<double, 3> want = standardColour(value(x, y), 1, 6);
+        const QRgb got = image.pixel(at);
+        EXPECT_NEAR(qRed(got), want[0], 8) << x << "," << y << " value " << value(x, y);
+        EXPECT_NEAR(qGreen(got), want[1], 8) << x << "," << y << " value " << value(x, y);
+        EXPECT_NEAR(qBlue(got), want[2], 8) << x << "," << y << " value " << value(x, y);
+    }
 }
 
 } // namespace

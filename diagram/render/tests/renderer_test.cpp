@@ -443,6 +443,97 @@ TEST(Axes, OneNotationPerAxis)
     }
 }
 
+// The significant digits of a number's text: 20000 has one, 0.025 two.
+int significantDigits(QString text)
+{
+    text.remove(u'-');
+    const qsizetype e = text.indexOf(u'E', 0, Qt::CaseInsensitive);
+    if (e >= 0)
+        text.truncate(e);
+    text.remove(u'.');
+    while (text.startsWith(u'0'))
+        text.remove(0, 1);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return int(text.size());
+}
+
+// plotlogy(2500*1.05^t; t; 0; 50) and the same values on a logarithmic x axis, drawn in windows
+// from small to maximised: every tick label reads a value of the axis with at most the two
+// digits such an axis needs (no power of ten missed by a rounding residue and written with all
+// its digits), the labels keep clear of each other, and a window with room labels more than one
+// tick.
+TEST(Axes, LogAxisLabelsAreRoundValuesOfTheAxisAtEverySize)
+{
+    ComBas::numberDisplay() = {};
+    const std::vector<double> t = sampled(0, 50, 100, nullptr);
+    std::vector<double> growth(t.size());
+    for (size_t k = 0; k < t.size(); ++k)
+        growth[k] = 2500 * std::pow(1.05, t[k]);
+    const double lo = growth.front(), hi = growth.back();
+    const QSize sizes[] = {{300, 220},  {420, 300},  {520, 380},  {640, 480},  {760, 560},
+                           {900, 700},  {1000, 800}, {1200, 900}, {1600, 1000}, {1920, 1140}};
+    for (const bool xAxis : {false, true}) {
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1 axis, %2 x %3")
+                             .arg(xAxis ? u"x" : u"y")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            DiagramModel model(0);
+            if (xAxis)
+                addCurve(model, growth, t, CurveType::LogX);
+            else
+                addCurve(model, t, growth, CurveType::LogY);
+            ASSERT_EQ(xAxis ? model.logX : model.logY, true);
+            const Drawing d(model, size);
+            QStringList texts;
+            for (const Drawing::Label& label : d.labels) {
+                if (label.xAxis != xAxis)
+                    continue;
+                texts << label.text;
+                bool number = false;
+                const double v = label.text.toDouble(&number);
+                EXPECT_TRUE(number) << label.text.toStdString();
+                EXPECT_GE(v, lo * (1 - 1e-12)) << label.text.toStdString();
+                EXPECT_LE(v, hi * (1 + 1e-12)) << label.text.toStdString();
+                EXPECT_LE(significantDigits(label.text), 2) << label.text.toStdString();
+            }
+            EXPECT_GE(texts.size(), size.height() >= 380 ? 2 : 1) << texts.join(' ').toStdString();
+            EXPECT_EQ(d.overlaps(xAxis), 0) << texts.join(' ').toStdString();
+        }
+    }
+}
+
+// The ticks of a logarithmic axis: powers of ten as the decimal numbers they are, 2 and 5 times
+// them (or 2 to 9 times) where the decade leaves room, and round steps on an axis too short for
+// two such ticks.
+TEST(Axes, LogTickValues)
+{
+    using modPlot::logTickValues;
+    const auto within = [](const std::vector<double>& v, double lo, double hi) {
+        std::vector<double> out;
+        for (double x : v)
+            if (x >= lo && x <= hi)
+                out.push_back(x);
+        return out;
+    };
+    EXPECT_EQ(within(logTickValues(2500, 28668, 1, 100, 44), 2500, 28668),
+              (std::vector<double>{10000}));
+    EXPECT_EQ(within(logTickValues(2500, 28668, 1, 300, 44), 2500, 28668),
+              (std::vector<double>{5000, 10000, 20000}));
+    EXPECT_EQ(within(logTickValues(0.001, 0.01, 1, 1000, 44), 0.001, 0.01),
+              (std::vector<double>{0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008, 0.009,
+                                   0.01}));
+    EXPECT_EQ(within(logTickValues(1e-3, 1e3, 2, 40, 44), 1e-3, 1e3),
+              (std::vector<double>{0.01, 1, 100}));
+    // 2500 to 2800 at 3000 pixels a decade: no decade tick inside, steps of 100 instead (50
+    // would stand 42 pixels apart at the top).
+    EXPECT_EQ(within(logTickValues(2500, 2800, 1, 3000, 44), 2500, 2800),
+              (std::vector<double>{2500, 2600, 2700, 2800}));
+    EXPECT_TRUE(logTickValues(0, 10, 1, 100, 44).empty()); // no logarithm of 0
+}
+
 TEST(Axes, NumbersAndRectangles)
 {
     ComBas::numberDisplay() = {};
