@@ -8,6 +8,8 @@
 #include "engine/prepass.h"
 #include "engine/sumexpansion.h"
 
+#include <optional>
+
 namespace {
 
 // The fixed text of a formula that refers to its own result (the same in both languages).
@@ -18,10 +20,18 @@ const QString circularText = QStringLiteral(
 
 constexpr int kSecondMarkText = 3382;
 constexpr int kCommaListText = 3383;
+constexpr int kStrayBlankText = 3358;
+
+struct RefusedNumber {
+    QString typed; // the number as typed, with a name beside a comma at its ends
+    int textId = 0;
+};
 
 // A number with a second decimal mark ("1.000.000", or "1,2,3" typed for a list) would be read
-// up to that mark and the rest dropped; it is refused with the number. Names ("x1") are skipped.
-bool checkDecimalMarks(EvalState& state, const QString& text)
+// up to that mark and the rest dropped, and digits parted by a blank that parts no group of
+// three ("2 3", "1, 2") or a comma typed for ";" ("x, 10") would be read as one number; the
+// first such number, as typed. Names ("x1") are skipped.
+std::optional<RefusedNumber> firstRefusedNumber(const QString& text)
 {
     const qsizetype n = text.size();
     for (qsizetype p = 0; p < n;) {
@@ -37,15 +47,46 @@ bool checkDecimalMarks(EvalState& state, const QString& text)
         const qsizetype start = p;
         const DigitRun run = digitRunAt(text, start);
         p = run.end;
-        if (run.marks < 2)
+        if (!run.refused())
             continue;
-        const QString number = text.mid(start, p - start);
-        state.evalErrorText =
-            engineText(run.comma ? kCommaListText : kSecondMarkText, {shownFormulaText(number)});
-        state.noteFault(EvalFault::Kind::Name, number);
-        return false;
+        // A comma at either end takes the name or number beside it into the quote: "x, 10".
+        qsizetype from = start, to = p;
+        if (!text[from].isDigit()) {
+            while (from > 0 && isGroupBlank(text[from - 1]))
+                --from;
+            while (from > 0 && isIdentifierChar(text[from - 1]))
+                --from;
+        }
+        if (text[to - 1] == QLatin1Char(',')) {
+            while (to < n && isGroupBlank(text[to]))
+                ++to;
+            while (to < n && isIdentifierChar(text[to]))
+                ++to;
+        }
+        RefusedNumber refused{modParser::typedText(text.mid(from, to - from).trimmed()),
+                              kCommaListText};
+        if (run.strayBlank >= 0 && !run.blankAfterComma && run.marks < 2 && !run.listComma)
+            refused.textId = kStrayBlankText;
+        else if (!run.comma)
+            refused.textId = kSecondMarkText;
+        return refused;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool checkDecimalMarks(EvalState& state, const QString& text)
+{
+    const std::optional<RefusedNumber> refused = firstRefusedNumber(text);
+    if (!refused)
+        return true;
+    state.evalErrorText = engineText(refused->textId, {shownFormulaText(refused->typed)});
+    state.noteFault(EvalFault::Kind::Name, refused->typed);
+    return false;
+}
+
+bool isAsciiDigitChar(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 void replaceSymbols(QString& text)
@@ -66,6 +107,11 @@ void normalizeOps(QString& formulaText)
     formulaText.replace(QStringLiteral("||"), QStringLiteral("|"));
     formulaText.replace(QStringLiteral("^^"), OperatorText::exclusiveOr);
     formulaText.remove(QLatin1Char(' '));
+    // The other blanks that part digit groups ("1 000", checked before) go as well.
+    for (qsizetype p = formulaText.size() - 2; p > 0; --p)
+        if (isGroupBlank(formulaText[p]) && isAsciiDigitChar(formulaText[p - 1]) &&
+            isAsciiDigitChar(formulaText[p + 1]))
+            formulaText.remove(p, 1);
 }
 
 FormulaCompiler::FormulaCompiler(CParser& p, EvalState& s) : parser(p), state(s) {}
@@ -94,13 +140,23 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     // them, so the texts moved into the text-argument table keep their decimal commas.
     QString text = formula;
     replaceSymbols(text);
-    if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text))
+    if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text)) {
+        // Commas typed for ";" leave a call short of arguments ("conv(37,6, J, Wh)"): the
+        // message names the commas.
+        QString typed = formula;
+        replaceSymbols(typed);
+        if (firstRefusedNumber(typed)) {
+            state.clearError();
+            checkDecimalMarks(state, typed);
+        }
         return 0;
+    }
     text = modParser::releaseTextArguments(std::move(text)); // none the pre-pass left unread
 
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
     const int result = sums.found ? 1 : 0;
-    if (!sums.ok || !checkDecimalMarks(state, text))
+    // A message of the pre-pass (date2num(31.2.2000) is no date) is the one to show.
+    if (!sums.ok || (state.evalErrorText.isEmpty() && !checkDecimalMarks(state, text)))
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text.replace(OperatorText::capitalExponent, OperatorText::exponent);
@@ -145,6 +201,7 @@ void FormulaCompiler::resetEvaluation()
     state.matrices.beginTopLevelEvaluation();
     state.complexResultFlag = false;
     state.overflowReached = false;
+    state.zeroByZero = false;
     state.plotSuppressed = false;
 }
 

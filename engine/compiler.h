@@ -26,22 +26,76 @@ inline bool isDigitOrMark(QChar c)
            || c == QLatin1Char(',');
 }
 
-// The run of digits and decimal marks ("." or ",") that starts at start.
+// A blank that may part the digit groups of a number: the blank, the no-break space, the thin
+// space and the narrow no-break space.
+inline bool isGroupBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x2009) ||
+           c == QChar(0x202F);
+}
+
+// The run of digits and decimal marks ("." or ",") that starts at start, over the blanks
+// between them ("1 000 000", and "1, 2" typed for a list).
 struct DigitRun {
     qsizetype end = 0; // behind the run
     int marks = 0;
     bool comma = false; // one of the marks is a comma
+    bool digit = false; // the run holds a digit
+    // The first blank that does not stand between a digit and a group of exactly three digits
+    // ("2 3", "1, 2"), -1 when every blank parts groups.
+    qsizetype strayBlank = -1;
+    bool blankAfterComma = false; // that blank follows a comma: a list typed with blanks
+    // A comma that a blank or a name follows ("2, x", "2,x"): typed for ";".
+    bool listComma = false;
+
+    // A run that cannot be read as one number.
+    bool refused() const
+    {
+        return marks >= 2 || strayBlank >= 0 || listComma || (comma && !digit);
+    }
 };
 
 inline DigitRun digitRunAt(const QString& text, qsizetype start)
 {
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     DigitRun run{start};
-    for (; run.end < text.size() && isDigitOrMark(text[run.end]); ++run.end) {
-        if (text[run.end] == QLatin1Char('.') || text[run.end] == QLatin1Char(',')) {
-            ++run.marks;
-            run.comma = run.comma || text[run.end] == QLatin1Char(',');
+    const qsizetype n = text.size();
+    qsizetype p = start;
+    while (p < n) {
+        const QChar c = text[p];
+        if (isDigitOrMark(c)) {
+            if (isDigit(c)) {
+                run.digit = true;
+            } else {
+                ++run.marks;
+                if (c == QLatin1Char(',')) {
+                    run.comma = true;
+                    const QChar next = p + 1 < n ? text[p + 1] : QChar();
+                    run.listComma = run.listComma || isGroupBlank(next) ||
+                                    (isIdentifierChar(next) && !isDigit(next));
+                }
+            }
+            ++p;
+            continue;
         }
+        if (!isGroupBlank(c) || p == start)
+            break;
+        qsizetype q = p;
+        while (q < n && isGroupBlank(text[q]))
+            ++q;
+        if (q >= n || !isDigitOrMark(text[q]))
+            break; // the number ends before its blanks
+        qsizetype digits = 0;
+        while (q + digits < n && isDigit(text[q + digits]))
+            ++digits;
+        const bool group = q - p == 1 && isDigit(text[p - 1]) && digits == 3;
+        if (!group && run.strayBlank < 0) {
+            run.strayBlank = p;
+            run.blankAfterComma = text[p - 1] == QLatin1Char(',');
+        }
+        p = q;
     }
+    run.end = p;
     return run;
 }
 

@@ -118,6 +118,8 @@ struct EvalState {
     bool complexResultFlag = false; // a final result had an imaginary part
     // A value of this evaluation saturated at the overflow value; the result shows a note.
     bool overflowReached = false;
+    // A 0/0 of this evaluation gave 0; the result shows a note.
+    bool zeroByZero = false;
     QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.

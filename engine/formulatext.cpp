@@ -153,7 +153,8 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
 }
 
 // The decimal comma becomes the point. A comma in a number with a second mark ("1,2,3" typed
-// for a list) stays, so that the compile refuses the number and names the separator.
+// for a list) or a blank that parts no digit group ("1, 2") stays, so that the compile refuses
+// the number as typed and names the separator.
 void decimalCommasToPoints(QString& s)
 {
     for (qsizetype p = 0; p < s.size();) {
@@ -164,7 +165,7 @@ void decimalCommasToPoints(QString& s)
         const qsizetype start = p;
         const DigitRun run = digitRunAt(s, start);
         p = run.end;
-        if (run.comma && run.marks >= 2)
+        if (run.comma && run.refused())
             continue;
         for (qsizetype k = start; k < p; ++k)
             if (s[k] == QLatin1Char(','))

@@ -29,11 +29,10 @@ void store(CallArgs& c, std::initializer_list<int> positions)
     modParser::storeTextArgs(c.state.textArgCount, c.state.textArgs, c.args, positions);
 }
 
-// A date or time text becomes its date serial; anything else stays.
-void toDateSerial(QString& arg)
+// A date or time text becomes its date serial; a date that names no day gets a message.
+void toDateSerial(CallArgs& c, int position)
 {
-    if (const auto serial = rt::parseDateTime(arg))
-        arg = formulaNumber(*serial);
+    convertDateArgument(c.state, c.args[position], c.name);
 }
 
 // The interval of DateAdd, DateDiff and DatePart: a type number 0 .. 10 stays, another number
@@ -230,7 +229,7 @@ void dateAdd(CallArgs& c)
 {
     if (c.args.size() < 3)
         return;
-    toDateSerial(c.args[0]);
+    toDateSerial(c, 0);
     intervalArg(c, 2);
 }
 
@@ -238,8 +237,8 @@ void dateDiff(CallArgs& c)
 {
     if (c.args.size() < 3)
         return;
-    toDateSerial(c.args[0]);
-    toDateSerial(c.args[1]);
+    toDateSerial(c, 0);
+    toDateSerial(c, 1);
     intervalArg(c, 2);
 }
 
@@ -247,7 +246,7 @@ void datePart(CallArgs& c)
 {
     if (c.args.size() < 2)
         return;
-    toDateSerial(c.args[0]);
+    toDateSerial(c, 0);
     intervalArg(c, 1);
 }
 

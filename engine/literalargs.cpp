@@ -80,21 +80,37 @@ bool isBinaryText(QString text)
 QString invalidDateText(const QString& name, const QString& arg)
 {
     return engineText(3953, {shownFormulaText(name), shownFormulaText(arg)}) +
-           rt::shortDateText(std::floor(rt::now())) + QStringLiteral(" \\cf0 ");
+           callargs::exampleDate() + QStringLiteral(" \\cf0 ");
 }
 
 // A date or time as typed; failing that, with its decimal commas read as points, as a sheet
 // written under the decimal comma holds "1,1,2000".
 std::optional<double> dateSerial(const QString& typed)
 {
-    if (const auto serial = rt::parseDateTime(typed))
+    if (const auto serial = callargs::dateSerialOf(typed))
         return serial;
     if (!typed.contains(QLatin1Char(',')))
         return std::nullopt;
-    return rt::parseDateTime(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+    return callargs::dateSerialOf(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+// A text written as a date that names no day (31.2.2000, 1.13.2000, also with decimal commas).
+bool writtenAsDate(const QString& typed)
+{
+    return rt::looksLikeDate(typed) ||
+           rt::looksLikeDate(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 } // namespace
+
+void convertDateArgument(EvalState& state, QString& arg, const QString& name)
+{
+    const QString typed = modParser::typedText(arg);
+    if (const auto serial = dateSerial(typed))
+        arg = callargs::formulaNumber(*serial);
+    else if (writtenAsDate(typed) && state.evalErrorText.isEmpty())
+        state.evalErrorText = invalidDateText(name, typed.trimmed());
+}
 
 bool isLiteralCall(const QString& name)
 {
@@ -138,12 +154,14 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
     case Literal::DateOrTime:
         if (const auto serial = dateSerial(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
-        else if (callargs::numberOf(typed))
+        else if (callargs::numberOf(typed) || writtenAsDate(typed))
             state.evalErrorText = invalidDateText(name, typed);
         break;
     case Literal::Date:
         if (const auto serial = dateSerial(typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
+        else if (writtenAsDate(typed))
+            state.evalErrorText = invalidDateText(name, typed);
         break;
     case Literal::Text: {
         const QString index = QString::number(callargs::appendToTable(state, typed));

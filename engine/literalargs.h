@@ -14,3 +14,8 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
 
 // Whether name (case ignored) is a function whose argument is such a literal.
 bool isLiteralCall(const QString& name);
+
+// A date or time argument as typed: its date serial as the compiled formula reads it. A text
+// written as a date that names no day (31.2.2000) sets the no-date message of the function
+// name and stays; anything else stays without message.
+void convertDateArgument(EvalState& state, QString& arg, const QString& name);

@@ -6,6 +6,7 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/parser.h"
+#include "engine/textargs.h"
 
 #include "math/numbertexts.h"
 #include "platform/core/runtime.h"
@@ -119,7 +120,7 @@ void FormulaCompiler::readUserVariable(const QString& name, CFormItem& item)
     }
     case 4:
         // A date text; the serial that an assignment stores reads as a number.
-        if (const auto serial = rt::parseDateTime(text.trimmed())) {
+        if (const auto serial = callargs::dateSerialOf(text.trimmed())) {
             item.RealValue = *serial;
             break;
         }

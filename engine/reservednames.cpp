@@ -36,5 +36,7 @@ int reservedNameText(const EvalState& state, const QString& name)
         t.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0 ||
         state.tables.plotVarList.split(QLatin1Char('|')).contains(t, Qt::CaseInsensitive) ||
         ComBas::looksLikeIndexedPlotVar(t);
-    return diagramName ? 3385 : 2763;
+    if (diagramName)
+        return 3385;
+    return t.compare(QLatin1String("end"), Qt::CaseInsensitive) == 0 ? 3359 : 2763;
 }

@@ -21,5 +21,6 @@ private:
 };
 
 // The number of the text that refuses a reserved name: a name kept for the diagram commands
-// (a plot variable, "f", "x1") gets a text that says so, any other the reserved-name text.
+// (a plot variable, "f", "x1") and the kept word "end" get a text that says so, any other the
+// reserved-name text.
 int reservedNameText(const EvalState& state, const QString& name);

@@ -5,6 +5,11 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <QDate>
+
+#include <cmath>
 
 namespace modParser {
 
@@ -58,6 +63,29 @@ QString formulaNumber(double x)
     QString text = rt::cstr(x, QLatin1Char('.'));
     text.replace(QLatin1Char('E'), QChar(0x00AA));
     return text;
+}
+
+namespace {
+
+bool englishTexts()
+{
+    return ComBas::langOffset != 0;
+}
+
+} // namespace
+
+std::optional<double> dateSerialOf(const QString& text)
+{
+    return rt::parseDateTime(text, rt::locale(),
+                             englishTexts() ? rt::SlashDates::MonthFirst
+                                            : rt::SlashDates::DayFirst);
+}
+
+QString exampleDate()
+{
+    const QDate today = QDate(1899, 12, 30).addDays(qint64(std::floor(rt::now())));
+    return today.toString(englishTexts() ? QStringLiteral("M/d/yyyy")
+                                         : QStringLiteral("d.M.yyyy"));
 }
 
 std::optional<double> numberOf(const QString& text)

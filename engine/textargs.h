@@ -40,6 +40,14 @@ QString formulaNumber(double x);
 // as everywhere in a formula); nothing for a text that is no number.
 std::optional<double> numberOf(const QString& text);
 
+// A date, a time or both as a formula writes it, read the same under every process locale:
+// a slash date is day/month/year under the German texts and month/day/year under the English
+// ones; nothing for a text that is none.
+std::optional<double> dateSerialOf(const QString& text);
+// Today's date as an input example that dateSerialOf reads: 15.12.2026 under the German texts,
+// 12/15/2026 under the English ones.
+QString exampleDate();
+
 // The arguments at positions read as typed: a variable name keeps its "e" or "E" (the terms of
 // a call are formulas and keep the engine's exponent mark; file names and option words come
 // held, never normalised).

@@ -301,8 +301,10 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
         if (e.kind() == Kind::Overflow && saturates(op)) {
             const double saturated = kSaturated * saturationSign(op, a.item, b.item);
             Push(saturated, false, 0.0);
-            if (saturated != 0.0) // 0/0 gives 0
+            if (saturated != 0.0)
                 evalState.overflowReached = true;
+            else if (op == OpCode::Divide) // 0/0 gives 0, with a note
+                evalState.zeroByZero = true;
             return true;
         }
         if (op == OpCode::Power)

@@ -73,13 +73,39 @@ const QString kComplexWarning = QStringLiteral(
 // An evaluation of the term failed; its text is in evalErrorText.
 struct TermFailed {};
 
+// The running variable is the loop's own inside its term only: what its name held in the
+// caller's table before the loop (a local, an enclosing loop's value, or nothing) is put back
+// when the loop ends, whichever way it ends.
+class NameRestore {
+public:
+    NameRestore(CVariables& vars, const QString& name) : vars_(vars), name_(name)
+    {
+        if (const int slot = vars.slotOf(name); slot >= 0)
+            before_ = vars.valueAt(slot);
+    }
+    ~NameRestore()
+    {
+        if (before_)
+            vars_.Add(name_, *before_);
+        else
+            vars_.Remove(name_);
+    }
+    NameRestore(const NameRestore&) = delete;
+    NameRestore& operator=(const NameRestore&) = delete;
+
+private:
+    CVariables& vars_;
+    QString name_;
+    std::optional<double> before_;
+};
+
 // The term compiled once for the running variable, which lives in the caller's table so that
 // nested loops see the variables of the enclosing ones.
 class Term {
 public:
     Term(FunctionCall& call, const QString& text, const QString& variable)
-        : state_(call.state()), vars_(call.variables()), parser_(state_), name_(variable),
-          scope_(state_, {variable})
+        : state_(call.state()), vars_(call.variables()), restore_(vars_, variable),
+          parser_(state_), name_(variable), scope_(state_, {variable})
     {
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
@@ -156,6 +182,9 @@ public:
         const QString caption = state_.resultCaption;
         const int type = state_.resultType;
         const bool suppressed = state_.plotSuppressed;
+        // A number the probe gives at 0 is none of the term's values: what overflowed or
+        // divided 0 by 0 on its way says nothing about the result.
+        const bool overflowed = state_.overflowReached, zeroByZero = state_.zeroByZero;
         state_.plotSuppressed = true;
         state_.resultCaption.clear();
         if (resetType) state_.resultType = ResultType::Command;
@@ -174,6 +203,8 @@ public:
         state_.resultCaption = caption;
         state_.plotSuppressed = suppressed;
         if (!matrix) {
+            state_.overflowReached = overflowed;
+            state_.zeroByZero = zeroByZero;
             state_.evalErrorText.clear();
             state_.matrices.releaseTemporariesAfter(mark);
         }
@@ -183,6 +214,7 @@ public:
 private:
     EvalState& state_;
     CVariables& vars_;
+    NameRestore restore_;
     CParser parser_;
     QString name_;
     NameScope scope_; // inside the term the variable hides a matrix or constant of its name

@@ -154,12 +154,18 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     formula = assignment.formula;
     state_.assignTarget = assignment.target;
     if (assignment.present) {
-        const QString refusal = lineStatements::acceptName(state_, assignment.target);
+        // The refusal quotes the name as typed: "2x", not the tidied "2*x".
+        const qsizetype assign = typed_.indexOf(QStringLiteral(":="));
+        const QString typedName =
+            assign < 0 ? QString() : ComBas::trimBlanks(QStringView(typed_).left(assign));
+        const QString refusal =
+            lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
-            const qsizetype name = typed_.indexOf(assignment.target);
-            markFault(std::max<qsizetype>(name, 0), name < 0 ? 0 : name + assignment.target.size());
+            const QString marked = typedName.isEmpty() ? assignment.target : typedName;
+            const qsizetype name = typed_.indexOf(marked);
+            markFault(std::max<qsizetype>(name, 0), name < 0 ? 0 : name + marked.size());
             setHidden(false);
             showFaultMessage(refusal, QString());
             return true;
@@ -202,7 +208,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
 bool LineEvaluation::writeResult(const QString& value, double imagPart)
 {
     const StatementResult result{value, imagPart, state_.resultType, state_.resultComment,
-                                 state_.resultCaption, state_.overflowReached};
+                                 state_.resultCaption, state_.overflowReached,
+                                 state_.zeroByZero};
     const FormulaDisplay* display = txtF_.formulaDisplay();
     const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm(),
                                                  display && display->isShown());

@@ -52,6 +52,26 @@ QString lineWithSeparator(QString line, QChar from, QChar to)
     return line;
 }
 
+// Whether the text from "from" on begins with one more local of a "_$" list: a name, blanks
+// and "=" (not "==", not the ":=" of an assignment).
+bool startsLocal(const QString& text, qsizetype from)
+{
+    qsizetype p = from;
+    while (p < text.size() && text[p].isSpace())
+        ++p;
+    const qsizetype nameStart = p;
+    if (p >= text.size() || isDigit(text[p]))
+        return false;
+    while (p < text.size() && ComBas::nameChars.contains(text[p].toLower()))
+        ++p;
+    if (p == nameStart)
+        return false;
+    while (p < text.size() && text[p].isSpace())
+        ++p;
+    return p < text.size() && text[p] == QLatin1Char('=') &&
+           (p + 1 >= text.size() || text[p + 1] != QLatin1Char('='));
+}
+
 } // namespace
 
 QString formulaPart(const QString& line)
@@ -78,13 +98,22 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
     QStringList statements;
     int depth = 0;
     qsizetype start = 0;
+    bool inLocals = false; // behind the "_$" of the current statement
     for (qsizetype p = 0; p < formulaPart.size(); ++p) {
         const QChar c = formulaPart[p];
         if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             depth = std::max(depth - 1, 0);
+        } else if (depth == 0 && p > start &&
+                   QStringView(formulaPart).mid(p).startsWith(kLocalsMark)) {
+            inLocals = true;
         } else if (c == QLatin1Char(';') && depth == 0) {
+            // "a*b _$ a=2; b=a+1": a ";" behind "_$" that a further local follows separates
+            // the locals of one statement.
+            if (inLocals && startsLocal(formulaPart, p + 1))
+                continue;
+            inLocals = false;
             statements += piece(start, p);
             if (ends)
                 ends->append(p);
@@ -130,9 +159,9 @@ QString withDecimalSeparator(const QString& text, QChar from, QChar to)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString acceptName(EvalState& state, const QString& name)
+QString acceptName(EvalState& state, const QString& name, const QString& typedName)
 {
-    const QString shown = shownFormulaText(name);
+    const QString shown = shownFormulaText(typedName.isEmpty() ? name : typedName);
     // The name as typed: "a1e2", not its normalised "a1ª2".
     if (const QString error = ComBas::nameFormError(modParser::typedText(name), shown);
         !error.isEmpty())

@@ -41,7 +41,8 @@ QString withDecimalSeparator(const QString& text, QChar from, QChar to);
 
 // Judges an assignment name. A free name is accepted; so is the name of a named matrix, which
 // a number result deletes afterwards, and that of a user variable, which is removed. Returns the refusal as
-// a rich-text fragment (texts 3947, 3948, 2763), empty when the name is accepted.
-QString acceptName(EvalState& state, const QString& name);
+// a rich-text fragment (texts 3947, 3948, 2763), empty when the name is accepted. The refusal
+// quotes typedName, the name as the line holds it, when it is given.
+QString acceptName(EvalState& state, const QString& name, const QString& typedName = {});
 
 } // namespace lineStatements

@@ -20,6 +20,7 @@ constexpr int kDateError = 3360;    // no time of day for this value
 constexpr int kCalendarError = 3316; // no date of the calendar for this value
 constexpr int kCutText = 3434;      // the text form was stopped, the matrix is stored whole
 constexpr int kOverflowText = 3325; // the value reached the overflow value
+constexpr int kZeroByZeroText = 3357; // 0/0 has no value, 0 is shown
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -226,13 +227,19 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
     // Commands and messages show no value.
     line.overflowed = result.overflowed && line.kind == ResultLine::Kind::Line &&
                       result.resultType != 10 && result.resultType != 20;
-    if (line.overflowed) {
+    const bool shown = line.kind == ResultLine::Kind::Line && result.resultType != 10 &&
+                       result.resultType != 20;
+    const auto comment = [&](int textId) {
         // A matrix text ends with its own line break.
         if (!line.text.endsWith(kCrLf))
             line.text += kCrLf;
-        line.text += ComBas::resText(kOverflowText);
+        line.text += ComBas::resText(textId);
         if (result.resultType == 12)
             line.text += kCrLf;
-    }
+    };
+    if (line.overflowed)
+        comment(kOverflowText);
+    if (result.zeroByZero && shown)
+        comment(kZeroByZeroText);
     return line;
 }

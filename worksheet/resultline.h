@@ -14,6 +14,7 @@ struct StatementResult {
     QString resultComment;
     QString resultCaption;
     bool overflowed = false;  // a value saturated at the overflow value on the way
+    bool zeroByZero = false;  // a 0/0 on the way gave 0
 };
 
 // The line the worksheet writes below the evaluated line, or the message it shows instead.

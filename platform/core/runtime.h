@@ -98,8 +98,16 @@ QString shortDateText(double date, const QLocale& loc = locale());
 QString longTimeText(double date, const QLocale& loc = locale());
 // The date alone for a whole serial, the time alone for a serial in [0, 1), else both.
 QString dateTimeText(double date, const QLocale& loc = locale());
+// How a date written with slashes reads: 1/2/2000 as 1 February or as January 2. A date with
+// a four-digit year in front (2000/01/02) reads year/month/day either way.
+enum class SlashDates { DayFirst, MonthFirst };
 // A date, a time or both in the locale's short notations (also 2-digit years, ISO dates);
-// nothing when the text is none of these.
-std::optional<double> parseDateTime(QStringView text, const QLocale& loc = locale());
+// nothing when the text is none of these. Day.month.year with points and the slash forms read
+// the same under every locale; a slash form that names no day of the calendar is no date.
+std::optional<double> parseDateTime(QStringView text, const QLocale& loc = locale(),
+                                    SlashDates slash = SlashDates::DayFirst);
+// Whether the text is written as a date, one that does not exist (31.2.2000) too: three
+// groups of digits parted by ".", "/" or "-", alone or beside a time.
+bool looksLikeDate(QStringView text);
 
 } // namespace rt

@@ -420,8 +420,30 @@ std::optional<qint64> parseNumericDate(const QString& s, const QLocale& loc)
     return validDay(year, month, day);
 }
 
-std::optional<qint64> parseDate(const QString& s, const QLocale& loc)
+// A date with slashes, read the same under every locale: year/month/day with a year of more
+// than two digits in front, else day/month/year or month/day/year as asked. Any other text
+// with a slash is no date ("1/2" is a division).
+std::optional<qint64> parseSlashDate(const QString& s, SlashDates slash)
 {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{1,4})/(\d{1,2})/(\d{1,4})$)"));
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString first = m.captured(1), last = m.captured(3);
+    const int middle = m.captured(2).toInt();
+    if (first.size() > 2)
+        return last.size() > 2 ? std::nullopt
+                               : validDay(first.toLongLong(), middle, last.toInt());
+    if (slash == SlashDates::MonthFirst)
+        return validDay(fullYear(last), first.toInt(), middle);
+    return validDay(fullYear(last), middle, first.toInt());
+}
+
+std::optional<qint64> parseDate(const QString& s, const QLocale& loc, SlashDates slash)
+{
+    if (s.contains(u'/'))
+        return parseSlashDate(s, slash);
     static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
     if (const QRegularExpressionMatch m = iso.match(s); m.hasMatch())
         return validDay(m.captured(1).toLongLong(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -464,30 +486,43 @@ QString dateTimeText(double date, const QLocale& loc)
     return shortDateText(date, loc) + u' ' + longTimeText(date, loc);
 }
 
-std::optional<double> parseDateTime(QStringView text, const QLocale& loc)
+std::optional<double> parseDateTime(QStringView text, const QLocale& loc, SlashDates slash)
 {
     const QString t = text.trimmed().toString();
     if (t.isEmpty() || t.size() > 64)
         return std::nullopt;
     if (const auto time = parseTime(t, loc))
         return serialAt(*time);
-    if (const auto day = parseDate(t, loc))
+    if (const auto day = parseDate(t, loc, slash))
         return serialAt(*day, 0);
     // A date and a time in either order, split at a blank.
     const QStringList words = t.split(u' ', Qt::SkipEmptyParts);
     for (qsizetype k = 1; k < words.size(); ++k) {
         const QString left = words.mid(0, k).join(u' ');
         const QString right = words.mid(k).join(u' ');
-        auto day = parseDate(left, loc);
+        auto day = parseDate(left, loc, slash);
         auto time = parseTime(right, loc);
         if (!day || !time) {
-            day = parseDate(right, loc);
+            day = parseDate(right, loc, slash);
             time = parseTime(left, loc);
         }
         if (day && time)
             return serialAt(*day, *time);
     }
     return std::nullopt;
+}
+
+bool looksLikeDate(QStringView text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\d{1,4}([./-])\d{1,2}\1\d{1,4}$)"));
+    const QString t = text.trimmed().toString();
+    if (t.size() > 64)
+        return false;
+    for (const QString& word : t.split(u' ', Qt::SkipEmptyParts))
+        if (shape.match(word).hasMatch())
+            return true;
+    return false;
 }
 
 } // namespace rt

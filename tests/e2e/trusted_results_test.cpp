@@ -401,7 +401,7 @@ const Row kRows[] = {
     {"sum(10^k;k;300;310)", kNoValue, 0, 0, "' Overflow"},
     {"exp(1000)", kNoValue, 0, 0, "' Overflow"},
     {"1e300*10", 1e301, 0, 1e-13, nullptr, "Overflow"},
-    {"0/0", 0, 0, 0, nullptr, "Overflow"},
+    {"0/0", kNoValue, 0, 0, "' 0/0 has no value; 0 is shown.", "Overflow"},
     // ... also when it comes from a variable that holds an overflowed value, through any number
     // of assignments; a variable given a value in range again, or never overflowed, has none.
     {.line = "xo := 1e200*1e200", .shows = "' Overflow"},

@@ -127,7 +127,8 @@ TEST_F(Enter, AssignmentNamesAreJudged)
         QString message;
     } cases[] = {
         {"sin := 2", ComBas::resText(2763, "sin")},
-        {"2x := 1", ComBas::resText(3947, "2*x")}, // as the formula reads once tidied
+        {"2x := 1", ComBas::resText(3947, "2x")}, // as typed, not as the formula reads
+        {"end := 5", ComBas::resText(3359, "end")}, // a word the program keeps
         {"a b := 1", ComBas::resText(3948, QStringList{"a b", ComBas::nameChars})},
         {"KK := 5", ComBas::resText(2763, "KK")}, // the user constant kk would hide it
         // Names kept for the diagram commands say so.

@@ -22,6 +22,11 @@ TEST(LineStatements, CommentsAndStatementSeparators)
         {"' only a comment", {}},
         {"", {}},
         {"  ", {"  "}},
+        // A ";" behind "_$" that a further local follows separates locals.
+        {"a*b _$ a=2; b=a+1", {"a*b _$ a=2; b=a+1"}},
+        {"x^2 _$ x=3; 5+1", {"x^2 _$ x=3", " 5+1"}},
+        {"x _$ x=1; y := 2; y", {"x _$ x=1", " y := 2", " y"}},
+        {"f(1;2) _$ a=1;b = 2;c==1", {"f(1;2) _$ a=1;b = 2", "c==1"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lineStatements::split(lineStatements::formulaPart(c.line)), c.statements)

@@ -177,6 +177,44 @@ TEST(RuntimeDates, TextsFollowTheLocale)
     EXPECT_EQ(failureOf([] { rt::shortDateText(-1e6); }), Kind::Overflow);
 }
 
+// A date with slashes reads the same under every locale, in the order asked for; one that names
+// no day is no date, and no other text with a slash is one.
+TEST(RuntimeDates, SlashDatesReadTheSameUnderEveryLocale)
+{
+    using rt::SlashDates;
+    const struct {
+        const char* text;
+        std::optional<double> dayFirst, monthFirst;
+    } cases[] = {
+        {"1/2/2000", 36557, 36527},
+        {"2000/01/02", 36527, 36527},
+        {"2/1/00", 36527, 36557},
+        {"1/2/2000 18:00", 36557.75, 36527.75},
+        {"13/1/2000", 36538, std::nullopt},
+        {"1/13/2000", std::nullopt, 36538},
+        {"31/2/2000", std::nullopt, std::nullopt},
+        {"2000/13/01", std::nullopt, std::nullopt},
+        {"1/2", std::nullopt, std::nullopt},
+        {"1/2/3/4", std::nullopt, std::nullopt},
+    };
+    const QLocale locales[] = {QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::c()};
+    for (const QLocale& loc : locales) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " " + loc.name().toStdString());
+            EXPECT_EQ(rt::parseDateTime(QString::fromLatin1(c.text), loc, SlashDates::DayFirst),
+                      c.dayFirst);
+            EXPECT_EQ(rt::parseDateTime(QString::fromLatin1(c.text), loc, SlashDates::MonthFirst),
+                      c.monthFirst);
+        }
+    }
+    for (const char* dated : {"31.2.2000", "1.13.2000", "1/2/2000", "2000-02-30", " 31.2.2000 12:00"})
+        EXPECT_TRUE(rt::looksLikeDate(QString::fromLatin1(dated))) << dated;
+    for (const char* other : {"1.5", "1/2", "12:30", "abc", "1.2.3.4", "12345.1.1"})
+        EXPECT_FALSE(rt::looksLikeDate(QString::fromLatin1(other))) << other;
+}
+
 TEST(RuntimeDates, ParsesTheLocaleNotations)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
@@ -199,17 +237,13 @@ TEST(RuntimeDates, ParsesTheLocaleNotations)
         {de, "abc", std::nullopt},
         {de, "31.2.2000", std::nullopt},
         {de, "25:00", std::nullopt},
-        {de, "1/1/2000", std::nullopt},
-        {us, "1/2/2000", 36527},
         {us, "6:00 PM", 0.75},
         {us, "12:00 AM", 0},
-        {us, "1/2/2000 6:00 PM", 36527.75},
         {us, "1.5", std::nullopt},
         // Day.month.year with points under every locale, the C locale of a server too.
         {us, "1.1.2000", 36526},
         {plain, "31.12.1999", 36525},
         {plain, "1.5", std::nullopt},
-        {us, "13/1/2000", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = rt::parseDateTime(QString::fromLatin1(c.text), c.loc);
@@ -218,10 +252,12 @@ TEST(RuntimeDates, ParsesTheLocaleNotations)
             EXPECT_NEAR(*got, *c.serial, 1e-9) << c.text;
         }
     }
-    // Whatever the texts write, the parser reads back.
+    // Whatever the texts write, the parser reads back (the US dates month first).
     for (const QLocale& loc : {de, us, QLocale::c()}) {
+        const rt::SlashDates slash = &loc == &us ? rt::SlashDates::MonthFirst
+                                                 : rt::SlashDates::DayFirst;
         for (const double serial : {36526.0, 2958465.0, -36522.0, 45000.0}) {
-            const auto back = rt::parseDateTime(rt::shortDateText(serial, loc), loc);
+            const auto back = rt::parseDateTime(rt::shortDateText(serial, loc), loc, slash);
             ASSERT_TRUE(back.has_value()) << qPrintable(rt::shortDateText(serial, loc));
             EXPECT_EQ(*back, serial);
         }

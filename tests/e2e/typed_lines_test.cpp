@@ -1,0 +1,219 @@
+// What the user typed is what is computed: each row is a worksheet line typed into the driver's
+// worksheet editor, with the value its result line must show (worked out by hand or with
+// Python's datetime, never taken from the program) or a text of the line or message it gives.
+
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include "platform/core/runtime.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct Row {
+    const char* line;
+    double value = kNoValue;     // the value of the result line, NaN when none is expected
+    const char* shows = nullptr; // a text the outcome contains
+    const char* hides = nullptr; // a text the outcome must not contain
+};
+
+// The number a result line " 36527" or " 7,5" shows; NaN when the line is no plain number.
+double valueOf(const QString& shown)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^ (-?[0-9.,]+(?:E[+-]?[0-9]+)?)$)"));
+    const QRegularExpressionMatch m = number.match(shown);
+    return m.hasMatch() ? m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()
+                        : kNoValue;
+}
+
+void expectRows(EvalDriver& driver, const Row* begin, const Row* end)
+{
+    for (const Row* row = begin; row != end; ++row) {
+        const QString shown = driver.evaluateLine(QString::fromUtf8(row->line));
+        SCOPED_TRACE(std::string(row->line) + " -> " + shown.toStdString());
+        if (row->shows) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(row->shows))) << row->shows;
+        }
+        if (row->hides) {
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(row->hides))) << row->hides;
+        }
+        if (std::isnan(row->value))
+            continue;
+        const double got = valueOf(shown);
+        EXPECT_NEAR(got, row->value, 1e-9 * std::max(1.0, std::fabs(row->value)));
+    }
+}
+
+// clang-format off
+// Typed with the decimal comma set, so that the editor keeps every "," as typed (with the
+// decimal point set it writes a typed "," as "."; see kPointRows).
+const Row kRows[] = {
+    // A running, integration or derivative variable is the loop's own inside its term only:
+    // after the loop the name means what it meant before, at every depth.
+    {"sum(k;k;1;3)*k _$ k=10", 60},
+    {"int(u;u;0;2)*u _$ u=10", 20},
+    {"sum(c;c;1;2)+c _$ c=100", 103},
+    {"prod(k;k;1;4)+k _$ k=0.5", 24.5},
+    {"diff(k^2;k;3)*k _$ k=10", 60},
+    {"sum(sum(1;k;1;5)*k;k;1;3)", 30},
+    {"prod(sum(1;k;1;4)+k;k;1;2)", 30},
+    {"sum(int(k;k;0;1)+k;k;1;3)", 7.5},
+    {"sum(sum(j*k;j;1;2)+j;k;1;2) _$ j=100", 209},
+    // ... and a name that was none before the loop is none after it.
+    {"sum(k;k;1;3)+k", kNoValue, "Unknown term"},
+
+    // Lists typed with blanks after the commas get the message of the list without blanks;
+    // digits parted by a blank are one number only in groups of three.
+    {"max(1,2,3)", kNoValue, "1,2,3 is no number", "1.2.3"},
+    {"max(1, 2, 3)", kNoValue, "1, 2, 3 is no number", "1. 2"},
+    {"mean(1, 5, 9)", kNoValue, "1, 5, 9 is no number"},
+    {"min(10, 20)", kNoValue, "10, 20 is no number"},
+    {"sqr(4, 5)", kNoValue, "4, 5 is no number"},
+    {"sin(1, 2)", kNoValue, "1, 2 is no number"},
+    {"sum(k;k;1, 5;3)", kNoValue, "1, 5 is no number"},
+    {"2 3", kNoValue, "2 3 is no number: a blank in a number only parts groups of three digits"},
+    {"1 2 + 3", kNoValue, "1 2 is no number"},
+    {"1 0000", kNoValue, "1 0000 is no number"},
+    {"1 000 000", 1e6},
+    {"1\u2009000\u2009000", 1e6},
+    {"1\u00A0000", 1000},
+    {"1\u202F000", 1000},
+    {"max(1; 2; 3)", 3},
+    {"1,5+1", 2.5},
+    {"2*12 345,5", 24691},
+
+    // A ";" behind "_$" that another local follows separates the locals of one statement.
+    {"a*b _$ a=2; b=a+1", 6},
+    {"a*b _$ a = 2;b=a*a", 8},
+    {"x^2 _$ x=3; 5+1", 6},
+
+    // 0/0 keeps its value 0 and says once for the line that it has none.
+    {"0/0", kNoValue, " 0\\n' 0/0 has no value; 0 is shown."},
+    {"sqr(0/0)", kNoValue, "' 0/0 has no value; 0 is shown."},
+    {"sum(0/(k-2);k;1;3)", kNoValue, " 0\\n' 0/0 has no value; 0 is shown."},
+    {"0/0+0/0", kNoValue, " 0\\n' 0/0 has no value; 0 is shown.", "shown.\\n'"},
+    // The loop's look at its term with the variable at 0 is none of its values.
+    {"sum(k/k;k;1;3)", 3, nullptr, "0/0"},
+    {"1/2", 0.5},
+
+    // Messages quote what was typed, and the name rules agree with their message.
+    {"2*1,000,000", kNoValue, "1,000,000 is no number", "1.000.000"},
+    {"conv(37,6, J, Wh)", kNoValue, "separated by \";\""},
+    {"plotlogx(x^2, x, 10, 1000)", kNoValue, "2, x is no number: arguments are separated by",
+     "x.10.1000"},
+    {"t1 := 5", 5},
+    {"s1 := 2", 2},
+    {"r1 := 3", 3},
+    {"f3 := 4", 4},
+    {"phi2 := 1", 1},
+    {"t1*s1+r1*f3-phi2", 21},
+    {"x1 := 5", kNoValue, "X, Y and Z also with a number behind them"},
+    {"end := 5", kNoValue, "is a word kept by the program"},
+};
+// clang-format on
+
+// With the decimal point set the editor writes a typed "," as "."; the messages quote the line
+// as it stands, and blanks after the commas change nothing.
+const Row kPointRows[] = {
+    {"max(1,2,3)", kNoValue, "The number 1.2.3 has more than one decimal mark"},
+    {"max(1, 2, 3)", kNoValue, "The number 1. 2. 3 has more than one decimal mark"},
+    {"min(10, 20)", kNoValue, "10. 20 is no number"},
+    {"sin(1, 2)", kNoValue, "1. 2 is no number"},
+    {"2 3", kNoValue, "2 3 is no number"},
+    {"1 000 000*2", 2e6},
+    {"plotlogx(x^2, x, 10, 1000)", kNoValue, "has more than one decimal mark", "x.10.1000"},
+};
+
+class TypedLines : public DriverHome {};
+
+TEST_F(TypedLines, EveryRowShowsWhatWasTyped)
+{
+    EvalDriver driver({"en", "rad", "comma", {}});
+    expectRows(driver, std::begin(kRows), std::end(kRows));
+}
+
+TEST_F(TypedLines, WithTheDecimalPointMessagesQuoteTheLine)
+{
+    EvalDriver driver({"en", "rad", "point", {}});
+    expectRows(driver, std::begin(kPointRows), std::end(kPointRows));
+}
+
+// Dates read the same under every process locale (this test runs under several): a slash date
+// reads month first under the English texts and day first under the German ones, never as a
+// division; a date that names no day says so.
+struct DateRow {
+    const char* line;
+    double english = kNoValue; // the value under the English texts
+    double german = kNoValue;  // under the German texts
+    const char* shows = nullptr;
+};
+
+// clang-format off
+// Serials: days since 30 Dec 1899, from Python's datetime.date differences.
+const DateRow kDateRows[] = {
+    {"date2num(1/2/2000)", 36527, 36557},
+    {"date2num(2000/01/02)", 36527, 36527},
+    {"date2num(1.2.2000)", 36557, 36557},
+    {"date2num(2000-01-02)", 36527, 36527},
+    {"date2num(1/2/2000 18:00)", 36527.75, 36557.75},
+    {"date2num(12/25/2026)", 46381},
+    {"date2num(25/12/2026)", kNoValue, 46381},
+    {"day(1/2/2000)", 2, 1},
+    {"month(2000/3/4)", 3, 3},
+    {"year(1/2/99)", 1999, 1999},
+    {"date2num(31.2.2000)", kNoValue, kNoValue, "is no valid date"},
+    {"date2num(1.13.2000)", kNoValue, kNoValue, "is no valid date"},
+    {"date2num(2000/13/01)", kNoValue, kNoValue, "is no valid date"},
+    {"day(31.2.2000)", kNoValue, kNoValue, "is no valid date"},
+    {"DateAdd(30.2.2000;1;d)", kNoValue, kNoValue, "is no valid date"},
+};
+// clang-format on
+
+class TypedDates : public DriverHome {
+protected:
+    void SetUp() override
+    {
+        DriverHome::SetUp();
+        // The locale the test was started under must be the one the program takes.
+        const QString expected = qEnvironmentVariable("ZV_EXPECT_LOCALE");
+        if (!expected.isEmpty()) {
+            ASSERT_EQ(rt::locale().name(), expected) << "the process locale did not take effect";
+        }
+    }
+};
+
+TEST_F(TypedDates, ReadTheSameUnderEveryLocale)
+{
+    for (const char* lang : {"en", "de"}) {
+        SCOPED_TRACE(lang);
+        EvalDriver driver({lang, "rad", "point", {}});
+        const bool english = QLatin1String(lang) == QLatin1String("en");
+        for (const DateRow& row : kDateRows) {
+            const QString shown = driver.evaluateLine(QString::fromUtf8(row.line));
+            SCOPED_TRACE(std::string(row.line) + " -> " + shown.toStdString());
+            const double expected = english ? row.english : row.german;
+            if (row.shows) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(row.shows)) ||
+                            shown.contains(QStringLiteral("ist kein gültiges Datum")))
+                    << row.shows;
+            }
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("! "))) << "a message";
+                continue;
+            }
+            EXPECT_NEAR(valueOf(shown), expected, 1e-9 * expected);
+        }
+    }
+}
+
+} // namespace
