@@ -77,7 +77,7 @@ TEST_F(CompileTest, LimitsTheRewrittenTextToTwelveThousandCharacters)
     EXPECT_EQ(state.evalErrorText, QString());
     EXPECT_EQ(parser.Execute(), 6000.0);
 
-    parser.ParseInfix(formula + QLatin1Char('1'), QString(), 0, 0, QString(), false);
+    parser.ParseInfix(formula + QLatin1Char('+'), QString(), 0, 0, QString(), false);
     EXPECT_EQ(state.evalErrorText, text(3941));
     EXPECT_TRUE(parser.postfix().empty());
 }

@@ -1,5 +1,6 @@
 #include "engine/tests/rewritefixture.h"
 
+#include "engine/textargs.h"
 #include "platform/core/runtime.h"
 
 namespace {
@@ -174,7 +175,8 @@ TEST_F(PrepassTest, DatesFollowTheSystemLocale)
     ASSERT_TRUE(state.evalErrorText.startsWith(head));
     ASSERT_TRUE(state.evalErrorText.endsWith(QStringLiteral(" \\cf0 ")));
     const QString example = state.evalErrorText.mid(head.size()).chopped(5);
-    EXPECT_TRUE(rt::parseDateTime(example).has_value()) << example.toStdString();
+    // ... that reads back as a date under the interface language.
+    EXPECT_TRUE(callargs::dateSerialOf(example).has_value()) << example.toStdString();
 }
 
 TEST_F(PrepassTest, PlainTextsMoveIntoTheTable)

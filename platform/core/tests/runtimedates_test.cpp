@@ -254,8 +254,8 @@ TEST(RuntimeDates, ParsesTheLocaleNotations)
     }
     // Whatever the texts write, the parser reads back (the US dates month first).
     for (const QLocale& loc : {de, us, QLocale::c()}) {
-        const rt::SlashDates slash = &loc == &us ? rt::SlashDates::MonthFirst
-                                                 : rt::SlashDates::DayFirst;
+        const rt::SlashDates slash = loc == us ? rt::SlashDates::MonthFirst
+                                               : rt::SlashDates::DayFirst;
         for (const double serial : {36526.0, 2958465.0, -36522.0, 45000.0}) {
             const auto back = rt::parseDateTime(rt::shortDateText(serial, loc), loc, slash);
             ASSERT_TRUE(back.has_value()) << qPrintable(rt::shortDateText(serial, loc));
