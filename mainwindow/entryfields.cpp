@@ -2,6 +2,7 @@
 
 #include "engine/startsettings.h"
 #include "services/settings.h"
+#include "services/texts.h"
 
 namespace mainwindow {
 
@@ -31,6 +32,13 @@ void writeEntryField(int entry, int field, const QString& value)
 {
     const QString record = ComBas::readSetting(entry);
     ComBas::writeSetting(entry, ComBas::recField(field, record, false, true, value));
+}
+
+void writeLanguage()
+{
+    const bool english = ComBas::langOffset != 0;
+    if (entryIs(8, u"E") != english)
+        ComBas::writeSetting(8, english ? QStringLiteral("E") : QStringLiteral("D"));
 }
 
 } // namespace mainwindow

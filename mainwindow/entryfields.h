@@ -19,4 +19,8 @@ bool entryIs(int entry, QStringView value);
 // Reads the entry, replaces one field and writes the entry back.
 void writeEntryField(int entry, int field, const QString& value);
 
+// Entry 8 follows the language in use ("E" English, "D" German): written as soon as the choice
+// changes, so that it holds even when the program does not end normally.
+void writeLanguage();
+
 } // namespace mainwindow

@@ -445,6 +445,7 @@ void frmOption::tabClicked(int tab)
 void frmOption::optLangClick()
 {
     ComBas::langOffset = optLang_[1]->isChecked() ? 0 : 3000;
+    mainwindow::writeLanguage();
     relabelOptions();
     host_.relabelWindows();
 }

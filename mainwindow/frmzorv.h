@@ -246,6 +246,7 @@ private:
     void adoptDesktopLanguage();
     void restorePlacement();
     void restoreContent();
+    static QString welcomeSheetPath();
     void caretToEnd();
     void recordPlacement();
     void loadAutosave();

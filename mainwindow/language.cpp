@@ -43,6 +43,7 @@ void frmZorv::pkSP_Click(int index)
     menus_->toolButton(MainMenus::GermanButton)->setChecked(german);
     menus_->toolButton(MainMenus::EnglishButton)->setChecked(!german);
     tlbM_->setEnabled(true);
+    mainwindow::writeLanguage();
     taskCom(taskRelabel);
 }
 

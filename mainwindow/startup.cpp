@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
@@ -208,6 +209,15 @@ void frmZorv::recordPlacement()
     lastHeight = std::lround(placement.height());
 }
 
+// The first-start content in the language of the interface: files/ZORV_default.TMP in German,
+// files/ZORV_default_en.TMP in English (the German one when that is missing).
+QString frmZorv::welcomeSheetPath()
+{
+    const QString german = programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP");
+    const QString english = programfolder::filesPath() + QStringLiteral("/ZORV_default_en.TMP");
+    return ComBas::langOffset != 0 && QFileInfo::exists(english) ? english : german;
+}
+
 void frmZorv::restoreContent()
 {
     if (!entryIs(6, u"X")) {
@@ -219,9 +229,8 @@ void frmZorv::restoreContent()
         ComBas::trimBlanks(txtF_->document()->firstBlock().text()).left(firstStartMarker.size());
     if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {
         adoptDesktopLanguage();
-        const contentfiles::ContentRead example = contentfiles::readContentFile(
-            programfolder::filesPath() + QStringLiteral("/ZORV_default.TMP"),
-            contentfiles::FileForm::RichText);
+        const contentfiles::ContentRead example =
+            contentfiles::readContentFile(welcomeSheetPath(), contentfiles::FileForm::RichText);
         showContent(example.ok ? example.text : QString());
         if (onlyWhiteSpace(*txtF_->document()))
             CMD_Click(2);

@@ -250,13 +250,9 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     showFormula(rendered);
 }
 
-// A result without a line: on the last line two line breaks are written.
+// A result without a line writes nothing; the line for the next formula comes with the caret.
 void LineEvaluation::writeNoLine()
 {
-    if (lastLine_) {
-        writeLine(QString(), nullptr);
-        return;
-    }
     restoreView();
     showFormula(nullptr);
 }

@@ -78,16 +78,47 @@ bool isBlank(const QTextBlock& block)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// A result line: it begins with a blank and holds more than blanks.
+bool isResultLine(const QTextBlock& block)
+{
+    const QString text = block.text();
+    return text.startsWith(u' ') && !isBlank(block);
+}
+
+// The first line of a matrix result: " M := ", its rows follow up to an empty line.
+bool isMatrixHead(const QTextBlock& block)
+{
+    return isResultLine(block) && block.text().contains(QStringLiteral(" := "));
+}
+
+// The last line of the results that stand directly below `line` (results of an earlier
+// evaluation of it, below the new one); `line` itself when none do.
+QTextBlock behindResults(const QTextBlock& line)
+{
+    QTextBlock last = line;
+    for (QTextBlock b = line.next(); b.isValid() && isResultLine(b); b = b.next()) {
+        last = b;
+        if (isMatrixHead(b)) {
+            // Its rows (a negative cell begins with "-"), up to the empty line that ends it.
+            while (last.next().isValid() && !isBlank(last.next()))
+                last = last.next();
+            break;
+        }
+    }
+    return last;
+}
+
 } // namespace
 
 void caretToLineBelow(TextView editor, const QTextBlock& above, bool newLine)
 {
-    const QTextBlock below = above.next();
+    const QTextBlock last = newLine ? above : behindResults(above);
+    const QTextBlock below = last.next();
     QTextCursor cursor(editor.document());
     if (below.isValid() && !newLine && isBlank(below)) {
         cursor.setPosition(below.position());
     } else {
-        cursor.setPosition(above.position() + above.length() - 1);
+        cursor.setPosition(last.position() + last.length() - 1);
         cursor.insertBlock();
     }
     editor.setTextCursor(cursor);

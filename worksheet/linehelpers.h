@@ -37,9 +37,11 @@ QString SelectLline(TextView txt, int& relPos, bool doSelect = true);
 bool hasContent(const QTextDocument& doc);
 
 // Where the next formula goes: the line directly below `above` (the evaluated line, the last line
-// of its result, or the last text of a loaded sheet). A blank line there is taken; otherwise,
-// and always with newLine, a line break is inserted behind `above`. The caret goes to the start
-// of that line, so that what is typed next never joins a line above it.
+// of its result, or the last text of a loaded sheet) and below the result lines that already
+// follow it (an earlier result of the same line), never between a line and its results. A blank
+// line there is taken; otherwise, and always with newLine (directly below `above` then), a line
+// break is inserted. The caret goes to the start of that line, so that what is typed next never
+// joins a line above it.
 void caretToLineBelow(TextView editor, const QTextBlock& above, bool newLine = false);
 
 // The caret goes where the next formula of a loaded sheet goes: the line below its last text

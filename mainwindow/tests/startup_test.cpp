@@ -475,3 +475,68 @@ TEST_F(StartupTest, ANewUpdateAssistantReplacesTheOldOneAtStart)
 }
 
 } // namespace
+
+namespace {
+
+using WelcomeSheet = MainWindowTest;
+
+// The first start shows the welcome sheet in the language of the interface, and every line of it
+// runs as shown: Enter on a formula line writes the result that stands below it.
+TEST_F(WelcomeSheet, SpeaksTheInterfacesLanguageAndRunsAsShown)
+{
+    const QString firstRun = QStringLiteral(FIRSTRUN_DIR);
+    struct Case {
+        const char* lang;
+        const char* welcome;
+        const char* other;
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", "' Willkommen", "Welcome"},
+                          Case{"en_US.UTF-8", "' Welcome", "Willkommen"}}) {
+        SCOPED_TRACE(c.lang);
+        qputenv("LANG", c.lang);
+        ComBas::writeSetting(8, QString());
+        QFile::remove(home() + "/ZORV_TXT.TMP");
+        ASSERT_TRUE(QFile::copy(firstRun + "/ZORV_TXT.TMP", home() + "/ZORV_TXT.TMP"));
+        for (const char* name : {"ZORV_default.TMP", "ZORV_default_en.TMP"}) {
+            QFile::remove(home() + "/files/" + name);
+            ASSERT_TRUE(QFile::copy(firstRun + '/' + name, home() + "/files/" + name));
+        }
+        frmZorv& w = load();
+        const QString sheet = w.txtF()->toPlainText();
+        EXPECT_TRUE(sheet.startsWith(QLatin1String(c.welcome))) << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QLatin1String(c.other)));
+
+        const QStringList lines = sheet.split(u'\n');
+        int formulas = 0;
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].isEmpty() || lines[i].startsWith(u' ') || lines[i].startsWith(u'\''))
+                continue;
+            SCOPED_TRACE(lines[i].toStdString());
+            ++formulas;
+            questions.clear();
+            w.txtF()->setPlainText(sheet);
+            QTextCursor caret(w.txtF()->document()->findBlockByNumber(i));
+            w.txtF()->setTextCursor(caret);
+            w.taskCom(frmZorv::taskEvaluateLine);
+            EXPECT_TRUE(questions.empty());
+            const QStringList after = w.txtF()->toPlainText().split(u'\n');
+            ASSERT_GT(after.size(), i + 2);
+            EXPECT_EQ(after[i + 1], lines[i + 1]); // the new result, above the one shown
+        }
+        EXPECT_EQ(formulas, 7);
+        main.reset();
+    }
+}
+
+// A language chosen with the toolbar's flag is written at once, not only at a normal end.
+TEST_F(WelcomeSheet, AChosenLanguageIsWrittenAtOnce)
+{
+    frmZorv& w = load();
+    ComBas::writeSetting(8, QStringLiteral("D"));
+    w.pkSP_Click(2);
+    EXPECT_EQ(ComBas::readSetting(8), "E");
+    w.pkSP_Click(1);
+    EXPECT_EQ(ComBas::readSetting(8), "D");
+}
+
+} // namespace

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -106,6 +106,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// The box that the running evaluation shows: until graceUntilMs every key it would get is kept
+// for the worksheet.
+struct OpenBox {
+    QPointer<QWidget> window;
+    EvaluationGuard::BoxKeys keys = EvaluationGuard::BoxKeys::All;
+    qint64 graceUntilMs = 0;
+};
+
 struct EvaluationState {
     int depth = 0;
     qint64 lastPumpMs = 0;
@@ -118,12 +126,32 @@ struct EvaluationState {
     std::function<void()> afterStop;    // runs once the stopped evaluation has unwound
     QPointer<QWidget> closeWindow;      // whose close request calls closeHandler
     std::function<void()> closeHandler;
+    QPointer<QObject> typingTarget;     // where the keys a box holds back go
+    std::vector<int> keptDown;          // keys whose press was kept and whose release was not
+    bool keptAny = false;               // a key was kept during this evaluation
+    OpenBox box;
 };
 
 EvaluationState& state()
 {
     static EvaluationState s;
     return s;
+}
+
+void keepFor(QObject* target, QEvent* event)
+{
+    EvaluationState& s = state();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto down = std::find(s.keptDown.begin(), s.keptDown.end(), key);
+        if (event->type() == QEvent::KeyRelease && down != s.keptDown.end())
+            s.keptDown.erase(down);
+        else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
+            s.keptDown.push_back(key);
+    }
+    if (event->type() != QEvent::KeyRelease)
+        s.keptAny = true;
+    s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone())});
 }
 
 void keep(QObject* watched, QEvent* event)
@@ -133,7 +161,75 @@ void keep(QObject* watched, QEvent* event)
     if (watched->isWindowType())
         if (QObject* focus = static_cast<QWindow*>(watched)->focusObject())
             target = focus;
-    state().typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+    keepFor(target, event);
+}
+
+bool isKeyEvent(QEvent::Type type)
+{
+    return isTyping(type) || type == QEvent::ShortcutOverride;
+}
+
+// A key that answers a box which asks only for an answer, or moves between its buttons.
+bool answersTheBox(const QKeyEvent& key, bool typedOn)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (mods & Qt::AltModifier)
+        return true; // a button's letter
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return !(mods & Qt::ControlModifier);
+    case Qt::Key_Space:
+        return mods == Qt::NoModifier && !typedOn; // once typing on, a blank is text
+    default:
+        return false;
+    }
+}
+
+// A modal window that the running evaluation shows becomes the box; its grace time starts.
+void noteShown(QWidget* widget, QWidget* modalAtStart)
+{
+    if (!widget->isWindow() || !widget->isModal() || widget == modalAtStart)
+        return;
+    OpenBox& box = state().box;
+    if (box.window != widget)
+        box = {widget, EvaluationGuard::BoxKeys::All, 0};
+    box.graceUntilMs = keystate::clock().nowMs() + EvaluationGuard::kBoxGraceMs;
+}
+
+// Whether the box holds back this key of its own for the worksheet.
+bool boxHoldsBack(QObject* watched, QEvent* event)
+{
+    EvaluationState& s = state();
+    OpenBox& box = s.box;
+    if (!box.window || !isKeyEvent(event->type()))
+        return false;
+    const bool ofBox = watched->isWindowType()
+                           ? static_cast<QObject*>(box.window->windowHandle()) == watched
+                           : watched->isWidgetType()
+                                 && static_cast<QWidget*>(watched)->window() == box.window;
+    if (!ofBox)
+        return false;
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return std::find(s.keptDown.begin(), s.keptDown.end(), key) != s.keptDown.end();
+    }
+    const qint64 now = keystate::clock().nowMs();
+    bool hold = now < box.graceUntilMs;
+    if (!hold && box.keys == EvaluationGuard::BoxKeys::AnswersOnly)
+        hold = event->type() == QEvent::InputMethod
+               || !answersTheBox(*static_cast<QKeyEvent*>(event),
+                                 s.keptAny || !s.typedAhead.empty());
+    if (hold && event->type() != QEvent::ShortcutOverride)
+        box.graceUntilMs = now + EvaluationGuard::kBoxGraceMs; // a burst goes on
+    return hold;
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
@@ -156,8 +252,17 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         keep(watched, event);
         return true;
     }
-    if (isUserInput(type) && belongsToNewModal(watched, modalAtStart))
-        return false;
+    if (type == QEvent::Show && watched->isWidgetType())
+        noteShown(static_cast<QWidget*>(watched), modalAtStart);
+    if (isUserInput(type) && belongsToNewModal(watched, modalAtStart)) {
+        if (!boxHoldsBack(watched, event))
+            return false;
+        if (type == QEvent::ShortcutOverride)
+            event->accept(); // no shortcut: the key comes as a key press, to be kept
+        else
+            keepFor(s.typingTarget, event);
+        return true;
+    }
     // Every key comes as a key press, to be kept or seen as Escape. A shortcut's key runs its
     // shortcut when it is handed on: Qt passes a key press that the program sends through the
     // shortcuts first.
@@ -268,6 +373,10 @@ EvaluationGuard::EvaluationGuard()
     }
     s.filter->start();
     s.lastPumpMs = keystate::clock().nowMs();
+    s.typingTarget = QApplication::focusWidget();
+    s.keptDown.clear();
+    s.keptAny = false;
+    s.box = {};
 }
 
 EvaluationGuard::~EvaluationGuard()
@@ -321,7 +430,7 @@ void EvaluationGuard::onCloseRequest(QWidget* window, std::function<void()> hand
     s.closeHandler = window ? std::move(handler) : nullptr;
 }
 
-void EvaluationGuard::keepTypedAhead()
+void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
 {
     EvaluationState& s = state();
     if (s.depth == 0 || s.stopping)
@@ -329,6 +438,13 @@ void EvaluationGuard::keepTypedAhead()
     s.filter->pumping = true;
     QApplication::processEvents(QEventLoop::AllEvents);
     s.filter->pumping = false;
+    // The keys the box holds back go where the keys typed before it went.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && !belongsToNewModal(focus, s.filter->modalAtStart))
+        s.typingTarget = focus;
+    if (box) {
+        s.box = {box, keys, keystate::clock().nowMs() + kBoxGraceMs};
+    }
 }
 
 bool EventEscapePoller::escapePressed()

@@ -2,6 +2,8 @@
 
 #include "platform/core/keystate.h"
 
+#include <QtGlobal>
+
 #include <functional>
 
 class QWidget;
@@ -23,6 +25,14 @@ class QWidget;
 // the kept keys.
 class EvaluationGuard {
 public:
+    // How a box of the evaluation takes keys once its grace time is over.
+    enum class BoxKeys {
+        All,        // every key: a box the user types into
+        AnswersOnly // only the keys that answer it or move between its buttons
+    };
+    // The grace time of a box, counted from its appearance and from each key kept meanwhile.
+    static constexpr qint64 kBoxGraceMs = 500;
+
     EvaluationGuard();
     ~EvaluationGuard();
     EvaluationGuard(const EvaluationGuard&) = delete;
@@ -40,9 +50,11 @@ public:
     // waiting for the evaluation's end. One window; nullptr forgets it.
     static void onCloseRequest(QWidget* window, std::function<void()> handler);
 
-    // Before the running evaluation opens a modal dialog: the keys typed so far are kept for
-    // the widget that had the focus, so that the dialog takes only keys pressed after it appeared.
-    static void keepTypedAhead();
+    // Before the running evaluation shows the modal dialog box: the keys typed so far are kept
+    // for the widget that has the focus, and so are the keys typed during the box's grace time
+    // (and, for AnswersOnly, every key that does not answer it). A modal window that appears
+    // without this call counts as a box of the kind All.
+    static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
 };
 
 // The program's Escape poller (install it with keystate::setEscapePoller at start-up).

@@ -26,9 +26,9 @@ bool isOnScreen(const QWidget* window)
 
 } // namespace
 
-int execDialog(QDialog& dialog)
+int execDialog(QDialog& dialog, EvaluationGuard::BoxKeys keys)
 {
-    EvaluationGuard::keepTypedAhead();
+    EvaluationGuard::keepTypedAhead(&dialog, keys);
     applyOnTop(&dialog); // before the show: changing the flags of a shown window hides it
     if (dialog.windowModality() == Qt::NonModal)
         dialog.setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/escapepoller.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,8 +15,10 @@ namespace ComBas {
 
 // Shows a modal dialog once (stay-on-top applied before it appears), fades it in by opacity on
 // the shown window and waits for its answer. A watch makes sure the wait never outlives a
-// dialog that the window manager did not put on the screen.
-int execDialog(QDialog& dialog);
+// dialog that the window manager did not put on the screen. Shown while an evaluation runs, the
+// dialog is a box of the evaluation with the given kind of keys (see EvaluationGuard).
+int execDialog(QDialog& dialog,
+               EvaluationGuard::BoxKeys keys = EvaluationGuard::BoxKeys::All);
 
 // Watches a shown modal dialog until its window is on the screen. When it is not there after
 // raiseAfterMs, the watch raises and activates it; when it still is not there after rejectAfterMs,

@@ -152,7 +152,7 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         const QPointer<frmAbf> dialog = new frmAbf(query, ownerWindow());
         const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->load();
-        execDialog(*dialog);
+        execDialog(*dialog, EvaluationGuard::BoxKeys::AnswersOnly);
         // A dialog the program ended (the desktop ends the session) answers as closed.
         if (dialog && dialog->buttonPressed())
             result = dialog->answer();
@@ -354,18 +354,19 @@ void frmAbf::done(int r)
     returnTo(parentWidget()); // the window that asked comes back to the top, with the focus
 }
 
+// The box is answered by Enter, Escape, Space and Alt with a button's letter (the buttons'
+// mnemonics), never by a letter alone: a letter typed on is text, not an answer.
 void frmAbf::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         buttons_[cancelIndex_]->click();
         return;
     }
-    // A button's letter answers without Alt too, as in any message box.
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && event->text().size() == 1) {
-        const QChar letter = event->text().front().toLower();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods == Qt::AltModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        const QChar letter = QChar(event->key()).toLower();
         for (int i = 0; i <= query_.buttonsMinus1; ++i) {
-            if (letter.isLetter() && mnemonicOf(buttons_[i]->text()) == letter) {
+            if (mnemonicOf(buttons_[i]->text()) == letter) {
                 buttons_[i]->click();
                 return;
             }

@@ -358,9 +358,9 @@ TEST_F(Enter, ACommandWithoutCommentWritesNoLine)
     EXPECT_EQ(text(), "quiet(1)\r\n\r\nnext");
     EXPECT_EQ(caret(), 10); // a line of its own for the next formula
 
-    setText("quiet(1)", 2); // the last line: two line breaks
+    setText("quiet(1)", 2); // the last line: one line of its own, no second empty line
     enter();
-    EXPECT_EQ(text(), "quiet(1)\r\n\r\n");
+    EXPECT_EQ(text(), "quiet(1)\r\n");
 }
 
 // A matrix text form that shows the matrix's name and size.
@@ -384,7 +384,7 @@ TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine)
     editor.setMatrixTextForm(&form);
     EXPECT_EQ(evaluated("M"), "M\r\n ans:=\r\n3 \t1\r\n\r\n");
     editor.setMatrixTextForm(nullptr); // no text form: no line
-    EXPECT_EQ(evaluated("M"), "M\r\n\r\n");
+    EXPECT_EQ(evaluated("M"), "M\r\n");
 }
 
 // A clock that moves on by a fixed step at every reading.

@@ -159,7 +159,8 @@ TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStop
     setText(sheet, 7);
     typeIntoFocus(QStringLiteral("\r") + ahead);
     const QString typedAfterwards = text();
-    EXPECT_EQ(typedAfterwards, "wait(1)\r\n 0\r\n+2\r\n 2\r\n7-4\r\n 3\r\n5\r\n 9\r\n1");
+    // The new result goes above the old one ( 9), the keys typed ahead below both.
+    EXPECT_EQ(typedAfterwards, "wait(1)\r\n 0\r\n 9\r\n+2\r\n 2\r\n7-4\r\n 3\r\n5\r\n1");
     EXPECT_EQ(state.evalCount, 3);
 
     setText(sheet, 7);
@@ -171,7 +172,7 @@ TEST_F(RunningEvaluation, KeysTypedAheadAreEvaluatedAfterTheLineUnlessEscapeStop
     setText(sheet, 7);
     escapeWhileWaiting = true;
     typeIntoFocus(QStringLiteral("\r"));
-    EXPECT_EQ(text(), "wait(1)\r\n\r\n 9\r\n1"); // the stopped line stays, no key typed ahead
+    EXPECT_EQ(text(), "wait(1)\r\n 9\r\n\r\n1"); // the stopped line stays, no key typed ahead
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].body.endsWith("Evaluation canceled"));
     EXPECT_FALSE(EvaluationGuard::busy());

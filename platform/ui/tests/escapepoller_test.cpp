@@ -370,6 +370,7 @@ TEST_F(EscapePollerTest, ADialogOpenedDuringTheEvaluationKeepsItsInput)
     auto* field = new KeyCounter(&dialog);
     dialog.setModal(true);
     dialog.show();
+    clock.advance(EvaluationGuard::kBoxGraceMs); // the user has seen it
     post(field, Qt::Key_A);
     post(&widget, Qt::Key_A);
     pollAfter(50);
@@ -403,6 +404,8 @@ private:
     }
 };
 
+// Keys typed on in a burst while a dialog of the evaluation appears go to the worksheet: the dialog
+// takes keys only once the burst has paused for the grace time.
 TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesOnlyTheKeysPressedAfterItAppeared)
 {
     FocusRouter keyboard;
@@ -424,6 +427,12 @@ TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesOnlyTheKeysPressedAfterItApp
         QApplication::setActiveWindow(&dialog);
         field->setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (const QString& key : {u"1"_qs, u"5"_qs}) { // 400 ms apart: one burst
+            clock.advance(EvaluationGuard::kBoxGraceMs - 100);
+            keyboard.type(key);
+            pollAfter(0);
+        }
+        clock.advance(EvaluationGuard::kBoxGraceMs);
         keyboard.type(u"o"_qs);
         pollAfter(50);
         EXPECT_EQ(field->got, u"o"_qs);
@@ -432,5 +441,60 @@ TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesOnlyTheKeysPressedAfterItApp
         widget.setFocus();
     }
     runEvents();
-    EXPECT_EQ(widget.got, u"2\r"_qs);
+    EXPECT_EQ(widget.got, u"2\r15"_qs);
+}
+
+// A box that asks only for an answer takes, once its grace time is over, only the keys that answer
+// it or move between its buttons; every other key is kept for the worksheet. Space answers only
+// while nothing was typed on.
+TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
+{
+    struct Row {
+        const char* name;
+        QString typedBefore; // typed on during the evaluation, before the box
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool toTheBox;
+    };
+    const Row rows[] = {
+        {"letter", {}, Qt::Key_O, Qt::NoModifier, false},
+        {"digit", {}, Qt::Key_7, Qt::NoModifier, false},
+        {"Backspace", {}, Qt::Key_Backspace, Qt::NoModifier, false},
+        {"Enter", {}, Qt::Key_Return, Qt::NoModifier, true},
+        {"Escape", {}, Qt::Key_Escape, Qt::NoModifier, true},
+        {"Alt+letter", {}, Qt::Key_O, Qt::AltModifier, true},
+        {"Space", {}, Qt::Key_Space, Qt::NoModifier, true},
+        {"Space while typing on", u"1"_qs, Qt::Key_Space, Qt::NoModifier, false},
+    };
+    widget.setFocusPolicy(Qt::StrongFocus);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    widget.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        widget.got.clear();
+        widget.keys = 0;
+        QDialog box;
+        auto* button = new KeyCounter(&box);
+        button->setFocusPolicy(Qt::StrongFocus);
+        {
+            EvaluationGuard guard;
+            postText(&widget, row.typedBefore);
+            EvaluationGuard::keepTypedAhead(&box, EvaluationGuard::BoxKeys::AnswersOnly);
+            box.setModal(true);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            button->setFocus();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+            clock.advance(EvaluationGuard::kBoxGraceMs);
+            QTest::keyClick(button, row.key, row.modifiers);
+            EXPECT_EQ(button->keys > 0, row.toTheBox);
+            box.hide();
+            QApplication::setActiveWindow(&widget);
+            widget.setFocus();
+        }
+        runEvents();
+        EXPECT_EQ(widget.keys > int(row.typedBefore.size()), !row.toTheBox);
+    }
 }

@@ -135,7 +135,8 @@ TEST_F(MsgDialogTest, EnterPressesTheButtonThatHasTheFocus)
     }
 }
 
-TEST_F(MsgDialogTest, EveryButtonAnswersToItsLetter)
+// A button answers to Alt with its letter; the letter alone is no answer (it may be typed on).
+TEST_F(MsgDialogTest, EveryButtonAnswersToAltWithItsLetter)
 {
     struct Case {
         int langOffset;
@@ -152,6 +153,8 @@ TEST_F(MsgDialogTest, EveryButtonAnswersToItsLetter)
         open(dialog);
         dialog.activateWindow();
         QTest::keyClick(dialog.focusWidget(), c.key);
+        EXPECT_TRUE(dialog.isVisible()) << c.key;
+        QTest::keyClick(dialog.focusWidget(), c.key, Qt::AltModifier);
         if (c.expected < 0) {
             EXPECT_TRUE(dialog.isVisible()) << c.key; // no button has that letter
         } else {

@@ -1,0 +1,228 @@
+// Keys typed on at a typist's pace, through the real key path of the shown main window: each key
+// goes to the widget that has the focus (the message box, while it is open), time comes from an
+// injected clock, and the boxes are answered by keys as a person does after reading them.
+
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "platform/ui/escapepoller.h"
+#include "services/ui/msgdialog.h"
+#include "tests/support/modalscript.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+constexpr qint64 kKeyMs = 60;      // a key every 60 ms
+constexpr qint64 kReadingMs = 1500; // the user reads the box before answering it
+
+class TypingOn : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        keystate::setClock(&clock);
+        // Messages show for real; the other questions are answered.
+        answer = [](const modal::Question&) { return 0; };
+        realMessages_ = std::make_unique<modal::ScopedHook>(
+            [this](const modal::Question& q) -> std::optional<int> {
+                questions.push_back(q);
+                if (q.kind == u"message" && showMessages)
+                    return std::nullopt;
+                return answer(q);
+            });
+    }
+    void TearDown() override
+    {
+        realMessages_.reset();
+        keystate::setClock(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // A key typed by the typist: 60 ms after the one before, to the focus widget. "\n" is Enter,
+    // "\b" Backspace.
+    ModalScript::Step key(QChar c, bool afterTheBox = false)
+    {
+        return {[afterTheBox] {
+                    return QApplication::focusWidget() != nullptr
+                           && (!afterTheBox || ModalScript::front<frmAbf>() != nullptr);
+                },
+                [this, c] {
+                    clock.advance(kKeyMs);
+                    QWidget* target = QApplication::focusWidget();
+                    if (ModalScript::front<frmAbf>() && target->window() == ModalScript::front<frmAbf>())
+                        ++keysToTheBox;
+                    press(c == u'\n' ? Qt::Key_Return : c == u'\b' ? Qt::Key_Backspace : Qt::Key(0), c);
+                }};
+    }
+
+    // A key as the window system hands it on: to the window that has the focus, whose focus
+    // widget gets it.
+    static void press(Qt::Key key, QChar c, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* window = QApplication::focusWidget()->window()->windowHandle();
+        if (key != Qt::Key(0))
+            QTest::keyClick(window, key, modifiers);
+        else
+            QTest::keyClick(window, c.toLatin1(), modifiers);
+    }
+
+    // The user reads the open box and answers it. (The test platform does not hand a key or a
+    // click on to a dialog of a nested event loop, so its button is clicked.)
+    ModalScript::Step answerTheBox()
+    {
+        return {[] {
+                    frmAbf* box = ModalScript::front<frmAbf>();
+                    return box && box->isVisible() && QApplication::focusWidget()
+                           && QApplication::focusWidget()->window() == box;
+                },
+                [this] {
+                    clock.advance(kReadingMs);
+                    ++boxesAnswered;
+                    ModalScript::front<frmAbf>()->button(0)->click();
+                }};
+    }
+
+    // The keys, each 60 ms after the one before; with afterTheBox the first comes once the box
+    // of the line before is there (it appears within milliseconds).
+    std::vector<ModalScript::Step> typed(const QString& keys, bool afterTheBox = false)
+    {
+        std::vector<ModalScript::Step> steps;
+        for (const QChar c : keys)
+            steps.push_back(key(c, afterTheBox && steps.empty()));
+        return steps;
+    }
+
+    static void append(std::vector<ModalScript::Step>& steps, std::vector<ModalScript::Step> more)
+    {
+        for (ModalScript::Step& step : more)
+            steps.push_back(std::move(step));
+    }
+
+    // Runs the steps; afterwards no box is open and every kept key has been handed on.
+    void play(std::vector<ModalScript::Step> steps)
+    {
+        ModalScript script(std::move(steps));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return script.finished() && !QApplication::activeModalWidget()
+                       && !EvaluationGuard::busy();
+            },
+            60000));
+        for (int round = 0; round < 64; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    // The sheet's lines, without the empty ones at its end.
+    QStringList lines() const
+    {
+        QStringList all = main->txtF()->toPlainText().split(u'\n');
+        while (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        return all;
+    }
+
+    keystate::ManualClock clock{100000};
+    bool showMessages = true;
+    int keysToTheBox = 0;
+    int boxesAnswered = 0;
+
+private:
+    std::unique_ptr<modal::ScopedHook> realMessages_;
+};
+
+// A line that fails at once opens its message before the next key comes: the keys typed on are
+// neither eaten by the box nor taken as its answer. They reach the worksheet in order after the
+// box is answered, on a line of their own, and are evaluated there.
+TEST_F(TypingOn, KeysTypedOnAfterAQuickFailureReachTheWorksheetAfterTheBox)
+{
+    struct Row {
+        const char* failing;
+        const char* typedOn;
+        QStringList expected; // the sheet's lines
+    };
+    const Row rows[] = {
+        {"1/0", "12 + 3", {"1/0", "12 + 3", " 15"}},
+        {"foo(2)", "12 + 3", {"foo(2)", "12 + 3", " 15"}},
+        {"sin(", "12 + 3", {"sin(", "12 + 3", " 15"}},
+        {"S:=2", "12 + 3", {"S:=2", "12 + 3", " 15"}},
+        {"2/0", "cos(0)+1", {"2/0", "cos(0)+1", " 2"}},
+        {"1/0", "5*6", {"1/0", QStringLiteral("5\u00b76"), " 30"}},
+        {"1/0", "12 + 4\b3", {"1/0", "12 + 3", " 15"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.failing) + " then " + row.typedOn);
+        main.reset();
+        questions.clear();
+        keysToTheBox = boxesAnswered = 0;
+        loadWithTheKeysInAnEmptySheet();
+        std::vector<ModalScript::Step> steps = typed(QLatin1String(row.failing) + u'\n');
+        append(steps, typed(QLatin1String(row.typedOn) + u'\n', true));
+        steps.push_back(answerTheBox());
+        play(std::move(steps));
+
+        EXPECT_EQ(lines(), row.expected) << main->txtF()->toPlainText().toStdString();
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_EQ(boxesAnswered, 1);
+        EXPECT_GT(keysToTheBox, 0); // the keys typed on did go to the open box
+        const QTextCursor caret = main->txtF()->textCursor();
+        EXPECT_EQ(caret.blockNumber(), row.expected.size());
+        EXPECT_TRUE(caret.block().text().isEmpty());
+    }
+}
+
+// After the grace time the box still takes no letter or digit: typed later, they are text for the
+// worksheet, not the button with that letter.
+TEST_F(TypingOn, AfterTheGraceTimeALetterIsStillTextNotAnAnswer)
+{
+    loadWithTheKeysInAnEmptySheet();
+    std::vector<ModalScript::Step> steps = typed(QStringLiteral("1/0\n"));
+    steps.push_back({[] { return ModalScript::front<frmAbf>() != nullptr; },
+                     [this] { clock.advance(EvaluationGuard::kBoxGraceMs + 100); }});
+    append(steps, typed(QStringLiteral("o7"), true));
+    steps.push_back(answerTheBox());
+    play(std::move(steps));
+    EXPECT_EQ(lines(), (QStringList{"1/0", "o7"})) << main->txtF()->toPlainText().toStdString();
+    EXPECT_GT(keysToTheBox, 0);
+}
+
+// One Ctrl+Z after Enter takes back what the Enter did (the result line and the line breaks) and
+// leaves the line as typed with the caret at its end; Ctrl+Y does it again.
+TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
+{
+    showMessages = false; // the message read and closed
+    const std::pair<const char*, const char*> rows[] = {
+        {"1+1", "1+1\n 2\n"},
+        {"a:=3;", "a:=3;\n"},
+        {"1/0", "1/0\n"},
+        {"plot(x;x;0;1)", "plot(x;x;0;1)\n"},
+    };
+    for (const auto& [line, afterEnter] : rows) {
+        SCOPED_TRACE(line);
+        main.reset();
+        loadWithTheKeysInAnEmptySheet();
+        const QString before = QStringLiteral("7\n 7\n");
+        main->txtF()->setPlainText(before);
+        main->txtF()->moveCursor(QTextCursor::End);
+        std::vector<ModalScript::Step> steps = typed(QLatin1String(line) + u'\n');
+        steps.push_back({[] { return true; }, [] {}});
+        play(std::move(steps));
+        QApplication::setActiveWindow(main.get()); // the diagram window took it
+        main->txtF()->setFocus();
+        WorksheetEditor* editor = main->txtF();
+        ASSERT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+
+        press(Qt::Key_Z, {}, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(line));
+        EXPECT_EQ(editor->textCursor().position(), editor->document()->characterCount() - 1);
+        EXPECT_FALSE(editor->textCursor().hasSelection());
+        press(Qt::Key_Y, {}, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+        press(Qt::Key_Z, {}, Qt::ControlModifier);
+        press(Qt::Key_Z, {}, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), before + QString(QLatin1String(line)).chopped(1));
+    }
+}
+
+} // namespace
