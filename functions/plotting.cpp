@@ -12,7 +12,6 @@ namespace plotting {
 
 namespace {
 
-constexpr int kReversedRangeFailure = 4093;
 constexpr int kReversedRangeText = 3354;
 
 void finish(FunctionCall& call, double value)
@@ -123,12 +122,13 @@ void limits(FunctionCall& call, DiagramAxis axis)
 {
     const double to = realLast(call);
     const double from = call.popNumber();
-    // An axis runs upwards; equal bounds stand for the automatic range.
-    if (from > to)
-        FunctionCall::raise(kReversedRangeFailure,
-                            ComBas::resText(kReversedRangeText,
-                                            QStringList{rt::cstr(from), rt::cstr(to)}));
     finish(call, 0);
+    // An axis runs upwards; equal bounds stand for the automatic range.
+    if (from > to) {
+        call.state().evalErrorText =
+            ComBas::resText(kReversedRangeText, QStringList{rt::cstr(from), rt::cstr(to)});
+        return;
+    }
     call.state().diagramHost().setAxisLimits(axis, from, to);
 }
 
