@@ -1,5 +1,6 @@
 #include "engine/keywordargs.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/literalargs.h"
 #include "engine/modparser.h"
@@ -15,6 +16,10 @@
 using namespace callargs;
 
 namespace {
+
+constexpr int kMergeDirectionText = 3354; // neither a matrix nor a direction of merge
+constexpr int kDirectionText = 3337;       // no direction of SUM or PROD, no bounds either
+constexpr int kTooFewArgumentsText = 3952;
 
 void pad(CallArgs& c, std::initializer_list<const char*> defaults)
 {
@@ -190,6 +195,13 @@ void twoTexts(CallArgs& c)
     store(c, {1, 0});
 }
 
+// rename and unitvec have no defaults: a missing argument is left to the count test.
+void twoRequiredTexts(CallArgs& c)
+{
+    if (c.args.size() >= 2)
+        twoTexts(c);
+}
+
 void viewCurveLegend(CallArgs& c)
 {
     resizeTo(c.args, 2);
@@ -200,13 +212,30 @@ void viewCurveLegend(CallArgs& c)
     store(c, {1, 0});
 }
 
+// A direction word of another function (SUM(A; col), flip(A; lr)) that no named matrix, user
+// variable, running variable or local bears: merge would take it for a matrix.
+bool isForeignDirection(const EvalState& state, const QString& word)
+{
+    bool direction = false;
+    for (const char* w : {"all", "row", "col", "column", "ud", "lr", "right", "top"})
+        direction = direction || word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    return direction && !state.matrices.isDataName(word) && !state.userVars.Existence(word) &&
+           !state.isScopedName(word);
+}
+
 // The matrices, "left" when no direction closes the list, the count; the direction is a text.
+// A closing direction word of another function ("col") is refused.
 void merge(CallArgs& c)
 {
     const QString last = c.args.isEmpty() ? QString() : c.args.last().trimmed();
     if (last.compare(QLatin1String("left"), Qt::CaseInsensitive) != 0 &&
-        last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
+        last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0) {
+        if (c.args.size() > 1 && isForeignDirection(c.state, last)) {
+            c.state.evalErrorText = engineText(kMergeDirectionText, {shownFormulaText(last)});
+            return;
+        }
         c.args.append(QStringLiteral("left"));
+    }
     appendArgCount(c.args);
     typedArgs(c.args, {int(c.args.size()) - 2});
     moveToTable(c.state, c.args, int(c.args.size()) - 2, growTable(c.state, 1));
@@ -302,8 +331,8 @@ QHash<QString, ArgLayout> buildLayouts()
         {"create", create},
         {"viewColorLegend", twoTexts},
         {"viewCurveLegend", viewCurveLegend},
-        {"rename", twoTexts},
-        {"unitvec", twoTexts},
+        {"rename", twoRequiredTexts},
+        {"unitvec", twoRequiredTexts},
         {"int", integrationLayout},
         {"plot", curvePlotLayout},
         {"hist", curvePlotLayout},
@@ -322,6 +351,37 @@ QHash<QString, ArgLayout> buildLayouts()
 }
 
 } // namespace
+
+bool refuseMissingArgument(EvalState& state, const QString& name, const QStringList& args)
+{
+    const auto is = [&name](const char* keyword) {
+        return name.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+    };
+    const auto blankAt = [&args](qsizetype k) { return k >= args.size() || isBlank(args[k]); };
+    bool variable = !blankAt(1);
+    if (variable) {
+        const QString word = args[1].trimmed();
+        for (const char* direction : {"all", "row", "col", "column"})
+            if (word.compare(QLatin1String(direction), Qt::CaseInsensitive) == 0)
+                variable = false;
+    }
+    bool missing = false;
+    if (is("SUM") || is("PROD")) {
+        if (variable && blankAt(2) && blankAt(3)) { // SUM(A; cols) or SUM(k; k)
+            state.evalErrorText = engineText(kDirectionText, {shownFormulaText(args[1].trimmed()),
+                                                              name.toUpper()});
+            return true;
+        }
+        missing = variable && (blankAt(2) || blankAt(3));
+    } else if (is("diff")) {
+        missing = variable && blankAt(2);
+    } else if (is("int")) {
+        missing = blankAt(2) || (variable && blankAt(3));
+    }
+    if (missing)
+        state.evalErrorText = engineText(kTooFewArgumentsText, {shownFormulaText(name)});
+    return missing;
+}
 
 TypedPositions typedPositions(const QString& name)
 {

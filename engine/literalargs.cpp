@@ -117,6 +117,14 @@ bool isLiteralCall(const QString& name)
     return literalKind(name) != Literal::None;
 }
 
+bool needsLiteralArgument(const QString& name)
+{
+    switch (literalKind(name)) {
+    case Literal::Text: return name.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0;
+    default: return true; // the numerals and dates, f2c and c2f
+    }
+}
+
 void convertLiteralArgument(EvalState& state, QString& text, const QString& name,
                             qsizetype argStart, const QString& argText)
 {

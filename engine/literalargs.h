@@ -19,3 +19,7 @@ bool isLiteralCall(const QString& name);
 // written as a date that names no day (31.2.2000) sets the no-date message of the function
 // name and stays; anything else stays without message.
 void convertDateArgument(EvalState& state, QString& arg, const QString& name);
+
+// Whether an empty call of name lacks its argument: a number, numeral, date or size is needed,
+// while a text (a label, len()) or cld() may be empty.
+bool needsLiteralArgument(const QString& name);

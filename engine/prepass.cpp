@@ -37,6 +37,25 @@ std::optional<QStringList> emptyCallArgs(const QString& name)
     return std::nullopt;
 }
 
+// The arguments between the brackets of a literal call: pieces split at the field separator,
+// or, in a text held as typed, at the semicolons outside inner brackets.
+int literalArgumentCount(const QString& pieces)
+{
+    if (callargs::isBlank(pieces))
+        return 0;
+    int count = 1 + int(pieces.count(ComBas::fieldSep));
+    int depth = 0;
+    for (const QChar c : pieces) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(';') && depth == 0)
+            ++count;
+    }
+    return count;
+}
+
 // Each argument in its own brackets, separated by "¬".
 QString bracketed(const QStringList& args)
 {
@@ -120,6 +139,13 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     modParser::getBracketArgs(text, int(argStart), QLatin1Char('('), QLatin1Char(')'), joined, 1);
     const TypedPositions typed = typedPositions(name);
     if (group == 0) {
+        // One literal argument: a surplus one is refused, a missing one where a number is meant.
+        const int count = literalArgumentCount(typed.whole ? modParser::releaseTextArguments(joined)
+                                                           : joined);
+        if (const int limit = argumentLimit(group, name); limit >= 0 && count > limit)
+            return tooManyArguments(name, limit, count);
+        if (count == 0 && needsLiteralArgument(name))
+            return tooFewArguments(listedName(group, position, name));
         if (typed.whole) {
             // The held characters keep their places: the text is released where it stands.
             joined = modParser::releaseTextArguments(joined);
@@ -159,12 +185,21 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     }
 
     const int maxArgIndex = tables.functionGroups[size_t(group)].maxArgIndex;
+    if (withLayout && refuseMissingArgument(state, name, args)) {
+        state.noteFault(EvalFault::Kind::Function, name);
+        return false;
+    }
     if (withLayout) {
+        const bool failedBefore = !state.evalErrorText.isEmpty();
         CallArgs call{state, name, args, maxArgIndex + 1};
         if (group == 7)
             namedMatrixLayout(call);
         else if (const ArgLayout layout = argLayoutFor(name))
             layout(call);
+        if (!failedBefore && !state.evalErrorText.isEmpty()) { // a word the keyword does not know
+            state.noteFault(EvalFault::Kind::Function, name);
+            return false;
+        }
     }
     if (args.isEmpty() && isEmptyArgName(name))
         return true; // now(): a call without a value, as written

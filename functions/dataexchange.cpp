@@ -79,8 +79,8 @@ void load(FunctionCall& call)
     request.file = call.text(call.popNumber());
     EvalState& state = call.state();
     // A named file that is not there is said before the dialog offers to choose another.
-    const QString file = request.file.trimmed();
-    if (!file.isEmpty() && file != u"#" && !QFileInfo(file).isFile())
+    const QString file = fileNameOf(request.file);
+    if (!file.isEmpty() && request.file.trimmed() != u"#" && !QFileInfo(file).isFile())
         state.messageDisplay().showMessage(
             ComBas::resText(kTextFile) + ComBas::rtfEscape(file) + ComBas::resText(kTextNotFound),
             QStringLiteral("OO"), ComBas::resText(kImportTitle), QStringLiteral("0"),

@@ -10,8 +10,11 @@
 #include "matrixstore/submatrix.h"
 #include "platform/core/runtime.h"
 #include "services/names.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace datasets {
@@ -26,6 +29,12 @@ constexpr int kNotFound = 4004;
 constexpr int kBadName = 4011;
 constexpr int kBadDimension = 4012;
 constexpr int kStoreFailure = 4019;
+
+constexpr int kTooFewArgumentsText = 3952;
+constexpr int kNoCountText = 3350;        // a size that is no whole number from 1 on
+constexpr int kPositionBeyondText = 3351; // the 1 of unitvec beyond its dimension
+// Sizes beyond a whole number of 32 bits; the store refuses large matrices on its own.
+constexpr double kLargestCount = 2147483647.0;
 
 // Cells and arguments in the caller's variables; a matrix result comes back by its ids.
 CellValue evaluateCell(FunctionCall& call, const QString& formula)
@@ -87,21 +96,61 @@ void merge(FunctionCall& call)
         FunctionCall::raise(kStoreFailure, error);
 }
 
+// A size or position as typed: a number, or a term ("nn", "2+2") with the caller's variables.
+// Empty when the term failed (its error text stands); a value that is no whole number from 1
+// on is refused.
+std::optional<QString> countArgument(FunctionCall& call, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) { // unitvec(2; ): no default stands in
+        call.state().evalErrorText = engineText(kTooFewArgumentsText, {shownFormulaText(call.name().toLower())});
+        return std::nullopt;
+    }
+    double value = 0.0;
+    if (const std::optional<double> number = callargs::numberOf(text)) {
+        value = *number;
+    } else {
+        const CellValue v = evaluateCell(call, modParser::normalizeFormula(text, true));
+        if (!call.state().evalErrorText.isEmpty())
+            return std::nullopt;
+        value = v.isMatrix || v.im != 0.0 ? 0.0 : v.re;
+    }
+    if (!(value >= 1.0 && value <= kLargestCount && value == std::trunc(value)))
+        FunctionCall::raise(kBadDimension, ComBas::resText(kNoCountText, ComBas::rtfEscape(text)));
+    return QString::number(qint64(value));
+}
+
 void identity(FunctionCall& call)
 {
-    const QString order = call.text(call.last().item);
+    const QString typed = call.text(call.last().item);
     EvalState& state = call.state();
-    state.resultType = ResultType::MatrixStored;
-    call.pushMatrix(state.matrices.matrixCommand(QStringLiteral("id"), order).value.toInt(), 0);
+    state.resultType = ResultType::MatrixStored; // also when the size fails: a matrix is meant
+    const std::optional<QString> order = countArgument(call, typed);
+    if (!order) {
+        call.push(0.0);
+        return;
+    }
+    call.pushMatrix(state.matrices.matrixCommand(QStringLiteral("id"), *order).value.toInt(), 0);
 }
 
 void unitvec(FunctionCall& call)
 {
-    const QString dimension = call.text(call.last().item);
-    const QString position = call.text(call.popNumber());
+    const QString typedDimension = call.text(call.last().item);
+    const QString typedPosition = call.text(call.popNumber());
     EvalState& state = call.state();
-    state.resultType = ResultType::MatrixStored;
-    const QVariant id = state.matrices.matrixCommand(QStringLiteral("unitvec"), dimension, position).value;
+    state.resultType = ResultType::MatrixStored; // also when a size fails: a matrix is meant
+    const std::optional<QString> position = countArgument(call, typedPosition);
+    const std::optional<QString> dimension =
+        position ? countArgument(call, typedDimension) : std::nullopt;
+    if (!dimension) {
+        call.push(0.0);
+        return;
+    }
+    if (dimension->toLongLong() < position->toLongLong())
+        FunctionCall::raise(kBadDimension, ComBas::resText(kPositionBeyondText,
+                                                           {*position, *dimension}));
+    const QVariant id =
+        state.matrices.matrixCommand(QStringLiteral("unitvec"), *dimension, *position).value;
     call.pushMatrix(id.toInt(), 0);
 }
 

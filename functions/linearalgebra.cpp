@@ -41,9 +41,11 @@ constexpr int kInvSingular = 4014;
 constexpr int kDetNotSquare = 4015;
 constexpr int kKondSingular = 4016;
 constexpr int kKondNotSquare = 4017;
+constexpr int kKondNorm = 4042;
 constexpr int kShape = 4040;
 
 constexpr int kNotMatrixText = 3944;
+constexpr int kKondNormText = 3352; // the norms of kond
 constexpr int kTooFewRowsText = 3496;
 constexpr int kNumericallySingularText = 3498; // inv: refused, with the condition estimate
 constexpr int kUnreliableDeterminantText = 3499; // det: comment line, no digit reliable
@@ -259,7 +261,11 @@ std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
 void condition(FunctionCall& call)
 {
     call.state().resultType = ResultType::Decimal;
-    const bool infinityNorm = call.text(call.last().item).trimmed() == QLatin1String("0");
+    // "1" the one-norm (the default), "0" the infinity norm; no other word is read as either.
+    const QString norm = call.text(call.last().item).trimmed();
+    if (norm != QLatin1String("1") && norm != QLatin1String("0"))
+        failWithZero(call, kKondNorm, ComBas::resText(kKondNormText, ComBas::rtfEscape(norm)));
+    const bool infinityNorm = norm == QLatin1String("0");
     const MatrixArgument m = argumentOf(call, call.pop());
     if (!m.square())
         failWithZero(call, kKondNotSquare,

@@ -9,6 +9,7 @@
 #include "matrixalgebra/norms.h"
 #include "matrixalgebra/reductions.h"
 #include "platform/core/runtime.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <array>
@@ -23,6 +24,8 @@ constexpr int kNormType = 4018;
 constexpr int kReductionFailed = 4019;
 constexpr int kSetDataTypeFailure = 4039;
 constexpr int kNotMatrixText = 3944;
+constexpr int kFlipDirection = 4041;
+constexpr int kFlipDirectionText = 3353; // the directions of flip
 
 MatrixStore& storeOf(FunctionCall& call)
 {
@@ -80,6 +83,22 @@ void reshape(FunctionCall& call, const StackValue& v, Reshape reshaped)
     const int result = store.storeMatrix(id, reshaped(store.getMatrix(id)), false, QString());
     call.pushMatrix(result, imagId);
     call.state().resultType = ResultType::MatrixStored;
+}
+
+// The direction of flip as flipMatrix reads it: "ud" or "row" reverses the order of the rows,
+// "lr", "col" or "column" that of the columns (the words of SUM(A; row)); any other word is
+// refused.
+QString flipDirection(const QString& typed)
+{
+    const QString word = typed.trimmed();
+    const auto is = [&word](const char* w) {
+        return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+    if (is("ud") || is("row"))
+        return QStringLiteral("ud");
+    if (is("lr") || is("col") || is("column"))
+        return QStringLiteral("lr");
+    FunctionCall::raise(kFlipDirection, ComBas::resText(kFlipDirectionText, ComBas::rtfEscape(word)));
 }
 
 // A number from a matrix argument shows as a number, also when an inner matrix() or lspace()
@@ -229,7 +248,7 @@ void evaluate(FunctionCall& call, int code)
     case VecProd: vectorProduct(call); break;
     case Norm: norm(call); break;
     case Flip: {
-        const QString direction = call.text(call.last().item).trimmed();
+        const QString direction = flipDirection(call.text(call.last().item));
         reshape(call, call.pop(),
                 [&direction](const MatrixField& m) { return flipMatrix(m, direction); });
         break;

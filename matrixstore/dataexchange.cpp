@@ -643,6 +643,14 @@ QString csvCell(QString cell, const QString& separator)
 
 } // namespace
 
+QString fileNameOf(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
 QString separatorFromName(const QString& name)
 {
     static const struct {
@@ -665,11 +673,11 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         separator ? argumentCharacter(request.decimalSign, "point", result.errorText) : std::nullopt;
     if (!separator || !decimal)
         return result;
-    const QString file = request.file.trimmed();
+    const QString file = fileNameOf(request.file);
 
     std::vector<Source> sources;
     QString folder;
-    if (file == QLatin1String("#")) {
+    if (request.file.trimmed() == QLatin1String("#")) {
         sources.push_back({file, file});
     } else if (!file.isEmpty() && QFileInfo(file).isFile()) {
         sources.push_back({file, file});
@@ -797,8 +805,8 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
         text = csvCell(writer.complex(request.value, request.imagPart, false), *separator);
     }
 
-    const QString file = request.file.trimmed();
-    if (file == QLatin1String("#")) {
+    const QString file = fileNameOf(request.file);
+    if (request.file.trimmed() == QLatin1String("#")) {
         if (host)
             host->setClipboardText(text);
         return {};

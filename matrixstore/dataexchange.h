@@ -41,6 +41,10 @@ public:
 // aside, and refuse an unknown word.
 QString separatorFromName(const QString& name);
 
+// The file a load() or save() argument names: the text without the blanks around it; in double
+// quotes (the usual way to write a name with blanks), exactly what stands inside them.
+QString fileNameOf(const QString& typed);
+
 // A piece of data that is no plain number; nullopt with errorText when it may not be evaluated
 // or fails.
 using PieceEvaluator = std::function<std::optional<CellValue>(const QString&, QString& errorText)>;

@@ -36,9 +36,44 @@ const MatrixField* imaginaryOf(const MatrixStore& store, const MatrixField& m)
 // Whole numbers up to this magnitude show every digit without a factor.
 constexpr double kWholeLimit = 1e15;
 
+// True when a cell text shows no digit but 0.
+bool showsZero(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E') break;
+        if (c >= u'1' && c <= u'9') return false;
+    }
+    return true;
+}
+
+// True when a value shows as a whole number in the cell format, without a factor: no digit but
+// 0 behind the decimal mark and no exponent. The digits shown decide, so 33.99999999999997
+// shows as 34.
+bool showsWhole(double x, const QString& cellFormat)
+{
+    if (!(std::fabs(x) < kWholeLimit))
+        return false;
+    if (x == std::trunc(x))
+        return true;
+    const QString text = ComBas::formatNumber(x, cellFormat, false, true);
+    if (showsZero(text))
+        return false; // a value that the format hides
+    const QChar mark = ComBas::numberDisplay().displayDecimal;
+    bool fraction = false;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            return false;
+        if (c == mark)
+            fraction = true;
+        else if (fraction && c.isDigit() && c != u'0')
+            return false;
+    }
+    return true;
+}
+
 // The power of ten that the cells are shown in: from the largest magnitude of the real and
-// imaginary parts; none when every part is a whole number that shows in full.
-double commonFactorOf(const MatrixField& m, const MatrixField* imag)
+// imaginary parts; none when every part shows as a whole number without it.
+double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QString& cellFormat)
 {
     double largest = 0.0;
     bool whole = true;
@@ -47,7 +82,7 @@ double commonFactorOf(const MatrixField& m, const MatrixField* imag)
             for (double x : column.values) {
                 const double a = std::fabs(x);
                 if (a > largest) largest = a;
-                if (whole && !(a < kWholeLimit && x == std::trunc(x))) whole = false;
+                if (whole && !showsWhole(x, cellFormat)) whole = false;
             }
     };
     scan(m);
@@ -57,16 +92,6 @@ double commonFactorOf(const MatrixField& m, const MatrixField* imag)
     if (std::fabs(o) <= 1)
         return 1.0;
     return std::pow(10.0, o > 0 ? o - 1 : o + 1);
-}
-
-// True when a cell text shows no digit but 0.
-bool showsZero(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == u'e' || c == u'E') break;
-        if (c >= u'1' && c <= u'9') return false;
-    }
-    return true;
 }
 
 // The significant digits a cell text shows: from its first to its last non-zero digit, the
@@ -155,13 +180,13 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         return head;
 
     const MatrixField* imag = imaginaryOf(store_, matrix);
-    const double factor = commonFactor ? commonFactorOf(matrix, imag) : 1.0;
     QString cellFormat = format;
     if (commonFactor) {
         const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
         if (e >= 0)
             cellFormat = format.left(e);
     }
+    const double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
 
     // With the factor's plain cells a value far below the largest can lose its digits; the
     // factor stands only where every non-zero cell keeps four significant digits (or all it

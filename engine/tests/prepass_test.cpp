@@ -144,11 +144,14 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
     EXPECT_EQ(rewrite(QStringLiteral("date2num(abc)")), "date2num(abc)");
     EXPECT_EQ(state.evalErrorText, text(3942, {"abc"}));
     // A text that is no binary number is named, as typed.
-    for (const char* arg : {"abc", "1e3", "\"1e3\"", ""}) {
+    for (const char* arg : {"abc", "1e3", "\"1e3\""}) {
         const QString formula = QStringLiteral("bin2num(%1)").arg(QString::fromUtf8(arg));
         EXPECT_EQ(rewrite(formula), formula) << arg;
-        EXPECT_EQ(state.evalErrorText, text(3425, {"bin2num", arg[0] ? arg : "\"\""})) << arg;
+        EXPECT_EQ(state.evalErrorText, text(3425, {"bin2num", arg})) << arg;
     }
+    // No argument at all: too few, as for sin().
+    rewrite(QStringLiteral("bin2num()"));
+    EXPECT_EQ(state.evalErrorText, text(3952, {"bin2num"}));
     rewrite(QStringLiteral("roman2num(MCMXCIQ)"));
     // in the language of the interface ("Roman number contains invalid characters")
     EXPECT_TRUE(state.evalErrorText.contains(ComBas::resText(3368)));

@@ -229,7 +229,7 @@ TEST_F(RunningVariableTest, IntegralsAndTheirRemark)
         double value, tolerance;
     } cases[] = {
         {"int(0;x;0;1)", 0, 0},      {"int(x;x;1;0)", -0.5, 1e-12},
-        {"int(x)", 0.5, 1e-12},      {"int(1/x;x;1;2)", 0.6931471805599453, 1e-7},
+        {"int(x;;0;1)", 0.5, 1e-12},      {"int(1/x;x;1;2)", 0.6931471805599453, 1e-7},
         {"int(x^2;x;0;3)", 9, 1e-9}, {"SUM(int(x*k;x;0;1);k;1;2)", 1.5, 1e-12},
     };
     for (const auto& c : cases) {

@@ -96,6 +96,10 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
         // Whole numbers that show in full get no factor.
         {{{19, 43}, {22, 50}}, nullptr, "r := \r\n 19 \t 22\r\n 43 \t 50"},
         {{{1200, 1200}}, nullptr, "r := \r\n 1200\r\n 1200"},
+        // The digits shown decide: rounding noise below the format's digits shows whole.
+        {{{33.99999999999997, 25.000000000000004, 33}}, nullptr, "r := \r\n 34\r\n 25\r\n 33"},
+        // A cell that is not whole keeps the factor of the largest.
+        {{{72, 65.5, 88}}, nullptr, "r :=  10 \u00B7\r\n 7.2\r\n 6.55\r\n 8.8"},
         // A value far below the largest shows in its own exponent form.
         {{{-0.479}}, &tinyImag, "r := \r\n-0.479 + i\u00B71E-9"},
         {{{1e10, 1e-5}}, nullptr, "r := \r\n 1E+10\r\n 0.00001"},

@@ -103,4 +103,39 @@ TEST_F(TypedFileNames, TheDecimalCommaLeavesFileNamesAlone)
     EXPECT_TRUE(loaded.contains(QLatin1String(" 7"))) << loaded.toStdString();
 }
 
+// Double quotes around a file name are the usual way to write one with blanks: the name is what
+// stands inside them, relative or absolute.
+TEST_F(TypedFileNames, QuotesAroundANameAreNotPartOfIt)
+{
+    writeBystanders({"\"a b.txt\"", "a b.txt\"", "ab.txt"});
+    EvalDriver driver({"en", "rad", "point", "0"});
+    const struct {
+        const char* typed; // between the "save(n;" and the ")"
+        const char* name;  // the file that must hold n
+    } cases[] = {
+        {"\"a b.txt\"", "a b.txt"},
+        {" \"two  blanks.txt\" ", "two  blanks.txt"},
+        {"\" lead.txt\"", " lead.txt"},
+        {"\"x+y.csv\"", "x+y.csv"},
+    };
+    int value = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(driver.evaluateLine(QStringLiteral("save(%1;%2)").arg(value).arg(typed)), "-");
+        EXPECT_EQ(contentOf(folder.filePath(QString::fromUtf8(c.name))).trimmed(),
+                  QByteArray::number(value));
+        const QString loaded = driver.evaluateLine(QStringLiteral("load(%1)").arg(typed));
+        EXPECT_TRUE(loaded.endsWith(QStringLiteral("\\n %1\\n").arg(value))) << loaded.toStdString();
+        ++value;
+    }
+    // An absolute path in quotes.
+    const QString path = folder.filePath(QStringLiteral("in folder.txt"));
+    EXPECT_EQ(driver.evaluateLine(QStringLiteral("save(9;\"%1\")").arg(path)), "-");
+    EXPECT_EQ(contentOf(path).trimmed(), QByteArray("9"));
+    expectBystandersUnchanged();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(),
+              qsizetype(bystanders.size() + std::size(cases) + 1));
+}
+
 } // namespace
