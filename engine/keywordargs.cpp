@@ -17,7 +17,7 @@ using namespace callargs;
 
 namespace {
 
-constexpr int kMergeDirectionText = 3354; // neither a matrix nor a direction of merge
+constexpr int kMergeDirectionText = 3355; // neither a matrix nor a direction of merge
 constexpr int kDirectionText = 3337;       // no direction of SUM or PROD, no bounds either
 constexpr int kTooFewArgumentsText = 3952;
 
