@@ -231,7 +231,10 @@ void merge(CallArgs& c)
     if (last.compare(QLatin1String("left"), Qt::CaseInsensitive) != 0 &&
         last.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0) {
         if (c.args.size() > 1 && isForeignDirection(c.state, last)) {
-            c.state.evalErrorText = engineText(kMergeDirectionText, {shownFormulaText(last)});
+            if (c.state.evalErrorText.isEmpty()) {
+                c.state.evalErrorText = engineText(kMergeDirectionText, {shownFormulaText(last)});
+                c.state.noteFault(EvalFault::Kind::Function, c.name);
+            }
             return;
         }
         c.args.append(QStringLiteral("left"));

@@ -190,16 +190,11 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
         return false;
     }
     if (withLayout) {
-        const bool failedBefore = !state.evalErrorText.isEmpty();
         CallArgs call{state, name, args, maxArgIndex + 1};
         if (group == 7)
             namedMatrixLayout(call);
         else if (const ArgLayout layout = argLayoutFor(name))
             layout(call);
-        if (!failedBefore && !state.evalErrorText.isEmpty()) { // a word the keyword does not know
-            state.noteFault(EvalFault::Kind::Function, name);
-            return false;
-        }
     }
     if (args.isEmpty() && isEmptyArgName(name))
         return true; // now(): a call without a value, as written
