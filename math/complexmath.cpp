@@ -286,7 +286,17 @@ LogModulus logModulus(double x, double y)
     LogModulus m;
     if (large >= 0.5 && large <= 2.0) {
         const double xx = x * x, yy = y * y;
-        const double xxLow = squareError(x, xx), yyLow = squareError(y, yy);
+        // Far from 1 the sum of the squares as it is loses nothing.
+        if (std::fabs((xx - 1.0) + yy) >= 0.5) {
+            m.form = LogModulus::Form::Squares;
+            m.squares = xx + yy;
+            return m;
+        }
+        // The rounding error of a square below 2^-60 is beyond every digit of the sum: x^2 - 1
+        // of the other part is 0 or at least 2^-54.
+        constexpr double kNegligible = 0x1p-30;
+        const double xxLow = std::fabs(x) < kNegligible ? 0.0 : squareError(x, xx);
+        const double yyLow = std::fabs(y) < kNegligible ? 0.0 : squareError(y, yy);
         double s1 = 0.0, e1 = 0.0, s2 = 0.0, e2 = 0.0;
         twoSum(xx, -1.0, s1, e1);
         twoSum(s1, yy, s2, e2);
