@@ -104,6 +104,9 @@ void frmZorv::endOnRequest()
     // A running calculation stops as with Escape; the end follows once it has unwound, so that
     // the autosave holds the line it ran on. The sheet as it stands is saved at once as well:
     // whatever happens on the way, the line that runs is kept.
+    // During the start-up nobody has typed yet: the saved worksheet stays as it is.
+    if (loading_)
+        autosaveNotLoaded_ = true;
     if (EvaluationGuard::busy()) {
         if (loading_)
             endRequested_ = true;

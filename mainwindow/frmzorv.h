@@ -196,8 +196,9 @@ public:
     bool autosaveFailing() const { return autosaveFailing_; }
     // The desktop ends the program (SIGTERM; also SIGHUP, SIGINT, SIGQUIT): questions and
     // network waits give up, the autosave is written at once, open dialogs are cancelled and the
-    // program ends as through its close button. During the start-up the start-up finishes first (nothing waits for the user any
-    // more), so that what is saved is the loaded worksheet.
+    // program ends as through its close button. During the start-up a load of the saved worksheet
+    // stops, the start-up finishes first (nothing waits for the user any more), and the saved
+    // worksheet file stays as it was.
     void endOnRequest();
     QTimer& advertTimer() { return timer2_; }
     long lastLeft = 0, lastTop = 0, lastWidth = 0, lastHeight = 0; // twips
@@ -374,7 +375,7 @@ private:
     double startTime_ = 0;
     bool loading_ = false;
     bool endRequested_ = false; // the desktop asked to end while the start-up ran
-    bool autosaveNotLoaded_ = false; // an end request stopped its load: the file stays as it is
+    bool autosaveNotLoaded_ = false; // the program ends from its start-up: the file stays as it is
     bool shutdownRan_ = false;
     bool unloading_ = false;
 };

@@ -297,8 +297,8 @@ buildDocument(const QString& text, const QTextCharFormat& format, const QTextDoc
         }
         crlf::insert(cursor, text.sliced(done, end - done), format);
         done = end;
-        if (goOn && !goOn(done, total))
-            return nullptr;
+        if (done < total && goOn && !goOn(done, total))
+            return nullptr; // once the text is in, it is shown
     }
     return doc;
 }

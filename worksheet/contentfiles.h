@@ -52,8 +52,8 @@ ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByNam
 // Builds a document of text (lines joined by CR LF) apart from any editor, in steps of lines: the
 // characters in format, with the default font and options of like. The document gets no layout
 // until an editor shows it. prepare sees it still empty (to attach its colouring, which then
-// follows each step); after each step, goOn(characters done, characters in all) decides
-// whether to continue. Nothing when a step said no.
+// follows each step); after each step but the last, goOn(characters done, characters in all)
+// decides whether to continue. Nothing when a step said no.
 std::unique_ptr<QTextDocument>
 buildDocument(const QString& text, const QTextCharFormat& format, const QTextDocument& like,
               const std::function<void(QTextDocument&)>& prepare,

@@ -5,7 +5,9 @@
 #include "engine/userconsts.h"
 #include "mainwindow/version.h"
 #include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
+#include "platform/ui/termsignal.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/contentfiles.h"
 #include "worksheet/crlfpositions.h"
@@ -21,6 +23,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -241,6 +244,47 @@ TEST_F(StartupTest, EscapeStopsTheLoadOfALargeAutosaveAndTheFileIsKept)
     QFile kept(autosave + ".bak");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), text.toLatin1());
+}
+
+// The desktop's end request (SIGTERM) while the start-up loads a large autosave: the load stops
+// at its next step, nothing is asked, the program ends, and the saved worksheet stays as it was,
+// neither put aside nor written over.
+TEST_F(StartupTest, AnEndRequestDuringTheLoadOfALargeAutosaveEndsTheProgramAndKeepsTheFile)
+{
+    ComBas::writeSetting(6, "X");
+    QString text;
+    while (text.size() < 4 * contentfiles::kStepCharacters)
+        text += "r*2 ' a note\r\n 1\r\n";
+    const QString autosave = home() + "/ZORV_TXT.TMP";
+    writeFile(autosave, text.toLatin1());
+    TerminationSignal termination; // wired as the program wires it
+    QObject::connect(&termination, &TerminationSignal::requested, [this] {
+        if (main && !main->shutdownRan())
+            main->endOnRequest();
+    });
+    // The program's poller; the signal comes at the load's first step.
+    struct SignalAtFirstPoll : keystate::EscapePoller {
+        EventEscapePoller real;
+        int polls = 0;
+        bool escapePressed() override
+        {
+            if (polls++ == 0)
+                std::raise(SIGTERM);
+            return real.escapePressed();
+        }
+    } escape;
+    keystate::setEscapePoller(&escape);
+    frmZorv& w = load();
+    keystate::setEscapePoller(nullptr);
+
+    EXPECT_EQ(w.txtF()->toPlainText(), "\n\n"); // the load stopped at the step after the signal
+    EXPECT_TRUE(w.shutdownRan());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(questions.empty()) << questions[0].text.toStdString();
+    QFile kept(autosave);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text.toLatin1());
+    EXPECT_FALSE(QFileInfo::exists(autosave + ".bak"));
 }
 
 TEST_F(StartupTest, ALargeAutosaveComesInAsANewDocumentThatStaysColouredAndSaved)

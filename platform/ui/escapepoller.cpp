@@ -1,5 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
+#include "platform/ui/termsignal.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -454,8 +456,9 @@ bool EventEscapePoller::escapePressed()
         return false;
     if (s.stopping)
         return true;
+    // An end signal is taken at the next poll, not after the pause between two rounds.
     const qint64 now = keystate::clock().nowMs();
-    if (now - s.lastPumpMs >= kPumpIntervalMs) {
+    if (now - s.lastPumpMs >= kPumpIntervalMs || TerminationSignal::pending()) {
         s.lastPumpMs = now;
         s.filter->pumping = true;
         QApplication::processEvents(QEventLoop::AllEvents);

@@ -9,13 +9,15 @@
 namespace {
 
 int writeEnd = -1;
+volatile sig_atomic_t signalled = 0;
 
 // The desktop's end (SIGTERM), the terminal's hang-up, Ctrl+C and Ctrl+Backslash.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-// Async-signal-safe: one byte into the socket, read on the event loop.
+// Async-signal-safe: a flag, and one byte into the socket, read on the event loop.
 void onSignal(int)
 {
+    signalled = 1;
     const char byte = 1;
     if (writeEnd >= 0)
         (void)!::write(writeEnd, &byte, 1);
@@ -49,8 +51,14 @@ TerminationSignal::~TerminationSignal()
     ::close(fds_[1]);
 }
 
+bool TerminationSignal::pending()
+{
+    return signalled != 0;
+}
+
 void TerminationSignal::readPending()
 {
+    signalled = 0; // taken now; a later signal sets it again before its byte comes
     char bytes[16];
     if (::read(fds_[1], bytes, sizeof bytes) > 0)
         emit requested();

@@ -12,6 +12,10 @@ public:
     explicit TerminationSignal(QObject* parent = nullptr);
     ~TerminationSignal() override;
 
+    // True from the moment an end signal came in, before the event loop has taken it: long
+    // steps that let no events through look at it to take the request at once.
+    static bool pending();
+
 signals:
     void requested();
 

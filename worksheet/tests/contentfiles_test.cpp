@@ -229,8 +229,9 @@ TEST_F(ContentFileTest, ALargeFileComesInWholeOrNotAtAllAndEscapeStopsIt)
         EXPECT_EQ(contentfiles::openContent(editor, hooks), completes) << escapeAt;
         keystate::setEscapePoller(nullptr);
 
-        // The editor showed the old text at every step, and then the file whole or nothing.
-        EXPECT_EQ(escape.seen.size(), completes ? 4u : 2u);
+        // The editor showed the old text at every step but the last (after which the text is in
+        // and shown), and then the file whole or nothing.
+        EXPECT_EQ(escape.seen.size(), completes ? 3u : 2u);
         for (const QString& shown : escape.seen)
             EXPECT_EQ(shown, "old");
         EXPECT_EQ(crlf::text(*editor.document()), completes ? text : "old");
