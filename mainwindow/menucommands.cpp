@@ -280,6 +280,9 @@ void frmZorv::pkConstmore_Click()
     ComBas::dialogRecord.selectMode = 0;
     ComBas::dialogRecord.caption.clear();
     ComBas::showDialogRecord();
+    // Constants added or deleted in the manager get their keys at once.
+    if (frmKeyBoard* pad = keypad())
+        pad->taskCom(frmKeyBoard::taskLayout);
     if (!ComBas::dialogRecord.caption.isEmpty() && !ComBas::dialogCancelled)
         textcommands::pasteTxt(*txtF_, ComBas::dialogRecord.caption);
 }

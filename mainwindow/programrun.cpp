@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/termsignal.h"
+#include "services/ui/onscreen.h"
 #include "services/ui/runtimeerrorbox.h"
 #include "services/numberformat.h"
 #include "toolwindows/frmops.h"
@@ -51,6 +52,7 @@ int run(QApplication& app, const RunOptions& options)
     QApplication::setWindowIcon(mainwindow::mainIcon(QStringLiteral("zorvan")));
     // The program ends through the main window's close command, not with its last window.
     app.setQuitOnLastWindowClosed(false);
+    ComBas::keepShownWindowsOnScreen();
 
     ComBas::MessageBoxDesktop desktop;
     ComBas::setDesktop(&desktop);

@@ -163,13 +163,11 @@ void frmZorv::restorePlacement()
     if (entry.isEmpty())
         return;
     const QStringList fields = entry.split(u';');
-    if (const auto state = placementField(fields, 0)) {
-        if (*state == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (*state == 2)
-            setWindowState(Qt::WindowMaximized);
-    }
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    // A window ended minimized starts normal at its place: started minimized, its tool windows
+    // would stand alone on the screen.
+    if (const auto state = placementField(fields, 0); state && *state == 2)
+        setWindowState(Qt::WindowMaximized);
+    if (isMaximized())
         return; // such a window keeps its design placement as its normal one
     const double tpp = twipsPerPixel();
     const auto pixels = [tpp](double twips) { return int(std::lround(twips / tpp)); };

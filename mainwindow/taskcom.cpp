@@ -343,7 +343,8 @@ void frmZorv::saveAndExit()
 void frmZorv::savePlacement()
 {
     const QString stored = ComBas::readSetting(50).trimmed();
-    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    // Minimized from maximized, it comes back maximized.
+    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     const QRectF p = placementTwips();
     const auto text = [](double twips) { return QString::number(std::lround(twips)); };
     QStringList fields{QString::number(state), text(p.left()), text(p.top()), text(p.width()),

@@ -161,8 +161,14 @@ void frmZorv::showToolWindows(bool show)
     };
     // Tool windows appear with the main window, not before it.
     const bool mainShown = isVisible();
-    if (frmKeyBoard* pad = keypad())
+    if (frmKeyBoard* pad = keypad()) {
+        // The keypad has no minimize button of its own: a window manager that minimized it with
+        // the main window would have it shown minimized, and then minimize the main window with
+        // it again.
+        if (show)
+            pad->setWindowState(pad->windowState() & ~Qt::WindowMinimized);
         apply(pad, mainShown && menus_->pkViewIA->isChecked());
+    }
     for (const QPointer<frmDiag>& window : diagForms_)
         if (isLoaded(window))
             apply(window, mainShown);

@@ -179,6 +179,26 @@ UnitCategories buildUnitTable()
     return table;
 }
 
+QString shownName(const QString& name)
+{
+    static const std::pair<const char16_t*, const char16_t*> english[] = {
+        {u"zoll", u"inch"},
+        {u"Astronomische Einheit", u"Astronomical unit"},
+        {u"Lichtjahr", u"Light year"},
+        {u"Rute", u"Prussian rod"},
+        {u"Werst", u"Verst"},
+        {u"Gramm", u"Gram"},
+        {u"Pfund", u"Metric pound"},
+        {u"Gauß", u"Gauss"},
+    };
+    if (ComBas::langOffset == 0)
+        return name;
+    for (const auto& [german, inEnglish] : english)
+        if (name == QStringView(german))
+            return QString::fromUtf16(inEnglish);
+    return name;
+}
+
 QString unitListText(const UnitCategories& table)
 {
     static const QString crlf = QStringLiteral("\r\n");
@@ -187,7 +207,7 @@ QString unitListText(const UnitCategories& table)
     for (size_t c = 0; c < table.size(); ++c) {
         text += crlf + categories.value(qsizetype(c)).toUpper() + QLatin1Char(':') + crlf;
         for (const Unit& u : table[c]) {
-            QString name = u.name;
+            QString name = shownName(u.name);
             if (!name.isEmpty()) name[0] = name[0].toUpper();
             text += u.symbol.leftJustified(7, QLatin1Char(' '), true) +
                     rt::cstr(u.factor).leftJustified(25, QLatin1Char(' '), true) + name + crlf;

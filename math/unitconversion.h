@@ -27,6 +27,10 @@ UnitCategories buildUnitTable();
 // in 7 columns, factor in 25, name with a capital first letter).
 QString unitListText(const UnitCategories& table);
 
+// A unit's name as the lists show it: the few names the table writes in German for both
+// languages read in English in English; the name typed in a conversion stays the table's.
+QString shownName(const QString& name);
+
 // The factor of an SI prefix: a single character by its symbol (case counts, "-" and "0" are
 // 1), a longer text by its name (case ignored, the empty text is 1). Nothing when unknown.
 std::optional<double> prefixFactor(const QString& prefix);

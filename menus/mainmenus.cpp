@@ -463,8 +463,8 @@ void MainMenus::enterShortcutsAndPictures()
         {resText(1924), ctrl("+N")},
         {resText(1921), ctrl("+S")},
         {resText(1340), ctrl("+P")},
-        {resText(1310), QStringLiteral("ALT+F4")},
-        {mnuFileI[12]->text(), QStringLiteral("ALT+F4")}, // "Exit" in English
+        {resText(1310), QStringLiteral("Alt+F4")},
+        {mnuFileI[12]->text(), QStringLiteral("Alt+F4")}, // "Exit" in English
         {resText(1082), ctrl("+1")},
         {resText(1053), QStringLiteral("+")},
         {resText(1054), QStringLiteral("-")},

@@ -144,9 +144,13 @@ void ConstantsPage::createControls()
     grid_->setWordWrap(false);
     placeTwips(grid_, 15, 720, 6705, 3270);
     QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
-        if (!filling_)
-            selectionChanged();
+        if (filling_)
+            return;
+        if (grid_->hasFocus())
+            chosen_ = true; // moved there with the keys
+        selectionChanged();
     });
+    QObject::connect(grid_, &QTableWidget::cellPressed, this, [this] { chosen_ = true; });
     QObject::connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
                      [this](int column) { headerClicked(column); });
 
@@ -206,12 +210,16 @@ void ConstantsPage::setupPage(DialogRequest& work)
         dialog_.okButton()->setText(ComBas::resText(1320));
     fillGrid(0);
     selectionChanged();
+    chosen_ = false;
+    dialog_.setWindowTitle(ComBas::resText(2701)); // the constants manager is no settings dialog
 }
 
 bool ConstantsPage::readPage(DialogRequest& work)
 {
+    // The shortcut of a constant the user chose in the list; the row that stands selected after
+    // the start or an addition or deletion was chosen by nobody.
     work.caption.clear();
-    if (const int row = selectedRow(); row >= 0)
+    if (const int row = selectedRow(); row >= 0 && chosen_)
         work.caption = grid_->item(row, 1)->text();
     if (saveTable_)
         saveTable_();
@@ -461,6 +469,7 @@ void ConstantsPage::addClicked()
     }
     state_.userConsts.add({.name = shortcut, .description = fields_[0]->text(), .value = value});
     fillGrid();
+    chosen_ = false;
 }
 
 void ConstantsPage::deleteClicked()
@@ -475,6 +484,7 @@ void ConstantsPage::deleteClicked()
         return;
     consts.removeAt(key);
     fillGrid();
+    chosen_ = false;
 }
 
 void ConstantsPage::copyTable()

@@ -61,6 +61,7 @@ private:
     int sortColumn_ = 0;
     bool sortFlag_ = false; // the next header click sorts descending
     bool filling_ = false;
+    bool chosen_ = false; // the user chose the selected row
 };
 
 // Makes ConstantsPage the page 9 of every later request.

@@ -41,7 +41,9 @@ constexpr double kMinInnerWidth = 4 * kScrollWidth, kMinInnerHeight = 3 * kBarHe
 // maximized or minimized main window keeps for the next start.
 QPoint placementOrigin(const QWidget& main)
 {
-    if (main.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    // A minimized main window keeps its place, and the next start shows it normal there: its
+    // place is the origin then as at that start, or the offset would move at every start.
+    if (main.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return main.normalGeometry().topLeft();
     return main.pos();
 }
@@ -209,30 +211,39 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         top = std::max(top, 0.0);
         if (const QScreen* screen = main->screen()) {
             const QSize size = screen->geometry().size();
-            left = std::min(left, ComBas::toTwips(size.width() - frameGeometry().width(), main));
-            top = std::min(top, ComBas::toTwips(size.height() - frameGeometry().height(), main));
+            const QSize frame = ComBas::estimatedFrame(this).size();
+            left = std::min(left, ComBas::toTwips(size.width() - frame.width(), main));
+            top = std::min(top, ComBas::toTwips(size.height() - frame.height(), main));
         }
         move(ComBas::toPixels(left, this), ComBas::toPixels(top, this));
         ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
         ComBas::keepOnScreen(this);
         // Without a place of its own, or where it would hide an open diagram or the line being
-        // typed, it goes beside the main window where there is room.
+        // typed, it goes where it hides neither, or the least of them.
         QList<QRect> keepClear = openToolFrames(this);
-        const QRect line = typedLine(host_.keypadTarget());
-        const QRect frame = frameGeometry();
-        const bool inTheWay =
-            frame.intersects(line) ||
-            std::any_of(keepClear.begin(), keepClear.end(),
-                        [&frame](const QRect& r) { return frame.intersects(r); });
+        if (const QRect line = typedLine(host_.keypadTarget()); !line.isEmpty())
+            keepClear.append(line);
+        const auto hidden = [&keepClear](const QRect& frame) {
+            qint64 area = 0;
+            for (const QRect& r : std::as_const(keepClear))
+                if (const QRect common = frame.intersected(r); !common.isEmpty())
+                    area += qint64(common.width()) * common.height();
+            return area;
+        };
+        const QRect frame = ComBas::estimatedFrame(this);
         if (const QScreen* screen = main->screen();
-            screen && (inTheWay || !ComBas::storedOffset(record, this))) {
-            if (!line.isEmpty())
-                keepClear.append(line);
-            const QPoint place = ComBas::placeBeside(screen->availableGeometry(),
-                                                     main->frameGeometry(), frame.size(),
-                                                     keepClear);
+            screen && (hidden(frame) > 0 || !ComBas::storedOffset(record, this))) {
+            const QPoint place = ComBas::placeClear(
+                screen->availableGeometry(), ComBas::estimatedFrame(main), frame.size(), keepClear);
             move(pos() + (place - frame.topLeft()));
+            const QPoint placed = pos();
+            const qint64 hiddenThere = hidden(ComBas::estimatedFrame(this));
             ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
+            if (hidden(ComBas::estimatedFrame(this)) > hiddenThere) {
+                // Pulled flush against the main window it would cover more: it stays apart.
+                move(placed);
+                ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
+            }
         }
         break;
     }

@@ -159,6 +159,7 @@ Download downloadChecked(QNetworkAccessManager& network, const QUrl& url, const 
                                 result.canceled)
                 : std::nullopt;
     if (!expected || *expected != hash.result()) {
+        result.checksumMismatch = expected.has_value();
         QFile::remove(path);
         return result;
     }

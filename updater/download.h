@@ -31,6 +31,7 @@ struct DownloadLimits {
 struct Download {
     bool ok = false;
     bool canceled = false; // the user clicked cancel
+    bool checksumMismatch = false; // the file came whole but is not the one the checksum names
     QUrl refusedRedirect; // where the server sent a request on to another scheme, host or port
     qint64 mostHeldBytes = 0; // the most bytes of the body in memory at once (read, unwritten)
 };

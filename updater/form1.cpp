@@ -40,6 +40,7 @@ constexpr int kTextReceived = 1211;
 constexpr int kTextInstallFailed = 1212;
 constexpr int kTextNotSetUp = 1213;
 constexpr int kTextRedirectRefused = 1214;
+constexpr int kTextChecksumMismatch = 1220;
 // The message boxes' buttons, with their letters.
 constexpr int kTextYes = 1215, kTextNo = 1216, kTextRetry = 1217, kTextCancel = 1218,
               kTextOk = 1219;
@@ -220,6 +221,10 @@ void Form1::runUpdate()
             break;
         if (fetched == Fetched::Canceled)
             return end();
+        if (fetched == Fetched::Mismatch) { // the same file again would not match either
+            ask(resText(kTextChecksumMismatch), windowTitle(), kOk);
+            return end();
+        }
         if (ask(resText(kTextDownloadFailed), windowTitle(), kRetryCancel) != 0)
             return end();
     }
@@ -296,6 +301,10 @@ Form1::Fetched Form1::download()
                                                  | QUrl::RemoveUserInfo)
                         .toString()),
             windowTitle(), kOk);
+    if (got.checksumMismatch) {
+        showStep(Label3, {});
+        return Fetched::Mismatch;
+    }
     return got.ok ? Fetched::Ok : Fetched::Failed;
 }
 

@@ -71,7 +71,7 @@ private:
     // A message box of the assistant, its buttons captioned in its language.
     int ask(const QString& text, const QString& title, const QStringList& buttons);
     enum class Outcome { Installed, Failed };
-    enum class Fetched { Ok, Failed, Canceled };
+    enum class Fetched { Ok, Failed, Canceled, Mismatch };
 
     bool mainProgramEnded(); // false when the user cancelled the wait
     Fetched download();

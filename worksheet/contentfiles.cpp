@@ -84,9 +84,14 @@ void copyLineColours(const QTextDocument& source, int from, int to, QTextDocumen
             const int end = std::min(block.position() + range.start + range.length, to);
             if (start >= end)
                 continue;
+            // The colours only: the red marks of faults belong to the screen, not to paper.
+            if (!range.format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            QTextCharFormat colour;
+            colour.setForeground(range.format.foreground());
             cursor.setPosition(start - from);
             cursor.setPosition(end - from, QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(range.format);
+            cursor.mergeCharFormat(colour);
         }
     }
 }
@@ -395,10 +400,18 @@ bool printWithDialog(TextView editor)
     } else {
         QPrintDialog dialog(&printer, editor.widget());
         dialog.setWindowTitle(title);
+        // What is printed is the selection, or the whole content without one: the dialog offers
+        // no current page or selection of its own, and its page range is honoured.
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintShowPageSize |
+                          QAbstractPrintDialog::PrintCollateCopies);
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
     const printfile::Outcome printed = printfile::print(printer, [&](QPagedPaintDevice& device) {
+        // A file is written by a device of its own, which takes the chosen pages too.
+        if (printer.printRange() == QPrinter::PageRange)
+            device.setPageRanges(printer.pageRanges());
         printContent(editor, device);
         return true;
     });

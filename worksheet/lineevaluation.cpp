@@ -194,6 +194,11 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     }
     state_.assignTarget.clear();
 
+    if (state_.evalErrorText == ComBas::resText(kCanceled)) {
+        // The user's Escape is no error of the calculation: the box says only what happened.
+        showFaultMessage(state_.evalErrorText, state_.evalErrorText);
+        return true;
+    }
     if (!state_.evalErrorText.isEmpty()) {
         const QString place = placeOfFault();
         showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,

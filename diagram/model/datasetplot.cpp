@@ -6,6 +6,7 @@
 #include "math/mathfailure.h"
 #include "matrixstore/matrixstore.h"
 #include "platform/core/runtime.h"
+#include "services/paths.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -147,10 +148,13 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
         }
         const FieldColumn* abscissa = xCol >= 0 ? &field.columns[size_t(xCol)] : nullptr;
         const QString caption = [&] {
-            const QString& header = column.header;
-            QString c = xCaption.isEmpty() || xCaption.compare(header, Qt::CaseInsensitive) == 0
+            // A column is headed by the file it came from: the legend names the file, not its
+            // folders.
+            const QString header = ComBas::getFileName(column.header);
+            const QString xName = ComBas::getFileName(xCaption);
+            QString c = xName.isEmpty() || xName.compare(header, Qt::CaseInsensitive) == 0
                             ? header
-                            : xCaption + QStringLiteral("; ") + header;
+                            : xName + QStringLiteral("; ") + header;
             if (c.trimmed().isEmpty())
                 c = state.resultCaption + QStringLiteral(" - ") + ComBas::resText(kColumnText) +
                     QLatin1Char(' ') + QString::number(i + 1);

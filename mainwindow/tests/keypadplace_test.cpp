@@ -189,3 +189,26 @@ TEST_F(KeypadPlaceTest, ExitsWithTheMainWindowMaximizedBringItBackToTheSamePlace
 }
 
 } // namespace
+
+// Minimized and restored, the main window brings its keypad back, shown normal: a keypad the
+// window manager minimized along with it is not shown minimized, which would minimize the main
+// window with it again.
+TEST_F(KeypadPlaceTest, RestoringTheMainWindowBringsTheKeypadBackNormal)
+{
+    frmZorv& w = load();
+    roomBeside(w);
+    w.show();
+    pressF6(w);
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    w.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pad->isVisible());
+    pad->setWindowState(Qt::WindowMinimized); // as the window manager minimized it with its owner
+    w.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_FALSE(pad->isMinimized());
+}

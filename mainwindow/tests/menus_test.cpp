@@ -101,7 +101,7 @@ TEST_F(MenusTest, CaptionsAndShortcutsFollowTheLanguage)
     frmZorv& w = load();
     MainMenus& m = w.menus();
     EXPECT_EQ(m.mnuFileI[12]->text(), "Schließen");
-    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "ALT+F4");
+    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "Alt+F4");
     EXPECT_EQ(modODMenus::itemText(m.mnuEditI[7]->text()).shortcut, "Strg+Umschalt+A");
     EXPECT_EQ(modODMenus::itemText(m.pkConstEdit->text()).shortcut, "F8");
     EXPECT_EQ(modODMenus::odmPictures.find(m.pkCut->text())->picture, 142);
@@ -113,7 +113,7 @@ TEST_F(MenusTest, CaptionsAndShortcutsFollowTheLanguage)
 
     w.pkSP_Click(2);
     EXPECT_EQ(m.mnuFileI[12]->text(), "Exit");
-    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "ALT+F4");
+    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "Alt+F4");
     EXPECT_EQ(modODMenus::itemText(m.mnuEditI[7]->text()).shortcut, "Ctrl+Shift+A");
     EXPECT_FALSE(modODMenus::odmShortcuts.contains("Markierung aufheben"));
 
@@ -125,7 +125,7 @@ TEST_F(MenusTest, CaptionsAndShortcutsFollowTheLanguage)
         if (again[i] != german[i])
             differ << german[i] + " -> " + again[i];
     EXPECT_EQ(differ, QStringList()); // nothing of the English menus stays behind
-    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "ALT+F4");
+    EXPECT_EQ(modODMenus::itemText(m.mnuFileI[12]->text()).shortcut, "Alt+F4");
 }
 
 // The keys of the worksheet beside the menu entries that they run, in both languages.
@@ -139,7 +139,7 @@ TEST_F(MenusTest, EveryEntryWithAKeyShowsIt)
         const std::pair<QAction*, QString> entries[] = {
             {m.mnuFileI[2], ctrl + "N"},   {m.mnuFileI[3], ctrl + "O"},
             {m.mnuFileI[4], ctrl + "S"},   {m.mnuFileI[5], ctrl + "P"},
-            {m.mnuFileI[12], "ALT+F4"},    {m.mnuEditI[0], ctrl + "Z"},
+            {m.mnuFileI[12], "Alt+F4"},    {m.mnuEditI[0], ctrl + "Z"},
             {m.mnuEditI[1], ctrl + "Y"},   {m.mnuEditI[3], ctrl + "X"},
             {m.mnuEditI[4], ctrl + "C"},   {m.mnuEditI[5], ctrl + "V"},
             {m.mnuEditI[6], ctrl + "A"},   {m.mnuEditI[9], ctrl + "Enter"},

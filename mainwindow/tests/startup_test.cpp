@@ -480,6 +480,24 @@ TEST_F(StartupTest, RestoresPlacementAngleAndFormat)
     EXPECT_DOUBLE_EQ(maximized.evalState().angleFactor, 1);
 }
 
+// A program ended while minimized starts normal at its place, its keypad shown beside it: never
+// minimized with the keypad alone on the screen.
+TEST_F(StartupTest, EndedMinimizedItStartsNormalWithItsKeypad)
+{
+    ComBas::writeSetting(50, "1;600;300;6000;4500");
+    QStringList views(21, "0");
+    views[0] = "-1";
+    ComBas::writeSetting(53, views.join(ComBas::fieldSep));
+    frmZorv& w = load();
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NEAR(w.placementTwips().left(), 600, 15);
+    EXPECT_NEAR(w.placementTwips().top(), 300, 15);
+    ASSERT_NE(w.keypad(), nullptr);
+    EXPECT_TRUE(w.keypad()->isVisible());
+    EXPECT_FALSE(w.keypad()->isMinimized());
+}
+
 TEST_F(StartupTest, ChoosesTheStandardColourTable)
 {
     EvalState state;

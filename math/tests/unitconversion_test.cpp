@@ -88,7 +88,7 @@ TEST_F(UnitConversion, FactorsAreTheExactDefinitions)
         {"A", "m", 1e-10}, {"mile", "m", 5280 * foot}, {"P", "m", 0.000375},
         {"pt", "m", inch / 72}, {"sea mile", "m", 1852}, {"AU", "m", au}, {"AE", "m", au},
         {"ly", "m", lightSpeed * julianYear}, {"Lj", "m", lightSpeed * julianYear},
-        {"ls", "m", lightSpeed}, {"light minut", "m", 60 * lightSpeed}, {"lh", "m", 3600 * lightSpeed},
+        {"ls", "m", lightSpeed}, {"light minute", "m", 60 * lightSpeed}, {"lh", "m", 3600 * lightSpeed},
         {"Pc", "m", 648000 / pi * au}, {"fathom", "m", 6 * foot}, {"sun", "m", 1.0 / 33},
         {"werst", "m", 3500 * foot}, {"sqyd", "m^2", 9 * foot * foot},
         {"sqft", "m^2", foot * foot}, {"sqin", "m^2", inch * inch}, {"ha", "m^2", 1e4},
@@ -193,7 +193,11 @@ TEST_F(UnitConversion, TheUnitList)
         << list.left(80).toStdString();
     EXPECT_TRUE(list.contains("\r\n\r\nAREA:\r\n"));
     EXPECT_TRUE(list.contains("\r\nMAGNETIC FIELD:\r\n"));
-    EXPECT_TRUE(list.contains("\"      0.0254                   Zoll\r\n"));
+    // The names the table writes in German read in English; they are typed as before.
+    EXPECT_TRUE(list.contains("\"      0.0254                   Inch\r\n"));
+    EXPECT_TRUE(list.contains("g      1                        Gram\r\n"));
+    ComBas::langOffset = 0;
+    EXPECT_TRUE(unitListText(english).contains("\"      0.0254                   Zoll\r\n"));
 }
 
 } // namespace

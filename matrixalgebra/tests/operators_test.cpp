@@ -6,7 +6,7 @@ namespace {
 
 const QString kDimensions = "Matrix dimensions must be equal!";
 const QString kQuadratic = "Matrix must be quadratic";
-const QString kExponent = "Matrix exponent must be both positive and integer as well as real";
+const QString kExponent = "The exponent of a matrix must be a real whole number ≥ 0";
 
 class OperatorsTest : public MatrixTest {
 protected:

@@ -89,14 +89,14 @@ bool fillEmpty(const QString& folder, const QString& install)
     if (install.isEmpty() || clean(folder) == clean(install)
         || !QFileInfo(install + settings).isFile())
         return false;
-    const QDir dir(folder);
-    if (dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    // A folder without files/ is filled as an empty one is; what it holds stays.
+    if (QFileInfo::exists(folder + QStringLiteral("/files")))
         return false;
     bool ok = QDir().mkpath(folder)
               && seedMissing(install + QStringLiteral("/files"), folder + QStringLiteral("/files"));
     // The autosave as installed: it carries the first-start marker.
     const QString autosave = QStringLiteral("/ZORV_TXT.TMP");
-    if (QFileInfo(install + autosave).isFile())
+    if (QFileInfo(install + autosave).isFile() && !QFileInfo::exists(folder + autosave))
         ok = copyWritable(install + autosave, folder + autosave) && ok;
     return ok;
 }

@@ -20,9 +20,10 @@ QString nativePath(QStringView windowsPath);
 // overridden for tests it is that folder too, unless set on its own.
 QString installPath();
 
-// Fills an empty or missing program folder from the installed program files (files/ and the
-// first-start content), quietly, so that the program starts as after an installation. True when
-// it filled the folder; a folder that holds anything is left alone.
+// Fills an empty or missing program folder, or one without its files/ folder, from the installed
+// program files (files/ and the first-start content), quietly, so that the program starts as
+// after an installation. True when it filled the folder; a file the folder holds stays as it is,
+// and a folder with its files/ folder is left alone.
 bool fillFromInstallation();
 
 // Overrides path() until called with an empty text.

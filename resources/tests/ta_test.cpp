@@ -86,13 +86,13 @@ const Quoted kQuoted[] = {
      "Knoten,Lichtgeschwindigkeit,Meilen pro Stunde,Quadratmeter,Hektar,Ar,Kubikmeter,"
      "äquivalente Photonenwellenlänge,äquivalente Elektronenwellenlänge,"
      "äquivalente Protonenwellenlänge,äquivalente Neutonenwellenlänge",
-     "Meter,Feet,Angstrom,Line,Statue Mile,mile,Point,Sea Mile,Fathom,Radian,Round angle,Grad,"
-     "Newton-Meter,Watt-second,Watt-hour,Electron volt,mineral coal unit,Calorie,Ton,Carat,Centner,"
+     "Meter,Foot,Angstrom,Line,Statute mile,mile,Point,Sea Mile,Fathom,Radian,Full angle,Grad,"
+     "Newton-Meter,Watt-second,Watt-hour,Electron volt,Coal equivalent,Calorie,Ton,Carat,Centner,"
      "Double centner,Quintal,Ounce,Atomic mass unit,Proton mass,Neutron mass,Electron mass,"
-     "Mass of the earth,Sun mass,Bohr radius,Light second,Light minut,Light hour,"
-     "Wave number (1/cm),Technical atmosphere,Physical atmosphere,meter mercury column,"
-     "meter water column,Pound per square inch,Newton per square meter,Horse power,"
-     "Pond meter per second,Calorie per hour,Meter per second,Meter per hour,knots,Lightspeed,"
+     "Earth mass,Solar mass,Bohr radius,Light second,Light minute,Light hour,"
+     "Wave number (1/cm),Technical atmosphere,Physical atmosphere,Meter of mercury,"
+     "Meter of water,Pound per square inch,Newton per square meter,Horse power,"
+     "Pond-meter per second,Calorie per hour,Meter per second,Meter per hour,Knots,Speed of light,"
      "Miles per hour,Square meter,hectare,are,cubic meter,equivalent photon wave length,"
      "equivalent electron wave length,equivalent proton wave length,equivalent neutron wave length"},
 };

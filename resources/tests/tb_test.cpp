@@ -55,7 +55,7 @@ const Quoted kQuoted[] = {
     {3950, R"( \par Funktion: \b\cf2 %1#&!(%2#&!)\b0\cf0\par\par  Funktion nicht vorhanden.)"},
     {6950, R"( \par Function: \b\cf2 %1#&!(%2#&!)\b0\cf0\par\par  Function does not exist.)"},
     {3952, R"(Fehler in \b %1#&!\b0 ! \par\par Zu wenig Argumente. )"},
-    {6952, R"(Error in \b %1#&!\b0 : \par\par Too less arguments. )"},
+    {6952, R"(Error in \b %1#&!\b0 : \par\par Too few arguments. )"},
     {3953,
      R"(Fehler in \b %1#&!\b0 ! \par\par \b\cf0 %2#&! \b0\cf0 ist kein gültiges Datum \par Eingabebeispiel: \cf3 )"},
     {6953,
@@ -68,7 +68,7 @@ const Quoted kQuoted[] = {
     {3970, R"(Diagramm \cf1\b %1#&!\cf0\b0  nicht vorhanden!)"},
     {6970, R"(Diagram \b\cf1 %1#&! \b0\cf0 does not exist!)"},
     {3973, "%1#&! unterstützt keine Komplexe Zahlen."},
-    {6973, "%1#&! don't support complex numbers."},
+    {6973, "%1#&! does not support complex numbers."},
     {3974, "%1#&! unterstützt keine Matrizen."},
     {6975, "%1#&! supports only matrices."},
     {3751, "Maximale Anzahl an Iterationen (%1#&!) erreicht und kein Fixpunkt mit einer relativen "
@@ -108,8 +108,8 @@ const Quoted kQuoted[] = {
      R"(Eine %2#&! mit dieser Bezeichnung ist bereits vorhanden. \par Wollen Sie die bereits vorhandene %2#&! \b\cf1 %1#&! \b0\cf0 ersetzen?)"},
     {3674, "Qulität des JPG-Bildes"},
     {6676, "Copy to clipboard"},
-    {6032, "An error ocurred while posting the email. The was not delivered!"},
-    {6705, R"(There is a transmission error ocurred! \par Dow want to try again?)"},
+    {6032, "An error occurred while posting the email. It was not delivered!"},
+    {6705, R"(A transmission error occurred! \par Do you want to try again?)"},
     {3708, "\\par\\par Installierte Version: \t %1#&!\\par Update-Version: \t\t %2#&!\\par\\par "},
     {6708, "\\par\\par Installad Version: \t %1#&!\\par Update-Version: \t\t %2#&!\\par\\par "},
 };

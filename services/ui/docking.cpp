@@ -3,6 +3,7 @@
 #include "platform/ui/windowsystem.h"
 #include "services/settings.h"
 #include "services/ui/appwindows.h"
+#include "services/ui/onscreen.h"
 #include "services/ui/twips.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -378,10 +380,12 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked)
         return QRect(t(r.x()), t(r.y()), t(r.width()), t(r.height()));
     };
     const DockPlacement place =
-        dockPlacement(twips(main->frameGeometry()), twips(form->frameGeometry()));
+        dockPlacement(twips(estimatedFrame(main)), twips(estimatedFrame(form)));
     docked = place.docked;
-    if (doSnap && place.docked)
+    if (doSnap && place.docked) {
         form->move(toPixels(place.topLeft.x(), form), toPixels(place.topLeft.y(), form));
+        keepOnScreen(form); // flush against a main window at the screen's edge is beyond it
+    }
 }
 
 QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
@@ -417,6 +421,58 @@ QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
         }
         if (cost == std::pair<qint64, qint64>{0, 0})
             break;
+    }
+    return best;
+}
+
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear)
+{
+    const auto areaOf = [](const QRect& r) {
+        return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
+    };
+    const int w = frame.width(), h = frame.height();
+    // Edges to lie against: each rectangle's far sides and its own edges, for both axes.
+    QList<int> xs{occupied.x() + occupied.width(), occupied.x() - w, occupied.x(),
+                  occupied.x() + occupied.width() - w};
+    QList<int> ys{occupied.y(), occupied.y() + occupied.height(), occupied.y() - h,
+                  occupied.y() + occupied.height() - h};
+    for (const QRect& r : keepClear) {
+        if (r.isEmpty())
+            continue;
+        xs << r.x() + r.width() << r.x() - w << r.x();
+        ys << r.y() + r.height() << r.y() - h << r.y();
+    }
+    const QRect leftHalf(occupied.topLeft(), QSize(occupied.width() / 2, occupied.height()));
+    const auto gap = [&occupied](const QRect& r) {
+        const int dx = std::max({0, occupied.x() - (r.x() + r.width()),
+                                 r.x() - (occupied.x() + occupied.width())});
+        const int dy = std::max({0, occupied.y() - (r.y() + r.height()),
+                                 r.y() - (occupied.y() + occupied.height())});
+        // Touching first, then level with its top, as a docked window lies beside it.
+        return std::pair<qint64, qint64>(qint64(dx) + dy, std::abs(r.y() - occupied.y()));
+    };
+    // The four sides of the occupied rectangle come first, then every pair of edges.
+    QList<QPoint> candidates{{xs[0], ys[0]}, {xs[1], ys[0]}, {xs[2], ys[1]}, {xs[2], ys[2]}};
+    for (int x : std::as_const(xs))
+        for (int y : std::as_const(ys))
+            candidates.append({x, y});
+    QPoint best;
+    std::tuple<qint64, qint64, std::pair<qint64, qint64>> least{-1, 0, {}};
+    for (QPoint p : std::as_const(candidates)) {
+        p.setX(std::max(std::min(p.x(), available.x() + available.width() - w), available.x()));
+        p.setY(std::max(std::min(p.y(), available.y() + available.height() - h), available.y()));
+        const QRect place(p, frame);
+        qint64 hidden = 0;
+        for (const QRect& r : keepClear)
+            hidden += areaOf(place.intersected(r));
+        const QRect covered = place.intersected(occupied);
+        const std::tuple<qint64, qint64, std::pair<qint64, qint64>> cost{
+            hidden, areaOf(covered) + areaOf(covered.intersected(leftHalf)), gap(place)};
+        if (std::get<0>(least) < 0 || cost < least) {
+            best = p;
+            least = cost;
+        }
     }
     return best;
 }

@@ -122,6 +122,14 @@ void snapToMainWindow(bool doSnap, QWidget* form, bool& docked);
 // and of those the one that covers least of the other windows.
 QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
                    const QList<QRect>& others = {});
+// Where a tool window with this frame size goes that must leave keepClear in sight (the open
+// diagrams, the line being typed): beside the occupied rectangle (the main window) or beside one
+// of the rectangles to keep clear, wholly on the available area. Of these places the one that
+// covers least of keepClear, then least of the occupied rectangle (its left half, the line
+// starts, counted twice), then lies nearest to it and nearest to level with its top; among equals
+// the first of right of, left of, below and above the occupied rectangle.
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear);
 // start moved on by step, to the lower right where the available area leaves room, while a window
 // of the program already has its top-left corner there; of the directions that reach a free place
 // the one that covers least of occupied (the main window), straight up or down when the

@@ -162,7 +162,8 @@ void fadeForm(QWidget* form, bool fadeIn)
     const int level = fadeLevel();
     const ComBas::AppWindows& app = ComBas::appWindows();
     const bool isMain = form == app.mainWindow;
-    QPointer<QWidget> keypad = isMain ? app.keypad : nullptr;
+    // The keypad comes and goes with a main window that is on the screen, never alone.
+    QPointer<QWidget> keypad = isMain && !form->isMinimized() ? app.keypad : nullptr;
 
     QList<QPointer<QWidget>> group{form};
     if (keypad)

@@ -86,7 +86,12 @@ int MessageBoxDesktop::showBox(const SystemBox& box)
 {
     // The box is answered with the normal arrow, whatever pointer a long task has set.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const std::unique_ptr<QMessageBox> message = makeMessageBox(box, QApplication::activeWindow());
+    QWidget* owner = QApplication::activeWindow();
+    const std::unique_ptr<QMessageBox> message = makeMessageBox(box, owner);
+    // Without a window of its own program (a second start), the box must not open behind the
+    // windows of another program, where nobody would see it.
+    if (!owner)
+        message->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const auto button = static_cast<QMessageBox::StandardButton>(message->exec());
     QApplication::restoreOverrideCursor();
     return boxAnswer(button);

@@ -69,7 +69,9 @@ protected:
 
 TEST_F(ArgumentCounts, OneMoreAndOneLessThanEachNameTakes)
 {
-    const QRegularExpression tooMany(QStringLiteral("Too many arguments for \\S+: (\\d+) are given"));
+    const QRegularExpression tooMany(
+        QStringLiteral("Too many arguments for \\S+: the function takes at most \\d+, and the line "
+                       "gives it (\\d+)\\."));
     const QRegularExpression tooFew(QStringLiteral("Too (less|few) arguments"),
                                     QRegularExpression::CaseInsensitiveOption);
     EvalDriver driver({"en", "rad", "point", "0"});

@@ -159,7 +159,7 @@ QString unitChapter(const UnitTable& units)
         html += heading(categories.value(qsizetype(c)).trimmed());
         html += tableHead(scale ? columns.mid(0, 2) : columns);
         for (const modMathConversion::Unit& u : table[c]) {
-            QString name = u.name.trimmed();
+            QString name = modMathConversion::shownName(u.name).trimmed();
             if (!name.isEmpty())
                 name[0] = name[0].toUpper();
             QStringList cells{QStringLiteral("<b>%1</b>").arg(escaped(u.symbol)), escaped(name)};

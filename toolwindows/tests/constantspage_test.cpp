@@ -250,12 +250,36 @@ TEST_F(ConstantsPageTest, AddedConstantHoldsTheValueAndServesFormulasAtOnce)
     EXPECT_EQ(modParser::evalFormula(state, u"zpi/2"_qs, vars, false, im),
               rt::cstr(3.14159265358979, u'.'));
 
-    select(page, u"zpi"_qs);
+    // Applied without a constant chosen in the list, nothing is to be inserted.
+    dialog->okClicked();
+    EXPECT_TRUE(ComBas::dialogRecord.caption.isEmpty()) << ComBas::dialogRecord.caption.toStdString();
+    EXPECT_EQ(saves, 1);
+}
+
+// Apply answers the shortcut of the constant the user chose with the mouse or the keys, never the
+// row that merely stands selected; the manager says what it is in its title.
+TEST_F(ConstantsPageTest, ApplyAnswersOnlyAConstantTheUserChose)
+{
+    ConstantsPage& page = open();
+    EXPECT_EQ(dialog->windowTitle(), ComBas::resText(2701));
+    enter(page, u"Zwei Pi"_qs, u"2*pi"_qs, u"zpi"_qs);
+    page.addClicked();
+    QTableWidget* grid = page.constGrid();
+    const int row = rowOf(page, u"zpi"_qs);
+    grid->scrollToItem(grid->item(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualItemRect(grid->item(row, 1)).center());
     EXPECT_TRUE(page.cmdB(0)->isEnabled());
     EXPECT_TRUE(page.cmdB(2)->isEnabled());
     dialog->okClicked();
     EXPECT_EQ(ComBas::dialogRecord.caption, u"zpi"_qs);
-    EXPECT_EQ(saves, 1);
+
+    ConstantsPage& again = open();
+    QTableWidget* list = again.constGrid();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down); // the second row, by the keys
+    dialog->okClicked();
+    EXPECT_EQ(ComBas::dialogRecord.caption, list->item(1, 1)->text());
 }
 
 TEST_F(ConstantsPageTest, ChangeReplacesAnotherConstantAfterOneQuestion)

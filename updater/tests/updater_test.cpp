@@ -357,8 +357,16 @@ TEST_F(UpdaterTest, AWrongOrMissingChecksumRunsNothing)
         form.load(kOrder);
         form.runUpdate();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, form.resText(1207));
-        EXPECT_EQ(questions[0].buttons, (QStringList{"Retry", "Cancel"}));
+        // A file that does not match its checksum is said to be so, with nothing to retry.
+        if (checksum == other) {
+            EXPECT_EQ(questions[0].text, form.resText(1220));
+            EXPECT_TRUE(questions[0].text.contains("does not match its published checksum") ||
+                        questions[0].text.contains("Prüfsumme"));
+            EXPECT_EQ(questions[0].buttons, QStringList{"OK"});
+        } else {
+            EXPECT_EQ(questions[0].text, form.resText(1207));
+            EXPECT_EQ(questions[0].buttons, (QStringList{"Retry", "Cancel"}));
+        }
         EXPECT_TRUE(folderFiles().isEmpty());
         EXPECT_TRUE(started.isEmpty());
         EXPECT_TRUE(form.ended());

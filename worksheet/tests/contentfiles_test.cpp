@@ -369,6 +369,38 @@ TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
         QFile::copy(path("whole.pdf"), qEnvironmentVariable("ZV_KEEP_PRINT"));
 }
 
+// The red wavy marks of a faulty line are the screen's: the printed page shows the text alone.
+TEST_F(ContentFileTest, PrintedPagesCarryNoFaultMarks)
+{
+    EvalState state;
+    modParser::initParser(state, 8);
+    WorksheetHighlighter highlighter(editor.document(), {&state, nullptr});
+    editor.setPlainText("1+zzzzzzzzzzzzzzzzzzzzzzzz\n2");
+    highlight::markFaults(editor.document()->firstBlock(), {{2, 26}});
+    const auto marked = [](const QTextBlock& line) {
+        const auto formats = line.layout()->formats();
+        return std::any_of(formats.begin(), formats.end(), [](const QTextLayout::FormatRange& r) {
+            return r.format.underlineStyle() == QTextCharFormat::WaveUnderline;
+        });
+    };
+    ASSERT_TRUE(marked(editor.document()->firstBlock())); // on the screen
+    {
+        QPdfWriter page(path("marks.pdf"));
+        contentfiles::printContent(editor, page);
+    }
+    const QImage picture = pdfPage(path("marks.pdf"), 100);
+    ASSERT_FALSE(picture.isNull());
+    int red = 0, dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+            dark += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_GT(dark, 50); // the text is there
+    EXPECT_EQ(red, 0);
+}
+
 TEST_F(ContentFileTest, PasteCopyCutKeepTheCaretRules)
 {
     editor.setPlainText("abc def");

@@ -112,8 +112,9 @@ TEST_F(RunningEvaluation, EscapeCancelsALongEvaluationAndTheEditorPaintsAgain)
         messages.shown.clear();
         EXPECT_EQ(evaluated("spin(1)"), "spin(1)\r\n"); // no result line, a line for the next
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_TRUE(messages.shown[0].body.endsWith(QString(" \\par\\par ") + canceled))
-            << messages.shown[0].body.toStdString();
+        // Escape is no error: neither the title nor the body speaks of one.
+        EXPECT_EQ(messages.shown[0].body, canceled);
+        EXPECT_EQ(messages.shown[0].title, canceled);
         EXPECT_FALSE(paintingDuringLoop);
         EXPECT_TRUE(editor.updatesEnabled());
         EXPECT_FALSE(editor.evalRunning());

@@ -136,6 +136,12 @@ TEST_F(DataSetPlots, CaptionsFromHeaders)
     ComBas::langOffset = 3000;
     driver.evaluateLine("plot(H)");
     EXPECT_EQ(curve(2).title, "H - Column  4");
+
+    // Columns read from a file written with its folders are named by the file alone.
+    store("F", {{1, 2}, {3, 4}}, "xy", {"/home/user/data/a.txt", "/home/user/data/b.txt"});
+    driver.evaluateLine("plot(F)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "a.txt; b.txt");
 }
 
 TEST_F(DataSetPlots, BadRowRangesAreRefused)

@@ -183,7 +183,7 @@ TEST_F(PlotCommands, FailuresComplexValuesAndEscape)
     keystate::setClock(&clock);
     keystate::setEscapePoller(&escape);
     driver.evaluateLine("cld()");
-    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1)").endsWith(" - Evaluation canceled"));
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1)").endsWith("! Evaluation canceled"));
     EXPECT_EQ(curves(), 0);
     EXPECT_EQ(driver.state().busyLevel, 0);
 }
@@ -456,7 +456,7 @@ TEST_F(PlotCommands, AStoppedPlotDrawsNothingNew)
     for (const char* line : {"plot(sum(k*x;k;1;3);x;0;1)", "plotPC(sum(k*x*y;k;1;3);x;y)"}) {
         EscapeFrom escape(60); // some dozen points in
         keystate::setEscapePoller(&escape);
-        EXPECT_TRUE(driver.evaluateLine(line).endsWith(" - Evaluation canceled")) << line;
+        EXPECT_TRUE(driver.evaluateLine(line).endsWith("! Evaluation canceled")) << line;
         keystate::setEscapePoller(nullptr);
         EXPECT_EQ(curves(), 1) << line;
         EXPECT_EQ(driver.state().busyLevel, 0) << line;
@@ -469,7 +469,7 @@ TEST_F(PlotCommands, EscapeCancelsAColourMap)
     JumpingClock clock(3);
     keystate::setEscapePoller(&escape);
     keystate::setClock(&clock);
-    EXPECT_TRUE(driver.evaluateLine("plotPC(x*y;x;y)").endsWith(" - Evaluation canceled"));
+    EXPECT_TRUE(driver.evaluateLine("plotPC(x*y;x;y)").endsWith("! Evaluation canceled"));
     EXPECT_EQ(curves(), 0);
     EXPECT_EQ(driver.state().busyLevel, 0);
 }

@@ -49,8 +49,9 @@ TEST(ProgramFolder, SeedingCopiesOnlyMissingFiles)
     EXPECT_TRUE(programfolder::detail::seedMissing(from.path() + "/none", to.path()));
 }
 
-// An empty or missing program folder gets the installed files and the first-start autosave;
-// a folder that holds anything, or an installation without settings, changes nothing.
+// An empty or missing program folder, or one without files/, gets the installed files and the
+// first-start autosave; a folder with files/, or an installation without settings, changes
+// nothing.
 TEST(ProgramFolder, AnEmptyFolderIsFilledFromTheInstallation)
 {
     using programfolder::detail::fillEmpty;
@@ -68,10 +69,18 @@ TEST(ProgramFolder, AnEmptyFolderIsFilledFromTheInstallation)
         EXPECT_EQ(readFile(home + "/ZORV_TXT.TMP"), "$%$FIRST_START$%$");
         EXPECT_FALSE(QFile::exists(home + "/Zorvan"));
     }
+    // A folder in use keeps what it holds; one without files/ gets them, its worksheet kept.
     const QString used = homes.path() + "/used";
-    writeFile(used + "/Zorvan.lock", "");
+    writeFile(used + "/files/gVars.fil", "constants");
     EXPECT_FALSE(fillEmpty(used, install.path()));
-    EXPECT_FALSE(QFile::exists(used + "/files"));
+    EXPECT_FALSE(QFile::exists(used + "/files/C_DefTxt.fil"));
+    EXPECT_FALSE(QFile::exists(used + "/ZORV_TXT.TMP"));
+    const QString unfiled = homes.path() + "/unfiled";
+    writeFile(unfiled + "/ZORV_TXT.TMP", "1+1");
+    writeFile(unfiled + "/Zorvan.lock", "");
+    EXPECT_TRUE(fillEmpty(unfiled, install.path()));
+    EXPECT_EQ(readFile(unfiled + "/files/C_DefTxt.fil"), "settings");
+    EXPECT_EQ(readFile(unfiled + "/ZORV_TXT.TMP"), "1+1");
     EXPECT_FALSE(fillEmpty(homes.path() + "/other", homes.path() + "/noinstall"));
     EXPECT_FALSE(QFile::exists(homes.path() + "/other"));
     EXPECT_FALSE(fillEmpty(install.path(), install.path()));

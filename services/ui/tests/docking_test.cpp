@@ -237,6 +237,49 @@ TEST(OpenedWindows, GoToASideWhereTheyCoverNoOtherWindow)
               QPoint(846, 292));
 }
 
+// The keypad leaves the open diagrams and the line being typed in sight when the screen has room
+// for that anywhere, and never stands beyond the screen's edge.
+TEST(OpenedWindows, TheKeypadGoesWhereItHidesNoDiagramNorTheTypedLine)
+{
+    const QRect screen(0, 0, 1400, 1000);
+    const QRect main(21, 18, 902, 722); // frame of a 900 x 700 window at +21+40
+    const QRect typed(23, 300, 880, 18);
+    const QSize keypad(390, 340);
+    const struct {
+        const char* what;
+        QRect occupied;
+        QList<QRect> keepClear;
+        QRect expectedIn; // the place lies wholly in it and hides none of keepClear
+    } cases[] = {
+        {"a diagram right of the main window: below the diagram", main,
+         {QRect(923, 18, 420, 400), typed}, QRect(923, 418, 477, 582)},
+        {"no diagram: right of the main window", main, {typed}, QRect(923, 18, 390, 340)},
+        {"a diagram below it too: left of the main window has no room, below the main window",
+         QRect(300, 18, 700, 600), {QRect(1000, 18, 400, 600), QRect(300, 300, 680, 18)},
+         QRect(0, 618, 1400, 382)},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = ComBas::placeClear(screen, c.occupied, keypad, c.keepClear);
+        const QRect place(at, keypad);
+        EXPECT_TRUE(screen.contains(place)) << c.what;
+        EXPECT_TRUE(c.expectedIn.contains(place))
+            << c.what << " at " << at.x() << "," << at.y();
+        for (const QRect& r : c.keepClear)
+            EXPECT_FALSE(place.intersects(r)) << c.what;
+    }
+    // Without a free place anywhere: the least of the diagrams hidden, and still on the screen.
+    const QRect small(0, 0, 800, 600);
+    const QList<QRect> diagrams{QRect(0, 0, 400, 600), QRect(400, 0, 400, 300),
+                                QRect(400, 300, 400, 300)};
+    const QPoint at = ComBas::placeClear(small, QRect(100, 100, 300, 300), {390, 340}, diagrams);
+    EXPECT_TRUE(small.contains(QRect(at, QSize(390, 340))));
+    // A place flush against the main window's right edge at the screen's edge stays inside.
+    const QPoint edge =
+        ComBas::placeClear(screen, QRect(1000, 100, 400, 500), keypad, {QRect(1010, 300, 380, 18)});
+    EXPECT_TRUE(screen.contains(QRect(edge, keypad)));
+    EXPECT_FALSE(QRect(edge, keypad).intersects(QRect(1010, 300, 380, 18)));
+}
+
 // A further window steps one title bar down to the right of a window already there, and back up
 // or to the left where the screen ends; a free place is kept. A step never covers more of the
 // main window than another step that fits: then the window goes straight down.

@@ -1,5 +1,10 @@
 #include "services/ui/onscreen.h"
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +29,33 @@ TEST(OnScreen, AWindowMovesFullyOntoTheScreenThatHoldsMostOfIt)
     for (const Case& c : cases)
         EXPECT_EQ(ComBas::onScreenPosition(c.frame, c.screens), c.expected)
             << c.frame.x() << "," << c.frame.y();
+}
+
+// Once kept, every window the program shows stands on the screen: a dialog placed above the
+// screen's top edge comes down onto it, a window on the screen stays where it is, and a menu
+// places itself.
+TEST(OnScreen, ShownWindowsAreKeptOnTheScreen)
+{
+    ComBas::keepShownWindowsOnScreen();
+    ComBas::keepShownWindowsOnScreen(); // once is enough
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog above;
+    above.setGeometry(area.x() + 40, area.y() - 20, 200, 100);
+    above.show();
+    EXPECT_TRUE(area.contains(above.frameGeometry()))
+        << above.frameGeometry().x() << "," << above.frameGeometry().y();
+    EXPECT_EQ(above.geometry().x(), area.x() + 40); // moved down only
+
+    QDialog inside;
+    inside.setGeometry(area.x() + 30, area.y() + 30, 200, 100);
+    inside.show();
+    EXPECT_EQ(inside.geometry().topLeft(), area.topLeft() + QPoint(30, 30));
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(area.topLeft() + QPoint(10, 10));
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
 }
 
 } // namespace
