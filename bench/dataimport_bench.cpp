@@ -1,6 +1,7 @@
-// Importing a text file of 10^6 numbers (1000 lines of 1000 tab-separated values), and one of
-// 10^6 lines of 3 tab-separated values (the README sets it beside numpy.loadtxt on the same file:
-// python3 bench/dataimport_numpy.py).
+// Importing a text file of 10^6 numbers (1000 lines of 1000 tab-separated values), files of
+// 1,000,000 and 3,600,000 lines of 3 tab-separated values, and saving 1,000,000 rows of 3
+// numbers. Each benchmark reports the peak memory of its process (peak_MB): run one a process,
+// as python3 bench/dataimport_numpy.py does, which sets them beside numpy on the same lines.
 
 #include "matrixstore/dataexchange.h"
 
@@ -9,9 +10,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cmath>
 
 namespace {
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 // load(path) with the defaults, once a benchmark iteration.
 void importEach(benchmark::State& state, const QString& path)
@@ -23,6 +33,17 @@ void importEach(benchmark::State& state, const QString& path)
         MatrixStore store;
         const ImportResult r = importData(store, nullptr, nullptr, none, request);
         benchmark::DoNotOptimize(r.id);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The row of bench/dataimport_numpy.py.
+double cell(int i, int j)
+{
+    switch (j) {
+    case 0: return i * 0.001;
+    case 1: return std::sin(i * 0.001);
+    default: return i % 97 - 48.5;
     }
 }
 
@@ -45,19 +66,20 @@ void BM_ImportMillionNumbers(benchmark::State& state)
 }
 BENCHMARK(BM_ImportMillionNumbers)->Unit(benchmark::kMillisecond);
 
-// The same lines as bench/dataimport_numpy.py writes.
-void BM_ImportMillionLinesOfThree(benchmark::State& state)
+// The lines bench/dataimport_numpy.py writes: state.range(0) of them.
+void BM_ImportLinesOfThree(benchmark::State& state)
 {
+    const int lines = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath("lines.txt");
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         QByteArray block;
-        for (int i = 0; i < 1000000; ++i) {
-            block += QByteArray::number(i * 0.001, 'g', 10) + '\t' +
-                     QByteArray::number(std::sin(i * 0.001), 'g', 10) + '\t' +
-                     QByteArray::number(i % 97 - 48.5, 'g', 10) + '\n';
+        for (int i = 0; i < lines; ++i) {
+            block += QByteArray::number(cell(i, 0), 'g', 10) + '\t' +
+                     QByteArray::number(cell(i, 1), 'g', 10) + '\t' +
+                     QByteArray::number(cell(i, 2), 'g', 10) + '\n';
             if (block.size() > (1 << 20)) {
                 file.write(block);
                 block.clear();
@@ -66,8 +88,39 @@ void BM_ImportMillionLinesOfThree(benchmark::State& state)
         file.write(block);
     }
     importEach(state, path);
-    state.SetItemsProcessed(state.iterations() * 3000000);
+    state.SetItemsProcessed(state.iterations() * 3 * lines);
 }
-BENCHMARK(BM_ImportMillionLinesOfThree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLinesOfThree)->Arg(1000000)->Arg(3600000)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// save(A; file; format) of 1,000,000 rows of the same three numbers.
+void BM_SaveMillionLinesOfThree(benchmark::State& state, const char* format)
+{
+    constexpr int rows = 1000000;
+    MatrixStore store;
+    const int id = store.createNewTempMatrix(rows - 1, 2);
+    for (int j = 0; j < 3; ++j) {
+        std::vector<double>& values = store.mutableField(id).columns[size_t(j)].values;
+        for (int i = 0; i < rows; ++i)
+            values[size_t(i)] = cell(i, j);
+    }
+    QTemporaryDir dir;
+    const ExportRequest request{double(id), true, 0.0, dir.filePath("saved.txt"),
+                                QString::fromLatin1(format), QStringLiteral("point"),
+                                QStringLiteral("tab")};
+    for (auto _ : state) {
+        const QString error = exportData(store, nullptr, request);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.SetItemsProcessed(state.iterations() * 3 * rows);
+}
+BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, exact, "exact")->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, pattern, "0.000000000000000000E+00")
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, default, "default")->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -91,6 +91,7 @@ void load(FunctionCall& call)
         request);
     if (r.id > 0 && r.errorText.isEmpty()) {
         state.resultType = ResultType::MatrixStored;
+        state.resultComment = r.comment;
         call.pushMatrix(r.id, r.imagId);
         return;
     }
@@ -130,16 +131,16 @@ void edit(FunctionCall& call)
     MatrixStore& store = state.matrices;
     const int id = rt::clng(v.item);
     StoreMatrixText textForm(store, state.progress);
-    const QString text = editText(store, textForm, id);
     const QString name = store.matrixCommand(QStringLiteral("getmatrixname"), id).value.toString();
     DataExchangeHost* host = state.dataHost;
     if (!host)
         return;
     if (mode != 1) {
-        host->showTextEditor(text, name);
+        host->showTextEditor(editText(store, textForm, id), name);
         return;
     }
-    const SpreadsheetView view = host->showInSpreadsheet(text, name);
+    // The spreadsheet gets every digit: what is edited there and copied back loses nothing.
+    const SpreadsheetView view = host->showInSpreadsheet(exactViewText(store, id), name);
     if (view.shown)
         return;
     const QString why = view.unwrittenFile.isEmpty()

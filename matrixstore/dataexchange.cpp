@@ -1,10 +1,10 @@
 #include "matrixstore/dataexchange.h"
+#include "matrixstore/datawriter.h"
 
 #include "matrixalgebra/constructors.h"
 #include "matrixstore/matrixtext.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/ansi.h"
-#include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
@@ -28,15 +28,12 @@
 namespace {
 
 constexpr int kImportTitle = 1950;  // "Daten/Matrix importieren"
-constexpr int kExportTitle = 1952;  // "Daten/Matrix speichern/exportieren"
 constexpr int kCanceled = 3956;     // "Berechnung unterbrochen"
-constexpr int kWriteFailed = 3459;  // the file could not be written
 constexpr int kNotANumber = 3457;   // file, line, column: the cell is no number
 constexpr int kCellFailed = 3422;   // file, line, column, cell: the formula's failure
 constexpr int kRaggedLine = 3470;   // file, line: another number of cells
 constexpr int kRowCounts = 3429;    // two files chosen together with different line counts
 constexpr int kUnknownWord = 3432;  // no separator or decimal sign
-constexpr int kBadFormat = 3433;    // no number format of save
 constexpr int kUtf16 = 3442;        // UTF-16 text without byte-order mark
 constexpr int kLastDataFile = 22;   // settings entry
 constexpr qint64 kTestIntervalMs = 1000;
@@ -45,14 +42,11 @@ constexpr char16_t kMinusSign = 0x2212;
 
 constexpr int kNoData = 3395;        // "No valid data found!"
 constexpr int kImportingText = 3315; // "Importing data %1/%2: %3 %"
-const QString kExactFormat = QStringLiteral("exact");
-
-// The last file of the save dialog, while the program runs.
-QString& lastSavePath()
-{
-    static QString path;
-    return path;
-}
+constexpr int kCellLength = 3350;      // " (n characters)" after a cut cell
+constexpr int kNoSuchSeparator = 3351; // the line holds no such separator, but these
+constexpr int kHeaderHint = 3352;      // a header line? load(...) skips it
+constexpr int kEmptyCells = 3353;      // n empty cells were read as 0
+constexpr qsizetype kLongestFormula = 1000; // a longer cell is no formula of a data file
 
 struct Source {
     QString path;   // what is read: "#" or a file path
@@ -393,13 +387,120 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
 }
 
 // Shapes that other programs write and a formula would read as another number: grouped digits
-// or a second decimal mark, dates, a lone sign, a cut exponent, numbers side by side, a bare name.
+// or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
+// exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
+// a comment line's first cell (# or %).
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^[-+]$|\d\.?[eEdD][-+]?(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$)"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD][-+]?(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
+}
+
+// A whole number grouped by points, as a spreadsheet's #.##0 writes it (1.234, -15.000): under
+// the decimal comma a point before three digits is a grouping mark, not a decimal point.
+bool groupedByPoints(QStringView cell)
+{
+    cell = cell.trimmed();
+    qsizetype i = 0;
+    if (!cell.isEmpty() && (cell[0] == u'-' || cell[0] == u'+' || cell[0] == kMinusSign))
+        ++i;
+    const qsizetype start = i;
+    while (i < cell.size() && isDigit(cell[i]))
+        ++i;
+    if (i == start || i - start > 3 || i == cell.size())
+        return false;
+    while (i < cell.size()) {
+        if (cell[i] != u'.' || i + 4 > cell.size())
+            return false;
+        for (qsizetype k = 1; k <= 3; ++k)
+            if (!isDigit(cell[i + k]))
+                return false;
+        i += 4;
+    }
+    return true;
+}
+
+// A column as it grows: blocks of a fixed size, so that growing never copies, and the matrix
+// takes the values once at their final size.
+class GrowingColumn {
+public:
+    void push_back(double v)
+    {
+        if (size_ % kBlock == 0)
+            blocks_.emplace_back(new double[kBlock]);
+        blocks_.back()[size_ % kBlock] = v;
+        ++size_;
+    }
+    double& back() { return blocks_.back()[(size_ - 1) % kBlock]; }
+    size_t size() const { return size_; }
+    void resize(size_t n) // with zeros; only growing
+    {
+        while (size_ < n)
+            push_back(0.0);
+    }
+    // The values into out, each block freed once copied.
+    void moveTo(std::vector<double>& out)
+    {
+        out.clear();
+        out.reserve(size_);
+        for (std::unique_ptr<double[]>& block : blocks_) {
+            const size_t n = std::min(kBlock, size_ - out.size());
+            out.insert(out.end(), block.get(), block.get() + n);
+            block.reset();
+        }
+        blocks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 8192;
+    std::vector<std::unique_ptr<double[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// A cell as a message quotes it: at most about 60 characters, a longer one cut with "…" and
+// its length.
+QString quotedCell(QStringView raw)
+{
+    constexpr qsizetype kShown = 60;
+    if (raw.size() <= kShown + 10)
+        return ComBas::rtfEscape(raw.toString());
+    qsizetype n = kShown;
+    if (raw[n - 1].isHighSurrogate())
+        --n;
+    return ComBas::rtfEscape(raw.left(n).toString()) + QChar(0x2026) +
+           ComBas::resText(kCellLength, QString::number(raw.size()));
+}
+
+// The separators a line holds that would have split it, as load() names them.
+QStringList separatorsIn(QStringView line, const QString& decimal)
+{
+    QStringList held;
+    const struct {
+        QChar c;
+        const char* name;
+    } candidates[] = {{u'\t', "tab"}, {u';', "semicolon"}, {u',', "comma"}, {u'|', "|"}};
+    for (const auto& s : candidates)
+        if (line.contains(s.c) && decimal != QString(s.c))
+            held << QLatin1String(s.name);
+    const QStringView t = line.trimmed();
+    if (t.contains(u' '))
+        held << QStringLiteral("space");
+    return held;
+}
+
+// The name of a separator as load() takes it.
+QString separatorName(const QString& separator)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"\t", "tab"}, {" ", "space"}, {",", "comma"}, {";", "semicolon"}, {".", "point"},
+        {"\r\n", "newline"}};
+    for (const auto& [text, name] : names)
+        if (separator == QLatin1String(text))
+            return QLatin1String(name);
+    return separator;
 }
 
 // The import of one matrix: columns grow source by source, row by row; imaginary parts
@@ -411,7 +512,8 @@ public:
         : evaluate_(evaluate), request_(request), decimal_(std::move(decimalSign)),
           separator_(std::move(separator)),
           all_(request.dataType.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0),
-          fastDecimal_(decimal_.size() == 1 ? decimal_[0] : QChar(u'.'))
+          fastDecimal_(decimal_.size() == 1 ? decimal_[0] : QChar(u'.')),
+          pointGroups_(decimal_ == u",")
     {
         QString type = request_.dataType;
         dataType_ = all_ ? QStringLiteral("yy") : type.remove(QLatin1Char('n'), Qt::CaseInsensitive);
@@ -422,32 +524,46 @@ public:
                    const std::function<bool(double)>& lineDone)
     {
         const int base = matrix_.columnCount();
-        const qsizetype rowsBefore = base > 0 ? qsizetype(matrix_.rowCount()) : -1;
+        const qsizetype rowsBefore = base > 0 ? qsizetype(values_.front().size()) : -1;
         int newColumns = -1;
         qsizetype rows = 0;
         QString line;
         qint64 number = 0;
         std::vector<Piece> pieces;
         std::deque<QString> owned;
+        // Every line so far ended with the separator: its empty last cell is no column.
+        bool allTrailing = separator_ != u" ";
+        Empties inner;    // the empty cells of the source
+        Empties trailing; // the empty last cells of lines that end with the separator
         while (lines.next(line, number)) {
             splitLine(line, separator_, pieces, owned);
+            const bool endsWithSeparator =
+                pieces.size() > 1 && pieces.back().raw.trimmed().isEmpty();
+            allTrailing = allTrailing && endsWithSeparator;
             if (newColumns < 0) {
                 newColumns = all_ ? int(pieces.size()) : int(dataType_.size());
                 matrix_.dataType = dataType_;
                 MatrixStore::checkCellCount(1, qint64(base) + newColumns);
                 for (int k = 0; k < newColumns; ++k) {
                     matrix_.columns.push_back(FieldColumn{source.header, {}});
+                    values_.emplace_back();
                     if (imag_)
-                        imag_->columns.push_back(FieldColumn{source.header, {}});
+                        imag_->emplace_back();
                 }
             }
+            const Line at{source, number, line, int(pieces.size()), rows == 0};
             int k = 0;
             for (int p = 0; p < int(pieces.size()); ++p) {
                 if (!all_ && p < request_.dataType.size() &&
                     request_.dataType[p].toLower() == QLatin1Char('n'))
                     continue;
+                const bool last = endsWithSeparator && p + 1 == int(pieces.size());
+                // The separator at the end of a line adds no cell beyond those the data type takes.
+                if (last && !all_ && k == newColumns)
+                    continue;
                 if (k < newColumns &&
-                    !setCell(pieces[size_t(p)], base + k, {source, number, p + 1}, errorText))
+                    !setCell(pieces[size_t(p)], base + k, at, p + 1, last ? trailing : inner,
+                             errorText))
                     return false;
                 ++k;
             }
@@ -466,6 +582,19 @@ public:
         empty = rows == 0;
         if (empty)
             return true;
+        if (allTrailing && all_ && newColumns > 1) {
+            // A separator at the end of every line, as loggers write: no column of zeros.
+            matrix_.columns.pop_back();
+            values_.pop_back();
+            if (imag_)
+                imag_->pop_back();
+        } else {
+            inner = merged(inner, trailing); // the empty last cells were cells after all
+        }
+        if (empties_.count == 0)
+            empties_ = inner; // the first empty cell of the first source that has one
+        else
+            empties_.count += inner.count;
         if (rowsBefore >= 0 && rowsBefore != rows) {
             errorText = ComBas::resText(
                 kRowCounts, {ComBas::rtfEscape(source.header), QString::number(rows),
@@ -476,28 +605,115 @@ public:
         return true;
     }
 
-    MatrixField& matrix() { return matrix_; }
-    std::optional<MatrixField>& imaginary() { return imag_; }
+    void setFolder(const QString& folder) { matrix_.source = folder; }
 
-private:
-    struct Place {
-        const Source& source;
-        qint64 line;
-        int column;
-    };
-
-    QStringList placeOf(const Place& place, QStringView raw) const
+    // The matrix read, its values moved out of the import.
+    MatrixField takeMatrix() { return take(matrix_, values_); }
+    std::optional<MatrixField> takeImaginary()
     {
-        return {ComBas::rtfEscape(place.source.header), QString::number(place.line),
-                QString::number(place.column), ComBas::rtfEscape(raw.toString())};
+        if (!imag_)
+            return std::nullopt;
+        MatrixField shape = matrix_;
+        for (FieldColumn& c : shape.columns)
+            c.values.clear();
+        return take(shape, *imag_);
     }
 
-    bool setCell(const Piece& piece, int column, const Place& place, QString& errorText)
+    // "n empty cells were read as 0 (first: line l, column c)", or nothing.
+    QString emptyCellsComment() const
+    {
+        if (empties_.count == 0)
+            return {};
+        return ComBas::resText(kEmptyCells, {QString::number(empties_.count),
+                                             QString::number(empties_.line),
+                                             QString::number(empties_.column)});
+    }
+
+private:
+    struct Line {
+        const Source& source;
+        qint64 number;
+        QStringView text;
+        int pieces;
+        bool first; // no data line of the source read before it
+    };
+    struct Empties {
+        qint64 count = 0;
+        qint64 line = 0;
+        int column = 0;
+    };
+
+    // Both counts; the first of the two first ones.
+    static Empties merged(Empties a, const Empties& b)
+    {
+        if (b.count == 0)
+            return a;
+        if (a.count == 0 || std::pair(b.line, b.column) < std::pair(a.line, a.column)) {
+            a.line = b.line;
+            a.column = b.column;
+        }
+        a.count += b.count;
+        return a;
+    }
+
+    static MatrixField take(MatrixField shape, std::vector<GrowingColumn>& values)
+    {
+        for (size_t j = 0; j < values.size() && j < shape.columns.size(); ++j)
+            values[j].moveTo(shape.columns[j].values);
+        return shape;
+    }
+
+    // The message of a cell that is no number: where it stands, the cell, and a word on why
+    // when the line itself tells (no such separator in it, a header line).
+    QString refusal(const Line& at, int column, QStringView raw, int text, const QString& why) const
+    {
+        QStringList args{ComBas::rtfEscape(at.source.header), QString::number(at.number),
+                         QString::number(column), quotedCell(raw)};
+        if (text == kCellFailed)
+            args << why;
+        QString message = ComBas::resText(text, args);
+        if (at.pieces == 1) {
+            const QStringList held = separatorsIn(at.text, decimal_);
+            if (!held.isEmpty())
+                message += QStringLiteral(" ") +
+                           ComBas::resText(kNoSuchSeparator,
+                                           {ComBas::rtfEscape(separatorName(separator_)),
+                                            ComBas::rtfEscape(held.join(QStringLiteral(", ")))});
+        }
+        // A first line of names or of comments may be a header: the call that skips it.
+        const QStringView line = at.text.trimmed();
+        const bool names = std::any_of(raw.begin(), raw.end(), [](QChar c) {
+            return c.isLetter() && !QStringView(u"eEdD").contains(c);
+        });
+        if (at.first && (names || line.startsWith(u'#') || line.startsWith(u'%'))) {
+            // load() as typed, with the header count that skips this line.
+            const QString type = request_.dataType.trimmed();
+            QString call = at.source.header + QStringLiteral("; ") +
+                           (type.isEmpty() ? QStringLiteral("all") : type) + QStringLiteral("; ") +
+                           QString::number(at.number);
+            if (decimal_ != u"." || separator_ != u"\t")
+                call += QStringLiteral("; ") + separatorName(decimal_) + QStringLiteral("; ") +
+                        separatorName(separator_);
+            message += QStringLiteral(" ") +
+                       ComBas::resText(kHeaderHint, {QString::number(at.number), ComBas::rtfEscape(call)});
+        }
+        return message;
+    }
+
+    bool setCell(const Piece& piece, int column, const Line& at, int position, Empties& empties,
+                 QString& errorText)
     {
         double re = 0.0;
         double im = 0.0;
+        if (pointGroups_ && groupedByPoints(piece.value)) {
+            errorText = refusal(at, position, piece.raw, kNotANumber, {});
+            return false;
+        }
         if (const std::optional<double> v = plainNumber(piece.value, fastDecimal_)) {
             re = *v;
+        } else if (piece.value.size() > kLongestFormula) {
+            errorText = refusal(at, position, piece.raw, kNotANumber, {});
+            return false;
         } else {
             QString cell = piece.value.toString();
             if (!decimal_.isEmpty() && decimal_ != u".")
@@ -505,32 +721,39 @@ private:
             cell = cell.replace(QChar(kMinusSign), QLatin1Char('-')).trimmed();
             if (cell.isEmpty()) {
                 re = 0.0;
+                if (empties.count++ == 0) {
+                    empties.line = at.number;
+                    empties.column = position;
+                }
             } else if (const std::optional<double> n = plainNumber(cell, u'.')) {
                 re = *n;
             } else if (cell.startsWith(u'&') && matrixvalue::isNumeric(cell)) {
                 re = matrixvalue::readNumber(cell);
             } else if (refusedShape(cell)) {
-                errorText = ComBas::resText(kNotANumber, placeOf(place, piece.raw));
+                errorText = refusal(at, position, piece.raw, kNotANumber, {});
                 return false;
             } else {
                 QString why;
                 const std::optional<CellValue> v = evaluate_(cell, why);
                 if (!v) {
-                    errorText = ComBas::resText(kCellFailed, placeOf(place, piece.raw) << why);
+                    errorText = refusal(at, position, piece.raw, kCellFailed, why);
                     return false;
                 }
                 re = v->re;
                 im = v->im;
             }
         }
-        matrix_.columns[size_t(column)].values.push_back(re);
+        GrowingColumn& values = values_[size_t(column)];
+        values.push_back(re);
         if (im != 0.0 && !imag_) {
-            imag_ = modMathMatrix::zeroedMatrix(u"1", matrix_);
-            imag_->columns[size_t(column)].values.back() = im;
+            imag_.emplace(values_.size());
+            for (size_t j = 0; j < values_.size(); ++j)
+                (*imag_)[j].resize(values_[j].size());
+            (*imag_)[size_t(column)].back() = im;
             return true;
         }
         if (imag_)
-            imag_->columns[size_t(column)].values.push_back(im);
+            (*imag_)[size_t(column)].push_back(im);
         return true;
     }
 
@@ -540,10 +763,17 @@ private:
     QString separator_;
     bool all_;
     QChar fastDecimal_;
+    bool pointGroups_;
     QString dataType_;
-    MatrixField matrix_;
-    std::optional<MatrixField> imag_;
+    MatrixField matrix_; // the headers and data type; the values grow in values_
+    std::vector<GrowingColumn> values_;
+    std::optional<std::vector<GrowingColumn>> imag_;
+    Empties empties_;
 };
+
+} // namespace
+
+namespace dataexchange_detail {
 
 // A separator or decimal sign as typed: a word of the table, a lone blank as "space", one
 // character as itself (blanks around it aside) or a text of several characters that is no word.
@@ -568,80 +798,7 @@ std::optional<QString> argumentCharacter(const QString& typed, const char* byDef
     return trimmed;
 }
 
-// A pattern of save: digits 0 and #, one decimal point, and an exponent E+ or E- (e too) with
-// digits.
-bool isNumberPattern(const QString& format)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^[0#]*(\.[0#]*)?([eE][-+][0#]+)?$)"));
-    return format.contains(QRegularExpression(QStringLiteral("[0#]"))) && pattern.match(format).hasMatch();
-}
-
-// The shortest text that reads back as the same double.
-QString exactText(double x)
-{
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
-    return QString::fromLatin1(buffer, end - buffer);
-}
-
-// How save() writes one number: "exact", the configured format, or a pattern as given; the
-// decimal mark is the decimal sign.
-class CellWriter {
-public:
-    CellWriter(const QString& format, QString decimal) : decimal_(std::move(decimal))
-    {
-        const QString trimmed = format.trimmed();
-        exact_ = trimmed.compare(kExactFormat, Qt::CaseInsensitive) == 0;
-        plain_ = trimmed.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0;
-        format_ = plain_ ? trimmed : ComBas::numberDisplay().numberFormat;
-    }
-
-    QString number(double x) const
-    {
-        if (exact_)
-            return exactText(x).replace(QLatin1Char('.'), decimal_);
-        QString text = ComBas::formatNumber(x, format_, false, plain_);
-        // A pattern without a place for the digits shown ("#" for 0.3) writes 0.
-        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return isDigit(c); }))
-            text = QStringLiteral("0");
-        return text.replace(ComBas::numberDisplay().displayDecimal, decimal_);
-    }
-
-    // re + i·im; a matrix cell shows its real part always and a blank before a non-negative one.
-    QString complex(double re, double im, bool matrixCell) const
-    {
-        QString text;
-        if (matrixCell && re >= 0)
-            text += QLatin1Char(' ');
-        if (matrixCell || re != 0.0 || im == 0.0)
-            text += number(re);
-        if (matrixCell ? hasImag_ : im != 0.0) {
-            text += im >= 0 ? QStringLiteral(" + i") : QStringLiteral(" - i");
-            text += QChar(0x00B7) + number(std::fabs(im));
-        }
-        return text;
-    }
-
-    bool hasImag_ = false;
-
-private:
-    QString decimal_;
-    QString format_;
-    bool exact_ = false;
-    bool plain_ = false;
-};
-
-// A cell in double quotes when it holds the separator or a quote.
-QString csvCell(QString cell, const QString& separator)
-{
-    if (!cell.trimmed().contains(separator, Qt::CaseInsensitive) && !cell.contains(u'"') &&
-        !cell.contains(u'\r') && !cell.contains(u'\n'))
-        return cell;
-    cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + cell + u'"';
-}
-
-} // namespace
+} // namespace dataexchange_detail
 
 QString fileNameOf(const QString& typed)
 {
@@ -663,6 +820,8 @@ QString separatorFromName(const QString& name)
             return QString::fromLatin1(n.text);
     return name;
 }
+
+using dataexchange_detail::argumentCharacter;
 
 ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisplay* progress,
                         const PieceEvaluator& evaluate, const ImportRequest& request)
@@ -744,7 +903,7 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         }
         bool empty = true;
         if (lines) {
-            importer.matrix().source = folder;
+            importer.setFolder(folder);
             stopped = !importer.addSource(source, *lines, result.errorText, empty, lineDone);
         }
         if (!stopped && empty)
@@ -758,70 +917,14 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         result.errorText = ComBas::resText(kCanceled);
     if (stopped)
         return result;
-    store.mutableField(id) = std::move(importer.matrix());
+    result.comment = importer.emptyCellsComment();
+    std::optional<MatrixField> imaginary = importer.takeImaginary();
+    store.mutableField(id) = importer.takeMatrix();
     result.id = id;
-    if (importer.imaginary())
-        result.imagId = store.storeMatrix(store.createNewTempMatrix(), *importer.imaginary(),
+    if (imaginary)
+        result.imagId = store.storeMatrix(store.createNewTempMatrix(), std::move(*imaginary),
                                           false, QString());
     return result;
-}
-
-QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request)
-{
-    QString error;
-    const std::optional<QString> separator = argumentCharacter(request.separator, "tab", error);
-    const std::optional<QString> decimal =
-        separator ? argumentCharacter(request.decimalSign, "point", error) : std::nullopt;
-    if (!separator || !decimal)
-        return error;
-    const QString format = request.numberFormat.trimmed();
-    if (format.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0 &&
-        format.compare(kExactFormat, Qt::CaseInsensitive) != 0 && !isNumberPattern(format))
-        return ComBas::resText(kBadFormat, ComBas::rtfEscape(format));
-    CellWriter writer(format, *decimal);
-
-    QString text;
-    if (request.isMatrix) {
-        const int id = matrixvalue::toWholeNumber(request.value);
-        const int imagId = matrixvalue::toWholeNumber(request.imagPart);
-        const MatrixField matrix = store.getMatrix(id);
-        const MatrixField* imag = imagId > 0 ? &store.field(imagId) : nullptr;
-        writer.hasImag_ = imag != nullptr;
-        const int rows = matrix.rowCount();
-        const int cols = matrix.columnCount();
-        for (int i = 0; i < rows; ++i) {
-            if (i > 0)
-                text += QStringLiteral("\r\n");
-            for (int j = 0; j < cols; ++j) {
-                if (j > 0)
-                    text += *separator;
-                const double im = imag ? imag->columns[size_t(j)].values[size_t(i)] : 0.0;
-                text += csvCell(writer.complex(matrix.columns[size_t(j)].values[size_t(i)], im,
-                                               true),
-                                *separator);
-            }
-        }
-    } else {
-        text = csvCell(writer.complex(request.value, request.imagPart, false), *separator);
-    }
-
-    const QString file = fileNameOf(request.file);
-    if (request.file.trimmed() == QLatin1String("#")) {
-        if (host)
-            host->setClipboardText(text);
-        return {};
-    }
-    QString path = file;
-    if (path.isEmpty()) {
-        path = host ? host->chooseSaveFile(ComBas::resText(kExportTitle), lastSavePath())
-                    : QString();
-        if (path.isEmpty())
-            return ComBas::resText(kCanceled);
-        lastSavePath() = path;
-    }
-    if (!atomicwrite::writeFile(path, ansi::encodePlainText(text)))
-        return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
-    return {};
 }
 
 QString editText(MatrixStore& store, MatrixTextForm& textForm, int id)

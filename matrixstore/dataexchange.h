@@ -61,6 +61,7 @@ struct ImportResult {
     int id = 0;
     int imagId = 0;
     QString errorText;
+    QString comment; // a line after the result: empty cells read as 0
 };
 
 // load(): the data of one or several text files, or of the clipboard, into a new temporary.
@@ -82,6 +83,10 @@ struct ExportRequest {
 // save(): the text form of a matrix, or a number, into a file or onto the clipboard. Returns
 // the error text (empty on success).
 QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request);
+
+// The text of a matrix for the spreadsheet view: tabs between the cells, the digits that read
+// back as the same doubles.
+QString exactViewText(const MatrixStore& store, int id);
 
 // The text of a matrix for edit(): tabs between the cells, the configured format.
 QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);

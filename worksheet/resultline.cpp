@@ -201,6 +201,9 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
     ResultLine line;
     if (result.resultType == 12) {
         line = matrixLine(result, matrices, matrixText, forDisplay);
+        // A comment on the matrix (empty cells of a load) follows it.
+        if (line.kind == ResultLine::Kind::Line && !result.resultComment.isEmpty())
+            line.text += result.resultComment + kCrLf;
     } else {
         try {
             line = typedLine(result, numberOf(result.valueText));

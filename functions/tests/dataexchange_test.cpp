@@ -2,6 +2,7 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,6 +142,21 @@ TEST_F(DataExchange, AFullDiskKeepsTheOldFileAndTheErrorNamesIt)
         EXPECT_EQ(old.readAll(), QByteArray("old data"));
     }
     EXPECT_EQ(driver.evaluateLine("save(A; " + f + ")"), "-");
+
+    // Rows go to the disk as they are made: the disk fills up half way through.
+    QByteArray rows;
+    for (int i = 0; i < 100000; ++i)
+        rows += QByteArray::number(i) + "\t2.5\n";
+    writeFile(dir.filePath("big.txt"), rows);
+    run(driver, "big := load(" + dir.filePath("big.txt") + ")");
+    atomicwrite::setSpaceLeftForTests(300000);
+    const QString error = driver.evaluateLine("save(big; " + f + ")");
+    atomicwrite::setSpaceLeftForTests(-1);
+    EXPECT_TRUE(error.contains("could not be written") && error.contains(f)) << error.toStdString();
+    QFile kept(f);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(" 1\t 2\r\n 3\t 4"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left
 }
 
 TEST_F(DataExchange, EditOpensAnEditorOrReportsTheMissingSpreadsheet)
@@ -211,9 +227,43 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          {"line 1, column 1", "Zeit [s]"}},
         {"a header line without a header count", "# Curve 0 of 1, 5 points\n1\n", "", {},
          {"line 1, column 1", "# Curve 0 of 1, 5 points"}},
+        // Headers: the first line, or a line of # or %, hints at the header count.
+        {"a header of names", "x\ty\n1\t2\n", "", {},
+         {"line 1, column 1", "x", "not a number", "Is line 1 a header?", "; all; 1)"}},
+        {"numpy savetxt header", "# x\ty\n1.000000000000000000e+00\t2.000000000000000000e+00\n", "",
+         {}, {"line 1, column 1", "# x", "not a number", "; all; 1)"}},
+        {"octave comment under blanks", "% Created by Octave\n% name: A\n 1 2\n",
+         "all; 0; point; space", {}, {"line 1, column 1", "%", "; all; 1; point; space)"}},
+        {"a header after one header line", "title\nZeit [s]\tU\n1\t2\n", "all; 1", {},
+         {"line 2, column 1", "Zeit [s]", "Is line 2 a header?", "; all; 2)"}},
+        // Grouped whole numbers of a spreadsheet's #.##0 format under the decimal comma.
+        {"grouped thousands under the decimal comma", "1.234;2,5\r\n15.000;3\r\n",
+         "all; 0; comma; semicolon", {}, {"line 1, column 1", "1.234", "not a number"}},
+        {"grouped thousands further down", "1;2,5\r\n-15.000;3\r\n", "all; 0; comma; semicolon",
+         {}, {"line 2, column 1", "-15.000", "not a number"}},
+        {"grouped millions", "1,5\n1.234.567\n", "all; 0; comma; semicolon", {},
+         {"line 2, column 1", "1.234.567", "not a number"}},
+        {"grouped and a decimal comma", "\"1.234,5\"\n", "all; 0; comma; semicolon", {},
+         {"line 1, column 1", "1.234,5", "not a number"}},
+        {"a point with other than three digits under the decimal comma", "1.25;2,5\n0.5;1.2345\n",
+         "all; 0; comma; semicolon", {{1.25, 0.5}, {2.5, 1.2345}}, {}},
+        {"a point before three digits under the decimal point", "1.234\t15.000\n", "",
+         {{1.234}, {15}}, {}},
+        // Empty cells: pandas writes NaN as nothing; loggers end every line with the separator.
+        {"pandas NaN", "a,b,c\n1.5,,3\n,2,\n", "all; 1; point; comma", {{1.5, 0}, {0, 2}, {3, 0}},
+         {}},
+        {"a separator at the end of every line", "1\t2\t\r\n3\t4\t\r\n", "", {{1, 3}, {2, 4}}, {}},
+        {"the same under a data type", "1\t2\t\n3\t4\t\n", "xy", {{1, 3}, {2, 4}}, {}},
+        {"an empty last cell that is no line end", "1,,3,\n4,5,6,\n", "all; 0; point; comma",
+         {{1, 4}, {0, 5}, {3, 6}}, {}},
+        {"empty last cells on some lines only", "1\t2\t\n3\t4\t5\n", "",
+         {{1, 3}, {2, 4}, {0, 5}}, {}},
     };
+    // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
+    // without their letter.
     for (const char* cell : {"1,234.50", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
-                             "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5"}) {
+                             "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5", "2024-01", "2024-12",
+                             "12/2024", "1/2024", "1.5-300", "0.15000000-299", "-1.5+300"}) {
         QByteArray bytes = QByteArray("7\t8\n9\t") + cell + "\n";
         const_cast<std::vector<LoadCase>&>(cases).push_back(
             {cell, bytes, "", {}, {"line 2, column 2", cell, "not a number"}});
@@ -243,6 +293,143 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
     run(driver, "c := load(" + dir.filePath("c.txt") + ")");
     EXPECT_EQ(columnsOf(driver.state().matrices, "c", true),
               (std::vector<std::vector<double>>{{0}, {4}}));
+}
+
+TEST_F(DataExchange, EmptyCellsAreSaidAfterTheMatrix)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("nan.csv");
+    writeFile(f, "a,b,c\n1.5,,3\n,2,\n"); // pandas: NaN as an empty cell
+    const QString result = driver.evaluateLine("m := load(" + f + "; all; 1; point; comma)");
+    EXPECT_TRUE(result.endsWith("' 3 empty cell(s) were read as 0 (first: line 2, column 2)\\n"))
+        << result.toStdString();
+    writeFile(f, "1\t2\t\n3\t4\t\n");
+    EXPECT_FALSE(driver.evaluateLine("m := load(" + f + ")").contains("empty"));
+    writeFile(f, "1\t2\n3\t\n");
+    EXPECT_TRUE(driver.evaluateLine("m := load(" + f + ")")
+                    .contains("' 1 empty cell(s) were read as 0 (first: line 2, column 2)"));
+}
+
+// A cell of a whole long line, as a wrong separator makes it: the message quotes its start and
+// its length, and names the separators the line holds.
+TEST_F(DataExchange, ALongCellIsQuotedShortWithTheSeparatorsItHolds)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("wide.tsv");
+    QByteArray line;
+    for (int j = 0; j < 20000; ++j)
+        line += QByteArray::number(j * 0.25) + (j + 1 < 20000 ? "\t" : "\n");
+    writeFile(f, line + line + line + line + line);
+    const QString result = driver.evaluateLine("WW := load(" + f + "; all; 0; point; comma)");
+    EXPECT_TRUE(result.startsWith("! ")) << result.left(300).toStdString();
+    EXPECT_LT(result.size(), 700) << result.left(1000).toStdString();
+    for (const QString& piece :
+         {"line 1, column 1", QString::fromLatin1(line.left(40)), QStringLiteral("\u2026"),
+          QStringLiteral("(%1 characters)").arg(line.size() - 1),
+          QStringLiteral("holds no separator comma; it holds: tab")})
+        EXPECT_TRUE(result.contains(piece)) << piece.toStdString() << " in "
+                                            << result.toStdString();
+
+    // The same line of the clipboard.
+    driver.clipboard() = QString::fromLatin1(line);
+    EXPECT_TRUE(driver.evaluateLine("load(#; all; 0; point; semicolon)")
+                    .contains("holds no separator semicolon; it holds: tab"));
+    // Grouped thousands on the clipboard under the decimal comma.
+    driver.clipboard() = "1.234\t2\r\n";
+    const QString grouped = driver.evaluateLine("load(#; all; 0; comma)");
+    EXPECT_TRUE(grouped.contains("line 1, column 1: 1.234 is not a number")) << grouped.toStdString();
+}
+
+// Each value of the file in row order, as written.
+QStringList cellsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList cells;
+    for (const QString& row : QString::fromUtf8(file.readAll()).split("\r\n"))
+        for (const QString& cell : row.split('\t'))
+            cells << cell.trimmed();
+    return cells;
+}
+
+// Python's formatting of the same doubles, rounded once from the binary value: the reference.
+QStringList formattedByPython(const std::vector<double>& values, const char* kind)
+{
+    QString input;
+    for (double v : values)
+        input += QString::number(v, 'g', 17) + '\n';
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys\n"
+                  "kind = sys.argv[1]\n"
+                  "for line in sys.stdin.read().split():\n"
+                  "    x = float(line)\n"
+                  "    order = int(('%.16e' % x).split('e')[1])\n"
+                  "    if kind == 'fixed2': t = '%.2f' % x\n"
+                  "    elif kind == 'hash8': t = ('%.8f' % x).rstrip('0').rstrip('.')\n"
+                  "    elif kind == 'fixed21': t = '%.*f' % (min(21, 16 - order), x)\n"
+                  "    elif kind == 'sci6': t = '%.6E' % x\n"
+                  "    else: t = '%.16E' % x\n"
+                  "    if float(t.replace('E', 'e')) == 0: t = t.lstrip('-')\n"
+                  "    print(t)\n",
+                  kind});
+    python.write(input.toLatin1());
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(60000));
+    return QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(DataExchange, PatternsRoundOnceFromTheDouble)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    const struct {
+        const char* value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"-243558.67907910456", "0.########", "-243558.6790791"},
+        {"-11901858618422.473", "0.00", "-11901858618422.47"},
+        {"1.2345678901234567e-11", "0.0000000000000000000E+000", "1.2345678901234567E-011"},
+        {"0.1", "0.000000000000000000000", "0.10000000000000001"},
+        {"123456789012345678901", "0", "123456789012345680000"},
+        {"1.5", "0.00E+0", "1.50"},
+        {"-0.001", "0.00", "0.00"},
+    };
+    for (const auto& c : cases) {
+        run(driver, QStringLiteral("v := %1").arg(c.value));
+        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(v; #; %1)").arg(c.pattern)), "-");
+        EXPECT_EQ(driver.clipboard(), c.text) << c.value << " " << c.pattern;
+    }
+
+    // Random doubles from 1e-12 to 1e8 under each pattern, against python's formatting.
+    std::mt19937_64 random(62);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 7);
+    QString rows;
+    for (int i = 0; i < 60; ++i)
+        rows += QStringLiteral("%1%2:%3").arg(i ? "; " : "")
+                    .arg(QString::number(mantissa(random) * std::pow(10.0, exponent(random)), 'g', 17))
+                    .arg(QString::number(mantissa(random) * std::pow(10.0, exponent(random)), 'g', 17));
+    run(driver, "W := matrix(" + rows + ")");
+    const auto columns = columnsOf(driver.state().matrices, "W");
+    std::vector<double> values;
+    for (size_t r = 0; r < columns.front().size(); ++r)
+        for (const auto& column : columns)
+            values.push_back(column[r]);
+    QTemporaryDir dir;
+    const QString f = dir.filePath("w.txt");
+    const std::pair<const char*, const char*> patterns[] = {
+        {"0.00", "fixed2"}, {"0.########", "hash8"}, {"0.000000000000000000000", "fixed21"},
+        {"0.000000E+00", "sci6"}, {"0.0000000000000000E+00", "sci16"},
+        {"0.00000000000000000000E+00", "sci16"}};
+    for (const auto& [pattern, kind] : patterns) {
+        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(W; %1; %2)").arg(f, pattern)), "-");
+        EXPECT_EQ(cellsOf(f), formattedByPython(values, kind)) << pattern;
+    }
 }
 
 TEST_F(DataExchange, TwoFilesOfDifferentLengthAreRefused)

@@ -1,10 +1,17 @@
 #include "mainwindow/datahost.h"
+#include "services/ui/msgdialog.h"
+#include <QTextEdit>
+#include <QPushButton>
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/core/atomicwrite.h"
 #include "platform/ui/spreadsheetview.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <charconv>
 #include <QTest>
 
 namespace {
@@ -68,6 +75,82 @@ TEST_F(DataHostTest, TheSpreadsheetFileIsWrittenWholeOrTheFailureNamesIt)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), spreadsheet::csvOf(u" 1\t 2\r\n 3\t 4"_qs, u'.'));
     EXPECT_TRUE(questions.empty());
+}
+
+// A file of one line of 10 MB, loaded with a separator it does not hold: the message box (the
+// real one) appears at once, quotes the line short and fits the screen.
+TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
+{
+    frmZorv& w = load();
+    w.show();
+    const QString f = QDir(home()).filePath(u"wide.tsv"_qs);
+    QByteArray line;
+    line.reserve(10'500'000);
+    for (int j = 0; line.size() < 10'000'000; ++j)
+        line += QByteArray::number(j * 0.125) + '\t';
+    line += "1\n";
+    writeFile(f, line);
+
+    modal::ScopedHook realBox([](const modal::Question&) { return std::optional<int>(); });
+    QString shownText;
+    QRect shownAt;
+    QRect screen;
+    qint64 shownAfterMs = -1;
+    QElapsedTimer clock;
+    QTimer look; // the box appears inside the evaluation: closed by its button when it is up
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmAbf*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shownAfterMs = clock.elapsed();
+        shownText = box->messageBox()->toPlainText();
+        shownAt = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        look.stop();
+        QTest::mouseClick(box->button(0), Qt::LeftButton);
+    });
+    look.start(5);
+    clock.start();
+    enterLine(w, u"W := load("_qs + f + u"; all; 0; point; comma)"_qs);
+    look.stop();
+    ASSERT_GE(shownAfterMs, 0) << "no message box";
+    EXPECT_LT(shownAfterMs, 1000);
+    EXPECT_TRUE(screen.contains(shownAt)) << shownAt.height() << " " << screen.height();
+    EXPECT_LT(shownText.size(), 800) << shownText.left(1000).toStdString();
+    EXPECT_TRUE(shownText.contains(u"\u2026"_qs)) << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains(QStringLiteral("(%1 Zeichen)").arg(line.size() - 1)))
+        << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains(u"kein Trennzeichen comma, sie enthält: tab"_qs))
+        << shownText.toStdString();
+}
+
+// The spreadsheet gets every digit of the matrix, not the display's.
+TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
+{
+    frmZorv& w = load();
+    w.show();
+    RecordingSpreadsheet sheet;
+    static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&sheet);
+    enterLine(w, u"U := matrix(1,2345678901234567E-11:-0,1; 2/3:1E300)"_qs);
+    enterLine(w, u"edit(U; 1)"_qs);
+    ASSERT_EQ(sheet.opened.size(), 1);
+    QFile csv(sheet.opened[0]);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = csv.readAll().split('\n');
+    ASSERT_GE(rows.size(), 2);
+    const double expected[] = {1.2345678901234567E-11, -0.1, 2.0 / 3.0, 1E300};
+    int k = 0;
+    for (int r = 0; r < 2; ++r) {
+        for (const QByteArray& cell : rows[r].split(',')) {
+            ASSERT_LT(k, 4);
+            double read = 0;
+            const auto [end, ec] = std::from_chars(cell.constData(), cell.constData() + cell.size(), read);
+            EXPECT_TRUE(ec == std::errc() && end == cell.constData() + cell.size()) << cell.toStdString();
+            EXPECT_EQ(read, expected[k]) << cell.toStdString();
+            ++k;
+        }
+    }
+    EXPECT_EQ(k, 4);
 }
 
 } // namespace

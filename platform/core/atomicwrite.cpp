@@ -23,40 +23,58 @@ Result failure(QSaveFile& file, QFileDevice::FileError fallback, bool opened = t
     return result;
 }
 
-// Writes what the disk takes: all of bytes, or up to the space a test left.
-bool writeAll(QSaveFile& file, const QByteArray& bytes)
+} // namespace
+
+Writer::Writer(const QString& path) : file_(path)
 {
-    qint64 size = bytes.size();
-    if (spaceLeft >= 0) {
-        size = std::min(size, spaceLeft);
-        spaceLeft -= size;
-    }
-    return file.write(bytes.constData(), size) == size && size == bytes.size();
+    file_.setDirectWriteFallback(false);
+    if (!file_.open(QIODevice::WriteOnly))
+        failure_ = failure(file_, QFileDevice::OpenError, false);
 }
 
-} // namespace
+bool Writer::write(const char* data, qint64 size)
+{
+    if (!failure_.ok)
+        return false;
+    // What the disk takes: all of it, or up to the space a test left.
+    qint64 take = size;
+    if (spaceLeft >= 0) {
+        take = std::min(take, spaceLeft);
+        spaceLeft -= take;
+    }
+    if (file_.write(data, take) != take || take != size) {
+        failure_ = failure(file_, QFileDevice::ResourceError);
+        return false;
+    }
+    written_ += size;
+    return true;
+}
+
+Result Writer::commit()
+{
+    if (!failure_.ok)
+        return failure_;
+    // QSaveFile::commit() renames a file whose last flush failed, and a short write is no
+    // error to it: both are checked here.
+    if (!file_.flush() || file_.size() != written_) {
+        failure_ = failure(file_, QFileDevice::ResourceError);
+        return failure_;
+    }
+    if (!file_.commit()) {
+        failure_.ok = false;
+        failure_.error = file_.error() != QFileDevice::NoError ? file_.error()
+                                                               : QFileDevice::RenameError;
+        failure_.systemText = file_.errorString();
+        return failure_;
+    }
+    return {};
+}
 
 Result writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file, QFileDevice::OpenError, false);
-    // QSaveFile::commit() renames a file whose last flush failed, and a short write is no
-    // error to it: both are checked here.
-    if (!writeAll(file, bytes) || !file.flush())
-        return failure(file, QFileDevice::ResourceError);
-    if (file.size() != bytes.size())
-        return failure(file, QFileDevice::ResourceError);
-    if (!file.commit()) {
-        Result result;
-        result.ok = false;
-        result.error = file.error() != QFileDevice::NoError ? file.error()
-                                                            : QFileDevice::RenameError;
-        result.systemText = file.errorString();
-        return result;
-    }
-    return {};
+    Writer writer(path);
+    writer.write(bytes);
+    return writer.commit();
 }
 
 void setSpaceLeftForTests(qint64 bytes)

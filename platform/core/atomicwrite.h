@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
 // Replacing a file of the program's own kinds. The bytes go to a temporary file beside the
@@ -19,6 +20,24 @@ struct Result {
 };
 
 Result writeFile(const QString& path, const QByteArray& bytes);
+
+// The same for a file written piece by piece: nothing of it is held whole. The target is
+// replaced by commit() only; a writer destroyed without commit() leaves the old file as it was.
+class Writer {
+public:
+    explicit Writer(const QString& path);
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    // False once a write has failed; later writes are ignored and commit() reports the failure.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    Result commit();
+
+private:
+    QSaveFile file_;
+    qint64 written_ = 0;
+    Result failure_;
+};
 
 // Tests: from now on at most `bytes` more bytes reach any disk, as on a nearly full one
 // (-1: no limit).

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -206,6 +207,10 @@ void frmAbf::load()
     QTextDocument* doc = fragmentDocument(query_.text).release();
     doc->setParent(rTxt_);
     doc->setDocumentMargin(0);
+    // A word wider than the box (a long cell, a path) wraps where it must.
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(wrap);
     rTxt_->setDocument(doc);
     const double pictureWidth = placePicture();
     const QScreen* screen = this->screen();
@@ -214,10 +219,22 @@ void frmAbf::load()
         pictureWidth > 0 ? screenWidth / 2 - 500 - pictureWidth : screenWidth / 2 - 400;
     placeMessage(pictureWidth > 0 ? margin + pictureWidth + margin : margin, limit);
 
-    double width = messageWidth_ + (pictureWidth > 0 ? 500 + pictureWidth : 400);
     if (pictureWidth > 0)
         messageHeight_ = std::max(messageHeight_, pictureWidth);
-    rTxt_->resize(toPixels(messageWidth_, this), toPixels(messageHeight_, this));
+    // Never beyond the screen: a longer message scrolls in its box.
+    const double titleBar = toTwips(QFontMetricsF(QApplication::font()).height() + 16, this);
+    const double available =
+        toTwips(screen ? screen->availableGeometry().height() : 768, this) - titleBar;
+    const double tallest = std::max(available - buttonHeight - 500, lineHeight_ + 20);
+    double scrollBar = 0;
+    if (messageHeight_ > tallest) {
+        messageHeight_ = tallest;
+        rTxt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        rTxt_->setFocusPolicy(Qt::ClickFocus);
+        scrollBar = toTwips(rTxt_->verticalScrollBar()->sizeHint().width(), this);
+    }
+    double width = messageWidth_ + scrollBar + (pictureWidth > 0 ? 500 + pictureWidth : 400);
+    rTxt_->resize(toPixels(messageWidth_ + scrollBar, this), toPixels(messageHeight_, this));
     const double height = messageHeight_ + buttonHeight + 500;
     width = std::max(width, (buttonWidth + margin) * (query_.buttonsMinus1 + 1) + margin);
     // Wide enough for its own title beside the window manager's icon and buttons.
@@ -228,7 +245,7 @@ void frmAbf::load()
     placeButtons();
 
     if (screen)
-        move(screen->geometry().center() - rect().center());
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 double frmAbf::placePicture()
@@ -254,8 +271,16 @@ void frmAbf::placeMessage(double left, double widthLimit)
     const QFontMetricsF label(arial(true), this);
     double longest = 0;
     const QString plain = rTxt_->document()->toPlainText();
-    for (const QString& line : plain.split(QRegularExpression(u"[\n\u2028]"_qs)))
-        longest = std::max(longest, label.boundingRect(QRectF(), Qt::TextExpandTabs, line).width());
+    const double limitPixels = toPixels(widthLimit, this);
+    for (qsizetype start = 0; start <= plain.size() && longest < limitPixels;) {
+        qsizetype end = start;
+        while (end < plain.size() && plain[end] != u'\n' && plain[end] != QChar(0x2028))
+            ++end;
+        // A line of thousands of characters is wider than the limit: measuring a part tells.
+        const QString part = plain.mid(start, std::min<qsizetype>(end - start, 2000));
+        longest = std::max(longest, label.boundingRect(QRectF(), Qt::TextExpandTabs, part).width());
+        start = end + 1;
+    }
     labelWidth_ = std::min(toTwips(longest, this), widthLimit);
     messageWidth_ = labelWidth_ * 1.03;
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -246,6 +247,29 @@ TEST_F(MsgDialogTest, LongMessageWrapsAtTheLabelLimitAndGrowsInHeight)
             std::max((dialog.lineHeightTwips() + 20) * dialog.messageLines(), picture);
         EXPECT_NEAR(dialog.height(), toPixels(message + 324 + 500, &dialog), 1) << style;
         EXPECT_NEAR(dialog.messageBox()->height(), toPixels(message, &dialog), 1) << style;
+    }
+}
+
+// Hundreds of lines, or one word of a hundred thousand characters: the box stays on the
+// screen with its buttons, and the text scrolls.
+TEST_F(MsgDialogTest, ALongMessageScrollsInABoxThatFitsTheScreen)
+{
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("Zeile %1 einer langen Meldung\\par ").arg(i);
+    for (const QString& text : {lines, QString(100000, u'7')}) {
+        frmAbf dialog(query(1, 0, text, 4));
+        open(dialog);
+        const QRect screen = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.frameGeometry().height();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(dialog.rect().contains(dialog.button(i)->geometry())) << i;
+        QTextEdit* box = dialog.messageBox();
+        EXPECT_LE(box->geometry().bottom(), dialog.button(0)->y());
+        EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_GT(box->verticalScrollBar()->maximum(), 0);
+        // Every character stands in the box: the long word wraps instead of running off.
+        EXPECT_LE(box->document()->size().width(), box->viewport()->width() + 1);
     }
 }
 

@@ -1,0 +1,378 @@
+// save(): a matrix or a number as text, into a file row by row or onto the clipboard.
+
+#include "matrixstore/dataexchange.h"
+#include "matrixstore/datawriter.h"
+
+#include "matrixstore/numbervalue.h"
+#include "platform/core/atomicwrite.h"
+#include "services/numberformat.h"
+#include "services/rtfescape.h"
+#include "services/texts.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+using dataexchange_detail::argumentCharacter;
+
+namespace {
+
+constexpr int kExportTitle = 1952; // "Daten/Matrix speichern/exportieren"
+constexpr int kCanceled = 3956;    // "Berechnung unterbrochen"
+constexpr int kWriteFailed = 3459; // the file could not be written
+constexpr int kBadFormat = 3433;   // no number format of save
+constexpr qsizetype kFlushBytes = 1 << 18;
+constexpr int kMaxDigits = 17;     // all a double holds
+const QString kExactFormat = QStringLiteral("exact");
+
+// The last file of the save dialog, while the program runs.
+QString& lastSavePath()
+{
+    static QString path;
+    return path;
+}
+
+// A pattern of save: digits 0 and #, one decimal point, and an exponent E+ or E- (e too) with
+// digits.
+bool isNumberPattern(const QString& format)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[0#]*(\.[0#]*)?([eE][-+][0#]+)?$)"));
+    static const QRegularExpression digit(QStringLiteral("[0#]"));
+    return format.contains(digit) && pattern.match(format).hasMatch();
+}
+
+// The shortest text that reads back as the same double.
+QString exactText(double x)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+// A pattern taken apart: the places before and after the point, those of them that are always
+// written (0), and the exponent.
+struct NumberPattern {
+    int intPlaces = 0;     // 0 and # before the point
+    int intZeros = 0;      // 0 before the point: integer digits always written
+    int decimals = 0;      // places after the point
+    int fixedDecimals = 0; // of them the 0 before the first #
+    bool exponent = false;
+    char letter = 'E';
+    bool plusSign = false; // E+ writes the sign always, E- only a minus
+    int exponentZeros = 0;
+
+    explicit NumberPattern(const QString& p)
+    {
+        qsizetype e = p.indexOf(u'E', 0, Qt::CaseInsensitive);
+        const QString mantissa = e < 0 ? p : p.left(e);
+        const qsizetype point = mantissa.indexOf(u'.');
+        const QString whole = point < 0 ? mantissa : mantissa.left(point);
+        const QString fraction = point < 0 ? QString() : mantissa.mid(point + 1);
+        intPlaces = int(whole.size());
+        intZeros = int(whole.count(u'0'));
+        decimals = int(fraction.size());
+        const qsizetype hash = fraction.indexOf(u'#');
+        fixedDecimals = hash < 0 ? decimals : int(hash);
+        if (e >= 0) {
+            exponent = true;
+            letter = char(p[e].unicode());
+            plusSign = p[e + 1] == u'+';
+            exponentZeros = int(p.mid(e + 2).count(u'0'));
+        }
+    }
+};
+
+// "d.ddde±x" of x with the given significant digits, rounded once: the digits and the exponent.
+void scientific(double x, int digits, std::string& mantissa, int& exponent)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                         std::chars_format::scientific, digits - 1);
+    mantissa.clear();
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            mantissa += *p;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+}
+
+// Trailing zeros of the optional places go, down to `keep` places; a bare point goes too.
+void dropOptionalZeros(std::string& fraction, size_t keep)
+{
+    while (fraction.size() > keep && fraction.back() == '0')
+        fraction.pop_back();
+}
+
+std::string patternText(double x, const NumberPattern& pattern)
+{
+    if (!std::isfinite(x)) {
+        char buffer[8];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+        return std::string(buffer, end);
+    }
+    std::string whole;
+    std::string fraction;
+    std::string exponentText;
+    if (pattern.exponent) {
+        const int places = std::clamp(pattern.intPlaces, 1, kMaxDigits);
+        const int digits = std::clamp(places + pattern.decimals, 1, kMaxDigits);
+        std::string mantissa;
+        int exponent = 0;
+        scientific(x, digits, mantissa, exponent);
+        whole = mantissa.substr(0, size_t(places));
+        whole.resize(size_t(places), '0');
+        fraction = mantissa.size() > size_t(places) ? mantissa.substr(size_t(places)) : std::string();
+        dropOptionalZeros(fraction, size_t(std::min(pattern.fixedDecimals, int(fraction.size()))));
+        if (x != 0.0)
+            exponent -= places - 1;
+        else
+            exponent = 0;
+        // An exponent of 0 in one digit is left out, as the results show it.
+        if (exponent != 0 || pattern.exponentZeros > 1) {
+            exponentText += pattern.letter;
+            if (exponent < 0)
+                exponentText += '-';
+            else if (pattern.plusSign)
+                exponentText += '+';
+            std::string e = std::to_string(std::abs(exponent));
+            if (int(e.size()) < pattern.exponentZeros)
+                e.insert(0, size_t(pattern.exponentZeros) - e.size(), '0');
+            exponentText += e;
+        }
+    } else {
+        // The places asked for, as far as 17 significant digits reach.
+        int decimals = pattern.decimals;
+        int order = 0;
+        std::string mantissa;
+        if (x != 0.0) {
+            scientific(x, kMaxDigits, mantissa, order);
+            decimals = std::min(decimals, kMaxDigits - 1 - order);
+        }
+        if (decimals >= 0) {
+            std::string text(size_t(400 + std::max(decimals, 0)), '\0');
+            const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(),
+                                                 std::fabs(x), std::chars_format::fixed, decimals);
+            text.resize(size_t(end - text.data()));
+            const size_t point = text.find('.');
+            whole = text.substr(0, point);
+            if (point != std::string::npos)
+                fraction = text.substr(point + 1);
+        } else {
+            // More integer digits than a double holds: its 17 digits, then zeros.
+            whole = mantissa + std::string(size_t(order - (kMaxDigits - 1)), '0');
+        }
+        dropOptionalZeros(fraction,
+                          size_t(std::clamp(pattern.fixedDecimals, 0, int(fraction.size()))));
+        if (whole == "0" && pattern.intZeros == 0)
+            whole.clear();
+        if (int(whole.size()) < pattern.intZeros)
+            whole.insert(0, size_t(pattern.intZeros) - whole.size(), '0');
+    }
+    std::string text;
+    const bool nonZero = std::any_of(whole.begin(), whole.end(), [](char c) { return c > '0'; }) ||
+                         std::any_of(fraction.begin(), fraction.end(), [](char c) { return c > '0'; });
+    if (std::signbit(x) && nonZero)
+        text += '-';
+    text += whole;
+    if (!fraction.empty())
+        text += '.' + fraction;
+    return text + exponentText;
+}
+
+// How save() writes one number: "exact", the configured format, or a pattern as given; the
+// decimal mark is the decimal sign.
+class CellWriter {
+public:
+    CellWriter(const QString& format, QString decimal) : decimal_(std::move(decimal))
+    {
+        const QString trimmed = format.trimmed();
+        exact_ = trimmed.compare(kExactFormat, Qt::CaseInsensitive) == 0;
+        const bool byDefault = trimmed.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0;
+        if (!exact_ && !byDefault)
+            pattern_.emplace(trimmed);
+        format_ = byDefault ? ComBas::numberDisplay().numberFormat : trimmed;
+    }
+
+    QString number(double x) const
+    {
+        if (exact_)
+            return exactText(x).replace(QLatin1Char('.'), decimal_);
+        QString text = pattern_ ? QString::fromStdString(patternText(x, *pattern_))
+                                : ComBas::formatNumber(x, format_);
+        // A pattern without a place for the digits shown ("#" for 0.3) writes 0.
+        if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            text = QStringLiteral("0");
+        return text.replace(pattern_ ? QChar(u'.') : ComBas::numberDisplay().displayDecimal,
+                            decimal_);
+    }
+
+    // re + i·im; a matrix cell shows its real part always and a blank before a non-negative one.
+    QString complex(double re, double im, bool matrixCell) const
+    {
+        QString text;
+        if (matrixCell && re >= 0)
+            text += QLatin1Char(' ');
+        if (matrixCell || re != 0.0 || im == 0.0)
+            text += number(re);
+        if (matrixCell ? hasImag_ : im != 0.0) {
+            text += im >= 0 ? QStringLiteral(" + i") : QStringLiteral(" - i");
+            text += QChar(0x00B7) + number(std::fabs(im));
+        }
+        return text;
+    }
+
+    bool hasImag_ = false;
+
+private:
+    QString decimal_;
+    QString format_;
+    std::optional<NumberPattern> pattern_;
+    bool exact_ = false;
+};
+
+// A cell in double quotes when it holds the separator or a quote.
+QString csvCell(QString cell, const QString& separator)
+{
+    if (!cell.trimmed().contains(separator, Qt::CaseInsensitive) && !cell.contains(u'"') &&
+        !cell.contains(u'\r') && !cell.contains(u'\n'))
+        return cell;
+    cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + cell + u'"';
+}
+
+// The rows of a matrix as text, one at a time.
+class MatrixRows {
+public:
+    MatrixRows(const MatrixField& matrix, const MatrixField* imag, const CellWriter& writer,
+               const QString& separator)
+        : matrix_(matrix), imag_(imag), writer_(writer), separator_(separator)
+    {
+    }
+    int count() const { return matrix_.rowCount(); }
+    // Row i appended to text, without a line break.
+    void append(int i, QString& text) const
+    {
+        const int cols = matrix_.columnCount();
+        for (int j = 0; j < cols; ++j) {
+            if (j > 0)
+                text += separator_;
+            const double im = imag_ ? imag_->columns[size_t(j)].values[size_t(i)] : 0.0;
+            text += csvCell(writer_.complex(matrix_.columns[size_t(j)].values[size_t(i)], im, true),
+                            separator_);
+        }
+    }
+
+private:
+    const MatrixField& matrix_;
+    const MatrixField* imag_;
+    const CellWriter& writer_;
+    const QString& separator_;
+};
+
+// The imaginary-part matrix of a save or a view: absent, or as many cells as the real one.
+const MatrixField* imaginaryOf(const MatrixStore& store, int imagId, const MatrixField& matrix)
+{
+    if (imagId <= 0 || !store.isValidId(imagId))
+        return nullptr;
+    const MatrixField& imag = store.field(imagId);
+    if (imag.columnCount() != matrix.columnCount() || imag.rowCount() != matrix.rowCount())
+        return nullptr;
+    return &imag;
+}
+
+} // namespace
+
+QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request)
+{
+    QString error;
+    const std::optional<QString> separator = argumentCharacter(request.separator, "tab", error);
+    const std::optional<QString> decimal =
+        separator ? argumentCharacter(request.decimalSign, "point", error) : std::nullopt;
+    if (!separator || !decimal)
+        return error;
+    const QString format = request.numberFormat.trimmed();
+    if (format.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0 &&
+        format.compare(kExactFormat, Qt::CaseInsensitive) != 0 && !isNumberPattern(format))
+        return ComBas::resText(kBadFormat, ComBas::rtfEscape(format));
+    CellWriter writer(format, *decimal);
+
+    std::optional<MatrixRows> rows;
+    QString number;
+    if (request.isMatrix) {
+        const MatrixField& matrix = store.field(matrixvalue::toWholeNumber(request.value));
+        const MatrixField* imag =
+            imaginaryOf(store, matrixvalue::toWholeNumber(request.imagPart), matrix);
+        writer.hasImag_ = imag != nullptr;
+        rows.emplace(matrix, imag, writer, *separator);
+    } else {
+        number = csvCell(writer.complex(request.value, request.imagPart, false), *separator);
+    }
+
+    const QString file = fileNameOf(request.file);
+    if (request.file.trimmed() == QLatin1String("#")) {
+        if (!host)
+            return {};
+        if (!rows) {
+            host->setClipboardText(number);
+            return {};
+        }
+        QString text;
+        for (int i = 0; i < rows->count(); ++i) {
+            if (i > 0)
+                text += QStringLiteral("\r\n");
+            rows->append(i, text);
+        }
+        host->setClipboardText(text);
+        return {};
+    }
+    QString path = file;
+    if (path.isEmpty()) {
+        path = host ? host->chooseSaveFile(ComBas::resText(kExportTitle), lastSavePath())
+                    : QString();
+        if (path.isEmpty())
+            return ComBas::resText(kCanceled);
+        lastSavePath() = path;
+    }
+    // Row by row: the text is never held whole.
+    atomicwrite::Writer out(path);
+    if (rows) {
+        QString row;
+        QByteArray bytes;
+        for (int i = 0; i < rows->count(); ++i) {
+            row.clear();
+            if (i > 0)
+                row += QStringLiteral("\r\n");
+            rows->append(i, row);
+            bytes += row.toUtf8();
+            if (bytes.size() >= kFlushBytes) {
+                out.write(bytes);
+                bytes.clear();
+            }
+        }
+        out.write(bytes);
+    } else {
+        out.write(number.toUtf8());
+    }
+    if (!out.commit())
+        return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
+    return {};
+}
+
+QString exactViewText(const MatrixStore& store, int id)
+{
+    const MatrixField& matrix = store.field(id);
+    const QString tab = QStringLiteral("\t");
+    CellWriter cells(kExactFormat, QStringLiteral("."));
+    const MatrixField* imag = imaginaryOf(store, matrix.imagIndex, matrix);
+    cells.hasImag_ = imag != nullptr;
+    const MatrixRows rows(matrix, imag, cells, tab);
+    QString text;
+    for (int i = 0; i < rows.count(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        rows.append(i, text);
+    }
+    return text;
+}
