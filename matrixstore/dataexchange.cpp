@@ -422,44 +422,6 @@ bool groupedByPoints(QStringView cell)
     return true;
 }
 
-// A column as it grows: blocks of a fixed size, so that growing never copies, and the matrix
-// takes the values once at their final size.
-class GrowingColumn {
-public:
-    void push_back(double v)
-    {
-        if (size_ % kBlock == 0)
-            blocks_.emplace_back(new double[kBlock]);
-        blocks_.back()[size_ % kBlock] = v;
-        ++size_;
-    }
-    double& back() { return blocks_.back()[(size_ - 1) % kBlock]; }
-    size_t size() const { return size_; }
-    void resize(size_t n) // with zeros; only growing
-    {
-        while (size_ < n)
-            push_back(0.0);
-    }
-    // The values into out, each block freed once copied.
-    void moveTo(std::vector<double>& out)
-    {
-        out.clear();
-        out.reserve(size_);
-        for (std::unique_ptr<double[]>& block : blocks_) {
-            const size_t n = std::min(kBlock, size_ - out.size());
-            out.insert(out.end(), block.get(), block.get() + n);
-            block.reset();
-        }
-        blocks_.clear();
-        size_ = 0;
-    }
-
-private:
-    static constexpr size_t kBlock = 8192;
-    std::vector<std::unique_ptr<double[]>> blocks_;
-    size_t size_ = 0;
-};
-
 // A cell as a message quotes it: at most about 60 characters, a longer one cut with "…" and
 // its length.
 QString quotedCell(QStringView raw)
@@ -551,6 +513,8 @@ public:
                         imag_->emplace_back();
                 }
             }
+            if (newColumns > 0)
+                makeRoom(base, rows, lines.done());
             const Line at{source, number, line, int(pieces.size()), rows == 0};
             int k = 0;
             for (int p = 0; p < int(pieces.size()); ++p) {
@@ -656,11 +620,29 @@ private:
         return a;
     }
 
-    static MatrixField take(MatrixField shape, std::vector<GrowingColumn>& values)
+    static MatrixField take(MatrixField shape, std::vector<std::vector<double>>& values)
     {
         for (size_t j = 0; j < values.size() && j < shape.columns.size(); ++j)
-            values[j].moveTo(shape.columns[j].values);
+            shape.columns[j].values = std::move(values[j]);
         return shape;
+    }
+
+    // Room for the rows still to come, estimated from the share of the source read so far, so
+    // that the columns grow about once instead of doubling (a doubling holds the old and the
+    // new values at once). Room not filled takes address space only.
+    void makeRoom(int base, qsizetype rows, double done)
+    {
+        const std::vector<double>& first = values_[size_t(base)];
+        if (first.size() < first.capacity())
+            return;
+        const double share = std::clamp(done, 1e-9, 1.0);
+        const size_t target = std::min(size_t(double(rows) / share * 1.1) + 1024,
+                                       size_t(rows) * 64 + 1024);
+        for (size_t j = size_t(base); j < values_.size(); ++j) {
+            values_[j].reserve(target);
+            if (imag_)
+                (*imag_)[j].reserve(target);
+        }
     }
 
     // The message of a cell that is no number: where it stands, the cell, and a word on why
@@ -743,12 +725,13 @@ private:
                 im = v->im;
             }
         }
-        GrowingColumn& values = values_[size_t(column)];
-        values.push_back(re);
+        values_[size_t(column)].push_back(re);
         if (im != 0.0 && !imag_) {
             imag_.emplace(values_.size());
-            for (size_t j = 0; j < values_.size(); ++j)
+            for (size_t j = 0; j < values_.size(); ++j) {
+                (*imag_)[j].reserve(values_[j].capacity());
                 (*imag_)[j].resize(values_[j].size());
+            }
             (*imag_)[size_t(column)].back() = im;
             return true;
         }
@@ -766,8 +749,8 @@ private:
     bool pointGroups_;
     QString dataType_;
     MatrixField matrix_; // the headers and data type; the values grow in values_
-    std::vector<GrowingColumn> values_;
-    std::optional<std::vector<GrowingColumn>> imag_;
+    std::vector<std::vector<double>> values_;
+    std::optional<std::vector<std::vector<double>>> imag_;
     Empties empties_;
 };
 

@@ -201,9 +201,6 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
     ResultLine line;
     if (result.resultType == 12) {
         line = matrixLine(result, matrices, matrixText, forDisplay);
-        // A comment on the matrix (empty cells of a load) follows it.
-        if (line.kind == ResultLine::Kind::Line && !result.resultComment.isEmpty())
-            line.text += result.resultComment + kCrLf;
     } else {
         try {
             line = typedLine(result, numberOf(result.valueText));
@@ -225,6 +222,10 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
             line.text += kCrLf + result.resultComment;
     }
     line.text.replace(otherDecimal, displayDecimal);
+    // A comment on a matrix (the empty cells of a load) follows it, its text as it stands.
+    if (result.resultType == 12 && line.kind == ResultLine::Kind::Line &&
+        !result.resultComment.isEmpty())
+        line.text += result.resultComment + kCrLf;
     if (line.cut)
         line.text += ComBas::resText(kCutText, result.resultCaption) + kCrLf;
     // Commands and messages show no value.

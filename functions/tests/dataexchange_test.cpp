@@ -156,7 +156,7 @@ TEST_F(DataExchange, AFullDiskKeepsTheOldFileAndTheErrorNamesIt)
     QFile kept(f);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray(" 1\t 2\r\n 3\t 4"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"big.txt", "m.txt"})); // no temporary file
 }
 
 TEST_F(DataExchange, EditOpensAnEditorOrReportsTheMissingSpreadsheet)
@@ -326,7 +326,7 @@ TEST_F(DataExchange, ALongCellIsQuotedShortWithTheSeparatorsItHolds)
     EXPECT_TRUE(result.startsWith("! ")) << result.left(300).toStdString();
     EXPECT_LT(result.size(), 700) << result.left(1000).toStdString();
     for (const QString& piece :
-         {"line 1, column 1", QString::fromLatin1(line.left(40)), QStringLiteral("\u2026"),
+         {QStringLiteral("line 1, column 1"), QString::fromLatin1(line.left(40)), QStringLiteral("\u2026"),
           QStringLiteral("(%1 characters)").arg(line.size() - 1),
           QStringLiteral("holds no separator comma; it holds: tab")})
         EXPECT_TRUE(result.contains(piece)) << piece.toStdString() << " in "
@@ -400,8 +400,7 @@ TEST_F(DataExchange, PatternsRoundOnceFromTheDouble)
         {"-0.001", "0.00", "0.00"},
     };
     for (const auto& c : cases) {
-        run(driver, QStringLiteral("v := %1").arg(c.value));
-        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(v; #; %1)").arg(c.pattern)), "-");
+        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(%1; #; %2)").arg(c.value, c.pattern)), "-");
         EXPECT_EQ(driver.clipboard(), c.text) << c.value << " " << c.pattern;
     }
 

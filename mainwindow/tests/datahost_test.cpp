@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <charconv>
@@ -97,22 +98,29 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
     QRect screen;
     qint64 shownAfterMs = -1;
     QElapsedTimer clock;
-    QTimer look; // the box appears inside the evaluation: closed by its button when it is up
+    QTimer look; // the box appears inside the evaluation: answered with Enter when it is up
+    int boxes = 0;
+    QPointer<frmAbf> last;
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<frmAbf*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        shownAfterMs = clock.elapsed();
-        shownText = box->messageBox()->toPlainText();
-        shownAt = box->frameGeometry();
-        screen = box->screen()->availableGeometry();
-        look.stop();
-        QTest::mouseClick(box->button(0), Qt::LeftButton);
+        if (box != last)
+            ++boxes;
+        last = box;
+        if (boxes == 1) {
+            shownAfterMs = clock.elapsed();
+            shownText = box->messageBox()->toPlainText();
+            shownAt = box->frameGeometry();
+            screen = box->screen()->availableGeometry();
+        }
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
     });
     look.start(5);
     clock.start();
     enterLine(w, u"W := load("_qs + f + u"; all; 0; point; comma)"_qs);
     look.stop();
+    EXPECT_EQ(boxes, 1);
     ASSERT_GE(shownAfterMs, 0) << "no message box";
     EXPECT_LT(shownAfterMs, 1000);
     EXPECT_TRUE(screen.contains(shownAt)) << shownAt.height() << " " << screen.height();
