@@ -207,7 +207,8 @@ private:
     {
         buffer_.remove(0, pos_);
         pos_ = 0;
-        const QByteArray more = file_.read(kChunk);
+        // A long line takes chunks as large as what it holds already: reading it is linear.
+        const QByteArray more = file_.read(std::max<qint64>(kChunk, buffer_.size()));
         eof_ = more.isEmpty();
         buffer_ += more;
     }
@@ -215,10 +216,11 @@ private:
     // The bytes of the next line; a line ends at CR LF, LF or a lone CR.
     bool nextBytes(QByteArrayView& bytes)
     {
+        qsizetype scanned = 0; // bytes after pos_ known to hold no line end
         for (;;) {
             const char* d = buffer_.constData();
             const qsizetype n = buffer_.size();
-            qsizetype j = pos_;
+            qsizetype j = pos_ + scanned;
             while (j < n && d[j] != '\n' && d[j] != '\r')
                 ++j;
             if (j < n && (d[j] == '\n' || j + 1 < n || eof_)) {
@@ -233,6 +235,7 @@ private:
                 pos_ = n;
                 return true;
             }
+            scanned = j - pos_; // a CR at the end waits for what follows it
             fill();
         }
     }

@@ -152,7 +152,9 @@ TEST_F(ResultLineTest, AnOverflowedResultIsFollowedByItsNote)
     MatrixField m;
     m.columns = {{QString(), {1e250}}};
     store.storeMatrix(store.getFreeDataSlot(0), m, true, "big");
-    EXPECT_EQ(overflowed(12, "0", "big").text, " big:=\r\n1.5 \t2\r\n3 \t4\r\n" + note + "\r\n");
+    // A matrix's comment (the empty cells of a load) comes after it, then the note.
+    EXPECT_EQ(overflowed(12, "0", "big").text,
+              " big:=\r\n1.5 \t2\r\n3 \t4\r\n'done\r\n" + note + "\r\n");
 
     const ResultLine command = overflowed(10, "0");
     EXPECT_FALSE(command.overflowed);
