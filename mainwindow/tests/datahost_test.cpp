@@ -98,7 +98,7 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
     QRect screen;
     qint64 shownAfterMs = -1;
     QElapsedTimer clock;
-    QTimer look; // the box appears inside the evaluation: answered with Enter when it is up
+    QTimer look; // the box appears inside the evaluation: its button is clicked when it is up
     int boxes = 0;
     QPointer<frmAbf> last;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -114,7 +114,8 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
             shownAt = box->frameGeometry();
             screen = box->screen()->availableGeometry();
         }
-        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        // A click, as a key pressed the moment the box appears belongs to the worksheet.
+        QTest::mouseClick(box->button(0), Qt::LeftButton);
     });
     w.activateWindow();
     w.txtF()->setFocus();
