@@ -42,10 +42,10 @@ constexpr char16_t kMinusSign = 0x2212;
 
 constexpr int kNoData = 3395;        // "No valid data found!"
 constexpr int kImportingText = 3315; // "Importing data %1/%2: %3 %"
-constexpr int kCellLength = 3350;      // " (n characters)" after a cut cell
-constexpr int kNoSuchSeparator = 3351; // the line holds no such separator, but these
-constexpr int kHeaderHint = 3352;      // a header line? load(...) skips it
-constexpr int kEmptyCells = 3353;      // n empty cells were read as 0
+constexpr int kCellLength = 3330;      // " (n characters)" after a cut cell
+constexpr int kNoSuchSeparator = 3331; // the line holds no such separator, but these
+constexpr int kHeaderHint = 3332;      // a header line? load(...) skips it
+constexpr int kEmptyCells = 3333;      // n empty cells were read as 0
 constexpr qsizetype kLongestFormula = 1000; // a longer cell is no formula of a data file
 
 struct Source {
