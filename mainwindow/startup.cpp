@@ -243,7 +243,8 @@ void frmZorv::restoreContent()
 }
 
 // The sheet opens where the next formula goes: on the first of the empty lines behind its last
-// text (behind that text when no empty line follows), not in front of its first line.
+// text, not in front of its first line. When no empty line follows, the caret stands behind
+// that text and the first key typed there opens a line of its own: the sheet stays as saved.
 void frmZorv::caretToEnd()
 {
     const auto blank = [](const QTextBlock& block) { return block.text().trimmed().isEmpty(); };
@@ -253,6 +254,8 @@ void frmZorv::caretToEnd()
     QTextCursor caret(txtF_->document());
     caret.setPosition(blank(line) ? line.position() : line.position() + line.length() - 1);
     txtF_->setTextCursor(caret);
+    if (!blank(line))
+        txtF_->openLineOnTyping();
     txtF_->selChange();
 }
 

@@ -1,5 +1,7 @@
 #include "worksheet/worksheeteditor.h"
 
+#include <utility>
+
 #include "worksheet/documentformat.h"
 
 #include "worksheet/crlfpositions.h"
@@ -267,7 +269,10 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
     keyDown(keyCode, shift);
     if (code != 0 && keyCode == 0)
         return;
-    if (keyCode == editorKeys::kEnter) {
+    const bool enter = keyCode == editorKeys::kEnter;
+    if ((enter || typesText(*event)) && openPendingLine() && enter)
+        return; // Enter asked for the new line, which is there now
+    if (enter) {
         int keyAscii = editorKeys::kEnter;
         keyPress(keyAscii);
     } else if (typesText(*event)) {
@@ -284,6 +289,24 @@ void WorksheetEditor::keyPressEvent(QKeyEvent* event)
     } else if (!isReplacedShortcut(*event)) {
         QPlainTextEdit::keyPressEvent(event);
     }
+}
+
+void WorksheetEditor::openLineOnTyping()
+{
+    openLineAt_ = textCursor().position();
+    openLineLength_ = document()->characterCount(); // colouring leaves it, typing does not
+}
+
+bool WorksheetEditor::openPendingLine()
+{
+    const int at = std::exchange(openLineAt_, -1);
+    QTextCursor caret = textCursor();
+    if (at < 0 || caret.hasSelection() || caret.position() != at
+        || document()->characterCount() != openLineLength_)
+        return false;
+    caret.insertBlock();
+    setTextCursor(caret);
+    return true;
 }
 
 void WorksheetEditor::keyReleaseEvent(QKeyEvent* event)

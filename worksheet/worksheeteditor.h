@@ -50,6 +50,10 @@ public:
     // The whole text in one font; keepView keeps the visible part of the text in place.
     void highlightRTF(const QString& fontName, int fontSize, bool keepView);
 
+    // The next text typed (or Enter) opens a line of its own behind the caret first, as long as
+    // the caret and the text stay as they are now; until then the text stays as it came in.
+    void openLineOnTyping();
+
     // While a message about the caret's place is open during an evaluation: the editor paints,
     // draws the caret though the message has the keys, and reports the caret's place.
     void setCaretShownForMessage(bool shown);
@@ -102,6 +106,8 @@ private:
     // The caret line's text before the selection: what a typed character follows.
     QString linePrefix() const;
     void typeCharacter(int keyAscii);
+    // Opens the line asked for by openLineOnTyping when caret and text are still as they were.
+    bool openPendingLine();
 
     EvalState& state_;
     KeyChord chord_;
@@ -111,4 +117,6 @@ private:
     bool evalRunning_ = false;
     bool caretShownForMessage_ = false;
     bool updatesBeforeMessage_ = true;
+    int openLineAt_ = -1;
+    int openLineLength_ = -1;
 };

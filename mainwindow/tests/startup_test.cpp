@@ -106,6 +106,8 @@ TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)
     const Start starts[] = {
         {shipped("ZORV_TXT.TMP"), QStringLiteral(" 24")},
         {QByteArray("{\\rtf1 r := 2.5\\par  2.5\\par\\par }"), QStringLiteral(" 2.5")},
+        // Saved with the caret behind a result: the line stays as it is and the formula goes below.
+        {QByteArray("{\\rtf1 7*7\\par  49}"), QStringLiteral(" 49")},
     };
     for (const Start& start : starts) {
         writeFile(home() + "/ZORV_TXT.TMP", start.autosave);
@@ -116,6 +118,8 @@ TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)
         w.txtF()->setFocus();
         QCoreApplication::processEvents();
         const QString loaded = w.txtF()->toPlainText();
+        if (start.lastLoadedLine == u" 49")
+            EXPECT_TRUE(loaded.endsWith(start.lastLoadedLine)) << "the start adds nothing";
 
         for (const QChar c : QStringLiteral("2+3\n")) {
             QWidget* target = QApplication::focusWidget();
