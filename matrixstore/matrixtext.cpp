@@ -71,8 +71,31 @@ bool showsWhole(double x, const QString& cellFormat)
     return true;
 }
 
+// The digits of a cell text before any exponent, leading and trailing zeros included.
+int digitCount(const QString& text)
+{
+    int n = 0;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E') break;
+        if (c.isDigit()) ++n;
+    }
+    return n;
+}
+
+// True when the factor f writes x with fewer digits than the plain cell, or shows a value that
+// the plain cell hides: 4000 is 4 under 1000, while 72 under 10 is 7.2 and saves nothing.
+bool factorSavesDigits(double x, double f, const QString& cellFormat)
+{
+    if (x == 0.0) return false;
+    const QString plain = ComBas::formatNumber(x, cellFormat, false, true);
+    const QString scaled = ComBas::formatNumber(x / f, cellFormat, false, true);
+    if (showsZero(plain)) return !showsZero(scaled);
+    return digitCount(scaled) < digitCount(plain);
+}
+
 // The power of ten that the cells are shown in: from the largest magnitude of the real and
-// imaginary parts; none when every part shows as a whole number without it.
+// imaginary parts; none when every part shows as a whole number without it, and none when it
+// shortens no cell.
 double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QString& cellFormat)
 {
     double largest = 0.0;
@@ -91,7 +114,14 @@ double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QStri
     const double o = modMathSpecialFuncs::ord(largest);
     if (std::fabs(o) <= 1)
         return 1.0;
-    return std::pow(10.0, o > 0 ? o - 1 : o + 1);
+    const double f = std::pow(10.0, o > 0 ? o - 1 : o + 1);
+    const auto saves = [&](const MatrixField& field) {
+        for (const FieldColumn& column : field.columns)
+            for (double x : column.values)
+                if (factorSavesDigits(x, f, cellFormat)) return true;
+        return false;
+    };
+    return saves(m) || (imag && saves(*imag)) ? f : 1.0;
 }
 
 // The significant digits a cell text shows: from its first to its last non-zero digit, the

@@ -92,14 +92,16 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
     } cases[] = {
         {{{-1e-20}}, nullptr, "r :=  1E-19 \u00B7\r\n-0.1"},
         {{{-1e300}}, nullptr, "r :=  1E+300 \u00B7\r\n-1"},
-        {{{-1234.5, 2}}, nullptr, "r :=  1000 \u00B7\r\n-1.2345\r\n 0.002"},
+        {{{-1234.5, 2000}}, nullptr, "r :=  1000 \u00B7\r\n-1.2345\r\n 2"},
         // Whole numbers that show in full get no factor.
         {{{19, 43}, {22, 50}}, nullptr, "r := \r\n 19 \t 22\r\n 43 \t 50"},
         {{{1200, 1200}}, nullptr, "r := \r\n 1200\r\n 1200"},
         // The digits shown decide: rounding noise below the format's digits shows whole.
         {{{33.99999999999997, 25.000000000000004, 33}}, nullptr, "r := \r\n 34\r\n 25\r\n 33"},
-        // A cell that is not whole keeps the factor of the largest.
-        {{{72, 65.5, 88}}, nullptr, "r :=  10 \u00B7\r\n 7.2\r\n 6.55\r\n 8.8"},
+        // A factor that writes no cell shorter stands nowhere: 72 under 10 is 7.2.
+        {{{72, 65.5, 88}}, nullptr, "r := \r\n 72\r\n 65.5\r\n 88"},
+        {{{-1234.5, 2}}, nullptr, "r := \r\n-1234.5\r\n 2"},
+        {{{12.5, 30}}, nullptr, "r :=  10 \u00B7\r\n 1.25\r\n 3"},
         // A value far below the largest shows in its own exponent form.
         {{{-0.479}}, &tinyImag, "r := \r\n-0.479 + i\u00B71E-9"},
         {{{1e10, 1e-5}}, nullptr, "r := \r\n 1E+10\r\n 0.00001"},
@@ -119,11 +121,12 @@ TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
         const char* shown;
     } cases[] = {
         {{{123456.7, 0.0160709}}, "r := \r\n 123456.7\r\n 0.0160709"},
-        {{{12345678.5, 1.2345}}, "r := \r\n 1.23456785E+7\r\n 1.2345"},
+        {{{12345678.5, 1.2345}}, "r := \r\n 12345678.5\r\n 1.2345"},
+        {{{12345678.5, 1.2345, 20000000}}, "r := \r\n 1.23456785E+7\r\n 1.2345\r\n 2E+7"},
         {{{1234567.5, 1.2345}}, "r := \r\n 1234567.5\r\n 1.2345"},
-        {{{123456.5, 1.2346}}, "r :=  100000 \u00B7\r\n 1.234565\r\n 0.00001235"},
-        {{{1234.5, 2.5}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0.0025"},
-        {{{1234.5, 0}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0"},
+        {{{123456.5, 1.2346, 300000}}, "r :=  100000 \u00B7\r\n 1.234565\r\n 0.00001235\r\n 3"},
+        {{{1234.5, 2.5, 3000}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0.0025\r\n 3"},
+        {{{1234.5, 0, 3000}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0\r\n 3"},
     };
     for (const auto& c : cases) {
         const QString shown = worksheetForm(kept("r", c.columns));
