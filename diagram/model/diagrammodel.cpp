@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kCurveCaption = 1370; // "Kurve "
+// A limit that viewRanges refuses.
+constexpr double kNoLimit = std::numeric_limits<double>::quiet_NaN();
 
 void throwSubscript()
 {
@@ -275,18 +278,34 @@ void DiagramModel::zoomAtPoint(double x, double y, double factor, bool inPixels,
         x = pixelToX(x);
         y = pixelToY(y, H);
     }
-    const double xr = pixelToX(surface.width() - plotArea.right);
-    const double xl = pixelToX(plotArea.left);
-    const double hw = (xr - xl) * (factor * 0.5);
-    const double yt = pixelToY(plotArea.top, H);
-    const double yb = pixelToY(H - plotArea.bottom, H);
-    const double hh = (factor * 0.5) * (yt - yb);
-    const std::optional<View> view = viewRanges(x - hw, x + hw, y - hh, y + hh);
+    const auto [xFrom, xTo] = zoomedRange(x, pixelToX(plotArea.left),
+                                          pixelToX(surface.width() - plotArea.right), factor, logX);
+    const auto [yFrom, yTo] = zoomedRange(y, pixelToY(H - plotArea.bottom, H),
+                                          pixelToY(plotArea.top, H), factor, logY);
+    const std::optional<View> view = viewRanges(xFrom, xTo, yFrom, yTo);
     if (!view)
         return;
     pushViewUndo();
     std::tie(xRangeText, yRangeText) = *view;
     redraw();
+}
+
+std::pair<double, double> DiagramModel::zoomedRange(double at, double low, double high,
+                                                    double factor, bool log)
+{
+    if (!log) {
+        const double half = (high - low) * (factor * 0.5);
+        return {at - half, at + half};
+    }
+    // A logarithmic axis zooms in decades: the point stays the middle of the view, and the
+    // limits stay above 0 and in their order.
+    const double lowDecade = std::log10(low), highDecade = std::log10(high);
+    const double centre = at > 0 ? std::log10(at) : (lowDecade + highDecade) / 2;
+    const double half = (highDecade - lowDecade) * (factor * 0.5);
+    const double from = std::pow(10.0, centre - half), to = std::pow(10.0, centre + half);
+    if (!(from > 0) || !(to > from))
+        return {kNoLimit, kNoLimit}; // beyond the number range: no view
+    return {from, to};
 }
 
 bool DiagramModel::setViewRanges(double xFrom, double xTo, double yFrom, double yTo)

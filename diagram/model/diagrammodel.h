@@ -77,7 +77,11 @@ public:
     void standardZoom();
     // Centres the view on (x, y) at factor times its visible extent (0 stands for 0.5); the
     // point is in pixels of a surface of that size or in axis values.
+    // A logarithmic axis zooms in decades about the point.
     void zoomAtPoint(double x, double y, double factor, bool inPixels, QSize surface);
+    // The limits of one axis shown from low to high, zoomed about the value at by the factor.
+    static std::pair<double, double> zoomedRange(double at, double low, double high,
+                                                 double factor, bool log);
     // Both range texts as "from:to" pairs, each number at up to 15 digits; none for ranges
     // that such texts cannot hold: a limit beyond the number range, or both limits of an axis
     // written alike because the view is finer than 15 digits.

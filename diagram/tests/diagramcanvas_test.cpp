@@ -210,6 +210,75 @@ TEST_F(Canvas, ClickZoomCentresOnThePress)
     EXPECT_EQ(model.xRangeText, "0:10");
 }
 
+// On logarithmic axes every zoom works in decades: a click zooms about the pressed value, the
+// keypad's keys about the middle, and no zoom out reaches 0 or below or turns the view over.
+TEST_F(Canvas, ZoomOnLogarithmicAxesWorksInDecades)
+{
+    model.logX = model.logY = true;
+    const auto decades = [this](QPointF p) {
+        return QPointF(std::log10(x(p.x())), std::log10(y(p.y())));
+    };
+    const auto shown = [&] {
+        const QRectF plot = mousemodes::plotRect(model.plotArea, canvas.size());
+        return QRectF(decades(plot.bottomLeft()), decades(plot.topRight()));
+    };
+    const struct {
+        int mode;
+        Qt::MouseButton button;
+        double factor;
+    } cases[] = {
+        {DiagramCanvas::ModeZoomIn, Qt::LeftButton, 0.5},
+        {DiagramCanvas::ModeZoomOut, Qt::LeftButton, 2},
+        {DiagramCanvas::ModeZoomIn, Qt::RightButton, 2},
+    };
+    for (const auto& k : cases) {
+        canvas.setMouseMode(k.mode);
+        model.xRangeText = "1:1000";
+        model.yRangeText = "0.01:100";
+        model.redraw();
+        const QRectF before = shown();
+        ASSERT_NEAR(before.width(), 3, 1e-9);
+        const QPointF p = centre() + QPointF(-61, 23);
+        const QPointF at = decades(p);
+        press(p, k.button);
+        release(p, k.button);
+        const QRectF after = shown();
+        EXPECT_NEAR(after.width(), before.width() * k.factor, 1e-9) << k.mode;
+        EXPECT_NEAR(after.height(), before.height() * k.factor, 1e-9) << k.mode;
+        EXPECT_NEAR(after.center().x(), at.x(), 1e-9) << k.mode;
+        EXPECT_NEAR(after.center().y(), at.y(), 1e-9) << k.mode;
+    }
+
+    // Zooming out again and again near the lower left corner: the limits stay above 0.
+    canvas.setMouseMode(DiagramCanvas::ModeZoomOut);
+    model.xRangeText = "1:1000";
+    model.yRangeText = "0.01:100";
+    model.redraw();
+    for (int k = 0; k < 4; ++k) {
+        const QPointF corner = mousemodes::plotRect(model.plotArea, canvas.size()).bottomLeft() +
+                               QPointF(3, -3);
+        press(corner);
+        release(corner);
+        for (const QString& range : {model.xRangeText, model.yRangeText}) {
+            const double from = range.section(':', 0, 0).toDouble();
+            const double to = range.section(':', 1, 1).toDouble();
+            EXPECT_GT(from, 0) << range.toStdString();
+            EXPECT_LT(from, to) << range.toStdString();
+        }
+    }
+    EXPECT_NEAR(shown().width(), 3 * 16, 1e-6);
+    // Diagram items 1 and 2 zoom about the middle of the plot area, in decades as well.
+    model.xRangeText = "1:1000";
+    model.yRangeText = "0.01:100";
+    model.redraw();
+    canvas.zoomOut();
+    EXPECT_NEAR(shown().left(), -1.5, 1e-9);
+    EXPECT_NEAR(shown().right(), 4.5, 1e-9);
+    canvas.zoomIn();
+    EXPECT_NEAR(shown().left(), 0, 1e-9);
+    EXPECT_NEAR(shown().right(), 3, 1e-9);
+}
+
 TEST_F(Canvas, CrosshairLinesOnlyOverThePlotAreaSpans)
 {
     const QRectF plot = mousemodes::plotRect(model.plotArea, canvas.size());

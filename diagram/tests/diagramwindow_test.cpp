@@ -16,6 +16,9 @@
 
 #include "tests/support/qstringprinter.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 QString field(int entry, int index)
@@ -330,6 +333,42 @@ TEST_F(DiagramWindowTest, KeysRunTheMenuCommands)
     addCurve(w, "a");
     QTest::keyRelease(&w, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(d.plotCount, 0);
+}
+
+// A curve on a logarithmic x axis, as plotlogx(x^2; x; 10; 1000) draws it: the keypad's keys
+// zoom the x axis in decades about the middle of the view, never to 0 or below.
+TEST_F(DiagramWindowTest, TheZoomKeysZoomALogarithmicAxisInDecades)
+{
+    frmDiag& w = open();
+    w.resize(500, 400);
+    w.show();
+    DiagramModel& d = w.model();
+    std::vector<double> x, y;
+    for (double v = 10; v <= 1000; v *= 1.25) {
+        x.push_back(v);
+        y.push_back(v * v);
+    }
+    CurveRequest c;
+    c.x = x;
+    c.y = y;
+    c.lastIndex = int(x.size()) - 1;
+    c.plotType = 3;
+    d.addNewPlot(c, u"-"_qs);
+    ASSERT_TRUE(d.logX);
+    w.taskCom(frmDiag::taskSetXLimits, 10, 1000);
+    const auto decades = [&d](int end) {
+        return std::log10(d.xRangeText.section(u':', end, end).toDouble());
+    };
+    const struct {
+        Qt::Key key;
+        double from, to;
+    } steps[] = {{Qt::Key_Minus, 0, 4}, {Qt::Key_Minus, -2, 6}, {Qt::Key_Plus, 0, 4},
+                 {Qt::Key_Plus, 1, 3}, {Qt::Key_Plus, 1.5, 2.5}};
+    for (const auto& step : steps) {
+        QTest::keyRelease(&w, step.key, Qt::KeypadModifier);
+        EXPECT_NEAR(decades(0), step.from, 1e-9) << d.xRangeText.toStdString();
+        EXPECT_NEAR(decades(1), step.to, 1e-9) << d.xRangeText.toStdString();
+    }
 }
 
 TEST_F(DiagramWindowTest, AShortcutActsWhenCtrlIsLetGoBeforeTheKey)

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +51,7 @@ TEST_F(Zoom, CentresOnThePointAtTheFactor)
         {2, 6, 0, false, false, "-0.5:4.5", "4:8"},    // 0 stands for 0.5
         {2, 6, 2, false, false, "-8:12", "-2:14"},
         {82, 200, 0.5, true, false, "-1.5:3.5", "0:4"}, // the pixel (82, 200) is (1, 2)
-        {10, 4, 2, false, true, "-89:109", "-4:12"},    // a log axis zooms in axis values
+        {10, 4, 2, false, true, "0.1:1000", "-4:12"},   // a log axis zooms in decades
     };
     for (const Case& c : cases) {
         model.logX = c.logX;
@@ -60,6 +62,46 @@ TEST_F(Zoom, CentresOnThePointAtTheFactor)
     }
     EXPECT_EQ(model.undoViews().front(), DiagramModel::View("0:10", "0:8"));
     EXPECT_EQ(view.redraws, 4);
+}
+
+// On a logarithmic axis the point is the middle of the new view in decades, and the view spans
+// factor times the decades shown; its limits stay above 0 and in order, however far it zooms
+// out. Before, the half extent was taken in axis values: 1..100 zoomed out about 10 showed
+// -89..109, which the drawing could only replace by a millionth of the top.
+TEST_F(Zoom, ALogarithmicAxisZoomsInDecadesAboutThePoint)
+{
+    model.logX = model.logY = true;
+    model.xPixelsPerUnit = 160; // x 1..100
+    model.yOrigin = -1;
+    model.yPixelsPerUnit = -60; // y 0.1..1000
+    struct Case {
+        double x, y, factor;
+        bool inPixels;
+        double xFrom, xTo, yFrom, yTo; // decimal logarithms
+    };
+    const Case cases[] = {
+        {10, 10, 2, false, -1, 3, -3, 5},
+        {10, 10, 0, false, 0.5, 1.5, 0, 2},
+        {2, 0.5, 0.5, false, std::log10(2.0) - 0.5, std::log10(2.0) + 0.5,
+         std::log10(0.5) - 1, std::log10(0.5) + 1},
+        {0, -3, 2, false, -1, 3, -3, 5}, // no value on the axis: about the middle of the view
+        {210, 140, 0, true, 1 - 0.5, 1 + 0.5, 1 - 1, 1 + 1}, // the pixel (210, 140) is (10, 10)
+    };
+    for (const Case& c : cases) {
+        model.zoomAtPoint(c.x, c.y, c.factor, c.inPixels, surface);
+        const auto decades = [](const QString& range, int end) {
+            return std::log10(range.section(':', end, end).toDouble());
+        };
+        EXPECT_NEAR(decades(model.xRangeText, 0), c.xFrom, 1e-12) << c.x << " " << c.factor;
+        EXPECT_NEAR(decades(model.xRangeText, 1), c.xTo, 1e-12) << c.x << " " << c.factor;
+        EXPECT_NEAR(decades(model.yRangeText, 0), c.yFrom, 1e-12) << c.y << " " << c.factor;
+        EXPECT_NEAR(decades(model.yRangeText, 1), c.yTo, 1e-12) << c.y << " " << c.factor;
+    }
+    // A zoom out beyond the number range keeps the view: 10^(+-320000) are no limits.
+    const DiagramModel::View before(model.xRangeText, model.yRangeText);
+    model.xPixelsPerUnit = 1e-3;
+    model.zoomAtPoint(10, 10, 2, false, surface);
+    EXPECT_EQ(DiagramModel::View(model.xRangeText, model.yRangeText), before);
 }
 
 TEST_F(Zoom, UndoKeepsTheLast201ViewsAndTellsTheWindow)
