@@ -16,6 +16,8 @@
 #include "services/ui/twips.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -330,6 +332,70 @@ double surfaceFontPoints(double scale, const QPaintDevice& device)
 
 using namespace diagramdraw;
 
+namespace {
+
+// Paints nothing: whatever a painter sends it is dropped.
+class NullPaintEngine : public QPaintEngine {
+public:
+    NullPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+    }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+// A surface that keeps nothing, with the size and resolution of another: text is measured
+// there as on that surface.
+class MeasuringDevice : public QPaintDevice {
+public:
+    explicit MeasuringDevice(const QPaintDevice& like) : like_(like) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return like_.width();
+        case PdmHeight: return like_.height();
+        case PdmWidthMM: return like_.widthMM();
+        case PdmHeightMM: return like_.heightMM();
+        case PdmNumColors: return like_.colorCount();
+        case PdmDepth: return like_.depth();
+        case PdmDpiX: return like_.logicalDpiX();
+        case PdmDpiY: return like_.logicalDpiY();
+        case PdmPhysicalDpiX: return like_.physicalDpiX();
+        case PdmPhysicalDpiY: return like_.physicalDpiY();
+        case PdmDevicePixelRatio: return int(like_.devicePixelRatio());
+        case PdmDevicePixelRatioScaled:
+            return int(like_.devicePixelRatio() * QPaintDevice::devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(metric);
+    }
+
+private:
+    const QPaintDevice& like_;
+    mutable NullPaintEngine engine_;
+};
+
+} // namespace
+
 void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const PlotData& p,
                                 QSize size, double scale)
 {
@@ -439,141 +505,141 @@ void DiagramRenderer::drawColorMapCurve(QPainter& painter, const DiagramModel& m
 void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, double scale,
                                 bool ownSurface)
 {
-    // The curve legend scales its stored place by the scale and stores the scaled one: a second
-    // pass starts from the place the first one started from, not from that.
-    const PixelRect legendPlace = m.legendBox;
-    for (int pass = 0; pass < 2; ++pass) {
-        m.legendBox = legendPlace;
-        stats_ = {};
-        painter.save();
-        // Nothing of the diagram reaches past its surface (on paper: into the page margins).
-        painter.setClipRect(QRectF(0, 0, size.width(), size.height()), Qt::IntersectClip);
-        QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
-        const double fontPoints = surfaceFontPoints(scale, *painter.device());
-        font.setPixelSize(modPlot::fontPixels(fontPoints, *painter.device()));
-        painter.setFont(font);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const QFontMetricsF metrics(font, painter.device());
-        const TextMeasure measure = [&metrics](const QString& t) {
-            return QSizeF(metrics.horizontalAdvance(t), metrics.height());
-        };
-
-        DiagramLimits l = drawingLimits(m);
-        m.shownXMin = l.xMin;
-        m.shownXMax = l.xMax;
-        m.shownYMin = l.yMin;
-        m.shownYMax = l.yMax;
-        const double W = size.width(), H = size.height();
-        painter.fillRect(QRectF(0, 0, W, H), Qt::white);
-        // The margins are measured on the limits as shown: a logarithmic axis that starts at 0
-        // or below shows labels down to a millionth of its top, which need their room.
-        logBounds(m, l);
-        double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
-        DiagramLimits shown = setScales(m, l, size);
-        if (equalScales(m, l)) {
-            // The widened axis has labels of its own: the margins are measured once more on
-            // the limits shown, and the scales follow the plot area that gives.
-            labelWidth =
-                computePlotArea(m, shown.yMax, shown.yMin, shown.xMax, shown.xMin, measure);
-            shown = setScales(m, l, size);
-            m.shownXMin = shown.xMin;
-            m.shownXMax = shown.xMax;
-            m.shownYMin = shown.yMin;
-            m.shownYMax = shown.yMax;
-        }
-        const PixelRect& a = m.plotArea;
-        const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
-        const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
-        l = shown;
-
-        modPlot::AxesInput axes;
-        axes.yMin = l.yMin;
-        axes.yMax = l.yMax;
-        axes.xMin = l.xMin;
-        axes.xMax = l.xMax;
-        axes.plotArea = a;
-        axes.xPixelsPerUnit = m.xPixelsPerUnit;
-        axes.yPixelsPerUnit = m.yPixelsPerUnit;
-        axes.xOrigin = m.xOrigin;
-        axes.yOrigin = m.yOrigin;
-        axes.xLabelWidth = labelWidth;
-        axes.xTickFormat = m.xTickFormat;
-        axes.yTickFormat = m.yTickFormat;
-        axes.logX = m.logX;
-        axes.logY = m.logY;
-        axes.gridOn = m.showGrid;
-        axes.scaleOn = m.showScale;
-        axes.scale = scale;
-        axes.width = size.width();
-        axes.height = size.height();
-        if (m.showGrid) {
-            axes.gridPass = true;
-            modPlot::drawAxes(painter, axes);
-        }
-        // Curves, fills and maps stay inside the frame on every surface: a printer page reaches
-        // beyond the surface into the paper's margins, where no white rectangle wipes them out.
-        painter.save();
-        painter.setClipRect(QRectF(QPointF(a.left, a.top), QPointF(right + 1, bottom + 1)),
-                            Qt::IntersectClip);
-        for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
-            if (m.plots[size_t(k)].visible)
-                drawCurve(painter, m, m.plots[size_t(k)], size, scale);
-        painter.restore();
-
-        // Whatever the curves drew outside the plot area goes.
-        painter.fillRect(QRectF(QPointF(0, H - a.bottom + 1), QPointF(W, H)), Qt::white);
-        painter.fillRect(QRectF(QPointF(0, 0), QPointF(a.left - 1, H)), Qt::white);
-        painter.fillRect(QRectF(QPointF(0, 0), QPointF(W, a.top - 1)), Qt::white);
-        painter.fillRect(QRectF(QPointF(W - a.right + 1, 0), QPointF(W, H)), Qt::white);
-
-        axes.gridPass = false;
-        axes.onLabel = onAxisLabel;
-        modPlot::drawAxes(painter, axes);
-        QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
-        frame.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(frame);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(QPointF(a.left, a.top), QPointF(right, bottom)));
-
-        painter.setPen(Qt::black);
-        if (!m.diagTitle.isEmpty())
-            modPlot::drawRotatedText(painter, m.diagTitle, std::nearbyint(W / 2),
-                                     std::nearbyint(a.top / 4.0), 2, false, 0,
-                                     font.family(), int(std::lround(fontPoints)) + 1, false);
-        if (!m.xLabel.isEmpty())
-            modPlot::drawRotatedText(painter, m.xLabel, std::nearbyint(a.left + plotW / 2),
-                                     std::nearbyint(H - 0.4 * a.bottom), 2, true, 0, "Arial", 8,
-                                     false);
-        if (!m.yLabel.isEmpty())
-            modPlot::drawRotatedText(painter, m.yLabel, std::nearbyint(a.left / 15.0),
-                                     std::nearbyint(a.top + plotH / 2), 3, true, 0, "Arial", 8,
-                                     false);
-        if (ownSurface) {
-            const auto f = [](double v) {
-                return ComBas::formatNumber(v, QStringLiteral("0.###E+###"));
-            };
-            statusText_ = QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
-                          f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
-                          f(l.yMax);
-            // A set range that a new curve misses: the frame alone would not tell why it is
-            // empty.
-            const QList<int> outside = curvesOutside(m, l);
-            if (!outside.isEmpty()) {
-                QStringList numbers;
-                for (int n : outside)
-                    numbers.append(QString::number(n));
-                statusText_ += QStringLiteral(" \u00b7 ") +
-                               ComBas::resText(outside.size() == 1 ? kOneCurveOutside
-                                                                   : kCurvesOutside,
-                                               numbers.join(QStringLiteral(", ")));
-            }
-        }
-        if (m.showCurveLegend && curveLegend)
-            curveLegend(painter, m, scale, size);
-        const bool widened =
-            m.showColorLegend && colorLegend && colorLegend(painter, m, scale, size);
-        painter.restore();
-        if (!widened)
-            break;
+    stats_ = {};
+    painter.save();
+    // Nothing of the diagram reaches past its surface (on paper: into the page margins).
+    painter.setClipRect(QRectF(0, 0, size.width(), size.height()), Qt::IntersectClip);
+    QFont font(ComBas::substituteFamily(QStringLiteral("Arial")));
+    const double fontPoints = surfaceFontPoints(scale, *painter.device());
+    font.setPixelSize(modPlot::fontPixels(fontPoints, *painter.device()));
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetricsF metrics(font, painter.device());
+    const TextMeasure measure = [&metrics](const QString& t) {
+        return QSizeF(metrics.horizontalAdvance(t), metrics.height());
+    };
+    // The colour legend is laid out first, where nothing is kept, so that the plot area leaves
+    // the room it needs: the surface (a PDF file, a printer page) gets one drawing alone.
+    const bool withColorLegend = m.showColorLegend && colorLegend;
+    if (withColorLegend) {
+        MeasuringDevice measuring(*painter.device());
+        QPainter layout(&measuring);
+        layout.setFont(font);
+        colorLegend(layout, m, scale, size);
     }
+
+    DiagramLimits l = drawingLimits(m);
+    m.shownXMin = l.xMin;
+    m.shownXMax = l.xMax;
+    m.shownYMin = l.yMin;
+    m.shownYMax = l.yMax;
+    const double W = size.width(), H = size.height();
+    painter.fillRect(QRectF(0, 0, W, H), Qt::white);
+    // The margins are measured on the limits as shown: a logarithmic axis that starts at 0
+    // or below shows labels down to a millionth of its top, which need their room.
+    logBounds(m, l);
+    double labelWidth = computePlotArea(m, l.yMax, l.yMin, l.xMax, l.xMin, measure);
+    DiagramLimits shown = setScales(m, l, size);
+    if (equalScales(m, l)) {
+        // The widened axis has labels of its own: the margins are measured once more on the
+        // limits shown, and the scales follow the plot area that gives.
+        labelWidth = computePlotArea(m, shown.yMax, shown.yMin, shown.xMax, shown.xMin, measure);
+        shown = setScales(m, l, size);
+        m.shownXMin = shown.xMin;
+        m.shownXMax = shown.xMax;
+        m.shownYMin = shown.yMin;
+        m.shownYMax = shown.yMax;
+    }
+    const PixelRect& a = m.plotArea;
+    const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
+    const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
+    l = shown;
+
+    modPlot::AxesInput axes;
+    axes.yMin = l.yMin;
+    axes.yMax = l.yMax;
+    axes.xMin = l.xMin;
+    axes.xMax = l.xMax;
+    axes.plotArea = a;
+    axes.xPixelsPerUnit = m.xPixelsPerUnit;
+    axes.yPixelsPerUnit = m.yPixelsPerUnit;
+    axes.xOrigin = m.xOrigin;
+    axes.yOrigin = m.yOrigin;
+    axes.xLabelWidth = labelWidth;
+    axes.xTickFormat = m.xTickFormat;
+    axes.yTickFormat = m.yTickFormat;
+    axes.logX = m.logX;
+    axes.logY = m.logY;
+    axes.gridOn = m.showGrid;
+    axes.scaleOn = m.showScale;
+    axes.scale = scale;
+    axes.width = size.width();
+    axes.height = size.height();
+    if (m.showGrid) {
+        axes.gridPass = true;
+        modPlot::drawAxes(painter, axes);
+    }
+    // Curves, fills and maps stay inside the frame on every surface: a printer page reaches
+    // beyond the surface into the paper's margins, where no white rectangle wipes them out.
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(a.left, a.top), QPointF(right + 1, bottom + 1)),
+                        Qt::IntersectClip);
+    for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
+        if (m.plots[size_t(k)].visible)
+            drawCurve(painter, m, m.plots[size_t(k)], size, scale);
+    painter.restore();
+
+    // Whatever the curves drew outside the plot area goes.
+    painter.fillRect(QRectF(QPointF(0, H - a.bottom + 1), QPointF(W, H)), Qt::white);
+    painter.fillRect(QRectF(QPointF(0, 0), QPointF(a.left - 1, H)), Qt::white);
+    painter.fillRect(QRectF(QPointF(0, 0), QPointF(W, a.top - 1)), Qt::white);
+    painter.fillRect(QRectF(QPointF(W - a.right + 1, 0), QPointF(W, H)), Qt::white);
+
+    axes.gridPass = false;
+    axes.onLabel = onAxisLabel;
+    modPlot::drawAxes(painter, axes);
+    QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(QPointF(a.left, a.top), QPointF(right, bottom)));
+
+    painter.setPen(Qt::black);
+    if (!m.diagTitle.isEmpty())
+        modPlot::drawRotatedText(painter, m.diagTitle, std::nearbyint(W / 2),
+                                 std::nearbyint(a.top / 4.0), 2, false, 0,
+                                 font.family(), int(std::lround(fontPoints)) + 1, false);
+    if (!m.xLabel.isEmpty())
+        modPlot::drawRotatedText(painter, m.xLabel, std::nearbyint(a.left + plotW / 2),
+                                 std::nearbyint(H - 0.4 * a.bottom), 2, true, 0, "Arial", 8,
+                                 false);
+    if (!m.yLabel.isEmpty())
+        modPlot::drawRotatedText(painter, m.yLabel, std::nearbyint(a.left / 15.0),
+                                 std::nearbyint(a.top + plotH / 2), 3, true, 0, "Arial", 8,
+                                 false);
+    if (ownSurface) {
+        const auto f = [](double v) {
+            return ComBas::formatNumber(v, QStringLiteral("0.###E+###"));
+        };
+        statusText_ = QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
+                      f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
+                      f(l.yMax);
+        // A set range that a new curve misses: the frame alone would not tell why it is
+        // empty.
+        const QList<int> outside = curvesOutside(m, l);
+        if (!outside.isEmpty()) {
+            QStringList numbers;
+            for (int n : outside)
+                numbers.append(QString::number(n));
+            statusText_ += QStringLiteral(" \u00b7 ") +
+                           ComBas::resText(outside.size() == 1 ? kOneCurveOutside
+                                                               : kCurvesOutside,
+                                           numbers.join(QStringLiteral(", ")));
+        }
+    }
+    if (m.showCurveLegend && curveLegend)
+        curveLegend(painter, m, scale, size);
+    if (withColorLegend)
+        colorLegend(painter, m, scale, size);
+    painter.restore();
 }

@@ -28,9 +28,10 @@ class DiagramRenderer {
 public:
     DiagramRenderer();
 
-    // The legends, drawn when their View ticks are set; the colour legend answers true when it
-    // widened the right margin, and the drawing then starts once more. The curve legend is
-    // curvelegend::drawPlotLegend and the colour legend modPlot::drawColorLegend unless replaced.
+    // The legends, drawn when their View ticks are set. The colour legend is laid out first on
+    // a surface that keeps nothing, where it widens the right margin it needs (answering true),
+    // and drawn last. The curve legend is curvelegend::drawPlotLegend and the colour legend
+    // modPlot::drawColorLegend unless replaced.
     std::function<void(QPainter&, DiagramModel&, double scale, QSize size)> curveLegend;
     std::function<bool(QPainter&, DiagramModel&, double scale, QSize size)> colorLegend;
 

@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -531,6 +532,88 @@ TEST_F(DiagramPrinting, ADraggedLegendIsPrintedWhereThePreviewShowsIt)
         }
     }
     frmPrintV::setPrinterSetup(nullptr);
+}
+
+// Where the pixels of a picture lie that pass a test.
+QRect extent(const QImage& picture, bool (*passes)(const QColor&))
+{
+    QRect found;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (passes(picture.pixelColor(x, y)))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The top of the Standard colour table, and a dark red that none of its blends has.
+bool magenta(const QColor& c)
+{
+    return c.red() > 200 && c.blue() > 200 && c.green() < 60;
+}
+bool darkRed(const QColor& c)
+{
+    return c.red() > 90 && c.red() < 170 && c.green() < 40 && c.blue() < 40;
+}
+
+// A diagram with a colour legend that needs a wider right margin: the printed page, and the
+// picture the preview saves, hold one drawing, made with the margin the legend needs. Before,
+// the first drawing stayed in the file under a white rectangle and its words came out twice.
+TEST_F(DiagramPrinting, AColourLegendPageHoldsOneDrawing)
+{
+    DiagramModel& model = window->model();
+    CurveRequest c;
+    const double x[] = {100, 150, 200, 300}, y[] = {3000, 1000, 9000, 6000};
+    c.x = x;
+    c.y = y;
+    c.lastIndex = 3;
+    c.lineColor = 0x000080;
+    c.lineWidth = 3;
+    c.title = u"Wurzeln"_qs;
+    model.addNewPlot(c, u"-"_qs);
+    // Hidden, and the other far from the colour legend's numbers (0 to 58): every number of
+    // the page is drawn once.
+    model.plots[0].visible = false;
+    model.squareView = false;
+    model.setLegendOptions(true, u""_qs);
+    ASSERT_TRUE(model.showColorLegend);
+    const PixelRect margins = model.userMargins;
+    printpreview::setPrintDialog([](QPrinter&) { return true; });
+    DiagramPreview source(*window);
+    PreviewLayout layout;
+    layout.printMargins[0] = {300, 300, 300, 300};
+    source.printDiagram(printer, 8, layout);
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    const QString boxes = popplerOutput(u"pdftotext"_qs, {u"-bbox"_qs, pdf, u"-"_qs});
+    const QRegularExpression word(QStringLiteral(R"re(<word [^>]*>([^<]*)</word>)re"));
+    QMap<QString, int> counts;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes))
+        ++counts[m.captured(1)];
+    // Title, curve title, the colour legend's labels and the axes' numbers: each once.
+    for (const char* expected : {"Squares", "Wurzeln", "0", "10", "20", "30", "40", "50"})
+        EXPECT_EQ(counts.value(QString::fromLatin1(expected)), 1) << expected;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString() << "\n" << boxes.toStdString();
+    EXPECT_GE(counts.size(), 12);
+    EXPECT_EQ(model.userMargins, margins); // the window keeps its own
+
+    // The page and the saved picture: the colour bar right of the curve, beside the plot area.
+    const QImage page = pdfPage(pdf, 40);
+    QImage picture(600, 450, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        PreviewLayout pictureLayout;
+        source.drawPreview(painter, picture.size(), 1, pictureLayout);
+    }
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::white));
+    for (const QImage& drawn : {page, picture}) {
+        ASSERT_FALSE(drawn.isNull());
+        const QRect bar = extent(drawn, magenta), curve = extent(drawn, darkRed);
+        ASSERT_FALSE(bar.isEmpty() || curve.isEmpty());
+        EXPECT_GT(bar.left(), drawn.width() * 3 / 4);
+        EXPECT_LT(curve.right(), bar.left()) << curve.right() << " " << bar.left();
+    }
 }
 
 TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
