@@ -46,7 +46,7 @@ bool UndoHistory::change(TextView editor)
     return true;
 }
 
-void UndoHistory::replay(TextView editor, const QString& current, const QString& target)
+TextSpan UndoHistory::replay(TextView editor, const QString& current, const QString& target)
 {
     const TextSpan span = changedSpan(current, target);
     QTextCursor cursor = editor.textCursor();
@@ -63,6 +63,7 @@ void UndoHistory::replay(TextView editor, const QString& current, const QString&
         crlf::select(editor, span.start, int(span.inserted.size()));
     else
         crlf::placeCaret(editor, span.start + int(span.inserted.size()));
+    return span;
 }
 
 bool UndoHistory::undoStep(TextView editor)
@@ -87,7 +88,12 @@ bool UndoHistory::redoStep(TextView editor)
         undoEnabled = false;
         UndoElement top = std::move(redoList_.back());
         redoList_.pop_back();
-        replay(editor, crlf::text(*editor.document()), top.Text);
+        const TextSpan span = replay(editor, crlf::text(*editor.document()), top.Text);
+        // Lines written again (the result of an Enter, a pasted block) are not selected: the
+        // caret goes back where the change left it, so the next key neither replaces them nor
+        // joins the line above.
+        if (span.inserted.contains(crlf::lineBreak))
+            crlf::placeCaret(editor, std::clamp(top.SelStart, 0, top.TextLen));
         undoList_.push_back(std::move(top));
     }
     undoEnabled = true;

@@ -62,7 +62,7 @@ public:
     bool undoBusy = false;
 
 private:
-    static void replay(TextView editor, const QString& current, const QString& target);
+    static TextSpan replay(TextView editor, const QString& current, const QString& target);
 
     std::deque<UndoElement> undoList_;
     std::deque<UndoElement> redoList_;

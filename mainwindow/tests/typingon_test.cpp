@@ -188,7 +188,9 @@ TEST_F(TypingOn, AfterTheGraceTimeALetterIsStillTextNotAnAnswer)
 }
 
 // One Ctrl+Z after Enter takes back what the Enter did (the result line and the line breaks) and
-// leaves the line as typed with the caret at its end; Ctrl+Y does it again.
+// leaves the line as typed with the caret at its end; Ctrl+Y does it again, the caret on the line
+// of its own where the Enter left it, so that the next formula typed neither joins the line nor
+// goes over its result.
 TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
 {
     showMessages = false; // the message read and closed
@@ -212,6 +214,7 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
         main->txtF()->setFocus();
         WorksheetEditor* editor = main->txtF();
         ASSERT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+        const int caretAfterEnter = editor->textCursor().position();
 
         press(Qt::Key_Z, {}, Qt::ControlModifier);
         EXPECT_EQ(editor->toPlainText(), before + QLatin1String(line));
@@ -219,6 +222,11 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
         EXPECT_FALSE(editor->textCursor().hasSelection());
         press(Qt::Key_Y, {}, Qt::ControlModifier);
         EXPECT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+        EXPECT_EQ(editor->textCursor().position(), caretAfterEnter);
+        EXPECT_FALSE(editor->textCursor().hasSelection());
+        press(Qt::Key(0), u'5');
+        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter) + u'5');
+        press(Qt::Key_Z, {}, Qt::ControlModifier);
         press(Qt::Key_Z, {}, Qt::ControlModifier);
         press(Qt::Key_Z, {}, Qt::ControlModifier);
         EXPECT_EQ(editor->toPlainText(), before + QString(QLatin1String(line)).chopped(1));
