@@ -11,11 +11,13 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +84,8 @@ QString defaultFolder()
 
 // A save dialog that gives the chosen type's extension to a name that ends in none of the
 // filter's types ("run1.5" becomes "run1.5.JPG"), before the question about replacing a file.
+// A name that ends in the extension of another kind of file ("curve.png") is left as typed: the
+// caller says that it cannot write that kind instead of writing another under a name that hides it.
 class SaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -92,7 +96,7 @@ public:
         const QStringList files = selectedFiles();
         const QString suffix = defaultSuffix();
         if (result == Accepted && !extending_ && files.size() == 1 && !suffix.isEmpty() &&
-            !typeListed(QFileInfo(files[0]).suffix())) {
+            !typeListed(QFileInfo(files[0]).suffix()) && !namesAFileType(files[0])) {
             extending_ = true;
             const QString extended = QFileInfo(files[0]).absoluteFilePath() + u'.' + suffix;
             // selectFile() leaves the name box alone while it has the keyboard.
@@ -109,6 +113,17 @@ public:
 
 private:
     bool extending_ = false;
+
+    // An extension of letters that the system knows as a file type (png, pdf, html).
+    static bool namesAFileType(const QString& file)
+    {
+        const QString suffix = QFileInfo(file).suffix();
+        if (suffix.isEmpty() || !std::all_of(suffix.cbegin(), suffix.cend(),
+                                             [](QChar c) { return c.isLetter(); }))
+            return false;
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+        return type.isValid() && !type.isDefault();
+    }
 
     bool typeListed(const QString& suffix) const
     {

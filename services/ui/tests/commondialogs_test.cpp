@@ -136,24 +136,33 @@ TEST(CommonDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes)
     }
 }
 
-// Typed into the name box with the keys and Return, as a person saves a picture.
+// Typed into the name box with the keys and Return, as a person saves a picture: a name with a
+// dot of its own gets the chosen type's extension; one that ends in another kind of file's
+// extension stays as typed, for the caller to refuse, rather than becoming "curve.png.JPG".
 TEST(CommonDialogs, ATypedNameWithADotGetsTheChosenTypesOnReturn)
 {
     QTemporaryDir dir;
     const QString filter = u"JPEG File Interchange Format (*.JPG) |*.JPG|Windows Bitmap (*.BMP) |*.BMP"_qs;
-    QTimer::singleShot(0, [&dir] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        QWidget* box = QApplication::focusWidget();
-        ASSERT_NE(box, nullptr);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, dir.filePath(u"run1.5"_qs));
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    const QString path =
-        modComDLG::showSaveDialog(dir.filePath(u"old.JPG"_qs), filter, u"Speichern"_qs, true);
-    EXPECT_EQ(path, dir.filePath(u"run1.5.JPG"_qs)) << path.toStdString();
+    const std::pair<QString, QString> rows[] = {
+        {u"run1.5"_qs, u"run1.5.JPG"_qs},   {u"v2.final"_qs, u"v2.final.JPG"_qs},
+        {u"curve.png"_qs, u"curve.png"_qs}, {u"curve.pdf"_qs, u"curve.pdf"_qs},
+        {u"curve.bmp"_qs, u"curve.bmp"_qs}, {u"curve"_qs, u"curve.JPG"_qs},
+    };
+    for (const auto& [typed, saved] : rows) {
+        QTimer::singleShot(0, [&dir, typed = typed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QWidget* box = QApplication::focusWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, dir.filePath(typed));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString path =
+            modComDLG::showSaveDialog(dir.filePath(u"old.JPG"_qs), filter, u"Speichern"_qs, true);
+        EXPECT_EQ(path, dir.filePath(saved)) << typed.toStdString();
+    }
 }
 
 } // namespace
