@@ -210,9 +210,13 @@ bool getTextDescription(const QString& fstr, QString& stbt, bool helpBarVisible,
 
 QString helpText(const QString& line, int c, bool helpBarVisible, const DescriptionSources& sources)
 {
-    const QString name = nameAt(line, c, formulaEnd(line));
+    const int end = formulaEnd(line);
+    const QString name = nameAt(line, c, end);
     QString text;
-    if (!name.isEmpty() && !readsAsNumber(name))
+    // A running variable or a local stands for none of the names described, only for itself:
+    // the help of the call around it is given.
+    if (!name.isEmpty() && !readsAsNumber(name) &&
+        !highlight::isTermName(highlight::termNamesOf(line.left(end)), c - 1, name))
         getTextDescription(name, text, helpBarVisible, sources);
     if (text.isEmpty())
         text = enclosingFunctionHelp(line, c, helpBarVisible, sources);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "worksheet/keywords.h"
+#include "worksheet/linestatements.h"
 
 #include "engine/evalstate.h"
 #include "services/names.h"
@@ -33,11 +34,50 @@ bool isExponentE(const QString& text, int tokenStart, const QString& token)
            before == u'.' || before == u',';
 }
 
+// The built-ins whose first argument is a term of the name their second argument gives ("x"
+// when it is left out).
+bool hasTermName(QStringView function)
+{
+    for (const QLatin1String name : {QLatin1String("SUM"), QLatin1String("PROD"),
+                                     QLatin1String("int"), QLatin1String("diff"),
+                                     QLatin1String("fixP"), QLatin1String("animate")})
+        if (function.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The arguments of the call whose "(" is at open, each [begin, end), up to its ")" or the end of
+// the text.
+std::vector<std::pair<qsizetype, qsizetype>> callArguments(const QString& text, qsizetype open)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> args;
+    int depth = 0;
+    qsizetype begin = open + 1;
+    for (qsizetype p = open + 1; p < text.size(); ++p) {
+        const QChar c = text[p];
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if ((c == u')' || c == u';') && depth == 0) {
+            args.emplace_back(begin, p);
+            if (c == u')')
+                return args;
+            begin = p + 1;
+        }
+    }
+    args.emplace_back(begin, text.size());
+    return args;
+}
+
 // The colour number of a name, 0 when it is not known.
-int colourOf(const QString& text, int tokenStart, const QString& token, const KnownNames& names)
+int colourOf(const QString& text, int tokenStart, const QString& token, const KnownNames& names,
+             const TermNames* termNames)
 {
     if (names.state && names.state->tables.isBuiltinName(token))
         return Function;
+    if (termNames && isTermName(*termNames, tokenStart - 1, token))
+        return Plain;
     if (names.keywords && !names.keywords->keywordSyntax.value(token).isEmpty())
         return isExponentE(text, tokenStart, token) ? Plain : KnownName;
     if (!names.state)
@@ -58,6 +98,7 @@ QString highlightedLine(const QString& line, const KnownNames& names)
 {
     const qsizetype quote = line.indexOf(u'\'');
     const int limit = quote < 0 ? int(line.size()) : int(quote);
+    const TermNames termNames = termNamesOf(line.left(limit));
     QString out;
     int done = 0; // 0-based end of what is written
     int start = 1;
@@ -65,7 +106,7 @@ QString highlightedLine(const QString& line, const KnownNames& names)
     QString token;
     int colourNumber = 0;
     while (limit > 0 && start <= limit &&
-           nextKnownToken(line, start, limit, t, token, colourNumber, names)) {
+           nextKnownToken(line, start, limit, t, token, colourNumber, names, &termNames)) {
         out += ComBas::rtfEscape(QStringView(line).mid(done, t - 1 - done));
         out += colourCode(colourNumber) + ComBas::rtfEscape(token) + colourCode(Plain);
         done = t - 1 + int(token.size());
@@ -115,8 +156,61 @@ bool isIdentifierChar(QChar c)
                              : ComBas::nameChars.contains(c, Qt::CaseInsensitive);
 }
 
+TermNames termNamesOf(const QString& formulaPart)
+{
+    TermNames found;
+    // The locals of each statement hold in all of it, before and behind the "_$".
+    QList<qsizetype> ends;
+    const QStringList statements = lineStatements::split(formulaPart, &ends);
+    qsizetype begin = 0;
+    for (qsizetype k = 0; k < statements.size() && k < ends.size(); ++k) {
+        const lineStatements::Locals locals = lineStatements::splitLocals(statements[k]);
+        if (!locals.repeated && !locals.varList.isEmpty()) {
+            const QStringList list = locals.varList.split(u';');
+            for (qsizetype n = 0; n < list.size(); n += 2)
+                if (const QString name = list[n].trimmed(); !name.isEmpty())
+                    found.push_back({begin, ends[k], name});
+        }
+        begin = ends[k] + 1;
+    }
+    // The variable of a term holds in the term and where the call names it.
+    for (qsizetype i = 0; i < formulaPart.size();) {
+        if (!isIdentifierChar(formulaPart[i]) || formulaPart[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < formulaPart.size() && isIdentifierChar(formulaPart[end]))
+            ++end;
+        qsizetype open = end;
+        while (open < formulaPart.size() && formulaPart[open] == u' ')
+            ++open;
+        if (open < formulaPart.size() && formulaPart[open] == u'(' &&
+            hasTermName(QStringView(formulaPart).mid(i, end - i))) {
+            const auto args = callArguments(formulaPart, open);
+            const QString typed =
+                args.size() > 1 ? formulaPart.mid(args[1].first, args[1].second - args[1].first)
+                                      .trimmed()
+                                : QString();
+            const QString name = typed.isEmpty() ? QStringLiteral("x") : typed;
+            found.push_back({args[0].first, args[0].second, name});
+            if (args.size() > 1)
+                found.push_back({args[1].first, args[1].second, name});
+        }
+        i = end;
+    }
+    return found;
+}
+
+bool isTermName(const TermNames& termNames, qsizetype at, const QString& name)
+{
+    return std::any_of(termNames.begin(), termNames.end(), [&](const TermName& t) {
+        return t.begin <= at && at < t.end && name.compare(t.name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,
-                    int& colourNumber, const KnownNames& names)
+                    int& colourNumber, const KnownNames& names, const TermNames* termNames)
 {
     limit = std::min(limit, int(text.size()));
     int i = std::max(start, 1);
@@ -130,7 +224,7 @@ bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, 
         while (end < limit && isIdentifierChar(text[end]))
             ++end;
         const QString candidate = text.mid(i - 1, end - i + 1);
-        const int number = colourOf(text, i, candidate, names);
+        const int number = colourOf(text, i, candidate, names, termNames);
         if (number != Plain) {
             tokenStart = i;
             token = candidate;
@@ -238,11 +332,13 @@ void WorksheetHighlighter::highlightBlock(const QString& text)
 {
     const qsizetype quote = text.indexOf(u'\'');
     const int limit = quote < 0 ? int(text.size()) : int(quote);
+    const highlight::TermNames termNames = highlight::termNamesOf(text.left(limit));
     int start = 1;
     int t = 0;
     QString token;
     int number = 0;
-    while (start <= limit && highlight::nextKnownToken(text, start, limit, t, token, number, names_)) {
+    while (start <= limit &&
+           highlight::nextKnownToken(text, start, limit, t, token, number, names_, &termNames)) {
         setFormat(t - 1, int(token.size()), highlight::colour(number));
         start = t + int(token.size());
     }

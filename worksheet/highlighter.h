@@ -39,10 +39,25 @@ struct KnownNames {
     const KeywordTables* keywords = nullptr; // constants and colours
 };
 
+// Where a name belongs to a term alone: the running variable of SUM, PROD, fixP and animate
+// and the variable of int and diff inside the term and where it is named, a "_$" local in its
+// statement. There it hides every matrix, variable and constant of its name (case ignored).
+struct TermName {
+    qsizetype begin = 0; // 0-based, the end not included
+    qsizetype end = 0;
+    QString name;
+};
+using TermNames = std::vector<TermName>;
+TermNames termNamesOf(const QString& formulaPart);
+// Whether the name at the 0-based position is a name of a term there.
+bool isTermName(const TermNames& termNames, qsizetype at, const QString& name);
+
 // The next known name of text between the 1-based positions start and limit. True with its
-// 1-based position, its text and its colour number (Function or KnownName).
+// 1-based position, its text and its colour number (Function or KnownName). A name of a term
+// (termNames) is known there only as a built-in function.
 bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,
-                    int& colourNumber, const KnownNames& names);
+                    int& colourNumber, const KnownNames& names,
+                    const TermNames* termNames = nullptr);
 
 // The worksheet text (lines joined by CR LF) as one rich-text document in the editor font, with
 // colour codes around known names and comments. Characters that are special in rich text are

@@ -226,6 +226,69 @@ TEST_F(WorksheetLinksTest, ANameThatBecomesKnownIsColouredOnEveryLineThatHoldsIt
     EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
 }
 
+// The coloured names of a line as "name:colour number", in their order.
+QStringList colouredNames(const QTextBlock& block)
+{
+    QStringList out;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats())
+        for (int n : {highlight::Function, highlight::KnownName})
+            if (r.format.foreground().color().rgb() == highlight::colour(n).rgb())
+                out << block.text().mid(r.start, r.length) + u':' + QString::number(n);
+    return out;
+}
+
+// A running variable, an integration variable or a "_$" local is no matrix inside its term,
+// whatever the letter case, as the evaluation reads it; outside the term the name is the
+// matrix again.
+TEST_F(WorksheetLinksTest, ARunningVariableIsNotColouredAsTheMatrixOfItsName)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    editor->clear();
+    QTest::keyClicks(editor, "N := matrix(1:2)");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(w.evalState().matrices.isDataName("N"));
+    const struct {
+        const char* line;
+        QStringList coloured;
+    } cases[] = {
+        {"sum(n^2;n;1;5)", {"sum:1"}},
+        {"sum(n^2; n; 1; 5)+n", {"sum:1", "n:3"}},
+        {"SUM(N*k; k; 1; n)", {"SUM:1", "N:3", "n:3"}},
+        {"prod(1+1/n;n;1;9)", {"prod:1"}},
+        {"int(sin(n); n; 0; 1)", {"int:1", "sin:1"}},
+        {"diff(n^3; n; 2)", {"diff:1"}},
+        {"fixP(cos(n); n; 1)", {"fixP:1", "cos:1"}},
+        {"sum(sum(n*m; m; 1; n); n; 1; 3)*N", {"sum:1", "sum:1", "N:3"}},
+        {"diff(N)", {"diff:1", "N:3"}}, // the matrix form: N is the matrix
+        {"n^2 _$ n=3", {}},
+        {"a*n _$ a=2; n=a+1", {}},
+        {"n^2 _$ n=3; n+1", {"n:3"}},
+        {"n+1 ' sum(n;n;1;2)", {"n:3"}},
+    };
+    for (const auto& c : cases) { // each typed on the free line below the result
+        QTest::keyClicks(editor, QString::fromLatin1(c.line));
+        const QTextBlock line = editor->textCursor().block();
+        ASSERT_EQ(line.text(), QString::fromLatin1(c.line).replace(u'*', u'\u00b7')); // shown
+        EXPECT_EQ(colouredNames(line), c.coloured) << c.line;
+        editor->moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        editor->textCursor().removeSelectedText();
+    }
+
+    // The help bar describes the call around a running variable, not the matrix of its name.
+    if (!w.menus().pkViewIH->isChecked())
+        w.mnuViewIH_Click();
+    QTest::keyClicks(editor, "sum(n^2;n;1;5)+n");
+    QTextCursor caret = editor->textCursor();
+    const int lineStart = caret.block().position();
+    for (const auto& [at, matrix] : {std::pair{4, false}, {8, false}, {15, true}}) {
+        caret.setPosition(lineStart + at);
+        editor->setTextCursor(caret);
+        const QString help = w.rTxt()->toPlainText();
+        EXPECT_EQ(help.contains("Matrix"), matrix) << at << " " << help.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "matrixstore/matrixstore.h"
 #include "platform/ui/rtfreader.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
@@ -89,6 +90,18 @@ TEST_F(HighlightTest, DocumentColoursNamesAndCommentsAndKeepsTheText)
     ASSERT_TRUE(rtf::readText(rtf, doc).complete);
     EXPECT_EQ(doc.toPlainText(), "a := 5 ' note sin\nsin(pi) {x}\\");
     EXPECT_TRUE(highlight::highlightedRtf("", "Arial", 9, names()).endsWith("\\fs18 \\par}"));
+}
+
+// The whole-text rebuild reads the names of a term as the live colouring does: inside the term
+// the running variable is no matrix, outside it the matrix again.
+TEST_F(HighlightTest, DocumentLeavesARunningVariablePlain)
+{
+    MatrixField n;
+    n.columns.push_back({{}, {1.0, 2.0}});
+    state.matrices.storeMatrix(0, n, true, "N");
+    ASSERT_TRUE(state.matrices.isDataName("n"));
+    const QString rtf = highlight::highlightedRtf("sum(n^2; n; 1; 5)+n", "Arial", 9, names());
+    EXPECT_TRUE(rtf.contains("\\cf1 sum\\cf0 (n^2; n; 1; 5)+\\cf3 n\\cf0 ")) << rtf.toStdString();
 }
 
 TEST_F(HighlightTest, LiveColouringFormatsTokensAndComment)
