@@ -33,6 +33,47 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Holds every call of the numerical library on its worker until released, as a call that would
+// run for hours; counts the calls it held. Released at the latest when it goes.
+class HeldLibraryCalls {
+public:
+    HeldLibraryCalls()
+        : gate_([this, released = released_] {
+              ++count_;
+              released.wait();
+          })
+    {
+    }
+    ~HeldLibraryCalls() { release(); }
+    HeldLibraryCalls(const HeldLibraryCalls&) = delete;
+    HeldLibraryCalls& operator=(const HeldLibraryCalls&) = delete;
+
+    int count() const { return count_; }
+    void release()
+    {
+        if (!releasedOnce_)
+            release_.set_value();
+        releasedOnce_ = true;
+    }
+    // The count once it is at least before + wanted (a call reaches the gate on its worker), or
+    // after 30 s; at once when nothing more is wanted.
+    int awaitMore(int before, int wanted) const
+    {
+        QElapsedTimer started;
+        started.start();
+        while (wanted > 0 && count_ < before + wanted && started.elapsed() < 30000)
+            std::this_thread::yield();
+        return count_;
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool releasedOnce_ = false;
+    std::atomic<int> count_ = 0;
+    stoppable::ScopedGate gate_;
+};
+
 class ProgramRunTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -125,13 +166,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
 {
     using program::StartStep;
     enum class Request { Sigterm, Sigint, CloseWindow };
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> heldCalls = 0;
-    const stoppable::ScopedGate gate([&] {
-        ++heldCalls;
-        released.wait();
-    });
+    HeldLibraryCalls held;
     for (const QString line : {QStringLiteral("SUM(k;k;1;1e12)"),
                                QStringLiteral("inv(matrix(rand;30))")})
     for (const Request request : {Request::Sigterm, Request::Sigint, Request::CloseWindow}) {
@@ -151,7 +186,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
             QTest::keyClick(window->txtF(), Qt::Key_Escape);
             QCoreApplication::exit(1);
         });
-        const int heldBefore = heldCalls;
+        const int heldBefore = held.count();
         const auto makeRequest = [&] {
             EXPECT_TRUE(EvaluationGuard::busy());
             sinceRequest.start();
@@ -185,29 +220,19 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
             << rtfFilePlainText(autosave()).toStdString();
         EXPECT_FALSE(QFile::exists(lock()));
         // The inverse ended the program while its call was still held.
-        QElapsedTimer started;
-        started.start();
-        while (line.startsWith("inv") && heldCalls == heldBefore && started.elapsed() < 30000)
-            std::this_thread::yield();
-        EXPECT_EQ(heldCalls - heldBefore, line.startsWith("inv") ? 1 : 0);
+        const int expected = line.startsWith("inv") ? 1 : 0;
+        EXPECT_EQ(held.awaitMore(heldBefore, expected) - heldBefore, expected);
         writeFile(settings(), settingsBefore);
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    release.set_value();
 }
 
 // Escape typed while the numerical library inverts a matrix (its call held on the worker):
 // the evaluation ends at once with "Berechnung unterbrochen", without the call's result.
 TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
 {
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> heldCalls = 0;
-    const stoppable::ScopedGate gate([&] {
-        ++heldCalls;
-        released.wait();
-    });
+    HeldLibraryCalls held;
     EventEscapePoller escape; // the program's own, as program::run installs it
     keystate::setEscapePoller(&escape);
     frmZorv& w = loadWithTheKeysInAnEmptySheet();
@@ -220,12 +245,8 @@ TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
     EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956))) << questions[0].text.toStdString();
     EXPECT_EQ(w.txtF()->toPlainText().trimmed(), "B:=inv(matrix(rand;30))"); // no result line
     keystate::setEscapePoller(nullptr);
-    release.set_value();
-    QElapsedTimer started;
-    started.start();
-    while (heldCalls == 0 && started.elapsed() < 30000)
-        std::this_thread::yield();
-    EXPECT_EQ(heldCalls, 1);
+    held.release();
+    EXPECT_EQ(held.awaitMore(0, 1), 1);
 }
 
 // An empty program folder is filled from the installation without a word, and the start runs
