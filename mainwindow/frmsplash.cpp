@@ -3,6 +3,7 @@
 #include "mainwindow/entryfields.h"
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/version.h"
+#include "platform/ui/escapepoller.h"
 #include "services/texts.h"
 #include "services/ui/fading.h"
 #include "services/ui/rtfplain.h"
@@ -78,6 +79,7 @@ void frmSplash::load()
     ComBas::langOffset = mainwindow::entryIs(8, u"E") ? 3000 : 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    EvaluationGuard::holdStartupTyping(); // what is typed from now on waits for the worksheet
     show();
     QCoreApplication::processEvents();
     timer1_.setInterval(intervalMs_);
@@ -95,6 +97,7 @@ void frmSplash::timer1Timer()
     const QPointer<frmSplash> self(this);
     if (const std::function<void()> loadMain = loadMain_)
         loadMain();
+    EvaluationGuard::endStartupTyping(nullptr); // when the main window did not take them
     if (!self)
         return;
     raise();

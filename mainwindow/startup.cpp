@@ -13,6 +13,7 @@
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/escapepoller.h"
 #include "worksheet/undostack.h"
 #include "services/ui/onscreen.h"
 #include "services/blanks.h"
@@ -151,6 +152,7 @@ void frmZorv::load()
     askFeedback();
     QCoreApplication::processEvents();
     txtF_->setFocus();
+    EvaluationGuard::endStartupTyping(txtF_);
     connectAutosave();
     loading_ = false;
     if (endRequested_)

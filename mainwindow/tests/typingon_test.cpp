@@ -3,6 +3,7 @@
 // injected clock, and the boxes are answered by keys as a person does after reading them.
 
 #include "mainwindow/tests/mainwindowfixture.h"
+#include "mainwindow/version.h"
 #include "platform/ui/escapepoller.h"
 #include "services/ui/msgdialog.h"
 #include "tests/support/modalscript.h"
@@ -185,6 +186,39 @@ TEST_F(TypingOn, AfterTheGraceTimeALetterIsStillTextNotAnAnswer)
     play(std::move(steps));
     EXPECT_EQ(lines(), (QStringList{"1/0", "o7"})) << main->txtF()->toPlainText().toStdString();
     EXPECT_GT(keysToTheBox, 0);
+}
+
+// Keys typed while the program starts, here into the greeting of a first start: the greeting
+// neither eats them nor takes a blank as its answer (only the click closes it); they wait and
+// reach the worksheet once the start-up is done, in front of the keys typed after it.
+TEST_F(TypingOn, KeysTypedWhileTheProgramStartsReachTheWorksheet)
+{
+    const auto shipped = [](const char* name) {
+        QFile file(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    writeFile(home() + "/ZORV_TXT.TMP", shipped("ZORV_TXT.TMP")); // a first start
+    writeFile(home() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+    std::vector<ModalScript::Step> steps = typed(QStringLiteral("6*7"), true); // in its grace
+    steps.push_back({[] { return true; }, [this] { clock.advance(kReadingMs); }});
+    append(steps, typed(QStringLiteral(" + 1"))); // after it: still no answer
+    steps.push_back(answerTheBox());
+    ModalScript script(std::move(steps));
+
+    EvaluationGuard::holdStartupTyping(); // as the splash does
+    frmZorv& w = load();
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(asked(program::title()).size(), 1u);
+    EXPECT_EQ(keysToTheBox, 7);
+    EXPECT_EQ(boxesAnswered, 1);
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(QApplication::focusWidget(), w.txtF());
+    play(typed(QStringLiteral("\n")));
+
+    const QStringList all = lines();
+    ASSERT_GE(all.size(), 2);
+    EXPECT_EQ(all.mid(all.size() - 2), (QStringList{QStringLiteral("6\u00b77 + 1"), " 43"}))
+        << w.txtF()->toPlainText().toStdString();
 }
 
 // One Ctrl+Z after Enter takes back what the Enter did (the result line and the line breaks) and

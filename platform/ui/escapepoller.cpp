@@ -131,6 +131,7 @@ struct EvaluationState {
     QPointer<QObject> typingTarget;     // where the keys a box holds back go
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
     bool keptAny = false;               // a key was kept during this evaluation
+    bool startupHold = false;           // the program starts: keys wait for the worksheet
     OpenBox box;
 };
 
@@ -195,14 +196,16 @@ bool answersTheBox(const QKeyEvent& key, bool typedOn)
     }
 }
 
-// A modal window that the running evaluation shows becomes the box; its grace time starts.
-void noteShown(QWidget* widget, QWidget* modalAtStart)
+// A modal window that the running evaluation (or the start-up) shows becomes the box; its grace
+// time starts.
+void noteShown(QWidget* widget, QWidget* modalAtStart,
+               EvaluationGuard::BoxKeys keys = EvaluationGuard::BoxKeys::All)
 {
     if (!widget->isWindow() || !widget->isModal() || widget == modalAtStart)
         return;
     OpenBox& box = state().box;
     if (box.window != widget)
-        box = {widget, EvaluationGuard::BoxKeys::All, 0};
+        box = {widget, keys, 0};
     box.graceUntilMs = keystate::clock().nowMs() + EvaluationGuard::kBoxGraceMs;
 }
 
@@ -234,12 +237,32 @@ bool boxHoldsBack(QObject* watched, QEvent* event)
     return hold;
 }
 
+// While the program starts: every key waits for the worksheet unless it answers a box shown
+// meanwhile; the rest of the input passes.
+bool keepStartupTyping(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched->isWidgetType())
+        noteShown(static_cast<QWidget*>(watched), nullptr, EvaluationGuard::BoxKeys::AnswersOnly);
+    if (!event->spontaneous() || !isKeyEvent(type))
+        return false;
+    if (belongsToNewModal(watched, nullptr) && !boxHoldsBack(watched, event))
+        return false;
+    if (type == QEvent::ShortcutOverride)
+        event->accept(); // no shortcut: the key comes as a key press, to be kept
+    else
+        keepFor(nullptr, event);
+    return true;
+}
+
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 {
     EvaluationState& s = state();
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    if (s.depth == 0 && s.startupHold)
+        return keepStartupTyping(watched, event);
     if (s.depth == 0) {
         // Only the user's keys queue behind the kept ones, not those the program posts; keys
         // for a window that a kept key opened (a dialog's own loop) go straight to it.
@@ -332,8 +355,8 @@ void handOnNextKey()
 {
     EvaluationState& s = state();
     s.handOnTicket = 0;
-    if (s.depth > 0)
-        return; // the running evaluation goes on with them when it ends
+    if (s.depth > 0 || s.startupHold)
+        return; // the running evaluation (or the start-up) goes on with them when it ends
     while (!s.typedAhead.empty()) {
         TypedKey key = std::move(s.typedAhead.front());
         s.typedAhead.pop_front();
@@ -354,7 +377,7 @@ void handOnNextKey()
 void settle()
 {
     EvaluationState& s = state();
-    if (s.depth > 0 || !s.typedAhead.empty() || !s.filter)
+    if (s.depth > 0 || s.startupHold || !s.typedAhead.empty() || !s.filter)
         return;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(s.filter.get());
@@ -447,6 +470,35 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
     if (box) {
         s.box = {box, keys, keystate::clock().nowMs() + kBoxGraceMs};
     }
+}
+
+void EvaluationGuard::holdStartupTyping()
+{
+    EvaluationState& s = state();
+    if (!s.filter) {
+        s.filter = std::make_unique<InputFilter>();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(s.filter.get());
+    }
+    s.startupHold = true;
+    s.box = {};
+    s.keptDown.clear();
+    s.keptAny = false;
+}
+
+void EvaluationGuard::endStartupTyping(QWidget* worksheet)
+{
+    EvaluationState& s = state();
+    if (!s.startupHold)
+        return;
+    s.startupHold = false;
+    s.box = {};
+    QObject* target = worksheet ? worksheet : QApplication::focusWidget();
+    for (TypedKey& key : s.typedAhead)
+        key.target = target;
+    if (!s.typedAhead.empty() && s.depth == 0)
+        postHandOn(2); // behind what the start-up posted before it returns to the event loop
+    settle();
 }
 
 bool EventEscapePoller::escapePressed()

@@ -55,6 +55,12 @@ public:
     // (and, for AnswersOnly, every key that does not answer it). A modal window that appears
     // without this call counts as a box of the kind All.
     static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
+
+    // From the splash to the end of the start-up the keys typed are kept for the worksheet, and
+    // a box shown meanwhile (a greeting, a question) takes them as a box of the kind AnswersOnly
+    // does. endStartupTyping hands them on to worksheet (nullptr: the focus widget then).
+    static void holdStartupTyping();
+    static void endStartupTyping(QWidget* worksheet);
 };
 
 // The program's Escape poller (install it with keystate::setEscapePoller at start-up).
