@@ -267,6 +267,22 @@ TEST_F(Canvas, ZoomOnLogarithmicAxesWorksInDecades)
         }
     }
     EXPECT_NEAR(shown().width(), 3 * 16, 1e-6);
+    // A zoom box shows the values at its edges.
+    canvas.setMouseMode(DiagramCanvas::ModeZoomBox);
+    model.xRangeText = "1:1000";
+    model.yRangeText = "0.01:100";
+    model.redraw();
+    const QPointF from = centre() + QPointF(-80, 40), to = centre() + QPointF(30, -20);
+    const QPointF low = decades(from), high = decades(to);
+    press(from);
+    move(to);
+    release(to);
+    press(centre());
+    EXPECT_NEAR(shown().left(), low.x(), 1e-9);
+    EXPECT_NEAR(shown().right(), high.x(), 1e-9);
+    EXPECT_NEAR(shown().top(), low.y(), 1e-9);
+    EXPECT_NEAR(shown().bottom(), high.y(), 1e-9);
+
     // Diagram items 1 and 2 zoom about the middle of the plot area, in decades as well.
     model.xRangeText = "1:1000";
     model.yRangeText = "0.01:100";
