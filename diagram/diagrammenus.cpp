@@ -9,6 +9,7 @@
 #include "services/texts.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/inputhistory.h"
+#include "services/ui/msgdialog.h"
 #include "services/ui/odmenus.h"
 
 #include <QMenu>
@@ -110,8 +111,13 @@ void frmDiag::createMenus()
 
 void frmDiag::buildMenus()
 {
+    // Titles with keyboard mnemonics, unique over the bar, as in the main window.
+    QStringList titles;
+    for (const int text : kBarTexts)
+        titles.append(ComBas::resText(text));
+    titles = ComBas::withMnemonics(titles);
     for (std::size_t k = 0; k < kBarTexts.size(); ++k)
-        menus_.mMain[k]->setTitle(ComBas::resText(kBarTexts[k]));
+        menus_.mMain[k]->setTitle(titles[qsizetype(k)]);
     const std::pair<QList<QAction*>*, const Rows*> menus[] = {
         {&menus_.mnuFileI, &kFileRows}, {&menus_.mnuDiagI, &kDiagRows},
         {&menus_.mnuPlotsI, &kPlotsRows}, {&menus_.mnuViewI, &kViewRows},

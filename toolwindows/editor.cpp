@@ -231,8 +231,13 @@ void frmEditor::snapToMain()
 
 void frmEditor::buildMenus()
 {
+    // Titles with keyboard mnemonics, unique over the bar, as in the main window.
+    QStringList titles;
+    for (const int text : kTopMenus)
+        titles.append(ComBas::resText(text));
+    titles = ComBas::withMnemonics(titles);
     for (int i = 0; i < 4; ++i)
-        menus_[i]->setTitle(ComBas::resText(kTopMenus[i]));
+        menus_[i]->setTitle(titles[i]);
     const auto caption = [](int id) { return id ? ComBas::resText(id) : QStringLiteral("-"); };
     for (int i = 0; i < 7; ++i)
         modODMenus::setMenuArrayItem(menus_[0], fileItems_, i, caption(kFileTexts[i]), 0);

@@ -164,7 +164,9 @@ TEST_F(DiagramWindowTest, MenusInBothLanguages)
     frmDiag& w = open(2);
     const frmDiag::Menus& m = w.menus();
     EXPECT_EQ(w.windowTitle(), "Diagramm 3");
-    EXPECT_EQ(m.mMain[3]->title(), "Kurven");
+    EXPECT_EQ(captions({m.mMain[0]->menuAction(), m.mMain[1]->menuAction(), m.mMain[2]->menuAction(),
+                        m.mMain[3]->menuAction(), m.mMain[4]->menuAction()}),
+              (QStringList{"&Datei", "&Ansicht", "D&iagramm", "&Kurven", "&Hilfe"}));
     EXPECT_EQ(captions(m.mnuFileI),
               (QStringList{"Speichern", "Drucken", "Löschen", "-", "Schließen"}));
     EXPECT_EQ(captions(m.mMain[0]->actions()), captions(m.mnuFileI)); // in index order
@@ -175,10 +177,26 @@ TEST_F(DiagramWindowTest, MenusInBothLanguages)
     ComBas::langOffset = 3000;
     w.taskCom(frmDiag::taskRelabel);
     EXPECT_EQ(w.windowTitle(), "Diagram 3");
+    EXPECT_EQ(m.mMain[3]->title(), "&Curves");
     EXPECT_EQ(m.mnuDiagI[19]->text(), "#Diagram settings");
     EXPECT_EQ(m.mnuViewI[0]->text(), "Net");
     EXPECT_EQ(m.mnuPlotsI[0]->text(), "Hold old curves");
     EXPECT_EQ(w.toolbarButton(frmDiag::btnModeZoomOut)->toolTip(), "Mouse function: Zoom out");
+}
+
+// Alt and a title's underlined letter, typed to the shown window, open that menu, as in the main
+// window.
+TEST_F(DiagramWindowTest, AltAndTheUnderlinedLetterOpensAMenu)
+{
+    frmDiag& w = open();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_EQ(QApplication::activePopupWidget(), w.menus().mMain[3]);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 // Tasks 14, 15, 18, 19 and 20 and the standard zoom, through taskCom.

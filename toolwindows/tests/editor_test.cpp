@@ -388,7 +388,7 @@ TEST_F(EditorTest, MenusToolbarAndStatusPanelFollowTheLanguage)
         EXPECT_EQ(e->toolButton(row.button)->toolTip(), row.item->text());
     }
     EXPECT_TRUE(e->toolButton(4)->isSeparator());
-    EXPECT_EQ(e->mMain(6)->title(), u"Help"_qs);
+    EXPECT_EQ(e->mMain(6)->title(), u"&Help"_qs);
     EXPECT_TRUE(e->mnuFileI(3)->isSeparator());
 
     // The View item shows and hides the status bar.
