@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "worksheet/keywords.h"
 #include "worksheet/linestatements.h"
@@ -34,16 +35,28 @@ bool isExponentE(const QString& text, int tokenStart, const QString& token)
            before == u'.' || before == u',';
 }
 
-// The built-ins whose first argument is a term of the name their second argument gives ("x"
-// when it is left out).
-bool hasTermName(QStringView function)
+// The built-ins whose leading arguments are terms of the name that the argument behind them
+// gives: how many terms they take, and whether the name may be left out ("x" then).
+struct TermCall {
+    int terms = 0;
+    bool nameMayBeLeftOut = false;
+};
+
+std::optional<TermCall> termCallOf(QStringView function)
 {
-    for (const QLatin1String name : {QLatin1String("SUM"), QLatin1String("PROD"),
-                                     QLatin1String("int"), QLatin1String("diff"),
-                                     QLatin1String("fixP"), QLatin1String("animate")})
+    static const std::pair<QLatin1String, TermCall> calls[] = {
+        {QLatin1String("SUM"), {1, true}},      {QLatin1String("PROD"), {1, true}},
+        {QLatin1String("int"), {1, true}},      {QLatin1String("diff"), {1, true}},
+        {QLatin1String("fixP"), {1, true}},     {QLatin1String("animate"), {1, true}},
+        {QLatin1String("plot"), {1, false}},    {QLatin1String("plotlogx"), {1, false}},
+        {QLatin1String("plotlogy"), {1, false}}, {QLatin1String("plotlogxy"), {1, false}},
+        {QLatin1String("hist"), {1, false}},    {QLatin1String("plotxy"), {2, false}},
+        {QLatin1String("plotpolar"), {2, false}},
+    };
+    for (const auto& [name, call] : calls)
         if (function.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+            return call;
+    return std::nullopt;
 }
 
 // The arguments of the call whose "(" is at open, each [begin, end), up to its ")" or the end of
@@ -185,17 +198,21 @@ TermNames termNamesOf(const QString& formulaPart)
         qsizetype open = end;
         while (open < formulaPart.size() && formulaPart[open] == u' ')
             ++open;
-        if (open < formulaPart.size() && formulaPart[open] == u'(' &&
-            hasTermName(QStringView(formulaPart).mid(i, end - i))) {
+        const std::optional<TermCall> call =
+            open < formulaPart.size() && formulaPart[open] == u'('
+                ? termCallOf(QStringView(formulaPart).mid(i, end - i))
+                : std::nullopt;
+        if (call) {
             const auto args = callArguments(formulaPart, open);
+            const std::size_t at = std::size_t(call->terms); // the name's argument
             const QString typed =
-                args.size() > 1 ? formulaPart.mid(args[1].first, args[1].second - args[1].first)
-                                      .trimmed()
-                                : QString();
-            const QString name = typed.isEmpty() ? QStringLiteral("x") : typed;
-            found.push_back({args[0].first, args[0].second, name});
-            if (args.size() > 1)
-                found.push_back({args[1].first, args[1].second, name});
+                args.size() > at
+                    ? formulaPart.mid(args[at].first, args[at].second - args[at].first).trimmed()
+                    : QString();
+            const QString name =
+                typed.isEmpty() && call->nameMayBeLeftOut ? QStringLiteral("x") : typed;
+            for (std::size_t k = 0; !name.isEmpty() && k <= at && k < args.size(); ++k)
+                found.push_back({args[k].first, args[k].second, name});
         }
         i = end;
     }

@@ -265,6 +265,9 @@ TEST_F(WorksheetLinksTest, ARunningVariableIsNotColouredAsTheMatrixOfItsName)
         {"a*n _$ a=2; n=a+1", {}},
         {"n^2 _$ n=3; n+1", {"n:3"}},
         {"n+1 ' sum(n;n;1;2)", {"n:3"}},
+        {"plot(n^2; n; 0; 1)", {"plot:1"}},
+        {"plotxy(cos(n); n^2; n; 0; 1)+n", {"plotxy:1", "cos:1", "n:3"}},
+        {"hist(n; n; 0; 1)", {"hist:1"}},
     };
     for (const auto& c : cases) { // each typed on the free line below the result
         QTest::keyClicks(editor, QString::fromLatin1(c.line));
