@@ -73,6 +73,9 @@ protected:
         chord_.pressed(*event);
         if (isShortcut(event->key(), event->modifiers()))
             event->accept();
+        else if ((event->modifiers() & Qt::AltModifier) && !event->text().isEmpty() &&
+                 event->text().front().isPrint())
+            event->ignore(); // Alt and a letter is a menu mnemonic, never text
         else
             QTextEdit::keyPressEvent(event);
     }

@@ -443,6 +443,27 @@ TEST_F(EditorTest, ATooSmallWindowGrowsBack)
 
 namespace {
 
+// Alt and a letter, typed to the shown window, opens the menu of that letter and never writes the
+// letter into the text, also where no menu has it.
+TEST_F(EditorTest, AltAndALetterOpensAMenuAndWritesNothing)
+{
+    frmEditor* e = show(-1, u"1\t2"_qs, u"A"_qs);
+    e->show();
+    QApplication::setActiveWindow(e);
+    e->txtEdit()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    e->txtEdit()->moveCursor(QTextCursor::End);
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_7})
+        QTest::keyClick(e->windowHandle(), key, Qt::AltModifier);
+    EXPECT_EQ(plain(e), u"1\t2"_qs);
+    QTest::keyClick(e->windowHandle(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_EQ(QApplication::activePopupWidget(), e->mMain(0));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_EQ(plain(e), u"1\t2"_qs);
+}
+
 // The Clear question really shown and answered: it belongs to the editor window, which has the
 // focus again afterwards (the main window does not come up over it).
 TEST_F(EditorTest, TheClearQuestionGivesTheFocusBackToTheEditor)
