@@ -1,6 +1,7 @@
 #include "diagram/diagrampreview.h"
 
 #include "diagram/frmdiag.h"
+#include "diagram/model/colortable.h"
 #include "diagram/render/axes.h"
 #include "diagram/render/renderer.h"
 #include "platform/core/keystate.h"
@@ -60,6 +61,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
+        // The program's one colour table as at a start: a colour map of an earlier test fits it
+        // to its values.
+        modPlot::colorTables().table = modPlot::standardColorTable();
+        modPlot::colorTables().rangeAuto = true;
         window = new frmDiag(0);
         window->resize(500, 400);
         CurveRequest c;
