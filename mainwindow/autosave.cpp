@@ -105,8 +105,10 @@ void frmZorv::endOnRequest()
     // the autosave holds the line it ran on. The sheet as it stands is saved at once as well:
     // whatever happens on the way, the line that runs is kept.
     // During the start-up nobody has typed yet: the saved worksheet stays as it is.
-    if (loading_)
+    if (loading_) {
         autosaveNotLoaded_ = true;
+        txtF_->holdLongLines();
+    }
     if (EvaluationGuard::busy()) {
         if (loading_)
             endRequested_ = true;

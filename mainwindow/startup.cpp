@@ -130,6 +130,9 @@ void frmZorv::load()
         item->setEnabled(false);
     restorePlacement();
     recordPlacement(); // tool windows placed from here on are not carried by the restore
+    // The font first: the worksheet then comes in with it and is laid out once, not again
+    // for the font (a line of megabytes takes seconds to lay out).
+    taskCom(taskRefreshEditorFont);
     restoreContent();
     taskCom(taskRefreshEditorFont);
     tlbC();
@@ -225,6 +228,12 @@ void frmZorv::restoreContent()
         return;
     }
     loadAutosave();
+    if (txtF_->document()->characterCount() > contentfiles::kStepCharacters) {
+        // An end request that came while a large text came in is taken before the text is laid
+        // out to place the caret (a line of megabytes takes seconds).
+        const EvaluationGuard guard;
+        (void)keystate::escapePoller().escapePressed();
+    }
     const QString start =
         ComBas::trimBlanks(txtF_->document()->firstBlock().text()).left(firstStartMarker.size());
     if (start.compare(firstStartMarker, Qt::CaseInsensitive) == 0) {

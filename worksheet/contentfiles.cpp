@@ -3,6 +3,7 @@
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/linehelpers.h"
+#include "worksheet/longlinelayout.h"
 
 #include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
@@ -170,7 +171,13 @@ void showDocument(TextView editor, std::unique_ptr<QTextDocument> doc, const Ope
     std::unique_ptr<QTextDocument> old(editor.document());
     old->setParent(nullptr);
     doc->setParent(editor.widget());
-    editor.setDocument(doc.release());
+    auto* layout = qobject_cast<LongLineLayout*>(doc->documentLayout());
+    if (layout)
+        layout->setHeld(true);
+    editor.setDocument(doc.get());
+    if (layout)
+        layout->setHeld(false);
+    (void)doc.release();
     if (hooks.replaced)
         hooks.replaced();
 }
@@ -279,7 +286,7 @@ buildDocument(const QString& text, const QTextCharFormat& format, const QTextDoc
         if (qobject_cast<QPlainTextDocumentLayout*>(like.documentLayout())) {
             // A plain-text layout takes the text in steps without laying it out; the editor
             // lays out the lines it shows.
-            doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+            doc->setDocumentLayout(new LongLineLayout(doc.get()));
         } else {
             // A page of no size keeps the layout idle while the text comes in; the editor that
             // shows the document gives it its own size and lays it out from the top, as far as

@@ -8,6 +8,7 @@
 #include "worksheet/highlighter.h"
 #include "worksheet/lineevaluation.h"
 #include "worksheet/linehelpers.h"
+#include "worksheet/longlinelayout.h"
 #include "worksheet/scrollpos.h"
 #include "worksheet/textcommands.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -70,8 +72,22 @@ WorksheetEditor::WorksheetEditor(EvalState& state, QWidget* parent)
     : QPlainTextEdit(parent), state_(state)
 {
     setObjectName(QStringLiteral("txtF"));
+    // Formulas read from left to right, whatever script a comment is in: the direction is
+    // not looked for in each line again (a long line of digits and signs has none to find).
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new LongLineLayout(doc));
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
+    setDocument(doc);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            caretBlinker_ = child;
+            child->installEventFilter(this);
+        }
+    }
     setContextMenuPolicy(Qt::PreventContextMenu);
     viewport()->setMouseTracking(true);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &WorksheetEditor::selChange);
@@ -169,6 +185,12 @@ void WorksheetEditor::selChange()
     emit linesChanged();
 }
 
+void WorksheetEditor::holdLongLines()
+{
+    if (auto* layout = qobject_cast<LongLineLayout*>(document()->documentLayout()))
+        layout->setHeld(true);
+}
+
 void WorksheetEditor::setCaretShownForMessage(bool shown)
 {
     if (shown == caretShownForMessage_)
@@ -200,7 +222,8 @@ void WorksheetEditor::highlightRTF(const QString& fontName, int fontSize, bool k
         format.setFontPointSize(fontSize);
     }
     mergeIntoDocument(*document(), format);
-    document()->setDefaultFont(base);
+    if (base != document()->defaultFont()) // a new default font lays out every line again
+        document()->setDefaultFont(base);
     setTextCursor(caret);
     if (keepView)
         modRTFtxtHighlight::restoreScrollPos(*this, view);
@@ -405,6 +428,26 @@ void WorksheetEditor::paintEvent(QPaintEvent* event)
                 caret.positionInBlock(), cursorWidth());
         }
     }
+}
+
+void WorksheetEditor::resizeEvent(QResizeEvent* event)
+{
+    if (lineWrapMode() != QPlainTextEdit::NoWrap || event->oldSize().width() == event->size().width()) {
+        QPlainTextEdit::resizeEvent(event);
+        return;
+    }
+    // The base class lays out every line again when the width changes.
+    QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&sameWidth);
+}
+
+bool WorksheetEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A caret that moves into a long line starts shown, and stays so.
+    if (watched == caretBlinker_ && event->type() == QEvent::Timer &&
+        textCursor().block().length() > LongLineLayout::kLongLine)
+        return true;
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 bool WorksheetEditor::canInsertFromMimeData(const QMimeData* source) const

@@ -54,6 +54,10 @@ public:
     // the caret and the text stay as they are now; until then the text stays as it came in.
     void openLineOnTyping();
 
+    // The program ends before the worksheet is seen: its long lines are not laid out any more
+    // (each takes seconds for a line of megabytes).
+    void holdLongLines();
+
     // While a message about the caret's place is open during an evaluation: the editor paints,
     // draws the caret though the message has the keys, and reports the caret's place.
     void setCaretShownForMessage(bool shown);
@@ -96,6 +100,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Lines that are not wrapped do not depend on the width: a new width lays out nothing again.
+    void resizeEvent(QResizeEvent* event) override;
+    // The caret does not blink in a long line: each blink would draw the whole line again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Paste, drop and the middle button take the plain text, read once: another program may
     // serve its clipboard only once or not at all.
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -117,6 +125,7 @@ private:
     bool evalRunning_ = false;
     bool caretShownForMessage_ = false;
     bool updatesBeforeMessage_ = true;
+    QObject* caretBlinker_ = nullptr; // the text control behind the editor, which blinks the caret
     int openLineAt_ = -1;
     int openLineLength_ = -1;
 };
