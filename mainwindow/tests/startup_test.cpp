@@ -108,6 +108,9 @@ TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)
         {QByteArray("{\\rtf1 r := 2.5\\par  2.5\\par\\par }"), QStringLiteral(" 2.5")},
         // Saved with the caret behind a result: the line stays as it is and the formula goes below.
         {QByteArray("{\\rtf1 7*7\\par  49}"), QStringLiteral(" 49")},
+        // One line longer than a load step, laid out only when it is shown.
+        {QByteArray("1+").repeated(contentfiles::kStepCharacters) + '1',
+         QStringLiteral("1+").repeated(contentfiles::kStepCharacters) + u'1'},
     };
     for (const Start& start : starts) {
         writeFile(home() + "/ZORV_TXT.TMP", start.autosave);
@@ -288,6 +291,47 @@ TEST_F(StartupTest, AnEndRequestDuringTheLoadOfALargeAutosaveEndsTheProgramAndKe
     QFile kept(autosave);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), text.toLatin1());
+    EXPECT_FALSE(QFileInfo::exists(autosave + ".bak"));
+}
+
+// The desktop's end request while a saved sheet of one long line comes in: the program ends
+// without laying the line out (that takes seconds for a line of megabytes), and the saved
+// worksheet stays as it was.
+TEST_F(StartupTest, AnEndRequestWhileALongLineComesInEndsTheStartBeforeTheLineIsLaidOut)
+{
+    ComBas::writeSetting(6, "X");
+    const QByteArray line = QByteArray("1+").repeated(contentfiles::kStepCharacters) + '1';
+    const QString autosave = home() + "/ZORV_TXT.TMP";
+    writeFile(autosave, line);
+    TerminationSignal termination; // wired as the program wires it
+    QObject::connect(&termination, &TerminationSignal::requested, [this] {
+        if (main && !main->shutdownRan())
+            main->endOnRequest();
+    });
+    // The line comes in as one step: the signal comes at the first poll after it.
+    struct SignalAtFirstPoll : keystate::EscapePoller {
+        EventEscapePoller real;
+        int polls = 0;
+        bool escapePressed() override
+        {
+            if (polls++ == 0)
+                std::raise(SIGTERM);
+            return real.escapePressed();
+        }
+    } escape;
+    keystate::setEscapePoller(&escape);
+    frmZorv& w = load();
+    keystate::setEscapePoller(nullptr);
+
+    EXPECT_TRUE(w.shutdownRan());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(questions.empty()) << questions[0].text.toStdString();
+    const QTextBlock loaded = w.txtF()->document()->firstBlock();
+    EXPECT_EQ(loaded.text(), QString::fromLatin1(line));
+    EXPECT_EQ(loaded.layout()->lineCount(), 0) << "laid out after the end request";
+    QFile kept(autosave);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), line);
     EXPECT_FALSE(QFileInfo::exists(autosave + ".bak"));
 }
 
