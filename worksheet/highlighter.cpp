@@ -59,6 +59,34 @@ std::optional<TermCall> termCallOf(QStringView function)
     return std::nullopt;
 }
 
+// The arguments of a built-in that are texts read as typed, never as names: file names, option
+// words, units, labels and the numerals of the conversions. Bit k: argument k; all: every one.
+struct TextArguments {
+    quint32 positions = 0;
+    bool all = false;
+};
+
+std::optional<TextArguments> textArgumentsOf(QStringView function)
+{
+    static const std::pair<QLatin1String, TextArguments> calls[] = {
+        {QLatin1String("load"), {0b11011, false}},  {QLatin1String("save"), {0b11110, false}},
+        {QLatin1String("size"), {0b10, false}},     {QLatin1String("flip"), {0b10, false}},
+        {QLatin1String("norm"), {0b10, false}},     {QLatin1String("kond"), {0b10, false}},
+        {QLatin1String("decomp"), {0b10, false}},   {QLatin1String("setdatatype"), {0b10, false}},
+        {QLatin1String("prefix"), {0b110, false}},  {QLatin1String("conv"), {0b110, false}},
+        {QLatin1String("bin2num"), {0, true}},      {QLatin1String("oct2num"), {0, true}},
+        {QLatin1String("hex2num"), {0, true}},      {QLatin1String("roman2num"), {0, true}},
+        {QLatin1String("len"), {0, true}},          {QLatin1String("lenb"), {0, true}},
+        {QLatin1String("cld"), {0, true}},          {QLatin1String("xlabel"), {0, true}},
+        {QLatin1String("ylabel"), {0, true}},       {QLatin1String("diagtitle"), {0, true}},
+        {QLatin1String("newdiag"), {0, true}},
+    };
+    for (const auto& [name, args] : calls)
+        if (function.compare(name, Qt::CaseInsensitive) == 0)
+            return args;
+    return std::nullopt;
+}
+
 // The arguments of the call whose "(" is at open, each [begin, end), up to its ")" or the end of
 // the text.
 std::vector<std::pair<qsizetype, qsizetype>> callArguments(const QString& text, qsizetype open)
@@ -87,6 +115,8 @@ std::vector<std::pair<qsizetype, qsizetype>> callArguments(const QString& text, 
 int colourOf(const QString& text, int tokenStart, const QString& token, const KnownNames& names,
              const TermNames* termNames)
 {
+    if (termNames && isTextArgument(*termNames, tokenStart - 1))
+        return Plain;
     if (names.state && names.state->tables.isBuiltinName(token))
         return Function;
     if (termNames && isTermName(*termNames, tokenStart - 1, token))
@@ -198,10 +228,16 @@ TermNames termNamesOf(const QString& formulaPart)
         qsizetype open = end;
         while (open < formulaPart.size() && formulaPart[open] == u' ')
             ++open;
-        const std::optional<TermCall> call =
-            open < formulaPart.size() && formulaPart[open] == u'('
-                ? termCallOf(QStringView(formulaPart).mid(i, end - i))
-                : std::nullopt;
+        const bool opens = open < formulaPart.size() && formulaPart[open] == u'(';
+        const QStringView function = QStringView(formulaPart).mid(i, end - i);
+        const std::optional<TermCall> call = opens ? termCallOf(function) : std::nullopt;
+        if (const std::optional<TextArguments> texts =
+                opens ? textArgumentsOf(function) : std::nullopt) {
+            const auto args = callArguments(formulaPart, open);
+            for (std::size_t k = 0; k < args.size(); ++k)
+                if (texts->all || (k < 32 && (texts->positions >> k & 1u)))
+                    found.push_back({args[k].first, args[k].second, QString(), true});
+        }
         if (call) {
             const auto args = callArguments(formulaPart, open);
             const std::size_t at = std::size_t(call->terms); // the name's argument
@@ -222,8 +258,15 @@ TermNames termNamesOf(const QString& formulaPart)
 bool isTermName(const TermNames& termNames, qsizetype at, const QString& name)
 {
     return std::any_of(termNames.begin(), termNames.end(), [&](const TermName& t) {
-        return t.begin <= at && at < t.end && name.compare(t.name, Qt::CaseInsensitive) == 0;
+        return t.begin <= at && at < t.end &&
+               (t.text || name.compare(t.name, Qt::CaseInsensitive) == 0);
     });
+}
+
+bool isTextArgument(const TermNames& termNames, qsizetype at)
+{
+    return std::any_of(termNames.begin(), termNames.end(),
+                       [at](const TermName& t) { return t.text && t.begin <= at && at < t.end; });
 }
 
 bool nextKnownToken(const QString& text, int start, int limit, int& tokenStart, QString& token,

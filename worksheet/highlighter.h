@@ -42,15 +42,20 @@ struct KnownNames {
 // Where a name belongs to a term alone: the running variable of SUM, PROD, fixP and animate
 // and the variable of int and diff inside the term and where it is named, a "_$" local in its
 // statement. There it hides every matrix, variable and constant of its name (case ignored).
+// A text argument of a built-in (a file name, an option word, a unit, a label) holds no names
+// at all: every name in it is plain text there.
 struct TermName {
     qsizetype begin = 0; // 0-based, the end not included
     qsizetype end = 0;
     QString name;
+    bool text = false; // a text argument: every name
 };
 using TermNames = std::vector<TermName>;
 TermNames termNamesOf(const QString& formulaPart);
 // Whether the name at the 0-based position is a name of a term there.
 bool isTermName(const TermNames& termNames, qsizetype at, const QString& name);
+// Whether the 0-based position lies in a text argument.
+bool isTextArgument(const TermNames& termNames, qsizetype at);
 
 // The next known name of text between the 1-based positions start and limit. True with its
 // 1-based position, its text and its colour number (Function or KnownName). A name of a term

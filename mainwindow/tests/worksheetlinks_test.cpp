@@ -292,6 +292,54 @@ TEST_F(WorksheetLinksTest, ARunningVariableIsNotColouredAsTheMatrixOfItsName)
     }
 }
 
+// A file name, an option word or a unit is text, not names: a matrix named like a piece of it is
+// neither coloured there nor described by the help bar, which gives the call's help instead.
+TEST_F(WorksheetLinksTest, ATextArgumentIsNotColouredAsTheMatrixOfItsName)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    editor->clear();
+    for (const char* defined : {"noten := matrix(1:2)", "tmp := 4", "m := 2"}) {
+        QTest::keyClicks(editor, defined);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    ASSERT_TRUE(w.evalState().matrices.isDataName("noten"));
+    const struct {
+        const char* line;
+        QStringList coloured;
+    } cases[] = {
+        {"load(/tmp/x/noten.txt)", {"load:1"}},
+        {"load(noten.txt; all; 1; comma; tab)+noten", {"load:1", "noten:3"}},
+        {"save(noten; /tmp/sin/noten.txt)", {"save:1", "noten:3"}},
+        {"save(noten; noten.csv; default; comma; semicolon)", {"save:1", "noten:3"}},
+        {"LOAD(Noten.txt)", {"LOAD:1"}},
+        {"conv(5; m; tmp)*m", {"conv:1", "m:3"}},
+        {"size(noten; m)", {"size:1", "noten:3"}},
+        {"hex2num(m)+m", {"hex2num:1", "m:3"}},
+        {"noten + tmp", {"noten:3", "tmp:3"}},
+    };
+    for (const auto& c : cases) { // each typed on the free line below the results
+        QTest::keyClicks(editor, QString::fromLatin1(c.line));
+        const QTextBlock line = editor->textCursor().block();
+        ASSERT_EQ(line.text(), QString::fromLatin1(c.line).replace(u'*', u'\u00b7')); // shown
+        EXPECT_EQ(colouredNames(line), c.coloured) << c.line;
+        editor->moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        editor->textCursor().removeSelectedText();
+    }
+
+    if (!w.menus().pkViewIH->isChecked())
+        w.mnuViewIH_Click();
+    QTest::keyClicks(editor, "save(noten; /tmp/noten.txt)");
+    QTextCursor caret = editor->textCursor();
+    const int lineStart = caret.block().position();
+    for (const auto& [at, matrix] : {std::pair{7, true}, {18, false}, {13, false}}) {
+        caret.setPosition(lineStart + at);
+        editor->setTextCursor(caret);
+        const QString help = w.rTxt()->toPlainText();
+        EXPECT_EQ(help.contains("Syntax: save("), !matrix) << at << " " << help.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {
