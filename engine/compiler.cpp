@@ -21,6 +21,7 @@ const QString circularText = QStringLiteral(
 constexpr int kSecondMarkText = 3382;
 constexpr int kCommaListText = 3383;
 constexpr int kStrayBlankText = 3358;
+constexpr int kJoinedNameText = 3356;
 
 struct RefusedNumber {
     QString typed; // the number as typed, with a name beside a comma at its ends
@@ -81,6 +82,44 @@ bool checkDecimalMarks(EvalState& state, const QString& text)
         return true;
     state.evalErrorText = engineText(refused->textId, {shownFormulaText(refused->typed)});
     state.noteFault(EvalFault::Kind::Name, refused->typed);
+    return false;
+}
+
+// A blank after a name, followed by a name or a number ("a b", "sin 30", "x 2"), would be
+// dropped and the two read as one name ("ab", "sin30", "x2"); the first such pair, as typed. A
+// number before the blank ("2 x") stays a product, as written without it.
+std::optional<QString> firstJoinedName(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype p = 0; p < n;) {
+        if (!isIdentifierChar(text[p])) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        bool name = false;
+        for (; p < n && isIdentifierChar(text[p]); ++p)
+            name = name || !text[p].isDigit();
+        qsizetype next = p;
+        while (next < n && isGroupBlank(text[next]))
+            ++next;
+        if (!name || next == p || next >= n || !isIdentifierChar(text[next]))
+            continue;
+        qsizetype end = next;
+        while (end < n && isIdentifierChar(text[end]))
+            ++end;
+        return modParser::typedText(text.mid(start, end - start));
+    }
+    return std::nullopt;
+}
+
+bool checkJoinedNames(EvalState& state, const QString& text)
+{
+    const std::optional<QString> joined = firstJoinedName(text);
+    if (!joined)
+        return true;
+    state.evalErrorText = engineText(kJoinedNameText, {shownFormulaText(*joined)});
+    state.noteFault(EvalFault::Kind::Name, *joined);
     return false;
 }
 
@@ -156,7 +195,8 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
     const int result = sums.found ? 1 : 0;
     // A message of the pre-pass (date2num(31.2.2000) is no date) is the one to show.
-    if (!sums.ok || (state.evalErrorText.isEmpty() && !checkDecimalMarks(state, text)))
+    if (!sums.ok || (state.evalErrorText.isEmpty() &&
+                     (!checkDecimalMarks(state, text) || !checkJoinedNames(state, text))))
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text.replace(OperatorText::capitalExponent, OperatorText::exponent);
