@@ -432,13 +432,24 @@ void WorksheetEditor::paintEvent(QPaintEvent* event)
 
 void WorksheetEditor::resizeEvent(QResizeEvent* event)
 {
+    // A caret line in view stays in view when the editor gets smaller. The viewport has its new
+    // size already; before, it was as much taller as the editor was.
+    const int shrunk = event->oldSize().isValid()
+                           ? event->oldSize().height() - event->size().height()
+                           : 0;
+    const QRect caret = cursorRect();
+    const bool caretWasShown =
+        shrunk > 0 && caret.top() >= 0 && caret.bottom() < viewport()->height() + shrunk;
     if (lineWrapMode() != QPlainTextEdit::NoWrap || event->oldSize().width() == event->size().width()) {
         QPlainTextEdit::resizeEvent(event);
-        return;
+    } else {
+        // The base class lays out every line again when the width changes.
+        QResizeEvent sameWidth(event->size(),
+                               QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
     }
-    // The base class lays out every line again when the width changes.
-    QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
-    QPlainTextEdit::resizeEvent(&sameWidth);
+    if (caretWasShown && !viewport()->rect().contains(cursorRect()))
+        ensureCursorVisible();
 }
 
 bool WorksheetEditor::eventFilter(QObject* watched, QEvent* event)

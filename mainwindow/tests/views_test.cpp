@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolBar>
 
@@ -181,6 +183,55 @@ TEST_F(ViewsTest, HintsStayUnderARealPointer)
     moveTo(w.txtF(), w.txtF()->rect().center()); // off the banner: the normal picture
     EXPECT_EQ(w.adPicShown(), w.adverts().pictureNumber(false));
     EXPECT_EQ(w.statBar()->panelText("hint"), "");
+}
+
+// The caret line in view stays in view when the window gets smaller, at the end of the sheet and
+// in its middle; a caret that the user scrolled away from is not brought back by a resize.
+TEST_F(ViewsTest, ShrinkingTheWindowKeepsTheCaretLineInView)
+{
+    frmZorv& w = load();
+    w.resize(640, 600);
+    w.show();
+    QCoreApplication::processEvents();
+    WorksheetEditor* editor = w.txtF();
+    QStringList sheet;
+    for (int i = 1; i <= 80; ++i)
+        sheet << QString::number(i);
+    editor->setPlainText(sheet.join(u'\n'));
+    const auto caretShown = [editor] {
+        return editor->viewport()->rect().contains(editor->cursorRect());
+    };
+    for (const int line : {79, 40}) {
+        SCOPED_TRACE(line);
+        w.resize(640, 600);
+        QCoreApplication::processEvents();
+        QTextCursor caret(editor->document()->findBlockByNumber(line));
+        editor->setTextCursor(caret);
+        editor->centerCursor();
+        // The caret near the bottom of the view.
+        const int bottom = editor->viewport()->height() - 2 * editor->cursorRect().height();
+        QScrollBar* bar = editor->verticalScrollBar();
+        while (editor->cursorRect().top() < bottom && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - 1);
+        ASSERT_TRUE(caretShown());
+        for (const int height : {500, 420, 380}) {
+            w.resize(640, height);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(caretShown()) << height << " caret " << editor->cursorRect().top()
+                                      << " view " << editor->viewport()->height();
+        }
+    }
+
+    w.resize(640, 600);
+    QCoreApplication::processEvents();
+    editor->moveCursor(QTextCursor::Start);
+    editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+    const int scrolled = editor->verticalScrollBar()->value();
+    ASSERT_FALSE(caretShown());
+    w.resize(640, 450);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(caretShown());
+    EXPECT_GE(editor->verticalScrollBar()->value(), scrolled);
 }
 
 // Every bar and bottom panel on, the window made as small as it goes: the worksheet keeps two
