@@ -15,6 +15,7 @@
 #include "platform/ui/escapepoller.h"
 #include "services/numberformat.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -395,6 +396,12 @@ void WorksheetEditor::mouseMoveEvent(QMouseEvent* event)
     emit mouseMovedOver();
 }
 
+void WorksheetEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    lastDoubleClick_.start();
+}
+
 void WorksheetEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);
@@ -454,8 +461,11 @@ void WorksheetEditor::resizeEvent(QResizeEvent* event)
 
 bool WorksheetEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    // A caret that moves into a long line starts shown, and stays so.
-    if (watched == caretBlinker_ && event->type() == QEvent::Timer &&
+    // A caret that moves into a long line starts shown, and stays so. The control's other timer,
+    // which ends the time for a triple click, runs only after a double click.
+    const bool tripleClickTime =
+        lastDoubleClick_.isValid() && lastDoubleClick_.elapsed() <= QApplication::doubleClickInterval();
+    if (watched == caretBlinker_ && event->type() == QEvent::Timer && !tripleClickTime &&
         textCursor().block().length() > LongLineLayout::kLongLine)
         return true;
     return QPlainTextEdit::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "platform/ui/keychord.h"
 #include "worksheet/editorkeys.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include <vector>
@@ -99,6 +100,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Lines that are not wrapped do not depend on the width: a new width lays out nothing again.
     void resizeEvent(QResizeEvent* event) override;
@@ -126,6 +128,7 @@ private:
     bool caretShownForMessage_ = false;
     bool updatesBeforeMessage_ = true;
     QObject* caretBlinker_ = nullptr; // the text control behind the editor, which blinks the caret
+    QElapsedTimer lastDoubleClick_;   // the control's triple-click timer runs after it
     int openLineAt_ = -1;
     int openLineLength_ = -1;
 };
