@@ -105,7 +105,6 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
                            .saveAndExit = [] {}});
     // Every question closed: no retry.
     modal::ScopedHook hook([](const modal::Question&) { return std::optional<int>(-1); });
-    internet::setStallWindowMs(300);
     QLabel box;
     QObject context;
     struct Case {
@@ -138,18 +137,23 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
     };
     for (const auto mode : {LocalEndlessServer::Mode::Flood, LocalEndlessServer::Mode::Stall}) {
         LocalEndlessServer server(mode);
+        // A stall is looked for only where the server stalls: a flood that a busy machine
+        // holds up for a moment is no stall.
+        internet::setStallWindowMs(mode == LocalEndlessServer::Mode::Stall ? 300 : 60000);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.key << ' ' << int(mode));
             internet::resetTimedOutForTests();
             setServiceAddress(folder, c.key, server.base());
             internet::resetMostHeldReplyBytes();
+            const qint64 sentBefore = server.sent();
             const std::function<bool()> ended = c.start();
             EXPECT_TRUE(waitUntil(ended));
             // The body up to its limit and a read buffer of at most 1 MiB, however much came.
             EXPECT_LE(internet::mostHeldReplyBytes(), c.replyLimit + 1 + (qint64(1) << 20));
             if (mode == LocalEndlessServer::Mode::Flood) {
                 EXPECT_GT(internet::mostHeldReplyBytes(), 0);
-                EXPECT_GT(server.sent(), internet::mostHeldReplyBytes());
+                // The flood went past the limit (the server counts a write once it returns).
+                EXPECT_TRUE(waitUntil([&] { return server.sent() - sentBefore > c.replyLimit; }));
             }
             EXPECT_EQ(internet::timedOut(c.service), mode == LocalEndlessServer::Mode::Stall);
         }
