@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/termsignal.h"
+#include "services/ui/altletters.h"
 #include "services/ui/onscreen.h"
 #include "services/ui/runtimeerrorbox.h"
 #include "services/numberformat.h"
@@ -53,6 +54,7 @@ int run(QApplication& app, const RunOptions& options)
     // The program ends through the main window's close command, not with its last window.
     app.setQuitOnLastWindowClosed(false);
     ComBas::keepShownWindowsOnScreen();
+    ComBas::keepAltLettersOutOfLineEdits();
 
     ComBas::MessageBoxDesktop desktop;
     ComBas::setDesktop(&desktop);
