@@ -123,11 +123,6 @@ bool checkJoinedNames(EvalState& state, const QString& text)
     return false;
 }
 
-bool isAsciiDigitChar(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 void replaceSymbols(QString& text)
 {
     text.replace(QChar(0x00B2), QStringLiteral("^2"));
@@ -145,12 +140,9 @@ void normalizeOps(QString& formulaText)
     formulaText.replace(QStringLiteral("&&"), QStringLiteral("&"));
     formulaText.replace(QStringLiteral("||"), QStringLiteral("|"));
     formulaText.replace(QStringLiteral("^^"), OperatorText::exclusiveOr);
-    formulaText.remove(QLatin1Char(' '));
-    // The other blanks that part digit groups ("1 000", checked before) go as well.
-    for (qsizetype p = formulaText.size() - 2; p > 0; --p)
-        if (isGroupBlank(formulaText[p]) && isAsciiDigitChar(formulaText[p - 1]) &&
-            isAsciiDigitChar(formulaText[p + 1]))
-            formulaText.remove(p, 1);
+    // The blanks of typeset text (pasted from a web page: the no-break space, the thin space)
+    // go with the blank; the digit groups they part ("1 000") were checked before.
+    formulaText.removeIf(isGroupBlank);
 }
 
 FormulaCompiler::FormulaCompiler(CParser& p, EvalState& s) : parser(p), state(s) {}

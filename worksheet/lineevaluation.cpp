@@ -157,7 +157,7 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         // The refusal quotes the name as typed: "2x", not the tidied "2*x".
         const qsizetype assign = typed_.indexOf(QStringLiteral(":="));
         const QString typedName =
-            assign < 0 ? QString() : ComBas::trimBlanks(QStringView(typed_).left(assign));
+            assign < 0 ? QString() : lineStatements::trimName(QStringView(typed_).left(assign));
         const QString refusal =
             lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "worksheet/linestatements.h"
 
+#include "engine/compiler.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/reservednames.h"
@@ -147,8 +148,16 @@ Assignment splitAssignment(const QString& statement)
     const qsizetype at = statement.indexOf(kAssign);
     if (at < 0)
         return {false, {}, statement};
-    return {true, ComBas::trimBlanks(QStringView(statement).left(at)),
-            statement.mid(at + kAssign.size())};
+    return {true, trimName(QStringView(statement).left(at)), statement.mid(at + kAssign.size())};
+}
+
+QString trimName(QStringView name)
+{
+    while (!name.isEmpty() && isGroupBlank(name.front()))
+        name = name.sliced(1);
+    while (!name.isEmpty() && isGroupBlank(name.back()))
+        name.chop(1);
+    return name.toString();
 }
 
 QString withDecimalSeparator(const QString& text, QChar from, QChar to)

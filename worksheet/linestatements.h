@@ -33,6 +33,8 @@ struct Assignment {
     QString formula;
 };
 Assignment splitAssignment(const QString& statement);
+// A name as typed without the blanks around it, the no-break and thin spaces of pasted text too.
+QString trimName(QStringView name);
 
 // The sheet text with the decimal separator of its number literals changed from "from" to
 // "to": only in formula text, never in a comment or a text argument, and only where one
