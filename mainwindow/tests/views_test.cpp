@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -183,6 +184,41 @@ TEST_F(ViewsTest, HintsStayUnderARealPointer)
     moveTo(w.txtF(), w.txtF()->rect().center()); // off the banner: the normal picture
     EXPECT_EQ(w.adPicShown(), w.adverts().pictureNumber(false));
     EXPECT_EQ(w.statBar()->panelText("hint"), "");
+}
+
+// A menu item's hint, shown while the pointer rests on the item, goes with the next move of the
+// pointer over the worksheet once the menu is closed; a syntax hint (">") stays.
+TEST_F(ViewsTest, AMenuHintGoesWithThePointerOverTheWorksheetAfterTheMenu)
+{
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMenu* menu = w.menuBar()->actions().value(0)->menu();
+    ASSERT_NE(menu, nullptr);
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape);
+        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled() && !item)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        QTest::mouseMove(menu->windowHandle(), menu->actionGeometry(item).center());
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.statBar()->panelText("hint").isEmpty(); }, 5000));
+        if (byEscape)
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+        else
+            menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000));
+        QTest::mouseMove(w.windowHandle(), w.txtF()->viewport()->mapTo(&w, QPoint(30, 30)));
+        QTest::mouseMove(w.windowHandle(), w.txtF()->viewport()->mapTo(&w, QPoint(40, 35)));
+        EXPECT_EQ(w.statBar()->panelText("hint"), QString());
+    }
+    w.statBar()->setPanelText("hint", "> sin(x)");
+    QTest::mouseMove(w.windowHandle(), w.txtF()->viewport()->mapTo(&w, QPoint(50, 40)));
+    EXPECT_EQ(w.statBar()->panelText("hint"), "> sin(x)");
 }
 
 // The caret line in view stays in view when the window gets smaller, at the end of the sheet and
