@@ -8,6 +8,8 @@
 #include "services/ui/msgdialog.h"
 #include "tests/support/modalscript.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -30,6 +32,8 @@ protected:
             [this](const modal::Question& q) -> std::optional<int> {
                 questions.push_back(q);
                 if (q.kind == u"message" && showMessages)
+                    return std::nullopt;
+                if ((q.kind == u"openFile" || q.kind == u"saveFile") && showFileDialogs)
                     return std::nullopt;
                 return answer(q);
             });
@@ -126,8 +130,10 @@ protected:
 
     keystate::ManualClock clock{100000};
     bool showMessages = true;
+    bool showFileDialogs = false;
     int keysToTheBox = 0;
     int boxesAnswered = 0;
+    QString nameInTheDialog;
 
 private:
     std::unique_ptr<modal::ScopedHook> realMessages_;
@@ -219,6 +225,70 @@ TEST_F(TypingOn, KeysTypedWhileTheProgramStartsReachTheWorksheet)
     ASSERT_GE(all.size(), 2);
     EXPECT_EQ(all.mid(all.size() - 2), (QStringList{QStringLiteral("6\u00b77 + 1"), " 43"}))
         << w.txtF()->toPlainText().toStdString();
+}
+
+// The file dialog that an import or export opens (after the message about a missing file) is a
+// box of the evaluation like the message: a formula typed on after the message was answered is
+// kept for the worksheet, none of it is written into the dialog's name box; the user who reads
+// the dialog and then types a name types into it.
+TEST_F(TypingOn, KeysTypedOnIntoTheFileDialogReachTheWorksheetANameReadFirstTheDialog)
+{
+    showFileDialogs = true;
+    const QString missing = home() + QStringLiteral("/noten.txt");
+    for (const QString& failing : {u"load("_qs + missing + u')', u"save(2)"_qs}) {
+        SCOPED_TRACE(failing.toStdString());
+        main.reset();
+        questions.clear();
+        keysToTheBox = boxesAnswered = 0;
+        loadWithTheKeysInAnEmptySheet();
+        std::vector<ModalScript::Step> steps = typed(failing + u'\n');
+        if (failing.startsWith(u"load"))
+            steps.push_back(answerTheBox()); // the file is not there
+        // Typed on at once: the first key reaches the dialog as soon as it has the keyboard.
+        std::vector<ModalScript::Step> typedOn = typed(QStringLiteral("12 + 3\n"));
+        typedOn.front().ready = [] {
+            return ModalScript::front<QFileDialog>() && QApplication::focusWidget()
+                   && QApplication::focusWidget()->window() == ModalScript::front<QFileDialog>();
+        };
+        append(steps, std::move(typedOn));
+        steps.push_back({[] { return ModalScript::front<QFileDialog>() != nullptr; },
+                         [this] {
+                             clock.advance(kReadingMs);
+                             auto* dialog = ModalScript::front<QFileDialog>();
+                             nameInTheDialog =
+                                 dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->text();
+                             dialog->reject();
+                         }});
+        steps.push_back(answerTheBox()); // the computation was cancelled
+        play(std::move(steps));
+
+        EXPECT_FALSE(nameInTheDialog.contains(u'1')) << nameInTheDialog.toStdString();
+        const QStringList all = lines();
+        ASSERT_GE(all.size(), 2) << main->txtF()->toPlainText().toStdString();
+        EXPECT_EQ(all.mid(all.size() - 2), (QStringList{"12 + 3", " 15"}))
+            << main->txtF()->toPlainText().toStdString();
+    }
+
+    // Read first, then typed: the name goes into the dialog.
+    main.reset();
+    loadWithTheKeysInAnEmptySheet();
+    std::vector<ModalScript::Step> steps = typed(QStringLiteral("save(2)\n"));
+    steps.push_back({[] { return ModalScript::front<QFileDialog>() != nullptr
+                                 && QApplication::focusWidget()
+                                 && QApplication::focusWidget()->window()
+                                        == ModalScript::front<QFileDialog>(); },
+                     [this] { clock.advance(kReadingMs); }});
+    append(steps, typed(QStringLiteral("werte")));
+    steps.push_back({[] { return true; }, [this] {
+                         auto* dialog = ModalScript::front<QFileDialog>();
+                         nameInTheDialog = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->text();
+                         dialog->reject();
+                     }});
+    steps.push_back(answerTheBox());
+    play(std::move(steps));
+    EXPECT_EQ(nameInTheDialog, u"werte"_qs);
+    EXPECT_EQ(lines().value(0), u"save(2)"_qs);
+    EXPECT_FALSE(main->txtF()->toPlainText().contains(u"werte"_qs));
 }
 
 // One Ctrl+Z after Enter takes back what the Enter did (the result line and the line breaks) and

@@ -1,6 +1,7 @@
 #include "services/ui/commondialogs.h"
 
 #include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "services/texts.h"
 
 #include <QApplication>
@@ -147,6 +148,8 @@ QString runFileDialog(QFileDialog& dialog, const QString& path)
         dialog.setDirectory(defaultFolder());
     dialog.selectFile(start.fileName());
     ScopedHook hook;
+    // Opened by a running formula, it is a box of it: a formula typed on goes to the worksheet.
+    EvaluationGuard::keepTypedAhead(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();
@@ -240,6 +243,7 @@ bool chooseColor(QRgb& colour)
     dialog.setWindowTitle(title);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     modComDLG::ScopedHook hook;
+    EvaluationGuard::keepTypedAhead(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     colour = dialog.selectedColor().rgb();
@@ -254,6 +258,7 @@ bool chooseFont(QFont& font)
     QFontDialog dialog(font, QApplication::activeWindow());
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     modComDLG::ScopedHook hook;
+    EvaluationGuard::keepTypedAhead(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     font = dialog.selectedFont();
