@@ -8,6 +8,7 @@
 #include "engine/prepass.h"
 #include "engine/sumexpansion.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -123,6 +124,12 @@ bool checkJoinedNames(EvalState& state, const QString& text)
     return false;
 }
 
+bool isOperatorMark(QChar c)
+{
+    return c == OperatorText::exclusiveOr[0] || c == OperatorText::greaterEqual[0] ||
+           c == OperatorText::lessEqual[0];
+}
+
 void replaceSymbols(QString& text)
 {
     text.replace(QChar(0x00B2), QStringLiteral("^2"));
@@ -159,6 +166,14 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     addPlotVarNames(pVVars);
     takeLocalNames(sVariables, iForm);
 
+    // The compile writes its own operators as "°", "¸" and "¹" (exclusive or, >=, <=); typed,
+    // the degree sign or a superscript one is no operator but a name that is not known.
+    if (const auto typed = std::find_if(formula.cbegin(), formula.cend(), isOperatorMark);
+        typed != formula.cend()) {
+        state.evalErrorText = engineText(3942, {QString(*typed)});
+        state.noteFault(EvalFault::Kind::Name, QString(*typed));
+        return 0;
+    }
     if (QString missing; !modParser::checkBrackets(formula, state.evalErrorText, &missing)) {
         if (missing.isEmpty())
             state.noteFault(EvalFault::Kind::SignedExponent, QStringLiteral("^"));

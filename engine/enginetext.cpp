@@ -43,7 +43,9 @@ QString typedOperator(QChar op)
     return user.isEmpty() ? QString(op) : user.toString();
 }
 
-QString shownFormulaText(QStringView text)
+namespace {
+
+QString shownText(QStringView text, bool internalNotation)
 {
     QString plain;
     plain.reserve(text.size());
@@ -53,7 +55,8 @@ QString shownFormulaText(QStringView text)
         plain.clear();
     };
     for (const QChar c : modParser::releaseTextArguments(text.toString())) {
-        if (const QStringView user = userNotation(c); !user.isEmpty()) {
+        if (const QStringView user = internalNotation ? userNotation(c) : QStringView();
+            !user.isEmpty()) {
             plain += user;
         } else if (isInvisible(c)) {
             flush();
@@ -66,4 +69,16 @@ QString shownFormulaText(QStringView text)
     if (out.trimmed().isEmpty())
         return u'"' + out + u'"';
     return out;
+}
+
+} // namespace
+
+QString shownFormulaText(QStringView text)
+{
+    return shownText(text, true);
+}
+
+QString shownTypedText(QStringView text)
+{
+    return shownText(text, false);
 }

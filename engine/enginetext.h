@@ -12,6 +12,9 @@ QString engineText(int id, const QStringList& values = {});
 // rich-text characters escaped, characters that cannot be seen named ("<U+00A0>"), and an
 // empty or blank text shown between quotes.
 QString shownFormulaText(QStringView text);
+// Text as the user typed it (a line of the worksheet) made ready for a placeholder in the same
+// way, its characters all as they stand.
+QString shownTypedText(QStringView text);
 
 // An operator character as the user types it: "<=" for the internal "¹", "e" for the exponent
 // mark; any other character as it is.

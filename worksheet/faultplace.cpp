@@ -218,7 +218,7 @@ private:
 // Formula text for the message; blanks need no escaping, and an empty piece stays empty.
 QString shown(const QString& piece)
 {
-    return piece.trimmed().isEmpty() ? piece : shownFormulaText(piece);
+    return piece.trimmed().isEmpty() ? piece : shownTypedText(piece);
 }
 
 } // namespace

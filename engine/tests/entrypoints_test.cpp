@@ -130,8 +130,8 @@ TEST_F(EntryPointTest, AFailedEvaluationNotesWhatItFoundAtTheFault)
         {"2^-x", {{Kind::SignedExponent, "^", {}}}},
         {"3+*4", {{Kind::MissingOperand, "+", {}}}},
         {"7/0", {{Kind::Operator, "/", "0"}}},
-        {"1\u00B90", {}},                         // no fault: "<=" holds
-        {"(1+i)\u00B92", {{Kind::Operator, "<=", "2"}}}, // shown as typed
+        {"1<=0", {}},                         // no fault: "<=" holds
+        {"(1+i)<=2", {{Kind::Operator, "<=", "2"}}}, // shown as typed
         {"q+1", {{Kind::Name, "q", {}}}},
         {"sin(1)+nope(2)", {{Kind::Name, "nope", {}}}},
         {"1+sqr(0)", {{Kind::Operator, "/", "0"}, {Kind::Function, "SQR", {}}}},
