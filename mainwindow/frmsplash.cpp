@@ -60,7 +60,11 @@ frmSplash::frmSplash(std::function<void()> loadMain, int intervalMs)
     connect(&timer1_, &QTimer::timeout, this, &frmSplash::timer1Timer);
 }
 
-frmSplash::~frmSplash() = default;
+// A program that ends while the splash stands has no worksheet for what was typed.
+frmSplash::~frmSplash()
+{
+    EvaluationGuard::endStartupTyping(nullptr);
+}
 
 void frmSplash::load()
 {
