@@ -257,13 +257,18 @@ TEST_F(UpdaterTest, TheBoxesButtonsShowTheirLettersInTheAssistantsLanguage)
     QElapsedTimer waited;
     waited.start();
     QTimer act;
+    bool late = false;
     QObject::connect(&act, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (waited.elapsed() > kLimitMs) {
+            // Past the limit the test fails, and it still ends: a box that comes later is
+            // answered below, and any other modal window is closed.
+            if (waited.elapsed() > kLimitMs && !late) {
                 ADD_FAILURE() << "no box came up";
-                act.stop();
+                late = true;
             }
+            if (QWidget* modal = QApplication::activeModalWidget(); late && modal)
+                modal->close();
             return;
         }
         act.stop();
