@@ -54,7 +54,10 @@ QString shownText(QStringView text, bool internalNotation)
         out += ComBas::rtfEscape(plain);
         plain.clear();
     };
-    for (const QChar c : modParser::releaseTextArguments(text.toString())) {
+    // Typed text holds no held characters: a private-use one stands as it was typed.
+    const QString source =
+        internalNotation ? modParser::releaseTextArguments(text.toString()) : text.toString();
+    for (const QChar c : source) {
         if (const QStringView user = internalNotation ? userNotation(c) : QStringView();
             !user.isEmpty()) {
             plain += user;

@@ -129,6 +129,23 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
     return QString();
 }
 
+bool refuseReservedMark(EvalState& state, const QString& typed)
+{
+    static const QString marks = QStringLiteral("\u00AA\u00AC\u00AE\u00B0\u00B9\u00B8");
+    const QString held = holdTextArguments(typed); // a held character differs from the typed one
+    for (qsizetype p = 0; p < typed.size(); ++p) {
+        const QChar c = typed[p];
+        const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+        if (privateUse || (held[p] == c && marks.contains(c))) {
+            state.clearError();
+            state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
+            state.noteFault(EvalFault::Kind::Name, QString(c));
+            return true;
+        }
+    }
+    return false;
+}
+
 QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,
                      int limit, bool showError, int iFormType, double& complexPart,
                      bool subParsing)
@@ -137,7 +154,7 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
     state.clearError();
     QString list = varList;
     const NameScope locals(state, addVariables(state, parser, list));
-    if (state.evalErrorText.isEmpty())
+    if (state.evalErrorText.isEmpty() && !refuseReservedMark(state, formula))
         parser.ParseInfix(normalizeFormula(formula, true), list, iForm, iFormType, QString(),
                           subParsing);
     QString result;

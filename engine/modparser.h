@@ -18,6 +18,11 @@ void initParser(EvalState& state, int key);
 QString evalFormula(EvalState& state, const QString& formula, QString& varList, bool showError,
                     double& complexPart);
 
+// A typed formula holding a character that the compile keeps for its own marks ("ª", "¬", "®",
+// "°", "¹", "¸" outside a text argument, a private-use character anywhere) is refused: the
+// unknown-term message naming it goes to evalErrorText and true is returned.
+bool refuseReservedMark(EvalState& state, const QString& typed);
+
 // Formula text from dialogs and fields; normalised first. limit >= 1 is a timing run that
 // returns the elapsed seconds.
 QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,

@@ -48,6 +48,10 @@ std::optional<CellValue> evaluatePiece(FunctionCall& call, const QString& piece,
         error = ComBas::resText(kRestrictedText, ComBas::rtfEscape(piece.trimmed()));
         return std::nullopt;
     }
+    if (modParser::refuseReservedMark(state, piece)) {
+        error = state.evalErrorText;
+        return std::nullopt;
+    }
     const bool restricted = state.restrictedEvaluation;
     const int resultType = state.resultType;
     state.restrictedEvaluation = true;

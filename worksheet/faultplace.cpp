@@ -2,6 +2,7 @@
 
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/formitem.h"
 #include "engine/modparser.h"
 
 namespace {
@@ -186,6 +187,12 @@ private:
     std::optional<FaultPlace> name(const QString& token, bool function) const
     {
         std::optional<FaultPlace> first;
+        // A typed "ª" is refused as the compile's own exponent mark: it stands alone, though it
+        // is a letter.
+        if (token == OperatorText::exponent) {
+            if (const std::vector<qsizetype> found = occurrences(token); !found.empty())
+                return FaultPlace{found.front(), found.front() + 1, found.front() + 1};
+        }
         for (const qsizetype p : occurrences(token)) {
             const qsizetype end = p + token.size();
             if (end < to && isNameChar(text[end]) && isNameChar(text[end - 1]))

@@ -137,8 +137,13 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         return true;
     }
 
-    QString formula = modParser::normalizeFormula(statement, true);
     keyAscii = 0;
+    if (modParser::refuseReservedMark(state_, statement)) {
+        setHidden(false);
+        showCalculationError();
+        return true;
+    }
+    QString formula = modParser::normalizeFormula(statement, true);
     const lineStatements::Locals locals = lineStatements::splitLocals(formula);
     if (locals.repeated) {
         markFault();
@@ -200,14 +205,19 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         return true;
     }
     if (!state_.evalErrorText.isEmpty()) {
-        const QString place = placeOfFault();
-        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
-                         ComBas::resText(kCalculationError));
+        showCalculationError();
         return true;
     }
     if (!last)
         return true;
     return writeResult(value, imagPart);
+}
+
+void LineEvaluation::showCalculationError()
+{
+    const QString place = placeOfFault();
+    showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
+                     ComBas::resText(kCalculationError));
 }
 
 bool LineEvaluation::writeResult(const QString& value, double imagPart)

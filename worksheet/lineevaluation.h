@@ -39,6 +39,8 @@ private:
     // message is open.
     void showFaultMessage(const QString& body, const QString& title);
     QString placeOfFault();
+    // The message of the failed statement, with the place of its fault.
+    void showCalculationError();
     // Marks characters [begin, end) of the caret line as faulty; the whole statement when
     // the range is empty.
     void markFault(qsizetype begin = 0, qsizetype end = 0);

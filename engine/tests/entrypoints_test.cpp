@@ -1,5 +1,7 @@
 #include "engine/tests/enginefixture.h"
 
+#include "engine/enginetext.h"
+
 #include "platform/core/keystate.h"
 
 void PrintTo(const EvalFault& fault, std::ostream* os)
@@ -79,6 +81,22 @@ TEST_F(EntryPointTest, EvalWithVarsNormalisesAndShowsItsOwnHeading)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.front()[0],
               "\\b " + text(3931) + " \\b0\\par\\par " + text(3942, {"q"}));
+}
+
+TEST_F(EntryPointTest, AFieldWithTheCompilesOwnMarksIsRefusedAsTyped)
+{
+    double im = 0;
+    EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("2e3+1"), QString(), -1, 0, false, -1,
+                                      im, false),
+              "2001");
+    for (const QString typed : {QStringLiteral("2\u00AA3"), QStringLiteral("2\u00AC3"),
+                                QStringLiteral("2\u00AE3"), QStringLiteral("1\u00B93")}) {
+        EXPECT_EQ(modParser::evalWithVars(state, typed, QString(), -1, 0, false, -1, im, false),
+                  "")
+            << typed.toStdString();
+        EXPECT_EQ(state.evalErrorText.toStdString(),
+                  text(3942, {shownTypedText(typed.mid(1, 1))}).toStdString());
+    }
 }
 
 TEST_F(EntryPointTest, TimingRunReportsTheElapsedSeconds)
