@@ -142,6 +142,7 @@ public:
     void statBarPanelClick(const QString& key);
     void statBarMouseMove(int x);
     void clearHint(); // the "hint" panel unless its text begins with ">"
+    void showAngleHint(); // the angle mode in the "hint" panel
 
     // Adverts.
     void timer2Timer();

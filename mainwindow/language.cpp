@@ -74,6 +74,14 @@ void frmZorv::statBarPanelClick(const QString& key)
     const bool degrees = mainwindow::entryNumber(2, 0, 0) == 1;
     setAngleMode(!degrees);
     mainwindow::writeEntryField(2, 0, degrees ? QStringLiteral("0") : QStringLiteral("1"));
+    showAngleHint(); // the pointer stands on the panel: its hint names the new mode
+}
+
+void frmZorv::showAngleHint()
+{
+    const int mode = state_->angleFactor == 1.0 ? kTextRadian : kTextDegree;
+    statBar_->setPanelText(hintKey, ComBas::rtfToPlain(ComBas::resText(kTextAngle)) + u": "_qs +
+                                        ComBas::rtfToPlain(ComBas::resText(mode)));
 }
 
 void frmZorv::statBarMouseMove(int x)
@@ -82,9 +90,7 @@ void frmZorv::statBarMouseMove(int x)
     const float right = float(panel.x() + panel.width());
     if (panel.x() < x && float(x) < right) {
         statBar_->setCursor(Qt::PointingHandCursor);
-        const int mode = state_->angleFactor == 1.0 ? kTextRadian : kTextDegree;
-        statBar_->setPanelText(hintKey, ComBas::rtfToPlain(ComBas::resText(kTextAngle)) + u": "_qs +
-                                            ComBas::rtfToPlain(ComBas::resText(mode)));
+        showAngleHint();
     } else {
         statBar_->setCursor(Qt::ArrowCursor);
         clearHint();

@@ -173,6 +173,15 @@ TEST_F(ViewsTest, HintsStayUnderARealPointer)
 
     moveTo(w.statBar(), w.statBar()->panelRect("WiMa").center());
     EXPECT_EQ(w.statBar()->panelText("hint"), "Winkelangabe: Bogenmaß (RAD)");
+    // A click on the panel, the pointer resting: the hint names the new mode at once.
+    for (const QString mode : {"DEG", "RAD"}) {
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                          w.statBar()->mapTo(&w, w.statBar()->panelRect("WiMa").center()));
+        EXPECT_EQ(w.statBar()->panelText("WiMa"), mode);
+        EXPECT_EQ(w.statBar()->panelText("hint"), mode == "DEG"
+                                                      ? "Winkelangabe: Gradmaß (DEG)"
+                                                      : "Winkelangabe: Bogenmaß (RAD)");
+    }
     moveTo(w.statBar(), w.statBar()->panelRect("pos").center());
     EXPECT_EQ(w.statBar()->panelText("hint"), "");
 
