@@ -396,6 +396,56 @@ private:
 
 } // namespace
 
+namespace {
+
+// The pixel of a curve point, or none where a logarithmic axis or a NaN leaves the point out.
+std::optional<QPoint> pixelOf(const DiagramModel& m, double x, double y, double H)
+{
+    if ((m.logY && y <= 0) || (m.logX && x <= 0) || std::isnan(x) || std::isnan(y))
+        return std::nullopt;
+    if (m.logX)
+        x = std::log10(x);
+    if (m.logY)
+        y = std::log10(y);
+    const auto clamp = [](double v) { return std::clamp(v, -kClamp, kClamp); };
+    const double column = clamp((x - m.xOrigin) * m.xPixelsPerUnit + m.plotArea.left);
+    const double row = clamp((y - m.yOrigin) * m.yPixelsPerUnit + H - m.plotArea.bottom);
+    return QPoint(int(std::nearbyint(column)), int(std::nearbyint(row)));
+}
+
+// The pixel row of a histogram's bars' foot: the axis value 0 (1 on a logarithmic y axis).
+double histogramBaseline(const DiagramModel& m, double H)
+{
+    return std::clamp(H - m.plotArea.bottom - m.yOrigin * m.yPixelsPerUnit, -60000.0, 60000.0);
+}
+
+} // namespace
+
+// A bar at either end of the x range stands on the frame's column: drawn again over the frame,
+// so that the frame does not hide it.
+void DiagramRenderer::drawBarsOnTheFrame(QPainter& painter, const DiagramModel& m, QSize size,
+                                         double scale, int left, int right)
+{
+    const double H = size.height();
+    for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k) {
+        const PlotData& p = m.plots[size_t(k)];
+        if (!p.visible || p.curveType != CurveType::Histogram)
+            continue;
+        QPen pen(modPlot::rgbColor(p.lineColor), curvePenWidth(p.lineWidth, scale));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        const qsizetype last = std::min<qsizetype>({qsizetype(p.pointUBound),
+                                                    qsizetype(p.xValues.size()) - 1,
+                                                    qsizetype(p.yValues.size()) - 1});
+        for (qsizetype i = 0; i <= last; ++i) {
+            const std::optional<QPoint> top = pixelOf(m, p.xValues[size_t(i)],
+                                                      p.yValues[size_t(i)], H);
+            if (top && (top->x() == left || top->x() == right))
+                painter.drawLine(QPointF(top->x(), histogramBaseline(m, H)), *top);
+        }
+    }
+}
+
 void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const PlotData& p,
                                 QSize size, double scale)
 {
@@ -418,25 +468,18 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
-    double baseline = H - a.bottom - m.yOrigin * m.yPixelsPerUnit;
+    const double baseline = H - a.bottom - m.yOrigin * m.yPixelsPerUnit;
     const bool histogram = p.curveType == CurveType::Histogram;
 
     int n = 0;
     for (qsizetype i = 0; i <= last; ++i) {
-        double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
-        if ((m.logY && y <= 0) || (m.logX && x <= 0) || std::isnan(x) || std::isnan(y))
+        const std::optional<QPoint> pixel =
+            pixelOf(m, p.xValues[size_t(i)], p.yValues[size_t(i)], H);
+        if (!pixel)
             continue;
-        if (m.logX)
-            x = std::log10(x);
-        if (m.logY)
-            y = std::log10(y);
-        const double column = clamp((x - m.xOrigin) * m.xPixelsPerUnit + a.left);
-        const double row = clamp((y - m.yOrigin) * m.yPixelsPerUnit + H - a.bottom);
-        pointBuffer_[size_t(++n)] = QPoint(int(std::nearbyint(column)), int(std::nearbyint(row)));
+        pointBuffer_[size_t(++n)] = *pixel;
         if (histogram)
-            painter.drawLine(QPointF(pointBuffer_[size_t(n)].x(),
-                                     std::clamp(baseline, -60000.0, 60000.0)),
-                             pointBuffer_[size_t(n)]);
+            painter.drawLine(QPointF(pixel->x(), histogramBaseline(m, H)), *pixel);
     }
     if (n == 0)
         return;
@@ -603,6 +646,11 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(QPointF(a.left, a.top), QPointF(right, bottom)));
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(a.left, a.top), QPointF(right + 1, bottom + 1)),
+                        Qt::IntersectClip);
+    drawBarsOnTheFrame(painter, m, size, scale, int(a.left), int(right));
+    painter.restore();
 
     painter.setPen(Qt::black);
     if (!m.diagTitle.isEmpty())

@@ -55,6 +55,8 @@ public:
 private:
     void drawCurve(QPainter& painter, const DiagramModel& model, const PlotData& curve,
                    QSize size, double scale);
+    void drawBarsOnTheFrame(QPainter& painter, const DiagramModel& model, QSize size,
+                            double scale, int left, int right);
     void drawColorMapCurve(QPainter& painter, const DiagramModel& model, const PlotData& map,
                            QSize size);
 

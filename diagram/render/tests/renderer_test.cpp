@@ -662,4 +662,27 @@ TEST(Renderer, DrawsCurvesIntoAnImage)
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
 }
 
+// The bars at both ends of the automatic x range stand on the frame's columns: they are drawn in
+// their colour over the frame, the tallest one too.
+TEST(Renderer, HistogramBarsOnTheFrameAreNotHiddenByIt)
+{
+    ComBas::numberDisplay() = {};
+    DiagramModel model(0);
+    model.squareView = false;
+    addCurve(model, {0, 1, 2, 3, 4}, {5, 1, 4, 9, 16}, CurveType::Histogram);
+    const Drawing d(model, QSize(400, 300));
+    const int left = int(d.plot.left()), right = int(std::nearbyint(d.plot.right()));
+    const auto redRows = [&d](int column) {
+        int n = 0;
+        for (int py = int(d.plot.top()); py <= int(d.plot.bottom()); ++py)
+            n += d.image.pixel(column, py) == qRgb(255, 0, 0);
+        return n;
+    };
+    // The y axis shows 0.2125 to 16.75: the bar of 16 fills 95 % of the height, that of 5 29 %.
+    EXPECT_GT(redRows(right), 0.9 * d.plot.height()) << "the bar of 16 at the right edge";
+    EXPECT_GT(redRows(left), 0.25 * d.plot.height()) << "the bar of 5 at the left edge";
+    EXPECT_EQ(d.red.left(), left);
+    EXPECT_EQ(d.red.right(), right);
+}
+
 } // namespace
