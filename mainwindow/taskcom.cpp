@@ -109,6 +109,9 @@ QVariant frmZorv::taskCom(int fTask, int& V1, int& V2)
     case taskEditorKeyPress: txtF_->keyPress(V1); break;
     case taskEditorKeyUp: txtF_->keyUp(V1, V2); break;
     case taskEvaluateLine: {
+        // A request, not a key: Shift left over from the last key typed must not make it a
+        // line break.
+        txtF_->setModifierHeld(false);
         int enter = 13;
         txtF_->keyPress(enter);
         break;

@@ -65,4 +65,44 @@ TEST_F(ToolWindowsTest, KeypadTypesIntoTheWorksheetAndEvaluatesItsLine)
     EXPECT_TRUE(w.txtF()->toPlainText().startsWith(u"3*3\n 9"_qs));
 }
 
+TEST_F(ToolWindowsTest, KeypadEqualsEvaluatesAfterKeysTypedWithShiftOrAMenuChord)
+{
+    // A line whose last key came with Shift (")", Shift+End) is still evaluated by a click on
+    // "=": the click holds no modifier.
+    frmZorv& w = load();
+    w.mnuViewIA_Click();
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    QPushButton* equals = nullptr;
+    for (int i = 1; i <= pad->keyCount(); ++i)
+        if (pad->key(i).caption == u"="_qs)
+            equals = pad->CMD(i);
+    ASSERT_NE(equals, nullptr);
+    WorksheetEditor* sheet = w.txtF();
+    struct Case {
+        Qt::Key last;
+        Qt::KeyboardModifiers held;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {Qt::Key_ParenRight, Qt::ShiftModifier, u"(2+5"_qs, u"(2+5)\n 7\n"_qs},
+        {Qt::Key_Shift, Qt::ShiftModifier, u"2+5"_qs, u"2+5\n 7\n"_qs},
+        {Qt::Key_End, Qt::ShiftModifier, u"2+5"_qs, u"2+5\n 7\n"_qs},
+    };
+    for (const Case& c : cases) {
+        sheet->setPlainText(QString());
+        sheet->setFocus();
+        QTest::keyClicks(sheet, c.typed);
+        QTest::keyClick(sheet, c.last, c.held);
+        QTest::mouseClick(equals, Qt::LeftButton);
+        EXPECT_TRUE(sheet->toPlainText().startsWith(c.expected))
+            << c.expected.toStdString() << " | " << sheet->toPlainText().toStdString();
+    }
+    // Shift+Enter typed on the sheet still only breaks the line.
+    sheet->setPlainText(QString());
+    QTest::keyClicks(sheet, u"1+1"_qs);
+    QTest::keyClick(sheet, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(sheet->toPlainText(), u"1+1\n"_qs);
+}
+
 } // namespace
