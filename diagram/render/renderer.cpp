@@ -125,10 +125,19 @@ DiagramLimits automaticLimits(const DiagramModel& model)
         const qsizetype last = std::min<qsizetype>(
             {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
              qsizetype(p.yValues.size()) - 1});
+        bool drawn = false;
         for (qsizetype i = 0; i <= last; ++i) {
             const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
-            if (std::isfinite(x) && std::isfinite(y))
+            if (std::isfinite(x) && std::isfinite(y)) {
                 take(x, x, y, y);
+                drawn = true;
+            }
+        }
+        // Bars are measured from their foot; a range without it would cut them unequally.
+        if (drawn && p.curveType == CurveType::Histogram) {
+            const double foot = model.logY ? 1.0 : 0.0;
+            l.yMin = std::min(l.yMin, foot);
+            l.yMax = std::max(l.yMax, foot);
         }
     }
     return l;

@@ -228,6 +228,33 @@ TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
     EXPECT_FALSE(hint->text().contains("außerhalb")) << hint->text().toStdString();
 }
 
+// The automatic y range of a histogram holds the foot of its bars: a bar of 1 beside a bar of 5
+// is a fifth of it, not cut off at the frame; bars below 0 keep their foot at the top.
+TEST_F(DiagramWindowsTest, AHistogramsAutomaticRangeHoldsTheFootOfItsBars)
+{
+    frmZorv& w = load();
+    w.show();
+    const struct {
+        const char* line;
+        double low, high; // the values the range must hold
+    } cases[] = {
+        {"hist(x+1; x; 0; 4; ; 5)", 0, 5},
+        {"hist(-x-2; x; 0; 3; ; 4)", -5, 0},
+        {"hist(c)", 0, 4},
+    };
+    keysToTheSheet(w);
+    typeLine(w, "c := matrix(2; 4; 3; 1)");
+    for (const auto& c : cases) {
+        keysToTheSheet(w);
+        typeLine(w, c.line);
+        frmDiag* d = w.diagForms()[0];
+        ASSERT_TRUE(d) << c.line;
+        EXPECT_LT(d->model().shownYMin, c.low) << c.line;
+        EXPECT_GT(d->model().shownYMax, c.high) << c.line;
+        EXPECT_LT(d->model().shownYMax - d->model().shownYMin, (c.high - c.low) * 1.2) << c.line;
+    }
+}
+
 // plot() opens "Diagramm 1", xlimit applies and Ctrl+Z in the window brings back the earlier
 // view; closing window 1 of 2 frees slot 0 for the next window and its caption.
 TEST_F(DiagramWindowsTest, PlotOpensTheWindowAndItsViewUndoes)
