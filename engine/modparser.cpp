@@ -49,6 +49,13 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
     QStringList names;
     if (list.trimmed().isEmpty())
         return names;
+    // Each local hides its name in the values of the locals after it; the caller's scope takes
+    // over from this one.
+    struct Scoped {
+        QStringList& scoped;
+        qsizetype before = scoped.size();
+        ~Scoped() { scoped.resize(before); }
+    } scope{state.scopedNames};
     list.replace(QLatin1Char('='), QLatin1Char(';'));
     const QStringList pieces = splitVariableList(list);
     for (qsizetype k = 0; k + 1 < pieces.size(); k += 2) {
@@ -77,6 +84,7 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
         }
         parser.Variables().Add(name, value);
         names.append(name);
+        state.scopedNames.append(name);
     }
     return names;
 }

@@ -202,6 +202,33 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
                   ComBas::resText(3308, QStringList{"1", "4", "2+3\\b\\cf2 )\\cf0\\b0 \\u183?4"}));
 }
 
+// A local hides a matrix, a variable or a constant of its name in the terms of the locals after
+// it as well as in the statement.
+TEST_F(Enter, ALocalHidesItsNameInTheValuesOfTheLocalsAfterIt)
+{
+    MatrixField m;
+    m.columns.push_back({QString(), {1, 2}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "A");
+    evaluated("aa := 10");
+    struct {
+        const char* line;
+        const char* result;
+    } cases[] = {
+        {"a*b _$ a=2; b=a+1", " 6"},        // a matrix A
+        {"aa*bb _$ aa=2; bb=aa+1", " 6"},   // a variable aa = 10
+        {"bb _$ e=2; bb=e+1", " 3"},        // the constant e
+        {"bb _$ pi=1; bb=pi*2; cc=bb", " 2"}, // a chain of three
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        const QString expected = QString(c.line).replace('*', u'\u00B7') + "\r\n" + c.result + "\r\n";
+        EXPECT_EQ(evaluated(c.line).toStdString(), expected.toStdString())
+            << lastMessage().toStdString();
+    }
+    EXPECT_EQ(evaluated("aa"), "aa\r\n 10\r\n"); // outside, the names mean what they meant
+    EXPECT_TRUE(state.matrices.isDataName("A"));
+}
+
 TEST_F(Enter, ResultLinesByResultType)
 {
     struct {
