@@ -678,7 +678,8 @@ TEST(Renderer, HistogramBarsOnTheFrameAreNotHiddenByIt)
             n += d.image.pixel(column, py) == qRgb(255, 0, 0);
         return n;
     };
-    // The y axis shows 0.2125 to 16.75: the bar of 16 fills 95 % of the height, that of 5 29 %.
+    // The y axis shows -0.84 to 16.8, the bars' foot 0 included: the bar of 16 fills 91 % of the
+    // height, that of 5 28 %.
     EXPECT_GT(redRows(right), 0.9 * d.plot.height()) << "the bar of 16 at the right edge";
     EXPECT_GT(redRows(left), 0.25 * d.plot.height()) << "the bar of 5 at the left edge";
     EXPECT_EQ(d.red.left(), left);
