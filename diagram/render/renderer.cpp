@@ -126,18 +126,30 @@ DiagramLimits automaticLimits(const DiagramModel& model)
             {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
              qsizetype(p.yValues.size()) - 1});
         bool drawn = false;
+        // The curve's extent, and its least step from one point to the next.
+        double xLow = 0, xHigh = 0, xBefore = 0, step = 0;
         for (qsizetype i = 0; i <= last; ++i) {
             const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
-            if (std::isfinite(x) && std::isfinite(y)) {
-                take(x, x, y, y);
-                drawn = true;
-            }
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            take(x, x, y, y);
+            if (const double gap = std::abs(x - xBefore); drawn && gap > 0)
+                step = step > 0 ? std::min(step, gap) : gap;
+            xLow = drawn ? std::min(xLow, x) : x;
+            xHigh = drawn ? std::max(xHigh, x) : x;
+            xBefore = x;
+            drawn = true;
         }
-        // Bars are measured from their foot; a range without it would cut them unequally.
         if (drawn && p.curveType == CurveType::Histogram) {
+            // Bars are measured from their foot; a range without it would cut them unequally.
             const double foot = model.logY ? 1.0 : 0.0;
             l.yMin = std::min(l.yMin, foot);
             l.yMax = std::max(l.yMax, foot);
+            // The outer bars stand half a step inside the frame, not on it.
+            if (!model.logX && step > 0) {
+                l.xMin = std::min(l.xMin, xLow - step / 2);
+                l.xMax = std::max(l.xMax, xHigh + step / 2);
+            }
         }
     }
     return l;

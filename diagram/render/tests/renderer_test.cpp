@@ -662,28 +662,39 @@ TEST(Renderer, DrawsCurvesIntoAnImage)
     EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
 }
 
-// The bars at both ends of the automatic x range stand on the frame's columns: they are drawn in
-// their colour over the frame, the tallest one too.
-TEST(Renderer, HistogramBarsOnTheFrameAreNotHiddenByIt)
+// The outer bars of a histogram on the automatic range stand half a step inside the frame; on a
+// range set to the data's extent they stand on the frame's columns and are drawn over it in their
+// colour. The tallest one shows either way.
+TEST(Renderer, HistogramBarsAreNotHiddenByTheFrame)
 {
     ComBas::numberDisplay() = {};
-    DiagramModel model(0);
-    model.squareView = false;
-    addCurve(model, {0, 1, 2, 3, 4}, {5, 1, 4, 9, 16}, CurveType::Histogram);
-    const Drawing d(model, QSize(400, 300));
-    const int left = int(d.plot.left()), right = int(std::nearbyint(d.plot.right()));
-    const auto redRows = [&d](int column) {
-        int n = 0;
-        for (int py = int(d.plot.top()); py <= int(d.plot.bottom()); ++py)
-            n += d.image.pixel(column, py) == qRgb(255, 0, 0);
-        return n;
-    };
-    // The y axis shows -0.84 to 16.8, the bars' foot 0 included: the bar of 16 fills 91 % of the
-    // height, that of 5 28 %.
-    EXPECT_GT(redRows(right), 0.9 * d.plot.height()) << "the bar of 16 at the right edge";
-    EXPECT_GT(redRows(left), 0.25 * d.plot.height()) << "the bar of 5 at the left edge";
-    EXPECT_EQ(d.red.left(), left);
-    EXPECT_EQ(d.red.right(), right);
+    for (const QString range : {"m~", "0:4"}) {
+        SCOPED_TRACE(range.toStdString());
+        DiagramModel model(0);
+        model.squareView = false;
+        addCurve(model, {0, 1, 2, 3, 4}, {5, 1, 4, 9, 16}, CurveType::Histogram);
+        model.xRangeText = range;
+        const Drawing d(model, QSize(400, 300));
+        const int left = int(d.plot.left()), right = int(std::nearbyint(d.plot.right()));
+        const auto redRows = [&d](int column) {
+            int n = 0;
+            for (int py = int(d.plot.top()); py <= int(d.plot.bottom()); ++py)
+                n += d.image.pixel(column, py) == qRgb(255, 0, 0);
+            return n;
+        };
+        // The y axis shows -0.84 to 16.8, the bars' foot 0 included: the bar of 16 fills 91 % of
+        // the height, that of 5 28 %.
+        EXPECT_GT(redRows(d.red.right()), 0.9 * d.plot.height()) << "the bar of 16";
+        EXPECT_GT(redRows(d.red.left()), 0.25 * d.plot.height()) << "the bar of 5";
+        if (range == "m~") {
+            // Half a step of 1 on an axis from -0.5 to 4.5: a tenth of the width inside.
+            EXPECT_NEAR(d.red.left() - left, 0.1 * d.plot.width(), 2);
+            EXPECT_NEAR(right - d.red.right(), 0.1 * d.plot.width(), 2);
+        } else {
+            EXPECT_EQ(d.red.left(), left);
+            EXPECT_EQ(d.red.right(), right);
+        }
+    }
 }
 
 } // namespace
