@@ -144,7 +144,10 @@ void edit(FunctionCall& call)
         return;
     }
     // The spreadsheet gets every digit: what is edited there and copied back loses nothing.
-    const SpreadsheetView view = host->showInSpreadsheet(exactViewText(store, id), name);
+    const std::optional<QString> text = exactViewText(store, id);
+    if (!text)
+        throw EvaluationCanceled();
+    const SpreadsheetView view = host->showInSpreadsheet(*text, name);
     if (view.shown)
         return;
     const QString why = view.unwrittenFile.isEmpty()

@@ -85,8 +85,8 @@ struct ExportRequest {
 QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request);
 
 // The text of a matrix for the spreadsheet view: tabs between the cells, the digits that read
-// back as the same doubles.
-QString exactViewText(const MatrixStore& store, int id);
+// back as the same doubles; none when Escape (or an end request) stopped it.
+std::optional<QString> exactViewText(const MatrixStore& store, int id);
 
 // The text of a matrix for edit(): tabs between the cells, the configured format.
 QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);

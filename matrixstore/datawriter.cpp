@@ -5,6 +5,7 @@
 
 #include "matrixstore/numbervalue.h"
 #include "platform/core/atomicwrite.h"
+#include "platform/core/keystate.h"
 #include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
@@ -24,6 +25,7 @@ constexpr int kCanceled = 3956;    // "Berechnung unterbrochen"
 constexpr int kWriteFailed = 3459; // the file could not be written
 constexpr int kBadFormat = 3433;   // no number format of save
 constexpr qsizetype kFlushBytes = 1 << 18;
+constexpr int kPollCells = 1024;   // Escape is polled after this many cells
 constexpr int kMaxDigits = 17;     // all a double holds
 const QString kExactFormat = QStringLiteral("exact");
 
@@ -251,17 +253,21 @@ public:
     {
     }
     int count() const { return matrix_.rowCount(); }
-    // Row i appended to text, without a line break.
-    void append(int i, QString& text) const
+    // Row i appended to text, without a line break; false when Escape (or an end request)
+    // stopped it.
+    bool append(int i, QString& text)
     {
         const int cols = matrix_.columnCount();
         for (int j = 0; j < cols; ++j) {
+            if (++cells_ % kPollCells == 0 && keystate::escapePoller().escapePressed())
+                return false;
             if (j > 0)
                 text += separator_;
             const double im = imag_ ? imag_->columns[size_t(j)].values[size_t(i)] : 0.0;
             text += csvCell(writer_.complex(matrix_.columns[size_t(j)].values[size_t(i)], im, true),
                             separator_);
         }
+        return true;
     }
 
 private:
@@ -269,6 +275,7 @@ private:
     const MatrixField* imag_;
     const CellWriter& writer_;
     const QString& separator_;
+    qint64 cells_ = 0;
 };
 
 // The imaginary-part matrix of a save or a view: absent, or as many cells as the real one.
@@ -322,7 +329,8 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
         for (int i = 0; i < rows->count(); ++i) {
             if (i > 0)
                 text += QStringLiteral("\r\n");
-            rows->append(i, text);
+            if (!rows->append(i, text))
+                return ComBas::resText(kCanceled);
         }
         host->setClipboardText(text);
         return {};
@@ -335,7 +343,7 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
             return ComBas::resText(kCanceled);
         lastSavePath() = path;
     }
-    // Row by row: the text is never held whole.
+    // Row by row: the text is never held whole. A stopped save leaves the file as it was.
     atomicwrite::Writer out(path);
     if (rows) {
         QString row;
@@ -344,7 +352,8 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
             row.clear();
             if (i > 0)
                 row += QStringLiteral("\r\n");
-            rows->append(i, row);
+            if (!rows->append(i, row))
+                return ComBas::resText(kCanceled);
             bytes += row.toUtf8();
             if (bytes.size() >= kFlushBytes) {
                 out.write(bytes);
@@ -360,19 +369,20 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
     return {};
 }
 
-QString exactViewText(const MatrixStore& store, int id)
+std::optional<QString> exactViewText(const MatrixStore& store, int id)
 {
     const MatrixField& matrix = store.field(id);
     const QString tab = QStringLiteral("\t");
     CellWriter cells(kExactFormat, QStringLiteral("."));
     const MatrixField* imag = imaginaryOf(store, matrix.imagIndex, matrix);
     cells.hasImag_ = imag != nullptr;
-    const MatrixRows rows(matrix, imag, cells, tab);
+    MatrixRows rows(matrix, imag, cells, tab);
     QString text;
     for (int i = 0; i < rows.count(); ++i) {
         if (i > 0)
             text += QStringLiteral("\r\n");
-        rows.append(i, text);
+        if (!rows.append(i, text))
+            return std::nullopt;
     }
     return text;
 }

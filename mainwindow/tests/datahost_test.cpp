@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/core/atomicwrite.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/spreadsheetview.h"
 #include "worksheet/worksheeteditor.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -161,6 +163,57 @@ TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
         }
     }
     EXPECT_EQ(k, 4);
+}
+
+// A clock that moves on by a millisecond at every reading: the Escape poll of a long run lets
+// the events through after a known number of polls, however fast the run is.
+class SteppingClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return ++now_; }
+
+private:
+    mutable qint64 now_ = 0;
+};
+
+// Escape typed while save() writes a large matrix into a file or onto the clipboard, or while
+// edit() makes its spreadsheet text: the evaluation ends with "Berechnung unterbrochen", the
+// file holds what it held, the clipboard and the spreadsheet get nothing.
+TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
+{
+    EventEscapePoller escape; // the program's own, as program::run installs it
+    keystate::setEscapePoller(&escape);
+    SteppingClock clock;
+    keystate::setClock(&clock);
+    frmZorv& w = load();
+    w.show();
+    RecordingSpreadsheet sheet;
+    static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&sheet);
+    enterLine(w, u"A := matrix(rand; 400)"_qs);
+    const QString file = QDir(home()).filePath(u"saved.txt"_qs);
+    writeFile(file, "before");
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+
+    for (const QString& line : {u"save(A; "_qs + file + u")"_qs, u"save(A; #)"_qs,
+                                u"edit(A; 1)"_qs}) {
+        SCOPED_TRACE(line.toStdString());
+        questions.clear();
+        w.txtF()->clear();
+        QTest::keyClicks(w.txtF(), line);
+        // Typed while the run lets events through.
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        EXPECT_FALSE(EvaluationGuard::busy());
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)))
+            << questions[0].text.toStdString();
+    }
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "before");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_qs);
+    EXPECT_TRUE(sheet.opened.isEmpty());
+    keystate::setClock(nullptr);
+    keystate::setEscapePoller(nullptr);
 }
 
 } // namespace
