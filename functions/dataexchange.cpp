@@ -140,7 +140,10 @@ void edit(FunctionCall& call)
     if (!host)
         return;
     if (mode != 1) {
-        host->showTextEditor(editText(store, textForm, id), name);
+        const QString text = editText(store, textForm, id);
+        if (textForm.stopped()) // a part of the matrix is no matrix to edit
+            throw EvaluationCanceled();
+        host->showTextEditor(text, name);
         return;
     }
     // The spreadsheet gets every digit: what is edited there and copied back loses nothing.

@@ -189,6 +189,7 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
                                       bool rowLabels, bool commonFactor, bool showName,
                                       bool showSize, int maxIndex, const QString& formatText)
 {
+    stopped_ = false;
     const QString format =
         formatText.isEmpty() ? ComBas::numberDisplay().numberFormat : formatText;
     const int rows = matrix.rowCount();
@@ -276,6 +277,7 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
     };
     if (!body(factor, false) && commonFactor && !stopped)
         body(1.0, true);
+    stopped_ = stopped;
     if (stopped)
         text += QLatin1Char('#');
     return text;

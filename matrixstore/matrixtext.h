@@ -30,8 +30,11 @@ public:
     QString matrixToText(const MatrixField& matrix, const QString& separator, bool rowLabels,
                          bool commonFactor, bool showName, bool showSize, int maxIndex,
                          const QString& formatText) override;
+    // True when Escape stopped the last text.
+    bool stopped() const { return stopped_; }
 
 private:
     MatrixStore& store_;
     ProgressDisplay* progress_;
+    bool stopped_ = false;
 };

@@ -1,4 +1,5 @@
 #include "mainwindow/datahost.h"
+#include "toolwindows/editor.h"
 #include "services/ui/msgdialog.h"
 #include <QTextEdit>
 #include <QPushButton>
@@ -176,8 +177,9 @@ private:
 };
 
 // Escape typed while save() writes a large matrix into a file or onto the clipboard, or while
-// edit() makes its spreadsheet text: the evaluation ends with "Berechnung unterbrochen", the
-// file holds what it held, the clipboard and the spreadsheet get nothing.
+// edit() makes its text for the spreadsheet or the text editor: the evaluation ends with
+// "Berechnung unterbrochen", the file holds what it held, the clipboard, the spreadsheet and the
+// editor get nothing.
 TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
 {
     EventEscapePoller escape; // the program's own, as program::run installs it
@@ -194,7 +196,7 @@ TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
     QGuiApplication::clipboard()->setText(u"before"_qs);
 
     for (const QString& line : {u"save(A; "_qs + file + u")"_qs, u"save(A; #)"_qs,
-                                u"edit(A; 1)"_qs}) {
+                                u"edit(A; 1)"_qs, u"edit(A)"_qs}) {
         SCOPED_TRACE(line.toStdString());
         questions.clear();
         w.txtF()->clear();
@@ -212,6 +214,9 @@ TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
     EXPECT_EQ(saved.readAll(), "before");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_qs);
     EXPECT_TRUE(sheet.opened.isEmpty());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && qobject_cast<frmEditor*>(window))
+            << window->windowTitle().toStdString();
     keystate::setClock(nullptr);
     keystate::setEscapePoller(nullptr);
 }
