@@ -1,5 +1,6 @@
 #include "matrixstore/matrixdefinition.h"
 
+#include "math/mathfailure.h"
 #include "matrixalgebra/constructors.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/runtime.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int kNoMatrixText = 3944; // argument %1 is no matrix
+constexpr size_t kPollCells = 4096; // Escape is polled after about this many cells
 
 using modMathMatrix::makeMatrix;
 using modMathMatrix::transposeMatrix;
@@ -63,12 +65,20 @@ int randomMatrix(MatrixStore& store, const QStringList& args, const CellEvaluato
     int columns = countOf(args, 2, evaluate);
     if (columns <= 0)
         columns = rows;
-    const int target = store.createNewTempMatrix();
     MatrixField m = makeMatrix(u"empty", columns - 1, rows - 1);
-    for (FieldColumn& c : m.columns)
+    size_t cells = 0;
+    for (FieldColumn& c : m.columns) {
         for (double& v : c.values)
             v = rt::rnd();
-    return store.storeMatrix(target, m, false, QString());
+        cells += c.values.size();
+        if (cells >= kPollCells) {
+            cells = 0;
+            throwIfEscapePressed();
+        }
+    }
+    const int target = store.createNewTempMatrix();
+    store.mutableField(target) = std::move(m); // no second copy of a large matrix
+    return target;
 }
 
 MatrixField diagonalOf(const MatrixField& vector)

@@ -176,6 +176,38 @@ private:
     mutable qint64 now_ = 0;
 };
 
+// Escape typed while a large matrix is made, reversed or transposed: the evaluation ends with
+// "Berechnung unterbrochen" and no matrix B is kept.
+TEST_F(DataHostTest, EscapeStopsTheMakingOfALargeMatrix)
+{
+    EventEscapePoller escape; // the program's own, as program::run installs it
+    keystate::setEscapePoller(&escape);
+    SteppingClock clock;
+    keystate::setClock(&clock);
+    frmZorv& w = load();
+    w.show();
+    enterLine(w, u"A := matrix(rand; 700)"_qs);
+    ASSERT_TRUE(w.evalState().matrices.isDataName(u"A"_qs));
+
+    for (const QString& line : {u"B := matrix(rand; 700)"_qs, u"B := lspace(0; 1; 500000)"_qs,
+                                u"B := transpose(A)"_qs, u"B := flip(A)"_qs}) {
+        SCOPED_TRACE(line.toStdString());
+        questions.clear();
+        w.txtF()->clear();
+        QTest::keyClicks(w.txtF(), line);
+        // Typed while the run lets events through.
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        EXPECT_FALSE(EvaluationGuard::busy());
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)))
+            << questions[0].text.toStdString();
+        EXPECT_FALSE(w.evalState().matrices.isDataName(u"B"_qs));
+    }
+    keystate::setClock(nullptr);
+    keystate::setEscapePoller(nullptr);
+}
+
 // Escape typed while save() writes a large matrix into a file or onto the clipboard, or while
 // edit() makes its text for the spreadsheet or the text editor: the evaluation ends with
 // "Berechnung unterbrochen", the file holds what it held, the clipboard, the spreadsheet and the
