@@ -60,9 +60,10 @@ void linearSpace(FunctionCall& call)
     const double start = call.popNumber();
     call.state().resultType = ResultType::MatrixStored;
     const std::array<double, 2> range{start, end};
-    const MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count) - 1, range);
+    MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count) - 1, range);
     MatrixStore& store = storeOf(call);
-    call.pushMatrix(store.storeMatrix(store.createNewTempMatrix(), m, false, QString()), 0);
+    call.pushMatrix(store.storeMatrix(store.createNewTempMatrix(), std::move(m), false, QString()),
+                    0);
 }
 
 // Transposes or flips a matrix value in place of a temporary, a number stays as it is.
@@ -77,10 +78,10 @@ void reshape(FunctionCall& call, const StackValue& v, Reshape reshaped)
     int imagId = 0;
     if (v.complexPart > 0) {
         const int id = rt::clng(v.complexPart);
-        imagId = store.storeMatrix(id, reshaped(store.getMatrix(id)), false, QString());
+        imagId = store.storeMatrix(id, reshaped(store.field(id)), false, QString());
     }
     const int id = rt::clng(v.item);
-    const int result = store.storeMatrix(id, reshaped(store.getMatrix(id)), false, QString());
+    const int result = store.storeMatrix(id, reshaped(store.field(id)), false, QString());
     call.pushMatrix(result, imagId);
     call.state().resultType = ResultType::MatrixStored;
 }

@@ -69,8 +69,9 @@ ElementwiseResult elementwiseFunction(EvalState& state, const ElementRule& rule,
     }
 
     ElementwiseResult result;
-    result.id = store.storeMatrix(id, re, false, QString());
+    result.id = store.storeMatrix(id, std::move(re), false, QString());
     if (complex && !rule.realResult)
-        result.imagId = store.storeMatrix(imagId > 0 ? rt::clng(imagId) : 0, im, false, QString());
+        result.imagId =
+            store.storeMatrix(imagId > 0 ? rt::clng(imagId) : 0, std::move(im), false, QString());
     return result;
 }

@@ -76,9 +76,7 @@ int randomMatrix(MatrixStore& store, const QStringList& args, const CellEvaluato
             throwIfEscapePressed();
         }
     }
-    const int target = store.createNewTempMatrix();
-    store.mutableField(target) = std::move(m); // no second copy of a large matrix
-    return target;
+    return store.storeMatrix(store.createNewTempMatrix(), std::move(m), false, QString());
 }
 
 MatrixField diagonalOf(const MatrixField& vector)

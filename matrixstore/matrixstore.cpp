@@ -118,29 +118,27 @@ MatrixField& MatrixStore::mutableField(int matrixId)
     return f;
 }
 
-int MatrixStore::storeMatrix(int matrixId, const MatrixField& record, bool named,
+int MatrixStore::storeMatrix(int matrixId, MatrixField record, bool named,
                              const QString& name)
 {
     const QString trimmed = name.trimmed();
     ++generation_;
     if (matrixId >= kFirstTempId) {
-        slot(matrixId) = record;
+        slot(matrixId) = std::move(record);
         return matrixId;
     }
     if (!named) {
-        MatrixField copy = record;  // record may live in tempFields, which grows here
         const int id = createNewTempMatrix(-1);
-        slot(id) = std::move(copy);
+        slot(id) = std::move(record);
         return id;
     }
     // Check the target before anything is deleted, so that a bad id loses nothing.
     if (!isValidId(matrixId))
         invalidId();
-    MatrixField copy = record;  // record may live in a slot that the delete resets
     if (!trimmed.isEmpty() && isDataName(trimmed))
         deleteMatrix(trimmed);
     MatrixField& target = slot(matrixId);
-    target = std::move(copy);
+    target = std::move(record);
     if (trimmed.isEmpty())
         return matrixId;
     target.name = trimmed;

@@ -82,8 +82,8 @@ public:
     // Keeps record: into a temporary slot in place; below 100000 and not named into a
     // new temporary; named into slot matrixId (an existing matrix of that name is
     // deleted first; a name of blanks leaves the record's name and the list alone).
-    // Returns the id the record went to.
-    int storeMatrix(int matrixId, const MatrixField& record, bool named, const QString& name);
+    // Returns the id the record went to. A record passed as a temporary is moved, not copied.
+    int storeMatrix(int matrixId, MatrixField record, bool named, const QString& name);
 
     // Rebuilds dataNameList ("|a|b|") and dataNames (" ", then the names in slot order).
     void refreshDataNameList();
