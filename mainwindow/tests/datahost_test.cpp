@@ -176,14 +176,43 @@ private:
     mutable qint64 now_ = 0;
 };
 
+// The program's own Escape poller, as program::run installs it, over a SteppingClock; both are
+// installed for the life of the object.
+struct SteppedEscapePoller {
+    SteppedEscapePoller()
+    {
+        keystate::setEscapePoller(&escape);
+        keystate::setClock(&clock);
+    }
+    ~SteppedEscapePoller()
+    {
+        keystate::setClock(nullptr);
+        keystate::setEscapePoller(nullptr);
+    }
+    EventEscapePoller escape;
+    SteppingClock clock;
+};
+
+// Enters line with Escape typed while its run lets events through: it ends with "Berechnung
+// unterbrochen" and nothing else is asked.
+void expectEscapeStops(std::vector<modal::Question>& questions, frmZorv& w, const QString& line)
+{
+    questions.clear();
+    w.txtF()->clear();
+    QTest::keyClicks(w.txtF(), line);
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    QTest::keyClick(w.txtF(), Qt::Key_Return);
+    EXPECT_FALSE(EvaluationGuard::busy());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)))
+        << questions[0].text.toStdString();
+}
+
 // Escape typed while a large matrix is made, reversed or transposed: the evaluation ends with
 // "Berechnung unterbrochen" and no matrix B is kept.
 TEST_F(DataHostTest, EscapeStopsTheMakingOfALargeMatrix)
 {
-    EventEscapePoller escape; // the program's own, as program::run installs it
-    keystate::setEscapePoller(&escape);
-    SteppingClock clock;
-    keystate::setClock(&clock);
+    const SteppedEscapePoller escape;
     frmZorv& w = load();
     w.show();
     enterLine(w, u"A := matrix(rand; 700)"_qs);
@@ -192,20 +221,9 @@ TEST_F(DataHostTest, EscapeStopsTheMakingOfALargeMatrix)
     for (const QString& line : {u"B := matrix(rand; 700)"_qs, u"B := lspace(0; 1; 500000)"_qs,
                                 u"B := transpose(A)"_qs, u"B := flip(A)"_qs}) {
         SCOPED_TRACE(line.toStdString());
-        questions.clear();
-        w.txtF()->clear();
-        QTest::keyClicks(w.txtF(), line);
-        // Typed while the run lets events through.
-        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
-        QTest::keyClick(w.txtF(), Qt::Key_Return);
-        EXPECT_FALSE(EvaluationGuard::busy());
-        ASSERT_EQ(questions.size(), 1u);
-        EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)))
-            << questions[0].text.toStdString();
+        expectEscapeStops(questions, w, line);
         EXPECT_FALSE(w.evalState().matrices.isDataName(u"B"_qs));
     }
-    keystate::setClock(nullptr);
-    keystate::setEscapePoller(nullptr);
 }
 
 // Escape typed while save() writes a large matrix into a file or onto the clipboard, or while
@@ -214,10 +232,7 @@ TEST_F(DataHostTest, EscapeStopsTheMakingOfALargeMatrix)
 // editor get nothing.
 TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
 {
-    EventEscapePoller escape; // the program's own, as program::run installs it
-    keystate::setEscapePoller(&escape);
-    SteppingClock clock;
-    keystate::setClock(&clock);
+    const SteppedEscapePoller escape;
     frmZorv& w = load();
     w.show();
     RecordingSpreadsheet sheet;
@@ -230,16 +245,7 @@ TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
     for (const QString& line : {u"save(A; "_qs + file + u")"_qs, u"save(A; #)"_qs,
                                 u"edit(A; 1)"_qs, u"edit(A)"_qs}) {
         SCOPED_TRACE(line.toStdString());
-        questions.clear();
-        w.txtF()->clear();
-        QTest::keyClicks(w.txtF(), line);
-        // Typed while the run lets events through.
-        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
-        QTest::keyClick(w.txtF(), Qt::Key_Return);
-        EXPECT_FALSE(EvaluationGuard::busy());
-        ASSERT_EQ(questions.size(), 1u);
-        EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)))
-            << questions[0].text.toStdString();
+        expectEscapeStops(questions, w, line);
     }
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -249,8 +255,6 @@ TEST_F(DataHostTest, EscapeStopsTheTextOfALargeMatrix)
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible() && qobject_cast<frmEditor*>(window))
             << window->windowTitle().toStdString();
-    keystate::setClock(nullptr);
-    keystate::setEscapePoller(nullptr);
 }
 
 } // namespace
