@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/keywordargs.h"
 #include "worksheet/keywords.h"
 #include "worksheet/linestatements.h"
 
@@ -56,34 +57,6 @@ std::optional<TermCall> termCallOf(QStringView function)
     for (const auto& [name, call] : calls)
         if (function.compare(name, Qt::CaseInsensitive) == 0)
             return call;
-    return std::nullopt;
-}
-
-// The arguments of a built-in that are texts read as typed, never as names: file names, option
-// words, units, labels and the numerals of the conversions. Bit k: argument k; all: every one.
-struct TextArguments {
-    quint32 positions = 0;
-    bool all = false;
-};
-
-std::optional<TextArguments> textArgumentsOf(QStringView function)
-{
-    static const std::pair<QLatin1String, TextArguments> calls[] = {
-        {QLatin1String("load"), {0b11011, false}},  {QLatin1String("save"), {0b11110, false}},
-        {QLatin1String("size"), {0b10, false}},     {QLatin1String("flip"), {0b10, false}},
-        {QLatin1String("norm"), {0b10, false}},     {QLatin1String("kond"), {0b10, false}},
-        {QLatin1String("decomp"), {0b10, false}},   {QLatin1String("setdatatype"), {0b10, false}},
-        {QLatin1String("prefix"), {0b110, false}},  {QLatin1String("conv"), {0b110, false}},
-        {QLatin1String("bin2num"), {0, true}},      {QLatin1String("oct2num"), {0, true}},
-        {QLatin1String("hex2num"), {0, true}},      {QLatin1String("roman2num"), {0, true}},
-        {QLatin1String("len"), {0, true}},          {QLatin1String("lenb"), {0, true}},
-        {QLatin1String("cld"), {0, true}},          {QLatin1String("xlabel"), {0, true}},
-        {QLatin1String("ylabel"), {0, true}},       {QLatin1String("diagtitle"), {0, true}},
-        {QLatin1String("newdiag"), {0, true}},
-    };
-    for (const auto& [name, args] : calls)
-        if (function.compare(name, Qt::CaseInsensitive) == 0)
-            return args;
     return std::nullopt;
 }
 
@@ -231,11 +204,14 @@ TermNames termNamesOf(const QString& formulaPart)
         const bool opens = open < formulaPart.size() && formulaPart[open] == u'(';
         const QStringView function = QStringView(formulaPart).mid(i, end - i);
         const std::optional<TermCall> call = opens ? termCallOf(function) : std::nullopt;
-        if (const std::optional<TextArguments> texts =
-                opens ? textArgumentsOf(function) : std::nullopt) {
+        // The arguments the evaluation reads as typed text (file names, option words, units,
+        // labels, numerals) are never names.
+        if (const TypedPositions texts = opens ? typedPositions(function.toString())
+                                               : TypedPositions{};
+            texts.any()) {
             const auto args = callArguments(formulaPart, open);
             for (std::size_t k = 0; k < args.size(); ++k)
-                if (texts->all || (k < 32 && (texts->positions >> k & 1u)))
+                if (texts.holds(qsizetype(k)))
                     found.push_back({args[k].first, args[k].second, QString(), true});
         }
         if (call) {
