@@ -28,7 +28,33 @@
 
 namespace {
 
-using StartupTest = MainWindowTest;
+class StartupTest : public MainWindowTest {
+protected:
+    // Loads the main window as the program does, with the desktop's end request (SIGTERM) at
+    // the first Escape poll of the start-up load; the request takes the program's end path.
+    frmZorv& loadWithAnEndRequestAtTheFirstPoll()
+    {
+        TerminationSignal termination; // wired as the program wires it
+        QObject::connect(&termination, &TerminationSignal::requested, [this] {
+            if (main && !main->shutdownRan())
+                main->endOnRequest();
+        });
+        struct SignalAtFirstPoll : keystate::EscapePoller {
+            EventEscapePoller real;
+            int polls = 0;
+            bool escapePressed() override
+            {
+                if (polls++ == 0)
+                    std::raise(SIGTERM);
+                return real.escapePressed();
+            }
+        } escape;
+        keystate::setEscapePoller(&escape);
+        frmZorv& w = load();
+        keystate::setEscapePoller(nullptr);
+        return w;
+    }
+};
 
 QByteArray shipped(const char* name)
 {
@@ -264,25 +290,7 @@ TEST_F(StartupTest, AnEndRequestDuringTheLoadOfALargeAutosaveEndsTheProgramAndKe
         text += "r*2 ' a note\r\n 1\r\n";
     const QString autosave = home() + "/ZORV_TXT.TMP";
     writeFile(autosave, text.toLatin1());
-    TerminationSignal termination; // wired as the program wires it
-    QObject::connect(&termination, &TerminationSignal::requested, [this] {
-        if (main && !main->shutdownRan())
-            main->endOnRequest();
-    });
-    // The program's poller; the signal comes at the load's first step.
-    struct SignalAtFirstPoll : keystate::EscapePoller {
-        EventEscapePoller real;
-        int polls = 0;
-        bool escapePressed() override
-        {
-            if (polls++ == 0)
-                std::raise(SIGTERM);
-            return real.escapePressed();
-        }
-    } escape;
-    keystate::setEscapePoller(&escape);
-    frmZorv& w = load();
-    keystate::setEscapePoller(nullptr);
+    frmZorv& w = loadWithAnEndRequestAtTheFirstPoll(); // the load's first step
 
     EXPECT_EQ(w.txtF()->toPlainText(), "\n\n"); // the load stopped at the step after the signal
     EXPECT_TRUE(w.shutdownRan());
@@ -303,25 +311,8 @@ TEST_F(StartupTest, AnEndRequestWhileALongLineComesInEndsTheStartBeforeTheLineIs
     const QByteArray line = QByteArray("1+").repeated(contentfiles::kStepCharacters) + '1';
     const QString autosave = home() + "/ZORV_TXT.TMP";
     writeFile(autosave, line);
-    TerminationSignal termination; // wired as the program wires it
-    QObject::connect(&termination, &TerminationSignal::requested, [this] {
-        if (main && !main->shutdownRan())
-            main->endOnRequest();
-    });
     // The line comes in as one step: the signal comes at the first poll after it.
-    struct SignalAtFirstPoll : keystate::EscapePoller {
-        EventEscapePoller real;
-        int polls = 0;
-        bool escapePressed() override
-        {
-            if (polls++ == 0)
-                std::raise(SIGTERM);
-            return real.escapePressed();
-        }
-    } escape;
-    keystate::setEscapePoller(&escape);
-    frmZorv& w = load();
-    keystate::setEscapePoller(nullptr);
+    frmZorv& w = loadWithAnEndRequestAtTheFirstPoll();
 
     EXPECT_TRUE(w.shutdownRan());
     EXPECT_EQ(programEnds, 1);

@@ -237,6 +237,17 @@ QStringList colouredNames(const QTextBlock& block)
     return out;
 }
 
+// Types a line on the caret's free line, checks the names coloured in it, and takes it away.
+void expectColouredAsTyped(WorksheetEditor* editor, const char* typed, const QStringList& coloured)
+{
+    QTest::keyClicks(editor, QString::fromLatin1(typed));
+    const QTextBlock line = editor->textCursor().block();
+    ASSERT_EQ(line.text(), QString::fromLatin1(typed).replace(u'*', u'\u00b7')); // shown
+    EXPECT_EQ(colouredNames(line), coloured) << typed;
+    editor->moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    editor->textCursor().removeSelectedText();
+}
+
 // A running variable, an integration variable or a "_$" local is no matrix inside its term,
 // whatever the letter case, as the evaluation reads it; outside the term the name is the
 // matrix again.
@@ -269,14 +280,8 @@ TEST_F(WorksheetLinksTest, ARunningVariableIsNotColouredAsTheMatrixOfItsName)
         {"plotxy(cos(n); n^2; n; 0; 1)+n", {"plotxy:1", "cos:1", "n:3"}},
         {"hist(n; n; 0; 1)", {"hist:1"}},
     };
-    for (const auto& c : cases) { // each typed on the free line below the result
-        QTest::keyClicks(editor, QString::fromLatin1(c.line));
-        const QTextBlock line = editor->textCursor().block();
-        ASSERT_EQ(line.text(), QString::fromLatin1(c.line).replace(u'*', u'\u00b7')); // shown
-        EXPECT_EQ(colouredNames(line), c.coloured) << c.line;
-        editor->moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        editor->textCursor().removeSelectedText();
-    }
+    for (const auto& c : cases) // each typed on the free line below the result
+        expectColouredAsTyped(editor, c.line, c.coloured);
 
     // The help bar describes the call around a running variable, not the matrix of its name.
     if (!w.menus().pkViewIH->isChecked())
@@ -318,14 +323,8 @@ TEST_F(WorksheetLinksTest, ATextArgumentIsNotColouredAsTheMatrixOfItsName)
         {"hex2num(m)+m", {"hex2num:1", "m:3"}},
         {"noten + tmp", {"noten:3", "tmp:3"}},
     };
-    for (const auto& c : cases) { // each typed on the free line below the results
-        QTest::keyClicks(editor, QString::fromLatin1(c.line));
-        const QTextBlock line = editor->textCursor().block();
-        ASSERT_EQ(line.text(), QString::fromLatin1(c.line).replace(u'*', u'\u00b7')); // shown
-        EXPECT_EQ(colouredNames(line), c.coloured) << c.line;
-        editor->moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        editor->textCursor().removeSelectedText();
-    }
+    for (const auto& c : cases) // each typed on the free line below the results
+        expectColouredAsTyped(editor, c.line, c.coloured);
 
     if (!w.menus().pkViewIH->isChecked())
         w.mnuViewIH_Click();
