@@ -156,7 +156,7 @@ QList<LocalDefinition> splitLocalList(const QString& list)
     return locals;
 }
 
-bool refuseReservedMark(EvalState& state, const QString& typed)
+qsizetype firstReservedMark(const QString& typed)
 {
     static const QString marks = QStringLiteral("\u00AA\u00AC\u00AE\u00B0\u00B9\u00B8");
     const QString held = holdTextArguments(typed); // a held character differs from the typed one
@@ -165,14 +165,22 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
         const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
         // A label or file name may hold any character; a numeral or date (hex2num(F¬F)) not.
         const bool inText = held[p] != c && !inLiteralArgument(held, p);
-        if (privateUse || (!inText && marks.contains(c))) {
-            state.clearError();
-            state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
-            state.noteFault(EvalFault::Kind::Name, QString(c));
-            return true;
-        }
+        if (privateUse || (!inText && marks.contains(c)))
+            return p;
     }
-    return false;
+    return -1;
+}
+
+bool refuseReservedMark(EvalState& state, const QString& typed)
+{
+    const qsizetype p = firstReservedMark(typed);
+    if (p < 0)
+        return false;
+    const QChar c = typed[p];
+    state.clearError();
+    state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
+    state.noteFault(EvalFault::Kind::Name, QString(c));
+    return true;
 }
 
 QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,

@@ -33,6 +33,8 @@ QList<LocalDefinition> splitLocalList(const QString& list);
 // "°", "¹", "¸" outside a text argument, a private-use character anywhere) is refused: the
 // unknown-term message naming it goes to evalErrorText and true is returned.
 bool refuseReservedMark(EvalState& state, const QString& typed);
+// Where the first character that refuseReservedMark refuses stands in typed; -1 for none.
+qsizetype firstReservedMark(const QString& typed);
 
 // Formula text from dialogs and fields; normalised first. limit >= 1 is a timing run that
 // returns the elapsed seconds.

@@ -110,7 +110,7 @@ const Row kRows[] = {
     {"2 exp(1)", 5.43656365691809},
 
     // A mark of the compile typed in a numeral is refused as elsewhere.
-    {"hex2num(F\u00ACF)", kNoValue, "Term: \u00AC"},
+    {"hex2num(F\u00ACF)", kNoValue, "column 10: hex2num", "15"},
     {"bin2num(1\u00B01)", kNoValue, "Term: \u00B0"},
     {"len(a\u00B0b)", 3}, // a text holds any character
 
