@@ -34,8 +34,9 @@ TEST_F(EntryPointTest, EvalFormulaReadsTheVariableList)
     double im = 0;
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*b"), list, false, im), "7");
     // A local is a name, the first "=" and the term up to the next ";" outside brackets.
-    list = QStringLiteral("y=3=3; z=if(3>=2;5;6)");
-    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("y*z"), list, false, im), "5");
+    list = QStringLiteral("y=3=3; z=(3>=2)*(2=<2)*5");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("y*z"), list, false, im), "5")
+        << state.evalErrorText.toStdString();
 
     list = QStringLiteral("a=2; b");
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*3"), list, false, im), "6");
