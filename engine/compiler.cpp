@@ -8,7 +8,6 @@
 #include "engine/prepass.h"
 #include "engine/sumexpansion.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -23,6 +22,7 @@ constexpr int kSecondMarkText = 3382;
 constexpr int kCommaListText = 3383;
 constexpr int kStrayBlankText = 3358;
 constexpr int kJoinedNameText = 3356;
+constexpr int kPartedExponentText = 3500;
 
 struct RefusedNumber {
     QString typed; // the number as typed, with a name beside a comma at its ends
@@ -114,6 +114,38 @@ std::optional<QString> firstJoinedName(const QString& text)
     return std::nullopt;
 }
 
+std::optional<QString> firstPartedExponent(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype p = 0; p < n;) {
+        if (isIdentifierChar(text[p]) && !text[p].isDigit()) {
+            while (p < n && isIdentifierChar(text[p]))
+                ++p;
+            continue;
+        }
+        if (!isDigitOrMark(text[p])) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        while (p < n && isDigitOrMark(text[p]))
+            ++p;
+        if (const qsizetype end = partedExponentEnd(text, p); end >= 0)
+            return modParser::typedText(text.mid(start, end - start));
+    }
+    return std::nullopt;
+}
+
+bool checkPartedExponents(EvalState& state, const QString& text)
+{
+    const std::optional<QString> parted = firstPartedExponent(text);
+    if (!parted)
+        return true;
+    state.evalErrorText = engineText(kPartedExponentText, {shownFormulaText(*parted)});
+    state.noteFault(EvalFault::Kind::Name, *parted);
+    return false;
+}
+
 bool checkJoinedNames(EvalState& state, const QString& text)
 {
     const std::optional<QString> joined = firstJoinedName(text);
@@ -124,12 +156,6 @@ bool checkJoinedNames(EvalState& state, const QString& text)
     return false;
 }
 
-bool isOperatorMark(QChar c)
-{
-    return c == OperatorText::exclusiveOr[0] || c == OperatorText::greaterEqual[0] ||
-           c == OperatorText::lessEqual[0];
-}
-
 void replaceSymbols(QString& text)
 {
     text.replace(QChar(0x00B2), QStringLiteral("^2"));
@@ -138,6 +164,12 @@ void replaceSymbols(QString& text)
     text.replace(QStringLiteral("=>"), OperatorText::greaterEqual);
     text.replace(QStringLiteral("<="), OperatorText::lessEqual);
     text.replace(QStringLiteral("=<"), OperatorText::lessEqual);
+}
+
+bool hasSumForm(const QString& text)
+{
+    return text.contains(QStringLiteral("SUM1("), Qt::CaseInsensitive) ||
+           text.contains(QStringLiteral("PROD1("), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -166,14 +198,9 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     addPlotVarNames(pVVars);
     takeLocalNames(sVariables, iForm);
 
-    // The compile writes its own operators as "°", "¸" and "¹" (exclusive or, >=, <=); typed,
-    // the degree sign or a superscript one is no operator but a name that is not known.
-    if (const auto typed = std::find_if(formula.cbegin(), formula.cend(), isOperatorMark);
-        typed != formula.cend()) {
-        state.evalErrorText = engineText(3942, {QString(*typed)});
-        state.noteFault(EvalFault::Kind::Name, QString(*typed));
-        return 0;
-    }
+    // Typed marks ("°", "¸", "¹", ...) are refused where typed text enters the engine
+    // (modParser::refuseReservedMark); the marks here may be those of an enclosing compile,
+    // which handed its term on after writing ">=" as "¸".
     if (QString missing; !modParser::checkBrackets(formula, state.evalErrorText, &missing)) {
         if (missing.isEmpty())
             state.noteFault(EvalFault::Kind::SignedExponent, QStringLiteral("^"));
@@ -199,11 +226,15 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     }
     text = modParser::releaseTextArguments(std::move(text)); // none the pre-pass left unread
 
+    // The numbers and names as typed, before SUM1 and PROD1 write their values into the term.
+    // A message of the pre-pass (date2num(31.2.2000) is no date) is the one to show.
+    if (state.evalErrorText.isEmpty() &&
+        (!checkDecimalMarks(state, text) || !checkPartedExponents(state, text) ||
+         !checkJoinedNames(state, text)))
+        return hasSumForm(text) ? 1 : 0;
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
     const int result = sums.found ? 1 : 0;
-    // A message of the pre-pass (date2num(31.2.2000) is no date) is the one to show.
-    if (!sums.ok || (state.evalErrorText.isEmpty() &&
-                     (!checkDecimalMarks(state, text) || !checkJoinedNames(state, text))))
+    if (!sums.ok)
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     text.replace(OperatorText::capitalExponent, OperatorText::exponent);

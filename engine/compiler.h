@@ -99,6 +99,33 @@ inline DigitRun digitRunAt(const QString& text, qsizetype start)
     return run;
 }
 
+// A number that ends before numberEnd and goes on with an exponent parted by a blank ("1.6 e-19",
+// "6.02 E+23", "1.6E -19", "2 e3"): the end of that exponent, else -1. A lone "e" ("2 e",
+// "2 e - 1") and a name ("2 e3x", "2 exp(1)") part no exponent.
+inline qsizetype partedExponentEnd(const QString& text, qsizetype numberEnd)
+{
+    const qsizetype n = text.size();
+    const auto isLetter = [](QChar c) { return c == QLatin1Char('e') || c == QLatin1Char('E'); };
+    qsizetype letter = numberEnd;
+    while (letter < n && isGroupBlank(text[letter]))
+        ++letter;
+    if (letter >= n || !isLetter(text[letter]))
+        return -1;
+    qsizetype p = letter + 1;
+    while (p < n && isGroupBlank(text[p]))
+        ++p;
+    if (letter == numberEnd && p == letter + 1)
+        return -1; // "2e3": no blank
+    if (p < n && (text[p] == QLatin1Char('+') || text[p] == QLatin1Char('-')))
+        ++p;
+    const qsizetype digits = p;
+    while (p < n && text[p] >= QLatin1Char('0') && text[p] <= QLatin1Char('9'))
+        ++p;
+    if (p == digits || (p < n && isIdentifierChar(text[p])))
+        return -1;
+    return p;
+}
+
 // The compile of one formula into its parser's postfix list: the text phases, the tokenizer
 // with its name resolution, and the conversion from infix to postfix.
 class FormulaCompiler {

@@ -55,6 +55,14 @@ bool isExponentPlace(const QString& text, qsizetype p)
            exponentFollowers.contains(text[p + 1]);
 }
 
+// An exponent "[+-]digit" starts at p.
+bool isExponentStart(const QString& text, qsizetype p)
+{
+    if (p < text.size() && (text[p] == QLatin1Char('+') || text[p] == QLatin1Char('-')))
+        ++p;
+    return p < text.size() && isAsciiDigit(text[p]);
+}
+
 // "2e3" becomes "2ª3" where an e stands between a number and an exponent ("2E3" gets the mark
 // of the capital letter).
 QString joinExponents(QString text)
@@ -85,8 +93,13 @@ QString insertImplicitProducts(const QString& text)
         } else if (!inName && !isAsciiDigit(c)) {
             inName = true;
             if (p > 0 && isAsciiDigit(source[p - 1])) {
-                const bool exponent = isExponentE(c) && p + 1 < source.size() &&
-                                      exponentFollowers.contains(source[p + 1]);
+                // "1.6E -19" stays as typed too: the compile refuses the blank in it.
+                qsizetype after = p + 1;
+                while (after < source.size() && source[after] == QLatin1Char(' '))
+                    ++after;
+                const bool exponent = isExponentE(c) && after < source.size() &&
+                                      exponentFollowers.contains(source[after]) &&
+                                      (after == p + 1 || isExponentStart(source, after));
                 if (!exponent)
                     out += QLatin1Char('*');
             }
@@ -113,13 +126,19 @@ void hold(QString& text, qsizetype from, qsizetype to)
 }
 
 // The end of the argument that starts at from: the ";" or ")" at its bracket depth, or the
-// end of the text.
-qsizetype argumentEnd(const QString& text, qsizetype from)
+// end of the text. In a typed text, a part in double quotes is the text's own, its ";" and ")"
+// too: "/home/me/semi;colon.txt".
+qsizetype argumentEnd(const QString& text, qsizetype from, bool typed)
 {
     int depth = 0;
     for (qsizetype p = from; p < text.size(); ++p) {
         const QChar c = text[p];
-        if (c == QLatin1Char('(')) {
+        if (typed && c == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), p + 1);
+            if (close < 0)
+                return text.size();
+            p = close;
+        } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             if (depth == 0)
@@ -137,7 +156,7 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
 {
     std::vector<std::pair<qsizetype, qsizetype>> args;
     for (qsizetype from = open + 1;;) {
-        const qsizetype end = argumentEnd(text, from);
+        const qsizetype end = argumentEnd(text, from, typed.holds(qsizetype(args.size())));
         args.emplace_back(from, end);
         if (end >= text.size() || text[end] != QLatin1Char(';'))
             break;
@@ -165,7 +184,8 @@ void decimalCommasToPoints(QString& s)
         const qsizetype start = p;
         const DigitRun run = digitRunAt(s, start);
         p = run.end;
-        if (run.comma && run.refused())
+        // The compile quotes such a number as typed: "2,5 e-3".
+        if (run.comma && (run.refused() || partedExponentEnd(s, p) >= 0))
             continue;
         for (qsizetype k = start; k < p; ++k)
             if (s[k] == QLatin1Char(','))

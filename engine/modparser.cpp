@@ -2,7 +2,9 @@
 
 #include "engine/nesting.h"
 
+#include "engine/compiler.h"
 #include "engine/enginetext.h"
+#include "engine/literalargs.h"
 #include "engine/evalstate.h"
 #include "engine/parser.h"
 #include "engine/textargs.h"
@@ -20,31 +22,10 @@ namespace {
 
 constexpr int kLocalValueText = 3380;
 
-// The pieces of a local-variable list, split at the ";" outside brackets ("=" is a ";" here).
-QStringList splitVariableList(const QString& list)
-{
-    QStringList pieces;
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype p = 0; p < list.size(); ++p) {
-        const QChar c = list[p];
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            depth = std::max(depth - 1, 0);
-        else if (c == QLatin1Char(';') && depth == 0) {
-            pieces.append(list.mid(start, p - start));
-            start = p + 1;
-        }
-    }
-    pieces.append(list.mid(start));
-    return pieces;
-}
-
 // "a=2; b=3,5" gives a = 2 and b = 3.5. A value that is no plain number is a constant or a term,
-// evaluated with the locals before it; it must give a real number. A last name without a value
-// and blank names are skipped.
-QStringList addVariables(EvalState& state, CParser& parser, QString& list)
+// evaluated with the locals before it; it must give a real number. A name without a value and
+// blank names are skipped.
+QStringList addVariables(EvalState& state, CParser& parser, const QString& list)
 {
     QStringList names;
     if (list.trimmed().isEmpty())
@@ -56,13 +37,11 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
         qsizetype before = scoped.size();
         ~Scoped() { scoped.resize(before); }
     } scope{state.scopedNames};
-    list.replace(QLatin1Char('='), QLatin1Char(';'));
-    const QStringList pieces = splitVariableList(list);
-    for (qsizetype k = 0; k + 1 < pieces.size(); k += 2) {
-        const QString name = pieces[k].trimmed();
-        if (name.isEmpty())
+    for (const modParser::LocalDefinition& local : modParser::splitLocalList(list)) {
+        const QString name = local.name.trimmed();
+        if (name.isEmpty() || !local.hasTerm)
             continue;
-        const QString typed = modParser::typedText(pieces[k + 1]).trimmed();
+        const QString typed = modParser::typedText(local.term).trimmed();
         double value = 0.0;
         if (const std::optional<double> number = callargs::numberOf(typed)) {
             value = *number;
@@ -71,7 +50,7 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
             state.resultType = 0;
             double im = 0.0;
             value = modParser::evalToDouble(
-                state, modParser::normalizeFormula(pieces[k + 1], true), parser.Variables(), im);
+                state, modParser::normalizeFormula(local.term, true), parser.Variables(), im);
             const bool matrix = state.resultType == ResultType::MatrixStored;
             state.resultType = type;
             if (!state.evalErrorText.isEmpty())
@@ -87,6 +66,19 @@ QStringList addVariables(EvalState& state, CParser& parser, QString& list)
         state.scopedNames.append(name);
     }
     return names;
+}
+
+// Whether the held character at p stands in the argument of a numeral or date call
+// (hex2num, date2num, ...): the call's "(" is the nearest one that is not held.
+bool inLiteralArgument(const QString& held, qsizetype p)
+{
+    qsizetype open = held.lastIndexOf(QLatin1Char('('), p);
+    if (open < 0)
+        return false;
+    qsizetype start = open;
+    while (start > 0 && isIdentifierChar(held[start - 1]))
+        --start;
+    return needsLiteralArgument(held.mid(start, open - start));
 }
 
 // The elapsed seconds of a timing run, to single precision.
@@ -137,21 +129,58 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
     return QString();
 }
 
-bool refuseReservedMark(EvalState& state, const QString& typed)
+QList<LocalDefinition> splitLocalList(const QString& list)
+{
+    QList<LocalDefinition> locals;
+    const auto add = [&](QStringView piece) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            locals.append({piece.toString(), QString(), false});
+        else
+            locals.append({piece.left(equals).toString(), piece.mid(equals + 1).toString(), true});
+    };
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype p = 0; p < list.size(); ++p) {
+        const QChar c = list[p];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            depth = std::max(depth - 1, 0);
+        else if (c == QLatin1Char(';') && depth == 0) {
+            add(QStringView(list).mid(start, p - start));
+            start = p + 1;
+        }
+    }
+    add(QStringView(list).mid(start));
+    return locals;
+}
+
+qsizetype firstReservedMark(const QString& typed)
 {
     static const QString marks = QStringLiteral("\u00AA\u00AC\u00AE\u00B0\u00B9\u00B8");
     const QString held = holdTextArguments(typed); // a held character differs from the typed one
     for (qsizetype p = 0; p < typed.size(); ++p) {
         const QChar c = typed[p];
         const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
-        if (privateUse || (held[p] == c && marks.contains(c))) {
-            state.clearError();
-            state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
-            state.noteFault(EvalFault::Kind::Name, QString(c));
-            return true;
-        }
+        // A label or file name may hold any character; a numeral or date (hex2num(F¬F)) not.
+        const bool inText = held[p] != c && !inLiteralArgument(held, p);
+        if (privateUse || (!inText && marks.contains(c)))
+            return p;
     }
-    return false;
+    return -1;
+}
+
+bool refuseReservedMark(EvalState& state, const QString& typed)
+{
+    const qsizetype p = firstReservedMark(typed);
+    if (p < 0)
+        return false;
+    const QChar c = typed[p];
+    state.clearError();
+    state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
+    state.noteFault(EvalFault::Kind::Name, QString(c));
+    return true;
 }
 
 QString evalWithVars(EvalState& state, const QString& formula, const QString& varList, int iForm,

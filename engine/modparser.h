@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class CVariables;
@@ -12,16 +13,28 @@ namespace modParser {
 // variables "True" and "False" when key is 8; any other key does nothing.
 void initParser(EvalState& state, int key);
 
-// The worksheet's evaluation of one statement. varList ("name=value;...") is rewritten in place
-// ("," to ".", "=" to ";"). Returns the real part as text, or an empty text after a failure;
-// with showError the failure is shown in the message dialog.
+// The worksheet's evaluation of one statement with the locals of varList ("name=value;...",
+// see splitLocalList). Returns the real part as text, or an empty text after a failure; with
+// showError the failure is shown in the message dialog.
 QString evalFormula(EvalState& state, const QString& formula, QString& varList, bool showError,
                     double& complexPart);
+
+// One local of a "_$" list: a name, the first "=" and the term after it.
+struct LocalDefinition {
+    QString name;
+    QString term;
+    bool hasTerm = false; // the piece holds a "="
+};
+// The locals of a list, split at each ";" outside brackets: "y=3=3; z=if(y>=1;2;3)" gives y with
+// the term 3=3 and z with if(y>=1;2;3).
+QList<LocalDefinition> splitLocalList(const QString& list);
 
 // A typed formula holding a character that the compile keeps for its own marks ("ª", "¬", "®",
 // "°", "¹", "¸" outside a text argument, a private-use character anywhere) is refused: the
 // unknown-term message naming it goes to evalErrorText and true is returned.
 bool refuseReservedMark(EvalState& state, const QString& typed);
+// Where the first character that refuseReservedMark refuses stands in typed; -1 for none.
+qsizetype firstReservedMark(const QString& typed);
 
 // Formula text from dialogs and fields; normalised first. limit >= 1 is a timing run that
 // returns the elapsed seconds.

@@ -86,7 +86,9 @@ int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetyp
     const qint64 step = *last >= *first ? 1 : -1;
     QString expansion;
     for (qint64 v = *first;; v += step) {
-        expansion += kind.op + (QLatin1Char('(') + copyWith(term, variable, QString::number(v)) +
+        // Each value stands in brackets: "-k^2" is -(2)^2 and "2 k" the product 2 (1).
+        const QString value = QLatin1Char('(') + QString::number(v) + QLatin1Char(')');
+        expansion += kind.op + (QLatin1Char('(') + copyWith(term, variable, value) +
                                 QLatin1Char(')'));
         if (kept + expansion.size() - 1 > maxFormulaLength)
             return kTooLong;

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace modMathMatrix {
@@ -18,6 +19,28 @@ namespace {
 constexpr qint64 kTestAfterMs = 1000;
 constexpr int kLocalVariableList = -10;
 constexpr int kMatrixCellText = 3497;
+
+// The column formulas, parted at each "|" outside brackets: inside brackets "|" is the
+// bitwise or of one formula ("(n|4)|m" is two columns).
+QStringList columnFormulas(const QString& list)
+{
+    QStringList formulas;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype p = 0; p < list.size(); ++p) {
+        const QChar c = list[p];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            depth = std::max(depth - 1, 0);
+        else if (c == QLatin1Char('|') && depth == 0) {
+            formulas.append(list.mid(start, p - start));
+            start = p + 1;
+        }
+    }
+    formulas.append(list.mid(start));
+    return formulas;
+}
 
 } // namespace
 
@@ -29,7 +52,7 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
     canceled = false;
     MatrixField result = makeMatrix(u"empty", colCount - 1, rowCount - 1);
     result.dataType = typeText;
-    const QStringList formulas = formulaList.split(QLatin1Char('|'));
+    const QStringList formulas = columnFormulas(formulaList);
 
     CParser parser(state);
     parser.setVariables(callerVars);

@@ -392,11 +392,12 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
 // Shapes that other programs write and a formula would read as another number: grouped digits
 // or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
 // exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
-// a comment line's first cell (# or %).
+// a comment line's first cell (# or %). The sign of an exponent belongs to it: "2e-3*4" is no
+// cut exponent.
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD][-+]?(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD][-+]?+(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }

@@ -213,6 +213,12 @@ private:
             if (!first)
                 first = place;
         }
+        // A mark of the compile typed in a numeral (hex2num(F¬F)) stands in a held argument.
+        if (!first && token.size() == 1) {
+            const qsizetype at = modParser::firstReservedMark(text.mid(from, to - from));
+            if (at >= 0 && text[from + at] == token[0])
+                return FaultPlace{from + at, from + at + 1, from + at + 1};
+        }
         return first;
     }
 

@@ -15,6 +15,7 @@
 #include "worksheet/linestatements.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "services/names.h"
 #include "services/rtfescape.h"
 
@@ -182,9 +183,9 @@ TermNames termNamesOf(const QString& formulaPart)
     for (qsizetype k = 0; k < statements.size() && k < ends.size(); ++k) {
         const lineStatements::Locals locals = lineStatements::splitLocals(statements[k]);
         if (!locals.repeated && !locals.varList.isEmpty()) {
-            const QStringList list = locals.varList.split(u';');
-            for (qsizetype n = 0; n < list.size(); n += 2)
-                if (const QString name = list[n].trimmed(); !name.isEmpty())
+            for (const modParser::LocalDefinition& local :
+                 modParser::splitLocalList(locals.varList))
+                if (const QString name = local.name.trimmed(); !name.isEmpty())
                     found.push_back({begin, ends[k], name});
         }
         begin = ends[k] + 1;

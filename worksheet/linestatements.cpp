@@ -100,8 +100,10 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
     int depth = 0;
     qsizetype start = 0;
     bool inLocals = false; // behind the "_$" of the current statement
+    // A ";" or ")" of a text argument ("/home/me/semi;colon.txt") parts nothing.
+    const QString held = modParser::holdTextArguments(formulaPart);
     for (qsizetype p = 0; p < formulaPart.size(); ++p) {
-        const QChar c = formulaPart[p];
+        const QChar c = held[p];
         if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
@@ -138,7 +140,6 @@ Locals splitLocals(const QString& statement)
         return locals;
     }
     locals.varList = statement.mid(first + kLocalsMark.size());
-    locals.varList.replace(QLatin1Char('='), QLatin1Char(';'));
     locals.statement = statement.left(first);
     return locals;
 }

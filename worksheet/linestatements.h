@@ -20,10 +20,10 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends = nullptr);
 // A statement with its local variables after "_$".
 struct Locals {
     QString statement;
-    QString varList;      // "name;value;..." for the engine
+    QString varList;      // "name=value;..." as typed, for the engine
     bool repeated = false; // "_$" occurs twice: the line must not be evaluated
 };
-// "_$" counts only behind the first character; "=" in the list becomes ";".
+// "_$" counts only behind the first character.
 Locals splitLocals(const QString& statement);
 
 // "name := formula": the target trimmed and the formula; no target without ":=".

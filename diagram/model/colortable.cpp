@@ -63,6 +63,9 @@ double partValue(EvalState& state, const QString& part, CVariables* vars)
         return rt::val(part);
     if (rt::isNumeric(part))
         return rt::cdbl(part);
+    // A definition is typed text: a mark of the compile in it is no operator.
+    if (modParser::refuseReservedMark(state, part))
+        return 0.0;
     CVariables none;
     double im = 0;
     return modParser::evalToDouble(state, part, vars ? *vars : none, im);

@@ -28,12 +28,15 @@ protected:
     RecordedMessages messages;
 };
 
-TEST_F(EntryPointTest, EvalFormulaReadsAndRewritesTheVariableList)
+TEST_F(EntryPointTest, EvalFormulaReadsTheVariableList)
 {
     QString list = QStringLiteral("a=2; b=3,5");
     double im = 0;
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*b"), list, false, im), "7");
-    EXPECT_EQ(list, "a;2; b;3,5");
+    // A local is a name, the first "=" and the term up to the next ";" outside brackets.
+    list = QStringLiteral("y=3=3; z=(3>=2)*(2=<2)*5");
+    EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("y*z"), list, false, im), "5")
+        << state.evalErrorText.toStdString();
 
     list = QStringLiteral("a=2; b");
     EXPECT_EQ(modParser::evalFormula(state, QStringLiteral("a*3"), list, false, im), "6");

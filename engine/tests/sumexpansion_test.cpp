@@ -11,24 +11,36 @@ TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
         const char* formula;
         const char* rewritten;
     } cases[] = {
-        {"SUM1(k^2;k;1;3)", "((1^2)+(2^2)+(3^2))"},
-        {"prod1(k;k;1;4)", "((1)*(2)*(3)*(4))"},
-        {"SUM1(k;k;3;1)", "((3)+(2)+(1))"},
-        {"SUM1(k;k;2;2)", "((2))"},
-        {"SUM1(k^2;k;-2;-2)", "((-2^2))"},
-        {"SUM1(k+kx;k;1;2)", "((1+kx)+(2+kx))"}, // only a free k is replaced
-        {"SUM1(k;k;1;n)", "((1)+(2)+(3))"},
-        {"SUM1(k;k;2.5;3.5)", "((2)+(3)+(4))"}, // bounds rounded half to even
-        {"2*SUM1(max(k;1);k;1;2)", "2*((max((1)¬(1)¬(2)))+(max((2)¬(1)¬(2))))"},
+        {"SUM1(k^2;k;1;3)", "(((1)^2)+((2)^2)+((3)^2))"},
+        {"prod1(k;k;1;4)", "(((1))*((2))*((3))*((4)))"},
+        {"SUM1(k;k;3;1)", "(((3))+((2))+((1)))"},
+        {"SUM1(k;k;2;2)", "(((2)))"},
+        {"SUM1(k^2;k;-2;-2)", "(((-2)^2))"}, // each value in brackets
+        {"SUM1(k+kx;k;1;2)", "(((1)+kx)+((2)+kx))"}, // only a free k is replaced
+        {"SUM1(k;k;1;n)", "(((1))+((2))+((3)))"},
+        {"SUM1(k;k;2.5;3.5)", "(((2))+((3))+((4)))"}, // bounds rounded half to even
+        {"2*SUM1(max(k;1);k;1;2)", "2*((max(((1))¬(1)¬(2)))+(max(((2))¬(1)¬(2))))"},
         // SUM1 forms first; one inside the term of a PROD1 form is expanded before it.
-        {"PROD1(SUM1(k;k;1;2)*j;j;1;2)", "((((1)+(2))*1)*(((1)+(2))*2))"},
+        {"PROD1(SUM1(k;k;1;2)*j;j;1;2)", "(((((1))+((2)))*(1))*((((1))+((2)))*(2)))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rewrite(QString::fromUtf8(c.formula)), QString::fromUtf8(c.rewritten))
             << c.formula;
         EXPECT_EQ(compileResult, 1) << c.formula;
     }
-    EXPECT_EQ(eval("SUM1(k^2;k;1;3)"), 14.0);
+    // A sign or a number in front of the variable keeps its meaning (values by hand).
+    const struct {
+        const char* formula;
+        double value;
+    } values[] = {
+        {"SUM1(k^2;k;1;3)", 14.0},  {"SUM1(-k^2;k;2;2)", -4.0}, {"SUM1(-k^2;k;1;3)", -14.0},
+        {"SUM1(2 k;k;1;2)", 6.0},   {"SUM1(k^2;k;-2;-1)", 5.0}, {"PROD1(-k;k;1;3)", -6.0},
+        {"SUM1(2^k;k;-1;1)", 3.5},  {"SUM1(k!;k;1;3)", 9.0},    {"SUM1(1/k;k;-2;-1)", -1.5},
+    };
+    for (const auto& v : values) {
+        EXPECT_DOUBLE_EQ(eval(v.formula), v.value) << v.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << v.formula;
+    }
     EXPECT_EQ(state.evalErrorText, QString());
     rewrite(QStringLiteral("sum(k)"));
     EXPECT_EQ(compileResult, 0);
@@ -38,7 +50,7 @@ TEST_F(SumExpansionTest, AVariableWithABlankNeverOccurs)
 {
     EXPECT_EQ(rewrite(QStringLiteral("SUM1(k; k;1;2)")), "((k)+(k))");
     // A digit as the variable: the values written are not searched again.
-    EXPECT_EQ(rewrite(QStringLiteral("SUM1(1;1;-1;-1)")), "((-1))");
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(1;1;-1;-1)")), "(((-1)))");
 }
 
 TEST_F(SumExpansionTest, FailuresEndTheCompile)
@@ -74,7 +86,7 @@ TEST_F(SumExpansionTest, FailuresEndTheCompile)
 
 TEST_F(SumExpansionTest, AnUnknownBoundCountsAsZero)
 {
-    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k;k;1;q)")), "((1)+(0))");
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k;k;1;q)")), "(((1))+((0)))");
     EXPECT_EQ(state.evalErrorText, text(3943, {"q"}));
 }
 

@@ -92,6 +92,45 @@ const Row kRows[] = {
     {"1,5+1", 2.5},
     {"2*12 345,5", 24691},
 
+    // A number in E notation is written without blanks; a blank beside the letter is refused,
+    // never read as a product with Euler's number. A lone e after a number stays that product.
+    {"1,6 e-19", kNoValue, "1,6 e-19 is no number: a number in E notation is written without blanks"},
+    {"6,02 E+23", kNoValue, "6,02 E+23 is no number"},
+    {"1,6E -19", kNoValue, "1,6E -19 is no number"},
+    {"2,5 e-3", kNoValue, "2,5 e-3 is no number"},
+    {"2 e3", kNoValue, "2 e3 is no number"},
+    {"1+2 e 3", kNoValue, "2 e 3 is no number"},
+    {"sum(k*2 e-1;k;1;2)", kNoValue, "2 e-1 is no number"},
+    {"2,5e-3", 0.0025},
+    {"6,02E+23", 6.02e23},
+    {"2 pi", 6.283185307179586},
+    {"2 x _$ x=3", 6},
+    {"2 e", 5.43656365691809},
+    {"2 e - 1", 4.43656365691809},
+    {"2 exp(1)", 5.43656365691809},
+
+    // A mark of the compile typed in a numeral is refused as elsewhere.
+    {"hex2num(F\u00ACF)", kNoValue, "column 10: hex2num", "15"},
+    {"bin2num(1\u00B01)", kNoValue, "Term: \u00B0"},
+    {"len(a\u00B0b)", 3}, // a text holds any character
+
+    // A local is a name, the first "=" and the term up to the next ";" outside brackets.
+    {"y _$ y=3=3", 1},
+    {"y _$ y=3=>2", 1},
+    {"y _$ y=3>=2", 1},
+    {"y _$ y=3<=2", 0},
+    {"y _$ y=3>2", 1},
+    {"y*2 _$ y=if(3>=2;5;6)", 10},
+    {"y+z _$ y=2<=3; z=y=1", 2},
+
+    // SUM1 and PROD1 write each value in brackets: a sign or a factor in front keeps its meaning.
+    {"SUM1(-k^2;k;2;2)", -4},
+    {"SUM1(2 k;k;1;2)", 6},
+    {"SUM1(k^2;k;-2;-1)", 5},
+    {"PROD1(-k;k;1;3)", -6},
+    {"SUM1(k>=2;k;1;3)", 2},
+    {"SUM1(k 2;k;1;2)", kNoValue, "k 2"},
+
     // A ";" behind "_$" that another local follows separates the locals of one statement.
     {"a*b _$ a=2; b=a+1", 6},
     {"a*b _$ a = 2;b=a*a", 8},

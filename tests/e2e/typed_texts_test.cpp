@@ -104,10 +104,11 @@ TEST_F(TypedFileNames, TheDecimalCommaLeavesFileNamesAlone)
 }
 
 // Double quotes around a file name are the usual way to write one with blanks: the name is what
-// stands inside them, relative or absolute.
+// stands inside them, relative or absolute, its ";" and ")" too.
 TEST_F(TypedFileNames, QuotesAroundANameAreNotPartOfIt)
 {
-    writeBystanders({"\"a b.txt\"", "a b.txt\"", "ab.txt"});
+    writeBystanders({"\"a b.txt\"", "a b.txt\"", "ab.txt", "semi", "colon.txt\"", "\"semi",
+                     "par"});
     EvalDriver driver({"en", "rad", "point", "0"});
     const struct {
         const char* typed; // between the "save(n;" and the ")"
@@ -117,6 +118,10 @@ TEST_F(TypedFileNames, QuotesAroundANameAreNotPartOfIt)
         {" \"two  blanks.txt\" ", "two  blanks.txt"},
         {"\" lead.txt\"", " lead.txt"},
         {"\"x+y.csv\"", "x+y.csv"},
+        // A ";" or ")" inside the quotes belongs to the name.
+        {"\"semi;colon.txt\"", "semi;colon.txt"},
+        {"\"par)en(s.txt\"", "par)en(s.txt"},
+        {"\"a;b)c.txt\"", "a;b)c.txt"},
     };
     int value = 1;
     for (const auto& c : cases) {
@@ -133,9 +138,12 @@ TEST_F(TypedFileNames, QuotesAroundANameAreNotPartOfIt)
     const QString path = folder.filePath(QStringLiteral("in folder.txt"));
     EXPECT_EQ(driver.evaluateLine(QStringLiteral("save(9;\"%1\")").arg(path)), "-");
     EXPECT_EQ(contentOf(path).trimmed(), QByteArray("9"));
+    // The statement goes on after the call: the quoted ")" and ";" end nothing.
+    EXPECT_EQ(driver.evaluateLine(QStringLiteral("save(8;\"q)r;s.txt\"); 2+3")), " 5");
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("q)r;s.txt"))).trimmed(), QByteArray("8"));
     expectBystandersUnchanged();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(),
-              qsizetype(bystanders.size() + std::size(cases) + 1));
+              qsizetype(bystanders.size() + std::size(cases) + 2));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST(LineStatements, LocalVariablesAndAssignments)
 {
     const lineStatements::Locals locals = lineStatements::splitLocals("x^2 _$ x=3, y=4");
     EXPECT_EQ(locals.statement, "x^2 ");
-    EXPECT_EQ(locals.varList, " x;3, y;4");
+    EXPECT_EQ(locals.varList, " x=3, y=4"); // the engine takes each name at its first "="
     EXPECT_FALSE(locals.repeated);
     EXPECT_TRUE(lineStatements::splitLocals("x _$ x=1 _$ y=2").repeated);
     EXPECT_EQ(lineStatements::splitLocals("_$x").statement, "_$x"); // a leading mark stays
