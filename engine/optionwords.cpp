@@ -70,7 +70,7 @@ const QList<Rule>& rules()
     static const QList<Rule> table = [] {
         const QString positions = QStringLiteral(
             "north, south, east, west, northeast, northwest, southeast, southwest, center, "
-            "lower center, hide");
+            "lower center, manual, hide");
         const QStringList plots{QStringLiteral("plot"), QStringLiteral("hist"),
                                 QStringLiteral("plotlogy"), QStringLiteral("plotlogx"),
                                 QStringLiteral("plotlogxy")};
@@ -112,7 +112,8 @@ const QList<Rule>& rules()
              0,
              [](const QString& w) {
                  return isOneOf(w, {"north", "south", "east", "west", "northeast", "northwest",
-                                    "southeast", "southwest", "center", "lower center", "hide"});
+                                    "southeast", "southwest", "center", "lower center", "manual",
+                                    "hide"});
              },
              0,
              positions},
@@ -125,7 +126,8 @@ const QList<Rule>& rules()
              0,
              [](const QString& w) {
                  return isOneOf(w, {"north", "south", "east", "west", "northeast", "northwest",
-                                    "southeast", "southwest", "center", "lower center", "hide"});
+                                    "southeast", "southwest", "center", "lower center", "manual",
+                                    "hide"});
              },
              0,
              positions},
