@@ -107,7 +107,12 @@ void convertNumeral(EvalState& state, QString& text, const QString& name, qsizet
     std::optional<double> value;
     if (kind == Literal::Binary) {
         QString binary = *digits;
-        value = modMathConversion::bin2num(binary);
+        // -1: more digits than 31 bits hold
+        if (const qint32 v = modMathConversion::bin2num(binary); v >= 0)
+            value = v;
+        else
+            state.evalErrorText = engineText(
+                kNoBinaryText, {shownFormulaText(name), shownFormulaText(typed.trimmed())});
     } else {
         value = radixLiteral(kind == Literal::Octal ? QStringLiteral("&O") : QStringLiteral("&H"),
                              *digits);

@@ -18,7 +18,6 @@ constexpr int kLoadDataTypesText = 3520;
 constexpr int kHeaderLinesText = 3521;
 constexpr int kColorTablesText = 3522;
 constexpr int kColorRangesText = 3523;
-constexpr int kSwitchText = 3524;
 constexpr int kRestartText = 3525;
 constexpr int kYRangesText = 3526;
 constexpr int kNothingTakenText = 3527;
@@ -117,28 +116,16 @@ const QList<Rule>& rules()
              },
              0,
              positions},
-            {{QStringLiteral("viewCurveLegend")},
-             1,
-             [](const QString& w) { return isOneOf(w, {"column"}); },
-             0,
-             QStringLiteral("column")},
             {{QStringLiteral("viewColorLegend")},
              0,
-             [](const QString& w) {
-                 return isOneOf(w, {"north", "south", "east", "west", "northeast", "northwest",
-                                    "southeast", "southwest", "center", "lower center", "manual",
-                                    "hide"});
-             },
+             [](const QString& w) { return isOneOf(w, {"right", "hide"}); },
              0,
-             positions},
+             QStringLiteral("right, hide")},
             {plots,
              4,
              [hasRange](const QString& w) { return hasRange(w) || isOneOf(w, {"m", "m~"}); },
              kYRangesText,
              {}},
-            {{QStringLiteral("hold")}, 0, flagOf({0, 1}), kSwitchText, {}},
-            {{QStringLiteral("int")}, 5, flagOf({0, 1}), kSwitchText, {}},
-            {{QStringLiteral("fixP")}, 5, flagOf({0, 1}), kSwitchText, {}},
             {{QStringLiteral("animate")}, 6, flagOf({0, 1, 2}), kRestartText, {}},
             {{QStringLiteral("DateAdd"), QStringLiteral("DateDiff")},
              2,

@@ -161,8 +161,7 @@ const Row kArgumentRows[] = {
     {"viewCurveLegend(xyz)", kNoValue, "xyz is no value of argument 1. Allowed are north"},
     {"hist(x;x;0;1;xyz)", kNoValue, "xyz is no value of argument 5"},
     {"load(f;all;-1)", kNoValue, "-1 is no value of argument 3"},
-    {"hold(5)", kNoValue, "5 is no value of argument 1. Allowed are 0 (off) and 1 (on)"},
-    {"int(x;x;0;1;8;5)", kNoValue, "5 is no value of argument 6"},
+    {"viewColorLegend(left)", kNoValue, "left is no value of argument 1. Allowed are right, hide"},
     {"animate(plot(x;x;0;1);t;0;1;1;0;3)", kNoValue, "3 is no value of argument 7"},
     {"cld(xyz)", kNoValue, "xyz is not taken: cld has nothing between its brackets"},
     {"newdiag(5)", kNoValue, "5 is not taken"},
@@ -177,6 +176,8 @@ const Row kArgumentRows[] = {
     {"hex2num(1F)", 31},
     {"hex2num(-FF)", -255},
     {"hex2num(7fff)", 32767},
+    {"bin2num(11111111111111111111)", 1048575}, // 2^20 - 1
+    {"bin2num(11111111111111111111111111111111)", kNoValue, "is no binary number"},
     {"bin2num(12)", kNoValue, "12 is no binary number"},
     {"bin2num(2)", kNoValue, "2 is no binary number"},
     {"bin2num(+101)", kNoValue, "+101 is no binary number"},
