@@ -213,12 +213,13 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     // them, so the texts moved into the text-argument table keep their decimal commas.
     QString text = formula;
     replaceSymbols(text);
-    if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text)) {
+    bool countRefused = false;
+    if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text, &countRefused)) {
         // Commas typed for ";" leave a call short of arguments ("conv(37,6, J, Wh)"): the
         // message names the commas.
         QString typed = formula;
         replaceSymbols(typed);
-        if (firstRefusedNumber(typed)) {
+        if (countRefused && firstRefusedNumber(typed)) {
             state.clearError();
             checkDecimalMarks(state, typed);
         }

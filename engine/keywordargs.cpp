@@ -18,8 +18,6 @@ using namespace callargs;
 namespace {
 
 constexpr int kMergeDirectionText = 3355; // neither a matrix nor a direction of merge
-constexpr int kDirectionText = 3337;       // no direction of SUM or PROD, no bounds either
-constexpr int kTooFewArgumentsText = 3952;
 
 void pad(CallArgs& c, std::initializer_list<const char*> defaults)
 {
@@ -354,37 +352,6 @@ QHash<QString, ArgLayout> buildLayouts()
 }
 
 } // namespace
-
-bool refuseMissingArgument(EvalState& state, const QString& name, const QStringList& args)
-{
-    const auto is = [&name](const char* keyword) {
-        return name.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-    };
-    const auto blankAt = [&args](qsizetype k) { return k >= args.size() || isBlank(args[k]); };
-    bool variable = !blankAt(1);
-    if (variable) {
-        const QString word = args[1].trimmed();
-        for (const char* direction : {"all", "row", "col", "column"})
-            if (word.compare(QLatin1String(direction), Qt::CaseInsensitive) == 0)
-                variable = false;
-    }
-    bool missing = false;
-    if (is("SUM") || is("PROD")) {
-        if (variable && blankAt(2) && blankAt(3)) { // SUM(A; cols) or SUM(k; k)
-            state.evalErrorText = engineText(kDirectionText, {shownFormulaText(args[1].trimmed()),
-                                                              name.toUpper()});
-            return true;
-        }
-        missing = variable && (blankAt(2) || blankAt(3));
-    } else if (is("diff")) {
-        missing = variable && blankAt(2);
-    } else if (is("int")) {
-        missing = blankAt(2) || (variable && blankAt(3));
-    }
-    if (missing)
-        state.evalErrorText = engineText(kTooFewArgumentsText, {shownFormulaText(name)});
-    return missing;
-}
 
 TypedPositions typedPositions(const QString& name)
 {

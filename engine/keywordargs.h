@@ -20,12 +20,6 @@ using ArgLayout = void (*)(CallArgs& call);
 // The layout of a built-in name (case ignored); null for a name whose arguments stay as given.
 ArgLayout argLayoutFor(const QString& name);
 
-// A call that lacks an argument without a default sets the error text and returns true: the
-// start and end of a loop over a running variable that is typed (the position of diff), and for
-// int the third argument in every form. The matrix forms (SUM(A; row), diff(M)) leave the
-// variable out; a SUM or PROD with a word and no bounds is told the directions and the bounds.
-bool refuseMissingArgument(EvalState& state, const QString& name, const QStringList& args);
-
 // The arguments of a built-in call that are texts read as typed (file names, option words, unit
 // names, labels, ranges given as text): the normaliser never reads them.
 struct TypedPositions {

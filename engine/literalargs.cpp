@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kNoBinaryText = 3425;
+constexpr int kNoOctalText = 3515;
+constexpr int kNoHexadecimalText = 3516;
 
 enum class Literal { Binary, Octal, Hexadecimal, Roman, DateOrTime, Date, Text, None };
 
@@ -63,17 +65,61 @@ std::optional<double> radixLiteral(const QString& prefix, const QString& digits)
     }
 }
 
-// A base-2 number: a sign, then digits only.
-bool isBinaryText(QString text)
+// A numeral of a base: an optional "-", then digits of the base, blanks between them skipped.
+// The digits without the sign, or nothing when any character is no digit of the base (a sign
+// or a prefix such as "0x" included).
+std::optional<QString> numeralDigits(const QString& typed, int base, bool& negative)
 {
-    text = text.trimmed();
-    text.remove(QLatin1Char('-'));
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
+    QString digits = typed.trimmed();
+    negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    digits.remove(QLatin1Char(' '));
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        const int value = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+                          : c.unicode() < 128 && c.isLetter() ? c.toUpper().unicode() - 'A' + 10
+                                                              : base;
+        if (value >= base)
+            return std::nullopt;
+    }
+    return digits;
+}
+
+// bin2num, oct2num, hex2num: the typed numeral becomes its value; a character that is no digit
+// of the base gets a message, and a leading "-" negates the value in every base.
+void convertNumeral(EvalState& state, QString& text, const QString& name, qsizetype argStart,
+                    const QString& argText, const QString& typed)
+{
+    const Literal kind = literalKind(name);
+    const int base = kind == Literal::Binary ? 2 : kind == Literal::Octal ? 8 : 16;
+    bool negative = false;
+    const std::optional<QString> digits = numeralDigits(typed, base, negative);
+    if (!digits) {
+        const int message = kind == Literal::Binary  ? kNoBinaryText
+                            : kind == Literal::Octal ? kNoOctalText
+                                                     : kNoHexadecimalText;
+        state.evalErrorText =
+            engineText(message, {shownFormulaText(name), shownFormulaText(typed.trimmed())});
+        return;
+    }
+    std::optional<double> value;
+    if (kind == Literal::Binary) {
+        QString binary = *digits;
+        // -1: more digits than 31 bits hold
+        if (const qint32 v = modMathConversion::bin2num(binary); v >= 0)
+            value = v;
+        else
+            state.evalErrorText = engineText(
+                kNoBinaryText, {shownFormulaText(name), shownFormulaText(typed.trimmed())});
+    } else {
+        value = radixLiteral(kind == Literal::Octal ? QStringLiteral("&O") : QStringLiteral("&H"),
+                             *digits);
+    }
+    if (value)
+        replaceFrom(text, argStart, argText.trimmed(),
+                    callargs::formulaNumber(negative ? -*value : *value));
 }
 
 // Text 3953 with the name and the argument, and today's date as the input example.
@@ -120,7 +166,9 @@ bool isLiteralCall(const QString& name)
 bool needsLiteralArgument(const QString& name)
 {
     switch (literalKind(name)) {
-    case Literal::Text: return name.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0;
+    case Literal::Text: // a size, the name of the matrix to delete
+        return name.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
     default: return true; // the numerals and dates, f2c and c2f
     }
 }
@@ -132,26 +180,9 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
     // What the user typed: "1e3" is a hexadecimal number or a label, not an exponent.
     const QString typed = modParser::typedText(argText);
     switch (literalKind(name)) {
-    case Literal::Binary: {
-        if (!isBinaryText(typed)) {
-            state.evalErrorText = engineText(kNoBinaryText, {shownFormulaText(name),
-                                                             shownFormulaText(typed.trimmed())});
-            break;
-        }
-        QString digits = typed;
-        const qint32 value = modMathConversion::bin2num(digits); // trims digits
-        replaceFrom(text, argStart, argText.trimmed(), formulaNumber(value));
-        break;
-    }
+    case Literal::Binary:
     case Literal::Octal:
-        if (const auto value = radixLiteral(QStringLiteral("&O"), typed))
-            replaceFrom(text, argStart, argText, formulaNumber(*value));
-        break;
-    case Literal::Hexadecimal: {
-        if (const auto value = radixLiteral(QStringLiteral("&H"), typed))
-            replaceFrom(text, argStart, argText, formulaNumber(*value));
-        break;
-    }
+    case Literal::Hexadecimal: convertNumeral(state, text, name, argStart, argText, typed); break;
     case Literal::Roman: {
         const auto roman = modMathConversion::roman2num(typed);
         if (!roman.errorText.isEmpty())

@@ -6,6 +6,7 @@
 #include "engine/keywordargs.h"
 #include "engine/literalargs.h"
 #include "engine/modparser.h"
+#include "engine/optionwords.h"
 #include "engine/textargs.h"
 
 #include "services/settings.h"
@@ -68,6 +69,7 @@ public:
     CallRewriter(EvalState& s, QString& t) : state(s), text(t), tables(s.tables) {}
 
     bool run();
+    bool countRefused() const { return countFailed; }
 
 private:
     bool isCallName(const QString& name) const;
@@ -84,6 +86,7 @@ private:
     const EngineTables& tables;
     const int firstNewEntry = state.textArgCount + 1;
     bool handledAny = false;
+    bool countFailed = false;
 };
 
 // The scan: an identifier starts at a name character that is no digit; when it ends directly
@@ -146,6 +149,8 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
             return tooManyArguments(name, limit, count);
         if (count == 0 && needsLiteralArgument(name))
             return tooFewArguments(listedName(group, position, name));
+        if (refuseIgnoredArgument(state, name, modParser::releaseTextArguments(joined)))
+            return false;
         if (typed.whole) {
             // The held characters keep their places: the text is released where it stands.
             joined = modParser::releaseTextArguments(joined);
@@ -170,11 +175,15 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     QStringList args;
     bool withLayout = true;
     if (pieces.size() == 1 && callargs::isBlank(pieces[0]) && !isEmptyArgName(name)) {
-        const std::optional<QStringList> defaults = emptyCallArgs(name);
-        if (!defaults)
-            return tooFewArguments(listedName(group, position, name));
-        args = *defaults;
-        withLayout = false;
+        if (sameName(name, "ChooseColorTable")) {
+            args = QStringList{QString()}; // every argument has its default
+        } else {
+            const std::optional<QStringList> defaults = emptyCallArgs(name);
+            if (!defaults)
+                return tooFewArguments(listedName(group, position, name));
+            args = *defaults;
+            withLayout = false;
+        }
     } else if (!joined.isEmpty()) {
         args = pieces;
         // A single argument holding the separators of a call written before stays as it is.
@@ -185,10 +194,8 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     }
 
     const int maxArgIndex = tables.functionGroups[size_t(group)].maxArgIndex;
-    if (withLayout && refuseMissingArgument(state, name, args)) {
-        state.noteFault(EvalFault::Kind::Function, name);
+    if (withLayout && refuseUnknownValue(state, name, args))
         return false;
-    }
     if (withLayout) {
         CallArgs call{state, name, args, maxArgIndex + 1};
         if (group == 7)
@@ -196,6 +203,8 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
         else if (const ArgLayout layout = argLayoutFor(name))
             layout(call);
     }
+    if (withLayout && refuseEmptyArgument(state, name, args))
+        return false;
     if (args.isEmpty() && isEmptyArgName(name))
         return true; // now(): a call without a value, as written
     if (args.size() - 1 < maxArgIndex)
@@ -227,6 +236,7 @@ int CallRewriter::argumentLimit(int group, const QString& name) const
 // A surplus argument is never dropped: a user who typed it meant something.
 bool CallRewriter::tooManyArguments(const QString& shownName, int limit, int count)
 {
+    countFailed = true;
     state.evalErrorText = engineText(kTooManyArgumentsText,
                                      {shownFormulaText(shownName), QString::number(limit),
                                       QString::number(count)});
@@ -236,6 +246,7 @@ bool CallRewriter::tooManyArguments(const QString& shownName, int limit, int cou
 
 bool CallRewriter::tooFewArguments(const QString& shownName)
 {
+    countFailed = true;
     state.evalErrorText = engineText(3952, {shownFormulaText(shownName)});
     state.noteFault(EvalFault::Kind::Function, shownName);
     return false;
@@ -252,11 +263,15 @@ void CallRewriter::restoreSeparators()
 
 } // namespace
 
-bool rewriteFunctionCalls(EvalState& state, QString& text)
+bool rewriteFunctionCalls(EvalState& state, QString& text, bool* countRefused)
 {
     if (text.size() > maxFormulaLength) {
         state.evalErrorText = engineText(3941);
         return false;
     }
-    return CallRewriter(state, text).run();
+    CallRewriter rewriter(state, text);
+    const bool rewritten = rewriter.run();
+    if (countRefused)
+        *countRefused = rewriter.countRefused();
+    return rewritten;
 }

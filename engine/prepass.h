@@ -10,5 +10,6 @@ struct EvalState;
 // filled in, text arguments move into the text-argument table, argument counts are appended
 // and plot commands leave plotFormulaText. Calls inside an argument are handled after the call
 // around them. Returns false when the compile must end: too few arguments (text 3952), or a
-// text beyond the length limit (text 3941).
-bool rewriteFunctionCalls(EvalState& state, QString& text);
+// text beyond the length limit (text 3941), a word or flag the function does not know, an empty
+// argument. countRefused tells whether the end came from a count of arguments.
+bool rewriteFunctionCalls(EvalState& state, QString& text, bool* countRefused = nullptr);

@@ -19,9 +19,17 @@ QString EngineReservedNames::dataNameList() const
     return state.matrices.dataNameList();
 }
 
+// The truth constants are reserved like pi: a formula that reads False must get 0.
 QString EngineReservedNames::constantNameList() const
 {
-    return state.tables.constantNameList;
+    return state.tables.constantNameList + QStringLiteral("True|False|");
+}
+
+bool isTruthConstant(const QString& name)
+{
+    const QString t = ComBas::trimBlanks(name);
+    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
 }
 
 bool EngineReservedNames::hasUserVariable(const QString& name) const

@@ -24,3 +24,6 @@ private:
 // (a plot variable, "f", "x1") and the kept word "end" get a text that says so, any other the
 // reserved-name text.
 int reservedNameText(const EvalState& state, const QString& name);
+
+// "True" and "False": predefined user variables that no assignment replaces.
+bool isTruthConstant(const QString& name);

@@ -81,6 +81,12 @@ std::optional<double> dateSerialOf(const QString& text)
                                             : rt::SlashDates::DayFirst);
 }
 
+QString dateTimeText(double serial)
+{
+    return rt::dateTimeText(serial, englishTexts() ? rt::SlashDates::MonthFirst
+                                                   : rt::SlashDates::DayFirst);
+}
+
 QString exampleDate()
 {
     const QDate today = QDate(1899, 12, 30).addDays(qint64(std::floor(rt::now())));

@@ -44,6 +44,9 @@ std::optional<double> numberOf(const QString& text);
 // a slash date is day/month/year under the German texts and month/day/year under the English
 // ones; nothing for a text that is none.
 std::optional<double> dateSerialOf(const QString& text);
+// A date, a time or both written as dateSerialOf reads them back: 06.05.2024 under the German
+// texts, 5/6/2024 under the English ones.
+QString dateTimeText(double serial);
 // Today's date as an input example that dateSerialOf reads: 15.12.2026 under the German texts,
 // 12/15/2026 under the English ones.
 QString exampleDate();

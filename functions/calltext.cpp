@@ -5,6 +5,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/textargs.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 
@@ -85,9 +86,11 @@ public:
     static QString dateOf(double day)
     {
         try {
-            QString text = rt::shortDateText(day);
-            if (day != std::floor(day)) text += QLatin1Char(' ') + rt::longTimeText(day);
-            return text;
+            // A serial below 1 is a date here too: the call names a day.
+            const QString date = callargs::dateTimeText(std::floor(day));
+            if (day == std::floor(day)) return date;
+            const double time = day - std::floor(day);
+            return date + QLatin1Char(' ') + callargs::dateTimeText(time);
         } catch (const checked::ArithmeticError&) {
             return rt::cstr(day);
         }

@@ -56,7 +56,6 @@ constexpr int kDirectionText = 3337;
 constexpr int kMatrixTermFailure = 4046;
 constexpr int kDiffOrderFailure = 4047;
 constexpr int kStepVanishesFailure = 4048;
-constexpr int kDirectionFailure = 4049;
 constexpr int kNoDerivativeText = 3427;
 constexpr int kNoDerivativeFailure = 4050;
 // What an overflowing operator or exp leaves: an iterate there has not converged.
@@ -670,13 +669,14 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
         // Bounds make it a loop; without them the variable is the direction word.
         if (t.readsVariable() || a != 0 || b != 0 || c != 1) refuseMatrixTerm(name);
         const QString direction = variable.trimmed();
-        if (!direction.isEmpty() && !isDirectionWord(direction))
-            FunctionCall::raise(kDirectionFailure,
-                                ComBas::resText(kDirectionText,
-                                                QStringList{ComBas::rtfEscape(direction),
-                                                            kind == SumLoop
-                                                                ? QStringLiteral("SUM")
-                                                                : QStringLiteral("PROD")}));
+        if (!direction.isEmpty() && !isDirectionWord(direction)) {
+            // The word as typed, without the defaults of the bounds in a picture of the call.
+            state.evalErrorText = ComBas::resText(
+                kDirectionText, QStringList{ComBas::rtfEscape(direction),
+                                            kind == SumLoop ? QStringLiteral("SUM")
+                                                            : QStringLiteral("PROD")});
+            return {};
+        }
         if (matrix->isEmpty()) return {};
         QVariant reply;
         LoopResult r =

@@ -17,7 +17,7 @@ constexpr int kF12 = 123;
 constexpr int kAnyShift = -1; // also "any other state" after a row of the same key
 
 // The characters a formula has no use for.
-const QString kRefused = QStringLiteral("§{}´`~@€[]");
+const QString kRefused = QStringLiteral("§{}´`~@€");
 
 struct Shortcut {
     int keyCode;

@@ -186,7 +186,7 @@ QString acceptName(EvalState& state, const QString& name, const QString& typedNa
     // a matrix result takes its slot.
     if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive))
         return {};
-    if (state.userVars.Existence(name)) {
+    if (state.userVars.Existence(name) && !isTruthConstant(name)) {
         state.userVars.Remove(name);
         return {};
     }

@@ -1,6 +1,7 @@
 #include "worksheet/resultline.h"
 
 #include "engine/modparser.h"
+#include "engine/textargs.h"
 #include "math/complexmath.h"
 #include "math/numbertexts.h"
 #include "matrixstore/matrixstore.h"
@@ -85,7 +86,7 @@ ResultLine dateOrTime(double value, bool timeOnly)
     const double counted = time ? value - rt::fix(value) : value;
     if (counted < (time ? 0.0 : rt::minDateSerial) || counted > rt::maxDateSerial)
         return message(ComBas::resText(time ? kDateError : kCalendarError, rt::cstr(counted)));
-    return lineOf(rt::dateTimeText(counted));
+    return lineOf(callargs::dateTimeText(counted)); // as the date functions read it back
 }
 
 // The one-line form of a matrix text for the formula display: decimal points, cells joined by

@@ -105,8 +105,10 @@ TEST_F(EngineTest, ReservedNamesComeFromTheTables)
     const EngineReservedNames reserved(state);
     EXPECT_EQ(reserved.plotVarList(), state.tables.plotVarList);
     EXPECT_TRUE(reserved.constantNameList().startsWith("|PI|E|c_mp|"));
-    EXPECT_TRUE(reserved.constantNameList().endsWith("|c_atm|i|"));
+    // The truth values are reserved like pi, even where user variables are skipped.
+    EXPECT_TRUE(reserved.constantNameList().endsWith("|c_atm|i|True|False|"));
     EXPECT_TRUE(reserved.hasUserVariable(QStringLiteral("true")));
+    EXPECT_FALSE(ComBas::isFreeName(QStringLiteral("false"), true, reserved));
     EXPECT_FALSE(ComBas::isFreeName(QStringLiteral("sin"), false, reserved));
     EXPECT_TRUE(ComBas::isFreeName(QStringLiteral("speed"), false, reserved));
 }

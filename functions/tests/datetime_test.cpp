@@ -65,9 +65,9 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
         Kind kind;
         const char* arguments;
     } cases[] = {
-        {"DateAdd(0;1;10)", Kind::InvalidArgument, "30 Dec 1899;1;10"}, // type 10 selects nothing
-        {"DateAdd(0;1;xyz)", Kind::InvalidArgument, "30 Dec 1899;1;-1"},
-        {"DateAdd(2958465;1;3)", Kind::Overflow, "31 Dec 9999;1;3"},
+        // Dates in the form the English texts read them back.
+        {"DateAdd(0;1;10)", Kind::InvalidArgument, "12/30/1899;1;10"}, // type 10 selects nothing
+        {"DateAdd(2958465;1;3)", Kind::Overflow, "12/31/9999;1;3"},
         {"DateSerial(40000;1;1)", Kind::Overflow, "40000;1;1"},
         {"TimeSerial(1;1;32768)", Kind::Overflow, "1;1;32768"},
     };
@@ -78,6 +78,11 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
                   failure(platformText(c.kind), name.toUpper(), QString::fromLatin1(c.arguments)))
             << c.formula;
     }
+    // An interval word that names nothing is quoted as typed, not as the index it would get.
+    eval("DateAdd(0;1;xyz)");
+    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("xyz")));
+    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("yyyy, q, m")));
+    EXPECT_FALSE(state.evalErrorText.contains(QStringLiteral("DATEADD")));
 }
 
 // A date or time that the display does not know fails in the function that made it.
@@ -115,7 +120,7 @@ TEST_F(DateTimeTest, DatesOutsideTheCalendarNameTheEarliestDate)
         const char* value;
         const char* arguments;
     } cases[] = {
-        {"DateDiff(-700000;1;3)", "-700000", "-700000;31 Dec 1899;3"},
+        {"DateDiff(-700000;1;3)", "-700000", "-700000;12/31/1899;3"},
         {"day(2958466)", "2958466", "2958466"},
         {"year(-657435)", "-657435", "-657435"},
         {"DateAdd(-657434.5;1;3)", "-657434.5", "-657434.5;1;3"},

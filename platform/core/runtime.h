@@ -106,6 +106,9 @@ enum class SlashDates { DayFirst, MonthFirst };
 // the same under every locale; a slash form that names no day of the calendar is no date.
 std::optional<double> parseDateTime(QStringView text, const QLocale& loc = locale(),
                                     SlashDates slash = SlashDates::DayFirst);
+// A date, a time or both written as an interface language reads it back, under any locale:
+// day.month.year and a 24-hour time (DayFirst), or month/day/year and a time with AM or PM.
+QString dateTimeText(double date, SlashDates form);
 // Whether the text is written as a date, one that does not exist (31.2.2000) too: three
 // groups of digits parted by ".", "/" or "-", alone or beside a time.
 bool looksLikeDate(QStringView text);

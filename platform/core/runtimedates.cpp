@@ -486,6 +486,23 @@ QString dateTimeText(double date, const QLocale& loc)
     return shortDateText(date, loc) + u' ' + longTimeText(date, loc);
 }
 
+QString dateTimeText(double date, SlashDates form)
+{
+    const Moment m = decode(date);
+    const bool monthFirst = form == SlashDates::MonthFirst;
+    const QString day =
+        QDate(int(m.year), m.month, m.day)
+            .toString(monthFirst ? QStringLiteral("M/d/yyyy") : QStringLiteral("dd.MM.yyyy"));
+    const QString time =
+        QTime(int(m.secondOfDay / 3600), int(m.secondOfDay / 60 % 60), int(m.secondOfDay % 60))
+            .toString(monthFirst ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss"));
+    if (date == std::trunc(date))
+        return day;
+    if (date >= 0.0 && date < 1.0)
+        return time;
+    return day + u' ' + time;
+}
+
 std::optional<double> parseDateTime(QStringView text, const QLocale& loc, SlashDates slash)
 {
     const QString t = text.trimmed().toString();

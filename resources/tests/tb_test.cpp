@@ -94,7 +94,7 @@ const Quoted kQuoted[] = {
     {2450, "Schwarz|cBlack=rgb(0;0;0)"},
     {2394, "2626:2659;2098:2105|Berechnen"},
     {2418, "1588:1611|Einheiten-Konversionen "},
-    {2631, "int(Term; Integrationsvariable; Start; Ende; [relative Genauigkeit in Stellen=8]; "
+    {2631, "int(Term; [Integrationsvariable=x]; [Start=0]; [Ende=1]; [relative Genauigkeit in Stellen=8]; "
            "[graphische Ausgabe=0]; [Linienfarbe=auto]; [Füllfarbe=auto]; [Fülltransparenz=0.5])"},
     {2614, "Alte Kurven beibehalten"},
     {5616, "Create new diagram"},

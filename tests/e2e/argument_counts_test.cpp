@@ -30,7 +30,7 @@ const QSet<QString>& lastArgumentHasDefault()
               "ChooseColorTable", "viewCurveLegend", "viewColorLegend", "load", "save", "lspace",
               "norm", "kond", "decomp", "create", "size", "flip", "edit", "setdatatype",
               // an empty text
-              "len", "lenb", "cld", "ylabel", "xlabel", "diagtitle", "newdiag", "delete",
+              "len", "lenb", "cld", "ylabel", "xlabel", "diagtitle", "newdiag",
               // matrix() is a random matrix
               "matrix"})
             set.insert(QString::fromLatin1(name));

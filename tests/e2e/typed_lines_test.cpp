@@ -173,7 +173,77 @@ const Row kPointRows[] = {
     {"plotlogx(x^2, x, 10, 1000)", kNoValue, "has more than one decimal mark", "x.10.1000"},
 };
 
+// Arguments left out take the defaults of the function reference; words, flags, numerals and
+// empty arguments that a function cannot take are refused with a message quoting what was typed.
+// Values by hand: int of x and x^2 over [0, 1], the derivative of x^2+3x at 0, the numerals.
+const Row kArgumentRows[] = {
+    {"int(x)", 0.5},
+    {"int(x^2)", 0.33333333},      // 1/3 to the eight places shown
+    {"int(x^2;x;;2)", 2.66666667}, // 8/3
+    {"int(x;x;1)", 0.0},
+    {"diff(x^2+3*x;x)", 3},
+    {"diff(x^3;x;2)", 12},
+    {"sum(k;k;1)", 0},
+    {"sum(k^2+1;k)", 1},
+    {"prod(k;k;2)", 1},
+    {"sum(k;k;;3)", 6},
+    {"max(1;;3)", kNoValue, "argument 2 is empty", "MAX(0"},
+    {"mean(;)", kNoValue, "argument 1 is empty", "MEAN(0"},
+    {"max(1;)", kNoValue, "argument 2 is empty", "MAX(0"},
+    {"RGB(1;;3)", kNoValue, "argument 2 is empty"},
+    {"delete()", kNoValue, "Too few arguments"},
+    {"ChooseColorTable()", kNoValue, nullptr, "! "},
+    {"ChooseColorTable(xyz)", kNoValue, "xyz is no value of argument 1. Allowed are rainbow"},
+    {"ChooseColorTable(gray;10;xyz)", kNoValue, "xyz is no value of argument 3"},
+    {"setdatatype(A;xyz)", kNoValue, "xyz is no value of argument 2. Allowed are x, y and n"},
+    {"setdatatype(A;123)", kNoValue, "123 is no value of argument 2"},
+    {"viewCurveLegend(xyz)", kNoValue, "xyz is no value of argument 1. Allowed are north"},
+    {"hist(x;x;0;1;xyz)", kNoValue, "xyz is no value of argument 5"},
+    {"load(f;all;-1)", kNoValue, "-1 is no value of argument 3"},
+    {"viewColorLegend(left)", kNoValue, "left is no value of argument 1. Allowed are right, hide"},
+    {"animate(plot(x;x;0;1);t;0;1;1;0;3)", kNoValue, "3 is no value of argument 7"},
+    {"cld(xyz)", kNoValue, "xyz is not taken: cld has nothing between its brackets"},
+    {"newdiag(5)", kNoValue, "5 is not taken"},
+    {"DatePart(1.3.2026;xyz)", kNoValue, "xyz is no value of argument 2. Allowed are yyyy",
+     "DATEPART"},
+    {"DatePart(1.3.2026;m)", 3},
+    {"bin2num(101)", 5},
+    {"bin2num(-101)", -5},
+    {"oct2num(17)", 15},
+    {"oct2num(-17)", -15},
+    {"oct2num(777)", 511},
+    {"hex2num(1F)", 31},
+    {"hex2num(-FF)", -255},
+    {"hex2num(7fff)", 32767},
+    {"bin2num(11111111111111111111)", 1048575}, // 2^20 - 1
+    {"bin2num(11111111111111111111111111111111)", kNoValue, "is no binary number"},
+    {"bin2num(12)", kNoValue, "12 is no binary number"},
+    {"bin2num(2)", kNoValue, "2 is no binary number"},
+    {"bin2num(+101)", kNoValue, "+101 is no binary number"},
+    {"oct2num(19)", kNoValue, "19 is no octal number"},
+    {"oct2num(8)", kNoValue, "8 is no octal number"},
+    {"oct2num(1.5)", kNoValue, "1.5 is no octal number"},
+    {"hex2num(FG)", kNoValue, "FG is no hexadecimal number"},
+    {"hex2num(xyz)", kNoValue, "xyz is no hexadecimal number"},
+    {"hex2num(0xFF)", kNoValue, "0xFF is no hexadecimal number"},
+    {"hex2num(&HFF)", kNoValue, "&HFF is no hexadecimal number"},
+    {"hex2num(--FF)", kNoValue, "--FF is no hexadecimal number"},
+    {"True := 1", kNoValue, "True is the name of a reserved function or constant"},
+    {"False := 1", kNoValue, "False is the name of a reserved function or constant"},
+    {"if(False;7;8)", 8},
+    {"True+1", 2},
+    {"X1[1]+1", kNoValue, nullptr, "X11"},
+    {"x2[1]+1", kNoValue, "Term: x2[1]"},
+};
+
 class TypedLines : public DriverHome {};
+
+TEST_F(TypedLines, ArgumentsLeftOutWordsAndNumerals)
+{
+    EvalDriver driver({"en", "rad", "point", {}});
+    driver.evaluateLine(QStringLiteral("A := matrix(1:2;3:4)"));
+    expectRows(driver, std::begin(kArgumentRows), std::end(kArgumentRows));
+}
 
 TEST_F(TypedLines, EveryRowShowsWhatWasTyped)
 {
@@ -252,6 +322,38 @@ TEST_F(TypedDates, ReadTheSameUnderEveryLocale)
             }
             EXPECT_NEAR(valueOf(shown), expected, 1e-9 * expected);
         }
+    }
+}
+
+// Every date and time the program shows reads back as the same moment, in both languages and
+// under every process locale: 45418 is 6 May 2024, 45418.75 six in the evening.
+TEST_F(TypedDates, ShownDatesReadBackAsTheSameDay)
+{
+    for (const char* lang : {"en", "de"}) {
+        SCOPED_TRACE(lang);
+        EvalDriver driver({lang, "rad", "point", {}});
+        const bool english = QLatin1String(lang) == QLatin1String("en");
+        const struct {
+            const char* line;
+            double serial;
+            const char* english;
+            const char* german;
+        } rows[] = {
+            {"num2date(45418)", 45418, " 5/6/2024", " 06.05.2024"},
+            {"num2date(45418.75)", 45418.75, " 5/6/2024 6:00:00 PM", " 06.05.2024 18:00:00"},
+            {"DateSerial(2024;12;31)", 45657, " 12/31/2024", " 31.12.2024"},
+        };
+        for (const auto& row : rows) {
+            const QString shown = driver.evaluateLine(QString::fromUtf8(row.line));
+            EXPECT_EQ(shown, QString::fromUtf8(english ? row.english : row.german)) << row.line;
+            const QString back =
+                driver.evaluateLine(QStringLiteral("date2num(%1)").arg(shown.trimmed()));
+            EXPECT_NEAR(valueOf(back), row.serial, 1e-9 * row.serial) << back.toStdString();
+        }
+        // A date quoted in a message is written the same way.
+        EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;1;10)"))
+                        .contains(english ? QStringLiteral("DATEADD(5/6/2024;")
+                                          : QStringLiteral("DATEADD(06.05.2024;")));
     }
 }
 

@@ -15,7 +15,7 @@ TEST_F(EditorKeys, TheKeyFilterTurnsAndRefusesCharacters)
     EXPECT_EQ(text(), "2·3");
     editor.clear();
     type("a§{}´`~@€[]b");
-    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(text(), "a[]b"); // square brackets stay, so a message can quote them
 }
 
 TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
@@ -24,11 +24,11 @@ TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
     QInputMethodEvent composed;
     composed.setCommitString("1.5*[2]€");
     QApplication::sendEvent(&editor, &composed);
-    EXPECT_EQ(text(), "1,5·2");
+    EXPECT_EQ(text(), "1,5·[2]");
     QInputMethodEvent dead; // a dead key followed by a blank
     dead.setCommitString("´");
     QApplication::sendEvent(&editor, &dead);
-    EXPECT_EQ(text(), "1,5·2");
+    EXPECT_EQ(text(), "1,5·[2]");
 }
 
 TEST_F(EditorKeys, TextArgumentsAndCommentsKeepTheirCharacters)

@@ -110,26 +110,36 @@ TEST_F(ResultLineTest, EachResultTypeHasItsForm)
     }
 }
 
-TEST_F(ResultLineTest, DatesAndTimesFollowTheLocale)
+// Dates and times are written in the form the interface language reads them back, whatever
+// the locale: day.month.year and a 24-hour time in German, month/day/year with AM or PM in
+// English. Below 1 and for the time type only the time of day counts; before 30 Dec 1899 the
+// whole value counts, down to the year 100.
+TEST_F(ResultLineTest, DatesAndTimesAreWrittenAsTheLanguageReadsThem)
 {
-    const QString date = rt::dateTimeText(36526);
-    EXPECT_EQ(line(4, "36526"), QLatin1Char(' ') + date);
-    // Below 1 and for the time type only the time of day counts.
-    EXPECT_EQ(line(4, "0.5"), QLatin1Char(' ') + rt::dateTimeText(0.5));
-    EXPECT_EQ(line(6, "36526.75"), QLatin1Char(' ') + rt::dateTimeText(0.75));
-    // Before 30 Dec 1899 the whole value counts, down to the year 100.
+    const int language = ComBas::langOffset;
     const struct {
-        double serial;
-        const char* date;
-    } before[] = {
-        {-1, "12/29/1899"}, {-36522, "1/1/1800"}, {-657434, "1/1/0100"}, {-1.5, "12/29/1899 12"},
+        int type;
+        const char* value;
+        const char* german;
+        const char* english;
+    } cases[] = {
+        {4, "36526", " 01.01.2000", " 1/1/2000"},
+        {4, "0.5", " 12:00:00", " 12:00:00 PM"},
+        {6, "36526.75", " 18:00:00", " 6:00:00 PM"},
+        {4, "36526.25", " 01.01.2000 06:00:00", " 1/1/2000 6:00:00 AM"},
+        {4, "-1", " 29.12.1899", " 12/29/1899"},
+        {4, "-36522", " 01.01.1800", " 1/1/1800"},
+        {4, "-657434", " 01.01.0100", " 1/1/0100"},
+        {4, "-1.5", " 29.12.1899 12:00:00", " 12/29/1899 12:00:00 PM"},
     };
-    for (const auto& b : before) {
-        const QString shown = line(4, rt::cstr(b.serial));
-        EXPECT_EQ(shown, QLatin1Char(' ') + rt::dateTimeText(b.serial)) << b.serial;
-        const QString english = rt::dateTimeText(b.serial, QLocale(QLocale::English, QLocale::UnitedStates));
-        EXPECT_TRUE(english.startsWith(QLatin1String(b.date))) << b.serial << " " << english.toStdString();
+    for (const int offset : {0, 3000}) {
+        ComBas::langOffset = offset;
+        for (const auto& c : cases)
+            EXPECT_EQ(line(c.type, QString::fromLatin1(c.value)),
+                      QString::fromLatin1(offset ? c.english : c.german))
+                << c.value << " offset " << offset;
     }
+    ComBas::langOffset = language;
 }
 
 // A result that reached the overflow value is followed by a comment line that says so; a

@@ -170,7 +170,9 @@ TEST_F(PlotCommands, FailuresComplexValuesAndEscape)
     // A y range that fails is reported once and adds no curve.
     EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1;1/0:2)").contains("Division by zero"));
     EXPECT_EQ(curve(1).pointUBound, 4);
-    driver.evaluateLine("plot(x;x;0;1;5)"); // no ":" reads as automatic
+    // A y range is m or from:to; anything else is refused, never read as automatic.
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;0;1;5)").contains("5 is no value of argument 5"));
+    driver.evaluateLine("plot(x;x;0;1;m)");
     EXPECT_EQ(curve(1).title, "x");
 
     const QString huge = driver.evaluateLine("plot(x;x;0;1;m~;1e9)");
