@@ -45,7 +45,7 @@ bool rangeValue(EvalState& state, const QString& part, double& value, RangeError
         // A part written as typed ("2*1e3") reads as a formula line does.
         const QString formula =
             part.trimmed().isEmpty() ? part : modParser::normalizeFormula(part, true);
-        value = modParser::evalToDouble(state, formula, vars, im);
+        value = modParser::evalToNumber(state, formula, vars, im);
         ok = state.evalErrorText.isEmpty();
     }
     if (ok && !std::isfinite(value)) {
