@@ -199,10 +199,9 @@ double CParser::evalPostfix(double& complexPart)
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
         state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
-    else if (!isSubParsing && state.resultType == ResultType::Message &&
-             !endsInFunction(QLatin1String("fixP"))) {
-        // fixP inside, a number at the end: "fixP(cos(x);x;1)+100" calculates with the fixed
-        // point; without one there is only the comment.
+    else if (!isSubParsing && state.resultType == ResultType::Message && !endsInFunction()) {
+        // fixP inside, an operation at the end: "fixP(cos(x);x;1)+100" calculates with the
+        // fixed point; without one there is only the comment.
         if (state.commentOnly) {
             state.evalErrorText = engineText(kCommentOnlyText);
             return 0.0;
@@ -239,15 +238,14 @@ bool CParser::endsInTruthValue() const
 // form.
 bool CParser::endsInPolarForm() const
 {
-    return endsInFunction(QLatin1String("euler"));
+    return endsInFunction() &&
+           postfixItems.back().Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
 }
 
-bool CParser::endsInFunction(QLatin1String name) const
+// Whether the outermost operation of the formula is a function call.
+bool CParser::endsInFunction() const
 {
-    if (postfixItems.empty())
-        return false;
-    const CFormItem& last = postfixItems.back();
-    return last.ItemType == ItemKind::Function && last.Op.compare(name, Qt::CaseInsensitive) == 0;
+    return !postfixItems.empty() && postfixItems.back().ItemType == ItemKind::Function;
 }
 
 // A matrix result: kept as a named matrix at top level, passed on by its id when nested.

@@ -66,7 +66,7 @@ private:
     void keepMatrixResult(double& result, double& imag);
     bool endsInTruthValue() const;
     bool endsInPolarForm() const;
-    bool endsInFunction(QLatin1String name) const;
+    bool endsInFunction() const;
 
     EvalState& state;
     CVariables ownVars;
