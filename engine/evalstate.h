@@ -114,6 +114,9 @@ struct EvalState {
     void clearError();
     int resultType = 0;             // display type of the last result (see ResultType)
     QString resultComment;          // shown as the result line for types 10 and 20
+    // With type 20: the comment is all there is, no value stands behind it (fixP without a
+    // fixed point), so the value may be neither stored nor calculated with.
+    bool commentOnly = false;
     QString resultCaption;          // caption of the line being evaluated
     bool complexResultFlag = false; // a final result had an imaginary part
     // A value of this evaluation saturated at the overflow value; the result shows a note.

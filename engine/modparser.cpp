@@ -8,6 +8,7 @@
 #include "engine/evalstate.h"
 #include "engine/parser.h"
 #include "engine/textargs.h"
+#include "matrixstore/singlevalue.h"
 
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
@@ -226,6 +227,35 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
 double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
                     double& complexPart)
 {
+    bool isMatrix = false;
+    return evalToValue(state, formula, vars, complexPart, isMatrix);
+}
+
+double evalToNumber(EvalState& state, const QString& formula, CVariables& vars,
+                    double& complexPart)
+{
+    const int resultType = state.resultType;
+    const QString caption = state.resultCaption;
+    bool isMatrix = false;
+    const double value = evalToValue(state, formula, vars, complexPart, isMatrix);
+    state.resultType = resultType;
+    state.resultCaption = caption;
+    if (!isMatrix)
+        return value;
+    if (const auto n = matrixvalue::numberOf(state.matrices, value, true, complexPart)) {
+        complexPart = n->im;
+        return n->re;
+    }
+    state.evalErrorText = matrixvalue::notANumberText(state.matrices, value,
+                                                      shownFormulaText(typedText(formula)));
+    complexPart = 0.0;
+    return 0.0;
+}
+
+double evalToValue(EvalState& state, const QString& formula, CVariables& vars,
+                   double& complexPart, bool& isMatrix)
+{
+    isMatrix = false;
     const QString kept = state.evalErrorText;
     if (NestingGuard::full(state)) {
         state.evalErrorText = engineText(3941);
@@ -242,6 +272,7 @@ double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
     if (!state.evalErrorText.isEmpty())
         return 0.0;
     state.evalErrorText = kept;
+    isMatrix = parser.ResultIsMatrix();
     return re;
 }
 

@@ -46,6 +46,16 @@ QString evalWithVars(EvalState& state, const QString& formula, const QString& va
 // failure (whose text stays in evalErrorText). A success restores the caller's error text.
 double evalToDouble(EvalState& state, const QString& formula, CVariables& vars,
                     double& complexPart);
+// evalToDouble that tells whether the value is a matrix: then the result is its id and
+// complexPart the id of its imaginary part (0 when real).
+double evalToValue(EvalState& state, const QString& formula, CVariables& vars,
+                   double& complexPart, bool& isMatrix);
+// A nested evaluation where a number is asked (an index, a bound, a size, a count): a matrix
+// value counts as its one value when it is 1 x 1; any other matrix sets evalErrorText to the
+// refusal that names the formula as typed, and gives 0. The caller's result type and caption
+// stay as they were.
+double evalToNumber(EvalState& state, const QString& formula, CVariables& vars,
+                    double& complexPart);
 
 // The one place where the text arguments of a line (file names, option words, unit names,
 // labels, ranges given as text) are cut out before any normalisation: their characters are held

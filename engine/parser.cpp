@@ -9,6 +9,12 @@
 
 #include <exception>
 
+namespace {
+
+constexpr int kCommentOnlyText = 3538; // fixP without a fixed point in a calculation
+
+} // namespace
+
 CParser::CParser(EvalState& s) : state(s), vars(&ownVars) {}
 
 CParser::~CParser() = default;
@@ -45,6 +51,7 @@ void CParser::Reset()
 double CParser::Execute(double& complexPart)
 {
     lastErrorCode = 0;
+    resultIsMatrix = false;
     double result = 0.0;
     // A nested term, run again and again by a loop or a plot: the real program where it can.
     if (isSubParsing && state.evalErrorText.isEmpty() && realProgram.run(state, *vars, result)) {
@@ -183,6 +190,7 @@ double CParser::evalPostfix(double& complexPart)
         return 0.0;
     if (imag != 0.0)
         state.complexResultFlag = true;
+    resultIsMatrix = isMatrix;
     if (isMatrix)
         keepMatrixResult(result, imag);
     else if (!isSubParsing && state.resultType == 12)
@@ -191,6 +199,15 @@ double CParser::evalPostfix(double& complexPart)
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
         state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
+    else if (!isSubParsing && state.resultType == ResultType::Message && !endsInFunction()) {
+        // fixP inside, an operation at the end: "fixP(cos(x);x;1)+100" calculates with the
+        // fixed point; without one there is only the comment.
+        if (state.commentOnly) {
+            state.evalErrorText = engineText(kCommentOnlyText);
+            return 0.0;
+        }
+        state.resultType = 0;
+    }
     if (!isSubParsing)
         state.matrices.endTopLevelEvaluation();
     complexPart = imag;
@@ -221,11 +238,14 @@ bool CParser::endsInTruthValue() const
 // form.
 bool CParser::endsInPolarForm() const
 {
-    if (postfixItems.empty())
-        return false;
-    const CFormItem& last = postfixItems.back();
-    return last.ItemType == ItemKind::Function &&
-           last.Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
+    return endsInFunction() &&
+           postfixItems.back().Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the outermost operation of the formula is a function call.
+bool CParser::endsInFunction() const
+{
+    return !postfixItems.empty() && postfixItems.back().ItemType == ItemKind::Function;
 }
 
 // A matrix result: kept as a named matrix at top level, passed on by its id when nested.

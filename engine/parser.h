@@ -44,6 +44,9 @@ public:
         double im = 0.0;
         return Execute(im);
     }
+    // Whether the last Execute ended with a matrix: its id was the result, the id of its
+    // imaginary part complexPart.
+    bool ResultIsMatrix() const { return resultIsMatrix; }
 
     // Drops the compiled list.
     void Reset();
@@ -63,6 +66,7 @@ private:
     void keepMatrixResult(double& result, double& imag);
     bool endsInTruthValue() const;
     bool endsInPolarForm() const;
+    bool endsInFunction() const;
 
     EvalState& state;
     CVariables ownVars;
@@ -79,4 +83,5 @@ private:
     std::unique_ptr<CDoubleStack> stack; // reused between runs
     RealProgram realProgram;             // the same list for real values, when it can
     bool running = false;
+    bool resultIsMatrix = false;
 };

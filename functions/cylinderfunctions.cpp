@@ -25,10 +25,7 @@ constexpr int kSeriesDigits = 8;
 double airy(FunctionCall& call)
 {
     const double type = call.lastNumber();
-    const StackValue x = call.pop();
-    if (x.isMatrix) call.refuseMatrix();
-    if (x.complexPart != 0.0) call.refuseComplex();
-    const AiryValues v = airyFunctions(x.item);
+    const AiryValues v = airyFunctions(call.popNumber());
     if (type == 4) return checked::finite(v.bip);
     if (type == 3) return checked::finite(v.bi);
     if (type == 2) return v.aip;
@@ -72,7 +69,7 @@ double bessel(FunctionCall& call, int code)
 {
     double kind = call.lastNumber();
     const double n = call.popNumber();
-    const StackValue x = call.pop();
+    const StackValue x = call.number(call.pop());
     if (x.isMatrix) call.refuseMatrix();
     if (x.item != 0.0 && x.complexPart != 0.0)
         FunctionCall::raise(kMixedArgument,
@@ -88,11 +85,8 @@ double bessel(FunctionCall& call, int code)
 
 double besselJSeries(FunctionCall& call)
 {
-    const StackValue n = call.last();
-    if (n.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(n)) call.refuseComplex();
+    double order = call.lastNumber();
     const double x = call.popNumber();
-    double order = n.item;
     return modMathSpecialFuncs::BesselJ(x, order, kSeriesDigits);
 }
 

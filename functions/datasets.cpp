@@ -41,11 +41,17 @@ CellValue evaluateCell(FunctionCall& call, const QString& formula)
 {
     EvalState& state = call.state();
     const int resultType = state.resultType;
-    state.resultType = -1;
     CellValue v;
-    v.re = modParser::evalToDouble(state, formula, call.variables(), v.im);
-    v.isMatrix = state.resultType == ResultType::MatrixStored;
+    v.re = modParser::evalToValue(state, formula, call.variables(), v.im, v.isMatrix);
     state.resultType = resultType;
+    return v;
+}
+
+// A cell, size or count: a 1 x 1 matrix counts as its value, any other matrix is refused.
+CellValue evaluateNumber(FunctionCall& call, const QString& formula)
+{
+    CellValue v;
+    v.re = modParser::evalToNumber(call.state(), formula, call.variables(), v.im);
     return v;
 }
 
@@ -60,8 +66,8 @@ void defineMatrix(FunctionCall& call)
     int imagId = 0;
     QString error;
     const int id = ::defineMatrix(
-        state.matrices, args, [&](const QString& f) { return evaluateCell(call, f); }, imagId,
-        error);
+        state.matrices, args, [&](const QString& f) { return evaluateNumber(call, f); },
+        [&](const QString& f) { return evaluateCell(call, f); }, imagId, error);
     call.pushMatrix(id, imagId);
     if (!error.isEmpty())
         FunctionCall::raise(kNotAMatrix, error);
@@ -110,10 +116,10 @@ std::optional<QString> countArgument(FunctionCall& call, const QString& typed)
     if (const std::optional<double> number = callargs::numberOf(text)) {
         value = *number;
     } else {
-        const CellValue v = evaluateCell(call, modParser::normalizeFormula(text, true));
+        const CellValue v = evaluateNumber(call, modParser::normalizeFormula(text, true));
         if (!call.state().evalErrorText.isEmpty())
             return std::nullopt;
-        value = v.isMatrix || v.im != 0.0 ? 0.0 : v.re;
+        value = v.im != 0.0 ? 0.0 : v.re;
     }
     if (!(value >= 1.0 && value <= kLargestCount && value == std::trunc(value)))
         FunctionCall::raise(kBadDimension, ComBas::resText(kNoCountText, ComBas::rtfEscape(text)));
@@ -169,13 +175,12 @@ void size(FunctionCall& call)
     // A dimension written as a term ("1+1") is its value, never its first digit.
     if (dimension.compare(QLatin1String("all"), Qt::CaseInsensitive) != 0 &&
         !callargs::numberOf(dimension)) {
-        const CellValue d = evaluateCell(call, modParser::normalizeFormula(dimension, true));
+        const CellValue d = evaluateNumber(call, modParser::normalizeFormula(dimension, true));
         if (!state.evalErrorText.isEmpty()) {
             call.push(0.0);
             return;
         }
-        state.resultType = ResultType::MatrixStored;
-        dimension = d.isMatrix || d.im != 0.0 ? QStringLiteral("0") : rt::cstr(d.re, QLatin1Char('.'));
+        dimension = d.im != 0.0 ? QStringLiteral("0") : rt::cstr(d.re, QLatin1Char('.'));
     }
     QString error;
     const MatrixField result = matrixSize(store.getMatrix(id), dimension, error);

@@ -22,10 +22,7 @@ constexpr const char16_t* kIntervals[] = {u"s", u"n",    u"h", u"d", u"ww",
 // The standard guard: the examined (last) argument is no matrix, then no complex number.
 double guarded(FunctionCall& call)
 {
-    const StackValue v = call.last();
-    if (v.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(v)) call.refuseComplex();
-    return v.item;
+    return call.lastNumber();
 }
 
 // The interval code of a type: a type number, or minus (index + 1) of a text argument.

@@ -3,6 +3,7 @@
 #include "functions/statushint.h"
 
 #include "engine/evalstate.h"
+#include "matrixstore/singlevalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -18,9 +19,17 @@ FunctionCall::FunctionCall(CDoubleStack& stack, CVariables& variables, const QSt
 
 double FunctionCall::realNumber(const StackValue& v) const
 {
-    if (v.isMatrix) refuseMatrix();
-    if (isComplex(v)) refuseComplex();
-    return v.item;
+    const StackValue n = number(v);
+    if (n.isMatrix) refuseMatrix();
+    if (isComplex(n)) refuseComplex();
+    return n.item;
+}
+
+StackValue FunctionCall::number(const StackValue& v) const
+{
+    if (!v.isMatrix) return v;
+    const auto n = matrixvalue::numberOf(state().matrices, v.item, true, v.complexPart);
+    return n ? StackValue{n->re, false, n->im} : v;
 }
 
 void FunctionCall::takeRest(int count)

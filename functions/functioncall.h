@@ -36,6 +36,13 @@ public:
     const char* what() const noexcept override { return "evaluation canceled"; }
 };
 
+// Ends a call whose nested term (an index, a size given as a formula) failed: the term's own
+// message, already in evalErrorText, stands without the picture of the call.
+class NestedTermFailed : public std::exception {
+public:
+    const char* what() const noexcept override { return "nested term failed"; }
+};
+
 // Failure numbers of the shared refusals.
 namespace FailureNumber {
 inline constexpr int Overflow = 6;
@@ -66,11 +73,15 @@ public:
     // Takes the next argument, the second-to-last first. A negated matrix name (minus the id)
     // comes back as a new temporary matrix holding the negated values.
     StackValue pop();
-    // The next argument as a real number: a matrix is refused, then a complex value.
+    // The next argument as a real number: a 1 x 1 matrix counts as its value, any other matrix
+    // is refused, then a complex value.
     double popNumber() { return realNumber(pop()); }
     // The last argument as a real number, refused as popNumber refuses.
     double lastNumber() const { return realNumber(last()); }
     double realNumber(const StackValue& v) const;
+    // A value where a number is asked: a 1 x 1 matrix becomes its value (with the value of its
+    // imaginary part); a number and any other matrix stay as they are.
+    StackValue number(const StackValue& v) const;
     // Every value taken, the last argument first.
     std::span<const StackValue> taken() const { return {values(), size_t(count_)}; }
     // Takes the arguments a failure left on the stack into the record, without changing them,

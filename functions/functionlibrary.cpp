@@ -107,6 +107,8 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     FunctionCall call(stack, mVars, funct, hint_);
     try {
         run(call, entry);
+    } catch (const NestedTermFailed&) {
+        return 0.0;
     } catch (const EvaluationCanceled&) {
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;

@@ -44,10 +44,7 @@ void valueOrMatrix(FunctionCall& call, int code)
 // Tests the examined (last) argument: no matrix, then no complex value.
 double realArgument(FunctionCall& call)
 {
-    const StackValue v = call.last();
-    if (v.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(v)) call.refuseComplex();
-    return v.item;
+    return call.lastNumber();
 }
 
 double twoArguments(FunctionCall& call, int code)

@@ -9,10 +9,13 @@
 #include "matrixalgebra/norms.h"
 #include "matrixalgebra/reductions.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace matrixfunctions {
 
@@ -26,6 +29,9 @@ constexpr int kSetDataTypeFailure = 4039;
 constexpr int kNotMatrixText = 3944;
 constexpr int kFlipDirection = 4041;
 constexpr int kFlipDirectionText = 3353; // the directions of flip
+constexpr int kBadSize = 4012;
+constexpr int kCreateSizeText = 3536;  // rows or columns of create that are no size
+constexpr int kLspaceCountText = 3537; // a number of values of lspace that is no size
 
 MatrixStore& storeOf(FunctionCall& call)
 {
@@ -53,14 +59,26 @@ MatrixValue matrixOf(FunctionCall& call, const StackValue& v)
     return m;
 }
 
+// A size as a whole number from 1 on; any other value is refused with the text, which names it.
+int sizeOf(double value, int text)
+{
+    if (value >= 1.0 && value <= double(std::numeric_limits<qint32>::max()) &&
+        value == std::trunc(value))
+        return int(value);
+    QString shown = rt::cstr(value);
+    if (ComBas::numberDisplay().decimalMode == 1) shown.replace(QLatin1Char('.'), QLatin1Char(','));
+    FunctionCall::raise(kBadSize, ComBas::resText(text, shown));
+}
+
 void linearSpace(FunctionCall& call)
 {
     const double count = call.lastNumber();
     const double end = call.popNumber();
     const double start = call.popNumber();
+    const int values = sizeOf(count, kLspaceCountText);
     call.state().resultType = ResultType::MatrixStored;
     const std::array<double, 2> range{start, end};
-    MatrixField m = makeMatrix(u"lspace", 0, rt::clng(count) - 1, range);
+    MatrixField m = makeMatrix(u"lspace", 0, values - 1, range);
     MatrixStore& store = storeOf(call);
     call.pushMatrix(store.storeMatrix(store.createNewTempMatrix(), std::move(m), false, QString()),
                     0);
@@ -193,8 +211,9 @@ void create(FunctionCall& call)
     const QString colName = call.text(call.popNumber()).trimmed();
     const QString rowName = call.text(call.popNumber()).trimmed();
     const QString formulas = call.text(call.popNumber());
-    const int colCount = rt::clng(call.popNumber());
-    const int rowCount = rt::clng(call.popNumber());
+    const double columns = call.popNumber();
+    const int rowCount = sizeOf(call.popNumber(), kCreateSizeText);
+    const int colCount = sizeOf(columns, kCreateSizeText);
     MatrixField imag;
     bool hasImag = false;
     bool canceled = false;

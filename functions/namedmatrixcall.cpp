@@ -27,10 +27,14 @@ class CallBounds final : public IndexBounds {
 public:
     explicit CallBounds(FunctionCall& call) : call_(call) {}
     void setEnd(int count) override { call_.variables().Add(QStringLiteral("end"), count); }
+    // A failing bound ends the call with the bound's own message.
     double value(const QString& formula) override
     {
         double imag = 0.0;
-        return modParser::evalToDouble(call_.state(), formula, call_.variables(), imag);
+        const double v =
+            modParser::evalToNumber(call_.state(), formula, call_.variables(), imag);
+        if (!call_.state().evalErrorText.isEmpty()) throw NestedTermFailed();
+        return v;
     }
 
 private:

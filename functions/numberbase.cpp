@@ -13,10 +13,7 @@ void evaluate(FunctionCall& call, int code)
     static constexpr int kResultTypes[] = {ResultType::Roman, ResultType::Binary, ResultType::Octal,
                                            ResultType::Hexadecimal, ResultType::Decimal};
     static_assert(std::size(kResultTypes) == TextToNumber + 1);
-    const StackValue v = call.last();
-    if (v.isMatrix) call.refuseMatrix();
-    if (FunctionCall::isComplex(v)) call.refuseComplex();
-    call.push(v.item);
+    call.push(call.lastNumber());
     call.state().resultType = kResultTypes[code];
 }
 

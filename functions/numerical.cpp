@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -97,7 +98,7 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
     using modMathNumerical::FixedPoint;
     const int count = kind == FixedPoint ? 4 : kind == Animation ? 5 : 3;
     if (kind == modMathNumerical::SumLoop || kind == modMathNumerical::ProdLoop) {
-        const StackValue step = call.last();
+        const StackValue step = call.number(call.last());
         if (step.isMatrix || FunctionCall::isComplex(step))
             FunctionCall::raise(
                 kStepFailure,
@@ -112,8 +113,11 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
         modMathNumerical::runVariableLoop(call, t.term, t.variable, t.values[0], t.values[1],
                                           t.values[2], kind, t.values[3], t.values[4]);
     if (kind == FixedPoint) {
-        call.push(r.re);
-        call.state().resultType = ResultType::Message;
+        // Without a fixed point the comment is the whole result.
+        EvalState& state = call.state();
+        state.commentOnly = std::isnan(r.re);
+        call.push(state.commentOnly ? 0.0 : r.re);
+        state.resultType = ResultType::Message;
         return;
     }
     if (kind == Animation) {

@@ -110,12 +110,7 @@ void chooseColorTable(FunctionCall& call)
 // The last value as a real number: matrices and complex values refused.
 double realLast(FunctionCall& call)
 {
-    const StackValue v = call.last();
-    if (v.isMatrix)
-        call.refuseMatrix();
-    if (FunctionCall::isComplex(v))
-        call.refuseComplex();
-    return v.item;
+    return call.lastNumber();
 }
 
 void limits(FunctionCall& call, DiagramAxis axis)

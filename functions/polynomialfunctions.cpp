@@ -79,9 +79,9 @@ alglib::real_1d_array libraryCoefficients(int code, int n)
 void evaluate(FunctionCall& call, int code)
 {
     const StackValue vector = call.last();
-    const StackValue type = call.pop();
-    const StackValue n = call.pop();
-    const StackValue x = call.pop();
+    const StackValue type = call.number(call.pop());
+    const StackValue n = call.number(call.pop());
+    const StackValue x = call.number(call.pop());
     if (x.isMatrix || n.isMatrix || type.isMatrix) call.refuseMatrix();
     for (const StackValue& v : {x, n, type, vector})
         if (FunctionCall::isComplex(v)) call.refuseComplex();

@@ -379,7 +379,7 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
     BusyLoop busy(call, ComBas::resText(kFixPointText));
     const QString start = ComBas::formatNumber(x0, ComBas::numberDisplay().numberFormat);
     std::vector<double> xs, ys; // corners of the cobweb
-    double result = 0.0;
+    double result = std::numeric_limits<double>::quiet_NaN(); // no fixed point
     QString pending;
     try {
         double y = term.at(x0);

@@ -21,7 +21,7 @@ enum LoopKind { SumLoop = 0, ProdLoop = 1, FixedPoint = 2, Animation = 5 };
 
 // SUM and PROD from a to b in steps of c (0 counts as 1; the passes are counted, pass i runs at
 // a + i*c); FixedPoint from the start value a to b significant digits in at most c iterations,
-// with the cobweb diagram when d is not 0; Animation of a plot term from a to b in steps of c,
+// with the cobweb diagram when d is not 0, its value NaN when it finds none; Animation of a plot term from a to b in steps of c,
 // frames of at least d seconds, restart option e. A blank variable is "x". A matrix term of SUM
 // or PROD without bounds goes to the matrix store's word of that name, with the variable text as
 // its direction ("all", "row", "column" or blank); with bounds, or with another word, it is

@@ -4,6 +4,7 @@
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "matrixalgebra/constructors.h"
+#include "matrixstore/singlevalue.h"
 #include "platform/core/keystate.h"
 #include "services/texts.h"
 
@@ -78,14 +79,19 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
             double imag = 0.0;
             const int resultType = state.resultType;
             state.resultType = ResultType::Decimal;
-            column[size_t(j)] = parser.Execute(imag);
-            const bool matrixCell = state.resultType == ResultType::MatrixStored;
+            double value = parser.Execute(imag);
             state.resultType = resultType;
             if (!state.evalErrorText.isEmpty()) return {};
-            if (matrixCell) { // its value would be a matrix id
-                state.evalErrorText = ComBas::resText(kMatrixCellText);
-                return {};
+            if (parser.ResultIsMatrix()) { // a 1 x 1 matrix is its value, a larger one refused
+                const auto n = matrixvalue::numberOf(state.matrices, value, true, imag);
+                if (!n) {
+                    state.evalErrorText = ComBas::resText(kMatrixCellText);
+                    return {};
+                }
+                value = n->re;
+                imag = n->im;
             }
+            column[size_t(j)] = value;
             if (imag != 0.0) {
                 if (!hasImag) {
                     imagMatrix = makeMatrix(u"empty", colCount - 1, rowCount - 1);

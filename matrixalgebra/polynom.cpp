@@ -48,6 +48,11 @@ double& at(MatrixField& m, int row, int column)
     return m.columns[size_t(column)].values[size_t(row)];
 }
 
+double at(const MatrixField& m, int row, int column)
+{
+    return at(const_cast<MatrixField&>(m), row, column);
+}
+
 Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
                   std::span<const double> coefIm, bool coefIsMatrix)
 {
@@ -69,11 +74,43 @@ Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
     return c;
 }
 
+// The elements of a matrix as one row, column by column.
+MatrixField asRow(const MatrixField& m)
+{
+    std::vector<double> values;
+    values.reserve(size_t(m.rowCount()) * size_t(m.columnCount()));
+    for (const FieldColumn& c : m.columns)
+        values.insert(values.end(), c.values.begin(), c.values.end());
+    if (values.empty()) modMathMatrix::outOfRange();
+    MatrixField row = modMathMatrix::makeMatrix(u"empty", int(values.size()) - 1, 0);
+    for (size_t k = 0; k < values.size(); ++k)
+        row.columns[k].values[0] = values[k];
+    return row;
+}
+
+struct Shape {
+    int rows = 0;
+    int columns = 0;
+};
+
+// The inverse of asRow: a row of values in the shape, filled column by column.
+MatrixField shapedLike(const MatrixField& row, Shape shape)
+{
+    MatrixField m = modMathMatrix::makeMatrix(u"empty", shape.columns - 1, shape.rows - 1);
+    int k = 0;
+    for (FieldColumn& c : m.columns)
+        for (double& v : c.values)
+            v = at(row, 0, k++);
+    return m;
+}
+
+// Every element of a matrix of points is a point, in one row.
 Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
 {
     if (xIsMatrix) {
         Pair p = fetch(store, x, xIm);
-        columnToRow(p);
+        p.re = asRow(p.re);
+        if (p.complex) p.im = asRow(p.im);
         return p;
     }
     // A single point with any imaginary part, a negative one too, takes the complex path.
@@ -118,6 +155,26 @@ int storeTemporary(MatrixStore& store, const MatrixField& record)
     return store.storeMatrix(store.createNewTempMatrix(), record, false, QString());
 }
 
+// The values of one coefficient set in the shape of the points: a temporary in place of the row
+// of values, and a 1 x 1 matrix in place of a number.
+PolynomResult shapedLike(MatrixStore& store, const PolynomResult& r, Shape like)
+{
+    if (!r.isMatrix) {
+        const int re = storeTemporary(store, modMathMatrix::makeMatrix(u"empty", 0, 0, r.re));
+        const int im = r.im != 0.0
+            ? storeTemporary(store, modMathMatrix::makeMatrix(u"empty", 0, 0, r.im))
+            : 0;
+        return {double(re), double(im), true};
+    }
+    PolynomResult shaped = r;
+    shaped.re = store.storeMatrix(rt::clng(r.re), shapedLike(store.field(rt::clng(r.re)), like),
+                                  false, QString());
+    if (r.im > 0)
+        shaped.im = store.storeMatrix(rt::clng(r.im), shapedLike(store.field(rt::clng(r.im)), like),
+                                      false, QString());
+    return shaped;
+}
+
 } // namespace
 
 PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
@@ -127,6 +184,11 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
     MatrixStore& store = state.matrices;
     const Pair c = coefficients(store, coefRe, coefIm, coefIsMatrix);
     Pair pointSet = points(store, x, xIm, xIsMatrix);
+    Shape shape;
+    if (xIsMatrix) {
+        const MatrixField& m = store.field(rt::clng(x));
+        shape = {m.rowCount(), m.columnCount()};
+    }
     const Pair p = powers(pointSet, c.re.columnCount() - 1, s);
 
     double left = storeTemporary(store, c.re);
@@ -135,7 +197,10 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
     const double rightImag = p.complex ? storeTemporary(store, p.im) : 0.0;
     bool isMatrix = true;
     state.matrixOps().matrixArithmetic(state, left, isMatrix, right, true, 2, leftImag, rightImag);
-    return {left, leftImag, isMatrix};
+    const PolynomResult r{left, leftImag, isMatrix};
+    if (!xIsMatrix || c.re.rowCount() != 1 || !state.evalErrorText.isEmpty())
+        return r;
+    return shapedLike(store, r, shape);
 }
 
 } // namespace modMathGeneral

@@ -17,13 +17,15 @@ struct PolynomResult {
 // matrix product of a coefficient matrix (one row per coefficient set) and a matrix of powers
 // (one column per point) by the installed matrix operators.
 // - x, xIm: the point, or with xIsMatrix the ids of the matrix of points and of its imaginary
-//   part (0 when real); a single column of points counts as a row, row 0 of every column is a
-//   point.
+//   part (0 when real); every element of the matrix is a point.
 // - coefRe, coefIm: the coefficients in reverse order, the first written in the last slot.
 //   With coefIsMatrix the last slots hold the ids of one coefficient matrix (and of its
 //   imaginary part), whose rows are coefficient sets; the other slots are not used.
-// A 1x1 product comes back as a number. Failing powers and missing matrices throw
-// checked::ArithmeticError; a shape failure of the operators is left in evalErrorText.
+// With one coefficient set, a matrix of points gives a matrix of its shape, element by element
+// (a 1x1 matrix too), and a single point a number. Several sets give one row per set and one
+// column per point, the points taken column by column; a 1x1 product there comes back as a
+// number. Failing powers and missing matrices throw checked::ArithmeticError; a shape failure
+// of the operators is left in evalErrorText.
 PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
                       std::span<const double> coefRe, std::span<const double> coefIm,
                       bool coefIsMatrix, double s);

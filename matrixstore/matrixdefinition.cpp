@@ -128,14 +128,14 @@ MatrixField imaginaryOf(const MatrixStore& store, int id, int imagId)
 
 } // namespace
 
-int defineMatrix(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluate,
-                 int& imagId, QString& errorText)
+int defineMatrix(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluateNumber,
+                 const CellEvaluator& evaluate, int& imagId, QString& errorText)
 {
     if (is(args.value(0), "rand"))
-        return randomMatrix(store, args, evaluate);
+        return randomMatrix(store, args, evaluateNumber);
     if (is(args.value(0), "diag"))
         return diagonalMatrix(store, args, evaluate, imagId, errorText);
-    return rowsOfCells(store, args, evaluate, imagId);
+    return rowsOfCells(store, args, evaluateNumber, imagId);
 }
 
 MatrixField mergeMatrices(const MatrixStore& store, const std::vector<int>& ids,

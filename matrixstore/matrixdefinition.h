@@ -17,10 +17,11 @@ struct CellValue {
 using CellEvaluator = std::function<CellValue(const QString&)>;
 
 // matrix(args...): rows of cells separated by ":", "rand" [rows [columns]] or "diag" vector.
-// Returns the id of a new temporary; imagId receives the id of the imaginary-part matrix when
-// one is made. A "diag" argument that is no matrix sets errorText.
-int defineMatrix(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluate,
-                 int& imagId, QString& errorText);
+// Cells and counts are evaluated where a number is asked (evaluateNumber), the vector of "diag"
+// as any value (evaluate). Returns the id of a new temporary; imagId receives the id of the
+// imaginary-part matrix when one is made. A "diag" argument that is no matrix sets errorText.
+int defineMatrix(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluateNumber,
+                 const CellEvaluator& evaluate, int& imagId, QString& errorText);
 
 // The merged record of merge(m1; m2; ...; option): "bottom" (case ignored) stacks the
 // matrices, anything else puts them side by side. imagResult receives the merged imaginary

@@ -8,7 +8,8 @@ class IndexBounds {
 public:
     virtual ~IndexBounds() = default;
     virtual void setEnd(int count) = 0;
-    // The real part of the formula; a failing formula gives 0 and keeps its error text.
+    // The real part of the formula where a number is asked; a failing formula gives 0 and
+    // keeps its error text, or ends the call.
     virtual double value(const QString& formula) = 0;
 };
 

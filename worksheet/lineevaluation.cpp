@@ -31,6 +31,7 @@ constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
 constexpr int kFaultPlace = 3308; // line and column of the fault, and the marked statement
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
+constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -188,14 +189,21 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     if (state_.evalErrorText.isEmpty() && assignment.present && state_.assignTarget.isEmpty() &&
         state_.userVars.Existence(assignment.target))
         state_.userVars.Remove(assignment.target);
+    // fixP's comment is no value when it found no fixed point.
+    const bool message = state_.resultType == ResultType::Message;
+    if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty() && message &&
+        state_.commentOnly)
+        state_.evalErrorText = ComBas::resText(kCommentOnly);
     if (state_.evalErrorText.isEmpty() && !state_.assignTarget.isEmpty()) {
         if (state_.matrices.isDataName(state_.assignTarget))
             state_.matrices.deleteMatrix(state_.assignTarget);
-        // Binary, octal, hexadecimal and Roman values are read back in their notation.
+        // Binary, octal, hexadecimal and Roman values are read back in their notation; a fixed
+        // point is a plain number, its comment stays with this line.
         const QString digits = imagPart == 0.0 ? notationText(state_.resultType, value) : QString();
         state_.userVars.Add(state_.assignTarget,
                             digits.isEmpty() ? userValueText(value, imagPart) : digits,
-                            state_.resultType, QString(), state_.overflowReached);
+                            message ? ResultType::Decimal : state_.resultType, QString(),
+                            state_.overflowReached);
     }
     state_.assignTarget.clear();
 

@@ -68,7 +68,7 @@ double partValue(EvalState& state, const QString& part, CVariables* vars)
         return 0.0;
     CVariables none;
     double im = 0;
-    return modParser::evalToDouble(state, part, vars ? *vars : none, im);
+    return modParser::evalToNumber(state, part, vars ? *vars : none, im);
 }
 
 // A definition "colour|value|transparency:..."; fewer than two stops give Standard.

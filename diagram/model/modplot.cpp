@@ -46,7 +46,7 @@ bool rangeValue(EvalState& state, const QString& part, double& value, RangeError
         const QString formula =
             part.trimmed().isEmpty() ? part : modParser::normalizeFormula(part, true);
         if (!modParser::refuseReservedMark(state, part))
-            value = modParser::evalToDouble(state, formula, vars, im);
+            value = modParser::evalToNumber(state, formula, vars, im);
         ok = state.evalErrorText.isEmpty();
     }
     if (ok && !std::isfinite(value)) {

@@ -143,7 +143,7 @@ TEST_F(DateTimeTest, EveryArgumentIsGuarded)
 {
     call("DAY", {num(1, 1)});
     EXPECT_EQ(state.evalErrorText, failure(refusal(3973, "DAY"), "DAY", "1 + i·1"));
-    const int m = namedMatrix("M", {{1}});
+    const int m = namedMatrix("M", {{1, 2}}); // a 1 x 1 matrix would count as a number
     call("F2C", {mat(m)});
     EXPECT_EQ(state.evalErrorText, failure(refusal(3974, "F2C"), "F2C", "M"));
     call("DATEADD", {num(0, 3), num(1), num(3)});

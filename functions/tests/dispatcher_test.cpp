@@ -265,11 +265,17 @@ TEST_F(NamedMatrixCall, RangesCutATemporaryMatrixWithItsImaginaryPart)
 TEST_F(NamedMatrixCall, IndicesOutsideTheMatrixFail)
 {
     for (const auto& [rows, columns] :
-         {std::pair{"0", "1"}, {"1", "4"}, {"3:1", "1"}, {"1:4", "1"}, {"1", "nonsense"}}) {
+         {std::pair{"0", "1"}, {"1", "4"}, {"3:1", "1"}, {"1:4", "1"}}) {
         element(rows, columns);
         EXPECT_EQ(state.evalErrorText,
                   failure(ComBas::resText(3453), "m", QString(rows) + ";" + columns))
             << rows;
+    }
+    // A failing index term keeps its own message, without the picture of the call.
+    for (const auto& [rows, columns] : {std::pair{"1", "nonsense"}, {"nonsense:2", "1"}}) {
+        element(rows, columns);
+        EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("nonsense")));
+        EXPECT_FALSE(state.evalErrorText.contains(ComBas::resText(3453))) << rows;
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
 
 TEST_F(DistributionsTest, RefusalsAndFailuresShowTheCall)
 {
-    const int m = namedMatrix("M", {{1}});
+    const int m = namedMatrix("M", {{1, 2}}); // a 1 x 1 matrix would count as a number
     // Every argument is examined, and the call shows each as it was given.
     call("DIST_NORM", {num(0), num(0), num(1, 1)});
     EXPECT_EQ(state.evalErrorText,

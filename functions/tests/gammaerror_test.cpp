@@ -76,7 +76,7 @@ TEST_F(GammaErrorTest, PolesAndOverflowsFailInsteadOfGivingInfinity)
 
 TEST_F(GammaErrorTest, RefusalsComeInTheOrderOfEachName)
 {
-    const int m = namedMatrix("M", {{1}});
+    const int m = namedMatrix("M", {{1, 2}}); // a 1 x 1 matrix would count as a number
     const struct {
         const char* name;
         std::initializer_list<StackValue> args;

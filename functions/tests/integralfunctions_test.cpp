@@ -50,7 +50,7 @@ TEST_F(IntegralFunctionsTest, TypesSelectTheFunction)
 
 TEST_F(IntegralFunctionsTest, EveryArgumentIsExaminedAndShown)
 {
-    const int m = namedMatrix("M", {{0.5}});
+    const int m = namedMatrix("M", {{0.5, 0.5}}); // a 1 x 1 matrix would count as a number
     const QString range = ": Value out of range. X must be in x=[0...1]";
     const struct {
         const char* name;

@@ -34,8 +34,7 @@ TEST_F(MatrixFunctionsTest, EvenlySpacedValues)
     EXPECT_DOUBLE_EQ(hundred[99][0], 0.99);
     EXPECT_TRUE(errorOf("lspace(0;1;2+i)").startsWith(refusal(3973, "LSPACE")));
     EXPECT_TRUE(errorOf("lspace(0;1;A)").startsWith(refusal(3974, "LSPACE")));
-    EXPECT_TRUE(errorOf("lspace(0;1;0)").startsWith(
-        platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange)));
+    EXPECT_TRUE(errorOf("lspace(0;1;0)").startsWith(ComBas::resText(3537, QStringLiteral("0"))));
 }
 
 TEST_F(MatrixFunctionsTest, NormsTraceAndLength)

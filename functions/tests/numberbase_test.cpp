@@ -32,7 +32,7 @@ TEST_F(NumberBaseTest, MatricesAndComplexNumbersAreRefused)
                           modParser::complexToText(v.item, v.complexPart, false)));
         EXPECT_EQ(stack.Count(), 0); // nothing pushed
     }
-    const int m = namedMatrix("M", {{1}});
+    const int m = namedMatrix("M", {{1, 2}}); // a 1 x 1 matrix would count as a number
     call("HEX2NUM", {mat(m, 7)}); // the matrix refusal comes first
     EXPECT_EQ(state.evalErrorText,
               failure(refusal(3974, "HEX2NUM"), "HEX2NUM", "M"));

@@ -50,8 +50,7 @@ TEST_F(CreateMatrixTest, CellsFromColumnFormulas)
     eval("create(2;2;m+nosuchname)");
     EXPECT_FALSE(state.evalErrorText.isEmpty());
     eval("create(0;2;m)");
-    EXPECT_TRUE(state.evalErrorText.startsWith(
-        platformText(checked::ArithmeticError::Kind::SubscriptOutOfRange)));
+    EXPECT_TRUE(state.evalErrorText.startsWith(ComBas::resText(3536, QStringLiteral("0"))));
 }
 
 TEST_F(CreateMatrixTest, ProgressAndEscapeOnceASecondHasPassed)

@@ -71,11 +71,19 @@ TEST_F(PolynomTest, PointsAndCoefficientsGiveANumber)
 
 TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
 {
+    // The values have the shape of the points: a column, a 2 x 3 matrix, a 1 x 1 matrix.
     const int points = byRows("P", {{1}, {2}, {3}});
     auto r = polynom(state, points, 0, true, Values{1, 0}, Values{0, 0}, false, 0);
     ASSERT_TRUE(r.isMatrix);
-    EXPECT_EQ(rowsOfId(r.re), (Columns{{1, 2, 3}}));
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{1}, {2}, {3}}));
     EXPECT_LE(r.im, 0); // real
+    r = polynom(state, byRows("Q", {{1, 2, 3}, {4, 5, 6}}), 0, true, Values{1, 1}, Values{0, 0},
+                false, 0); // 1 + x
+    ASSERT_TRUE(r.isMatrix);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{2, 3, 4}, {5, 6, 7}}));
+    r = polynom(state, byRows("S", {{2}}), 0, true, Values{3, 2, 1}, Values{0, 0, 0}, false, 0);
+    ASSERT_TRUE(r.isMatrix);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{17}}));
 
     // A complex column of points (i; 1) squared.
     const int z = byRows("Z", {{0}, {1}}, {{1}, {0}});
@@ -83,8 +91,8 @@ TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
                 false, 0);
     ASSERT_TRUE(r.isMatrix);
     ASSERT_GT(r.im, 0);
-    EXPECT_EQ(rowsOfId(r.re), (Columns{{-1, 1}}));
-    EXPECT_EQ(rowsOfId(r.im), (Columns{{0, 0}}));
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{-1}, {1}}));
+    EXPECT_EQ(rowsOfId(r.im), (Columns{{0}, {0}}));
 
     r = withMatrix(2, byRows("C", {{1, 2, 3}}));
     EXPECT_FALSE(r.isMatrix);

@@ -1,0 +1,189 @@
+// A matrix where a number is asked, polynom of a matrix, empty sizes and the value of fixP:
+// rows typed into the driver's worksheet editor one after the other, each with the value its
+// result line must show (worked out by hand, the fixed point of cos with mpmath) or a text of
+// the line or message it gives.
+
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct Row {
+    const char* line;
+    double value = kNoValue;     // the value of the result line, NaN when none is expected
+    const char* shows = nullptr; // a text the outcome contains
+    const char* hides = nullptr; // a text the outcome must not contain
+};
+
+// The number a result line " 36527" shows; NaN when the line is no plain number.
+double valueOf(const QString& shown)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^ (-?[0-9.]+(?:E[+-]?[0-9]+)?)$)"));
+    const QRegularExpressionMatch m = number.match(shown);
+    return m.hasMatch() ? m.captured(1).toDouble() : kNoValue;
+}
+
+template <size_t N>
+void expectRows(const Row (&rows)[N], double tolerance = 1e-12)
+{
+    EvalDriver driver({"en", "rad", "point", {}});
+    for (const Row& row : rows) {
+        const QString shown = driver.evaluateLine(QString::fromUtf8(row.line));
+        SCOPED_TRACE(std::string(row.line) + " -> " + shown.toStdString());
+        if (row.shows) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(row.shows))) << row.shows;
+        }
+        if (row.hides) {
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(row.hides))) << row.hides;
+        }
+        if (!std::isnan(row.value)) {
+            EXPECT_NEAR(valueOf(shown), row.value, tolerance * std::max(1.0, std::fabs(row.value)));
+        }
+    }
+}
+
+class MatrixNumbers : public DriverHome {};
+
+// clang-format off
+
+// A 1 x 1 matrix counts as its value wherever a number is asked: an index, a size, a bound, a
+// count, a cell, an argument. A larger matrix there gets a message that says so.
+const Row kOneByOne[] = {
+    {"V := matrix(10:20:30:40:50)", kNoValue, "V := "},
+    {"A := matrix(1:2;3:4)", kNoValue, "A := "},
+    {"B := matrix(7)", kNoValue, "B := "},
+    {"n := size(V;2)", kNoValue, "n := "},
+    // indices
+    {"V(1;n)", 50},
+    {"V(1;n-1)", 40},
+    {"A(size(A;1);size(A;2))", 4},
+    {"V(1;B)", kNoValue, "Subscript out of range", " 20"},
+    {"V(1;A)", kNoValue, "A is a 2 × 2 matrix, but a number is asked here"},
+    {"A(V;1)", kNoValue, "V is a 1 × 5 matrix"},
+    {"A(2:size(A;1);1)", kNoValue, "ans := \\n 3\\n"},
+    // sizes, bounds and counts
+    {"tr(identity(size(A;1)))", 2},
+    {"identity(A)", kNoValue, "A is a 2 × 2 matrix", "no size"},
+    {"unitvec(size(A;1);3)", kNoValue, "ans := \\n 0\\n 1\\n 0\\n"},
+    {"sum(A(k;1);k;1;size(A;1))", 4},
+    {"prod(k;k;1;size(A;1)+1)", 6},
+    {"sum(k;k;1;5;size(A;1))", 9},
+    {"sum(k;k;1;A)", kNoValue, "does not support matrices"},
+    {"Q := matrix(rand;size(A;1))", kNoValue, "Q := ", "Out of memory"},
+    {"tr(identity(size(Q;1)))+tr(identity(size(Q;2)))", 4},
+    {"matrix(rand;A)", kNoValue, "A is a 2 × 2 matrix", "Out of memory"},
+    {"create(size(A;1);B;m*n)", kNoValue, "ans := \\n 1 \t 2 \t 3 \t 4 \t 5 \t 6 \t 7\\n 2 \t 4"},
+    {"create(1;2;size(A;1)*m)", kNoValue, "ans := \\n 2 \t 2\\n"},
+    {"create(1;2;A*m)", kNoValue, "Every cell of create must give a number"},
+    {"lspace(0;1;size(A;1)+2)", kNoValue, "ans := \\n 0\\n 0.25\\n 0.5\\n 0.75\\n"},
+    {"size(V;size(A;1))", kNoValue, "ans := \\n 5\\n"},
+    // cells and arguments of functions of numbers
+    {"matrix(size(A;1):B)", kNoValue, "ans := \\n 2 \t 7\\n"},
+    {"matrix(A:1)", kNoValue, "A is a 2 × 2 matrix"},
+    {"bincoeff(matrix(5);size(A;2))", 10},
+    {"gamma(B)", kNoValue, "ans := \\n 720\\n"},
+    {"dist_norm(A;0;1)", kNoValue, "does not support matrices"},
+    {"num2hex(B*36)", kNoValue, " FC"},
+    {"bincoeff(matrix(5+i);2)", kNoValue, "complex"},
+};
+
+TEST_F(MatrixNumbers, OneByOneMatrixCountsAsItsValue)
+{
+    expectRows(kOneByOne);
+}
+
+// An index term that fails gives its own message, never "Subscript out of range" with a
+// picture of the call; an index that is no whole number is rounded as a whole index less 1.
+const Row kIndexTerms[] = {
+    {"A := matrix(1:2;3:4)", kNoValue, "A := "},
+    {"w := matrix(5:6)", kNoValue, "w := "},
+    {"A(foo;1)", kNoValue, "Term: foo", "Subscript"},
+    {"A(1;foo)", kNoValue, "Term: foo", "Subscript"},
+    {"A(1/0;1)", kNoValue, "Division by zero", "Subscript"},
+    {"A(1:foo;1)", kNoValue, "Term: foo", "Subscript"},
+    {"sum(w(k+foo);k;1;2)", kNoValue, "Term: foo", "W(k+foo"},
+    {"A(1;1)+foo", kNoValue, "Term: foo"},
+    {"A(2;1)", 3},
+    {"A(1.4;1)", 1},
+    {"A(1.6;1)", 3},
+    {"A(2.5;1)", kNoValue, "Subscript out of range"},
+    {"A(0;1)", kNoValue, "Subscript out of range"},
+    {"A(3;1)", kNoValue, "Subscript out of range"},
+};
+
+TEST_F(MatrixNumbers, FailingIndexTermsKeepTheirMessage)
+{
+    expectRows(kIndexTerms);
+}
+
+// polynom of a matrix: a value for every element, in the shape of the matrix.
+const Row kPolynom[] = {
+    {"polynom(matrix(1:2:3;4:5:6);0;1;1)", kNoValue, "ans := \\n 2 \t 3 \t 4\\n 5 \t 6 \t 7\\n"},
+    {"polynom(matrix(1;2;3);0;1;1)", kNoValue, "ans := \\n 2\\n 3\\n 4\\n"},
+    {"polynom(matrix(1:2:3);0;1;1)", kNoValue, "ans := \\n 2 \t 3 \t 4\\n"},
+    {"polynom(matrix(2);0;1;2;3)", kNoValue, "ans := \\n 17\\n"},
+    {"polynom(2;0;1;2;3)", 17},
+    {"polynom(matrix(1:2;3:4);1;0;1)", kNoValue, "ans := \\n 1 \t 4\\n 9 \t 16\\n"},
+    {"re(polynom(matrix(i:2);0;1;0;1))", kNoValue, "ans := \\n 0 \t 5\\n"},
+    // several coefficient sets: one row per set, one column per point
+    {"polynom(matrix(1;2;3);0;matrix(1:1;0:1))", kNoValue, "ans := \\n 2 \t 3 \t 4\\n 1 \t 2 \t 3\\n"},
+};
+
+TEST_F(MatrixNumbers, PolynomOfAMatrixHasItsShape)
+{
+    expectRows(kPolynom);
+}
+
+// A size of create or lspace that is no whole number from 1 on names itself and the sizes
+// allowed.
+const Row kEmptySizes[] = {
+    {"create(0;2;m)", kNoValue, "0 is no size: create takes a whole number from 1 on", "Subscript"},
+    {"create(-1;2;m)", kNoValue, "-1 is no size: create", "Subscript"},
+    {"create(2;0;m)", kNoValue, "0 is no size: create"},
+    {"create(2.5;2;m)", kNoValue, "2.5 is no size: create"},
+    {"lspace(0;1;0)", kNoValue, "0 is no number of values: lspace takes a whole number from 1 on",
+     "Subscript"},
+    {"lspace(0;1;-2)", kNoValue, "-2 is no number of values", "Subscript"},
+    {"lspace(0;1;1)", kNoValue, "ans := \\n 0\\n"},
+    {"create(1;1;m+n)", kNoValue, "ans := \\n 2\\n"},
+};
+
+TEST_F(MatrixNumbers, EmptySizesAreNamed)
+{
+    expectRows(kEmptySizes);
+}
+
+// A fixed point found is a value: the name gets it, and a calculation uses it. Without a fixed
+// point the comment is all there is, and neither an assignment nor a calculation takes a number.
+// 0.739085133215161 is the root of cos(x) = x (mpmath.findroot).
+const Row kFixedPoint[] = {
+    {"fp := fixP(cos(x);x;1;6;1000;0)", kNoValue, "Fixed point: x=0.739085"},
+    {"fp", 0.739085133215161},
+    {"fp+100", 100.739085133215161},
+    // the comment of the fixed point follows the value
+    {"fixP(cos(x);x;1;6;1000;0)+100", kNoValue, " 100.73908514\\n'Fixed point: x=0.739085"},
+    {"fixP(cos(x);x;1;6;1000;0)", kNoValue, "Fixed point: x=0.739085"},
+    {"fixP(-x;x;1;6;1000;0)", kNoValue, "'"},
+    {"fq := fixP(-x;x;1;6;1000;0)", kNoValue, "fixP found no fixed point"},
+    {"fq", kNoValue, "Term: fq"},
+    {"fixP(-x;x;1;6;1000;0)+1", kNoValue, "fixP found no fixed point"},
+};
+
+TEST_F(MatrixNumbers, FixedPointIsStoredAsItsValue)
+{
+    expectRows(kFixedPoint, 1e-6);
+}
+
+// clang-format on
+
+} // namespace
