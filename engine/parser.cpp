@@ -6,8 +6,14 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
+#include "platform/core/stopped.h"
+#include "services/texts.h"
 
 #include <exception>
+
+namespace {
+constexpr int kCanceledText = 3956; // "Berechnung unterbrochen"
+}
 
 CParser::CParser(EvalState& s) : state(s), vars(&ownVars) {}
 
@@ -53,6 +59,9 @@ double CParser::Execute(double& complexPart)
     }
     try {
         result = evalPostfix(complexPart);
+    } catch (const stoppable::Stopped&) {
+        state.evalErrorText = ComBas::resText(kCanceledText);
+        result = 0.0;
     } catch (const checked::ArithmeticError& e) {
         state.evalErrorText = engineText(e.textId());
         result = 0.0;

@@ -107,13 +107,7 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     FunctionCall call(stack, mVars, funct, hint_);
     try {
         run(call, entry);
-    } catch (const EvaluationCanceled&) {
-        stack.state().evalErrorText = ComBas::resText(3956);
-        return 0.0;
-    } catch (const CalculationCanceled&) {
-        stack.state().evalErrorText = ComBas::resText(3956);
-        return 0.0;
-    } catch (const stoppable::Stopped&) {
+    } catch (const stoppable::Stopped&) { // Escape, wherever it was noticed
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;
     } catch (const MathFailure& f) {
