@@ -37,11 +37,14 @@ long long nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// In the worker: what the caller's signal handlers would do there is no worker's business.
+// In the worker: the caller's signal handlers are not for it, and an end request sent to the
+// whole process group is the caller's to take (it ends the worker then).
 void becomeWorker(pid_t caller)
 {
     workerProcess = true;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        std::signal(signal, SIG_IGN);
+    for (const int signal : {SIGPIPE, SIGCHLD})
         std::signal(signal, SIG_DFL);
     // The worker never outlives its caller, however the caller ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
