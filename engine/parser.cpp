@@ -6,12 +6,15 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
+#include "platform/core/stopped.h"
+#include "services/texts.h"
 
 #include <exception>
 
 namespace {
 
 constexpr int kCommentOnlyText = 3538; // fixP without a fixed point in a calculation
+constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 
 } // namespace
 
@@ -60,6 +63,9 @@ double CParser::Execute(double& complexPart)
     }
     try {
         result = evalPostfix(complexPart);
+    } catch (const stoppable::Stopped&) {
+        state.evalErrorText = ComBas::resText(kCanceledText);
+        result = 0.0;
     } catch (const checked::ArithmeticError& e) {
         state.evalErrorText = engineText(e.textId());
         result = 0.0;

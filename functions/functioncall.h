@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/valuestack.h"
+#include "platform/core/stopped.h"
 
 #include <QString>
 
@@ -31,10 +32,7 @@ private:
 };
 
 // Leaves a long loop when the Escape key was pressed (the dispatcher's cancel exit).
-class EvaluationCanceled : public std::exception {
-public:
-    const char* what() const noexcept override { return "evaluation canceled"; }
-};
+class EvaluationCanceled : public stoppable::Stopped {};
 
 // Ends a call whose nested term (an index, a size given as a formula) failed: the term's own
 // message, already in evalErrorText, stands without the picture of the call.

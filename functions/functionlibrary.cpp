@@ -109,13 +109,7 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
         run(call, entry);
     } catch (const NestedTermFailed&) {
         return 0.0;
-    } catch (const EvaluationCanceled&) {
-        stack.state().evalErrorText = ComBas::resText(3956);
-        return 0.0;
-    } catch (const CalculationCanceled&) {
-        stack.state().evalErrorText = ComBas::resText(3956);
-        return 0.0;
-    } catch (const stoppable::Stopped&) {
+    } catch (const stoppable::Stopped&) { // Escape, wherever it was noticed
         stack.state().evalErrorText = ComBas::resText(3956);
         return 0.0;
     } catch (const MathFailure& f) {

@@ -6,6 +6,7 @@
 #include "matrixalgebra/alglibarrays.h"
 #include "matrixalgebra/constructors.h"
 #include "matrixalgebra/powerscaling.h"
+#include "matrixalgebra/recordchecks.h"
 #include "matrixalgebra/reductions.h"
 #include "matrixalgebra/stoppablelibrary.h"
 #include "platform/core/checked.h"
@@ -21,6 +22,9 @@
 #include <complex>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace linearalgebra {
 
@@ -70,9 +74,58 @@ struct MatrixArgument {
     int rows() const { return rowCount; }
     int cols() const { return columnCount; }
     bool square() const { return rows() == cols(); }
-    alglib::real_2d_array array() const { return matrixToArray(*reField); }
-    alglib::complex_2d_array complexArray() const { return complexMatrixToArray(*reField, *imField); }
 };
+
+// The work of a function on large records runs in a worker process, from the conversion of the
+// records to the library's arrays to the records of the results, so that Escape and end
+// requests stop every step of it at once (see stoppable::call). work takes the real parts and,
+// for a complex matrix, the imaginary parts.
+template <typename Work>
+auto inWorker(const MatrixArgument& m, Work work)
+{
+    if (m.complex())
+        return stoppable::call(std::move(work), *m.reField, *m.imField);
+    return stoppable::call(std::move(work), *m.reField, MatrixField());
+}
+
+// The library's array of a record; complex when im has columns.
+alglib::real_2d_array realArray(const MatrixField& re) { return matrixToArray(re); }
+alglib::complex_2d_array complexArray(const MatrixField& re, const MatrixField& im)
+{
+    return complexMatrixToArray(re, im);
+}
+
+// Records that a worker made: the factors in the order they are stored, the main result last;
+// a status other than 0 says why there are none.
+struct Factors {
+    int status = 0;
+    std::vector<MatrixField> fields;
+};
+enum FactorStatus { kFactorsMade = 0, kNoConvergence = 1 };
+
+} // namespace
+} // namespace linearalgebra
+
+template <>
+struct stoppable::Transfer<linearalgebra::Factors> {
+    static void write(Sink& sink, const linearalgebra::Factors& f)
+    {
+        put(sink, f.status);
+        put(sink, f.fields);
+    }
+    static void read(Source& source, linearalgebra::Factors& f)
+    {
+        get(source, f.status);
+        get(source, f.fields);
+    }
+    static void take(linearalgebra::Factors& target, linearalgebra::Factors& fresh)
+    {
+        target = std::move(fresh);
+    }
+};
+
+namespace linearalgebra {
+namespace {
 
 MatrixArgument argumentOf(FunctionCall& call, const StackValue& v)
 {
@@ -105,9 +158,9 @@ MatrixArgument realArgumentOf(FunctionCall& call, const StackValue& v)
 }
 
 // The main result goes over a temporary argument, to a new temporary for a named one.
-int storeResult(FunctionCall& call, int argumentId, const MatrixField& result)
+int storeResult(FunctionCall& call, int argumentId, MatrixField result)
 {
-    return call.state().matrices.storeMatrix(argumentId, result, false, QString());
+    return call.state().matrices.storeMatrix(argumentId, std::move(result), false, QString());
 }
 
 QString outputBase(const EvalState& state)
@@ -117,11 +170,12 @@ QString outputBase(const EvalState& state)
 }
 
 // A further factor as a named matrix: the assignment target (or "ans") followed by the suffix.
-int storeFactor(FunctionCall& call, const QString& suffix, const MatrixField& factor)
+int storeFactor(FunctionCall& call, const QString& suffix, MatrixField factor)
 {
     EvalState& state = call.state();
     MatrixStore& store = state.matrices;
-    return store.storeMatrix(store.getFreeDataSlot(0), factor, true, outputBase(state) + suffix);
+    return store.storeMatrix(store.getFreeDataSlot(0), std::move(factor), true,
+                             outputBase(state) + suffix);
 }
 
 void storeComplexFactor(FunctionCall& call, const QString& suffix, const MatrixField& re,
@@ -210,9 +264,10 @@ struct ScaledInverse {
 };
 
 template <typename Array>
-ScaledInverse<Array> scaledInverse(const Array& a)
+ScaledInverse<Array> scaledInverse(Array a)
 {
-    ScaledInverse<Array> result{a};
+    ScaledInverse<Array> result;
+    stoppable::Transfer<Array>::take(result.inverse, a); // adopted, not copied
     const Equilibration scaling = equilibrate(result.inverse);
     const double norm1 = matrixNorm(result.inverse, false);
     const double normInf = matrixNorm(result.inverse, true);
@@ -270,8 +325,11 @@ void condition(FunctionCall& call)
     if (!m.square())
         failWithZero(call, kKondNotSquare,
                      ComBas::resText(3377));
-    const std::optional<double> c = m.complex() ? conditionNumber(m.complexArray(), infinityNorm)
-                                                : conditionNumber(m.array(), infinityNorm);
+    const std::optional<double> c =
+        inWorker(m, [infinityNorm](const MatrixField& re, const MatrixField& im) {
+            return im.columns.empty() ? conditionNumber(realArray(re), infinityNorm)
+                                      : conditionNumber(complexArray(re, im), infinityNorm);
+        });
     // Beyond 1/eps a matrix of whole numbers may well be exactly singular.
     if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(call, m)))
         failWithZero(call, kKondSingular,
@@ -299,30 +357,38 @@ int digitsShown(double v)
 // determinant is about the condition of the scaled matrix times the rounding of its cells: a
 // comment line gives the digits that are reliable when the line shows more (none reliable,
 // its own line), and one follows a value below the range.
-void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
+// The product of the pivots of the scaled matrix with the scaling's exponents, and the
+// reciprocal condition of the factors.
+template <typename Array>
+std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
 {
     ScaledProduct product;
+    const Equilibration scaling = equilibrate(a);
+    for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
+    for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
+    const ae_int_t n = a.rows();
     alglib::integer_1d_array pivots;
     double rc = 0.0;
-    const auto scaled = [&](auto a) {
-        const Equilibration scaling = equilibrate(a);
-        for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
-        for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
-        return a;
-    };
-    if (m.complex()) {
-        alglib::complex_2d_array a = scaled(m.complexArray());
-        alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
-        for (int k = 0; k < m.rows(); ++k) product.multiply({a(k, k).x, a(k, k).y});
-        rc = alglib::cmatrixlurcond1(a, m.rows());
+    if constexpr (std::is_same_v<Array, alglib::complex_2d_array>) {
+        alglib::cmatrixlu(a, n, n, pivots);
+        for (ae_int_t k = 0; k < n; ++k) product.multiply({a(k, k).x, a(k, k).y});
+        rc = alglib::cmatrixlurcond1(a, n);
     } else {
-        alglib::real_2d_array a = scaled(m.array());
-        alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
-        for (int k = 0; k < m.rows(); ++k) product.multiply(a(k, k));
-        rc = alglib::rmatrixlurcond1(a, m.rows());
+        alglib::rmatrixlu(a, n, n, pivots);
+        for (ae_int_t k = 0; k < n; ++k) product.multiply(a(k, k));
+        rc = alglib::rmatrixlurcond1(a, n);
     }
-    for (int k = 0; k < m.rows(); ++k)
+    for (ae_int_t k = 0; k < n; ++k)
         if (pivots[k] != k) product.multiply(-1.0);
+    return {product, rc};
+}
+
+void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
+{
+    const auto [product, rc] = inWorker(m, [](const MatrixField& re, const MatrixField& im) {
+        return im.columns.empty() ? scaledLowerUpper(realArray(re))
+                                  : scaledLowerUpper(complexArray(re, im));
+    });
     const std::complex<double> d = product.value();
     EvalState& state = call.state();
     const double reliable =
@@ -386,39 +452,27 @@ void inverse(FunctionCall& call)
         failWithZero(call, kInvSingular,
                      ComBas::resText(kNumericallySingularText, conditionEstimate(rc)));
     };
-    if (m.complex()) {
-        const ScaledInverse<alglib::complex_2d_array> x = scaledInverse(m.complexArray());
-        if (numericallySingular(x.reciprocalCondition, m.rows()))
-            refuseSingular(x.reciprocalCondition);
-        MatrixField im;
-        const MatrixField re = arrayToComplexMatrix(x.inverse, im);
-        const int id = storeResult(call, m.id, re);
-        call.pushMatrix(id, storeResult(call, m.imagId, im));
-        return;
-    }
-    const ScaledInverse<alglib::real_2d_array> x = scaledInverse(m.array());
-    if (numericallySingular(x.reciprocalCondition, m.rows()))
-        refuseSingular(x.reciprocalCondition);
-    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(x.inverse)), 0);
-}
-
-void bidiagonal(FunctionCall& call)
-{
-    call.state().resultType = ResultType::MatrixStored;
-    const MatrixArgument m = realArgumentOf(call, call.last());
-    const int rows = m.rows(), cols = m.cols();
-    if (rows < cols) FunctionCall::raise(kShape, ComBas::resText(kTooFewRowsText));
-    alglib::real_2d_array a = m.array();
-    alglib::real_1d_array tauQ, tauP, d, e;
-    alglib::rmatrixbd(a, rows, cols, tauQ, tauP);
-    alglib::real_2d_array q, pt;
-    alglib::rmatrixbdunpackq(a, rows, cols, tauQ, cols, q);
-    alglib::rmatrixbdunpackpt(a, rows, cols, tauP, cols, pt);
-    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
-    storeFactor(call, QStringLiteral("_P"), transposeMatrix(arrayToMatrix(pt)));
-    bool isUpper = rows >= cols;
-    alglib::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
-    call.pushMatrix(storeResult(call, m.id, bidiagonalMatrix(d, e, isUpper)), 0);
+    // The records of the inverse (none when it has no digits) and its reciprocal condition.
+    auto [re, im, rc] = inWorker(m, [](const MatrixField& reIn, const MatrixField& imIn) {
+        std::tuple<MatrixField, MatrixField, double> out;
+        auto& [reOut, imOut, rcOut] = out;
+        const int order = reIn.rowCount();
+        if (imIn.columns.empty()) {
+            const ScaledInverse<alglib::real_2d_array> x = scaledInverse(realArray(reIn));
+            rcOut = x.reciprocalCondition;
+            if (!numericallySingular(rcOut, order)) reOut = arrayToMatrix(x.inverse);
+        } else {
+            const ScaledInverse<alglib::complex_2d_array> x =
+                scaledInverse(complexArray(reIn, imIn));
+            rcOut = x.reciprocalCondition;
+            if (!numericallySingular(rcOut, order)) reOut = arrayToComplexMatrix(x.inverse, imOut);
+        }
+        return out;
+    });
+    if (numericallySingular(rc, m.rows()))
+        refuseSingular(rc);
+    const int id = storeResult(call, m.id, std::move(re));
+    call.pushMatrix(id, m.complex() ? storeResult(call, m.imagId, std::move(im)) : 0);
 }
 
 void requireSquare(const MatrixArgument& m)
@@ -440,19 +494,63 @@ MatrixField scaledBack(MatrixField m, int exponent)
     return m;
 }
 
+// Stores the factors a worker made under the suffixes and pushes the last one as the result
+// (with the imaginary part after it when complexResult).
+void keepFactors(FunctionCall& call, const MatrixArgument& m, Factors& made,
+                 std::initializer_list<QString> suffixes, bool complexResult = false)
+{
+    std::vector<MatrixField>& f = made.fields;
+    const size_t results = complexResult ? 2 : 1;
+    if (f.size() != suffixes.size() + results) modMathMatrix::outOfRange();
+    size_t k = 0;
+    for (const QString& suffix : suffixes) storeFactor(call, suffix, std::move(f[k++]));
+    const int id = storeResult(call, m.id, std::move(f[k++]));
+    call.pushMatrix(id, complexResult ? storeResult(call, m.imagId, std::move(f[k])) : 0);
+}
+
+void bidiagonal(FunctionCall& call)
+{
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    const int rows = m.rows(), cols = m.cols();
+    if (rows < cols) FunctionCall::raise(kShape, ComBas::resText(kTooFewRowsText));
+    Factors made = inWorker(m, [rows, cols](const MatrixField& re, const MatrixField&) {
+        alglib::real_2d_array a = realArray(re);
+        alglib::real_1d_array tauQ, tauP, d, e;
+        alglib::rmatrixbd(a, rows, cols, tauQ, tauP);
+        alglib::real_2d_array q, pt;
+        alglib::rmatrixbdunpackq(a, rows, cols, tauQ, cols, q);
+        alglib::rmatrixbdunpackpt(a, rows, cols, tauP, cols, pt);
+        bool isUpper = rows >= cols;
+        alglib::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
+        Factors out;
+        out.fields.push_back(arrayToMatrix(q));
+        out.fields.push_back(transposeMatrix(arrayToMatrix(pt)));
+        out.fields.push_back(bidiagonalMatrix(d, e, isUpper));
+        return out;
+    });
+    keepFactors(call, m, made, {QStringLiteral("_Q"), QStringLiteral("_P")});
+}
+
 void hessenberg(FunctionCall& call)
 {
     call.state().resultType = ResultType::MatrixStored;
     const MatrixArgument m = realArgumentOf(call, call.last());
     requireSquare(m);
-    alglib::real_2d_array a = m.array();
-    alglib::real_1d_array tau;
-    alglib::rmatrixhessenberg(a, m.rows(), tau);
-    alglib::real_2d_array q, h;
-    alglib::rmatrixhessenbergunpackq(a, m.rows(), tau, q);
-    alglib::rmatrixhessenbergunpackh(a, m.rows(), h);
-    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
-    call.pushMatrix(storeResult(call, m.id, arrayToMatrix(h)), 0);
+    Factors made = inWorker(m, [](const MatrixField& re, const MatrixField&) {
+        alglib::real_2d_array a = realArray(re);
+        const ae_int_t n = a.rows();
+        alglib::real_1d_array tau;
+        alglib::rmatrixhessenberg(a, n, tau);
+        alglib::real_2d_array q, h;
+        alglib::rmatrixhessenbergunpackq(a, n, tau, q);
+        alglib::rmatrixhessenbergunpackh(a, n, h);
+        Factors out;
+        out.fields.push_back(arrayToMatrix(q));
+        out.fields.push_back(arrayToMatrix(h));
+        return out;
+    });
+    keepFactors(call, m, made, {QStringLiteral("_Q")});
 }
 
 // L (m x k, unit diagonal) and U (k x n) of a packed LU factorisation, k = min(m, n).
@@ -474,74 +572,114 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
 // in the quotients of the pivots): P A = L U with U scaled back.
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
 {
-    alglib::integer_1d_array pivots;
-    if (m.complex()) {
-        alglib::complex_2d_array a = m.complexArray(), l, u;
+    const int rows = m.rows(), cols = m.cols();
+    Factors made = inWorker(m, [rows, cols](const MatrixField& re, const MatrixField& im) {
+        alglib::integer_1d_array pivots;
+        Factors out;
+        if (!im.columns.empty()) {
+            alglib::complex_2d_array a = complexArray(re, im), l, u;
+            const int exponent = scaleToUnit(a);
+            alglib::cmatrixlu(a, rows, cols, pivots);
+            unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
+            MatrixField lIm, uIm;
+            out.fields.push_back(arrayToComplexMatrix(l, lIm));
+            out.fields.push_back(std::move(lIm));
+            out.fields.push_back(permutationMatrix(pivots, rows));
+            out.fields.push_back(scaledBack(arrayToComplexMatrix(u, uIm), exponent));
+            out.fields.push_back(scaledBack(std::move(uIm), exponent));
+            return out;
+        }
+        alglib::real_2d_array a = realArray(re), l, u;
         const int exponent = scaleToUnit(a);
-        alglib::cmatrixlu(a, m.rows(), m.cols(), pivots);
-        unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
-        MatrixField lIm, uIm;
-        const MatrixField lRe = arrayToComplexMatrix(l, lIm);
-        storeComplexFactor(call, QStringLiteral("_L"), lRe, lIm);
-        storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
-        const MatrixField uRe = scaledBack(arrayToComplexMatrix(u, uIm), exponent);
-        const int id = storeResult(call, m.id, uRe);
-        call.pushMatrix(id, storeResult(call, m.imagId, scaledBack(uIm, exponent)));
+        alglib::rmatrixlu(a, rows, cols, pivots);
+        unpackLu(a, l, u, 1.0, 0.0);
+        out.fields.push_back(arrayToMatrix(l));
+        out.fields.push_back(permutationMatrix(pivots, rows));
+        out.fields.push_back(scaledBack(arrayToMatrix(u), exponent));
+        return out;
+    });
+    if (!m.complex()) {
+        keepFactors(call, m, made, {QStringLiteral("_L"), QStringLiteral("_P")});
         return;
     }
-    alglib::real_2d_array a = m.array(), l, u;
-    const int exponent = scaleToUnit(a);
-    alglib::rmatrixlu(a, m.rows(), m.cols(), pivots);
-    unpackLu(a, l, u, 1.0, 0.0);
-    storeFactor(call, QStringLiteral("_L"), arrayToMatrix(l));
-    storeFactor(call, QStringLiteral("_P"), permutationMatrix(pivots, m.rows()));
-    call.pushMatrix(storeResult(call, m.id, scaledBack(arrayToMatrix(u), exponent)), 0);
+    std::vector<MatrixField>& f = made.fields;
+    if (f.size() != 5) modMathMatrix::outOfRange();
+    storeComplexFactor(call, QStringLiteral("_L"), f[0], f[1]);
+    f.erase(f.begin(), f.begin() + 2);
+    keepFactors(call, m, made, {QStringLiteral("_P")}, true);
 }
 
-// QR, LQ, Schur and SV of a real matrix: the main factor (pushed) and the named ones.
-MatrixField decomposeReal(FunctionCall& call, const MatrixArgument& m, const QString& kind)
+bool is(const QString& kind, const char* word)
 {
-    const int rows = m.rows(), cols = m.cols();
-    alglib::real_2d_array a = m.array();
-    if (kind.compare(QLatin1String("LQ"), Qt::CaseInsensitive) == 0) {
+    return kind.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// QR, LQ, Schur and SV of a real matrix (in a worker): the named factors and the main one.
+Factors realFactors(const MatrixField& re, const QString& kind)
+{
+    const int rows = re.rowCount(), cols = re.columnCount();
+    alglib::real_2d_array a = realArray(re);
+    Factors out;
+    std::vector<MatrixField>& f = out.fields;
+    if (is(kind, "LQ")) {
         alglib::real_1d_array tau;
         alglib::rmatrixlq(a, rows, cols, tau);
         alglib::real_2d_array l, q;
         alglib::rmatrixlqunpackl(a, rows, cols, l);
         alglib::rmatrixlqunpackq(a, rows, cols, tau, cols, q);
-        storeFactor(call, QStringLiteral("_L"), arrayToMatrix(l));
-        return arrayToMatrix(q);
+        f.push_back(arrayToMatrix(l));
+        f.push_back(arrayToMatrix(q));
+        return out;
     }
-    if (kind.compare(QLatin1String("Schur"), Qt::CaseInsensitive) == 0) {
-        requireSquare(m);
+    if (is(kind, "Schur")) {
         // The library's convergence tests are absolute: it works on the matrix scaled near 1.
         const int exponent = scaleToUnit(a);
         alglib::real_2d_array s;
-        if (!alglib::rmatrixschur(a, rows, s))
-            failWithZero(call, kNotConverged, ComBas::resText(3387));
-        storeFactor(call, QStringLiteral("_S"), arrayToMatrix(s));
-        return scaledBack(arrayToMatrix(a), exponent);
+        if (!alglib::rmatrixschur(a, rows, s)) return {kNoConvergence, {}};
+        f.push_back(arrayToMatrix(s));
+        f.push_back(scaledBack(arrayToMatrix(a), exponent));
+        return out;
     }
-    if (kind.compare(QLatin1String("SV"), Qt::CaseInsensitive) == 0) {
+    if (is(kind, "SV")) {
         const int exponent = scaleToUnit(a);
         alglib::real_1d_array w;
         alglib::real_2d_array u, vt;
-        if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt))
-            failWithZero(call, kNoSvd,
-                         ComBas::resText(3388));
+        if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt)) return {kNoConvergence, {}};
         scaleBack(w, exponent);
-        storeFactor(call, QStringLiteral("_W"), vectorToDiagonalMatrix(w, rows, cols));
-        storeFactor(call, QStringLiteral("_U"), arrayToMatrix(u));
-        storeFactor(call, QStringLiteral("_V"), transposeMatrix(arrayToMatrix(vt)));
-        return transposeMatrix(vectorToColumnMatrix(w));
+        f.push_back(vectorToDiagonalMatrix(w, rows, cols));
+        f.push_back(arrayToMatrix(u));
+        f.push_back(transposeMatrix(arrayToMatrix(vt)));
+        f.push_back(transposeMatrix(vectorToColumnMatrix(w)));
+        return out;
     }
     alglib::real_1d_array tau;
     alglib::rmatrixqr(a, rows, cols, tau);
     alglib::real_2d_array q, r;
     alglib::rmatrixqrunpackq(a, rows, cols, tau, rows, q);
     alglib::rmatrixqrunpackr(a, rows, cols, r);
-    storeFactor(call, QStringLiteral("_Q"), arrayToMatrix(q));
-    return arrayToMatrix(r);
+    f.push_back(arrayToMatrix(q));
+    f.push_back(arrayToMatrix(r));
+    return out;
+}
+
+void decomposeReal(FunctionCall& call, const MatrixArgument& m, const QString& kind)
+{
+    if (is(kind, "Schur")) requireSquare(m);
+    Factors made = inWorker(
+        m, [kind](const MatrixField& re, const MatrixField&) { return realFactors(re, kind); });
+    if (is(kind, "LQ")) {
+        keepFactors(call, m, made, {QStringLiteral("_L")});
+    } else if (is(kind, "Schur")) {
+        if (made.status == kNoConvergence)
+            failWithZero(call, kNotConverged, ComBas::resText(3387));
+        keepFactors(call, m, made, {QStringLiteral("_S")});
+    } else if (is(kind, "SV")) {
+        if (made.status == kNoConvergence) failWithZero(call, kNoSvd, ComBas::resText(3388));
+        keepFactors(call, m, made,
+                    {QStringLiteral("_W"), QStringLiteral("_U"), QStringLiteral("_V")});
+    } else {
+        keepFactors(call, m, made, {QStringLiteral("_Q")});
+    }
 }
 
 void decompose(FunctionCall& call)
@@ -550,21 +688,17 @@ void decompose(FunctionCall& call)
     const QString kind = call.text(call.last().item).trimmed();
     const bool known =
         kind.isEmpty() || std::any_of(std::begin(kDecompositions), std::end(kDecompositions),
-                                      [&kind](const char* word) {
-                                          return kind.compare(QLatin1String(word),
-                                                              Qt::CaseInsensitive) == 0;
-                                      });
+                                      [&kind](const char* word) { return is(kind, word); });
     if (!known)
         failWithZero(call, kUnknownDecomposition,
                      ComBas::resText(kUnknownDecompositionText, ComBas::rtfEscape(kind)));
     const MatrixArgument m = argumentOf(call, call.pop());
-    if (kind.compare(QLatin1String("LU"), Qt::CaseInsensitive) == 0) {
+    if (is(kind, "LU")) {
         decomposeLu(call, m);
         return;
     }
     if (m.complex()) call.refuseComplex();
-    const MatrixField result = decomposeReal(call, m, kind);
-    call.pushMatrix(storeResult(call, m.id, result), 0);
+    decomposeReal(call, m, kind);
 }
 
 bool exactlySymmetric(const alglib::real_2d_array& a)
@@ -575,58 +709,67 @@ bool exactlySymmetric(const alglib::real_2d_array& a)
     return true;
 }
 
-// The eigen decomposition of a real square matrix, on the matrix scaled near 1 (the library's
-// convergence tests are absolute) with the values scaled back. An exactly symmetric matrix
-// takes the symmetric solver: real values, orthonormal real vectors. Failing to converge is an
-// error.
-void eigen(FunctionCall& call, const MatrixArgument& m, bool vectors, alglib::real_1d_array& wr,
-           alglib::real_1d_array& wi, alglib::real_2d_array& vr)
+// The eigen decomposition of a real square matrix (in a worker), on the matrix scaled near 1
+// (the library's convergence tests are absolute) with the values scaled back. An exactly
+// symmetric matrix takes the symmetric solver: real values, orthonormal real vectors. The
+// records are the real and imaginary parts of the values (as rows) or of the vectors.
+Factors eigenRecords(const MatrixField& re, bool vectors)
 {
-    requireSquare(m);
-    alglib::real_2d_array a = m.array();
+    alglib::real_2d_array a = realArray(re);
+    const ae_int_t n = a.rows();
     const int exponent = scaleToUnit(a);
+    alglib::real_1d_array wr, wi;
+    alglib::real_2d_array vr;
     bool converged = false;
     if (exactlySymmetric(a)) {
-        converged = alglib::smatrixevd(a, m.rows(), vectors ? 1 : 0, true, wr, vr);
+        converged = alglib::smatrixevd(a, n, vectors ? 1 : 0, true, wr, vr);
         wi.setlength(wr.length());
         for (alglib::ae_int_t k = 0; k < wi.length(); ++k) wi[k] = 0.0;
     } else {
         alglib::real_2d_array vl;
-        converged = alglib::rmatrixevd(a, m.rows(), vectors ? 1 : 0, wr, wi, vl, vr);
+        converged = alglib::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr);
     }
-    if (!converged)
-        FunctionCall::raise(kNotConverged, ComBas::resText(3387));
+    if (!converged) return {kNoConvergence, {}};
     scaleBack(wr, exponent);
     scaleBack(wi, exponent);
+    Factors out;
+    if (vectors) {
+        alglib::real_2d_array vre, vim;
+        algLibNoneSymEigenProblems::splitEigenvectors(wr, wi, vr, vre, vim);
+        out.fields.push_back(arrayToMatrix(vre));
+        out.fields.push_back(arrayToMatrix(vim));
+    } else {
+        out.fields.push_back(transposeMatrix(vectorToColumnMatrix(wr)));
+        out.fields.push_back(transposeMatrix(vectorToColumnMatrix(wi)));
+    }
+    return out;
 }
 
-void pushPossiblyComplex(FunctionCall& call, int id, const MatrixField& re, const MatrixField& im)
+void eigen(FunctionCall& call, bool vectors)
 {
+    call.state().resultType = ResultType::MatrixStored;
+    const MatrixArgument m = realArgumentOf(call, call.last());
+    requireSquare(m);
+    Factors made = inWorker(m, [vectors](const MatrixField& re, const MatrixField&) {
+        return eigenRecords(re, vectors);
+    });
+    if (made.status == kNoConvergence)
+        FunctionCall::raise(kNotConverged, ComBas::resText(3387));
+    if (made.fields.size() != 2) modMathMatrix::outOfRange();
     MatrixStore& store = call.state().matrices;
-    const int real = storeResult(call, id, re);
-    call.pushMatrix(real, nonZero(im) ? store.storeMatrix(0, im, false, QString()) : 0);
+    const int real = storeResult(call, m.id, std::move(made.fields[0]));
+    MatrixField& im = made.fields[1];
+    call.pushMatrix(real, nonZero(im) ? store.storeMatrix(0, std::move(im), false, QString()) : 0);
 }
 
 void eigenvalues(FunctionCall& call)
 {
-    call.state().resultType = ResultType::MatrixStored;
-    const MatrixArgument m = realArgumentOf(call, call.last());
-    alglib::real_1d_array wr, wi;
-    alglib::real_2d_array vr;
-    eigen(call, m, false, wr, wi, vr);
-    pushPossiblyComplex(call, m.id, transposeMatrix(vectorToColumnMatrix(wr)),
-                        transposeMatrix(vectorToColumnMatrix(wi)));
+    eigen(call, false);
 }
 
 void eigenvectors(FunctionCall& call)
 {
-    call.state().resultType = ResultType::MatrixStored;
-    const MatrixArgument m = realArgumentOf(call, call.last());
-    alglib::real_1d_array wr, wi;
-    alglib::real_2d_array vr, re, im;
-    eigen(call, m, true, wr, wi, vr);
-    algLibNoneSymEigenProblems::splitEigenvectors(wr, wi, vr, re, im);
-    pushPossiblyComplex(call, m.id, arrayToMatrix(re), arrayToMatrix(im));
+    eigen(call, true);
 }
 
 void realToComplex(FunctionCall& call)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/stopped.h"
+
 #include <QStringList>
 
 #include <exception>
@@ -34,10 +36,7 @@ inline constexpr int AiryPhaseLost = 3312;
 
 // The Escape key ended a long math loop; the function library reports it as a canceled
 // evaluation.
-class CalculationCanceled : public std::exception {
-public:
-    const char* what() const noexcept override { return "calculation canceled"; }
-};
+class CalculationCanceled : public stoppable::Stopped {};
 
 // Throws CalculationCanceled when the Escape key was pressed since the last poll.
 void throwIfEscapePressed();

@@ -8,11 +8,13 @@
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kEvaluateText = 3309; // "Evaluate %1 %"
+constexpr size_t kBlockCells = size_t(1) << 16;
 
 bool anyBelowZero(const MatrixField& m)
 {
@@ -49,23 +51,31 @@ ElementwiseResult elementwiseFunction(EvalState& state, const ElementRule& rule,
         complex = true;
     }
 
+    // The steps are blocks of a column, so that a single long column answers Escape too.
+    const auto blocksOf = [](size_t cells) { return (cells + kBlockCells - 1) / kBlockCells; };
+    double blocks = 0;
+    for (const FieldColumn& c : re.columns)
+        blocks += double(blocksOf(c.values.size()));
     StepProgress progress(
-        state, [&rule] { return ComBas::resText(kEvaluateText, rule.name); },
-        re.columnCount());
+        state, [&rule] { return ComBas::resText(kEvaluateText, rule.name); }, blocks);
+    double step = 0;
     for (int c = 0; c < re.columnCount(); ++c) {
         std::vector<double>& x = re.columns[size_t(c)].values;
-        if (complex) {
-            std::vector<double>& y = im.columns[size_t(c)].values;
-            for (size_t r = 0; r < x.size(); ++r) {
-                const modMathGeneral::Complex z = rule.complex(x[r], y[r]);
-                x[r] = checked::finite(z.x);
-                y[r] = checked::finite(z.y);
+        for (size_t begin = 0; begin < x.size(); begin += kBlockCells) {
+            const size_t end = std::min(x.size(), begin + kBlockCells);
+            if (complex) {
+                std::vector<double>& y = im.columns[size_t(c)].values;
+                for (size_t r = begin; r < end; ++r) {
+                    const modMathGeneral::Complex z = rule.complex(x[r], y[r]);
+                    x[r] = checked::finite(z.x);
+                    y[r] = checked::finite(z.y);
+                }
+            } else {
+                for (size_t r = begin; r < end; ++r)
+                    x[r] = checked::finite(rule.real(x[r]));
             }
-        } else {
-            for (double& v : x)
-                v = checked::finite(rule.real(v));
+            if (!progress.afterStep(step++)) return ElementwiseResult{0, 0, true};
         }
-        if (!progress.afterStep(c)) return ElementwiseResult{0, 0, true};
     }
 
     ElementwiseResult result;

@@ -6,6 +6,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stopped.h"
 #include "services/texts.h"
 
 #include <bit>
@@ -20,7 +21,6 @@ using Kind = ArithmeticError::Kind;
 using cplx = std::complex<double>;
 
 constexpr int kMatrixExponentText = 3495;
-constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 constexpr int kPowerProgressText = 3338;
 
 constexpr int kDimensionsText = 3340;
@@ -55,11 +55,18 @@ void checkShape(const MatrixField& f, int rows, int cols)
         if (int(c.values.size()) != rows) modMathMatrix::outOfRange();
 }
 
+void throwIfStopped();
+
+// Escape is polled after every block of this many cells.
+constexpr std::size_t kPolledCells = std::size_t(1) << 18;
+
 void negate(MatrixField& f)
 {
     for (FieldColumn& c : f.columns)
-        for (double& v : c.values)
-            v = -v;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            if (i % kPolledCells == kPolledCells - 1) throwIfStopped();
+            c.values[i] = -c.values[i];
+        }
 }
 
 Operand loadOperand(const MatrixStore& store, double id, double imagId)
@@ -129,14 +136,31 @@ struct View {
     double i(int row, int col) const { return transposed ? m->i(col, row) : m->i(row, col); }
 };
 
-// Escape stopped a product.
-struct ProductStopped {};
-
 // Products of at least this many multiplications poll Escape after each column.
 constexpr double kPolledProductSize = double(1 << 24);
 
+void throwIfStopped()
+{
+    if (keystate::escapePoller().escapePressed()) throw stoppable::Stopped();
+}
+
+// Counts the cells of an element-wise loop and polls Escape after every kPolledCells of them.
+class CellPoll {
+public:
+    void operator()()
+    {
+        if (--left_ == 0) {
+            left_ = kPolledCells;
+            throwIfStopped();
+        }
+    }
+
+private:
+    std::size_t left_ = kPolledCells;
+};
+
 // The product L x R; both imaginary parts are read as 0 where missing. A large one throws
-// ProductStopped when Escape (or an end request) comes.
+// stoppable::Stopped when Escape (or an end request) comes.
 Result multiply(const View& l, const View& r, bool complex)
 {
     const int rows = l.rows(), inner = l.cols(), cols = r.cols();
@@ -144,7 +168,7 @@ Result multiply(const View& l, const View& r, bool complex)
     const bool plain = !l.transposed && !r.transposed;
     const bool polled = double(rows) * double(inner) * double(cols) >= kPolledProductSize;
     for (int j = 0; j < cols; ++j) {
-        if (polled && keystate::escapePoller().escapePressed()) throw ProductStopped();
+        if (polled) throwIfStopped();
         std::vector<double>& re = out.re.columns[size_t(j)].values;
         if (plain && !complex) { // column-major order for the common real case
             for (int k = 0; k < inner; ++k) {
@@ -232,8 +256,10 @@ private:
         }
         Result out{zeros(a.rows(), a.cols()), complex ? zeros(a.rows(), a.cols()) : MatrixField{},
                    complex};
+        CellPoll poll;
         for (int c = 0; c < a.cols(); ++c)
             for (int r = 0; r < a.rows(); ++r) {
+                poll();
                 cplx v;
                 if (op == Quotient)
                     v = quotient({a.r(r, c), a.i(r, c)}, {b.r(r, c), b.i(r, c)}, complex);
@@ -266,12 +292,7 @@ private:
             fail(ComBas::resText(kDimensionsText));
             return;
         }
-        Result out;
-        try {
-            out = multiply(l, r, complex);
-        } catch (const ProductStopped&) {
-            return canceled();
-        }
+        const Result out = multiply(l, r, complex);
         if (l.rows() == 1 && r.cols() == 1) {
             left = out.re.columns[0].values[0];
             leftIsMatrix = false;
@@ -313,8 +334,10 @@ private:
                    complex};
         const double a = op == Difference && !matrixLeft ? -1.0 : 1.0;
         const double b = op == Difference && matrixLeft ? -1.0 : 1.0;
+        CellPoll poll;
         for (int c = 0; c < m.cols(); ++c)
             for (int r = 0; r < m.rows(); ++r) {
+                poll();
                 const cplx x(m.r(r, c), m.i(r, c));
                 cplx v;
                 switch (op) {
@@ -377,11 +400,7 @@ private:
             vectorPower(m, n, left, leftIsMatrix, leftImag);
             return;
         }
-        try {
-            squarePower(m, n, left, leftIsMatrix, leftImag);
-        } catch (const ProductStopped&) {
-            canceled();
-        }
+        squarePower(m, n, left, leftIsMatrix, leftImag);
     }
 
     // The steps of a power: Escape is polled after each, the progress shown on long runs.
@@ -392,7 +411,8 @@ private:
             StepProgress::Kind::Loop);
     }
 
-    void canceled() { fail(ComBas::resText(kCanceledText)); }
+    // Escape ends the evaluation on its one cancel path; nothing is written back.
+    [[noreturn]] static void canceled() { throw stoppable::Stopped(); }
 
     // M^n as n - 1 products M x P; beyond kStepwisePowers by repeated squaring, so that the
     // work stays bounded (2 log2 n products) for a matrix whose powers neither overflow nor
@@ -417,19 +437,19 @@ private:
         if (n <= kStepwisePowers) {
             for (int k = 2; k <= n; ++k) {
                 p = times(m, p);
-                if (!next()) return canceled();
+                if (!next()) canceled();
             }
         } else {
             Operand square = m;
             for (unsigned e = e0; e != 0;) {
                 if (e & 1u) {
                     p = times(p, square);
-                    if (!next()) return canceled();
+                    if (!next()) canceled();
                 }
                 e >>= 1;
                 if (e != 0) {
                     square = times(square, square);
-                    if (!next()) return canceled();
+                    if (!next()) canceled();
                 }
             }
         }
@@ -469,7 +489,7 @@ private:
                     for (size_t i = 0; i < v.size(); ++i)
                         p[i] = times(t, v[i]);
                 }
-                if (!progress.afterStep(k - 2)) return canceled();
+                if (!progress.afterStep(k - 2)) canceled();
             }
         } else {
             double dr = 0.0, di = 0.0;

@@ -109,12 +109,38 @@ int diagonalMatrix(MatrixStore& store, const QStringList& args, const CellEvalua
     return store.storeMatrix(target, real, false, QString());
 }
 
-void appendBelow(MatrixField& result, const MatrixField& m)
+// Counts the cells a merge copied and polls Escape after about every kPollCells of them.
+class CopyPoll {
+public:
+    void copied(size_t cells)
+    {
+        cells_ += cells;
+        if (cells_ >= kPollCells) {
+            cells_ = 0;
+            throwIfEscapePressed();
+        }
+    }
+
+private:
+    size_t cells_ = 0;
+};
+
+void appendBelow(MatrixField& result, const MatrixField& m, CopyPoll& poll)
 {
     for (int j = 0; j < result.columnCount(); ++j) {
         std::vector<double>& to = result.columns[size_t(j)].values;
         const std::vector<double>& from = m.columns[size_t(j)].values;
         to.insert(to.end(), from.begin(), from.end());
+        poll.copied(from.size());
+    }
+}
+
+void appendBeside(MatrixField& result, const MatrixField& m, CopyPoll& poll)
+{
+    result.columns.reserve(result.columns.size() + m.columns.size());
+    for (const FieldColumn& c : m.columns) {
+        result.columns.push_back(c);
+        poll.copied(c.values.size());
     }
 }
 
@@ -167,22 +193,22 @@ MatrixField mergeMatrices(const MatrixStore& store, const std::vector<int>& ids,
     }
     if (complex)
         imagResult = imaginaryOf(store, ids[0], imagIds.at(0));
+    CopyPoll poll;
     for (size_t k = 1; k < ids.size(); ++k) {
         const MatrixField& m = store.field(ids[k]);
         MatrixStore::checkCellCount(result.rowCount() + (stacked ? m.rowCount() : 0),
                                     result.columnCount() + (stacked ? 0 : m.columnCount()));
         if (stacked)
-            appendBelow(result, m);
+            appendBelow(result, m, poll);
         else
-            result.columns.insert(result.columns.end(), m.columns.begin(), m.columns.end());
+            appendBeside(result, m, poll);
         if (!complex)
             continue;
         const MatrixField imag = imaginaryOf(store, ids[k], imagIds.at(k));
         if (stacked)
-            appendBelow(imagResult, imag);
+            appendBelow(imagResult, imag, poll);
         else
-            imagResult.columns.insert(imagResult.columns.end(), imag.columns.begin(),
-                                      imag.columns.end());
+            appendBeside(imagResult, imag, poll);
     }
     return result;
 }

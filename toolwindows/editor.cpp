@@ -1,6 +1,8 @@
 #include "toolwindows/editor.h"
 
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "platform/core/stopped.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
@@ -363,7 +365,21 @@ void frmEditor::showText(const QString& text, const QString& tag)
     history_.undoBusy = true;
     txtEdit_->setPlainText(QString());
     QTextCursor cursor(txtEdit_->document());
-    crlf::insert(cursor, text, cursor.charFormat());
+    // A long text goes in piece by piece, whole lines each, and Escape is polled between two
+    // pieces: a stopped filling leaves the editor empty and ends the evaluation that fills it.
+    constexpr qsizetype kPiece = qsizetype(1) << 17;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype lineEnd = at + kPiece < text.size() ? text.indexOf(u'\n', at + kPiece) : -1;
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd + 1;
+        crlf::insert(cursor, at == 0 && end == text.size() ? text : text.mid(at, end - at),
+                     cursor.charFormat());
+        at = end;
+        if (at < text.size() && keystate::escapePoller().escapePressed()) {
+            txtEdit_->setPlainText(QString());
+            history_.undoBusy = false;
+            throw stoppable::Stopped();
+        }
+    }
     crlf::placeCaret(*txtEdit_, 0);
     history_.undoBusy = false;
     // A window that shows a text again keeps the earlier states before it.

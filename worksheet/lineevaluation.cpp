@@ -208,9 +208,10 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     state_.assignTarget.clear();
 
     if (state_.evalErrorText == ComBas::resText(kCanceled)) {
-        // The user's Escape is no error of the calculation: the box says only what happened.
+        // The user's Escape is no error of the calculation: the box says only what happened,
+        // once, and the line's later statements do not run.
         showFaultMessage(state_.evalErrorText, state_.evalErrorText);
-        return true;
+        return false;
     }
     if (!state_.evalErrorText.isEmpty()) {
         showCalculationError();

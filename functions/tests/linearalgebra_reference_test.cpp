@@ -220,7 +220,7 @@ TEST_F(LinearAlgebraReference, CallsOnTheirWorkersGiveTheResultsOfTheCallsInPlac
                                   state.resultComment};
             };
             const auto inPlace = outcome();
-            const stoppable::ScopedGate onWorkers([] {});
+            const stoppable::ScopedHold onWorkers(false);
             EXPECT_EQ(outcome(), inPlace) << what(m) << ' ' << formula.toStdString();
             ++compared;
         }

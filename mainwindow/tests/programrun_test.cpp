@@ -33,45 +33,20 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Holds every call of the numerical library on its worker until released, as a call that would
+// Holds every call of the numerical library in its worker until released, as a call that would
 // run for hours; counts the calls it held. Released at the latest when it goes.
 class HeldLibraryCalls {
 public:
-    HeldLibraryCalls()
-        : gate_([this, released = released_] {
-              ++count_;
-              released.wait();
-          })
-    {
-    }
-    ~HeldLibraryCalls() { release(); }
+    HeldLibraryCalls() : before_(stoppable::ScopedHold::started()) {}
     HeldLibraryCalls(const HeldLibraryCalls&) = delete;
     HeldLibraryCalls& operator=(const HeldLibraryCalls&) = delete;
 
-    int count() const { return count_; }
-    void release()
-    {
-        if (!releasedOnce_)
-            release_.set_value();
-        releasedOnce_ = true;
-    }
-    // The count once it is at least before + wanted (a call reaches the gate on its worker), or
-    // after 30 s; at once when nothing more is wanted.
-    int awaitMore(int before, int wanted) const
-    {
-        QElapsedTimer started;
-        started.start();
-        while (wanted > 0 && count_ < before + wanted && started.elapsed() < 30000)
-            std::this_thread::yield();
-        return count_;
-    }
+    int count() const { return stoppable::ScopedHold::started() - before_; }
+    void release() { hold_.release(); }
 
 private:
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
-    bool releasedOnce_ = false;
-    std::atomic<int> count_ = 0;
-    stoppable::ScopedGate gate_;
+    int before_;
+    stoppable::ScopedHold hold_;
 };
 
 class ProgramRunTest : public MainWindowTest {
@@ -158,10 +133,9 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
 }
 
 // The desktop's request to end, or the window closed, while a calculation runs that would go on
-// for hours, a loop of the evaluator or a call of the numerical library (held on its worker
-// until the test ends, as a huge inverse would run): the calculation stops, the autosave holds
-// its line, the lock goes and the program ends with 0 within seconds of the request, while the
-// library call still runs.
+// for hours, a loop of the evaluator or a call of the numerical library (held in its worker, as
+// a huge inverse would run): the calculation stops, its worker is ended, the autosave holds its
+// line, the lock goes and the program ends with 0 within seconds of the request.
 TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgram)
 {
     using program::StartStep;
@@ -219,17 +193,19 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
         EXPECT_TRUE(rtfFilePlainText(autosave()).startsWith(line))
             << rtfFilePlainText(autosave()).toStdString();
         EXPECT_FALSE(QFile::exists(lock()));
-        // The inverse ended the program while its call was still held.
+        // The inverse ended the program while its call was still held, and its worker with it.
         const int expected = line.startsWith("inv") ? 1 : 0;
-        EXPECT_EQ(held.awaitMore(heldBefore, expected) - heldBefore, expected);
+        EXPECT_EQ(held.count() - heldBefore, expected);
+        EXPECT_EQ(stoppable::runningWorkers(), 0);
         writeFile(settings(), settingsBefore);
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// Escape typed while the numerical library inverts a matrix (its call held on the worker):
-// the evaluation ends at once with "Berechnung unterbrochen", without the call's result.
+// Escape typed while the numerical library inverts a matrix (its call held in the worker):
+// the evaluation ends at once with "Berechnung unterbrochen", without the call's result, and
+// the worker with it.
 TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
 {
     HeldLibraryCalls held;
@@ -245,8 +221,8 @@ TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
     EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956))) << questions[0].text.toStdString();
     EXPECT_EQ(w.txtF()->toPlainText().trimmed(), "B:=inv(matrix(rand;30))"); // no result line
     keystate::setEscapePoller(nullptr);
-    held.release();
-    EXPECT_EQ(held.awaitMore(0, 1), 1);
+    EXPECT_EQ(held.count(), 1);
+    EXPECT_EQ(stoppable::runningWorkers(), 0); // the held call does not go on in the background
 }
 
 // An empty program folder is filled from the installation without a word, and the start runs

@@ -1,154 +1,311 @@
 #pragma once
 
-#include <condition_variable>
+#include "platform/core/stopped.h"
+
+#include <QString>
+
 #include <cstddef>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 // A long call into the numerical library, which polls nothing itself, made stoppable: it runs
-// on a worker thread of its own with copies of its arguments, while the calling thread polls
-// the Escape key (which also lets window events through, end requests among them). The
-// results are copied back only when the call returned; on a stop the caller goes on at once
-// and the worker finishes in the background with its copies, whose result nobody takes.
-// Small arguments are not worth a thread: the call runs in place.
+// in a worker process of its own, forked from the caller, so that it sees the caller's
+// arguments as they are without a copy. Meanwhile the calling thread polls the Escape key
+// (which also lets window events through, end requests among them). The results come back
+// through a pipe, read in pieces between two polls, straight into new values that then take
+// the place of the arguments (a swap, no copy). A stop ends the worker at once: the operating
+// system frees everything it held, and nothing computes on.
+// Small arguments are not worth a process: the call runs in place.
 namespace stoppable {
 
-// Thrown by call() when Escape (or an end request, which answers the poll as Escape does)
-// stopped the wait.
-class Stopped : public std::exception {
-public:
-    const char* what() const noexcept override { return "library call stopped"; }
-};
-
 // Matrices with at least this many cells in all go to a worker.
-inline constexpr std::size_t kWorkerCells = 64 * 64;
-
-namespace detail {
-
-// Runs on the worker before the call; tests hold a call there to make it long. While one is
-// set, every call goes to a worker.
-using Gate = std::function<void()>;
-void setGate(Gate gate);
-Gate gate();
+inline constexpr std::size_t kWorkerCells = 256 * 256;
 
 // How often the waiting thread polls, in milliseconds of waiting.
 inline constexpr int kPollMs = 20;
 
-// Asks the installed Escape poller.
-bool stopRequested();
+class Sink;
+class Source;
+
+// How a value travels from the worker back: write(Sink&, const T&) in the worker,
+// read(Source&, T&) in the caller into a fresh value, and take(T& target, T& fresh), which puts
+// the fresh value in the place of the argument. Defined below for numbers, plain structs,
+// QString, vectors, tuples and optionals; other types add their own.
+template <typename T>
+struct Transfer;
+
+// The worker's end of the pipe.
+class Sink {
+public:
+    explicit Sink(int fd) : fd_(fd) {}
+    // A failed write ends the worker: the caller sees the pipe end too early.
+    void bytes(const void* data, std::size_t size);
+
+private:
+    int fd_;
+};
+
+// The caller's end of the pipe.
+class Source {
+public:
+    Source(int fd, int pid) : fd_(fd), pid_(pid) {}
+    // Waits for size bytes, polling Escape every kPollMs. Escape ends the worker and throws
+    // Stopped; a worker that ended early is a failure (out of memory when it was killed).
+    void bytes(void* data, std::size_t size);
+
+private:
+    int fd_;
+    int pid_;
+    long long lastPollMs_ = -1;
+};
+
+template <typename T>
+void put(Sink& sink, const T& value)
+{
+    Transfer<T>::write(sink, value);
+}
+
+template <typename T>
+void get(Source& source, T& value)
+{
+    Transfer<T>::read(source, value);
+}
+
+template <typename T>
+concept PlainValue = std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>;
+
+template <PlainValue T>
+struct Transfer<T> {
+    static void write(Sink& sink, const T& value) { sink.bytes(&value, sizeof value); }
+    static void read(Source& source, T& value) { source.bytes(&value, sizeof value); }
+    static void take(T& target, T& fresh) { target = fresh; }
+};
+
+template <>
+struct Transfer<QString> {
+    static void write(Sink& sink, const QString& value);
+    static void read(Source& source, QString& value);
+    static void take(QString& target, QString& fresh) { target.swap(fresh); }
+};
+
+template <typename T>
+struct Transfer<std::vector<T>> {
+    static void write(Sink& sink, const std::vector<T>& value)
+    {
+        const std::size_t size = value.size();
+        put(sink, size);
+        if constexpr (PlainValue<T>)
+            sink.bytes(value.data(), size * sizeof(T));
+        else
+            for (const T& element : value)
+                put(sink, element);
+    }
+    static void read(Source& source, std::vector<T>& value)
+    {
+        std::size_t size = 0;
+        get(source, size);
+        value.clear();
+        if constexpr (PlainValue<T>) {
+            value.resize(size);
+            source.bytes(value.data(), size * sizeof(T));
+        } else {
+            value.reserve(size);
+            for (std::size_t k = 0; k < size; ++k)
+                get(source, value.emplace_back());
+        }
+    }
+    static void take(std::vector<T>& target, std::vector<T>& fresh) { target.swap(fresh); }
+};
+
+template <typename T>
+    requires(!PlainValue<std::optional<T>>)
+struct Transfer<std::optional<T>> {
+    static void write(Sink& sink, const std::optional<T>& value)
+    {
+        put(sink, value.has_value());
+        if (value)
+            put(sink, *value);
+    }
+    static void read(Source& source, std::optional<T>& value)
+    {
+        bool present = false;
+        get(source, present);
+        value.reset();
+        if (present)
+            get(source, value.emplace());
+    }
+    static void take(std::optional<T>& target, std::optional<T>& fresh) { target = std::move(fresh); }
+};
+
+template <typename... T>
+    requires(!PlainValue<std::tuple<T...>>)
+struct Transfer<std::tuple<T...>> {
+    static void write(Sink& sink, const std::tuple<T...>& value)
+    {
+        std::apply([&sink](const auto&... v) { (put(sink, v), ...); }, value);
+    }
+    static void read(Source& source, std::tuple<T...>& value)
+    {
+        std::apply([&source](auto&... v) { (get(source, v), ...); }, value);
+    }
+    static void take(std::tuple<T...>& target, std::tuple<T...>& fresh) { target = std::move(fresh); }
+};
+
+namespace detail {
 
 template <typename T>
 std::size_t cellsOf(const T& value)
 {
     if constexpr (requires { value.rows(); value.cols(); })
         return std::size_t(value.rows()) * std::size_t(value.cols());
+    else if constexpr (requires { value.rowCount(); value.columnCount(); })
+        return std::size_t(value.rowCount()) * std::size_t(value.columnCount());
     else
         return 0;
 }
 
-template <typename Result>
-struct Outcome {
-    std::optional<Result> value;
-};
-template <>
-struct Outcome<void> {
-    std::optional<bool> value;
+// True in a worker process: calls there run in place.
+bool inWorker();
+// True while a ScopedHold lives: every call goes to a worker.
+bool workersForced();
+
+// A running worker: its process and the caller's end of its pipe.
+struct Worker {
+    int pid = -1;
+    int fd = -1;
 };
 
-// What the worker owns: the call, the copies of its arguments and its outcome.
-template <typename F, typename Copies, typename Result>
-struct Task {
-    Task(F f, Copies c) : function(std::move(f)), copies(std::move(c)) {}
-    F function;
-    Copies copies;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    Outcome<Result> outcome;
-    std::exception_ptr error;
-};
+// Forks a worker that runs work(sink) and ends; in the caller, answers the worker (or no
+// worker when none could be started: the caller then runs the call in place).
+std::optional<Worker> startWorker(const std::function<void(Sink&)>& work);
+// Ends the worker at once (when it still runs) and waits until the system has freed it.
+void endWorker(Worker& worker);
 
-template <std::size_t... I, typename Copies, typename... Args>
-void copyBack(std::index_sequence<I...>, Copies& copies, Args&&... args)
+// The first message of a worker: the call returned, or how it failed.
+enum class Outcome : unsigned char { Returned, ArithmeticFailure, OutOfMemory, Failure };
+
+// Runs call in the worker, which says when the call returned and then writes the values; an
+// exception before that becomes the failure's message.
+void runInWorker(Sink& sink, const std::function<void(Sink&)>& call);
+void sayReturned(Sink& sink);
+// Reads the outcome in the caller; throws the worker's failure.
+void readOutcome(Source& source);
+
+// An output of the call: an argument taken by non-const reference.
+template <typename Arg>
+inline constexpr bool isOutput =
+    std::is_lvalue_reference_v<Arg> && !std::is_const_v<std::remove_reference_t<Arg>>;
+
+// The fresh value of an output, nothing for an input.
+template <typename Arg>
+using Slot = std::conditional_t<isOutput<Arg>, std::decay_t<Arg>, std::monostate>;
+
+template <typename Arg>
+void putOutput(Sink& sink, const std::remove_reference_t<Arg>& value)
 {
-    const auto one = [](auto&& target, auto& copy) {
-        using Target = decltype(target);
-        if constexpr (std::is_lvalue_reference_v<Target>
-                      && !std::is_const_v<std::remove_reference_t<Target>>)
-            target = std::move(copy);
-    };
-    (one(std::forward<Args>(args), std::get<I>(copies)), ...);
+    if constexpr (isOutput<Arg>)
+        put(sink, value);
 }
+
+template <typename Arg>
+void getOutput(Source& source, Slot<Arg>& slot)
+{
+    if constexpr (isOutput<Arg>)
+        get(source, slot);
+}
+
+template <typename Arg>
+void takeOutput(Arg&& target, Slot<Arg>& slot)
+{
+    if constexpr (isOutput<Arg>)
+        Transfer<std::decay_t<Arg>>::take(target, slot);
+}
+
+// Reads every output's fresh value, then puts them in the places of the arguments.
+template <std::size_t... I, typename Outputs, typename... Args>
+void takeOutputs(std::index_sequence<I...>, Source& source, Outputs& outputs, Args&&... args)
+{
+    (getOutput<Args>(source, std::get<I>(outputs)), ...);
+    (takeOutput(std::forward<Args>(args), std::get<I>(outputs)), ...);
+}
+
+// Ends a worker whose caller leaves early (a stop, a failure).
+class WorkerGuard {
+public:
+    explicit WorkerGuard(Worker worker) : worker_(worker) {}
+    ~WorkerGuard() { endWorker(worker_); }
+    WorkerGuard(const WorkerGuard&) = delete;
+    WorkerGuard& operator=(const WorkerGuard&) = delete;
+    Source source() const { return {worker_.fd, worker_.pid}; }
+
+private:
+    Worker worker_;
+};
 
 } // namespace detail
 
 // Calls function(args...) and answers its result. Arguments taken by non-const reference are
 // results of the call: they receive the worker's values when it returned. Throws Stopped when
-// the poll answered true first; the arguments are then unchanged. An exception of the call
-// reaches the caller.
+// the poll answered true first; the arguments are then unchanged. A failure of the call reaches
+// the caller: checked::ArithmeticError and std::bad_alloc as they are, anything else as
+// std::runtime_error.
 template <typename F, typename... Args>
 auto call(F function, Args&&... args) -> decltype(function(args...))
 {
     using Result = decltype(function(args...));
-    const detail::Gate gate = detail::gate();
     const std::size_t cells = (std::size_t(0) + ... + detail::cellsOf(args));
-    if (!gate && cells < kWorkerCells)
+    if (detail::inWorker() || (!detail::workersForced() && cells < kWorkerCells))
         return function(args...);
 
-    using Copies = std::tuple<std::decay_t<Args>...>;
-    using Task = detail::Task<F, Copies, Result>;
-    auto task = std::make_shared<Task>(std::move(function), Copies(args...));
-    std::thread([task, gate] {
-        try {
-            if (gate)
-                gate();
+    const auto work = [&](Sink& sink) {
+        detail::runInWorker(sink, [&](Sink& out) {
             if constexpr (std::is_void_v<Result>) {
-                std::apply(task->function, task->copies);
-                task->outcome.value = true;
+                function(args...);
+                detail::sayReturned(out);
             } else {
-                task->outcome.value = std::apply(task->function, task->copies);
+                const Result result = function(args...);
+                detail::sayReturned(out);
+                put(out, result);
             }
-        } catch (...) {
-            task->error = std::current_exception();
-        }
-        const std::lock_guard lock(task->mutex);
-        task->done = true;
-        task->finished.notify_all();
-    }).detach();
-
-    for (;;) {
-        {
-            std::unique_lock lock(task->mutex);
-            if (task->finished.wait_for(lock, std::chrono::milliseconds(detail::kPollMs),
-                                        [&] { return task->done; }))
-                break;
-        }
-        if (detail::stopRequested())
-            throw Stopped();
-    }
-    if (task->error)
-        std::rethrow_exception(task->error);
-    detail::copyBack(std::index_sequence_for<Args...>{}, task->copies,
-                     std::forward<Args>(args)...);
+            (detail::putOutput<Args>(out, args), ...);
+        });
+    };
+    const std::optional<detail::Worker> worker = detail::startWorker(work);
+    if (!worker)
+        return function(args...);
+    const detail::WorkerGuard guard(*worker);
+    Source source = guard.source();
+    detail::readOutcome(source);
+    std::conditional_t<std::is_void_v<Result>, std::monostate, Result> result{};
     if constexpr (!std::is_void_v<Result>)
-        return std::move(*task->outcome.value);
+        get(source, result);
+    std::tuple<detail::Slot<Args>...> outputs;
+    detail::takeOutputs(std::index_sequence_for<Args...>{}, source, outputs,
+                        std::forward<Args>(args)...);
+    if constexpr (!std::is_void_v<Result>)
+        return result;
 }
 
-// While it lives, every call goes to a worker that first runs gate (which may hold it as long
-// as a test needs).
-class ScopedGate {
+// While it lives, every call goes to a worker, which waits before the call until release() (or
+// the end of the hold) lets it go on, as a call that would run for hours; started() counts the
+// workers started meanwhile. A hold made released sends calls to workers without holding them.
+class ScopedHold {
 public:
-    explicit ScopedGate(std::function<void()> gate) { detail::setGate(std::move(gate)); }
-    ~ScopedGate() { detail::setGate(nullptr); }
-    ScopedGate(const ScopedGate&) = delete;
-    ScopedGate& operator=(const ScopedGate&) = delete;
+    explicit ScopedHold(bool held = true);
+    ~ScopedHold();
+    ScopedHold(const ScopedHold&) = delete;
+    ScopedHold& operator=(const ScopedHold&) = delete;
+
+    void release();
+    static int started();
 };
+
+// The workers that run now (0 once every stopped one has been ended).
+int runningWorkers();
 
 } // namespace stoppable

@@ -22,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSysInfo>
@@ -241,37 +242,49 @@ TEST_F(UpdaterTest, TheOrderFillsTheLabelsAndChoosesTheLanguage)
 // presses its button.
 TEST_F(UpdaterTest, TheBoxesButtonsShowTheirLettersInTheAssistantsLanguage)
 {
+    // The assistants only lend their language: no update run of their own during the test.
     Form1 german(environment());
     german.load(kOrder);
+    german.tmrU().stop();
     Form1 english(environment());
     english.load(line({"2.04.013", "Zorvan Pro", "", "0", "204014", "3000"}));
+    english.tmrU().stop();
     EXPECT_EQ(german.buttonCaptions({"Yes", "No"}), (QStringList{"&Ja", "&Nein"}));
     EXPECT_EQ(english.buttonCaptions({"Retry", "Cancel", "OK"}),
               (QStringList{"&Retry", "Cancel", "OK"}));
 
     hook.reset(); // the real box
     QStringList shown;
-    // Once the box is up and active: Alt+A. Every wait has a limit far below the suite's, and a
-    // box that stays is closed, so that the test ends however slowly the machine runs.
+    // Once the box is up and active: Alt+A. Every wait has a limit far below the suite's, and
+    // every other modal window that comes up meanwhile is closed, so that the test ends however
+    // slowly the machine runs.
     constexpr int kLimitMs = 60000;
     QElapsedTimer waited;
     waited.start();
     QTimer act;
-    bool late = false;
+    QPointer<QMessageBox> asked;
+    bool answering = false, late = false;
     QObject::connect(&act, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            // Past the limit the test fails, and it still ends: a box that comes later is
-            // answered below, and any other modal window is closed.
-            if (waited.elapsed() > kLimitMs && !late) {
+        if (answering)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && asked && modal != asked) {
+            ADD_FAILURE() << "another box came up: " << modal->windowTitle().toStdString();
+            modal->close();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || asked) {
+            if (waited.elapsed() > kLimitMs && !late && !asked) {
                 ADD_FAILURE() << "no box came up";
                 late = true;
             }
-            if (QWidget* modal = QApplication::activeModalWidget(); late && modal)
+            if (late && modal)
                 modal->close();
             return;
         }
-        act.stop();
+        asked = box;
+        answering = true;
         for (QAbstractButton* button : box->buttons())
             shown << button->text();
         if (QTest::qWaitFor([box] { return box->isActiveWindow(); }, kLimitMs)) {
@@ -283,12 +296,14 @@ TEST_F(UpdaterTest, TheBoxesButtonsShowTheirLettersInTheAssistantsLanguage)
             ADD_FAILURE() << "Alt+A did not answer the box";
             box->defaultButton()->click();
         }
+        answering = false;
     });
     act.start(20);
     const QStringList buttons{"Retry", "Cancel"};
     EXPECT_EQ(updater::ask(&german, german.resText(1207), german.windowTitle(), buttons,
                            german.buttonCaptions(buttons)),
               1);
+    act.stop();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"&Abbrechen", "&Wiederholen"}));
 }
