@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class MatrixTextForm;
 class ProgressDisplay;
 
 // What became of a spreadsheet view.
@@ -84,9 +83,8 @@ struct ExportRequest {
 // the error text (empty on success).
 QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request);
 
-// The text of a matrix for the spreadsheet view: tabs between the cells, the digits that read
-// back as the same doubles; none when Escape (or an end request) stopped it.
+// The text of a matrix for edit(), in the editor or the spreadsheet view: tabs between the
+// cells, the digits that read back as the same doubles; none when Escape (or an end request)
+// stopped it.
 std::optional<QString> exactViewText(const MatrixStore& store, int id);
 
-// The text of a matrix for edit(): tabs between the cells, the configured format.
-QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);

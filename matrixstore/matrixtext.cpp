@@ -124,6 +124,50 @@ double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QStri
     return saves(m) || (imag && saves(*imag)) ? f : 1.0;
 }
 
+// The zeros between the decimal mark and the first other digit: 2 in "0.0025", 0 in "0.5" and
+// in "12.05".
+int leadingZeros(const QString& text)
+{
+    const QChar mark = ComBas::numberDisplay().displayDecimal;
+    int zeros = 0;
+    bool fraction = false;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c == mark) {
+            fraction = true;
+        } else if (c >= u'1' && c <= u'9') {
+            return zeros;
+        } else if (c == u'0' && fraction) {
+            ++zeros;
+        }
+    }
+    return 0;
+}
+
+// True when the factor f makes the cells shorter as a whole and writes no cell with zeros after
+// the decimal mark where the number format shows digits: 4000 beside 2.5 is no 1000 · 4 and
+// 0.0025, and a gain of 9.26 beside a frequency of 1000000 no 0.00000926.
+bool factorReads(const MatrixField& m, const MatrixField* imag, double f, const QString& format,
+                 const QString& cellFormat)
+{
+    qint64 plainLength = 0;
+    qint64 scaledLength = 0;
+    const auto cells = [&](const MatrixField& field) {
+        for (const FieldColumn& column : field.columns)
+            for (double x : column.values) {
+                const QString plain = ComBas::formatNumber(std::fabs(x), format, true);
+                const QString scaled = ComBas::formatNumber(std::fabs(x) / f, cellFormat, false, true);
+                if (x != 0.0 && leadingZeros(scaled) > leadingZeros(plain))
+                    return false;
+                plainLength += plain.size();
+                scaledLength += scaled.size();
+            }
+        return true;
+    };
+    return cells(m) && (!imag || cells(*imag)) && scaledLength < plainLength;
+}
+
 // The significant digits a cell text shows: from its first to its last non-zero digit, the
 // exponent left out ("0.00000016" 2, "1000" 1, "1.05E-3" 3).
 int shownDigits(const QString& text)
@@ -217,7 +261,12 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         if (e >= 0)
             cellFormat = format.left(e);
     }
-    const double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    // A factor that hides what the cells hold: each cell in the number format instead.
+    const bool ownFormat =
+        factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat);
+    if (ownFormat)
+        factor = 1.0;
 
     // With the factor's plain cells a value far below the largest can lose its digits; the
     // factor stands only where every non-zero cell keeps four significant digits (or all it
@@ -275,7 +324,9 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         }
         return !hidden;
     };
-    if (!body(factor, false) && commonFactor && !stopped)
+    if (ownFormat)
+        body(1.0, true);
+    else if (!body(factor, false) && commonFactor && !stopped)
         body(1.0, true);
     stopped_ = stopped;
     if (stopped)
