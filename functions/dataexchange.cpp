@@ -139,14 +139,21 @@ void edit(FunctionCall& call)
     if (!host)
         return;
     // Both views get every digit: what is edited there and read back loses nothing.
-    const std::optional<QString> text = exactViewText(store, id);
-    if (!text) // a part of the matrix is no matrix to edit
-        throw EvaluationCanceled();
     if (mode != 1) {
+        const std::optional<QString> text = exactViewText(store, id);
+        if (!text) // a part of the matrix is no matrix to edit
+            throw EvaluationCanceled();
         host->showTextEditor(*text, name);
         return;
     }
-    const SpreadsheetView view = host->showInSpreadsheet(*text, name);
+    // The spreadsheet's file is written row by row: the matrix's text is never held whole.
+    const SpreadsheetView view = host->showInSpreadsheet(
+        [&store, id](const std::function<void(QByteArrayView)>& write) {
+            return spreadsheetRows(store, id, write);
+        },
+        name);
+    if (view.canceled)
+        throw EvaluationCanceled();
     if (view.shown)
         return;
     const QString why = view.unwrittenFile.isEmpty()

@@ -4,6 +4,7 @@
 #include "matrixstore/datawriter.h"
 
 #include "matrixstore/numbervalue.h"
+#include "matrixstore/plaindisplay.h"
 #include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
@@ -270,12 +271,18 @@ public:
         if (!exact_ && !byDefault)
             pattern_.emplace(trimmed);
         format_ = byDefault ? ComBas::numberDisplay().numberFormat : trimmed;
+        if (byDefault && !ComBas::numberDisplay().autoExponent && decimal_.size() == 1)
+            display_ = PlainDisplayPattern::of(format_);
     }
 
     QString number(double x) const
     {
         if (exact_)
             return exactText(x).replace(QLatin1Char('.'), decimal_);
+        if (display_ && std::isfinite(x)) {
+            QString text = display_->text(x, decimal_[0]);
+            return text.isEmpty() ? QStringLiteral("0") : text;
+        }
         QString text = pattern_ ? QString::fromStdString(patternText(x, *pattern_))
                                 : ComBas::formatNumber(x, format_);
         // A pattern without a place for the digits shown ("#" for 0.3) writes 0.
@@ -308,6 +315,7 @@ private:
     QString decimal_;
     QString format_;
     std::optional<NumberPattern> pattern_;
+    std::optional<PlainDisplayPattern> display_; // the configured format, written directly
     bool exact_ = false;
 };
 
@@ -464,4 +472,42 @@ std::optional<QString> exactViewText(const MatrixStore& store, int id)
             return std::nullopt;
     }
     return text;
+}
+
+bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(QByteArrayView)>& write)
+{
+    const MatrixField& matrix = store.field(id);
+    CellWriter cells(kExactFormat, QStringLiteral("."));
+    const MatrixField* imag = imaginaryOf(store, matrix.imagIndex, matrix);
+    cells.hasImag_ = imag != nullptr;
+    const int rows = matrix.rowCount();
+    const int cols = matrix.columnCount();
+    QByteArray bytes;
+    bytes.reserve(kFlushBytes + 4096);
+    qint64 done = 0;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            if (++done % kPollCells == 0 && keystate::escapePoller().escapePressed())
+                return false;
+            if (j > 0)
+                bytes += ',';
+            const double re = matrix.columns[size_t(j)].values[size_t(i)];
+            if (!imag) {
+                char buffer[32];
+                const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, re);
+                bytes.append(buffer, end - buffer);
+                continue;
+            }
+            const QString cell =
+                cells.complex(re, imag->columns[size_t(j)].values[size_t(i)], true).trimmed();
+            bytes += csvCell(cell, QStringLiteral(",")).toUtf8();
+        }
+        bytes += '\n';
+        if (bytes.size() >= kFlushBytes) {
+            write(bytes);
+            bytes.clear();
+        }
+    }
+    write(bytes);
+    return true;
 }

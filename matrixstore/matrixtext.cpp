@@ -3,6 +3,7 @@
 #include "math/seriesfunctions.h"
 #include "matrixalgebra/reductions.h"
 #include "matrixstore/matrixstore.h"
+#include "matrixstore/plaindisplay.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -273,10 +274,22 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
     // has), else every cell shows in the number format, without a factor.
     QString text;
     bool stopped = false;
+    // Cells of a plain pattern are written directly, as formatNumber writes them.
+    const auto& display = ComBas::numberDisplay();
+    const std::optional<PlainDisplayPattern> plainCells =
+        commonFactor || !display.autoExponent ? PlainDisplayPattern::of(cellFormat) : std::nullopt;
+    const QChar mark = display.decimalMode == 1 ? u',' : u'.';
+    const auto cellText = [&](double x) {
+        if (plainCells && std::isfinite(x)) {
+            QString cell = plainCells->text(x, mark);
+            if (!cell.isEmpty())
+                return cell;
+        }
+        return ComBas::formatNumber(x, cellFormat, false, commonFactor);
+    };
     const auto body = [&](double f, bool ownExponent) {
         const auto number = [&](double x, bool& hidden) {
-            QString cell = ownExponent ? ComBas::formatNumber(x, format, true)
-                                       : ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
+            QString cell = ownExponent ? ComBas::formatNumber(x, format, true) : cellText(x / f);
             if (x != 0.0 && !ownExponent && f != 1.0 && !hidden) {
                 const int kept = shownDigits(cell);
                 hidden = showsZero(cell) ||
