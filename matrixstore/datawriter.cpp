@@ -137,10 +137,12 @@ void roundShortest(std::string& digits, int& exponent, int keep)
 // "d.ddde±x" of x with the given significant digits, rounded once: the digits and the exponent.
 void scientific(double x, int digits, std::string& mantissa, int& exponent)
 {
-    shortestDigits(x, mantissa, exponent);
-    if (int(mantissa.size()) > digits && int(mantissa.size()) <= kTieDigits) {
-        roundShortest(mantissa, exponent, digits);
-        return;
+    if (digits < kTieDigits) { // more digits than the display holds are the binary value's
+        shortestDigits(x, mantissa, exponent);
+        if (int(mantissa.size()) > digits && int(mantissa.size()) <= kTieDigits) {
+            roundShortest(mantissa, exponent, digits);
+            return;
+        }
     }
     // More places than the shortest digits: the binary value's own digits, up to 17.
     char buffer[64];
@@ -271,15 +273,16 @@ public:
         if (!exact_ && !byDefault)
             pattern_.emplace(trimmed);
         format_ = byDefault ? ComBas::numberDisplay().numberFormat : trimmed;
-        if (byDefault && !ComBas::numberDisplay().autoExponent && decimal_.size() == 1)
+        if (byDefault && decimal_.size() == 1)
             display_ = PlainDisplayPattern::of(format_);
+        autoExponent_ = ComBas::numberDisplay().autoExponent;
     }
 
     QString number(double x) const
     {
         if (exact_)
             return exactText(x).replace(QLatin1Char('.'), decimal_);
-        if (display_ && std::isfinite(x)) {
+        if (display_ && std::isfinite(x) && (!autoExponent_ || display_->fits(x))) {
             QString text = display_->text(x, decimal_[0]);
             return text.isEmpty() ? QStringLiteral("0") : text;
         }
@@ -316,6 +319,7 @@ private:
     QString format_;
     std::optional<NumberPattern> pattern_;
     std::optional<PlainDisplayPattern> display_; // the configured format, written directly
+    bool autoExponent_ = false;
     bool exact_ = false;
 };
 

@@ -276,11 +276,11 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
     bool stopped = false;
     // Cells of a plain pattern are written directly, as formatNumber writes them.
     const auto& display = ComBas::numberDisplay();
-    const std::optional<PlainDisplayPattern> plainCells =
-        commonFactor || !display.autoExponent ? PlainDisplayPattern::of(cellFormat) : std::nullopt;
+    const std::optional<PlainDisplayPattern> plainCells = PlainDisplayPattern::of(cellFormat);
+    const bool ownExponents = !commonFactor && display.autoExponent;
     const QChar mark = display.decimalMode == 1 ? u',' : u'.';
     const auto cellText = [&](double x) {
-        if (plainCells && std::isfinite(x)) {
+        if (plainCells && std::isfinite(x) && (!ownExponents || plainCells->fits(x))) {
             QString cell = plainCells->text(x, mark);
             if (!cell.isEmpty())
                 return cell;

@@ -52,3 +52,19 @@ QString PlainDisplayPattern::text(double x, QChar decimal) const
     }
     return result;
 }
+
+bool PlainDisplayPattern::fits(double x) const
+{
+    // The decimal exponent as the display finds it: x to 13 significant digits.
+    rt::detail::DecimalDigits d = rt::detail::toDecimalDigits(x);
+    int exponent = 0;
+    if (!d.isZero()) {
+        exponent = d.pointPos - 1;
+        d.pointPos = 1;
+        rt::detail::roundDigits(d, 12, rt::detail::Tie::AwayFromZero);
+        if (d.pointPos > 1)
+            ++exponent;
+    }
+    const int lower = 2 - fractionPlaces_;
+    return (lower < exponent && exponent <= 0) || (-2 <= exponent && exponent <= 6);
+}
