@@ -134,23 +134,26 @@ void edit(FunctionCall& call)
     state.resultType = ResultType::Command;
     MatrixStore& store = state.matrices;
     const int id = rt::clng(v.item);
-    StoreMatrixText textForm(store, state.progress);
     const QString name = store.matrixCommand(QStringLiteral("getmatrixname"), id).value.toString();
     DataExchangeHost* host = state.dataHost;
     if (!host)
         return;
+    // Both views get every digit: what is edited there and read back loses nothing.
     if (mode != 1) {
-        const QString text = editText(store, textForm, id);
-        if (textForm.stopped()) // a part of the matrix is no matrix to edit
+        const std::optional<QString> text = exactViewText(store, id);
+        if (!text) // a part of the matrix is no matrix to edit
             throw EvaluationCanceled();
-        host->showTextEditor(text, name);
+        host->showTextEditor(*text, name);
         return;
     }
-    // The spreadsheet gets every digit: what is edited there and copied back loses nothing.
-    const std::optional<QString> text = exactViewText(store, id);
-    if (!text)
+    // The spreadsheet's file is written row by row: the matrix's text is never held whole.
+    const SpreadsheetView view = host->showInSpreadsheet(
+        [&store, id](const std::function<void(QByteArrayView)>& write) {
+            return spreadsheetRows(store, id, write);
+        },
+        name);
+    if (view.canceled)
         throw EvaluationCanceled();
-    const SpreadsheetView view = host->showInSpreadsheet(*text, name);
     if (view.shown)
         return;
     const QString why = view.unwrittenFile.isEmpty()

@@ -183,7 +183,7 @@ void size(FunctionCall& call)
         dimension = d.im != 0.0 ? QStringLiteral("0") : rt::cstr(d.re, QLatin1Char('.'));
     }
     QString error;
-    const MatrixField result = matrixSize(store.getMatrix(id), dimension, error);
+    const MatrixField result = matrixSize(store.field(id), dimension, error);
     call.pushMatrix(store.storeMatrix(id, result, false, QString()), 0);
     if (!error.isEmpty())
         FunctionCall::raise(kBadDimension, error);

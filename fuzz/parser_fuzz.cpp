@@ -182,7 +182,7 @@ public:
     {
         check(text.size() < (1 << 26));
     }
-    SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
+    SpreadsheetView showInSpreadsheet(const SpreadsheetRows&, const QString&) override { return {}; }
 };
 
 // The diagram window: a curve's points are there and its sizes agree.

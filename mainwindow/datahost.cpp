@@ -7,7 +7,6 @@
 #include "platform/core/atomicwrite.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/spreadsheetview.h"
-#include "services/numberformat.h"
 #include "services/paths.h"
 #include "services/ui/commondialogs.h"
 #include "toolwindows/editor.h"
@@ -74,7 +73,7 @@ void MainDataHost::editorVariableFromText(const QString& text, const QString& na
     modTextEditor::variableFromText(main_.evalState(), text, name);
 }
 
-SpreadsheetView MainDataHost::showInSpreadsheet(const QString& tabText, const QString&)
+SpreadsheetView MainDataHost::showInSpreadsheet(const SpreadsheetRows& rows, const QString&)
 {
     DesktopSpreadsheet desktop;
     SpreadsheetOpener& opener = opener_ ? *opener_ : desktop;
@@ -84,11 +83,18 @@ SpreadsheetView MainDataHost::showInSpreadsheet(const QString& tabText, const QS
     const QString name = ComBas::newTempName(QStringLiteral("matrix"), QStringLiteral(".csv"));
     const QString path = QDir(programfolder::tempPath()).filePath(name);
     SpreadsheetView view;
-    if (!name.isEmpty())
-        csvFiles_.append(path);
-    if (name.isEmpty() ||
-        !atomicwrite::writeFile(
-            path, spreadsheet::csvOf(tabText, ComBas::numberDisplay().displayDecimal)))
+    if (name.isEmpty()) {
+        view.unwrittenFile = path;
+        return view;
+    }
+    csvFiles_.append(path);
+    // Row by row into the file; a stopped or failed file leaves nothing behind to open.
+    atomicwrite::Writer out(path);
+    if (!rows([&out](QByteArrayView bytes) { out.write(bytes.data(), bytes.size()); })) {
+        view.canceled = true;
+        return view;
+    }
+    if (!out.commit())
         view.unwrittenFile = path;
     else
         view.shown = opener.open(path);

@@ -22,7 +22,7 @@ public:
     QStringList chooseOpenFiles(const QString& title, const QString& startPath) override;
     QString chooseSaveFile(const QString& title, const QString& startPath) override;
     void showTextEditor(const QString& text, const QString& name) override;
-    SpreadsheetView showInSpreadsheet(const QString& tabText, const QString& sheetName) override;
+    SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) override;
 
     // The editor windows' side: the main window's toolbar pictures and the evaluation.
     QIcon editorToolbarPicture(const QString& key, bool large) const override;

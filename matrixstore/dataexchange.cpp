@@ -46,6 +46,7 @@ constexpr int kCellLength = 3330;      // " (n characters)" after a cut cell
 constexpr int kNoSuchSeparator = 3331; // the line holds no such separator, but these
 constexpr int kHeaderHint = 3332;      // a header line? load(...) skips it
 constexpr int kEmptyCells = 3333;      // n empty cells were read as 0
+constexpr int kOneMark = 3580;        // the decimal sign is the separator: cells must be quoted
 constexpr qsizetype kLongestFormula = 1000; // a longer cell is no formula of a data file
 
 struct Source {
@@ -397,33 +398,48 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD][-+]?+(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }
 
-// A whole number grouped by points, as a spreadsheet's #.##0 writes it (1.234, -15.000): under
-// the decimal comma a point before three digits is a grouping mark, not a decimal point.
-bool groupedByPoints(QStringView cell)
+// A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
+// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused): its
+// text without the grouping marks. Refused (nothing, and refused set): a number whose other
+// mark breaks the grouping (1.5 or 1.23.4 under the decimal comma), and a month as a dotted
+// period (01.2024). Any other cell: nothing.
+std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
 {
+    refused = false;
+    if (decimal != u',' && decimal != u'.')
+        return std::nullopt;
     cell = cell.trimmed();
-    qsizetype i = 0;
-    if (!cell.isEmpty() && (cell[0] == u'-' || cell[0] == u'+' || cell[0] == kMinusSign))
-        ++i;
-    const qsizetype start = i;
-    while (i < cell.size() && isDigit(cell[i]))
-        ++i;
-    if (i == start || i - start > 3 || i == cell.size())
-        return false;
-    while (i < cell.size()) {
-        if (cell[i] != u'.' || i + 4 > cell.size())
-            return false;
-        for (qsizetype k = 1; k <= 3; ++k)
-            if (!isDigit(cell[i + k]))
-                return false;
-        i += 4;
+    // A month with its leading zero is no number under either sign; under the decimal comma the
+    // point is no decimal mark, so M.YYYY is none either.
+    const qsizetype n = cell.size();
+    if ((n == 6 || n == 7) && cell[n - 5] == u'.') {
+        static const QRegularExpression month(QStringLiteral(R"(^0[1-9]\.\d{4}$)"));
+        static const QRegularExpression shortMonth(
+            QStringLiteral(R"(^(0?[1-9]|1[0-2])\.\d{4}$)"));
+        if (month.match(cell.toString()).hasMatch() ||
+            (decimal == u',' && shortMonth.match(cell.toString()).hasMatch())) {
+            refused = true;
+            return std::nullopt;
+        }
     }
-    return true;
+    const QChar group = decimal == u',' ? u'.' : u',';
+    if (!cell.contains(group))
+        return std::nullopt;
+    static const QRegularExpression byPoints(
+        QStringLiteral(R"(^[-+\x{2212}]?\d{1,3}(\.\d{3})+(,\d*)?$)"));
+    static const QRegularExpression byCommas(
+        QStringLiteral(R"(^[-+\x{2212}]?\d{1,3}(,\d{3})+\.\d*$)"));
+    if ((decimal == u',' ? byPoints : byCommas).match(cell.toString()).hasMatch())
+        return cell.toString().remove(group);
+    static const QRegularExpression numberShape(
+        QStringLiteral(R"(^[-+\x{2212}]?[\d.,]*\d[\d.,]*([eEdD][-+\x{2212}]?\d+)?$)"));
+    refused = numberShape.match(cell.toString()).hasMatch();
+    return std::nullopt;
 }
 
 // A cell as a message quotes it: at most about 60 characters, a longer one cut with "…" and
@@ -457,6 +473,17 @@ QStringList separatorsIn(QStringView line, const QString& decimal)
     return held;
 }
 
+// Under one mark for the decimal sign and the separator, the cells of a line can be told apart
+// only where no two unquoted cells stand side by side: 1,5,2,5 may be 1.5 and 2.5 or four cells.
+bool toldApart(const std::vector<Piece>& pieces)
+{
+    const auto quoted = [](const Piece& p) { return p.raw.trimmed().startsWith(u'"'); };
+    for (size_t k = 1; k < pieces.size(); ++k)
+        if (!quoted(pieces[k - 1]) && !quoted(pieces[k]))
+            return false;
+    return true;
+}
+
 // The name of a separator as load() takes it.
 QString separatorName(const QString& separator)
 {
@@ -478,8 +505,7 @@ public:
         : evaluate_(evaluate), request_(request), decimal_(std::move(decimalSign)),
           separator_(std::move(separator)),
           all_(request.dataType.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0),
-          fastDecimal_(decimal_.size() == 1 ? decimal_[0] : QChar(u'.')),
-          pointGroups_(decimal_ == u",")
+          fastDecimal_(decimal_.size() == 1 ? decimal_[0] : QChar(u'.'))
     {
         QString type = request_.dataType;
         dataType_ = all_ ? QStringLiteral("yy") : type.remove(QLatin1Char('n'), Qt::CaseInsensitive);
@@ -503,6 +529,12 @@ public:
         Empties trailing; // the empty last cells of lines that end with the separator
         while (lines.next(line, number)) {
             splitLine(line, separator_, pieces, owned);
+            if (decimal_ == separator_ && !toldApart(pieces)) {
+                errorText = ComBas::resText(kOneMark, {ComBas::rtfEscape(source.header),
+                                                       QString::number(number),
+                                                       separatorName(separator_)});
+                return false;
+            }
             const bool endsWithSeparator =
                 pieces.size() > 1 && pieces.back().raw.trimmed().isEmpty();
             allTrailing = allTrailing && endsWithSeparator;
@@ -658,8 +690,9 @@ private:
         if (text == kCellFailed)
             args << why;
         QString message = ComBas::resText(text, args);
+        QStringList held;
         if (at.pieces == 1) {
-            const QStringList held = separatorsIn(at.text, decimal_);
+            held = separatorsIn(at.text, decimal_);
             if (!held.isEmpty())
                 message += QStringLiteral(" ") +
                            ComBas::resText(kNoSuchSeparator,
@@ -667,19 +700,28 @@ private:
                                             ComBas::rtfEscape(held.join(QStringLiteral(", ")))});
         }
         // A first line of names or of comments may be a header: the call that skips it.
+        // Words that data files write for a value (True, NA, nan) are no header.
         const QStringView line = at.text.trimmed();
+        static const QRegularExpression valueWord(
+            QStringLiteral(R"re(^\s*"?[-+]?(true|false|nan|na|n/a|inf|infinity|null|none)"?\s*$)re"),
+            QRegularExpression::CaseInsensitiveOption);
         const bool names = std::any_of(raw.begin(), raw.end(), [](QChar c) {
             return c.isLetter() && !QStringView(u"eEdD").contains(c);
-        });
-        if (at.first && (names || line.startsWith(u'#') || line.startsWith(u'%'))) {
-            // load() as typed, with the header count that skips this line.
+        }) && !valueWord.match(raw.toString()).hasMatch();
+        const bool comment = line.startsWith(u'#') || line.startsWith(u'%');
+        if (at.first && (names || comment)) {
+            // load() as typed, with the header count that skips this line; a line of names
+            // that was not split names the separator it shows.
+            QString separator = separator_;
+            if (!comment && !held.isEmpty())
+                separator = separatorFromName(held.first());
             const QString type = request_.dataType.trimmed();
             QString call = at.source.header + QStringLiteral("; ") +
                            (type.isEmpty() ? QStringLiteral("all") : type) + QStringLiteral("; ") +
                            QString::number(at.number);
-            if (decimal_ != u"." || separator_ != u"\t")
+            if (decimal_ != u"." || separator != u"\t")
                 call += QStringLiteral("; ") + separatorName(decimal_) + QStringLiteral("; ") +
-                        separatorName(separator_);
+                        separatorName(separator);
             message += QStringLiteral(" ") +
                        ComBas::resText(kHeaderHint, {QString::number(at.number), ComBas::rtfEscape(call)});
         }
@@ -691,11 +733,14 @@ private:
     {
         double re = 0.0;
         double im = 0.0;
-        if (pointGroups_ && groupedByPoints(piece.value)) {
+        bool refused = false;
+        const std::optional<QString> plain = ungrouped(piece.value, fastDecimal_, refused);
+        if (refused) {
             errorText = refusal(at, position, piece.raw, kNotANumber, {});
             return false;
         }
-        if (const std::optional<double> v = plainNumber(piece.value, fastDecimal_)) {
+        const QStringView value = plain ? QStringView(*plain) : piece.value;
+        if (const std::optional<double> v = plainNumber(value, fastDecimal_)) {
             re = *v;
         } else if (piece.value.size() > kLongestFormula) {
             errorText = refusal(at, position, piece.raw, kNotANumber, {});
@@ -750,7 +795,6 @@ private:
     QString separator_;
     bool all_;
     QChar fastDecimal_;
-    bool pointGroups_;
     QString dataType_;
     MatrixField matrix_; // the headers and data type; the values grow in values_
     std::vector<std::vector<double>> values_;
@@ -912,10 +956,4 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         result.imagId = store.storeMatrix(store.createNewTempMatrix(), std::move(*imaginary),
                                           false, QString());
     return result;
-}
-
-QString editText(MatrixStore& store, MatrixTextForm& textForm, int id)
-{
-    return textForm.matrixToText(store.getMatrix(id), QStringLiteral("\t"), false, false, false,
-                                 false, 0, QString());
 }

@@ -3,20 +3,25 @@
 #include "matrixstore/matrixdefinition.h"
 #include "matrixstore/matrixstore.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
-class MatrixTextForm;
 class ProgressDisplay;
 
 // What became of a spreadsheet view.
 struct SpreadsheetView {
     bool shown = false;
     QString unwrittenFile; // the file that could not be written, when that was the failure
+    bool canceled = false; // Escape (or an end request) stopped the rows: nothing was shown
 };
+
+// The rows of a spreadsheet's file, handed to `write` piece by piece as they are made; false
+// when Escape (or an end request) stopped them.
+using SpreadsheetRows = std::function<bool(const std::function<void(QByteArrayView)>& write)>;
 
 // What the data import and export need of the window layer: the clipboard's plain text, the
 // file dialogs, the text editor windows and the spreadsheet view. The main window and the test
@@ -31,9 +36,9 @@ public:
     virtual QString chooseSaveFile(const QString& title, const QString& startPath) = 0;
     // A new text editor window holding the text, tagged with the name.
     virtual void showTextEditor(const QString& text, const QString& name) = 0;
-    // The matrix text (tabs between cells) in the desktop's spreadsheet application; not shown
-    // when there is none or its file could not be written.
-    virtual SpreadsheetView showInSpreadsheet(const QString& tabText, const QString& sheetName) = 0;
+    // The rows of a matrix (CSV) in the desktop's spreadsheet application; not shown when there
+    // is none, its file could not be written or the rows were stopped.
+    virtual SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) = 0;
 };
 
 // "point", "comma", "semicolon", "tab", "space", "newline" (case ignored) as their characters;
@@ -84,9 +89,12 @@ struct ExportRequest {
 // the error text (empty on success).
 QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportRequest& request);
 
-// The text of a matrix for the spreadsheet view: tabs between the cells, the digits that read
+// The text of a matrix for edit() in the editor: tabs between the cells, the digits that read
 // back as the same doubles; none when Escape (or an end request) stopped it.
 std::optional<QString> exactViewText(const MatrixStore& store, int id);
 
-// The text of a matrix for edit(): tabs between the cells, the configured format.
-QString editText(MatrixStore& store, MatrixTextForm& textForm, int id);
+// The same digits as CSV for the spreadsheet, handed to `write` in pieces: UTF-8, "," between
+// the cells, "." as decimal sign, a cell holding "," or a quote in quotes, LF after each row.
+// False when Escape (or an end request) stopped it.
+bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(QByteArrayView)>& write);
+

@@ -4,6 +4,7 @@
 #include "matrixstore/datawriter.h"
 
 #include "matrixstore/numbervalue.h"
+#include "matrixstore/plaindisplay.h"
 #include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
@@ -27,6 +28,7 @@ constexpr int kBadFormat = 3433;   // no number format of save
 constexpr qsizetype kFlushBytes = 1 << 18;
 constexpr int kPollCells = 1024;   // Escape is polled after this many cells
 constexpr int kMaxDigits = 17;     // all a double holds
+constexpr int kTieDigits = 15;     // the digits of the display, where a half is rounded up
 const QString kExactFormat = QStringLiteral("exact");
 
 // The last file of the save dialog, while the program runs.
@@ -86,9 +88,63 @@ struct NumberPattern {
     }
 };
 
+// The shortest digits of |x| that read back as x, and the decimal exponent of the first one.
+void shortestDigits(double x, std::string& digits, int& exponent)
+{
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    digits.clear();
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+}
+
+// The shortest digits cut to `keep` digits, a half rounded away from zero as the display rounds
+// it (0.125 to two places is 0.13, 2.5 to none 3, 2.675 to two 2.68). Used for shortest digits
+// of at most kTieDigits, as the display holds them; where these are no half, this is the
+// rounding of the binary value itself. keep <= 0 rounds to the place before the first digit
+// ("0" or "1" one place up).
+void roundShortest(std::string& digits, int& exponent, int keep)
+{
+    if (keep < 0 || (keep == 0 && digits[0] < '5')) {
+        digits = "0";
+        return;
+    }
+    if (keep == 0) {
+        digits = "1";
+        ++exponent;
+        return;
+    }
+    const bool up = digits[size_t(keep)] >= '5';
+    digits.resize(size_t(keep));
+    if (!up)
+        return;
+    long i = keep - 1;
+    while (i >= 0 && digits[size_t(i)] == '9')
+        digits[size_t(i--)] = '0';
+    if (i < 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+    } else {
+        ++digits[size_t(i)];
+    }
+}
+
 // "d.ddde±x" of x with the given significant digits, rounded once: the digits and the exponent.
 void scientific(double x, int digits, std::string& mantissa, int& exponent)
 {
+    if (digits < kTieDigits) { // more digits than the display holds are the binary value's
+        shortestDigits(x, mantissa, exponent);
+        if (int(mantissa.size()) > digits && int(mantissa.size()) <= kTieDigits) {
+            roundShortest(mantissa, exponent, digits);
+            return;
+        }
+    }
+    // More places than the shortest digits: the binary value's own digits, up to 17.
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
                                          std::chars_format::scientific, digits - 1);
@@ -152,7 +208,29 @@ std::string patternText(double x, const NumberPattern& pattern)
             scientific(x, kMaxDigits, mantissa, order);
             decimals = std::min(decimals, kMaxDigits - 1 - order);
         }
-        if (decimals >= 0) {
+        std::string shortest;
+        int first = 0;
+        if (x != 0.0)
+            shortestDigits(x, shortest, first);
+        if (x != 0.0 && decimals >= 0 && first + 1 + decimals < int(shortest.size()) &&
+            int(shortest.size()) <= kTieDigits) {
+            // Fewer places than the shortest digits: rounded there as the display rounds.
+            roundShortest(shortest, first, first + 1 + decimals);
+            if (shortest == "0") {
+                whole = "0";
+            } else if (first >= 0) {
+                whole = shortest.substr(0, std::min(shortest.size(), size_t(first) + 1));
+                whole.resize(size_t(first) + 1, '0');
+            } else {
+                whole = "0";
+            }
+            for (int k = 1; k <= decimals; ++k) {
+                const long at = long(first) + k;
+                fraction += shortest != "0" && at >= 0 && at < long(shortest.size())
+                                ? shortest[size_t(at)]
+                                : '0';
+            }
+        } else if (decimals >= 0) {
             std::string text(size_t(400 + std::max(decimals, 0)), '\0');
             const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(),
                                                  std::fabs(x), std::chars_format::fixed, decimals);
@@ -195,12 +273,19 @@ public:
         if (!exact_ && !byDefault)
             pattern_.emplace(trimmed);
         format_ = byDefault ? ComBas::numberDisplay().numberFormat : trimmed;
+        if (byDefault && decimal_.size() == 1)
+            display_ = PlainDisplayPattern::of(format_);
+        autoExponent_ = ComBas::numberDisplay().autoExponent;
     }
 
     QString number(double x) const
     {
         if (exact_)
             return exactText(x).replace(QLatin1Char('.'), decimal_);
+        if (display_ && std::isfinite(x) && (!autoExponent_ || display_->fits(x))) {
+            QString text = display_->text(x, decimal_[0]);
+            return text.isEmpty() ? QStringLiteral("0") : text;
+        }
         QString text = pattern_ ? QString::fromStdString(patternText(x, *pattern_))
                                 : ComBas::formatNumber(x, format_);
         // A pattern without a place for the digits shown ("#" for 0.3) writes 0.
@@ -210,14 +295,15 @@ public:
                             decimal_);
     }
 
-    // re + i·im; a matrix cell shows its real part always and a blank before a non-negative one.
+    // re + i·im; a matrix cell shows its real part always and a blank before one without a minus.
     QString complex(double re, double im, bool matrixCell) const
     {
         QString text;
-        if (matrixCell && re >= 0)
-            text += QLatin1Char(' ');
         if (matrixCell || re != 0.0 || im == 0.0)
             text += number(re);
+        // The blank stands where no minus does: -0.00001 written as 0 gets one too.
+        if (matrixCell && !text.startsWith(u'-'))
+            text.prepend(QLatin1Char(' '));
         if (matrixCell ? hasImag_ : im != 0.0) {
             text += im >= 0 ? QStringLiteral(" + i") : QStringLiteral(" - i");
             text += QChar(0x00B7) + number(std::fabs(im));
@@ -226,19 +312,23 @@ public:
     }
 
     bool hasImag_ = false;
+    bool quoteAll_ = false;
 
 private:
     QString decimal_;
     QString format_;
     std::optional<NumberPattern> pattern_;
+    std::optional<PlainDisplayPattern> display_; // the configured format, written directly
+    bool autoExponent_ = false;
     bool exact_ = false;
 };
 
-// A cell in double quotes when it holds the separator or a quote.
-QString csvCell(QString cell, const QString& separator)
+// A cell in double quotes when it holds the separator or a quote, and always when the separator
+// is the decimal sign: load tells unquoted cells apart only where no two stand side by side.
+QString csvCell(QString cell, const QString& separator, bool always = false)
 {
-    if (!cell.trimmed().contains(separator, Qt::CaseInsensitive) && !cell.contains(u'"') &&
-        !cell.contains(u'\r') && !cell.contains(u'\n'))
+    if (!always && !cell.trimmed().contains(separator, Qt::CaseInsensitive) &&
+        !cell.contains(u'"') && !cell.contains(u'\r') && !cell.contains(u'\n'))
         return cell;
     cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + cell + u'"';
@@ -265,7 +355,7 @@ public:
                 text += separator_;
             const double im = imag_ ? imag_->columns[size_t(j)].values[size_t(i)] : 0.0;
             text += csvCell(writer_.complex(matrix_.columns[size_t(j)].values[size_t(i)], im, true),
-                            separator_);
+                            separator_, writer_.quoteAll_);
         }
         return true;
     }
@@ -304,6 +394,7 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
         format.compare(kExactFormat, Qt::CaseInsensitive) != 0 && !isNumberPattern(format))
         return ComBas::resText(kBadFormat, ComBas::rtfEscape(format));
     CellWriter writer(format, *decimal);
+    writer.quoteAll_ = *decimal == *separator;
 
     std::optional<MatrixRows> rows;
     QString number;
@@ -385,4 +476,42 @@ std::optional<QString> exactViewText(const MatrixStore& store, int id)
             return std::nullopt;
     }
     return text;
+}
+
+bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(QByteArrayView)>& write)
+{
+    const MatrixField& matrix = store.field(id);
+    CellWriter cells(kExactFormat, QStringLiteral("."));
+    const MatrixField* imag = imaginaryOf(store, matrix.imagIndex, matrix);
+    cells.hasImag_ = imag != nullptr;
+    const int rows = matrix.rowCount();
+    const int cols = matrix.columnCount();
+    QByteArray bytes;
+    bytes.reserve(kFlushBytes + 4096);
+    qint64 done = 0;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            if (++done % kPollCells == 0 && keystate::escapePoller().escapePressed())
+                return false;
+            if (j > 0)
+                bytes += ',';
+            const double re = matrix.columns[size_t(j)].values[size_t(i)];
+            if (!imag) {
+                char buffer[32];
+                const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, re);
+                bytes.append(buffer, end - buffer);
+                continue;
+            }
+            const QString cell =
+                cells.complex(re, imag->columns[size_t(j)].values[size_t(i)], true).trimmed();
+            bytes += csvCell(cell, QStringLiteral(",")).toUtf8();
+        }
+        bytes += '\n';
+        if (bytes.size() >= kFlushBytes) {
+            write(bytes);
+            bytes.clear();
+        }
+    }
+    write(bytes);
+    return true;
 }

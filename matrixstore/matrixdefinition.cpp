@@ -101,9 +101,9 @@ int diagonalMatrix(MatrixStore& store, const QStringList& args, const CellEvalua
     }
     const int vectorId = matrixvalue::toWholeNumber(v.re);
     const int vectorImag = matrixvalue::toWholeNumber(v.im);
-    const MatrixField real = diagonalOf(store.getMatrix(vectorId));
+    const MatrixField real = diagonalOf(store.field(vectorId));
     if (vectorImag > 0) {
-        const MatrixField imag = diagonalOf(store.getMatrix(vectorImag));
+        const MatrixField imag = diagonalOf(store.field(vectorImag));
         imagId = store.storeMatrix(store.createNewTempMatrix(), imag, false, QString());
     }
     return store.storeMatrix(target, real, false, QString());

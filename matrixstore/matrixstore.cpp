@@ -295,11 +295,15 @@ void MatrixStore::endTopLevelEvaluation()
 int MatrixStore::keepResult(const QString& target, int id, int imagId)
 {
     const QString name = target.trimmed();
-    // Copy first: the result may be the target itself or its imaginary part.
-    MatrixField real = slot(id);
+    // A temporary result moves into the name: its values are never held twice. A named one is
+    // copied first, since it may be the target itself or its imaginary part.
+    const auto taken = [this](int from) {
+        return from >= kFirstTempId ? std::move(slot(from)) : MatrixField(slot(from));
+    };
+    MatrixField real = taken(id);
     std::optional<MatrixField> imag;
     if (imagId > 0)
-        imag = slot(imagId);
+        imag = taken(imagId);
 
     int a = 0;
     if (const std::optional<int> existing = indexOfName(name)) {

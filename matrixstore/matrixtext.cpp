@@ -3,6 +3,7 @@
 #include "math/seriesfunctions.h"
 #include "matrixalgebra/reductions.h"
 #include "matrixstore/matrixstore.h"
+#include "matrixstore/plaindisplay.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -124,6 +125,50 @@ double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QStri
     return saves(m) || (imag && saves(*imag)) ? f : 1.0;
 }
 
+// The zeros between the decimal mark and the first other digit: 2 in "0.0025", 0 in "0.5" and
+// in "12.05".
+int leadingZeros(const QString& text)
+{
+    const QChar mark = ComBas::numberDisplay().displayDecimal;
+    int zeros = 0;
+    bool fraction = false;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c == mark) {
+            fraction = true;
+        } else if (c >= u'1' && c <= u'9') {
+            return zeros;
+        } else if (c == u'0' && fraction) {
+            ++zeros;
+        }
+    }
+    return 0;
+}
+
+// True when the factor f makes the cells shorter as a whole and writes no cell with zeros after
+// the decimal mark where the number format shows digits: 4000 beside 2.5 is no 1000 · 4 and
+// 0.0025, and a gain of 9.26 beside a frequency of 1000000 no 0.00000926.
+bool factorReads(const MatrixField& m, const MatrixField* imag, double f, const QString& format,
+                 const QString& cellFormat)
+{
+    qint64 plainLength = 0;
+    qint64 scaledLength = 0;
+    const auto cells = [&](const MatrixField& field) {
+        for (const FieldColumn& column : field.columns)
+            for (double x : column.values) {
+                const QString plain = ComBas::formatNumber(std::fabs(x), format, true);
+                const QString scaled = ComBas::formatNumber(std::fabs(x) / f, cellFormat, false, true);
+                if (x != 0.0 && leadingZeros(scaled) > leadingZeros(plain))
+                    return false;
+                plainLength += plain.size();
+                scaledLength += scaled.size();
+            }
+        return true;
+    };
+    return cells(m) && (!imag || cells(*imag)) && scaledLength < plainLength;
+}
+
 // The significant digits a cell text shows: from its first to its last non-zero digit, the
 // exponent left out ("0.00000016" 2, "1000" 1, "1.05E-3" 3).
 int shownDigits(const QString& text)
@@ -217,17 +262,34 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         if (e >= 0)
             cellFormat = format.left(e);
     }
-    const double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    // A factor that hides what the cells hold: each cell in the number format instead.
+    const bool ownFormat =
+        factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat);
+    if (ownFormat)
+        factor = 1.0;
 
     // With the factor's plain cells a value far below the largest can lose its digits; the
     // factor stands only where every non-zero cell keeps four significant digits (or all it
     // has), else every cell shows in the number format, without a factor.
     QString text;
     bool stopped = false;
+    // Cells of a plain pattern are written directly, as formatNumber writes them.
+    const auto& display = ComBas::numberDisplay();
+    const std::optional<PlainDisplayPattern> plainCells = PlainDisplayPattern::of(cellFormat);
+    const bool ownExponents = !commonFactor && display.autoExponent;
+    const QChar mark = display.decimalMode == 1 ? u',' : u'.';
+    const auto cellText = [&](double x) {
+        if (plainCells && std::isfinite(x) && (!ownExponents || plainCells->fits(x))) {
+            QString cell = plainCells->text(x, mark);
+            if (!cell.isEmpty())
+                return cell;
+        }
+        return ComBas::formatNumber(x, cellFormat, false, commonFactor);
+    };
     const auto body = [&](double f, bool ownExponent) {
         const auto number = [&](double x, bool& hidden) {
-            QString cell = ownExponent ? ComBas::formatNumber(x, format, true)
-                                       : ComBas::formatNumber(x / f, cellFormat, false, commonFactor);
+            QString cell = ownExponent ? ComBas::formatNumber(x, format, true) : cellText(x / f);
             if (x != 0.0 && !ownExponent && f != 1.0 && !hidden) {
                 const int kept = shownDigits(cell);
                 hidden = showsZero(cell) ||
@@ -275,7 +337,9 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
         }
         return !hidden;
     };
-    if (!body(factor, false) && commonFactor && !stopped)
+    if (ownFormat)
+        body(1.0, true);
+    else if (!body(factor, false) && commonFactor && !stopped)
         body(1.0, true);
     stopped_ = stopped;
     if (stopped)

@@ -71,9 +71,9 @@ public:
         if (host_)
             host_->showTextEditor(text, name);
     }
-    SpreadsheetView showInSpreadsheet(const QString& tabText, const QString& sheetName) override
+    SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) override
     {
-        return host_ ? host_->showInSpreadsheet(tabText, sheetName) : SpreadsheetView();
+        return host_ ? host_->showInSpreadsheet(rows, sheetName) : SpreadsheetView();
     }
 
 private:

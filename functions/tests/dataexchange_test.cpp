@@ -240,19 +240,44 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          "all; 0; point; space", {}, {"line 1, column 1", "%", "; all; 1; point; space)"}},
         {"a header after one header line", "title\nZeit [s]\tU\n1\t2\n", "all; 1", {},
          {"line 2, column 1", "Zeit [s]", "Is line 2 a header?", "; all; 2)"}},
-        // Grouped whole numbers of a spreadsheet's #.##0 format under the decimal comma.
-        {"grouped thousands under the decimal comma", "1.234;2,5\r\n15.000;3\r\n",
-         "all; 0; comma; semicolon", {}, {"line 1, column 1", "1.234", "not a number"}},
-        {"grouped thousands further down", "1;2,5\r\n-15.000;3\r\n", "all; 0; comma; semicolon",
-         {}, {"line 2, column 1", "-15.000", "not a number"}},
-        {"grouped millions", "1,5\n1.234.567\n", "all; 0; comma; semicolon", {},
-         {"line 2, column 1", "1.234.567", "not a number"}},
-        {"grouped and a decimal comma", "\"1.234,5\"\n", "all; 0; comma; semicolon", {},
-         {"line 1, column 1", "1.234,5", "not a number"}},
-        {"a point with other than three digits under the decimal comma", "1.25;2,5\n0.5;1.2345\n",
-         "all; 0; comma; semicolon", {{1.25, 0.5}, {2.5, 1.2345}}, {}},
+        // A spreadsheet's grouped digits: under the decimal comma a point stands only between
+        // groups of three digits; under the decimal point a comma only before a decimal part.
+        {"German spreadsheet, grouped cells", "Nr;Umsatz;Kosten\r\n2;1.275,71;1.035,06\r\n"
+                                              "3;12.000,00;-1.234\r\n4;\"1.234.567,5\";0,5\r\n",
+         "all; 1; comma; semicolon", {{2, 3, 4}, {1275.71, 12000, 1234567.5}, {1035.06, -1234, 0.5}},
+         {}},
+        {"a point that breaks the grouping", "1.234;2,5\r\n1.5;3\r\n", "all; 0; comma; semicolon",
+         {}, {"line 2, column 1", "1.5", "not a number"}},
+        {"grouping cut short", "1;2,5\r\n1.23.4;3\r\n", "all; 0; comma; semicolon", {},
+         {"line 2, column 1", "1.23.4", "not a number"}},
+        {"a point with an exponent under the decimal comma", "1,5\n2.5e3\n",
+         "all; 0; comma; semicolon", {}, {"line 2, column 1", "2.5e3", "not a number"}},
+        {"grouped by commas under the decimal point", "1,234.5\t-12,000.00\n", "",
+         {{1234.5}, {-12000}}, {}},
         {"a point before three digits under the decimal point", "1.234\t15.000\n", "",
          {{1.234}, {15}}, {}},
+        // A dotted month is no number: under the decimal comma in any form, under the decimal
+        // point with its leading zero.
+        {"a dotted month under the decimal comma", "01.2024;854,30\r\n", "all; 0; comma; semicolon",
+         {}, {"line 1, column 1", "01.2024", "not a number"}},
+        {"a short dotted month under the decimal comma", "1,5;2\r\n3.2024;854,30\r\n",
+         "all; 0; comma; semicolon", {}, {"line 2, column 1", "3.2024", "not a number"}},
+        {"a dotted month under the decimal point", "1.5\t2\n01.2024\t854.30\n", "", {},
+         {"line 2, column 1", "01.2024", "not a number"}},
+        // One mark for the decimals and the separator: only quoted cells tell the cells apart.
+        {"decimal comma and separator comma", "1,5,2,5\n", "all; 0; comma; comma", {},
+         {"line 1", "both comma", "quoted"}},
+        {"decimal point and separator point", "1.5.2.5\n", "all; 0; point; point", {},
+         {"line 1", "both point", "quoted"}},
+        {"decimal comma and separator comma, quoted", "\" 1,5\",\"-2\", 3\n", "all; 0; comma; comma",
+         {{1.5}, {-2}, {3}}, {}},
+        // Cells with signed exponents calculate; an exponent beyond the range is an overflow.
+        {"formulas with signed exponents", "2*1e-5\t2.5E-3*2\t(1e-3)\t1e-07 + i\xC2\xB7" "2e-08\n",
+         "", {{2e-5}, {5e-3}, {1e-3}, {1e-7}}, {}},
+        {"an exponent beyond the range", "1\t1e+400\n", "", {}, {"line 1, column 2", "1e+400", "verflow"}},
+        // Words that stand for a value are no header; a header of other names with another
+        // separator gets the call with that separator.
+        {"a comma-separated header", "a,b\n1,2\n", "", {}, {"Is line 1 a header?", "; all; 1; point; comma)"}},
         // Empty cells: pandas writes NaN as nothing; loggers end every line with the separator.
         {"pandas NaN", "a,b,c\n1.5,,3\n,2,\n", "all; 1; point; comma", {{1.5, 0}, {0, 2}, {3, 0}},
          {}},
@@ -265,7 +290,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
     };
     // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
     // without their letter.
-    for (const char* cell : {"1,234.50", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
+    for (const char* cell : {"1,234", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
                              "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5", "2024-01", "2024-12",
                              "12/2024", "1/2024", "1.5-300", "0.15000000-299", "-1.5+300"}) {
         QByteArray bytes = QByteArray("7\t8\n9\t") + cell + "\n";
@@ -291,6 +316,11 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
         if (!QString(c.what).startsWith("unknown")) {
             EXPECT_TRUE(result.contains(f)) << c.what << ": " << result.toStdString();
         }
+    }
+    for (const char* word : {"True", "NA", "nan", "-inf"}) {
+        writeFile(dir.filePath("w.txt"), QByteArray("1\t") + word + "\n");
+        const QString result = driver.evaluateLine("load(" + dir.filePath("w.txt") + ")");
+        EXPECT_TRUE(result.startsWith("! ") && !result.contains("header")) << result.toStdString();
     }
     // The complex formula's imaginary part.
     writeFile(dir.filePath("c.txt"), "2*2\t3+4*i\n");
@@ -342,8 +372,8 @@ TEST_F(DataExchange, ALongCellIsQuotedShortWithTheSeparatorsItHolds)
                     .contains("holds no separator semicolon; it holds: tab"));
     // Grouped thousands on the clipboard under the decimal comma.
     driver.clipboard() = "1.234\t2\r\n";
-    const QString grouped = driver.evaluateLine("load(#; all; 0; comma)");
-    EXPECT_TRUE(grouped.contains("line 1, column 1: 1.234 is not a number")) << grouped.toStdString();
+    run(driver, "G := load(#; all; 0; comma)");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "G"), (std::vector<std::vector<double>>{{1234}, {2}}));
 }
 
 // Each value of the file in row order, as written.
@@ -431,7 +461,11 @@ TEST_F(DataExchange, PatternsRoundOnceFromTheDouble)
         {"0.00000000000000000000E+00", "sci16"}};
     for (const auto& [pattern, kind] : patterns) {
         ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(W; %1; %2)").arg(f, pattern)), "-");
-        EXPECT_EQ(cellsOf(f), formattedByPython(values, kind)) << pattern;
+        const QStringList ours = cellsOf(f);
+        const QStringList python = formattedByPython(values, kind);
+        EXPECT_EQ(ours.size(), python.size()) << pattern;
+        for (qsizetype k = 0; k < std::min(ours.size(), python.size()); ++k)
+            EXPECT_EQ(ours[k], python[k]) << pattern << " " << QString::number(values[size_t(k)], 'g', 17).toStdString();
     }
 }
 
@@ -546,6 +580,98 @@ TEST_F(DataExchange, SavedTextIsUtf8)
     QFile written(f);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << f.toStdString();
     EXPECT_EQ(written.readAll(), QByteArray("2 + i\xC2\xB7" "3"));
+}
+
+// Every file that save writes loads back: the exact format bit for bit, any other format to the
+// values of its text (saved once more, the file is the same).
+TEST_F(DataExchange, EverySavedFileLoadsBack)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("a.txt");
+    const QString g = dir.filePath("b.txt");
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const char* display : {"point", "comma"}) {
+        EvalDriver driver({"en", "rad", display, ""});
+        const MatrixStore& store = driver.state().matrices;
+        // Exponents of both signs, in the real and in the imaginary parts.
+        run(driver, "Mre := matrix(1.5e-7:-2.5e+20:3; 0:-4e-3:1.25e21)");
+        run(driver, "Mcx := matrix(1e-7+2e-8i:3+4e-20i; -5e-9-6e+7i:0.5)");
+        for (const char* matrix : {"Mre", "Mcx"})
+            for (const char* format : {"exact", "default", "0.000E+00", "0.####"})
+                for (const char* decimal : {"point", "comma"})
+                    for (const char* separator : {"comma", "semicolon", "tab", "space", "point"}) {
+                        const QString arguments =
+                            QStringLiteral("%1; %2; %3").arg(format, decimal, separator);
+                        const std::string what = std::string(matrix) + ": " + arguments.toStdString();
+                        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(%1; %2; %3)").arg(matrix, f, arguments)),
+                                  "-") << what;
+                        const QString loaded = driver.evaluateLine(
+                            QStringLiteral("B := load(%1; all; 0; %2; %3)").arg(f, decimal, separator));
+                        ASSERT_FALSE(loaded.startsWith("! ")) << what << ": " << loaded.toStdString();
+                        if (QString(format) == "exact") {
+                            EXPECT_EQ(bitsOf(columnsOf(store, "B")), bitsOf(columnsOf(store, matrix))) << what;
+                            if (QString(matrix) == "Mcx")
+                                EXPECT_EQ(bitsOf(columnsOf(store, "B", true)), bitsOf(columnsOf(store, "Mcx", true)))
+                                    << what;
+                        }
+                        ASSERT_EQ(driver.evaluateLine("save(B; " + g + "; " + arguments + ")"), "-") << what;
+                        EXPECT_EQ(bytes(g), bytes(f)) << what;
+                    }
+    }
+}
+
+// A pattern rounds a half as the display does, wherever it is used.
+TEST_F(DataExchange, PatternsRoundHalvesAsTheDisplay)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    const struct {
+        const char* value;
+        const char* pattern;
+        const char* text;
+        bool display; // the display shows the same text under the pattern
+    } cases[] = {
+        {"2.5", "0", "3", true},          {"-2.5", "0", "-3", true},
+        {"0.5", "0", "1", true},          {"0.125", "0.00", "0.13", true},
+        {"0.375", "0.00", "0.38", true},  {"2.675", "0.00", "2.68", true},
+        {"1.005", "0.00", "1.01", true},  {"-0.125", "0.00", "-0.13", true},
+        {"1.0625", "0.000", "1.063", true}, {"9.995", "0.00", "10.00", true},
+        {"99.5", "0", "100", true},       {"0.125", "0.##", "0.13", true},
+        {"1.25", "0.0E+00", "1.3E+00", false}, {"-125", "0.0E+00", "-1.3E+02", false},
+        {"9.95", "0.0E+00", "1.0E+01", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(%1; #; %2)").arg(c.value, c.pattern)), "-");
+        EXPECT_EQ(driver.clipboard(), c.text) << c.value << " " << c.pattern;
+        if (!c.display)
+            continue;
+        // The display and save's default format under the same pattern.
+        ComBas::numberDisplay().numberFormat = c.pattern;
+        EXPECT_EQ(driver.evaluateLine(c.value).trimmed(), c.text) << c.value << " " << c.pattern;
+        ASSERT_EQ(driver.evaluateLine(QStringLiteral("save(%1; #)").arg(c.value)), "-");
+        EXPECT_EQ(driver.clipboard(), c.text) << c.value << " " << c.pattern;
+        ComBas::numberDisplay().numberFormat = "0.########";
+    }
+}
+
+// The editor gets the digits that read back as the same doubles: Generate writes every one back.
+TEST_F(DataExchange, TheEditorKeepsEveryDigit)
+{
+    for (const char* display : {"point", "comma"}) {
+        EvalDriver driver({"en", "rad", display, ""});
+        run(driver, "D := matrix(1.2345678901234567:-2/3; 1e-300+1/7i:6.02214076e23)");
+        ASSERT_EQ(driver.evaluateLine("edit(D)"), "-");
+        ASSERT_EQ(driver.editorTexts().size(), 1);
+        const QString text = driver.editorTexts().front();
+        EXPECT_TRUE(text.contains("1.2345678901234567")) << text.toStdString();
+        driver.clipboard() = text;
+        run(driver, "Back := load(#)");
+        const MatrixStore& store = driver.state().matrices;
+        EXPECT_EQ(bitsOf(columnsOf(store, "Back")), bitsOf(columnsOf(store, "D"))) << display;
+        EXPECT_EQ(bitsOf(columnsOf(store, "Back", true)), bitsOf(columnsOf(store, "D", true))) << display;
+    }
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(DataHostTest, TheSpreadsheetFileIsWrittenWholeOrTheFailureNamesIt)
     ASSERT_EQ(sheet.opened.size(), 1);
     QFile csv(sheet.opened[0]);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll(), spreadsheet::csvOf(u" 1\t 2\r\n 3\t 4"_qs, u'.'));
+    EXPECT_EQ(csv.readAll(), QByteArray("1,2\n3,4\n"));
     EXPECT_TRUE(questions.empty());
 }
 
@@ -164,6 +164,15 @@ TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
         }
     }
     EXPECT_EQ(k, 4);
+
+    // A complex matrix: each cell as a formula that load() reads back.
+    enterLine(w, u"V := matrix(1+2i:-3; 0,5-1E-7i:0)"_qs);
+    enterLine(w, u"edit(V; 1)"_qs);
+    ASSERT_EQ(sheet.opened.size(), 2);
+    QFile complexCsv(sheet.opened[1]);
+    ASSERT_TRUE(complexCsv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(complexCsv.readAll(),
+              QByteArray("1 + i\xC2\xB7" "2,-3 + i\xC2\xB7" "0\n0.5 - i\xC2\xB7" "1e-07,0 + i\xC2\xB7" "0\n"));
 }
 
 // A clock that moves on by a millisecond at every reading: the Escape poll of a long run lets

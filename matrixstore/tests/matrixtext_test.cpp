@@ -74,8 +74,8 @@ protected:
 
 TEST_F(MatrixTextTest, WorksheetFormWithCommonFactor)
 {
-    const MatrixField m = kept("m", {{1, -3}, {2.5, 4000}});
-    EXPECT_EQ(worksheetForm(m), "m :=  1000 \u00B7\r\n 0.001 \t 0.0025\r\n-0.003 \t 4");
+    const MatrixField m = kept("m", {{-3000, 1500}, {2500, 4000.5}});
+    EXPECT_EQ(worksheetForm(m), "m :=  1000 \u00B7\r\n-3 \t 2.5\r\n 1.5 \t 4.0005");
     // No factor: the name line alone ends the head.
     EXPECT_EQ(worksheetForm(kept("n", {{9.5}})), "n := \r\n 9.5");
     EXPECT_EQ(worksheetForm(kept("p", {{-5, -7}})), "p := \r\n-5\r\n-7");
@@ -113,7 +113,8 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
 }
 
 // The factor stands only where every non-zero cell keeps four significant digits, or all the
-// digits it has; otherwise each cell shows in the number format.
+// digits it has, the cells are shorter with it and none shows zeros after the decimal mark
+// where the number format shows digits; otherwise each cell shows in the number format.
 TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
 {
     const struct {
@@ -124,9 +125,13 @@ TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
         {{{12345678.5, 1.2345}}, "r := \r\n 12345678.5\r\n 1.2345"},
         {{{12345678.5, 1.2345, 20000000}}, "r := \r\n 1.23456785E+7\r\n 1.2345\r\n 2E+7"},
         {{{1234567.5, 1.2345}}, "r := \r\n 1234567.5\r\n 1.2345"},
-        {{{123456.5, 1.2346, 300000}}, "r :=  100000 \u00B7\r\n 1.234565\r\n 0.00001235\r\n 3"},
-        {{{1234.5, 2.5, 3000}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0.0025\r\n 3"},
+        {{{123456.5, 1.2346, 300000}}, "r := \r\n 123456.5\r\n 1.2346\r\n 300000"},
+        {{{1234.5, 2.5, 3000}}, "r := \r\n 1234.5\r\n 2.5\r\n 3000"},
         {{{1234.5, 0, 3000}}, "r :=  1000 \u00B7\r\n 1.2345\r\n 0\r\n 3"},
+        // A measured frequency and gain, money: no 0.00000926 or 0.01299 under a factor.
+        {{{1000, 1000000}, {9.26, -3.5}}, "r := \r\n 1000 \t 9.26\r\n 1000000 \t-3.5"},
+        {{{12.99, 1200}, {4.5, 0.99}}, "r := \r\n 12.99 \t 4.5\r\n 1200 \t 0.99"},
+        {{{0.0012, 0.0034}}, "r :=  0.01 \u00B7\r\n 0.12\r\n 0.34"},
     };
     for (const auto& c : cases) {
         const QString shown = worksheetForm(kept("r", c.columns));
@@ -142,8 +147,8 @@ TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
     const MatrixField z = kept("z", {{1, -1}}, &imag);
     EXPECT_EQ(plainForm(z), " 1 - i\u00B72\r\n-1 + i\u00B70");
     // The largest value may come from the imaginary parts.
-    const Columns big{{300}};
-    EXPECT_TRUE(worksheetForm(kept("w", {{5.5}}, &big)).startsWith("w :=  100 \u00B7"));
+    const Columns big{{3000}};
+    EXPECT_TRUE(worksheetForm(kept("w", {{550.5}}, &big)).startsWith("w :=  1000 \u00B7"));
     // An imaginary part of another size is left out.
     const Columns other{{1, 2}};
     EXPECT_EQ(plainForm(kept("v", {{3}}, &other)), " 3");

@@ -18,12 +18,3 @@ public:
     bool available() override;
     bool open(const QString& path) override;
 };
-
-namespace spreadsheet {
-
-// A matrix text (cells joined by tabs, rows by CR LF, displayDecimal as decimal character) as
-// CSV: UTF-8, "," between fields, "." as decimal sign, the first row of the matrix first (it
-// lands in A1); fields holding "," or a quote are quoted.
-QByteArray csvOf(const QString& tabText, QChar displayDecimal);
-
-} // namespace spreadsheet

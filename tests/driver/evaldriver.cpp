@@ -73,7 +73,7 @@ public:
     QStringList chooseOpenFiles(const QString&, const QString&) override { return openAnswer; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
     void showTextEditor(const QString& text, const QString&) override { editorTexts.append(text); }
-    SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
+    SpreadsheetView showInSpreadsheet(const SpreadsheetRows&, const QString&) override { return {}; }
     QString clipboard;
     QStringList editorTexts;
 };

@@ -54,7 +54,7 @@ struct ClipboardHost : DataExchangeHost {
     QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
     void showTextEditor(const QString&, const QString&) override {}
-    SpreadsheetView showInSpreadsheet(const QString&, const QString&) override { return {}; }
+    SpreadsheetView showInSpreadsheet(const SpreadsheetRows&, const QString&) override { return {}; }
 };
 
 struct Host : EditorHost {
