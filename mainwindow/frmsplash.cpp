@@ -85,6 +85,9 @@ void frmSplash::load()
         move(screen->geometry().center() - rect().center());
     EvaluationGuard::holdStartupTyping(); // what is typed from now on waits for the worksheet
     show();
+    // It takes the keyboard as a new window does: the window manager keeps it with a program
+    // that the user turned to since the start.
+    activateWindow();
     QCoreApplication::processEvents();
     timer1_.setInterval(intervalMs_);
     timer1_.start();

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -58,6 +59,22 @@ QRect typedLine(const QWidget* target)
     const QRect caret = sheet->cursorRect();
     const QWidget* view = sheet->viewport();
     return QRect(view->mapToGlobal(QPoint(0, caret.top())), QSize(view->width(), caret.height()));
+}
+
+// The start of the line being typed, in screen pixels: its left half, or as far as its text and a
+// few characters more reach. A keypad over the right part of the sheet leaves it readable.
+QRect typedLineStart(const QWidget* target)
+{
+    const QRect line = typedLine(target);
+    if (line.isEmpty())
+        return {};
+    const auto* sheet = static_cast<const QPlainTextEdit*>(target);
+    QTextCursor end = sheet->textCursor();
+    end.movePosition(QTextCursor::EndOfBlock);
+    const int textEnd = std::max(sheet->cursorRect(end).right(), sheet->cursorRect().right())
+                        + 4 * sheet->fontMetrics().averageCharWidth();
+    const int width = std::clamp(textEnd, line.width() / 2, line.width());
+    return QRect(line.topLeft(), QSize(width, line.height()));
 }
 
 // The frames of the program's open diagram and editor windows.
@@ -233,8 +250,9 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         const QRect frame = ComBas::estimatedFrame(this);
         if (const QScreen* screen = main->screen();
             screen && (hidden(frame) > 0 || !ComBas::storedOffset(record, this))) {
-            const QPoint place = ComBas::placeClear(
-                screen->availableGeometry(), ComBas::estimatedFrame(main), frame.size(), keepClear);
+            const QPoint place =
+                ComBas::placeClear(screen->availableGeometry(), ComBas::estimatedFrame(main),
+                                   frame.size(), keepClear, typedLineStart(host_.keypadTarget()));
             move(pos() + (place - frame.topLeft()));
             const QPoint placed = pos();
             const qint64 hiddenThere = hidden(ComBas::estimatedFrame(this));

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -72,6 +73,30 @@ TEST_F(SplashTest, LoadsTheMainWindowOnceAndCloses)
     EXPECT_EQ(loads, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
+}
+
+// The splash takes the keyboard as it appears; what is typed there waits for the start-up and
+// then reaches the worksheet, evaluated as typed.
+TEST_F(SplashTest, KeysTypedAtTheSplashReachTheWorksheetAfterTheStart)
+{
+    QPointer<frmSplash> splash;
+    splash = new frmSplash([this] { load(); }, 60000);
+    splash->load();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash.data()));
+    for (const char c : std::string("9*9"))
+        QTest::keyClick(splash->windowHandle(), c);
+    QTest::keyClick(splash->windowHandle(), Qt::Key_Return);
+    splash->timer1Timer();
+    for (int round = 0; round < 64; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(main);
+    QStringList lines = main->txtF()->toPlainText().split(u'\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ASSERT_GE(lines.size(), 2) << main->txtF()->toPlainText().toStdString();
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("9\u00b79"), " 81"}))
+        << main->txtF()->toPlainText().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The start-up may end the program, which closes (and deletes) the splash window while the

@@ -45,20 +45,24 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // A key typed by the typist: 60 ms after the one before, to the focus widget. "\n" is Enter,
-    // "\b" Backspace.
-    ModalScript::Step key(QChar c, bool afterTheBox = false)
+    // A key typed by the typist: ms after the one before (60 unless told), to the focus widget.
+    // "\n" is Enter, "\b" Backspace, "\x1b" Escape.
+    ModalScript::Step key(QChar c, bool afterTheBox = false, qint64 ms = kKeyMs)
     {
         return {[afterTheBox] {
                     return QApplication::focusWidget() != nullptr
                            && (!afterTheBox || ModalScript::front<frmAbf>() != nullptr);
                 },
-                [this, c] {
-                    clock.advance(kKeyMs);
+                [this, c, ms] {
+                    clock.advance(ms);
                     QWidget* target = QApplication::focusWidget();
                     if (ModalScript::front<frmAbf>() && target->window() == ModalScript::front<frmAbf>())
                         ++keysToTheBox;
-                    press(c == u'\n' ? Qt::Key_Return : c == u'\b' ? Qt::Key_Backspace : Qt::Key(0), c);
+                    press(c == u'\n'     ? Qt::Key_Return
+                          : c == u'\b'   ? Qt::Key_Backspace
+                          : c == u'\x1b' ? Qt::Key_Escape
+                                         : Qt::Key(0),
+                          c);
                 }};
     }
 
@@ -73,29 +77,33 @@ protected:
             QTest::keyClick(window, c.toLatin1(), modifiers);
     }
 
-    // The user reads the open box and answers it. (The test platform does not hand a key or a
-    // click on to a dialog of a nested event loop, so its button is clicked.)
-    ModalScript::Step answerTheBox()
+    // The user reads the open box and answers it with a key (Enter, Space, Escape) or, with
+    // Qt::Key(0), a click on its button.
+    ModalScript::Step answerTheBox(Qt::Key by = Qt::Key(0))
     {
         return {[] {
                     frmAbf* box = ModalScript::front<frmAbf>();
                     return box && box->isVisible() && QApplication::focusWidget()
                            && QApplication::focusWidget()->window() == box;
                 },
-                [this] {
+                [this, by] {
                     clock.advance(kReadingMs);
                     ++boxesAnswered;
-                    ModalScript::front<frmAbf>()->button(0)->click();
+                    if (by == Qt::Key(0))
+                        ModalScript::front<frmAbf>()->button(0)->click();
+                    else
+                        press(by, by == Qt::Key_Space ? QChar(u' ') : QChar());
                 }};
     }
 
-    // The keys, each 60 ms after the one before; with afterTheBox the first comes once the box
-    // of the line before is there (it appears within milliseconds).
-    std::vector<ModalScript::Step> typed(const QString& keys, bool afterTheBox = false)
+    // The keys, each ms after the one before; with afterTheBox the first comes once the box of
+    // the line before is there (it appears within milliseconds).
+    std::vector<ModalScript::Step> typed(const QString& keys, bool afterTheBox = false,
+                                         qint64 ms = kKeyMs)
     {
         std::vector<ModalScript::Step> steps;
         for (const QChar c : keys)
-            steps.push_back(key(c, afterTheBox && steps.empty()));
+            steps.push_back(key(c, afterTheBox && steps.empty(), ms));
         return steps;
     }
 
@@ -139,59 +147,107 @@ private:
     std::unique_ptr<modal::ScopedHook> realMessages_;
 };
 
-// A line that fails at once opens its message before the next key comes: the keys typed on are
-// neither eaten by the box nor taken as its answer. They reach the worksheet in order after the
-// box is answered, on a line of their own, and are evaluated there.
-TEST_F(TypingOn, KeysTypedOnAfterAQuickFailureReachTheWorksheetAfterTheBox)
+// A line that fails at once opens its message before the next key comes. The keys typed on are
+// neither eaten by the message nor taken as its answer, whatever the pauses between them: once a
+// key that writes is typed on, the message closes and every key, Enter and Space included, goes
+// to the worksheet in order, where it would have gone after a result. Read first, the message
+// is answered by Enter or Space alone, and the keys typed next are a formula of their own.
+TEST_F(TypingOn, EveryFormulaTypedOnAfterAQuickFailureGetsItsOwnLineAndResult)
 {
+    const QString times = QStringLiteral("4\u00b75");
     struct Row {
-        const char* failing;
-        const char* typedOn;
-        QStringList expected; // the sheet's lines
+        QString failing;
+        QString typedOn;   // typed on at once after the failing line's Enter
+        qint64 pauseMs;    // between typedOn and its Enter
+        QString then;      // the next formula, with its Enter
+        qint64 keyMs;      // the typist's pace
+        Qt::Key answer;    // the box read and answered by this key first; Key(0): typed on
+        QStringList expected;
     };
-    const Row rows[] = {
-        {"1/0", "12 + 3", {"1/0", "12 + 3", " 15"}},
-        {"foo(2)", "12 + 3", {"foo(2)", "12 + 3", " 15"}},
-        {"sin(", "12 + 3", {"sin(", "12 + 3", " 15"}},
-        {"S:=2", "12 + 3", {"S:=2", "12 + 3", " 15"}},
-        {"2/0", "cos(0)+1", {"2/0", "cos(0)+1", " 2"}},
-        {"1/0", "5*6", {"1/0", QStringLiteral("5\u00b76"), " 30"}},
-        {"1/0", "12 + 4\b3", {"1/0", "12 + 3", " 15"}},
-    };
+    std::vector<Row> rows;
+    const QStringList failures{u"1/0"_qs, u"foo(2)"_qs, u"sin("_qs, u"S:=2"_qs, u"2/0"_qs};
+    for (const QString& failing : failures)
+        for (const qint64 pause : {kKeyMs, qint64(1000), qint64(5000)})
+            rows.push_back({failing, u"12 + 3"_qs, pause, u"4*5\n"_qs, kKeyMs, Qt::Key(0),
+                            {failing, u"12 + 3"_qs, u" 15"_qs, times, u" 20"_qs}});
+    rows.push_back({u"2/0"_qs, u"cos(0)+1"_qs, kKeyMs, {}, kKeyMs, Qt::Key(0),
+                    {u"2/0"_qs, u"cos(0)+1"_qs, u" 2"_qs}});
+    rows.push_back({u"1/0"_qs, u"12 + 4\b3"_qs, 1000, {}, kKeyMs, Qt::Key(0),
+                    {u"1/0"_qs, u"12 + 3"_qs, u" 15"_qs}});
+    rows.push_back({u"7/0"_qs, u"5*6"_qs, 600, u"2+2\n"_qs, 600, Qt::Key(0), // a slow typist
+                    {u"7/0"_qs, QStringLiteral("5\u00b76"), u" 30"_qs, u"2+2"_qs, u" 4"_qs}});
+    for (const Qt::Key answer : {Qt::Key_Space, Qt::Key_Return})
+        rows.push_back({u"4/0"_qs, u"5+5"_qs, 1000, {}, kKeyMs, answer,
+                        {u"4/0"_qs, u"5+5"_qs, u" 10"_qs}});
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.failing) + " then " + row.typedOn);
+        SCOPED_TRACE(QStringLiteral("%1 then %2 pause %3 pace %4 answer %5")
+                         .arg(row.failing, row.typedOn)
+                         .arg(row.pauseMs)
+                         .arg(row.keyMs)
+                         .arg(int(row.answer))
+                         .toStdString());
         main.reset();
         questions.clear();
         keysToTheBox = boxesAnswered = 0;
         loadWithTheKeysInAnEmptySheet();
-        std::vector<ModalScript::Step> steps = typed(QLatin1String(row.failing) + u'\n');
-        append(steps, typed(QLatin1String(row.typedOn) + u'\n', true));
-        steps.push_back(answerTheBox());
+        std::vector<ModalScript::Step> steps = typed(row.failing + u'\n', false, row.keyMs);
+        if (row.answer != Qt::Key(0))
+            steps.push_back(answerTheBox(row.answer));
+        append(steps, typed(row.typedOn, row.answer == Qt::Key(0), row.keyMs));
+        steps.push_back(key(u'\n', false, row.pauseMs));
+        append(steps, typed(row.then, false, row.keyMs));
         play(std::move(steps));
 
         EXPECT_EQ(lines(), row.expected) << main->txtF()->toPlainText().toStdString();
         EXPECT_EQ(questions.size(), 1u);
-        EXPECT_EQ(boxesAnswered, 1);
-        EXPECT_GT(keysToTheBox, 0); // the keys typed on did go to the open box
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        if (row.answer == Qt::Key(0))
+            EXPECT_GT(keysToTheBox, 0); // typed on while the box was open
         const QTextCursor caret = main->txtF()->textCursor();
         EXPECT_EQ(caret.blockNumber(), row.expected.size());
         EXPECT_TRUE(caret.block().text().isEmpty());
     }
 }
 
-// After the grace time the box still takes no letter or digit: typed later, they are text for the
-// worksheet, not the button with that letter.
-TEST_F(TypingOn, AfterTheGraceTimeALetterIsStillTextNotAnAnswer)
+// Escape drops the keys typed before it; the keys typed after it, before or after its message
+// appeared, are the next formula: they close the message and reach the worksheet.
+TEST_F(TypingOn, KeysTypedAfterEscapeAreTheNextFormula)
 {
-    loadWithTheKeysInAnEmptySheet();
-    std::vector<ModalScript::Step> steps = typed(QStringLiteral("1/0\n"));
-    steps.push_back({[] { return ModalScript::front<frmAbf>() != nullptr; },
-                     [this] { clock.advance(EvaluationGuard::kBoxGraceMs + 100); }});
-    append(steps, typed(QStringLiteral("o7"), true));
-    steps.push_back(answerTheBox());
-    play(std::move(steps));
-    EXPECT_EQ(lines(), (QStringList{"1/0", "o7"})) << main->txtF()->toPlainText().toStdString();
-    EXPECT_GT(keysToTheBox, 0);
+    // The injected clock goes on while the evaluation runs: a millisecond a poll.
+    struct Polls : keystate::EscapePoller {
+        EventEscapePoller real;
+        keystate::ManualClock* clock = nullptr;
+        bool escapePressed() override
+        {
+            clock->advance(1);
+            return real.escapePressed();
+        }
+    } polls;
+    polls.clock = &clock;
+    keystate::setEscapePoller(&polls);
+    const auto restore = qScopeGuard([] { keystate::setEscapePoller(nullptr); });
+    for (const qint64 after : {qint64(50), qint64(1000)}) {
+        SCOPED_TRACE(after);
+        main.reset();
+        questions.clear();
+        loadWithTheKeysInAnEmptySheet();
+        std::vector<ModalScript::Step> steps = typed(QStringLiteral("sum(k;k;1;1e11)\n"));
+        append(steps, typed(QStringLiteral("9"))); // typed ahead: goes with the evaluation
+        steps.push_back({[] { return EvaluationGuard::busy(); },
+                         [this] {
+                             clock.advance(300);
+                             press(Qt::Key_Escape, {});
+                         }});
+        std::vector<ModalScript::Step> next = typed(QStringLiteral("7+1\n"), after > 100);
+        next.front() = key(u'7', after > 100, after); // a second after: the message is there
+        append(steps, std::move(next));
+        play(std::move(steps));
+
+        EXPECT_EQ(lines(), (QStringList{"sum(k;k;1;1e11)", "7+1", " 8"}))
+            << main->txtF()->toPlainText().toStdString();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)));
+    }
 }
 
 // Keys typed while the program starts, here into the greeting of a first start: the greeting
@@ -227,64 +283,26 @@ TEST_F(TypingOn, KeysTypedWhileTheProgramStartsReachTheWorksheet)
         << w.txtF()->toPlainText().toStdString();
 }
 
-// The file dialog that an import or export opens (after the message about a missing file) is a
-// box of the evaluation like the message: a formula typed on after the message was answered is
-// kept for the worksheet, none of it is written into the dialog's name box; the user who reads
-// the dialog and then types a name types into it.
-TEST_F(TypingOn, KeysTypedOnIntoTheFileDialogReachTheWorksheetANameReadFirstTheDialog)
+// The file dialog that an export opens is a box of the evaluation: with nothing typed on since
+// the Enter, the name the user types goes into it, however long the pauses between the keys.
+TEST_F(TypingOn, ANameTypedIntoTheFileDialogGoesIntoIt)
 {
     showFileDialogs = true;
-    const QString missing = home() + QStringLiteral("/noten.txt");
-    for (const QString& failing : {u"load("_qs + missing + u')', u"save(2)"_qs}) {
-        SCOPED_TRACE(failing.toStdString());
-        main.reset();
-        questions.clear();
-        keysToTheBox = boxesAnswered = 0;
-        loadWithTheKeysInAnEmptySheet();
-        std::vector<ModalScript::Step> steps = typed(failing + u'\n');
-        if (failing.startsWith(u"load"))
-            steps.push_back(answerTheBox()); // the file is not there
-        // Typed on at once: the first key reaches the dialog as soon as it has the keyboard.
-        std::vector<ModalScript::Step> typedOn = typed(QStringLiteral("12 + 3\n"));
-        typedOn.front().ready = [] {
-            return ModalScript::front<QFileDialog>() && QApplication::focusWidget()
-                   && QApplication::focusWidget()->window() == ModalScript::front<QFileDialog>();
-        };
-        append(steps, std::move(typedOn));
-        steps.push_back({[] { return ModalScript::front<QFileDialog>() != nullptr; },
-                         [this] {
-                             clock.advance(kReadingMs);
-                             auto* dialog = ModalScript::front<QFileDialog>();
-                             nameInTheDialog =
-                                 dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->text();
-                             dialog->reject();
-                         }});
-        steps.push_back(answerTheBox()); // the computation was cancelled
-        play(std::move(steps));
-
-        EXPECT_FALSE(nameInTheDialog.contains(u'1')) << nameInTheDialog.toStdString();
-        const QStringList all = lines();
-        ASSERT_GE(all.size(), 2) << main->txtF()->toPlainText().toStdString();
-        EXPECT_EQ(all.mid(all.size() - 2), (QStringList{"12 + 3", " 15"}))
-            << main->txtF()->toPlainText().toStdString();
-    }
-
-    // Read first, then typed: the name goes into the dialog.
-    main.reset();
+    std::vector<ModalScript::Step> steps;
     loadWithTheKeysInAnEmptySheet();
-    std::vector<ModalScript::Step> steps = typed(QStringLiteral("save(2)\n"));
+    steps = typed(QStringLiteral("save(2)\n"));
     steps.push_back({[] { return ModalScript::front<QFileDialog>() != nullptr
                                  && QApplication::focusWidget()
                                  && QApplication::focusWidget()->window()
                                         == ModalScript::front<QFileDialog>(); },
-                     [this] { clock.advance(kReadingMs); }});
-    append(steps, typed(QStringLiteral("werte")));
+                     [] {}});
+    append(steps, typed(QStringLiteral("werte"), false, 1000));
     steps.push_back({[] { return true; }, [this] {
                          auto* dialog = ModalScript::front<QFileDialog>();
                          nameInTheDialog = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->text();
                          dialog->reject();
                      }});
-    steps.push_back(answerTheBox());
+    steps.push_back(answerTheBox()); // the computation was cancelled
     play(std::move(steps));
     EXPECT_EQ(nameInTheDialog, u"werte"_qs);
     EXPECT_EQ(lines().value(0), u"save(2)"_qs);

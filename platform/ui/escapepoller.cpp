@@ -3,6 +3,7 @@
 #include "platform/ui/termsignal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -92,14 +93,13 @@ class InputFilter : public QObject {
 public:
     bool escapeDown = false;
     bool escapePressed = false;
-    bool escapeSeen = false; // the user stopped the evaluation: the kept keys go
     std::vector<QPointer<QWindow>> deferredCloses;
     bool pumping = false; // inside a poll's event processing
     QPointer<QWidget> modalAtStart;
 
     void start()
     {
-        escapeDown = escapePressed = escapeSeen = false;
+        escapeDown = escapePressed = false;
         deferredCloses.clear();
         modalAtStart = QApplication::activeModalWidget();
     }
@@ -108,12 +108,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The box that the running evaluation shows: until graceUntilMs every key it would get is kept
-// for the worksheet.
+// The box that the running evaluation shows.
 struct OpenBox {
     QPointer<QWidget> window;
     EvaluationGuard::BoxKeys keys = EvaluationGuard::BoxKeys::All;
-    qint64 graceUntilMs = 0;
+    bool turnedTo = false; // the user clicked into it: typing on no longer counts for it
+    bool closing = false;  // a message that typing on closes
 };
 
 struct EvaluationState {
@@ -130,7 +130,7 @@ struct EvaluationState {
     std::function<void()> closeHandler;
     QPointer<QObject> typingTarget;     // where the keys a box holds back go
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
-    bool keptAny = false;               // a key was kept during this evaluation
+    bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     OpenBox box;
 };
@@ -139,6 +139,31 @@ EvaluationState& state()
 {
     static EvaluationState s;
     return s;
+}
+
+void closeTypedOnMessage();
+
+// A key press that writes text (not a command, not Enter or Backspace, not a release), or the
+// text of an input method: typing on.
+bool writes(const QEvent& event)
+{
+    if (event.type() == QEvent::InputMethod)
+        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint();
+}
+
+// Escape (or a stop) drops the keys typed before it: the keys typed after it are the next ones.
+void dropTypedBefore()
+{
+    EvaluationState& s = state();
+    s.typedAhead.clear();
+    s.typedOn = false;
 }
 
 void keepFor(QObject* target, QEvent* event)
@@ -152,9 +177,9 @@ void keepFor(QObject* target, QEvent* event)
         else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
             s.keptDown.push_back(key);
     }
-    if (event->type() != QEvent::KeyRelease)
-        s.keptAny = true;
+    s.typedOn = s.typedOn || writes(*event);
     s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+    closeTypedOnMessage();
 }
 
 void keep(QObject* watched, QEvent* event)
@@ -173,7 +198,7 @@ bool isKeyEvent(QEvent::Type type)
 }
 
 // A key that answers a box which asks only for an answer, or moves between its buttons.
-bool answersTheBox(const QKeyEvent& key, bool typedOn)
+bool answersTheBox(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
     if (mods & Qt::AltModifier)
@@ -190,14 +215,13 @@ bool answersTheBox(const QKeyEvent& key, bool typedOn)
     case Qt::Key_Down:
         return !(mods & Qt::ControlModifier);
     case Qt::Key_Space:
-        return mods == Qt::NoModifier && !typedOn; // once typing on, a blank is text
+        return mods == Qt::NoModifier;
     default:
         return false;
     }
 }
 
-// A modal window that the running evaluation (or the start-up) shows becomes the box; its grace
-// time starts.
+// A modal window that the running evaluation (or the start-up) shows becomes the box.
 void noteShown(QWidget* widget, QWidget* modalAtStart,
                EvaluationGuard::BoxKeys keys = EvaluationGuard::BoxKeys::All)
 {
@@ -205,36 +229,72 @@ void noteShown(QWidget* widget, QWidget* modalAtStart,
         return;
     OpenBox& box = state().box;
     if (box.window != widget)
-        box = {widget, keys, 0};
-    box.graceUntilMs = keystate::clock().nowMs() + EvaluationGuard::kBoxGraceMs;
+        box = {widget, keys};
 }
 
-// Whether the box holds back this key of its own for the worksheet.
+bool ofTheBox(const QObject* watched)
+{
+    const OpenBox& box = state().box;
+    if (!box.window)
+        return false;
+    return watched->isWindowType()
+               ? static_cast<const QObject*>(box.window->windowHandle()) == watched
+               : watched->isWidgetType()
+                     && static_cast<const QWidget*>(watched)->window() == box.window;
+}
+
+// A click into the box: the user has turned to it, its keys are its own again.
+void noteClick(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::MouseButtonPress
+         || event->type() == QEvent::NonClientAreaMouseButtonPress)
+        && ofTheBox(watched))
+        state().box.turnedTo = true;
+}
+
+// Whether the box holds back this key of its own for the worksheet. Decided by what was typed:
+// once a key that writes has been typed on, only Escape reaches the box; before, a box that asks
+// for an answer takes only the keys that answer it.
 bool boxHoldsBack(QObject* watched, QEvent* event)
 {
     EvaluationState& s = state();
-    OpenBox& box = s.box;
-    if (!box.window || !isKeyEvent(event->type()))
-        return false;
-    const bool ofBox = watched->isWindowType()
-                           ? static_cast<QObject*>(box.window->windowHandle()) == watched
-                           : watched->isWidgetType()
-                                 && static_cast<QWidget*>(watched)->window() == box.window;
-    if (!ofBox)
+    const OpenBox& box = s.box;
+    if (!isKeyEvent(event->type()) || !ofTheBox(watched))
         return false;
     if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         return std::find(s.keptDown.begin(), s.keptDown.end(), key) != s.keptDown.end();
     }
-    const qint64 now = keystate::clock().nowMs();
-    bool hold = now < box.graceUntilMs;
-    if (!hold && box.keys == EvaluationGuard::BoxKeys::AnswersOnly)
-        hold = event->type() == QEvent::InputMethod
-               || !answersTheBox(*static_cast<QKeyEvent*>(event),
-                                 s.keptAny || !s.typedAhead.empty());
-    if (hold && event->type() != QEvent::ShortcutOverride)
-        box.graceUntilMs = now + EvaluationGuard::kBoxGraceMs; // a burst goes on
-    return hold;
+    if (event->type() == QEvent::InputMethod)
+        return box.keys != EvaluationGuard::BoxKeys::All || (s.typedOn && !box.turnedTo);
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (s.typedOn && !box.turnedTo)
+        return !(key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier);
+    return box.keys != EvaluationGuard::BoxKeys::All && !answersTheBox(key);
+}
+
+// A message of the evaluation closes once the user types on: the keys go to
+// the worksheet, and the message must not wait for an answer that they will never give.
+void closeTypedOnMessage()
+{
+    EvaluationState& s = state();
+    OpenBox& box = s.box;
+    if (!box.window || box.keys != EvaluationGuard::BoxKeys::Message || !s.typedOn
+        || box.turnedTo || box.closing || !box.window->isVisible())
+        return; // one not shown yet closes as it appears
+    box.closing = true;
+    const QPointer<QWidget> window = box.window;
+    QMetaObject::invokeMethod(
+        window.data(),
+        [window] {
+            if (!window || !window->isVisible())
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                dialog->reject();
+            else
+                window->close();
+        },
+        Qt::QueuedConnection);
 }
 
 // While the program starts: every key waits for the worksheet unless it answers a box shown
@@ -244,6 +304,8 @@ bool keepStartupTyping(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched->isWidgetType())
         noteShown(static_cast<QWidget*>(watched), nullptr, EvaluationGuard::BoxKeys::AnswersOnly);
+    if (event->spontaneous())
+        noteClick(watched, event);
     if (!event->spontaneous() || !isKeyEvent(type))
         return false;
     if (belongsToNewModal(watched, nullptr) && !boxHoldsBack(watched, event))
@@ -277,9 +339,13 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         keep(watched, event);
         return true;
     }
-    if (type == QEvent::Show && watched->isWidgetType())
+    if (type == QEvent::Show && watched->isWidgetType()) {
         noteShown(static_cast<QWidget*>(watched), modalAtStart);
+        if (watched == s.box.window)
+            closeTypedOnMessage(); // typed on before it came
+    }
     if (isUserInput(type) && belongsToNewModal(watched, modalAtStart)) {
+        noteClick(watched, event);
         if (!boxHoldsBack(watched, event))
             return false;
         if (type == QEvent::ShortcutOverride)
@@ -299,7 +365,8 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         escapeDown = type == QEvent::KeyPress;
         escapePressed = escapePressed || escapeDown;
-        escapeSeen = escapeSeen || escapeDown;
+        if (escapeDown)
+            dropTypedBefore();
         return true;
     }
     if (isTyping(type)) {
@@ -400,7 +467,9 @@ EvaluationGuard::EvaluationGuard()
     s.lastPumpMs = keystate::clock().nowMs();
     s.typingTarget = QApplication::focusWidget();
     s.keptDown.clear();
-    s.keptAny = false;
+    // The keys still waiting from before were typed after this evaluation's Enter.
+    s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
+                            [](const TypedKey& key) { return writes(*key.event); });
     s.box = {};
 }
 
@@ -416,8 +485,6 @@ EvaluationGuard::~EvaluationGuard()
             QMetaObject::invokeMethod(
                 window.data(), [window] { window->close(); }, Qt::QueuedConnection);
     filter.deferredCloses.clear();
-    if (filter.escapeSeen)
-        s.typedAhead.clear();
     if (s.stopping) {
         s.stopping = false;
         if (std::function<void()> then = std::exchange(s.afterStop, nullptr))
@@ -444,7 +511,7 @@ void EvaluationGuard::stop(std::function<void()> then)
         return;
     }
     s.stopping = true;
-    s.filter->escapeSeen = true; // the keys typed meanwhile go, as after Escape
+    dropTypedBefore(); // the keys typed so far go, as at Escape
     s.afterStop = std::move(then);
 }
 
@@ -468,7 +535,7 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
         focus && !belongsToNewModal(focus, s.filter->modalAtStart))
         s.typingTarget = focus;
     if (box) {
-        s.box = {box, keys, keystate::clock().nowMs() + kBoxGraceMs};
+        s.box = {box, keys};
     }
 }
 
@@ -483,7 +550,7 @@ void EvaluationGuard::holdStartupTyping()
     s.startupHold = true;
     s.box = {};
     s.keptDown.clear();
-    s.keptAny = false;
+    s.typedOn = false;
 }
 
 void EvaluationGuard::endStartupTyping(QWidget* worksheet)

@@ -18,20 +18,22 @@ class QWidget;
 // The kept keys reach the widgets that had the focus after the evaluation, one at a time and
 // each behind the events the previous one's handling posted, as if they were typed then (a
 // shortcut's key, such as a menu's Alt+letter, runs the shortcut then); keys typed while they
-// are handed on queue behind them. After Escape they are dropped.
+// are handed on queue behind them. Escape drops the keys typed before it; the keys typed after
+// it are kept.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
 // the filter and, when it ends, re-sends the close requests that came meanwhile and hands on
 // the kept keys.
 class EvaluationGuard {
 public:
-    // How a box of the evaluation takes keys once its grace time is over.
+    // How a box of the evaluation takes keys. Whatever its kind, once a key that writes has been
+    // typed on since the evaluation began (or since Escape), the box takes no key but Escape:
+    // every other key goes to the worksheet, in order, unless the user clicks into the box.
     enum class BoxKeys {
-        All,        // every key: a box the user types into
-        AnswersOnly // only the keys that answer it or move between its buttons
+        All,         // every key: a box the user types into
+        AnswersOnly, // only the keys that answer it or move between its buttons
+        Message      // as AnswersOnly; it only tells, so typing on closes it (a dialog is rejected)
     };
-    // The grace time of a box, counted from its appearance and from each key kept meanwhile.
-    static constexpr qint64 kBoxGraceMs = 500;
 
     EvaluationGuard();
     ~EvaluationGuard();
@@ -51,9 +53,8 @@ public:
     static void onCloseRequest(QWidget* window, std::function<void()> handler);
 
     // Before the running evaluation shows the modal dialog box: the keys typed so far are kept
-    // for the widget that has the focus, and so are the keys typed during the box's grace time
-    // (and, for AnswersOnly, every key that does not answer it). A modal window that appears
-    // without this call counts as a box of the kind All.
+    // for the widget that has the focus, and so is every key the box does not take (see
+    // BoxKeys). A modal window that appears without this call counts as a box of the kind All.
     static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
 
     // From the splash to the end of the start-up the keys typed are kept for the worksheet, and

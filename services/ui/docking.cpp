@@ -428,6 +428,12 @@ QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
 QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
                   const QList<QRect>& keepClear)
 {
+    return placeClear(available, occupied, frame, keepClear, QRect());
+}
+
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear, const QRect& keepInSight)
+{
     const auto areaOf = [](const QRect& r) {
         return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
     };
@@ -442,6 +448,10 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
             continue;
         xs << r.x() + r.width() << r.x() - w << r.x();
         ys << r.y() + r.height() << r.y() - h << r.y();
+    }
+    if (!keepInSight.isEmpty()) { // right of it, above or below it
+        xs << keepInSight.x() + keepInSight.width();
+        ys << keepInSight.y() + keepInSight.height() << keepInSight.y() - h;
     }
     const QRect leftHalf(occupied.topLeft(), QSize(occupied.width() / 2, occupied.height()));
     const auto gap = [&occupied](const QRect& r) {
@@ -458,7 +468,8 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
         for (int y : std::as_const(ys))
             candidates.append({x, y});
     QPoint best;
-    std::tuple<qint64, qint64, std::pair<qint64, qint64>> least{-1, 0, {}};
+    using Cost = std::tuple<qint64, qint64, qint64, std::pair<qint64, qint64>>;
+    Cost least{-1, 0, 0, {}};
     for (QPoint p : std::as_const(candidates)) {
         p.setX(std::max(std::min(p.x(), available.x() + available.width() - w), available.x()));
         p.setY(std::max(std::min(p.y(), available.y() + available.height() - h), available.y()));
@@ -467,8 +478,8 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
         for (const QRect& r : keepClear)
             hidden += areaOf(place.intersected(r));
         const QRect covered = place.intersected(occupied);
-        const std::tuple<qint64, qint64, std::pair<qint64, qint64>> cost{
-            hidden, areaOf(covered) + areaOf(covered.intersected(leftHalf)), gap(place)};
+        const Cost cost{areaOf(place.intersected(keepInSight)), hidden,
+                        areaOf(covered) + areaOf(covered.intersected(leftHalf)), gap(place)};
         if (std::get<0>(least) < 0 || cost < least) {
             best = p;
             least = cost;

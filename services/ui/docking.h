@@ -130,6 +130,10 @@ QPoint placeBeside(const QRect& available, const QRect& occupied, QSize frame,
 // the first of right of, left of, below and above the occupied rectangle.
 QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
                   const QList<QRect>& keepClear);
+// As above, and first of all leaving keepInSight free (the start of the line being typed): a place
+// that covers it is taken only where every place does, and then the one that covers least of it.
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear, const QRect& keepInSight);
 // start moved on by step, to the lower right where the available area leaves room, while a window
 // of the program already has its top-left corner there; of the directions that reach a free place
 // the one that covers least of occupied (the main window), straight up or down when the

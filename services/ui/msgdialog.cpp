@@ -153,9 +153,11 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         const QPointer<frmAbf> dialog = new frmAbf(query, ownerWindow());
         const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->load();
-        execDialog(*dialog, EvaluationGuard::BoxKeys::AnswersOnly);
-        // A dialog the program ended (the desktop ends the session) answers as closed.
-        if (dialog && dialog->buttonPressed())
+        execDialog(*dialog, query.buttonsMinus1 == 0 ? EvaluationGuard::BoxKeys::Message
+                                                     : EvaluationGuard::BoxKeys::AnswersOnly);
+        // A dialog the program ended (the desktop ends the session) answers as closed; a
+        // message of one button that typing on closed answers with it.
+        if (dialog && (dialog->buttonPressed() || query.buttonsMinus1 == 0))
             result = dialog->answer();
     }
     QGuiApplication::restoreOverrideCursor();

@@ -96,7 +96,7 @@ TEST_F(EscapePollerTest, EscapeIsSeenOtherKeysWait)
 // Keys typed during the evaluation come after it in order, behind the events that the
 // evaluation's caller posts on its return, and behind those that each key's handling posts;
 // after Escape none come. Mouse input is dropped either way.
-TEST_F(EscapePollerTest, KeysTypedDuringTheEvaluationFollowItUnlessEscapeStoppedIt)
+TEST_F(EscapePollerTest, KeysTypedDuringTheEvaluationFollowItEscapeDropsThoseBeforeIt)
 {
     // Each key's handling posts a "|" to itself, as the worksheet posts its caret keys.
     class Follower : public KeyCounter {
@@ -119,15 +119,17 @@ TEST_F(EscapePollerTest, KeysTypedDuringTheEvaluationFollowItUnlessEscapeStopped
             post(&field, Qt::Key_Plus, QEvent::KeyRelease);
             EXPECT_FALSE(pollAfter(50));
             postText(&field, QStringLiteral("3\r"));
-            if (stopped)
+            if (stopped) {
                 pressEscape(&field);
+                postText(&field, QStringLiteral("7")); // after Escape: the next formula
+            }
             EXPECT_EQ(pollAfter(50), stopped);
             EXPECT_EQ(field.got, QString());
         }
         QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Bar,
                                                       Qt::NoModifier, QStringLiteral("|")));
         runEvents();
-        EXPECT_EQ(field.got, stopped ? QStringLiteral("|") : QStringLiteral("|2|+|^3|\r|"));
+        EXPECT_EQ(field.got, stopped ? QStringLiteral("|7|") : QStringLiteral("|2|+|^3|\r|"));
     }
 }
 
@@ -370,7 +372,6 @@ TEST_F(EscapePollerTest, ADialogOpenedDuringTheEvaluationKeepsItsInput)
     auto* field = new KeyCounter(&dialog);
     dialog.setModal(true);
     dialog.show();
-    clock.advance(EvaluationGuard::kBoxGraceMs); // the user has seen it
     post(field, Qt::Key_A);
     post(&widget, Qt::Key_A);
     pollAfter(50);
@@ -404,67 +405,96 @@ private:
     }
 };
 
-// Keys typed on in a burst while a dialog of the evaluation appears go to the worksheet: the dialog
-// takes keys only once the burst has paused for the grace time.
-TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesOnlyTheKeysPressedAfterItAppeared)
+// A dialog of the evaluation takes the keys typed into it unless a key that writes was typed on
+// after the Enter: then every key but Escape goes to the worksheet, in order, whatever the pause
+// (typed before the dialog appeared or into it), until the user clicks into the dialog.
+TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesNoKeyOnceTheUserHasTypedOn)
 {
+    struct Row {
+        const char* name;
+        QString before;    // typed on during the evaluation, before the dialog
+        QString into;      // typed while the dialog is open, a long pause before each key
+        bool click;        // the user clicks into the dialog before typing into it
+        QString toDialog;
+        QString toWorksheet;
+    } const rows[] = {
+        {"nothing typed on", {}, u"ab"_qs, false, u"ab"_qs, {}},
+        {"typed on before it", u"2\r"_qs, u"15\ro"_qs, false, {}, u"2\r15\ro"_qs},
+        {"typed into it", {}, u"1 2\r"_qs, false, u"1 2\r"_qs, {}},
+        {"Enter alone is not typing on", u"\r"_qs, u"ab"_qs, false, u"ab"_qs, u"\r"_qs},
+        {"clicked into after typing on", u"7"_qs, u"ab"_qs, true, u"@ab"_qs, u"7"_qs},
+    };
     FocusRouter keyboard;
     widget.setFocusPolicy(Qt::StrongFocus);
     widget.show();
-    QApplication::setActiveWindow(&widget);
-    widget.setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
-    QDialog dialog;
-    auto* field = new KeyCounter(&dialog);
-    field->setFocusPolicy(Qt::StrongFocus);
-    {
-        EvaluationGuard guard;
-        keyboard.type(u"2"_qs); // typed on while the evaluation failed
-        keyboard.type(u"\r"_qs);
-        EvaluationGuard::keepTypedAhead(); // as its message is about to be shown
-        dialog.setModal(true);
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        field->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        for (const QString& key : {u"1"_qs, u"5"_qs}) { // 400 ms apart: one burst
-            clock.advance(EvaluationGuard::kBoxGraceMs - 100);
-            keyboard.type(key);
-            pollAfter(0);
-        }
-        clock.advance(EvaluationGuard::kBoxGraceMs);
-        keyboard.type(u"o"_qs);
-        pollAfter(50);
-        EXPECT_EQ(field->got, u"o"_qs);
-        dialog.hide();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        widget.got.clear();
         QApplication::setActiveWindow(&widget);
         widget.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+        QDialog dialog;
+        auto* field = new KeyCounter(&dialog);
+        field->setFocusPolicy(Qt::StrongFocus);
+        {
+            EvaluationGuard guard;
+            for (const QChar c : row.before)
+                keyboard.type(c);
+            EvaluationGuard::keepTypedAhead(&dialog);
+            dialog.setModal(true);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            field->setFocus();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            if (row.click)
+                QTest::mouseClick(field, Qt::LeftButton);
+            for (const QChar c : row.into) {
+                clock.advance(5000);
+                keyboard.type(c);
+                pollAfter(50);
+            }
+            EXPECT_EQ(field->got, row.toDialog);
+            dialog.hide();
+            QApplication::setActiveWindow(&widget);
+            widget.setFocus();
+        }
+        runEvents();
+        EXPECT_EQ(widget.got, row.toWorksheet);
     }
-    runEvents();
-    EXPECT_EQ(widget.got, u"2\r15"_qs);
 }
 
-// A box that asks only for an answer takes, once its grace time is over, only the keys that answer
-// it or move between its buttons; every other key is kept for the worksheet. Space answers only
-// while nothing was typed on.
+// A box that asks only for an answer takes only the keys that answer it or move between its
+// buttons, whenever they come; every other key is kept for the worksheet. Once a key that writes
+// was typed on, only Escape answers it. A message closes then (as Escape does), at once when the
+// typing came before it.
 TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
 {
+    using K = EvaluationGuard::BoxKeys;
     struct Row {
         const char* name;
         QString typedBefore; // typed on during the evaluation, before the box
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
+        K kind;
         bool toTheBox;
+        bool closes; // the box closes without the key
     };
     const Row rows[] = {
-        {"letter", {}, Qt::Key_O, Qt::NoModifier, false},
-        {"digit", {}, Qt::Key_7, Qt::NoModifier, false},
-        {"Backspace", {}, Qt::Key_Backspace, Qt::NoModifier, false},
-        {"Enter", {}, Qt::Key_Return, Qt::NoModifier, true},
-        {"Escape", {}, Qt::Key_Escape, Qt::NoModifier, true},
-        {"Alt+letter", {}, Qt::Key_O, Qt::AltModifier, true},
-        {"Space", {}, Qt::Key_Space, Qt::NoModifier, true},
-        {"Space while typing on", u"1"_qs, Qt::Key_Space, Qt::NoModifier, false},
+        {"letter", {}, Qt::Key_O, Qt::NoModifier, K::AnswersOnly, false, false},
+        {"digit", {}, Qt::Key_7, Qt::NoModifier, K::AnswersOnly, false, false},
+        {"Backspace", {}, Qt::Key_Backspace, Qt::NoModifier, K::AnswersOnly, false, false},
+        {"Enter", {}, Qt::Key_Return, Qt::NoModifier, K::AnswersOnly, true, false},
+        {"Escape", {}, Qt::Key_Escape, Qt::NoModifier, K::AnswersOnly, true, false},
+        {"Alt+letter", {}, Qt::Key_O, Qt::AltModifier, K::AnswersOnly, true, false},
+        {"Space", {}, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, true, false},
+        {"Enter after Enter", u"\r"_qs, Qt::Key_Return, Qt::NoModifier, K::AnswersOnly, true, false},
+        {"Space while typing on", u"1"_qs, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, false, false},
+        {"Enter while typing on", u"1"_qs, Qt::Key_Return, Qt::NoModifier, K::AnswersOnly, false, false},
+        {"Alt+letter while typing on", u"1"_qs, Qt::Key_O, Qt::AltModifier, K::AnswersOnly, false, false},
+        {"Escape while typing on", u"1"_qs, Qt::Key_Escape, Qt::NoModifier, K::AnswersOnly, true, false},
+        {"a message: Space", {}, Qt::Key_Space, Qt::NoModifier, K::Message, true, false},
+        {"a message: a letter closes it", {}, Qt::Key_O, Qt::NoModifier, K::Message, false, true},
+        {"a message typed on before it", u"1"_qs, Qt::Key_Return, Qt::NoModifier, K::Message, false, true},
     };
     widget.setFocusPolicy(Qt::StrongFocus);
     widget.show();
@@ -478,23 +508,32 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         QDialog box;
         auto* button = new KeyCounter(&box);
         button->setFocusPolicy(Qt::StrongFocus);
+        int closed = 0;
+        bool pressed = false;
+        QObject::connect(&box, &QDialog::rejected, [&closed] { ++closed; });
         {
             EvaluationGuard guard;
             postText(&widget, row.typedBefore);
-            EvaluationGuard::keepTypedAhead(&box, EvaluationGuard::BoxKeys::AnswersOnly);
+            EvaluationGuard::keepTypedAhead(&box, row.kind);
             box.setModal(true);
             box.show();
-            QApplication::setActiveWindow(&box);
-            button->setFocus();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-            clock.advance(EvaluationGuard::kBoxGraceMs);
-            QTest::keyClick(button, row.key, row.modifiers);
+            QApplication::processEvents();
+            pressed = box.isVisible(); // not closed as it appeared
+            if (pressed) {
+                QApplication::setActiveWindow(&box);
+                button->setFocus();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                QTest::keyClick(button, row.key, row.modifiers);
+                QApplication::processEvents();
+            }
             EXPECT_EQ(button->keys > 0, row.toTheBox);
+            EXPECT_EQ(closed, int(row.closes));
             box.hide();
             QApplication::setActiveWindow(&widget);
             widget.setFocus();
         }
         runEvents();
-        EXPECT_EQ(widget.keys > int(row.typedBefore.size()), !row.toTheBox);
+        EXPECT_EQ(widget.keys > int(row.typedBefore.size()), pressed && !row.toTheBox);
+        EXPECT_GE(widget.keys, int(row.typedBefore.size())); // the keys typed before it arrive
     }
 }

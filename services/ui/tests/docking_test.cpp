@@ -280,6 +280,25 @@ TEST(OpenedWindows, TheKeypadGoesWhereItHidesNoDiagramNorTheTypedLine)
     EXPECT_FALSE(QRect(edge, keypad).intersects(QRect(1010, 300, 380, 18)));
 }
 
+// On a 1024 x 768 screen with a diagram beside the main window there is no free place: the keypad
+// covers the diagram or the right part of the sheet rather than the start of the typed line.
+TEST(OpenedWindows, WithoutAFreePlaceTheKeypadLeavesTheStartOfTheTypedLine)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect main(272, 165, 482, 463);
+    const QRect diagram(590, 165, 434, 368);
+    const QSize keypad(392, 505);
+    for (const int lineY : {250, 400, 531}) {
+        SCOPED_TRACE(lineY);
+        const QRect typed(276, lineY, 474, 15);
+        const QRect start(276, lineY, 237, 15); // its left half
+        const QPoint at = ComBas::placeClear(screen, main, keypad, {diagram, typed}, start);
+        const QRect place(at, keypad);
+        EXPECT_TRUE(screen.contains(place));
+        EXPECT_FALSE(place.intersects(start)) << at.x() << "," << at.y();
+    }
+}
+
 // A further window steps one title bar down to the right of a window already there, and back up
 // or to the left where the screen ends; a free place is kept. A step never covers more of the
 // main window than another step that fits: then the window goes straight down.
