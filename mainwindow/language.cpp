@@ -9,6 +9,7 @@
 #include "services/blanks.h"
 #include "services/settings.h"
 #include "services/texts.h"
+#include "services/desktoplanguage.h"
 #include "services/ui/rtfplain.h"
 
 #include <QAction>
@@ -19,19 +20,6 @@ namespace {
 const QString hintKey = QStringLiteral("hint");
 const QString angleKey = QStringLiteral("WiMa");
 constexpr int kTextAngle = 2808, kTextRadian = 2809, kTextDegree = 2810;
-
-// The desktop's language for messages: the first of LC_ALL, LC_MESSAGES and LANG that names one
-// ("C" and "POSIX" name none).
-bool desktopSpeaksGerman()
-{
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(variable).trimmed();
-        if (value.isEmpty() || value == u"C" || value.startsWith(u"C.") || value == u"POSIX")
-            continue;
-        return value.startsWith(u"de", Qt::CaseInsensitive);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -53,7 +41,7 @@ void frmZorv::adoptDesktopLanguage()
 {
     if (!ComBas::trimBlanks(ComBas::readSetting(8)).isEmpty())
         return;
-    const bool german = desktopSpeaksGerman();
+    const bool german = ComBas::desktopSpeaksGerman();
     ComBas::writeSetting(8, german ? QStringLiteral("D") : QStringLiteral("E"));
     if (german == (ComBas::langOffset == 0))
         return;

@@ -13,6 +13,7 @@
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -28,6 +29,11 @@ void frmZorv::connectWorksheet()
     txtF_->setMatrixTextForm(matrixText_.get());
     helpBar_ = new HelpBarController(*txtF_, {&keywordTables(), state_.get(), matrixText_.get()});
     FindReplaceMain::instance().setMainEditor(txtF_);
+    FindReplaceMain::instance().setProgressDisplay([bar = QPointer<StatBar>(statBar_)](
+                                                       const QString& text) {
+        if (bar)
+            bar->setPanelText(QStringLiteral("hint"), text);
+    });
 
     // While a line is evaluated the editor reports no caret moves; its one report afterwards
     // closes the evaluation.

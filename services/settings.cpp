@@ -7,6 +7,7 @@
 #include "services/runtimeerror.h"
 #include "services/settingsfile.h"
 #include "services/texts.h"
+#include "services/desktoplanguage.h"
 
 #include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
@@ -78,6 +79,15 @@ Quiet quiet;
 // Causes of read failures already reported in this run (the failure number, or "short" for a
 // record lacking entries, with the path): each is told once. A successful read forgets them.
 QSet<QString> reportedCauses;
+
+// The settings files read whole in this run; until then their language choice is not known.
+QSet<QString> filesReadWhole;
+
+// Messages about a settings file not yet read whole follow the desktop's language.
+bool speakDesktopLanguage()
+{
+    return !filesReadWhole.contains(settingsFilePath());
+}
 
 QString causeKey(const QString& cause)
 {
@@ -205,6 +215,7 @@ bool reportReadFailure(const Failure& failure)
     const QString key = causeKey(QString::number(failure.number));
     if (reportedCauses.contains(key))
         return false;
+    const DesktopLanguage language(speakDesktopLanguage());
     const int answer =
         showRuntimeError(failure.prompt, failure.number, resText(kTextReading), shownSettingsPath());
     if (answer == AnswerRetry)
@@ -219,6 +230,8 @@ std::optional<Loaded> load()
         std::variant<Loaded, Failure> result = tryLoad();
         if (Loaded* loaded = std::get_if<Loaded>(&result)) {
             const bool whole = loaded->record.entry(0) && loaded->record.entry(kLastInstalledEntry);
+            if (whole)
+                filesReadWhole.insert(settingsFilePath());
             reportedCauses.removeIf([whole](const QString& key) {
                 return whole || !key.startsWith(QStringLiteral("short|"));
             });
@@ -250,6 +263,7 @@ bool reportShortRecord(const SettingsRecord& record)
     if (reportedCauses.contains(key))
         return false;
     reportedCauses.insert(key);
+    const DesktopLanguage language(speakDesktopLanguage());
     const QString prompt =
         resText(kTextShortRecord, {QString::number(record.entries.size()),
                                    QString::number(defaultSettingsRecord().entries.size())});

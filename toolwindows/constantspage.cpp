@@ -221,9 +221,16 @@ bool ConstantsPage::readPage(DialogRequest& work)
     work.caption.clear();
     if (const int row = selectedRow(); row >= 0 && chosen_)
         work.caption = grid_->item(row, 1)->text();
+    saveTable();
+    return true;
+}
+
+// A change is in force for every formula at once, so it is kept at once: a constant the user
+// added and used is there at the next start, however the dialog is closed.
+void ConstantsPage::saveTable()
+{
     if (saveTable_)
         saveTable_();
-    return true;
 }
 
 int ConstantsPage::selectedRow() const
@@ -439,6 +446,7 @@ void ConstantsPage::change(bool replaceConfirmed)
     std::sort(replaced.rbegin(), replaced.rend());
     for (const int k : replaced)
         consts.removeAt(k);
+    saveTable();
     fillGrid(std::max(selected - rowsBefore, 0));
 }
 
@@ -468,6 +476,7 @@ void ConstantsPage::addClicked()
         return;
     }
     state_.userConsts.add({.name = shortcut, .description = fields_[0]->text(), .value = value});
+    saveTable();
     fillGrid();
     chosen_ = false;
 }
@@ -483,6 +492,7 @@ void ConstantsPage::deleteClicked()
             QStringLiteral("NN"), kTitleDelete, 1, 1, kStyleQuestion) != 0)
         return;
     consts.removeAt(key);
+    saveTable();
     fillGrid();
     chosen_ = false;
 }

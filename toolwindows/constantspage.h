@@ -11,8 +11,8 @@ struct EvalState;
 
 // Page 9 of the multi-page dialog, the constants manager: one grid of the fixed constants, the
 // user variables and the user constants. The user constants are changed, added and deleted
-// through the three fields under the grid and take effect at once; OK hands back the shortcut
-// of the selected row and has the table saved.
+// through the three fields under the grid, take effect at once and are saved at once; OK hands
+// back the shortcut of the selected row.
 class ConstantsPage : public OpsPage {
 public:
     // saveTable writes the user constants to their file (the main window's task 71).
@@ -50,6 +50,7 @@ private:
     // The change, with the question about replacing another constant already answered.
     void change(bool replaceConfirmed);
     void refuse(OpsField* field, int text, int title, int style, const QString& shortcut = {});
+    void saveTable();
 
     EvalState& state_;
     std::function<void()> saveTable_;

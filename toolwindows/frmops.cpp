@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QScopeGuard>
@@ -467,8 +468,12 @@ void frmOPs::onFocusTimer()
     tmrSetFoc_.stop();
     if (focusTag_.size() < 2 || !focusTag_.startsWith(u'c'))
         return;
-    if (auto* combo = findChild<QComboBox*>(u"cmbS"_qs + focusTag_.mid(1)))
+    if (auto* combo = findChild<QComboBox*>(u"cmbS"_qs + focusTag_.mid(1))) {
         combo->setFocus(Qt::OtherFocusReason);
+        // The proposed text stands selected, so that what is typed replaces it.
+        if (QLineEdit* edit = combo->lineEdit())
+            edit->selectAll();
+    }
 }
 
 void frmOPs::taskCom(qint32 iVal)

@@ -89,8 +89,9 @@ void numberPad(const LayoutInput& in, Flow& flow, std::vector<Key>& keys)
                          ComBas::resText(kNewLineHint) + QStringLiteral(" [Shift + Enter]"),
                          QStringLiteral("\r\n"), 3, false),
                keys);
-    QString back = QString(QChar(17)) + QChar(6);
-    if (in.textWidth && in.textWidth(back) < in.textWidth(QStringLiteral("||||")))
+    // The backspace arrow, or "<-" where the font has no glyph of any width for it.
+    QString back = QStringLiteral("\u232B");
+    if (in.textWidth && in.textWidth(back) < in.textWidth(QStringLiteral("|")))
         back = QStringLiteral("<-");
     flow.place({back, ComBas::resText(kBackHint), QString(), KeyAction::Backspace, keyWidth(2), true},
                keys);

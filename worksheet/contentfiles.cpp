@@ -259,7 +259,8 @@ ContentRead readContentFile(const QString& path, FileForm form)
     if (richText) {
         QTextDocument doc;
         result.partial = !rtf::readBytes(bytes, doc).complete;
-        text = crlf::text(doc);
+        // The soft line break of word processors (\line) ends a worksheet line as well.
+        text = crlf::text(doc).replace(QChar::LineSeparator, u'\n');
     } else {
         text = ansi::decodePlainText(bytes);
     }

@@ -3,6 +3,8 @@
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
 
+#include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "services/texts.h"
 #include "services/ui/msgdialog.h"
 
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+
+#include <vector>
 
 namespace {
 
@@ -28,7 +32,12 @@ enum TextId {
     MatchCaseCaption = 3482,
     WholeWordCaption = 3483,
     ReplaceAllCaption = 3484,
+    ReplaceAllProgress = 3550,
+    ReplaceAllStopped = 3551,
 };
+
+// Matches that are replaced between two polls of Escape.
+constexpr int kReplacePollEvery = 256;
 
 bool isWordAt(const QString& text, qsizetype start, qsizetype length)
 {
@@ -161,31 +170,75 @@ int FindReplaceMain::replaceText(const QString& findText, const QString& replace
 {
     if (target_.isNull() || findText.isEmpty())
         return 0;
-    int count = 0;
-    int from = crlf::selection(target_).start;
-    // One edit block around all replacements: the editor reports one change, one undo step.
-    QTextCursor whole(target_.document());
-    whole.beginEditBlock();
-    for (;;) {
-        const QString text = crlf::text(*target_.document());
-        const int at = findInText(text, findText, from, wholeWord, matchCase);
-        if (at < 0)
-            break;
-        crlf::select(target_, at, int(findText.size()));
-        QTextCursor cursor = target_.textCursor();
-        cursor.beginEditBlock();
-        const QTextCharFormat format = cursor.charFormat();
-        cursor.removeSelectedText();
-        crlf::insert(cursor, replacement, format);
-        cursor.endEditBlock();
-        target_.setTextCursor(cursor);
-        ++count;
-        from = at + int(replacement.size());
-        if (!all)
-            break;
-    }
-    whole.endEditBlock();
-    if (count == 0)
+    if (all)
+        return replaceAll(findText, replacement, wholeWord, matchCase);
+    const QString text = crlf::text(*target_.document());
+    const int at = findInText(text, findText, crlf::selection(target_).start, wholeWord, matchCase);
+    if (at < 0) {
         notFound(ReplaceTitle);
-    return count;
+        return 0;
+    }
+    crlf::select(target_, at, int(findText.size()));
+    QTextCursor cursor = target_.textCursor();
+    cursor.beginEditBlock();
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.removeSelectedText();
+    crlf::insert(cursor, replacement, format);
+    cursor.endEditBlock();
+    target_.setTextCursor(cursor);
+    return 1;
+}
+
+// Every match of the whole text, found in one pass over it and replaced from the top in one
+// edit block (one undo step). The search and the replacement hold no line break, so a match
+// lies within a line and its place in the document is its place in the text less the line
+// breaks before it. A long run shows its progress and stops at Escape, keeping what it
+// replaced so far.
+int FindReplaceMain::replaceAll(const QString& findText, const QString& replacement,
+                                bool wholeWord, bool matchCase)
+{
+    const QString text = crlf::text(*target_.document());
+    const QStringView view(text);
+    std::vector<int> places; // document positions
+    int breaks = 0;
+    qsizetype counted = 0;
+    for (int at = findInText(text, findText, 0, wholeWord, matchCase); at >= 0;
+         at = findInText(text, findText, at + int(findText.size()), wholeWord, matchCase)) {
+        breaks += int(view.mid(counted, at - counted).count(crlf::lineBreak));
+        counted = at;
+        places.push_back(at - breaks);
+    }
+    if (places.empty()) {
+        notFound(ReplaceTitle);
+        return 0;
+    }
+
+    const EvaluationGuard guard;
+    keystate::EscapePoller& escape = keystate::escapePoller();
+    const int total = int(places.size());
+    const int shift = int(replacement.size()) - int(findText.size());
+    QTextCursor cursor(target_.document());
+    cursor.beginEditBlock();
+    int done = 0;
+    bool stopped = false;
+    for (; done < total; ++done) {
+        if (done % kReplacePollEvery == 0 && done > 0) {
+            if (progress_)
+                progress_(ComBas::resText(ReplaceAllProgress, QString::number(100 * done / total)));
+            if ((stopped = escape.escapePressed()))
+                break;
+        }
+        const int start = places[size_t(done)] + done * shift;
+        cursor.setPosition(start);
+        cursor.setPosition(start + int(findText.size()), QTextCursor::KeepAnchor);
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.insertText(replacement, format);
+    }
+    cursor.endEditBlock();
+    target_.setTextCursor(cursor);
+    if (progress_ && (stopped || total > kReplacePollEvery))
+        progress_(stopped ? ComBas::resText(ReplaceAllStopped,
+                                            {QString::number(done), QString::number(total)})
+                          : QString());
+    return done;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+
+#include <functional>
 #include <QPointer>
 #include <QString>
 
@@ -60,6 +62,8 @@ public:
 
     // The editor that a find-next without any search text opens the Find dialog on.
     void setMainEditor(QWidget* editor) { mainEditor_ = TextView::of(editor); }
+    // Where a long Replace all shows its progress (an empty text clears it).
+    void setProgressDisplay(std::function<void(const QString&)> show) { progress_ = std::move(show); }
 
     // Open the dialog for the target, with its selection as the search text (an earlier dialog
     // closes).
@@ -69,8 +73,9 @@ public:
     // Searches forward from behind the caret and selects the match; with an empty text the last
     // search runs again. Not found: the message that says so. True when found.
     bool findNext(const QString& findText = {}, bool wholeWord = false, bool matchCase = false);
-    // Replaces the match at or after the caret, or with all every match from the caret on.
-    // Returns the number of replacements; none shows the message that nothing was found.
+    // Replaces the match at or after the caret, or with all every match of the whole text in
+    // one undo step. Returns the number of replacements; none shows the message that nothing
+    // was found.
     int replaceText(const QString& findText, const QString& replacement, bool wholeWord,
                     bool matchCase, bool all);
 
@@ -81,6 +86,8 @@ private:
     FindReplaceMain() = default;
     void showFindReplace(TextView target, bool replace);
     static void notFound(int titleId);
+    int replaceAll(const QString& findText, const QString& replacement, bool wholeWord,
+                   bool matchCase);
 
     TextView target_;
     TextView mainEditor_;
@@ -90,4 +97,5 @@ private:
         bool wholeWord = false;
         bool matchCase = false;
     } last_;
+    std::function<void(const QString&)> progress_;
 };

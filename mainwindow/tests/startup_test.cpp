@@ -380,6 +380,41 @@ TEST_F(StartupTest, ADamagedSettingsFileStillLoadsAndKeepsTheWorksheet)
     EXPECT_EQ(settingsQuestions(), 2);
 }
 
+// The settings hold the chosen language: what is said about a file that cannot be read follows
+// the desktop's language, the failure and the question whether to write a fresh file alike.
+TEST_F(StartupTest, ADamagedSettingsFileIsReportedInTheDesktopsLanguage)
+{
+    const QByteArray lang = qgetenv("LANG"), all = qgetenv("LC_ALL");
+    qunsetenv("LC_ALL");
+    for (const auto& [desktop, offset] : {std::pair{"en_US.UTF-8", 3000}, {"de_DE.UTF-8", 0}}) {
+        SCOPED_TRACE(desktop);
+        qputenv("LANG", desktop);
+        ComBas::langOffset = 3000 - offset; // the other language, as a start before might leave
+        const TestProgramFolder fresh; // a program folder whose settings were never read
+        writeFile(ComBas::settingsFilePath(), QByteArray::fromHex("0100ffffffff00000000"));
+        questions.clear();
+        answer = [](const modal::Question& q) { return q.kind == "error" || q.kind == "settings"; };
+        load();
+        main.reset();
+        const auto in = [offset](int id) {
+            const int chosen = std::exchange(ComBas::langOffset, offset);
+            const QString text = ComBas::rtfToPlain(ComBas::resText(id));
+            ComBas::langOffset = chosen;
+            return text;
+        };
+        const auto offer = asked(in(3413)); // "Settings"
+        ASSERT_EQ(offer.size(), 1u);
+        EXPECT_TRUE(offer[0].text.startsWith(in(3411).left(15))) << offer[0].text.toStdString();
+        const auto failure = std::find_if(questions.begin(), questions.end(),
+                                          [](const modal::Question& q) { return q.kind == "error"; });
+        ASSERT_NE(failure, questions.end());
+        EXPECT_TRUE(failure->text.contains(in(3410))) << failure->text.toStdString();
+    }
+    qputenv("LANG", lang);
+    if (!all.isEmpty())
+        qputenv("LC_ALL", all);
+}
+
 TEST_F(StartupTest, ConstantsNotReadWholeAreToldAndTheFileIsKept)
 {
     UserConstants written;

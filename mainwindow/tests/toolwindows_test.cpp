@@ -33,6 +33,45 @@ TEST_F(ToolWindowsTest, ConstantsManagerAddsAConstantAndOkWritesTheFile)
     EXPECT_DOUBLE_EQ(saved.at(0).value, 9.81);
 }
 
+// A constant added and then the dialog cancelled: it serves formulas at once and is still there
+// at the next start.
+TEST_F(ToolWindowsTest, ConstantAddedThenCancelledIsKeptForTheNextStart)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    ComBas::setDialogRunner([] {
+        frmOPs dialog;
+        dialog.prepare();
+        dialog.show();
+        auto* page = static_cast<ConstantsPage*>(dialog.page());
+        for (const auto& [field, text] : {std::pair{24, u"Erdb"_qs}, {25, u"9.81"_qs},
+                                          {26, u"gee"_qs}}) {
+            page->txtS(field)->selectAll();
+            QTest::keyClicks(page->txtS(field), text);
+        }
+        QTest::mouseClick(page->cmdB(1), Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    w.pkConstEdit_Click();
+    ComBas::setDialogRunner([] { frmOPs::showModal(); });
+
+    const auto evaluate = [](frmZorv& window, const QString& line) {
+        window.txtF()->setPlainText(QString());
+        window.txtF()->setFocus();
+        QTest::keyClicks(window.txtF(), line);
+        QTest::keyClick(window.txtF(), Qt::Key_Return);
+        return window.txtF()->toPlainText();
+    };
+    EXPECT_TRUE(evaluate(w, u"gee+1"_qs).startsWith(u"gee+1\n 10.81"_qs));
+
+    main.reset();
+    frmZorv& again = loadWithTheKeysInAnEmptySheet();
+    ASSERT_EQ(again.evalState().userConsts.size(), 1);
+    EXPECT_EQ(again.evalState().userConsts.at(0).description, u"Erdb"_qs);
+    EXPECT_TRUE(evaluate(again, u"gee+1"_qs).startsWith(u"gee+1\n 10.81"_qs))
+        << again.txtF()->toPlainText().toStdString();
+}
+
 TEST_F(ToolWindowsTest, KeypadTypesIntoTheWorksheetAndEvaluatesItsLine)
 {
     ComBas::writeSetting(52, QString());

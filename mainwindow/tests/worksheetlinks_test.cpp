@@ -162,6 +162,33 @@ TEST_F(WorksheetLinksTest, FindNextThroughTheEditorCommands)
     dialog->close();
 }
 
+// Replace all from the last line: the lines above change too, and one Ctrl+Z takes it all back.
+TEST_F(WorksheetLinksTest, ReplaceAllFromTheLastLineReplacesInTheWholeSheetAsOneUndoStep)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    QTest::keyClicks(w.txtF(), QStringLiteral("a+1"));
+    QTest::keyClick(w.txtF(), Qt::Key_Return, Qt::ControlModifier); // a new line, no result
+    QTest::keyClicks(w.txtF(), QStringLiteral("2-a"));
+    QTest::keyClick(w.txtF(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(w.txtF(), QStringLiteral("a-a"));
+    const QString before = w.txtF()->toPlainText();
+    ASSERT_EQ(before, QStringLiteral("a+1\n2-a\na-a"));
+    shortcut(w.txtF(), Qt::Key_H);
+    FindReplaceDialog* dialog = FindReplaceMain::instance().dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isReplace());
+    dialog->findField()->selectAll();
+    QTest::keyClicks(dialog->findField(), QStringLiteral("a"));
+    dialog->replaceField()->selectAll();
+    QTest::keyClicks(dialog->replaceField(), QStringLiteral("bc"));
+    QTest::mouseClick(dialog->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(w.txtF()->toPlainText(), QStringLiteral("bc+1\n2-bc\nbc-bc"));
+    dialog->close();
+    w.txtF()->setFocus();
+    shortcut(w.txtF(), Qt::Key_Z);
+    EXPECT_EQ(w.txtF()->toPlainText(), before);
+}
+
 } // namespace
 
 namespace {

@@ -77,7 +77,38 @@ QString decodePlainText(const QByteArray& bytes)
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return ansi::fromCp1252(bytes);
+    // UTF-8 with stray bytes: every valid sequence stays UTF-8, only a byte that begins none
+    // is read as Windows-1252 (a file of Windows-1252 text has nothing but such bytes).
+    QString mixed;
+    mixed.reserve(bytes.size());
+    qsizetype run = 0; // the start of the valid UTF-8 not yet decoded
+    const auto flush = [&](qsizetype end) {
+        mixed += QString::fromUtf8(bytes.constData() + run, end - run);
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF               ? 3
+                         : lead >= 0xF0 && lead <= 0xF4               ? 4
+                                                                      : 0;
+        bool valid = length > 0 && i + length <= bytes.size();
+        for (int k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        if (valid && length > 1) { // no overlong form, surrogate or value beyond U+10FFFF
+            QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)one.decode(QByteArrayView(bytes.constData() + i, length));
+            valid = !one.hasError();
+        }
+        if (valid) {
+            i += length;
+            continue;
+        }
+        flush(i);
+        mixed += fromCp1252(bytes.mid(i, 1));
+        run = ++i;
+    }
+    flush(bytes.size());
+    return mixed;
 }
 
 } // namespace ansi

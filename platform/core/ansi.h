@@ -19,8 +19,8 @@ QString fromCp1252(QByteArrayView bytes);
 // The plain-text rule of the program's text files: UTF-8 without a byte-order mark, the system
 // code page of Linux.
 QByteArray encodePlainText(const QString& text);
-// UTF-16 or UTF-8 when the bytes carry a byte-order mark (which is dropped), UTF-8 when they are
-// valid UTF-8, else Windows-1252.
+// UTF-16 or UTF-8 when the bytes carry a byte-order mark (which is dropped), else UTF-8 where
+// the bytes are valid UTF-8 and Windows-1252 for each byte that is not.
 QString decodePlainText(const QByteArray& bytes);
 
 } // namespace ansi

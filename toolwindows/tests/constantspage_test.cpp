@@ -239,6 +239,7 @@ TEST_F(ConstantsPageTest, AddedConstantHoldsTheValueAndServesFormulasAtOnce)
     enter(page, u"Zwei Pi"_qs, u"2*pi"_qs, u"zpi"_qs);
     page.addClicked();
     ASSERT_EQ(state.userConsts.size(), 1);
+    EXPECT_EQ(saves, 1); // kept at once, whatever closes the dialog
     EXPECT_NEAR(state.userConsts.at(0).value, 2 * 3.14159265358979, 1e-13);
     EXPECT_EQ(state.userConsts.at(0).description, u"Zwei Pi"_qs);
     EXPECT_EQ(page.constGrid()->rowCount(), rows + 1);
@@ -253,7 +254,7 @@ TEST_F(ConstantsPageTest, AddedConstantHoldsTheValueAndServesFormulasAtOnce)
     // Applied without a constant chosen in the list, nothing is to be inserted.
     dialog->okClicked();
     EXPECT_TRUE(ComBas::dialogRecord.caption.isEmpty()) << ComBas::dialogRecord.caption.toStdString();
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, 2);
 }
 
 // Apply answers the shortcut of the constant the user chose with the mouse or the keys, never the

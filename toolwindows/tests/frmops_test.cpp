@@ -300,6 +300,22 @@ TEST_F(OpsDialogTest, FocusTimerWaitsForTheWindowThenFocusesTheInput)
     EXPECT_TRUE(d.focusWidget() == combo(d) || d.focusWidget() == combo(d)->lineEdit());
 }
 
+// The proposed text (a variable name from the editor) stands selected once the box has the
+// focus: a typed name takes its place.
+TEST_F(OpsDialogTest, ATypedTextReplacesTheProposedOne)
+{
+    ComBas::dialogRecord.mode = 17;
+    ComBas::dialogRecord.text = u"Var1"_qs;
+    ComBas::dialogRecord.labels.clear();
+    auto d = open();
+    d->okButton()->setFocus(); // the focus elsewhere at first, as after a click
+    QTRY_VERIFY_WITH_TIMEOUT(!d->focusTimer().isActive(), 5000);
+    ASSERT_TRUE(combo(*d)->lineEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), u"laenge"_qs);
+    EXPECT_EQ(combo(*d)->currentText(), u"laenge"_qs);
+    d->cancelClicked();
+}
+
 TEST_F(OpsDialogTest, InputWithHistoryThroughTheRealDialog)
 {
     ComBas::writeSetting(40, ComBas::recField(15, {}, false, true, u"Kurve 1_%$_Kurve 2"_qs));

@@ -96,16 +96,18 @@ TEST_F(KeypadLayoutTest, KeysOfEachKind)
     }
     EXPECT_EQ(find(layout, u"^"_qs)->hint, u"Operator: Potenzieren"_qs);
     EXPECT_EQ(find(layout, u"Pi"_qs)->hint, u"Konstante: Pi"_qs);
-    // The Back key shows its two symbol characters unless they are narrower than "||||".
+    // The Back key shows the backspace arrow, or "<-" where the font has no glyph for it.
     keypad::LayoutInput in = allGroups();
     for (const double symbolWidth : {50.0, 0.0}) {
         in.textWidth = [symbolWidth](const QString& text) {
-            return text.front().unicode() < 32 ? symbolWidth : 40.0;
+            return text.front() == QChar(0x232B) ? symbolWidth : 10.0;
         };
         const keypad::Layout layout = keypad::layoutKeys(in);
         const Key& back = layout.keys[16];
         EXPECT_TRUE(back.action == KeyAction::Backspace);
-        EXPECT_EQ(back.caption, symbolWidth > 0 ? QString(QChar(17)) + QChar(6) : u"<-"_qs);
+        EXPECT_EQ(back.caption, symbolWidth > 0 ? QStringLiteral("\u232B") : u"<-"_qs);
+        for (const QChar c : back.caption)
+            EXPECT_GE(c.unicode(), 32); // no control character
     }
 }
 

@@ -109,6 +109,22 @@ TEST_F(ContentFileTest, PlainTextEncodings)
     EXPECT_EQ(ansi::decodePlainText("L\xE4nge"), "Länge");
     EXPECT_EQ(ansi::decodePlainText("L\xC3\xA4nge"), "Länge");
     EXPECT_EQ(ansi::decodePlainText("\xEF\xBB\xBFx"), "x");
+    // UTF-8 with one stray byte: only that byte is read as Windows-1252.
+    EXPECT_EQ(ansi::decodePlainText("' Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC\ncaf\xE9\ngr\xC3\xB6\xC3\x9F" "e := 1"),
+              "' Grüße äöü\ncafé\ngröße := 1");
+    EXPECT_EQ(ansi::decodePlainText("\xE2\x82 \x80\xC3"), "â‚ €Ã"); // cut sequences, a lone tail
+}
+
+// A soft line break, as word processors write it, ends a worksheet line.
+TEST_F(ContentFileTest, RichTextSoftLineBreakEndsTheLine)
+{
+    QFile f(path("soft.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Calibri;}}\\pard\\f0\\fs22 a := 2\\line a*3\\par}");
+    f.close();
+    const contentfiles::ContentRead read = contentfiles::readContentFile(path("soft.rtf"));
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_TRUE(read.text.startsWith("a := 2\r\na*3")) << read.text.toStdString();
 }
 
 TEST_F(ContentFileTest, RichTextWithANulInBinaryDataReads)

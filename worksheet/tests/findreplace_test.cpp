@@ -100,18 +100,42 @@ TEST_F(FindReplaceTest, ReplaceTakesTheSelectedMatchFirstThenTheNext)
     EXPECT_EQ(text(), "abc X Xd\r\nabc");
 }
 
-TEST_F(FindReplaceTest, ReplaceAllRunsFromTheCaretAndEnds)
+TEST_F(FindReplaceTest, ReplaceAllReplacesInTheWholeTextAsOneChange)
 {
-    crlf::placeCaret(editor, 4);
+    crlf::placeCaret(editor, 9); // below the caret and above it
     int changes = 0; // the editor's undo history takes one snapshot per reported change
     QObject::connect(&editor, &QTextEdit::textChanged, [&changes] { ++changes; });
-    EXPECT_EQ(main().replaceText("a", "aa", false, false, true), 3);
-    EXPECT_EQ(text(), "abc aaBC aabcd\r\naabc");
+    EXPECT_EQ(main().replaceText("a", "aa", false, false, true), 4);
+    EXPECT_EQ(text(), "aabc aaBC aabcd\r\naabc");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(main().replaceText("abc", "", true, false, true), 0); // whole words only: none left
+    EXPECT_EQ(main().replaceText("aabc", "x", true, true, true), 2);
+    EXPECT_EQ(text(), "x aaBC aabcd\r\nx");
     EXPECT_EQ(main().replaceText("", "x", false, false, true), 0); // empty search: nothing
     EXPECT_EQ(main().replaceText("zz", "x", false, false, true), 0);
-    EXPECT_EQ(messages, (std::vector<QString>{"Ersetzen|Suchtext konnte nicht gefunden werden."}));
+    EXPECT_EQ(messages, (std::vector<QString>{"Ersetzen|Suchtext konnte nicht gefunden werden.",
+                                              "Ersetzen|Suchtext konnte nicht gefunden werden."}));
+}
+
+// A long run shows how far it is and stops at Escape, keeping the lines it replaced.
+TEST_F(FindReplaceTest, LongReplaceAllShowsProgressAndStopsAtEscape)
+{
+    QStringList shown;
+    main().setProgressDisplay([&shown](const QString& t) { shown.append(t); });
+    editor.setPlainText(QStringLiteral("x+1\n").repeated(1000));
+    keystate::ScriptedEscapePoller escape;
+    escape.pressAt(2);
+    keystate::setEscapePoller(&escape);
+    const int replaced = main().replaceText("x", "yy", false, false, true);
+    keystate::setEscapePoller(nullptr);
+    main().setProgressDisplay(nullptr);
+    EXPECT_EQ(replaced, 512);
+    EXPECT_TRUE(text().startsWith(QStringLiteral("yy+1\r\n").repeated(512) + QStringLiteral("x+1")));
+    EXPECT_EQ(text().count(QStringLiteral("yy")), 512);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), ComBas::resText(3550, QStringLiteral("25")));
+    EXPECT_EQ(shown.last(), ComBas::resText(3551, {QStringLiteral("512"), QStringLiteral("1000")}));
 }
 
 TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndReportsItsButtons)

@@ -44,8 +44,8 @@ TEST_F(FragmentTest, ErrorTextOfAFunctionInBothLanguages) {
     } cases[] = {
         {0,
          {" ", "Funktion: INV(...)", "",
-          "Kontrollieren Sie gegebenenfalls denn Definitionsbereich des Funktion. ", " "},
-         "- Funktion: INV(...) -  - Kontrollieren Sie gegebenenfalls denn Definitionsbereich des "
+          "Kontrollieren Sie gegebenenfalls den Definitionsbereich der Funktion. ", " "},
+         "- Funktion: INV(...) -  - Kontrollieren Sie gegebenenfalls den Definitionsbereich der "
          "Funktion."},
         // The English text's "\Par" is no control word the reader knows.
         {3000,
