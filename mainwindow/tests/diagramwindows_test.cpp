@@ -228,6 +228,53 @@ TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
     EXPECT_FALSE(hint->text().contains("außerhalb")) << hint->text().toStdString();
 }
 
+// Typed into the real window: fixP after a titled plot draws its cobweb into a new window and
+// leaves the plot as it was; a log axis from 2 to 3 carries round labels between its ends; a
+// y range kept from a colour map that hides most of a new curve is said in the status bar.
+TEST_F(DiagramWindowsTest, OwnDrawingsShortLogAxesAndKeptRangesInTheWindow)
+{
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    const auto shot = [&dir](QWidget* window, const char* name) {
+        if (!dir.isEmpty())
+            window->grab().save(QDir(dir).filePath(QString("issue-%1.png").arg(name)));
+    };
+    frmZorv& w = load();
+    w.show();
+    keysToTheSheet(w);
+    typeLine(w, "plotlogx(1/sqr(1+(f/1000)^2);f;10;100000)");
+    keysToTheSheet(w);
+    typeLine(w, "diagtitle(Tiefpass)");
+    frmDiag* bode = w.diagForms()[0];
+    ASSERT_TRUE(bode);
+    keysToTheSheet(w);
+    typeLine(w, "fixP(cos(x);x;1)");
+    ASSERT_GE(w.diagForms().size(), 2u);
+    frmDiag* cobweb = w.diagForms()[1];
+    ASSERT_TRUE(cobweb);
+    EXPECT_EQ(bode->model().diagTitle, "Tiefpass");
+    EXPECT_EQ(bode->model().plotCount, 1);
+    EXPECT_EQ(cobweb->model().plotCount, 3);
+    shot(bode, "bode-kept");
+    shot(cobweb, "cobweb");
+
+    keysToTheSheet(w);
+    typeLine(w, "plotlogx(x;x;2;3)");
+    QCoreApplication::processEvents();
+    shot(cobweb, "logx-2-3");
+
+    keysToTheSheet(w);
+    typeLine(w, "plotPC(x*y;x;y;0:0.1:1;1:0.1:3)");
+    keysToTheSheet(w);
+    typeLine(w, "plot(sin(x);x;-10;10)");
+    QCoreApplication::processEvents();
+    const auto* hint = cobweb->findChild<QLabel*>("hint");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->text().contains("großteils außerhalb des Bereichs")) << hint->text().toStdString();
+    EXPECT_NEAR(cobweb->model().shownXMin, -10, 1);
+    EXPECT_NEAR(cobweb->model().shownXMax, 10, 1);
+    shot(cobweb, "kept-y-range");
+}
+
 // The automatic y range of a histogram holds the foot of its bars: a bar of 1 beside a bar of 5
 // is a fifth of it, not cut off at the frame; bars below 0 keep their foot at the top.
 TEST_F(DiagramWindowsTest, AHistogramsAutomaticRangeHoldsTheFootOfItsBars)
