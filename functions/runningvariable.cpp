@@ -631,7 +631,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
 // staircase whose step is at x). Samples that fail measure nothing.
 struct NearSamples {
     double noise = 0.0;
-    bool jump = false;
+    bool jump = false; // or values that scatter by more than a thousandth (a pole at x)
 };
 
 NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
@@ -662,8 +662,9 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
         }
     }
     near.noise = std::abs(sixth) / std::sqrt(924.0);
-    near.jump = widest > 64.0 * std::numeric_limits<double>::epsilon() * largest &&
-                widest > 16.0 * (steps - widest);
+    near.jump = (widest > 64.0 * std::numeric_limits<double>::epsilon() * largest &&
+                 widest > 16.0 * (steps - widest)) ||
+                near.noise > 1e-3 * largest;
     return near;
 }
 
@@ -806,8 +807,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     bool tilted = false;
     for (const auto& [earlier, estimate] : snapshots) {
         const double off = std::abs(found->best - earlier);
-        // Only estimates that claimed a good share of the digits bind the finer ones.
-        if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate && off > error) {
+        // Only estimates that claimed a good share of the digits bind the finer ones, and only
+        // where they agree with them in the leading digits: a coarse step that aliased a fast
+        // oscillation gave another number altogether, not a tilt.
+        if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
+            off <= 1e-3 * std::abs(found->best) && off > error) {
             error = off;
             tilted = true;
         }
@@ -913,9 +917,9 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                                                     QStringList{rt::cstr(order),
                                                                 rt::cstr(position)}));
             v = d->value;
-            // An error above what the step search aims at (the term's values scatter there):
-            // only the digits that are right are kept, and their number is said.
-            const double wanted = order == 1 ? 1e-10 : 1e-7;
+            // An error far above what the step search aims at (the rounding of the term hides
+            // digits there): only the digits that are right are kept, and their number is said.
+            const double wanted = order == 1 ? 1e-8 : 1e-5;
             if (d->error > wanted * std::abs(v)) {
                 int re = 0, im = 0;
                 v = {keepRightDigits(v.real(), d->error, re),
