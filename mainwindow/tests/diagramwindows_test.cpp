@@ -265,7 +265,7 @@ TEST_F(DiagramWindowsTest, OwnDrawingsShortLogAxesAndKeptRangesInTheWindow)
     keysToTheSheet(w);
     typeLine(w, "plotPC(x*y;x;y;0:0.1:1;1:0.1:3)");
     keysToTheSheet(w);
-    typeLine(w, "plot(sin(x);x;-10;10)");
+    typeLine(w, "plot(3*sin(x);x;-10;10)");
     QCoreApplication::processEvents();
     const auto* hint = cobweb->findChild<QLabel*>("hint");
     ASSERT_TRUE(hint);
