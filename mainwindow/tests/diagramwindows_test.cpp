@@ -357,8 +357,9 @@ TEST_F(DiagramWindowsTest, TheDefaultWindowShowsEveryToolbarButton)
     EXPECT_TRUE(!overflow || !overflow->isVisible());
 }
 
-// The statements of one line share their plot evaluation; int with its draw flag and animate
-// bring their window back from the task bar.
+// The statements of one line share their plot evaluation; int with its draw flag shows its area
+// in a window of its own beside the user's curves, and animate brings its window back from the
+// task bar.
 TEST_F(DiagramWindowsTest, PlotsOfALineStayAndTheirWindowComesToTheFront)
 {
     keystate::ManualClock clock(0); // animate waits no real time
@@ -368,14 +369,19 @@ TEST_F(DiagramWindowsTest, PlotsOfALineStayAndTheirWindowComesToTheFront)
     frmDiag* d = w.diagForms()[0];
     ASSERT_TRUE(d);
     EXPECT_EQ(d->model().plotCount, 2);
-    for (const char* line : {"int(x;x;0;1;8;1)", "animate(plot(sin(x+t);x;0;6);t;0;1;1;0)"}) {
-        d->showMinimized();
-        ASSERT_TRUE(d->isMinimized());
-        evaluate(w, line);
-        ASSERT_EQ(w.diagForms()[0], d) << line;
-        EXPECT_TRUE(d->isVisible() && !d->isMinimized()) << line;
-        EXPECT_GE(d->model().plotCount, 1) << line;
-    }
+    d->showMinimized();
+    evaluate(w, "int(x;x;0;1;8;1)");
+    ASSERT_GE(w.diagForms().size(), 2u);
+    frmDiag* area = w.diagForms()[1];
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->isVisible() && !area->isMinimized());
+    EXPECT_EQ(area->model().plotCount, 1);
+    EXPECT_EQ(d->model().plotCount, 2); // the user's curves stay
+    area->showMinimized();
+    ASSERT_TRUE(area->isMinimized());
+    evaluate(w, "animate(plot(sin(x+t);x;0;6);t;0;1;1;0)");
+    EXPECT_TRUE(area->isVisible() && !area->isMinimized());
+    EXPECT_GE(area->model().plotCount, 1);
     keystate::setClock(nullptr);
 }
 
