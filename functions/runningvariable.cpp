@@ -572,7 +572,7 @@ struct SampleOutOfRange {};
 // even powers of h, and the size of its rounding noise, both times h^(order - power) (power =
 // order: the difference quotient itself). The samples x +- k h are exact where the doubles
 // allow (h is a power of two). The noise of a sample is the larger of its last digit and the
-// noise measured next to x (termNoise).
+// share of it measured next to x (termNoise: relative to the value there).
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
@@ -620,7 +620,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
         d.value = (f(x + 2 * h) - 4.0 * f(x + h) + 6.0 * atX - 4.0 * f(x - h) + f(x - 2 * h)) / hn;
         weights = 16.0;
     }
-    d.noise = weights * std::max(eps * largest, termNoise) / hn;
+    d.noise = weights * std::max(eps, termNoise) * largest / hn;
     return d;
 }
 
@@ -699,7 +699,8 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     state.evalErrorText.clear();
     state.overflowReached = overflowBefore;
     if (near.jump) return std::nullopt;
-    const double termNoise = near.noise;
+    // As a share of the value: a step far from x meets values of another size.
+    const double termNoise = std::abs(atX) > 0.0 ? near.noise / std::abs(atX) : 0.0;
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
             const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
@@ -781,8 +782,10 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
             // Below the noise of a thousandth of the value the differences tell nothing.
             if (d->noise > 1e-3 * std::abs(s.best)) return std::nullopt;
             const double ratio = h / s.step;
+            // A jump between the samples moves the slope by a good share; the rounding of the
+            // term tilts it by less than a thousandth (see below).
             const double allowed = std::max({4.0 * s.rawError * ratio * ratio + 2.0 * s.error,
-                                             8.0 * d->noise, 1e-6 * std::abs(s.best)});
+                                             8.0 * d->noise, 1e-3 * std::abs(s.best)});
             if (std::abs(d->value - s.best) > allowed) return h;
         }
         return std::nullopt;
@@ -920,19 +923,14 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // An error far above what the step search aims at (the rounding of the term hides
             // digits there): only the digits that are right are kept, and their number is said.
             const double wanted = order == 1 ? 1e-8 : 1e-5;
-            if (d->error > wanted * std::abs(v)) {
+            if (d->tilted && d->error > wanted * std::abs(v)) {
                 int re = 0, im = 0;
-                v = {keepRightDigits(v.real(), d->error, re),
-                     keepRightDigits(v.imag(), d->error, im)};
-                const int digits = std::max(re, im);
-                // A slope hidden by the term's rounding down to its first digit is none.
-                if (digits == 0 && d->tilted)
-                    FunctionCall::raise(kNoDerivativeFailure,
-                                        ComBas::resText(kNoDerivativeText,
-                                                        QStringList{rt::cstr(order),
-                                                                    rt::cstr(position)}));
-                if (digits > 0)
+                const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
+                                                   keepRightDigits(v.imag(), d->error, im)};
+                if (const int digits = std::max(re, im); digits > 0) {
+                    v = kept;
                     state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                }
             }
         }
     } catch (const TermFailed&) {
