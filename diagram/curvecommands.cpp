@@ -184,6 +184,11 @@ void frmDiag::plotMenuCommand(int command, const QList<QAction*>& items, int cur
     }
 }
 
+void frmDiag::showHint(const QString& text)
+{
+    hint_->setText(text);
+}
+
 std::function<void(const QString&)> frmDiag::hintPanel()
 {
     return [this](const QString& text) { hint_->setText(text); };

@@ -43,7 +43,9 @@ void drawWithLayout(DiagramModel& model, QSize windowSize, QPainter& painter, QS
     } else if (layout.printMargins[1] != PixelRect{}) {
         model.legendBox = modPlot::scaleRect(layout.printMargins[1], 1 / layout.previewScale);
         model.curveLegendAtDefault = false;
-    } else if (!atDefault && !windowSize.isEmpty()) {
+    } else if (!windowSize.isEmpty() && (!atDefault || legend != PixelRect{})) {
+        // A legend at its default corner too keeps the corner the window chose: the page's
+        // other shape could make another corner the emptiest.
         model.legendShare = curvelegend::legendShare(legend, plotArea, windowSize);
     }
     DiagramRenderer renderer;
@@ -86,6 +88,12 @@ void DiagramPreview::printDiagram(QPrinter& printer, double scale, PreviewLayout
         PreviewLayout printLayout = layout;
         drawWithLayout(model, windowSize, painter, size, scale, printLayout);
     });
+}
+
+void DiagramPreview::reportDone(const QString& text)
+{
+    if (window_)
+        window_->showHint(text);
 }
 
 QString printPreviewArgs(const frmDiag& window, bool print)

@@ -16,6 +16,7 @@ public:
     QSize diagramSize() const override;
     void drawPreview(QPainter& page, QSize pageSize, double scale, PreviewLayout& layout) override;
     void printDiagram(QPrinter& printer, double scale, PreviewLayout& layout) override;
+    void reportDone(const QString& text) override;
 
 private:
     QPointer<frmDiag> window_;

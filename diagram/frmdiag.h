@@ -72,6 +72,8 @@ public:
 
     // index: the window's slot in diagForms.
     explicit frmDiag(int index, QWidget* parent = nullptr);
+    // A line in the status panel "hint".
+    void showHint(const QString& text);
     ~frmDiag() override;
 
     int index() const { return index_; }

@@ -35,6 +35,12 @@ struct CurveRequest {
     QString gridYRange;       // type 30: the y grid "start:step:end"
     GridRange gridX;          // type 30: yRange read
     GridRange gridY;          // type 30: gridYRange read
+    // The command whose own drawing this is (the cobweb of fixP, the area of int); empty for
+    // a plot command's curve.
+    QString drawnBy;
+    // The first curve of a plot command that gave its own range of the variable into a diagram
+    // it clears: the x axis shows the curve, not a range kept from an earlier plot or zoom.
+    bool ownXRange = false;
 };
 
 // A term whose value is a data set, handed to the data-set plotter.
@@ -109,4 +115,13 @@ public:
     virtual void selectDiagram(EvalState& state, int number) {}
     // The hold switch changed: every diagram shows it.
     virtual void showHoldState() {}
+    // The colour of the curve added last, when it is in the current diagram.
+    virtual std::optional<qint32> lastCurveColour(const EvalState& state) const
+    {
+        return std::nullopt;
+    }
+    // Before a command's own drawing (drawer, as in CurveRequest::drawnBy): where its first
+    // curve would clear a diagram that holds curves the command did not draw, a new diagram
+    // becomes current instead, so that nothing the user built is lost.
+    virtual void keepOthersCurves(EvalState& state, const QString& drawer) {}
 };

@@ -26,6 +26,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 
 #include <cmath>
 #include <complex>
@@ -58,6 +59,7 @@ constexpr int kDiffOrderFailure = 4047;
 constexpr int kStepVanishesFailure = 4048;
 constexpr int kNoDerivativeText = 3427;
 constexpr int kNoDerivativeFailure = 4050;
+constexpr int kRightDigitsText = 3601; // diff: comment on the digits that are right
 // What an overflowing operator or exp leaves: an iterate there has not converged.
 constexpr double kOverflowValue = 1e250;
 // The highest order whose differences keep digits in double precision: the rounding noise of
@@ -315,7 +317,10 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     int last = int(xs.size()) - 1;
     const double hi = modMathGeneral::arrayMax(xs, last);
     const double lo = modMathGeneral::arrayMin(xs, last);
+    const QString drawer = QStringLiteral("fixP");
+    state.diagramHost().keepOthersCurves(state, drawer);
     modPlot::PlotRequest plot;
+    plot.drawnBy = drawer;
     plot.term = termText;
     plot.variable = variable;
     plot.start = std::min(1.1 * lo, 0.001);
@@ -333,24 +338,48 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     curve.lastIndex = last;
     curve.lineColor = 65280;
     curve.title = ComBas::resText(kCobwebTitleText) + modParser::typedText(termText);
+    curve.drawnBy = drawer;
     state.diagramHost().addNewPlot(state, curve);
     state.holdFlags[0] = hold;
 }
 
-// Whether the iterate c has the digits asked for right. Two iterates agree long before they are
-// right when the map contracts slowly: the error is estimated from the contraction, with q the
-// ratio of the last two steps the steps still to come sum to step q / (1 - q). That must lie
-// well below a unit of the last digit asked for. A step at the rounding of c ends it too.
-bool digitsAreRight(double c, double step, double lastStep, int digits)
+// The contraction rate of an iteration, taken over many steps: the step now against the step
+// at a checkpoint a quarter to a half of the iterations back is q^k. Single pairs of steps
+// scatter with the rounding of the iterates when q is near 1.
+class ContractionRate {
+public:
+    // The rate at iteration i with this step and the one before it.
+    double update(double i, double step, double lastStep)
+    {
+        double q = lastStep > 0.0 ? step / lastStep : HUGE_VAL;
+        if (olderIndex_ > 0 && olderStep_ > 0.0 && i - olderIndex_ >= 2)
+            q = std::max(q < 1.0 ? q : 0.0, std::pow(step / olderStep_, 1.0 / (i - olderIndex_)));
+        if (i >= nextCheckpoint_) {
+            olderIndex_ = newerIndex_;
+            olderStep_ = newerStep_;
+            newerIndex_ = i;
+            newerStep_ = step;
+            nextCheckpoint_ = 2 * i;
+        }
+        return q;
+    }
+
+private:
+    double olderIndex_ = 0, olderStep_ = 0, newerIndex_ = 0, newerStep_ = 0;
+    double nextCheckpoint_ = 1;
+};
+
+// What the steps still to come sum to when every step is q times the one before.
+double remainingError(double step, double q)
 {
-    constexpr double kNoiseSteps = 4.0 * std::numeric_limits<double>::epsilon();
-    constexpr double kShareOfUnit = 0.05;
-    if (step <= kNoiseSteps * std::fabs(c)) return true;
-    if (!(lastStep > 0.0)) return false;
-    const double q = step / lastStep;
-    if (!(q < 1.0)) return false;
-    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(c))) + 1.0 - digits);
-    return step * q / (1.0 - q) <= kShareOfUnit * unit;
+    if (step == 0.0) return 0.0;
+    return q < 1.0 ? step * q / (1.0 - q) : HUGE_VAL;
+}
+
+// A unit of the last of the significant digits of c.
+double unitOfDigit(double c, int digits)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(c))) + 1.0 - digits);
 }
 
 // The fixed point in the display format with the digits asked for and no more: rounded to them,
@@ -387,20 +416,30 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
         ys = {0.0, y};
         double c = y;
         double lastStep = std::fabs(y - x0);
+        // The error is estimated from the contraction: the steps still to come sum to
+        // step q / (1 - q), which must lie well below a unit of the last digit asked for.
+        constexpr double kNoiseSteps = 4.0 * std::numeric_limits<double>::epsilon();
+        constexpr double kShareOfUnit = 0.05;
+        ContractionRate rate;
+        double clearRate = 0.0;
+        // The corners are kept for the picture only: a long iteration without one keeps none.
+        const auto corner = [&](double cx, double cy) {
+            if (!graphics) return;
+            xs.push_back(cx);
+            ys.push_back(cy);
+        };
         for (double i = 1;; ++i) {
-            xs.push_back(y);
-            ys.push_back(y);
-            xs.push_back(y);
+            corner(y, y);
             double next = 0.0;
             try {
                 next = term.at(y);
             } catch (const TermFailed&) {
-                ys.push_back(y);
+                corner(y, y);
                 state.resultComment.clear();
                 pending = ComBas::resText(kIterationFailedText, rt::cstr(i)) + state.evalErrorText;
                 break;
             }
-            ys.push_back(next);
+            corner(y, next);
             // previous is the x that next = f(x) came from, so the test below is |f(x) - x|;
             // the count of iterations starts with one step that is not tested.
             const double previous = c;
@@ -413,15 +452,30 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             }
             const double o = modMathSpecialFuncs::ord(c);
             const double step = std::fabs(c - previous);
-            const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 &&
-                               digitsAreRight(c, step, lastStep, digits);
+            const double q = rate.update(i, step, lastStep);
+            // Steps at the rounding of c: the iteration gets no closer. The error left is what
+            // the rounding of one step leaves over all those to come, at the rate measured
+            // while the steps were clear of it; only the digits that bound keeps are shown.
+            const bool atRounding = step <= kNoiseSteps * std::fabs(c);
+            if (step > 64.0 * kNoiseSteps * std::fabs(c)) clearRate = q;
+            const double error =
+                atRounding ? (step == 0.0 ? 0.0
+                                          : remainingError(kNoiseSteps * std::fabs(c),
+                                                           std::max(clearRate, 0.5)) +
+                                                kNoiseSteps * std::fabs(c))
+                           : remainingError(step, q);
+            int shown = digits;
+            if (atRounding)
+                while (shown > 0 && error > 0.5 * unitOfDigit(c, shown)) --shown;
+            const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
+                               (atRounding || error <= kShareOfUnit * unitOfDigit(c, digits));
             lastStep = step;
             if (found) {
                 result = c;
                 state.resultComment =
                     QLatin1Char('\'') +
                     ComBas::resText(kFixedPointText,
-                                    QStringList{variable, fixedPointText(c, digits), rt::cstr(i)});
+                                    QStringList{variable, fixedPointText(c, shown), rt::cstr(i)});
                 break;
             }
             call.pollEscape();
@@ -516,14 +570,15 @@ struct SampleOutOfRange {};
 // The central difference of the order (1 to 4) with step h around x, whose error is a series in
 // even powers of h, and the size of its rounding noise, both times h^(order - power) (power =
 // order: the difference quotient itself). The samples x +- k h are exact where the doubles
-// allow (h is a power of two).
+// allow (h is a power of two). The noise of a sample is the larger of its last digit and the
+// share of it measured next to x (termNoise: relative to the value there).
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
 };
 
 Difference centralDifference(Term& term, double x, double h, int order,
-                             std::complex<double> atX, int power)
+                             std::complex<double> atX, int power, double termNoise)
 {
     double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
     // Real and complex samples together: the step reaches past a branch point of a real term
@@ -564,9 +619,60 @@ Difference centralDifference(Term& term, double x, double h, int order,
         d.value = (f(x + 2 * h) - 4.0 * f(x + h) + 6.0 * atX - 4.0 * f(x - h) + f(x - 2 * h)) / hn;
         weights = 16.0;
     }
-    d.noise = weights * eps * largest / hn;
+    d.noise = weights * std::max(eps, termNoise) * largest / hn;
     return d;
 }
+
+// The term's values next to x, seven samples a few units in the last place of x apart: how far
+// they scatter by rounding (the sixth difference holds nothing of a smooth term, and sixth
+// differences of independent noise have sqrt(924) times its spread), and whether they jump: one
+// step between neighbours far above the rounding and above all the others together (a
+// staircase whose step is at x). Samples that fail measure nothing.
+struct NearSamples {
+    double noise = 0.0;
+    bool jump = false; // or values that scatter by more than a thousandth (a pole at x)
+};
+
+NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
+{
+    const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
+    const double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
+    constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
+    std::array<std::complex<double>, 7> y;
+    try {
+        for (int j = -3; j <= 3; ++j) {
+            y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
+            if (!std::isfinite(y[size_t(j + 3)].real()) || !std::isfinite(y[size_t(j + 3)].imag()))
+                return {};
+        }
+    } catch (const TermFailed&) {
+        return {};
+    }
+    NearSamples near;
+    std::complex<double> sixth = 0.0;
+    double largest = 0.0, steps = 0.0, widest = 0.0;
+    for (size_t k = 0; k < y.size(); ++k) {
+        sixth += kWeights[k] * y[k];
+        largest = std::max(largest, std::abs(y[k]));
+        if (k > 0) {
+            const double step = std::abs(y[k] - y[k - 1]);
+            steps += step;
+            widest = std::max(widest, step);
+        }
+    }
+    near.noise = std::abs(sixth) / std::sqrt(924.0);
+    near.jump = (widest > 64.0 * std::numeric_limits<double>::epsilon() * largest &&
+                 widest > 16.0 * (steps - widest)) ||
+                near.noise > 1e-3 * largest;
+    return near;
+}
+
+// The derivative and the size of its error.
+struct Derivative {
+    std::complex<double> value;
+    double error = 0.0;
+    bool tilted = false; // the error is the distance to coarser estimates, not rounding noise
+};
 
 // The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
 // step starts near max(|x|, 1)/8 and halves on every level down to where the samples stop
@@ -575,9 +681,12 @@ Difference centralDifference(Term& term, double x, double h, int order,
 // are no numbers starts the tableau again. The entry with the smallest error estimate relative
 // to its value wins; it is the result only when that estimate is small (or at the rounding
 // noise of its samples) and the term has no kink or jump at x of this order: the next order's
-// differences, times the step, must shrink with the step. Otherwise nothing is found.
-std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, Term& term,
-                                                           double x, int order)
+// differences, times the step, must shrink with the step, and the plain differences at steps
+// far below the winning one must agree with it. A staircase (FIX, ROUND, an if) gives the same
+// slope at every wide step; at steps below its next jump its differences are 0 and the search
+// starts again there. Otherwise nothing is found.
+std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
+                                                 int order)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -585,9 +694,15 @@ std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, T
     const bool overflowBefore = state.overflowReached;
     const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
     if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
+    const NearSamples near = nearSamples(term, x, atX);
+    state.evalErrorText.clear();
+    state.overflowReached = overflowBefore;
+    if (near.jump) return std::nullopt;
+    // As a share of the value: a step far from x meets values of another size.
+    const double termNoise = std::abs(atX) > 0.0 ? near.noise / std::abs(atX) : 0.0;
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
-            const Difference d = centralDifference(term, x, h, n, atX, power);
+            const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
             if (std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
                 std::isfinite(d.noise))
                 return d;
@@ -598,61 +713,134 @@ std::optional<std::complex<double>> extrapolatedDerivative(FunctionCall& call, T
         state.overflowReached = overflowBefore;
         return std::nullopt;
     };
-    // Order 1 wants 1e-10 relative (the estimate within a third of it: a term such as
-    // sqr(1 - x^2) near 1 rounds far above the last digit of its value), the higher orders 1e-7.
+    // Order 1 wants 1e-10 relative (the estimate within a third of it), the higher orders 1e-7.
     const double tolerance = order == 1 ? 3e-11 : 1e-8;
     constexpr int kColumns = 10;
     constexpr double kNoiseAllowance = 100.0;
-    double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
     // Steps below a few units in the last place of x leave the samples x +- h unchanged.
     const double smallest =
         std::max(std::ldexp(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x), 3),
                  std::numeric_limits<double>::denorm_min());
-    std::vector<cplx> above;
-    cplx best;
-    double bestRelative = HUGE_VAL, bestError = HUGE_VAL, bestNoise = 0.0, bestStep = 0.0;
-    const auto settled = [&] {
-        return bestError <= std::max(tolerance * std::abs(best), kNoiseAllowance * bestNoise);
+    struct Search {
+        cplx best;
+        double error = HUGE_VAL, noise = 0.0, step = 0.0;
+        double rawError = 0.0; // how far the plain difference at that step lies off
     };
-    for (; h >= smallest; h /= 2) {
-        call.pollEscape();
-        const std::optional<Difference> d = attempt(h, order, order);
-        if (!d) {
-            above.clear();
-            continue;
-        }
-        std::vector<cplx> row{d->value};
-        double factor = 4.0;
-        for (size_t j = 1; j <= std::min(above.size(), size_t(kColumns)); ++j, factor *= 4.0) {
-            row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
-            const double error = std::max({std::abs(row[j] - row[j - 1]),
-                                           std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
-            // A derivative of 0 is measured against the noise its samples allow; samples that
-            // agree exactly (a constant term, or one that is 0) have no error at all.
-            const double relative =
-                error == 0.0 ? 0.0
-                             : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
-            if (relative < bestRelative) {
-                bestRelative = relative;
-                bestError = error;
-                best = row[j];
-                bestNoise = d->noise;
-                bestStep = h;
+    // The best entries as the steps went down, each with its error estimate.
+    std::vector<std::pair<cplx, double>> snapshots;
+    const auto search = [&](double h) -> std::optional<Search> {
+        snapshots.clear();
+        std::vector<cplx> above;
+        Search s;
+        double bestRelative = HUGE_VAL;
+        const auto settled = [&] {
+            return s.error <= std::max(tolerance * std::abs(s.best), kNoiseAllowance * s.noise);
+        };
+        for (; h >= smallest; h /= 2) {
+            call.pollEscape();
+            const std::optional<Difference> d = attempt(h, order, order);
+            if (!d) {
+                above.clear();
+                continue;
             }
+            std::vector<cplx> row{d->value};
+            double factor = 4.0;
+            for (size_t j = 1; j <= std::min(above.size(), size_t(kColumns)); ++j, factor *= 4.0) {
+                row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
+                const double error = std::max({std::abs(row[j] - row[j - 1]),
+                                               std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
+                // A derivative of 0 is measured against the noise its samples allow; samples
+                // that agree exactly (a constant term, or one that is 0) have no error at all.
+                const double relative =
+                    error == 0.0 ? 0.0
+                                 : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
+                if (relative < bestRelative) {
+                    bestRelative = relative;
+                    s.error = error;
+                    s.best = row[j];
+                    s.noise = d->noise;
+                    s.step = h;
+                    s.rawError = std::abs(row[0] - row[j]);
+                }
+            }
+            above = std::move(row);
+            if (std::isfinite(s.error)) snapshots.emplace_back(s.best, s.error);
+            // Past the best entry the rounding noise only grows.
+            if (settled() && d->noise > 1e3 * s.error) break;
         }
-        above = std::move(row);
-        // Past the best entry the rounding noise only grows.
-        if (settled() && d->noise > 1e3 * bestError) break;
+        if (!settled()) return std::nullopt;
+        return s;
+    };
+    // The plain differences at steps 16, 256, ... times below the winning one: a smooth term's
+    // error shrinks with the square of the step. The first step that disagrees is given back.
+    const auto disagreement = [&](const Search& s) -> std::optional<double> {
+        for (double h = s.step / 16; h >= smallest; h /= 16) {
+            call.pollEscape();
+            const std::optional<Difference> d = attempt(h, order, order);
+            if (!d) return std::nullopt;
+            // Below the noise of a thousandth of the value the differences tell nothing.
+            if (d->noise > 1e-3 * std::abs(s.best)) return std::nullopt;
+            const double ratio = h / s.step;
+            // A jump between the samples moves the slope by a good share; the rounding of the
+            // term tilts it by less than a thousandth (see below).
+            const double allowed = std::max({4.0 * s.rawError * ratio * ratio + 2.0 * s.error,
+                                             8.0 * d->noise, 1e-3 * std::abs(s.best)});
+            if (std::abs(d->value - s.best) > allowed) return h;
+        }
+        return std::nullopt;
+    };
+    std::optional<Search> found;
+    double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
+    for (int round = 0;; ++round) {
+        found = search(h);
+        if (!found) return std::nullopt;
+        const std::optional<double> below = disagreement(*found);
+        if (!below) break;
+        // Too many jumps between the samples: nothing to trust.
+        if (round == 8) return std::nullopt;
+        h = *below;
     }
-    if (!settled()) return std::nullopt;
+    // The best entry of finer steps must lie within the error estimates of the coarser ones. A
+    // term whose rounding hides a smooth tilt (sqr(1 - x^2) near 1: 1 - x^2 keeps the last
+    // digit of x^2, not the square's own curve) is nearly straight at the finest steps and
+    // extrapolates there to a slope that is not its own: the coarser estimates tell how far
+    // off it may be.
+    double error = found->error;
+    bool tilted = false;
+    for (const auto& [earlier, estimate] : snapshots) {
+        const double off = std::abs(found->best - earlier);
+        // Only estimates that claimed a good share of the digits bind the finer ones, and only
+        // where they agree with them in the leading digits: a coarse step that aliased a fast
+        // oscillation gave another number altogether, not a tilt.
+        if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
+            off <= 1e-3 * std::abs(found->best) && off > error) {
+            error = off;
+            tilted = true;
+        }
+    }
     // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
     // of this order it stays or grows.
-    const std::optional<Difference> wide = attempt(bestStep, order + 1, order);
-    const std::optional<Difference> narrow = attempt(bestStep / 4, order + 1, order);
+    const std::optional<Difference> wide = attempt(found->step, order + 1, order);
+    const std::optional<Difference> narrow = attempt(found->step / 4, order + 1, order);
     if (!wide || !narrow) return std::nullopt;
     if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
         return std::nullopt;
-    return best;
+    return Derivative{found->best, error, tilted};
+}
+
+// The value rounded at the decimal place of its error, and how many significant digits that
+// leaves; a value within its error of 0 is 0.
+double keepRightDigits(double v, double error, int& digits)
+{
+    digits = 0;
+    if (!(error > 0.0) || v == 0.0) return v;
+    const double place = std::ceil(std::log10(error));
+    const double unit = std::pow(10.0, place);
+    const double rounded = std::nearbyint(v / unit) * unit;
+    if (rounded == 0.0 || !std::isfinite(rounded)) return 0.0;
+    digits = int(std::floor(std::log10(std::fabs(rounded))) - place) + 1;
+    // The digits come from decimal text, so that no binary tail follows them.
+    return QString::number(rounded, 'g', std::clamp(digits, 1, 17)).toDouble();
 }
 
 } // namespace
@@ -725,14 +913,25 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         if (order == 0) {
             v = t.complexAt(position);
         } else {
-            const std::optional<std::complex<double>> d =
-                extrapolatedDerivative(call, t, position, order);
+            const std::optional<Derivative> d = extrapolatedDerivative(call, t, position, order);
             if (!d)
                 FunctionCall::raise(kNoDerivativeFailure,
                                     ComBas::resText(kNoDerivativeText,
                                                     QStringList{rt::cstr(order),
                                                                 rt::cstr(position)}));
-            v = *d;
+            v = d->value;
+            // An error far above what the step search aims at (the rounding of the term hides
+            // digits there): only the digits that are right are kept, and their number is said.
+            const double wanted = order == 1 ? 1e-8 : 1e-5;
+            if (d->tilted && d->error > wanted * std::abs(v)) {
+                int re = 0, im = 0;
+                const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
+                                                   keepRightDigits(v.imag(), d->error, im)};
+                if (const int digits = std::max(re, im); digits > 0) {
+                    v = kept;
+                    state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                }
+            }
         }
     } catch (const TermFailed&) {
         return {};
@@ -823,8 +1022,11 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         const int last = int(xs.size()) - 1;
         modPlot::mergeSortXY(xs, ys, 0, last);
         DiagramHost& host = state.diagramHost();
+        const QString drawer = QStringLiteral("int");
+        host.keepOthersCurves(state, drawer);
         host.ensureDiagram(state);
         CurveRequest curve;
+        curve.drawnBy = drawer;
         curve.x = xs;
         curve.y = ys;
         curve.lastIndex = last;

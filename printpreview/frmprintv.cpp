@@ -46,7 +46,7 @@ constexpr int kTextSavePicture = 1121, kTextPrintPreview = 1122, kTextClose = 13
               kTextTitle = 1344, kTextOrientation = 3670, kTextWidth = 3671, kTextHeight = 3672,
               kTextKeepAspect = 3673, kTextQuality = 3674, kTextPictureSize = 3675,
               kTextClipboard = 3676, kTextNotSaved = 3475, kTextNoPictureType = 3476,
-              kTextNotCopied = 3477;
+              kTextNotCopied = 3477, kTextCopied = 3603;
 constexpr int kStyleWarning = 154;
 
 // Design measures, twips.
@@ -754,6 +754,8 @@ void frmPrintV::save()
     }
     if (!toClipboard)
         ComBas::writeSetting(kEntryLastPicture, destination);
+    else if (diagram)
+        diagram->reportDone(ComBas::resText(kTextCopied)); // no file, no dialog: said here
     reject();
 }
 

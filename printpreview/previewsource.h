@@ -47,4 +47,7 @@ public:
     // pixels and the legend where printMargins[1] stands in the preview's plot area (see printDiagram() in
     // printpreview/printjob.h for the printer dialog and the page).
     virtual void printDiagram(QPrinter& printer, double scale, PreviewLayout& layout) = 0;
+
+    // Says in the diagram's status bar what Save did where no dialog showed it.
+    virtual void reportDone(const QString& text) {}
 };

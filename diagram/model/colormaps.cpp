@@ -26,6 +26,8 @@ constexpr int kCanceledText = 3956;
 constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kRangeFormText = 3430; // "The range %1 of plotPC must have the form ..."
 constexpr int kRangeStepText = 3431; // "The step of the range %1 of plotPC must ..."
+constexpr int kReversedRangeText = 3354; // "The range runs backwards: ..."
+constexpr int kEmptyRangeText = 3493;    // "The range of the curve has no width: ..."
 constexpr qint64 kEscapeIntervalMs = 1000;
 
 // One direction of the grid: its range and the number of points it bounds.
@@ -56,6 +58,20 @@ bool readAxis(EvalState& state, const QString& text, Axis& axis)
     if (!parseRange(state, axis.text, r.start, r.end, r.step, RangeErrors::ErrorText)) {
         if (state.evalErrorText.isEmpty())
             state.evalErrorText = ComBas::resText(kRangeFormText, ComBas::rtfEscape(text));
+        return false;
+    }
+    // A range runs upwards with a positive step; one without width covers nothing.
+    if (r.start > r.end) {
+        state.evalErrorText =
+            ComBas::resText(kReversedRangeText, QStringList{rt::cstr(r.start), rt::cstr(r.end)});
+        return false;
+    }
+    if (r.start == r.end) {
+        state.evalErrorText = ComBas::resText(kEmptyRangeText, rt::cstr(r.start));
+        return false;
+    }
+    if (r.step < 0) {
+        state.evalErrorText = ComBas::resText(kRangeStepText, ComBas::rtfEscape(text));
         return false;
     }
     const double n = (r.end - r.start) / r.step + 2;

@@ -129,7 +129,6 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
     }
 
     const std::vector<qint32>& palette = state.plotPalette;
-    int colorIndex = -1;
     const bool rangesInText = plot.rowText.contains(QLatin1Char(':'));
     for (int i = 0; i < field.columnCount(); ++i) {
         const FieldColumn& column = field.columns[size_t(i)];
@@ -141,11 +140,11 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
         }
         if (kind == QLatin1Char('n'))
             continue;
-        qint32 color = plot.lineColor;
-        if (!palette.empty()) {
-            colorIndex = (colorIndex + 1) % int(palette.size());
-            color = palette[size_t(colorIndex)];
-        }
+        // Each column takes the palette's next colour that no curve of the window has, after
+        // that of the last curve, whichever command drew it: the first colour in an empty one.
+        // The pieces of one column's rows share it.
+        qint32 color = palette.empty() ? plot.lineColor : palette.front();
+        bool nextColour = !palette.empty();
         const FieldColumn* abscissa = xCol >= 0 ? &field.columns[size_t(xCol)] : nullptr;
         const QString caption = [&] {
             // A column is headed by the file it came from: the legend names the file, not its
@@ -156,8 +155,9 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
                             ? header
                             : xName + QStringLiteral("; ") + header;
             if (c.trimmed().isEmpty())
-                c = state.resultCaption + QStringLiteral(" - ") + ComBas::resText(kColumnText) +
-                    QLatin1Char(' ') + QString::number(i + 1);
+                c = state.resultCaption + QStringLiteral(" - ") +
+                    ComBas::resText(kColumnText).trimmed() + QLatin1Char(' ') +
+                    QString::number(i + 1);
             return c;
         }();
         const auto addCurve = [&](const Points& p) {
@@ -168,6 +168,7 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
             curve.y = p.y;
             curve.lastIndex = int(p.y.size()) - 1;
             curve.lineColor = color;
+            curve.nextColour = nextColour;
             curve.lineWidth = plot.lineWidth;
             curve.yRange = plot.yRange.trimmed();
             curve.plotType = plot.plotType;
@@ -178,6 +179,11 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
                 curve.fillOpacity = plot.fillOpacity;
             }
             host.addNewPlot(state, curve);
+            if (const std::optional<qint32> given = host.lastCurveColour(state);
+                given && nextColour) {
+                color = *given;
+                nextColour = false;
+            }
         };
 
         if (rangesInText) {

@@ -150,6 +150,15 @@ QString DiagramModel::curveMenuCaption(int n) const
     return ComBas::resText(kCurveCaption) + QString::number(n) + QStringLiteral(": ") + title;
 }
 
+bool DiagramModel::holdsCurves() const
+{
+    const int last = std::min(plotCount, int(plots.size()));
+    for (int k = 0; k < last; ++k)
+        if (!plots[size_t(k)].isFree())
+            return true;
+    return false;
+}
+
 void DiagramModel::clear(bool noRedraw)
 {
     plotCount = 0;

@@ -47,6 +47,8 @@ public:
     // curve number (slot + 1). solidPattern replaces a pattern without gaps.
     int addNewPlot(const CurveRequest& curve, const QString& solidPattern);
     bool anyPlotVisible() const;
+    // Whether any slot holds a curve, shown or hidden.
+    bool holdsCurves() const;
     // The colour of a curve that left its colour out: wanted while the window holds no curve
     // (colour maps aside), else the palette's next colour after that of curve lastCurve (the
     // last added, 0 for the last slot in use) that no curve of the window has.
@@ -128,6 +130,9 @@ public:
     QStringList colorLegendOpts;
     PixelRect plotArea;
     PixelRect userMargins;
+    // The command whose own drawing all the curves are (CurveRequest::drawnBy); empty when the
+    // user's plots are among them.
+    QString drawnBy;
     double shownXMin = 0, shownYMax = 0, shownXMax = 0, shownYMin = 0;
 
     // View and Diagram menu ticks, with the defaults of a fresh installation.

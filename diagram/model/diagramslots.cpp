@@ -37,10 +37,43 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
         request.lineColor = diagram->nextCurveColour(
             curve.lineColor, state.lastPlotDiag == currentSlot() ? state.lastPlotCurve : 0,
             state.plotPalette);
+    // A range or zoom of the earlier plot does not shape this one's x axis (view undo brings
+    // it back).
+    if (curve.ownXRange && !diagram->holdsCurves() &&
+        diagram->xRangeText.contains(QLatin1Char(':'))) {
+        diagram->pushViewUndo();
+        diagram->xRangeText = QStringLiteral("m~");
+    }
+    // Whose curves the diagram holds: one command's own drawing, or anything else.
+    if (!diagram->holdsCurves())
+        diagram->drawnBy = curve.drawnBy;
+    else if (diagram->drawnBy != curve.drawnBy)
+        diagram->drawnBy.clear();
     const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()));
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());
+}
+
+std::optional<qint32> DiagramSlots::lastCurveColour(const EvalState& state) const
+{
+    const DiagramModel* diagram = current();
+    const int n = state.lastPlotCurve;
+    if (!diagram || state.lastPlotDiag != currentSlot() || n < 1 || n > diagram->plotCount ||
+        n > int(diagram->plots.size()))
+        return std::nullopt;
+    return diagram->plots[size_t(n - 1)].lineColor;
+}
+
+void DiagramSlots::keepOthersCurves(EvalState& state, const QString& drawer)
+{
+    // Hold keeps the curves, and so does a curve drawn earlier in the same evaluation.
+    if (state.holdFlags[0] || !state.holdFlags[1])
+        return;
+    const DiagramModel* diagram = current();
+    if (!diagram || !diagram->holdsCurves() || diagram->drawnBy == drawer)
+        return;
+    newDiagram();
 }
 
 bool DiagramSlots::clearDiagram(bool noRedraw)

@@ -22,6 +22,8 @@ public:
     void setLegendOptions(bool colorLegend, const QString& options) override;
     std::optional<double> plotDataSet(EvalState& state, CVariables& vars,
                                       const DataSetPlot& plot) override;
+    void keepOthersCurves(EvalState& state, const QString& drawer) override;
+    std::optional<qint32> lastCurveColour(const EvalState& state) const override;
 
     virtual int slotCount() const = 0;
     // The diagram in the slot, null when the slot holds none (or a closed window).

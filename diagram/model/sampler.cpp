@@ -10,6 +10,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 
 #include <QStringList>
@@ -27,6 +28,7 @@ constexpr int kCanceledText = 3956;
 constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
 constexpr int kReversedRangeText = 3354; // a y range whose start lies above its end
+constexpr int kNegativeStepText = 3602;  // a y range whose step is negative
 constexpr qint64 kEscapeIntervalMs = 1000;
 
 bool isCurveType(int type)
@@ -95,6 +97,13 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         throw std::bad_alloc();
     if (!std::isfinite(plot.start) || !std::isfinite(plot.end))
         throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
+    // A typed range runs upwards: backwards it would give only its two ends, a straight line
+    // under the term's name.
+    if (plot.rangeGiven && plot.start > plot.end) {
+        state.evalErrorText = ComBas::resText(
+            kReversedRangeText, QStringList{rt::cstr(plot.start), rt::cstr(plot.end)});
+        return 0.0;
+    }
     std::vector<double> x(size_t(count) + 3), y(size_t(count) + 3);
     const double step = std::abs(plot.start - plot.end) / count;
 
@@ -152,7 +161,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double angle = state.angleFactor;
     const int lastIndex = int(x.size()) - 1;
     // Point i lies at start + i*step, the last at the end itself; a range that runs backwards
-    // gives its two ends. On a logarithmic x axis the steps are even in log x:
+    // (not a typed one, which is refused) gives its two ends. On a logarithmic x axis the steps are even in log x:
     // start * (end/start)^(i/count), so every decade gets its share of the points.
     const bool forwards = plot.end >= plot.start;
     const bool logSteps = (plot.plotType == CurveType::LogX || plot.plotType == CurveType::LogXY) &&
@@ -233,7 +242,12 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
                 ComBas::resText(kReversedRangeText, QStringList{rt::cstr(from), rt::cstr(to)});
             return 0.0;
         }
+        if (read && yStep < 0) {
+            state.evalErrorText = ComBas::resText(kNegativeStepText, ComBas::rtfEscape(yRange));
+            return 0.0;
+        }
         state.evalErrorText = sampleError;
+        const bool clearsDiagram = !state.holdFlags[0] && state.holdFlags[1];
         host.ensureDiagram(state);
         state.resultCaption = twoTerms ? QLatin1Char('(') + plot.secondTerm +
                                              QStringLiteral("; ") + plot.term + QLatin1Char(')')
@@ -251,6 +265,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.plotType = plot.plotType;
             curve.title = modParser::typedText(state.resultCaption);
             curve.lineStyle = plot.lineStyle;
+            curve.drawnBy = plot.drawnBy;
+            curve.ownXRange = plot.rangeGiven && clearsDiagram;
             host.addNewPlot(state, curve);
         }
     }

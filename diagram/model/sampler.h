@@ -61,6 +61,7 @@ struct PlotRequest {
     QString lineStyle = QStringLiteral("-"); // dash pattern
     bool rangeGiven = false; // a plot command: a range whose start is its end is refused
     bool colourLeftOut = false; // the command gave no line colour
+    QString drawnBy; // a command's own drawing: CurveRequest::drawnBy
 };
 
 // The largest point count the sampler accepts; more is reported as out of memory.

@@ -286,36 +286,48 @@ std::vector<double> logTickValues(double lo, double hi, double decadeStep,
                 ++count;
         }
     }
-    if (count >= 2)
+    // Three labels at least make a value readable off the axis.
+    if (count >= 3)
         return values;
 
-    // Less than a decade: round multiples of a step that leaves the distance where the ticks
-    // stand closest, at the top of the axis.
-    const double least = hi * (std::pow(10.0, minDistance / pixelsPerDecade) - 1);
-    if (!(least > 0) || !std::isfinite(least))
+    // Less than a decade or so: round multiples of the least step (1, 2 or 5 times a power of
+    // ten) whose ticks keep the distance where they stand closest, at the top of the axis. A
+    // step that keeps it at the top of the axis itself keeps it at every tick.
+    const double growth = std::pow(10.0, minDistance / pixelsPerDecade) - 1;
+    const double least = lo * growth, enough = hi * growth;
+    if (!(least > 0) || !std::isfinite(enough))
         return values;
-    int power = int(std::floor(std::log10(least)));
-    double factor = 0;
-    for (int k = 0; k < 3 && factor == 0; ++k, ++power)
-        for (const double f : {1.0, 2.0, 5.0})
-            if (decimalValue(f, power) >= least * (1 - slack)) {
-                factor = f;
+    const auto ticksOf = [&](double factor, int power) {
+        std::vector<double> linear;
+        const double step = decimalValue(factor, power);
+        const double from = std::ceil(lo / step * (1 - slack));
+        for (int i = 0; i < kMaxTicks; ++i) {
+            const double v = decimalValue((from + i) * factor, power);
+            if (v > hi * (1 + slack))
                 break;
-            }
-    --power;
-    if (factor == 0)
-        return values;
-    std::vector<double> linear;
-    const double step = decimalValue(factor, power);
-    const double from = std::ceil(lo / step * (1 - slack));
-    for (int i = 0; i < kMaxTicks; ++i) {
-        const double v = decimalValue((from + i) * factor, power);
-        if (v > hi * (1 + slack))
-            break;
-        if (v > 0)
-            linear.push_back(v);
+            if (v > 0)
+                linear.push_back(v);
+        }
+        return linear;
+    };
+    const auto apart = [&](const std::vector<double>& ticks) {
+        for (size_t k = 1; k < ticks.size(); ++k)
+            if (pixelsPerDecade * std::log10(ticks[k] / ticks[k - 1]) < minDistance * (1 - slack))
+                return false;
+        return true;
+    };
+    for (int power = int(std::floor(std::log10(least))); power <= int(std::ceil(std::log10(enough)));
+         ++power) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double step = decimalValue(factor, power);
+            if (step < least * (1 - slack))
+                continue;
+            const std::vector<double> linear = ticksOf(factor, power);
+            if (step >= enough * (1 - slack) || apart(linear))
+                return linear.size() > size_t(count) ? linear : values;
+        }
     }
-    return linear.size() > size_t(count) ? linear : values;
+    return values;
 }
 
 double& axisDecade()

@@ -29,6 +29,7 @@ namespace {
 
 constexpr double kClamp = 30000;
 constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
+constexpr int kOneCurveCut = 3604, kCurvesCut = 3605;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
 // The evaluation state range texts are read with while drawing (numbers and constants).
@@ -224,6 +225,35 @@ QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown)
             outside.append(k + 1);
     }
     return outside;
+}
+
+QList<int> curvesMostlyOutside(const DiagramModel& model, const DiagramLimits& shown)
+{
+    const auto within = [](double v, double a, double b) {
+        return std::min(a, b) <= v && v <= std::max(a, b);
+    };
+    QList<int> cut;
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible || p.isFree() || p.curveType == CurveType::ColorMap)
+            continue;
+        const qsizetype last =
+            std::min<qsizetype>({qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
+                                 qsizetype(p.yValues.size()) - 1});
+        qsizetype points = 0, outside = 0;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+            if (!std::isfinite(x) || !std::isfinite(y) || (model.logX && x <= 0) ||
+                (model.logY && y <= 0))
+                continue;
+            ++points;
+            if (!within(x, shown.xMin, shown.xMax) || !within(y, shown.yMin, shown.yMax))
+                ++outside;
+        }
+        if (points > 0 && outside < points && 2 * outside > points)
+            cut.append(k + 1);
+    }
+    return cut;
 }
 
 void logBounds(const DiagramModel& model, DiagramLimits& l)
@@ -703,6 +733,16 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             statusText_ += QStringLiteral(" \u00b7 ") +
                            ComBas::resText(outside.size() == 1 ? kOneCurveOutside
                                                                : kCurvesOutside,
+                                           numbers.join(QStringLiteral(", ")));
+        }
+        // ... and one that it shows only in part, most of it hidden.
+        const QList<int> cut = curvesMostlyOutside(m, l);
+        if (!cut.isEmpty()) {
+            QStringList numbers;
+            for (int n : cut)
+                numbers.append(QString::number(n));
+            statusText_ += QStringLiteral(" \u00b7 ") +
+                           ComBas::resText(cut.size() == 1 ? kOneCurveCut : kCurvesCut,
                                            numbers.join(QStringLiteral(", ")));
         }
     }

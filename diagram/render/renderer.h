@@ -74,6 +74,9 @@ DiagramLimits automaticLimits(const DiagramModel& model);
 DiagramLimits drawingLimits(const DiagramModel& model);
 // The numbers (from 1) of the visible curves that lie wholly outside the limits shown.
 QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown);
+// The numbers of the visible curves (colour maps aside) that the limits shown cut short: more
+// than half of their points lie outside, though not all.
+QList<int> curvesMostlyOutside(const DiagramModel& model, const DiagramLimits& shown);
 // The log corrections of the bounds: a bound of 0 or less on a log axis.
 void logBounds(const DiagramModel& model, DiagramLimits& limits);
 // The padded width of the wider x sample label of an axis from xMin to xMax, and the tick

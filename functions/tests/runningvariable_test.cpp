@@ -6,6 +6,9 @@
 
 #include "platform/core/checked.h"
 
+#include <cmath>
+#include <optional>
+
 namespace {
 
 using Kind = checked::ArithmeticError::Kind;
@@ -217,6 +220,88 @@ TEST_F(RunningVariableTest, NoDerivativeIsAMessage)
                                 "diff(x^2;x;0;3)", "diff(x^4*sgn(x);x;0;2)"}) {
         EXPECT_NEAR(eval(formula), 0.0, 1e-12) << formula;
         EXPECT_EQ(state.evalErrorText, QString()) << formula;
+    }
+}
+
+// A unit of the n-th significant digit of v.
+double unitOfDigit(double v, int n)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - n);
+}
+
+// The number that a message of fixP or diff shows in place of %n, with the other placeholders
+// filled as given.
+std::optional<QString> shownPart(const QString& message, int textId, QStringList fill, int n)
+{
+    fill[n - 1] = QStringLiteral("\x01");
+    const QString pattern = ComBas::resText(textId, fill);
+    const QString before = pattern.section(QChar(1), 0, 0);
+    const QString after = pattern.section(QChar(1), 1).section(QChar(2), 0, 0);
+    if (!message.startsWith(before)) return std::nullopt;
+    const QString rest = message.mid(before.size());
+    const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
+    if (end < 0) return std::nullopt;
+    return rest.left(end);
+}
+
+// Staircases (FIX, ROUND, INT, sgn, a step built with if) beside the references: at a jump a
+// message, elsewhere 0 or that message, never another value; the rows of diff where the step
+// search was fooled (a staircase seen as a slope, a square root whose rounding tilts it) give
+// the reference to 1e-10, or the digits their comment calls reliable, at least five of them.
+TEST_F(RunningVariableTest, DerivativesOfStaircasesAndRoundedTermsMatchTheReferences)
+{
+    const QString noDerivative = ComBas::resText(3427).section("%1", 0, 0);
+    int rows = 0;
+    for (const FormulaReference& r : formulaReferences()) {
+        if (r.kind > 2) continue;
+        ++rows;
+        state.resultComment.clear();
+        const double v = eval(r.formula);
+        const QString& error = state.evalErrorText;
+        SCOPED_TRACE(std::string(r.formula) + " gives " + std::to_string(v) + " " +
+                     error.toStdString() + state.resultComment.toStdString());
+        if (r.kind == 2) {
+            EXPECT_TRUE(error.startsWith(noDerivative));
+            continue;
+        }
+        if (r.kind == 1) {
+            EXPECT_TRUE(error.startsWith(noDerivative) || (error.isEmpty() && v == 0.0));
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        if (r.value == 0.0) {
+            EXPECT_EQ(v, 0.0);
+        } else if (state.resultComment.isEmpty()) {
+            EXPECT_NEAR(v, r.value, 1e-10 * std::fabs(r.value));
+        } else {
+            const std::optional<QString> digits =
+                shownPart(state.resultComment, 3601, QStringList{QString()}, 1);
+            ASSERT_TRUE(digits);
+            const int n = digits->toInt();
+            EXPECT_GE(n, 5);
+            EXPECT_LE(std::fabs(v - r.value), 0.5 * unitOfDigit(r.value, n) * (1 + 1e-9));
+        }
+    }
+    EXPECT_EQ(rows, 7 + 5 * 40);
+}
+
+// Slowly contracting maps: the fixed point shown holds the digits asked for, each of them right
+// (the error left is estimated from the contraction over many steps, not from one pair).
+TEST_F(RunningVariableTest, FixedPointsShowOnlyRightDigits)
+{
+    for (const FormulaReference& r : formulaReferences()) {
+        if (r.kind != 3) continue;
+        state.resultComment.clear();
+        eval(r.formula);
+        SCOPED_TRACE(std::string(r.formula) + ": " + state.resultComment.toStdString());
+        const std::optional<QString> shown =
+            shownPart(state.resultComment.mid(1), 3752, QStringList{"x", QString(), "\x02"}, 2);
+        ASSERT_TRUE(shown);
+        bool number = false;
+        const double v = QString(*shown).replace(',', '.').toDouble(&number);
+        ASSERT_TRUE(number);
+        const int asked = QString(r.formula).section(';', 3, 3).toInt();
+        EXPECT_LE(std::fabs(v - r.value), 0.5 * unitOfDigit(r.value, asked) * (1 + 1e-9));
     }
 }
 

@@ -228,6 +228,53 @@ TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
     EXPECT_FALSE(hint->text().contains("außerhalb")) << hint->text().toStdString();
 }
 
+// Typed into the real window: fixP after a titled plot draws its cobweb into a new window and
+// leaves the plot as it was; a log axis from 2 to 3 carries round labels between its ends; a
+// y range kept from a colour map that hides most of a new curve is said in the status bar.
+TEST_F(DiagramWindowsTest, OwnDrawingsShortLogAxesAndKeptRangesInTheWindow)
+{
+    const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    const auto shot = [&dir](QWidget* window, const char* name) {
+        if (!dir.isEmpty())
+            window->grab().save(QDir(dir).filePath(QString("issue-%1.png").arg(name)));
+    };
+    frmZorv& w = load();
+    w.show();
+    keysToTheSheet(w);
+    typeLine(w, "plotlogx(1/sqr(1+(f/1000)^2);f;10;100000)");
+    keysToTheSheet(w);
+    typeLine(w, "diagtitle(Tiefpass)");
+    frmDiag* bode = w.diagForms()[0];
+    ASSERT_TRUE(bode);
+    keysToTheSheet(w);
+    typeLine(w, "fixP(cos(x);x;1)");
+    ASSERT_GE(w.diagForms().size(), 2u);
+    frmDiag* cobweb = w.diagForms()[1];
+    ASSERT_TRUE(cobweb);
+    EXPECT_EQ(bode->model().diagTitle, "Tiefpass");
+    EXPECT_EQ(bode->model().plotCount, 1);
+    EXPECT_EQ(cobweb->model().plotCount, 3);
+    shot(bode, "bode-kept");
+    shot(cobweb, "cobweb");
+
+    keysToTheSheet(w);
+    typeLine(w, "plotlogx(x;x;2;3)");
+    QCoreApplication::processEvents();
+    shot(cobweb, "logx-2-3");
+
+    keysToTheSheet(w);
+    typeLine(w, "plotPC(x*y;x;y;0:0.1:1;1:0.1:3)");
+    keysToTheSheet(w);
+    typeLine(w, "plot(3*sin(x);x;-10;10)");
+    QCoreApplication::processEvents();
+    const auto* hint = cobweb->findChild<QLabel*>("hint");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->text().contains("großteils außerhalb des Bereichs")) << hint->text().toStdString();
+    EXPECT_NEAR(cobweb->model().shownXMin, -10, 1);
+    EXPECT_NEAR(cobweb->model().shownXMax, 10, 1);
+    shot(cobweb, "kept-y-range");
+}
+
 // The automatic y range of a histogram holds the foot of its bars: a bar of 1 beside a bar of 5
 // is a fifth of it, not cut off at the frame; bars below 0 keep their foot at the top.
 TEST_F(DiagramWindowsTest, AHistogramsAutomaticRangeHoldsTheFootOfItsBars)
@@ -310,8 +357,9 @@ TEST_F(DiagramWindowsTest, TheDefaultWindowShowsEveryToolbarButton)
     EXPECT_TRUE(!overflow || !overflow->isVisible());
 }
 
-// The statements of one line share their plot evaluation; int with its draw flag and animate
-// bring their window back from the task bar.
+// The statements of one line share their plot evaluation; int with its draw flag shows its area
+// in a window of its own beside the user's curves, and animate brings its window back from the
+// task bar.
 TEST_F(DiagramWindowsTest, PlotsOfALineStayAndTheirWindowComesToTheFront)
 {
     keystate::ManualClock clock(0); // animate waits no real time
@@ -321,14 +369,19 @@ TEST_F(DiagramWindowsTest, PlotsOfALineStayAndTheirWindowComesToTheFront)
     frmDiag* d = w.diagForms()[0];
     ASSERT_TRUE(d);
     EXPECT_EQ(d->model().plotCount, 2);
-    for (const char* line : {"int(x;x;0;1;8;1)", "animate(plot(sin(x+t);x;0;6);t;0;1;1;0)"}) {
-        d->showMinimized();
-        ASSERT_TRUE(d->isMinimized());
-        evaluate(w, line);
-        ASSERT_EQ(w.diagForms()[0], d) << line;
-        EXPECT_TRUE(d->isVisible() && !d->isMinimized()) << line;
-        EXPECT_GE(d->model().plotCount, 1) << line;
-    }
+    d->showMinimized();
+    evaluate(w, "int(x;x;0;1;8;1)");
+    ASSERT_GE(w.diagForms().size(), 2u);
+    frmDiag* area = w.diagForms()[1];
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->isVisible() && !area->isMinimized());
+    EXPECT_EQ(area->model().plotCount, 1);
+    EXPECT_EQ(d->model().plotCount, 2); // the user's curves stay
+    area->showMinimized();
+    ASSERT_TRUE(area->isMinimized());
+    evaluate(w, "animate(plot(sin(x+t);x;0;6);t;0;1;1;0)");
+    EXPECT_TRUE(area->isVisible() && !area->isMinimized());
+    EXPECT_GE(area->model().plotCount, 1);
     keystate::setClock(nullptr);
 }
 

@@ -55,6 +55,22 @@ inline std::vector<MathReference4> references4Of(const char* routine)
     return chosen;
 }
 
+// diff and fixP beside mpmath at 50 digits (numerics.inc): kind 0 a derivative, 1 a staircase
+// away from its jumps, 2 a staircase at a jump, 3 a fixed point.
+struct FormulaReference {
+    const char* formula;
+    double value;
+    int kind;
+};
+
+inline const std::vector<FormulaReference>& formulaReferences()
+{
+    static const std::vector<FormulaReference> all = {
+#include "tests/data/mpmath/numerics.inc"
+    };
+    return all;
+}
+
 // The references of the complex inverse functions: NAME(x + iy) = re + i im.
 struct ComplexReference {
     const char* name;

@@ -300,11 +300,10 @@ double roundTo(double x, int digits)
         throw ArithmeticError(ArithmeticError::Kind::InvalidArgument);
     // A whole number rounds to itself, whatever its size.
     if (checked::finite(x) == std::trunc(x)) return x + 0.0;
-    // Rounded in decimal from 15 significant digits, so that 2.675 is a half; a place beyond
-    // them rounds the digits the double holds, and none is lost.
-    detail::DecimalDigits d = detail::toDecimalDigits(x);
-    constexpr int kDecimalDigits = 15;
-    if (d.pointPos + digits >= kDecimalDigits) d = detail::toShortestDecimalDigits(x);
+    // Rounded once, in decimal, from the shortest digits that read back as x: 2.675 is a half,
+    // and 0.1234567890123454 is no half at the 14th place (a cut to 15 digits first would make
+    // it one).
+    detail::DecimalDigits d = detail::toShortestDecimalDigits(x);
     detail::roundDigits(d, digits, detail::Tie::ToEven);
     return detail::toDouble(d);
 }

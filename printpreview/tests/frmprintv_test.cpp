@@ -45,8 +45,10 @@ public:
     QSize printerPage;
     PixelRect printMargins;
     double printScale = 0;
+    QStringList reports; // what Save said in the diagram's status bar
 
     QSize diagramSize() const override { return size; }
+    void reportDone(const QString& text) override { reports << text; }
     void drawPreview(QPainter& page, QSize pageSize, double scale, PreviewLayout& l) override
     {
         const PixelRect m = l.printMargins[0];
@@ -446,6 +448,8 @@ TEST_F(PrintPreview, ClipboardModeLeavesNoFileAndKeepsEntry21)
     EXPECT_EQ(ComBas::readSetting(21), home.filePath(u"last.jpg"_qs));
     EXPECT_EQ(entry40(11), u"1"_qs);
     EXPECT_TRUE(temporaryFiles().isEmpty());
+    // The box stays ticked for the next time, and Save says where the picture went.
+    EXPECT_EQ(diagram.reports, QStringList{ComBas::resText(3603)});
     EXPECT_TRUE(open(u"s"_qs, false)->chkProp(2)->isChecked());
 }
 

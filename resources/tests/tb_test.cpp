@@ -106,7 +106,7 @@ const Quoted kQuoted[] = {
     {5896, "left|right|bottom|top"},
     {2761,
      R"(Eine %2#&! mit dieser Bezeichnung ist bereits vorhanden. \par Wollen Sie die bereits vorhandene %2#&! \b\cf1 %1#&! \b0\cf0 ersetzen?)"},
-    {3674, "Qulität des JPG-Bildes"},
+    {3674, "Qualität des JPG-Bildes"},
     {6676, "Copy to clipboard"},
     {6032, "An error occurred while posting the email. It was not delivered!"},
     {6705, R"(A transmission error occurred! \par Do you want to try again?)"},

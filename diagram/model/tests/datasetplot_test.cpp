@@ -67,7 +67,7 @@ TEST_F(DataSetPlots, ColumnsBecomeCurvesInPaletteColours)
         EXPECT_EQ(points(curve(n).xValues, curve(n)), (std::vector<double>{0, 1, 2, 3}));
     }
     EXPECT_EQ(points(curve(2).yValues, curve(2)), (std::vector<double>{5, 6, 7, 8}));
-    EXPECT_EQ(curve(2).title, "M - Spalte  2");
+    EXPECT_EQ(curve(2).title, "M - Spalte 2");
     EXPECT_EQ(driver.state().busyLevel, 0);
 
     // plotxy reads "xy" cyclically: column 0 is the abscissa of column 1, column 2 an abscissa
@@ -78,6 +78,26 @@ TEST_F(DataSetPlots, ColumnsBecomeCurvesInPaletteColours)
     EXPECT_EQ(points(curve(1).yValues, curve(1)), (std::vector<double>{5, 6, 7, 8}));
     EXPECT_EQ(curve(1).lineColor, 11);
     EXPECT_EQ(driver.state().busyLevel, 0);
+}
+
+// Data sets plotted one after another with hold on get the palette's next colours, and so does
+// a formula curve after them: whatever drew the window's curves, no colour comes twice.
+TEST_F(DataSetPlots, FurtherDataSetsTakeTheNextColours)
+{
+    store("d", {{1, 2, 3}, {4, 5, 6}}, "xy");
+    store("g", {{1, 2, 3}, {6, 5, 4}}, "xy");
+    driver.evaluateLine("plot(d)");
+    driver.evaluateLine("hold(1)");
+    driver.evaluateLine("plot(g)");
+    driver.evaluateLine("plot(x;x;0;1)");
+    ASSERT_EQ(curves(), 3);
+    EXPECT_EQ(curve(1).lineColor, 11);
+    EXPECT_EQ(curve(2).lineColor, 22);
+    EXPECT_EQ(curve(3).lineColor, 33);
+    driver.evaluateLine("hold(0)");
+    driver.evaluateLine("plot(g)"); // a cleared window starts with the first colour again
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).lineColor, 11);
 }
 
 TEST_F(DataSetPlots, RowRangesAndPatterns)
@@ -131,11 +151,11 @@ TEST_F(DataSetPlots, CaptionsFromHeaders)
     driver.evaluateLine("plot(H)");
     ASSERT_EQ(curves(), 3);
     EXPECT_EQ(curve(1).title, "t; U");
-    EXPECT_EQ(curve(2).title, "H - Spalte  4");
+    EXPECT_EQ(curve(2).title, "H - Spalte 4");
     EXPECT_EQ(curve(3).title, "V"); // the same header as the abscissa's, case ignored
     ComBas::langOffset = 3000;
     driver.evaluateLine("plot(H)");
-    EXPECT_EQ(curve(2).title, "H - Column  4");
+    EXPECT_EQ(curve(2).title, "H - Column 4");
 
     // Columns read from a file written with its folders are named by the file alone.
     store("F", {{1, 2}, {3, 4}}, "xy", {"/home/user/data/a.txt", "/home/user/data/b.txt"});

@@ -95,12 +95,9 @@ TEST_F(PlotCommands, PlotSamplesTheTermIntoACurve)
         EXPECT_EQ(curve(1).pointUBound, k.lastIndex) << k.line;
     }
 
-    driver.evaluateLine("plot(x;x;5;1)"); // descending: start and end only
-    ASSERT_EQ(curve(1).pointUBound, 1);
-    EXPECT_EQ(curve(1).xValues[0], 5);
-    EXPECT_EQ(curve(1).yValues[0], 5);
-    EXPECT_EQ(curve(1).xValues[1], 1);
-    EXPECT_EQ(curve(1).yValues[1], 1);
+    // Descending: refused (its two ends alone would be a straight line), the curve stays.
+    EXPECT_TRUE(driver.evaluateLine("plot(x;x;5;1)").contains("runs backwards"));
+    ASSERT_EQ(curve(1).pointUBound, 8);
 
     EXPECT_TRUE(driver.evaluateLine("plot(x;x;2;2)").startsWith("! ")); // one point: no curve
     EXPECT_EQ(curves(), 1);
@@ -384,8 +381,8 @@ TEST_F(PlotCommands, ColourMapRangesThatCannotBeSampledAreRefused)
         const char* line;
         const char* message;
     } cases[] = {
-        {"plotPC(x;x;y;1:1;0:1)", nullptr}, // one point across: no curve, no error
-        {"plotPC(x;x;y;0:1;5:5)", nullptr},
+        {"plotPC(x;x;y;1:1;0:1)", "has no width"}, // one point across
+        {"plotPC(x;x;y;0:1;5:5)", "has no width"},
         {"plotPC(x;x;y;0:0:1;0:1)", "step of the range"},
         {"plotPC(x;x;y;0:-1:5;0:1)", "step of the range"},
         {"plotPC(x;x;y;0:1;0:1/0:1)", "Division by zero"},
@@ -403,11 +400,9 @@ TEST_F(PlotCommands, ColourMapRangesThatCannotBeSampledAreRefused)
         EXPECT_EQ(curves(), 0) << c.line;
         EXPECT_EQ(driver.state().busyLevel, 0) << c.line;
     }
-    // A range that runs downwards with a negative step.
-    driver.evaluateLine("plotPC(x;x;y;1:-0.5:0;0:1)");
-    ASSERT_EQ(curves(), 1);
-    EXPECT_EQ(curve(1).gridLastX, 2);
-    EXPECT_EQ(curve(1).gridValue(2, 0), 0.0);
+    // A range that runs downwards with a negative step draws no grid upside down.
+    EXPECT_TRUE(driver.evaluateLine("plotPC(x;x;y;1:-0.5:0;0:1)").contains("runs backwards"));
+    EXPECT_EQ(curves(), 0);
 }
 
 TEST_F(PlotCommands, ColourMapsOfDataSets)
@@ -551,10 +546,78 @@ TEST_F(PlotCommands, ARangeThatRunsBackwardsIsRefused)
         EXPECT_EQ(diagram()->yRangeText, "") << line;
     }
     EXPECT_EQ(curves(), 0);
+    // ... and so is a range of the variable that runs backwards, in every plot command: its
+    // two ends alone would draw a straight line under the term's name.
+    for (const char* line :
+         {"plot(sin(x);x;10;1)", "plotxy(t;t^2;t;1;0)", "hist(x;x;5;1)", "plotlogx(x;x;100;1)",
+          "plotlogy(x;x;100;1)", "plotlogxy(x;x;100;1)", "plotpolar(1;t;t;6;0)",
+          "plotPC(x*y;x;y;0:1;1:-0.1:0)", "plotPC(x*y;x;y;1:0.1:0;0:1)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.contains("runs backwards")) << line << ": " << result.toStdString();
+        EXPECT_EQ(curves(), 0) << line;
+    }
+    // A step that leads away from the end, and a grid range without width.
+    for (const auto& [line, text] :
+         {std::pair{"plotPC(x*y;x;y;0:1;0:-0.1:1)", "finite number other than 0"},
+          std::pair{"plot(x;x;0;1;0:-1:5)", "is negative"},
+          std::pair{"plotPC(x*y;x;y;0:1;1:1)", "has no width"}}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.contains(text)) << line << ": " << result.toStdString();
+        EXPECT_EQ(curves(), 0) << line;
+    }
     driver.evaluateLine("ylimit(1;5)");
     EXPECT_EQ(diagram()->yRangeText, "1:5");
     driver.evaluateLine("xlimit(3;3)");
     EXPECT_EQ(diagram()->xRangeText, "m~");
+}
+
+} // namespace
+
+namespace {
+
+// A command's own drawing (the cobweb of fixP, the area of int) goes into a new diagram when the
+// current one holds curves the user drew; run again, it replaces its own drawing there.
+TEST_F(PlotCommands, OwnDrawingsKeepTheUsersDiagram)
+{
+    driver.evaluateLine("plot(sin(x);x;0;1)");
+    driver.evaluateLine("xlabel(f / Hz)");
+    DiagramModel* users = diagram();
+    ASSERT_NE(users, nullptr);
+    driver.evaluateLine("fixP(cos(x);x;1)");
+    ASSERT_NE(diagram(), users);
+    EXPECT_EQ(curves(), 3); // the term, y = x and the cobweb
+    EXPECT_EQ(users->plotCount, 1);
+    EXPECT_EQ(users->xLabel, "f / Hz");
+    DiagramModel* cobweb = diagram();
+    driver.evaluateLine("fixP(cos(x)/2;x;1)");
+    EXPECT_EQ(diagram(), cobweb);
+    EXPECT_EQ(curves(), 3);
+    driver.evaluateLine("int(x;x;0;1;8;1)");
+    EXPECT_NE(diagram(), cobweb);
+    EXPECT_EQ(cobweb->plotCount, 3);
+    // With hold on the drawing joins the curves, and nothing is lost either.
+    driver.evaluateLine("hold(1)");
+    DiagramModel* area = diagram();
+    driver.evaluateLine("fixP(cos(x);x;1)");
+    EXPECT_EQ(diagram(), area);
+    EXPECT_EQ(curves(), 4);
+}
+
+// A plot command with its own range shows it, whatever range a zoom or an earlier plot left
+// (view undo brings that back); a range kept for y that hides most of the new curve is said.
+TEST_F(PlotCommands, APlotShowsItsOwnXRange)
+{
+    driver.evaluateLine("plot(x;x;0;1)");
+    ASSERT_NE(diagram(), nullptr);
+    diagram()->setViewRanges(1e-5, 10, 0, 1);
+    driver.evaluateLine("plotlogxy(x;x;1;100)");
+    EXPECT_EQ(diagram()->xRangeText, "m~");
+    diagram()->undoView();
+    EXPECT_EQ(diagram()->xRangeText, "1E-05:10");
+    driver.evaluateLine("hold(1)");
+    diagram()->setViewRanges(2, 3, 1, 2);
+    driver.evaluateLine("plotlogxy(x;x;1;100)"); // with hold on the view stays
+    EXPECT_EQ(diagram()->xRangeText, "2:3");
 }
 
 } // namespace

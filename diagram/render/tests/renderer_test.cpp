@@ -316,6 +316,24 @@ TEST(DiagramLimits, CurvesWhollyOutsideTheRangeAreNamed)
         << renderer.statusText().toStdString();
 }
 
+// A set range that shows a curve only in part, most of its points outside, says so too.
+TEST(DiagramLimits, CurvesMostlyOutsideTheRangeAreNamed)
+{
+    DiagramModel model(0);
+    addCurve(model, sampled(-10, 10, 100, nullptr), sampled(-10, 10, 100, nullptr)); // 1: mostly
+    addCurve(model, {0, 1}, {1.5, 2.5});                                             // 2: half
+    addCurve(model, {0, 1}, {1.5, 1.7});                                             // 3: inside
+    EXPECT_EQ(diagramdraw::curvesMostlyOutside(model, {-10, 10, 1, 3}), QList<int>{1});
+    EXPECT_EQ(diagramdraw::curvesMostlyOutside(model, {-10, 10, -10, 10}), QList<int>{});
+    model.yRangeText = "1:3";
+    QImage image(600, 300, QImage::Format_RGB32);
+    DiagramRenderer renderer;
+    QPainter painter(&image);
+    renderer.drawGraph(model, painter, image.size());
+    EXPECT_TRUE(renderer.statusText().endsWith(ComBas::resText(3604, "1")))
+        << renderer.statusText().toStdString();
+}
+
 TEST(Axes, TickSteps)
 {
     const struct {
@@ -501,6 +519,42 @@ TEST(Axes, LogAxisLabelsAreRoundValuesOfTheAxisAtEverySize)
             }
             EXPECT_GE(texts.size(), size.height() >= 380 ? 2 : 1) << texts.join(' ').toStdString();
             EXPECT_EQ(d.overlaps(xAxis), 0) << texts.join(' ').toStdString();
+        }
+    }
+}
+
+// Logarithmic axes from less than a decade to six hundred decades, drawn from small to large: at
+// least three labels inside the range of the data where the axis has room, clear of each other
+// (round linear steps where the decade marks give fewer).
+TEST(Axes, LogAxesCarryThreeLabelsInsideTheRange)
+{
+    ComBas::numberDisplay() = {};
+    const std::pair<double, double> ranges[] = {
+        {2, 3}, {20, 30}, {5000, 20000}, {5000, 19000}, {0.5, 0.9}, {1, 100}, {1e-300, 1e300}};
+    const QSize sizes[] = {{420, 300}, {640, 480}, {1000, 800}, {1600, 1000}};
+    for (const auto& [lo, hi] : ranges) {
+        std::vector<double> v(101);
+        for (size_t k = 0; k < v.size(); ++k)
+            v[k] = lo * std::pow(hi / lo, double(k) / 100);
+        v.back() = hi;
+        for (const QSize& size : sizes) {
+            DiagramModel model(0);
+            addCurve(model, v, v, CurveType::LogXY);
+            const Drawing d(model, size);
+            for (const bool xAxis : {true, false}) {
+                QStringList inside;
+                for (const Drawing::Label& label : d.labels) {
+                    bool number = false;
+                    const double value = label.text.toDouble(&number);
+                    if (label.xAxis == xAxis && number && value >= lo * (1 - 1e-12) &&
+                        value <= hi * (1 + 1e-12))
+                        inside << label.text;
+                }
+                EXPECT_GE(inside.size(), 3)
+                    << lo << ".." << hi << (xAxis ? " x " : " y ") << size.width() << "x"
+                    << size.height() << ": " << inside.join(' ').toStdString();
+                EXPECT_EQ(d.overlaps(xAxis), 0) << lo << ".." << hi;
+            }
         }
     }
 }
