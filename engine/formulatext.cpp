@@ -259,6 +259,18 @@ QString typedText(QString text)
     return text;
 }
 
+QString typedTerm(const QString& term)
+{
+    QString text = typedText(term);
+    for (qsizetype p = text.size() - 1; p >= 0; --p) {
+        const QChar c = text[p];
+        if (c == OperatorText::greaterEqual[0] || c == OperatorText::lessEqual[0] ||
+            c == OperatorText::exclusiveOr[0])
+            text.replace(p, 1, typedOperator(c));
+    }
+    return text;
+}
+
 bool checkBrackets(const QString& formula, QString& msg, QString* missingBracket)
 {
     if (missingBracket)

@@ -74,6 +74,9 @@ QString normalizeFormula(const QString& text, bool joinExponent);
 // Formula text with the exponent marks of normalizeFormula written as the letters typed and the
 // held text arguments released: what a shown term must read.
 QString typedText(QString text);
+// A term handed on by the compile (a plot's, a loop's) as typed for a legend or a caption:
+// typedText with the operator marks written as typed (">=", "<=", "^^").
+QString typedTerm(const QString& term);
 
 // Checks bracket counts and signed exponents; a failure puts text 3932 or 3933 into msg, and
 // the missing bracket (empty for a signed exponent) into missing when given.

@@ -63,7 +63,7 @@ void curvePlotLayout(CallArgs& c)
     moveToTable(c.state, a, 4, n);
     const QStringList& t = c.state.textArgs;
     c.state.plotFormulaText = c.name + QStringLiteral(": f(") + t[n - 1] + QStringLiteral(") = ") +
-                              modParser::typedText(t[n - 2]);
+                              modParser::typedTerm(t[n - 2]);
 }
 
 void parametricPlotLayout(CallArgs& c)
@@ -83,9 +83,9 @@ void parametricPlotLayout(CallArgs& c)
     const bool xy = c.name.compare(QLatin1String("plotxy"), Qt::CaseInsensitive) == 0;
     const QString var = QLatin1Char('(') + t[n] + QStringLiteral(") = ");
     c.state.plotFormulaText = c.name + (xy ? QStringLiteral(": X") : QStringLiteral(": R")) + var +
-                              modParser::typedText(t[n - 2]) +
+                              modParser::typedTerm(t[n - 2]) +
                               (xy ? QStringLiteral(", Y") : QStringLiteral(", PHI")) + var +
-                              modParser::typedText(t[n - 1]);
+                              modParser::typedTerm(t[n - 1]);
 }
 
 void integrationLayout(CallArgs& c)

@@ -337,7 +337,7 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     curve.y = ys;
     curve.lastIndex = last;
     curve.lineColor = 65280;
-    curve.title = ComBas::resText(kCobwebTitleText) + modParser::typedText(termText);
+    curve.title = ComBas::resText(kCobwebTitleText) + modParser::typedTerm(termText);
     curve.drawnBy = drawer;
     state.diagramHost().addNewPlot(state, curve);
     state.holdFlags[0] = hold;
@@ -1032,7 +1032,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         curve.lastIndex = last;
         curve.lineColor = plot.lineColor;
         curve.plotType = 10;
-        curve.title = modParser::typedText(term);
+        curve.title = modParser::typedTerm(term);
         curve.fillColor = plot.fillColor;
         curve.fillOpacity = plot.fillOpacity;
         host.addNewPlot(state, curve);

@@ -239,7 +239,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         curve.plotType = CurveType::ColorMap;
         // The formula is the map's title, in the legend as for any curve.
         state.resultCaption = term;
-        curve.title = modParser::typedText(term);
+        curve.title = modParser::typedTerm(term);
         curve.lineStyle.clear();
         curve.gridYRange = y.text;
         curve.gridX = x.range;

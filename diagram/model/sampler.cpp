@@ -263,7 +263,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.lineWidth = plot.lineWidth;
             curve.yRange = yRange;
             curve.plotType = plot.plotType;
-            curve.title = modParser::typedText(state.resultCaption);
+            curve.title = modParser::typedTerm(state.resultCaption);
             curve.lineStyle = plot.lineStyle;
             curve.drawnBy = plot.drawnBy;
             curve.ownXRange = plot.rangeGiven && clearsDiagram;

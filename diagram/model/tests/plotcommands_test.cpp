@@ -225,6 +225,18 @@ TEST_F(PlotCommands, TermsAreShownAsTyped)
     driver.evaluateLine("fixP(cos(x)*1E0;x)");
     ASSERT_EQ(curves(), 3); // the term, the line y = x and the cobweb
     EXPECT_EQ(curve(3).title, ComBas::resText(3750) + "cos(x)*1E0");
+
+    // The comparisons and "^^" too, never the marks the compile writes for them.
+    driver.evaluateLine("plot(x >= 1;x;0;2)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "x >= 1");
+    EXPECT_EQ(driver.state().plotFormulaText, "plot: f(x) = x >= 1");
+    driver.evaluateLine("hist((x<=1)^^(x=>2);x;0;3)");
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "(x<=1)^^(x>=2)");
+    driver.evaluateLine("fixP(cos(x)+(x>=5);x)");
+    ASSERT_EQ(curves(), 3);
+    EXPECT_EQ(curve(3).title, ComBas::resText(3750) + "cos(x)+(x>=5)");
 }
 
 TEST_F(PlotCommands, HoldAndStatements)
