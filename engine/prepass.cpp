@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kTooManyArgumentsText = 3384;
+constexpr int kMenuOnlyNameText = 3640; // a menu name this version does not compute
 
 bool isDigit(QChar c)
 {
@@ -137,6 +138,12 @@ bool CallRewriter::handleCall(const QString& name, qsizetype open)
     int group = 7, position = -1;
     if (!tables.findFunction(name, group, position))
         group = 7; // a named matrix
+    if (group == 7 && EngineTables::isAbsentFunction(name)) {
+        countFailed = true;
+        state.evalErrorText = engineText(kMenuOnlyNameText, {shownFormulaText(name)});
+        state.noteFault(EvalFault::Kind::Function, name);
+        return false;
+    }
     const qsizetype argStart = open + 1;
     QString joined; // the arguments at bracket depth 0, joined by the field separator
     modParser::getBracketArgs(text, int(argStart), QLatin1Char('('), QLatin1Char(')'), joined, 1);

@@ -8,6 +8,7 @@
 #include "platform/core/keystate.h"
 #include "services/texts.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -63,6 +64,11 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
 
     ProgressDisplay& progress = state.progressDisplay();
     progress.showProgress(ComBas::resText(3363), 1, false);
+    // However the loop ends (done, stopped, failed), the progress text goes with it.
+    const auto endProgress = qScopeGuard([&progress] {
+        progress.clearHint();
+        progress.showProgress(QString(), 0, true);
+    });
     keystate::escapePoller().escapePressed(); // a press before the call does not count
     qint64 reference = keystate::clock().nowMs();
 
@@ -112,8 +118,6 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
             progress.showProgress(QString::number(std::nearbyint(done)), 1, false);
         }
     }
-    progress.clearHint();
-    progress.showProgress(QString(), 0, true);
     return result;
 }
 

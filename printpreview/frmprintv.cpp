@@ -557,13 +557,14 @@ bool frmPrintV::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (size >= 0)
+            markSizeBox(size, false);
         if (key->key() == Qt::Key_Escape) {
             box->setText(focusText_);
             return true;
         }
         if (size < 0)
             break;
-        markSizeBox(size, false);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             leaveSizeBox(size);
             if (!sizeRejected_[std::size_t(size)])

@@ -5,6 +5,7 @@
 #include "services/desktop.h"
 #include "services/ui/dialogrecord.h"
 #include "services/ui/odmenus.h"
+#include "services/ui/rtfplain.h"
 #include "worksheet/keywords.h"
 #include "worksheet/undostack.h"
 #include "worksheet/worksheeteditor.h"
@@ -541,4 +542,22 @@ TEST_F(MenusTest, FunctionMenusOfferOnlyFunctionsThatExist)
     const QString inserted = functionTemplate(holder->activeAction()->data().toString());
     QTest::keyClick(holder, Qt::Key_Return);
     EXPECT_EQ(w.txtF()->toPlainText(), inserted);
+}
+
+// A name the function menus list but this version does not compute is answered as such, with
+// any number of arguments.
+TEST_F(MenusTest, AMenuNameThisVersionDoesNotComputeSaysSo)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    for (const QString& call : {u"RGBA(1;0)"_qs, u"RGBA(1;0;0;0.5)"_qs, u"COL2RGB(3)"_qs}) {
+        questions.clear();
+        w.txtF()->setPlainText(QString());
+        QTest::keyClicks(QApplication::focusWidget(), call);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(questions.size(), 1u) << call.toStdString();
+        const QString name = call.left(call.indexOf(u'('));
+        const QString expected = ComBas::rtfToPlain(ComBas::resText(3640, QStringList{name}));
+        EXPECT_TRUE(ComBas::rtfToPlain(questions[0].text).contains(expected.trimmed()))
+            << questions[0].text.toStdString();
+    }
 }

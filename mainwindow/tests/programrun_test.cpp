@@ -3,6 +3,7 @@
 // written; once it loads, it ends through the main window's end path.
 #include "mainwindow/programrun.h"
 
+#include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"
 #include "platform/core/stoppablecall.h"
@@ -223,6 +224,39 @@ TEST_F(ProgramRunTest, EscapeStopsALongLibraryCallWithoutWaitingForIt)
     keystate::setEscapePoller(nullptr);
     EXPECT_EQ(held.count(), 1);
     EXPECT_EQ(stoppable::runningWorkers(), 0); // the held call does not go on in the background
+}
+
+// Escape during "create": the evaluation stops and its progress text leaves the status bar.
+TEST_F(ProgramRunTest, AStoppedCreateTakesItsProgressTextAlong)
+{
+    class SlowClock : public keystate::Clock {
+    public:
+        qint64 nowMs() const override { return now_ += 1100; }
+
+    private:
+        mutable qint64 now_ = 0;
+    };
+    // Escape is down once the progress shows.
+    class EscapeOnProgress : public keystate::EscapePoller {
+    public:
+        explicit EscapeOnProgress(const StatBar* bar) : bar_(bar) {}
+        bool escapePressed() override { return !bar_->panelText(u"hint"_qs).isEmpty(); }
+
+    private:
+        const StatBar* bar_;
+    };
+    SlowClock clock;
+    keystate::setClock(&clock);
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    EscapeOnProgress escape(w.statBar());
+    keystate::setEscapePoller(&escape);
+    QTest::keyClicks(QApplication::focusWidget(), "create(20;20;m+n)");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    keystate::setEscapePoller(nullptr);
+    keystate::setClock(nullptr);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956))) << questions[0].text.toStdString();
+    EXPECT_EQ(w.statBar()->panelText(u"hint"_qs), QString());
 }
 
 // An empty program folder is filled from the installation without a word, and the start runs

@@ -535,6 +535,7 @@ TEST_F(PrintPreview, ARefusedWidthKeepsItsTextAndLeavesTheOtherControlsUsable)
         w->chkProp(0)->setChecked(true);
         QApplication::setActiveWindow(w.get());
         w->txtS(0)->setFocus();
+        const QString entered = w->txtS(0)->text();
         w->txtS(0)->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), u"99999999999"_qs);
         QTest::keyClick(QApplication::focusWidget(), confirm);
@@ -547,6 +548,12 @@ TEST_F(PrintPreview, ARefusedWidthKeepsItsTextAndLeavesTheOtherControlsUsable)
                                      w->cmd(0)};
         for (const QWidget* control : controls)
             EXPECT_TRUE(control->isEnabled()) << confirm << ' ' << control->objectName().toStdString();
+
+        // Escape gives back the text it had on entering, no longer marked.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(w->txtS(0)->text(), entered) << confirm;
+        EXPECT_FALSE(w->sizeBoxRejected(0)) << confirm;
+        EXPECT_TRUE(w->isVisible()) << confirm;
 
         // Corrected, the width is taken and the height follows.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
