@@ -333,6 +333,7 @@ void frmZorv::registerWindows()
                 windows.append(w);
         return windows;
     };
+    app.worksheet = [this]() -> QWidget* { return txtF_; };
     app.mainOnTopTicked = [this] { return menus_->pkOnTop->isChecked(); };
     app.showHint = [this](const QString& text) {
         statBar_->setPanelText(QStringLiteral("hint"), text);

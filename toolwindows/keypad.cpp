@@ -49,34 +49,6 @@ QPoint placementOrigin(const QWidget& main)
     return main.pos();
 }
 
-// The line being typed in the worksheet, across the sheet's width, in screen pixels; empty when
-// the sheet is not shown.
-QRect typedLine(const QWidget* target)
-{
-    const auto* sheet = qobject_cast<const QPlainTextEdit*>(target);
-    if (!sheet || !sheet->isVisible())
-        return {};
-    const QRect caret = sheet->cursorRect();
-    const QWidget* view = sheet->viewport();
-    return QRect(view->mapToGlobal(QPoint(0, caret.top())), QSize(view->width(), caret.height()));
-}
-
-// The start of the line being typed, in screen pixels: its left half, or as far as its text and a
-// few characters more reach. A keypad over the right part of the sheet leaves it readable.
-QRect typedLineStart(const QWidget* target)
-{
-    const QRect line = typedLine(target);
-    if (line.isEmpty())
-        return {};
-    const auto* sheet = static_cast<const QPlainTextEdit*>(target);
-    QTextCursor end = sheet->textCursor();
-    end.movePosition(QTextCursor::EndOfBlock);
-    const int textEnd = std::max(sheet->cursorRect(end).right(), sheet->cursorRect().right())
-                        + 4 * sheet->fontMetrics().averageCharWidth();
-    const int width = std::clamp(textEnd, line.width() / 2, line.width());
-    return QRect(line.topLeft(), QSize(width, line.height()));
-}
-
 // The frames of the program's open diagram and editor windows.
 QList<QRect> openToolFrames(const QWidget* self)
 {
@@ -238,7 +210,7 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         // Without a place of its own, or where it would hide an open diagram or the line being
         // typed, it goes where it hides neither, or the least of them.
         QList<QRect> keepClear = openToolFrames(this);
-        if (const QRect line = typedLine(host_.keypadTarget()); !line.isEmpty())
+        if (const QRect line = ComBas::typedLine(host_.keypadTarget()); !line.isEmpty())
             keepClear.append(line);
         const auto hidden = [&keepClear](const QRect& frame) {
             qint64 area = 0;
@@ -252,7 +224,7 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
             screen && (hidden(frame) > 0 || !ComBas::storedOffset(record, this))) {
             const QPoint place =
                 ComBas::placeClear(screen->availableGeometry(), ComBas::estimatedFrame(main),
-                                   frame.size(), keepClear, typedLineStart(host_.keypadTarget()));
+                                   frame.size(), keepClear, ComBas::typedLineStart(host_.keypadTarget()));
             move(pos() + (place - frame.topLeft()));
             const QPoint placed = pos();
             const qint64 hiddenThere = hidden(ComBas::estimatedFrame(this));

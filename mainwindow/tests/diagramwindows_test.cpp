@@ -7,8 +7,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -197,6 +203,77 @@ TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)
     EXPECT_NE(editorB->pos(), editorA->pos());
     EXPECT_LE(overlap(editorB), overlap(editorA));
     EXPECT_TRUE(screen.contains(editorB->frameGeometry()));
+}
+
+// A diagram from the Window menu and the editor of edit() go where they cover neither the open
+// diagram nor the line being typed, where the screen has room for that.
+TEST_F(DiagramWindowsTest, NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.width() < 1280 || screen.height() < 1024) {
+        // The room needed is that of a 1280 x 1024 screen: the test runs again on one.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile config(dir.filePath(u"screen.json"_qs));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280,
+                         "height": 1024, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+        config.close();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + config.fileName());
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {u"--gtest_filter=*NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight"_qs});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QByteArray out = run.readAll();
+        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    frmZorv& w = load();
+    w.show();
+    w.setGeometry(0, 0, 320, 300);
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+    const auto typedLine = [&w] {
+        const QRect caret = w.txtF()->cursorRect();
+        return QRect(w.txtF()->viewport()->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(w.txtF()->viewport()->width(), caret.height()));
+    };
+    const auto where = [](const QWidget* x) {
+        const QRect r = x->frameGeometry();
+        return QString(u"%1,%2 %3x%4"_qs).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .toStdString();
+    };
+
+    typeLine(w, "plot(sin(x);x;0;6)");
+    ASSERT_FALSE(w.diagForms().empty());
+    const QPointer<frmDiag> first = w.diagForms()[0];
+    ASSERT_TRUE(first && first->isVisible());
+    keysToTheSheet(w);
+    w.menus().mnuWindI[0]->trigger();
+    ASSERT_EQ(w.diagForms().size(), 2u);
+    const QPointer<frmDiag> second = w.diagForms()[1];
+    ASSERT_TRUE(second && second->isVisible());
+    EXPECT_FALSE(second->frameGeometry().intersects(first->frameGeometry()))
+        << where(second) << " first " << where(first);
+    EXPECT_FALSE(second->frameGeometry().intersects(typedLine())) << where(second);
+    EXPECT_TRUE(screen.contains(second->frameGeometry())) << where(second);
+    keysToTheSheet(w);
+
+    typeLine(w, "A:=matrix(1:2;3:4)");
+    typeLine(w, "edit(A)");
+    ASSERT_FALSE(w.editorForms().empty());
+    const frmEditor* editor = w.editorForms()[0];
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(editor->testAttribute(Qt::WA_ShowWithoutActivating));
+    for (const frmDiag* d : {first.data(), second.data()})
+        EXPECT_FALSE(editor->frameGeometry().intersects(d->frameGeometry()))
+            << where(editor) << " diagram " << where(d);
+    EXPECT_FALSE(editor->frameGeometry().intersects(typedLine())) << where(editor);
+    EXPECT_TRUE(screen.contains(editor->frameGeometry())) << where(editor);
 }
 
 // A y range given once stays for the window's later automatic plots; a curve it misses is named

@@ -18,6 +18,7 @@ struct AppWindows {
     QPointer<QWidget> keypad;                        // frmKeyBoard
     std::function<QList<QWidget*>()> diagramWindows; // loaded windows of diagForms, index order
     std::function<QList<QWidget*>()> editorWindows;  // loaded windows of editorForms
+    std::function<QWidget*()> worksheet;              // the worksheet txtF, whose typed line stays in sight
     std::function<bool()> keypadOnTopTicked;         // the keypad's check box chkV
     std::function<bool()> mainOnTopTicked;           // the main window's item pkOnTop
     std::function<void(const QString&)> showHint;    // writes the status panel "hint"

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -533,6 +535,31 @@ std::optional<QPoint> storedOffset(const QString& record, const QWidget* form)
     return QPoint(pixels(left), pixels(top));
 }
 
+QRect typedLine(const QWidget* target)
+{
+    const auto* sheet = qobject_cast<const QPlainTextEdit*>(target);
+    if (!sheet || !sheet->isVisible())
+        return {};
+    const QRect caret = sheet->cursorRect();
+    const QWidget* view = sheet->viewport();
+    return QRect(view->mapToGlobal(QPoint(0, caret.top())), QSize(view->width(), caret.height()));
+}
+
+// A window over the right part of the sheet leaves the start of the line readable.
+QRect typedLineStart(const QWidget* target)
+{
+    const QRect line = typedLine(target);
+    if (line.isEmpty())
+        return {};
+    const auto* sheet = static_cast<const QPlainTextEdit*>(target);
+    QTextCursor end = sheet->textCursor();
+    end.movePosition(QTextCursor::EndOfBlock);
+    const int textEnd = std::max(sheet->cursorRect(end).right(), sheet->cursorRect().right())
+                        + 4 * sheet->fontMetrics().averageCharWidth();
+    const int width = std::clamp(textEnd, line.width() / 2, line.width());
+    return QRect(line.topLeft(), QSize(width, line.height()));
+}
+
 void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
 {
     QWidget* main = appWindows().mainWindow;
@@ -574,7 +601,31 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
         taken.append(r.topLeft());
     // One title bar further for each window in the way, so that its caption stays in sight.
     const int step = std::max(margins.height() > 0 ? main->geometry().y() - main->y() : 0, 24);
-    form->move(cascadePlace(place, frame, available, taken, step, occupied));
+    const QPoint cascaded = cascadePlace(place, frame, available, taken, step, occupied);
+
+    // The open windows and the line being typed stay in sight where there is room for that.
+    QWidget* sheet = appWindows().worksheet ? appWindows().worksheet() : nullptr;
+    const QRect line = typedLine(sheet), lineStart = typedLineStart(sheet);
+    QList<QRect> keepClear = opened;
+    if (!line.isEmpty())
+        keepClear.append(line);
+    const auto areaOf = [](const QRect& r) {
+        return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
+    };
+    const auto hides = [&](QPoint p) {
+        const QRect r(p, frame);
+        return std::any_of(keepClear.begin(), keepClear.end(),
+                           [&r](const QRect& k) { return r.intersects(k); });
+    };
+    QPoint chosen = cascaded;
+    if (hides(cascaded)) {
+        const QPoint clear = placeClear(available, occupied, frame, keepClear, lineStart);
+        if (!hides(clear) && available.contains(QRect(clear, frame))
+            && areaOf(QRect(clear, frame).intersected(occupied))
+                   <= areaOf(QRect(cascaded, frame).intersected(occupied)))
+            chosen = clear;
+    }
+    form->move(chosen);
 }
 
 } // namespace ComBas

@@ -146,9 +146,17 @@ QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QLi
 // where a window covers the main window's menus and typed line.
 std::optional<QPoint> storedOffset(const QString& record, const QWidget* form);
 
+// The line being typed in the worksheet target, across the sheet's width, in screen pixels; empty
+// when the sheet is not shown.
+QRect typedLine(const QWidget* target);
+// The start of that line: its left half, or as far as its text and a few characters more reach.
+QRect typedLineStart(const QWidget* target);
+
 // Places a window that the program opens (diagram, editor) before it is shown: at offset (pixels)
 // from the main window's top-left corner when a place was stored, kept on the screen, else beside
-// the main window; cascaded over the program's other diagram and editor windows.
+// the main window; cascaded over the program's other diagram and editor windows. Where that place
+// would cover one of them or the line being typed, it goes where it covers none of them
+// (placeClear) and no more of the main window; without such a place the cascade stays.
 void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset);
 
 } // namespace ComBas

@@ -422,7 +422,9 @@ TEST_F(EditorTest, OpensBesideTheMainWindowAndCascades)
     EXPECT_NE(second->pos(), first->pos());
     EXPECT_GE(std::abs(second->pos().y() - first->pos().y()), 20); // a title bar apart
 
+    // A stored place is kept where it covers no open window.
     closeAndFree(second);
+    closeAndFree(first);
     ComBas::writeSetting(54, u"1500"_qs + ComBas::fieldSep + u"750"_qs);
     frmEditor* stored = show(-1, u"3"_qs, u"C"_qs);
     EXPECT_EQ(stored->pos(), main.pos() + QPoint(ComBas::toPixels(1500, stored),
