@@ -32,7 +32,7 @@ TEST_F(DispatcherTest, InAFormulaAnUnknownNameIsAnUnknownTerm)
     EXPECT_EQ(state.evalErrorText, ComBas::resText(3942, "foo"));
 }
 
-TEST_F(DispatcherTest, NamesTheMenusOfferWithoutAFunctionAnswerThatItDoesNotExist)
+TEST_F(DispatcherTest, NamesTheMenusOfferWithoutAFunctionSayTheyBelongToTheMenu)
 {
     const char* const names[] = {"transp",     "rank",          "RGBA",          "COL2RGB",
                                  "cprod",      "encrypt",       "decrypt",       "filter",
@@ -42,10 +42,10 @@ TEST_F(DispatcherTest, NamesTheMenusOfferWithoutAFunctionAnswerThatItDoesNotExis
     for (const char* name : names) {
         state.evalErrorText.clear();
         eval(QString::fromLatin1(name) + "(2)");
-        // " Function: NAME(...) Function does not exist.", not an unknown term
-        const QString text = state.evalErrorText;
-        EXPECT_TRUE(text.contains(QString::fromLatin1(name).toUpper() + '(')) << name;
-        EXPECT_TRUE(text.endsWith(ComBas::resText(3950).section(u')', -1))) << name;
+        // "NAME belongs to the Functions menu, but this version does not compute it", not an
+        // unknown term
+        EXPECT_TRUE(state.evalErrorText.contains(ComBas::resText(3640, QString::fromLatin1(name))))
+            << name << ": " << qPrintable(state.evalErrorText);
     }
 }
 
