@@ -130,30 +130,36 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
     return QString();
 }
 
-QList<LocalDefinition> splitLocalList(const QString& list)
+QStringList splitOutsideBrackets(const QString& text, QChar separator)
 {
-    QList<LocalDefinition> locals;
-    const auto add = [&](QStringView piece) {
-        const qsizetype equals = piece.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            locals.append({piece.toString(), QString(), false});
-        else
-            locals.append({piece.left(equals).toString(), piece.mid(equals + 1).toString(), true});
-    };
+    QStringList pieces;
     int depth = 0;
     qsizetype start = 0;
-    for (qsizetype p = 0; p < list.size(); ++p) {
-        const QChar c = list[p];
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        const QChar c = text[p];
         if (c == QLatin1Char('('))
             ++depth;
         else if (c == QLatin1Char(')'))
             depth = std::max(depth - 1, 0);
-        else if (c == QLatin1Char(';') && depth == 0) {
-            add(QStringView(list).mid(start, p - start));
+        else if (c == separator && depth == 0) {
+            pieces.append(text.mid(start, p - start));
             start = p + 1;
         }
     }
-    add(QStringView(list).mid(start));
+    pieces.append(text.mid(start));
+    return pieces;
+}
+
+QList<LocalDefinition> splitLocalList(const QString& list)
+{
+    QList<LocalDefinition> locals;
+    for (const QString& piece : splitOutsideBrackets(list, QLatin1Char(';'))) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            locals.append({piece, QString(), false});
+        else
+            locals.append({piece.left(equals), piece.mid(equals + 1), true});
+    }
     return locals;
 }
 

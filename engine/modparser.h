@@ -25,6 +25,8 @@ struct LocalDefinition {
     QString term;
     bool hasTerm = false; // the piece holds a "="
 };
+// The pieces of text between the separators that stand outside brackets.
+QStringList splitOutsideBrackets(const QString& text, QChar separator);
 // The locals of a list, split at each ";" outside brackets: "y=3=3; z=if(y>=1;2;3)" gives y with
 // the term 3=3 and z with if(y>=1;2;3).
 QList<LocalDefinition> splitLocalList(const QString& list);

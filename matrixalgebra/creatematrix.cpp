@@ -1,6 +1,7 @@
 #include "matrixalgebra/creatematrix.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "matrixalgebra/constructors.h"
@@ -26,22 +27,7 @@ constexpr int kMatrixCellText = 3497;
 // bitwise or of one formula ("(n|4)|m" is two columns).
 QStringList columnFormulas(const QString& list)
 {
-    QStringList formulas;
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype p = 0; p < list.size(); ++p) {
-        const QChar c = list[p];
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            depth = std::max(depth - 1, 0);
-        else if (c == QLatin1Char('|') && depth == 0) {
-            formulas.append(list.mid(start, p - start));
-            start = p + 1;
-        }
-    }
-    formulas.append(list.mid(start));
-    return formulas;
+    return modParser::splitOutsideBrackets(list, QLatin1Char('|'));
 }
 
 } // namespace
