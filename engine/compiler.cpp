@@ -29,6 +29,24 @@ struct RefusedNumber {
     int textId = 0;
 };
 
+// Where the next number starts at or after p, past names ("x1") and other characters; the text's
+// size when none does.
+qsizetype nextNumberStart(const QString& text, qsizetype p)
+{
+    const qsizetype n = text.size();
+    while (p < n) {
+        if (isIdentifierChar(text[p]) && !text[p].isDigit()) {
+            while (p < n && isIdentifierChar(text[p]))
+                ++p;
+        } else if (isDigitOrMark(text[p])) {
+            return p;
+        } else {
+            ++p;
+        }
+    }
+    return n;
+}
+
 // A number with a second decimal mark ("1.000.000", or "1,2,3" typed for a list) would be read
 // up to that mark and the rest dropped, and digits parted by a blank that parts no group of
 // three ("2 3", "1, 2") or a comma typed for ";" ("x, 10") would be read as one number; the
@@ -36,16 +54,7 @@ struct RefusedNumber {
 std::optional<RefusedNumber> firstRefusedNumber(const QString& text)
 {
     const qsizetype n = text.size();
-    for (qsizetype p = 0; p < n;) {
-        if (isIdentifierChar(text[p]) && !text[p].isDigit()) {
-            while (p < n && isIdentifierChar(text[p]))
-                ++p;
-            continue;
-        }
-        if (!isDigitOrMark(text[p])) {
-            ++p;
-            continue;
-        }
+    for (qsizetype p = nextNumberStart(text, 0); p < n; p = nextNumberStart(text, p)) {
         const qsizetype start = p;
         const DigitRun run = digitRunAt(text, start);
         p = run.end;
@@ -117,16 +126,7 @@ std::optional<QString> firstJoinedName(const QString& text)
 std::optional<QString> firstPartedExponent(const QString& text)
 {
     const qsizetype n = text.size();
-    for (qsizetype p = 0; p < n;) {
-        if (isIdentifierChar(text[p]) && !text[p].isDigit()) {
-            while (p < n && isIdentifierChar(text[p]))
-                ++p;
-            continue;
-        }
-        if (!isDigitOrMark(text[p])) {
-            ++p;
-            continue;
-        }
+    for (qsizetype p = nextNumberStart(text, 0); p < n; p = nextNumberStart(text, p)) {
         const qsizetype start = p;
         while (p < n && isDigitOrMark(text[p]))
             ++p;
