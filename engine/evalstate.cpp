@@ -5,6 +5,7 @@
 #include "engine/valuestack.h"
 
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ public:
             double im = 0.0;
             value = stack.Pop(isMatrix, im);
         }
-        stack.state().evalErrorText = engineText(3950, {funct, rt::cstr(value)});
+        stack.state().evalErrorText = engineText(3950, {funct, ComBas::messageNumber(value)});
         return 0.0;
     }
 };

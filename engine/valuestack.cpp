@@ -8,6 +8,7 @@
 #include "math/complexmath.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 
 #include <cmath>
 #include <complex>
@@ -308,7 +309,8 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
             return true;
         }
         if (op == OpCode::Power)
-            fail(e.textId(), 3935, rt::cstr(a.item), QLatin1Char('^') + rt::cstr(b.item));
+            fail(e.textId(), 3935, ComBas::messageNumber(a.item),
+                 QLatin1Char('^') + ComBas::messageNumber(b.item));
         else
             fail(e.textId(), 3936, shownFormulaText(QString(opChar(op))),
                  modParser::complexToText(b.item, b.complexPart, b.isMatrix));

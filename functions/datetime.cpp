@@ -4,6 +4,7 @@
 #include "engine/evalstate.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 #include <cmath>
@@ -43,7 +44,8 @@ constexpr int kNoDateFailure = 4092;
 double calendarDate(double value)
 {
     if (!(value >= rt::minDateSerial && value <= rt::maxDateSerial))
-        FunctionCall::raise(kNoDateFailure, ComBas::resText(kOutsideCalendar, rt::cstr(value)));
+        FunctionCall::raise(kNoDateFailure,
+                            ComBas::resText(kOutsideCalendar, ComBas::messageNumber(value)));
     return value;
 }
 
@@ -57,7 +59,7 @@ void pushTyped(FunctionCall& call, double value, int resultType)
         if (!(shown >= 0 && shown <= rt::maxDateSerial))
             FunctionCall::raise(kNoDateFailure,
                                 ComBas::resText(shown > 0 ? kOutsideCalendar : kNoDate,
-                                                rt::cstr(shown)));
+                                                ComBas::messageNumber(shown)));
     }
     call.push(value);
     call.state().resultType = resultType;

@@ -8,6 +8,7 @@
 #include "math/sphericalharmonics.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 #include <cmath>
@@ -21,11 +22,6 @@ constexpr double kElectronMass = 9.10938188e-31;
 constexpr double kBohrFactor = 6.3215934255889495e-27;
 constexpr double kFourPi = 12.56637061435916;
 
-QString plain(double v)
-{
-    return rt::cstr(v, QLatin1Char('.'));
-}
-
 void sphericalHarmonic(FunctionCall& call)
 {
     const double theta = call.lastNumber();
@@ -35,9 +31,10 @@ void sphericalHarmonic(FunctionCall& call)
     const std::optional<double> v = modMathSpecialFuncs::Y_lm(l, m, theta);
     if (!v) {
         // "Square of spheric harmonic can't be evaluated", after the call with its values.
-        call.state().evalErrorText =
-            ComBas::resText(3323, call.name() + "(l=" + plain(l) + ";m=" + plain(m) + ";phi=" +
-                                      plain(phi) + ";theta=" + plain(theta));
+        call.state().evalErrorText = ComBas::resText(
+            3323, call.name() + "(l=" + ComBas::messageNumber(l) +
+                      ";m=" + ComBas::messageNumber(m) + ";phi=" + ComBas::messageNumber(phi) +
+                      ";theta=" + ComBas::messageNumber(theta));
         call.push(0.0);
         return;
     }

@@ -161,8 +161,8 @@ void FunctionLibrary::run(FunctionCall& call, const Entry* entry) const
     if (isNamedMatrix(state, call.name()))
         namedMatrixCall(call);
     else
-        state.evalErrorText =
-            ComBas::resText(3950, QStringList{call.name(), rt::cstr(call.last().item)});
+        state.evalErrorText = ComBas::resText(
+            3950, QStringList{call.name(), ComBas::messageNumber(call.last().item)});
 }
 
 // The failure handler: an overflowing exponential becomes 1E+250; any other failure becomes

@@ -6,6 +6,7 @@
 #include "diagram/model/sampler.h"
 #include "engine/evalstate.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 namespace plotting {
@@ -121,7 +122,8 @@ void limits(FunctionCall& call, DiagramAxis axis)
     // An axis runs upwards; equal bounds stand for the automatic range.
     if (from > to) {
         call.state().evalErrorText =
-            ComBas::resText(kReversedRangeText, QStringList{rt::cstr(from), rt::cstr(to)});
+            ComBas::resText(kReversedRangeText,
+                            QStringList{ComBas::messageNumber(from), ComBas::messageNumber(to)});
         return;
     }
     call.state().diagramHost().setAxisLimits(axis, from, to);

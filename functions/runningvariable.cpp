@@ -274,8 +274,9 @@ void runValues(const QString& variable, double a, double b, double step, Pass pa
         FunctionCall::raise(
             kStepVanishesFailure,
             ComBas::resText(kStepVanishesText,
-                            QStringList{rt::cstr(step), ComBas::rtfEscape(variable.trimmed()),
-                                        rt::cstr(a), rt::cstr(b)}));
+                            QStringList{ComBas::messageNumber(step),
+                                        ComBas::rtfEscape(variable.trimmed()),
+                                        ComBas::messageNumber(a), ComBas::messageNumber(b)}));
     const auto n = std::int64_t(last);
     for (std::int64_t i = 0; i <= n; ++i)
         pass(i == n && reachesEnd ? b : a + double(i) * step);
@@ -915,10 +916,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         } else {
             const std::optional<Derivative> d = extrapolatedDerivative(call, t, position, order);
             if (!d)
-                FunctionCall::raise(kNoDerivativeFailure,
-                                    ComBas::resText(kNoDerivativeText,
-                                                    QStringList{rt::cstr(order),
-                                                                rt::cstr(position)}));
+                FunctionCall::raise(
+                    kNoDerivativeFailure,
+                    ComBas::resText(kNoDerivativeText,
+                                    QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
             v = d->value;
             // An error far above what the step search aims at (the rounding of the term hides
             // digits there): only the digits that are right are kept, and their number is said.

@@ -1,6 +1,7 @@
 #include "math/numbertexts.h"
 
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 #include <array>
@@ -116,7 +117,8 @@ TextResult num2bin(double x)
     // Bits are tested against a 32-bit integer; 2^31 leaves that range.
     constexpr double kLimit = 1073741824.0;  // 2^30
     if (magnitude > kLimit) {
-        const QString error = ComBas::resText(3960) + ComBas::resText(3961, rt::cstr(x));
+        const QString error =
+            ComBas::resText(3960) + ComBas::resText(3961, ComBas::messageNumber(x));
         return {QString(), error};
     }
     const qint64 n = rt::clng(magnitude);

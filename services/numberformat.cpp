@@ -97,6 +97,10 @@ NumberDisplay& numberDisplay()
     return display;
 }
 
+QString messageNumber(double x) {
+    return rt::cstr(x, numberDisplay().decimalMode == 1 ? u',' : u'.');
+}
+
 QChar sysDecimal()
 {
     return systemDecimal().decimal;

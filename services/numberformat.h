@@ -20,6 +20,9 @@ struct NumberDisplay {
 };
 NumberDisplay& numberDisplay();
 
+// x as a message quotes it: every digit, with the sheet's decimal sign.
+QString messageNumber(double x);
+
 // The system's decimal separator reduced to '.' or ',', and the other one.
 QChar sysDecimal();
 QChar sysOtherDecimal();

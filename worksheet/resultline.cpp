@@ -85,7 +85,8 @@ ResultLine dateOrTime(double value, bool timeOnly)
     const bool time = timeOnly || (value >= 0 && value < 1);
     const double counted = time ? value - rt::fix(value) : value;
     if (counted < (time ? 0.0 : rt::minDateSerial) || counted > rt::maxDateSerial)
-        return message(ComBas::resText(time ? kDateError : kCalendarError, rt::cstr(counted)));
+        return message(
+            ComBas::resText(time ? kDateError : kCalendarError, ComBas::messageNumber(counted)));
     return lineOf(callargs::dateTimeText(counted)); // as the date functions read it back
 }
 

@@ -10,6 +10,7 @@
 #include "engine/variables.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -63,11 +64,12 @@ bool readAxis(EvalState& state, const QString& text, Axis& axis)
     // A range runs upwards with a positive step; one without width covers nothing.
     if (r.start > r.end) {
         state.evalErrorText =
-            ComBas::resText(kReversedRangeText, QStringList{rt::cstr(r.start), rt::cstr(r.end)});
+            ComBas::resText(kReversedRangeText, QStringList{ComBas::messageNumber(r.start),
+                                                            ComBas::messageNumber(r.end)});
         return false;
     }
     if (r.start == r.end) {
-        state.evalErrorText = ComBas::resText(kEmptyRangeText, rt::cstr(r.start));
+        state.evalErrorText = ComBas::resText(kEmptyRangeText, ComBas::messageNumber(r.start));
         return false;
     }
     if (r.step < 0) {

@@ -10,6 +10,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -100,8 +101,9 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     // A typed range runs upwards: backwards it would give only its two ends, a straight line
     // under the term's name.
     if (plot.rangeGiven && plot.start > plot.end) {
-        state.evalErrorText = ComBas::resText(
-            kReversedRangeText, QStringList{rt::cstr(plot.start), rt::cstr(plot.end)});
+        state.evalErrorText =
+            ComBas::resText(kReversedRangeText, QStringList{ComBas::messageNumber(plot.start),
+                                                            ComBas::messageNumber(plot.end)});
         return 0.0;
     }
     std::vector<double> x(size_t(count) + 3), y(size_t(count) + 3);
@@ -221,7 +223,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     if (state.evalErrorText == ComBas::resText(kCanceledText))
         return 0.0;
     if (i <= 0 && plot.rangeGiven && plot.start == plot.end && state.evalErrorText.isEmpty())
-        state.evalErrorText = ComBas::resText(kEmptyRangeText, rt::cstr(plot.start));
+        state.evalErrorText = ComBas::resText(kEmptyRangeText, ComBas::messageNumber(plot.start));
     if (i > 0) {
         const QString yRange = plot.yRange.trimmed();
         double from = 0, to = 0, yStep = 0;
@@ -239,7 +241,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         // An axis runs upwards: a y range given from top to bottom is refused.
         if (read && from > to) {
             state.evalErrorText =
-                ComBas::resText(kReversedRangeText, QStringList{rt::cstr(from), rt::cstr(to)});
+                ComBas::resText(kReversedRangeText, QStringList{ComBas::messageNumber(from),
+                                                                ComBas::messageNumber(to)});
             return 0.0;
         }
         if (read && yStep < 0) {
