@@ -327,10 +327,16 @@ void frmZorv::showLanguage()
 void frmZorv::setToolbarImages()
 {
     const bool large = std::abs(mainwindow::entryNumber(40, 0, 0)) == 1;
-    tlbM_->setIconSize(large ? QSize(24, 24) : QSize(16, 16));
-    for (int number : menus_->toolButtonNumbers())
-        menus_->toolButton(number)->setIcon(
-            mainwindow::toolbarIcon(MainMenus::pictureKey(number), large));
+    const QSize side = large ? QSize(24, 24) : QSize(16, 16);
+    tlbM_->setIconSize(side);
+    for (int number : menus_->toolButtonNumbers()) {
+        QAction* button = menus_->toolButton(number);
+        button->setIcon(mainwindow::toolbarIcon(MainMenus::pictureKey(number), large));
+        // A narrow frame round the picture, so that the row of large pictures fits the default
+        // window and none goes behind the overflow arrow.
+        if (QWidget* shown = tlbM_->widgetForAction(button))
+            shown->setFixedSize(side + QSize(4, 4));
+    }
 }
 
 int frmZorv::addMenuPicToImageList()

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -560,4 +561,26 @@ TEST_F(MenusTest, AMenuNameThisVersionDoesNotComputeSaysSo)
         EXPECT_TRUE(ComBas::rtfToPlain(questions[0].text).contains(expected.trimmed()))
             << questions[0].text.toStdString();
     }
+}
+
+// Large pictures keep every button of the toolbar, the language flags and help included, out of
+// the overflow arrow in the window's default width.
+TEST_F(MenusTest, EveryToolbarButtonShowsInTheDefaultWindowWithLargeIcons)
+{
+    ComBas::writeSetting(40, QStringLiteral("1"));
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    if (!w.menus().pkViewSymb->isChecked())
+        w.menus().mnuViewSymb->trigger();
+    ASSERT_TRUE(w.tlbM()->isVisible());
+    ASSERT_EQ(w.tlbM()->iconSize(), QSize(24, 24));
+    QApplication::processEvents();
+    const QRect bar = w.tlbM()->rect();
+    for (int number : w.menus().toolButtonNumbers()) {
+        QWidget* button = w.tlbM()->widgetForAction(w.menus().toolButton(number));
+        ASSERT_NE(button, nullptr) << number;
+        EXPECT_TRUE(button->isVisible()) << number;
+        EXPECT_TRUE(bar.contains(button->geometry())) << number;
+    }
+    const auto* overflow = w.tlbM()->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!overflow || !overflow->isVisible());
 }
