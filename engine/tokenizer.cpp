@@ -311,13 +311,13 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
             const int values = ending.values;
             const bool argumentList = ending.argumentList;
             levels.pop_back();
-            if (levels.empty())
-                break;
-            // "()" or "(-)" as a term: the top level finds nothing to take.
+            // "()" as a term has no value, "3!2" two, of which the evaluation would keep one.
             if (!argumentList && values != 1) {
                 state.evalErrorText = engineText(3934);
                 return refuse();
             }
+            if (levels.empty())
+                break;
             ConversionLevel& outer = levels.back();
             if (outer.pendingFunction) {
                 // A function's arity is the dispatcher's business; its call is one value.

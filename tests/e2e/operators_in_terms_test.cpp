@@ -341,6 +341,17 @@ TEST_F(OperatorsInTerms, MalformedTermsInEveryArgumentGetTheTopLevelMessage)
         EXPECT_FALSE(field(inSum).has_value()) << inSum.toStdString();
         EXPECT_EQ(driver.state().evalErrorText, fieldMessage) << inSum.toStdString();
     }
+    // A data cell that is a formula goes through the same compile; its message names the cell.
+    for (const char* term : {"3+", "3<>2", "(3-)", "3%"}) {
+        const QString message = messageOf(driver.evaluateLine(QString::fromUtf8(term)));
+        const QString core = message.mid(message.indexOf(u" -  - ") + 6);
+        for (const QString& cell : {QString::fromUtf8(term), "max(1;" + QString::fromUtf8(term) + ")"}) {
+            driver.clipboard() = cell + "\t1";
+            const QString shown = driver.evaluateLine("d := load(#)");
+            EXPECT_TRUE(shown.startsWith(u"! ") && shown.contains(core))
+                << cell.toStdString() << " -> " << shown.toStdString();
+        }
+    }
 }
 
 // Valid terms stay valid in a bound, an index or a size: signs, exponents, factorials, the
