@@ -3,11 +3,9 @@
 #include "engine/compiler.h"
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
-#include "engine/modparser.h"
 #include "engine/textargs.h"
 #include "engine/variables.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -25,54 +23,18 @@ struct Kind {
 
 constexpr int kTooFewParts = 3938;
 constexpr int kTooLong = 3941;
-constexpr int kNoComplexText = 3973;
-constexpr int kFunctionWord = 1363;
-// The bound's own message is in evalErrorText.
-constexpr int kBoundRefused = -1;
 
-// A bound as a whole 32-bit number (halves to even): a number, a name read from the parser's
-// variables (a missing one sets text 3943 and counts as 0), or else the value of the bound as a
-// term, compiled like any other, so that a malformed one ("3+") gets the message it gets on a
-// line of its own. nullopt for a failed term (its text in evalErrorText) or a bound beyond 32
-// bits.
-std::optional<qint32> boundOf(EvalState& state, CVariables& vars, const QString& text,
-                              const QString& keyword)
+// A bound as a whole 32-bit number (halves to even): a number, or else the value of a variable
+// of the parser (a missing one sets text 3943 and counts as 0). Nothing beyond 32 bits.
+std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QString& text)
 {
-    double value = 0.0;
-    if (const std::optional<double> number = callargs::numberOf(text)) {
-        value = *number;
-    } else if (std::all_of(text.cbegin(), text.cend(), isIdentifierChar)) {
-        value = vars.Value(text, state.evalErrorText); // also a blank bound: its name is ""
-    } else {
-        double im = 0.0;
-        value = modParser::evalToNumber(state, text, vars, im);
-        if (!state.evalErrorText.isEmpty())
-            return std::nullopt;
-        if (im != 0.0) {
-            state.evalErrorText = engineText(
-                kNoComplexText, {engineText(kFunctionWord) + QStringLiteral(" \\cf2\\b ") +
-                                     keyword + QStringLiteral("\\cf0\\b0 ")});
-            return std::nullopt;
-        }
-    }
+    const std::optional<double> number = callargs::numberOf(text);
+    const double value = number ? *number : vars.Value(text, state.evalErrorText);
     const double whole = std::nearbyint(value);
     using Limits = std::numeric_limits<qint32>;
     if (!(whole >= Limits::min() && whole <= Limits::max()))
         return std::nullopt;
     return qint32(whole);
-}
-
-// The closing bracket of the form whose arguments start at from, or -1.
-qsizetype closingBracket(const QString& text, qsizetype from)
-{
-    int depth = 0;
-    for (qsizetype p = from; p < text.size(); ++p) {
-        if (text[p] == QLatin1Char('('))
-            ++depth;
-        else if (text[p] == QLatin1Char(')') && depth-- == 0)
-            return p;
-    }
-    return -1;
 }
 
 // The term with the first character of every free occurrence of the variable replaced by value.
@@ -99,7 +61,7 @@ QString copyWith(const QString& term, const QString& variable, const QString& va
 }
 
 // Expands the form whose keyword starts at `at`; returns 0 or the number of the error text.
-int expandForm(EvalState& state, CVariables& vars, QString& text, qsizetype at,
+int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetype at,
                qsizetype keywordLength, const Kind& kind)
 {
     const qsizetype rest = at + keywordLength + 1;
@@ -108,22 +70,14 @@ int expandForm(EvalState& state, CVariables& vars, QString& text, qsizetype at,
         return kTooFewParts;
     const qsizetype p2 = text.indexOf(QLatin1Char(';'), p1 + 1);
     const qsizetype p3 = p2 < 0 ? -1 : text.indexOf(QLatin1Char(';'), p2 + 1);
-    // The end may hold brackets of its own: "(3)" or "max(1;n)".
-    const qsizetype p4 = p3 < 0 ? -1 : closingBracket(text, p3 + 1);
+    const qsizetype p4 = p3 < 0 ? -1 : text.indexOf(QLatin1Char(')'), p3 + 1);
     if (p4 < 0)
         return kTooFewParts;
 
     const QString term = text.mid(rest, p1 - rest);
     const QString variable = text.mid(p1 + 1, p2 - p1 - 1);
-    const QString keyword = text.mid(at, keywordLength);
-    const std::optional<qint32> first =
-        boundOf(state, vars, text.mid(p2 + 1, p3 - p2 - 1), keyword);
-    if (!first && !state.evalErrorText.isEmpty())
-        return kBoundRefused;
-    const std::optional<qint32> last =
-        boundOf(state, vars, text.mid(p3 + 1, p4 - p3 - 1), keyword);
-    if (!last && !state.evalErrorText.isEmpty())
-        return kBoundRefused;
+    const std::optional<qint32> first = boundOf(state, vars, text.mid(p2 + 1, p3 - p2 - 1));
+    const std::optional<qint32> last = boundOf(state, vars, text.mid(p3 + 1, p4 - p3 - 1));
     if (!first || !last || std::llabs(qint64(*last) - qint64(*first)) >= kMaxSteps)
         return kTooLong;
 
@@ -148,7 +102,7 @@ int expandForm(EvalState& state, CVariables& vars, QString& text, qsizetype at,
 
 } // namespace
 
-SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text)
+SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& text)
 {
     static const Kind kinds[] = {{"SUM1", QLatin1Char('+'), 3939},
                                  {"PROD1", QLatin1Char('*'), 3940}};
@@ -162,12 +116,10 @@ SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text)
             const int error = expandForm(state, vars, text, at, keyword.size(), kind);
             if (error == 0)
                 continue;
-            result.ok = false;
-            if (error == kBoundRefused)
-                return result;
             state.evalErrorText = error == kTooFewParts
                                       ? engineText(kTooFewParts, {engineText(kind.description)})
                                       : engineText(kTooLong);
+            result.ok = false;
             return result;
         }
     }
