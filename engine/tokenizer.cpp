@@ -1,6 +1,7 @@
 // The tokenizer and the conversion from infix to postfix.
 #include "engine/compiler.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/parser.h"
 
@@ -154,6 +155,11 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
             lastType = ItemKind::OpenBracket;
             operand = false;
         } else if (c == QLatin1Char(')')) {
+            // A sign with nothing after it ("(3+-)", "max(1;-)") stays an operator, short of
+            // its operand, instead of being dropped.
+            if (!pending.isEmpty())
+                list.op(pending[0]);
+            pending.clear();
             list.bracket(ItemKind::CloseBracket);
             lastType = ItemKind::CloseBracket;
             operand = true;
@@ -197,38 +203,58 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
             operand = true;
         }
     }
+    if (!pending.isEmpty())
+        list.op(pending[0]); // a sign at the end: "3+-", "-"
     return list.take();
 }
 
-// One bracket level of the conversion: its operators and the function waiting for its bracket.
+// One bracket level of the conversion: its operators, the function waiting for its bracket,
+// and the values the level has produced so far.
 struct ConversionLevel {
     std::vector<OpCode> ops;
     int lastPriority = -1;
     const CFormItem* pendingFunction = nullptr;
+    int values = 0;
+    bool argumentList = false; // the brackets of a call, holding its arguments
 };
 
 // Each bracket level is converted on its own operator stack; the levels are kept in a list
-// instead of recursion, so that deep nesting cannot exhaust the call stack.
+// instead of recursion, so that deep nesting cannot exhaust the call stack. An operator takes
+// its operands from its own brackets only, and brackets that are no argument list hold exactly
+// one value: otherwise a dangling operator in one argument ("sum(k;k;1;3+)") would take the
+// value of the argument before it, where the top level finds too few operands.
 void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
 {
     std::vector<CFormItem>& out = parser.postfixItems;
     int depth = 0, maxDepth = 0;
-    auto emitValue = [&](const CFormItem& item) {
+    auto emitValue = [&](ConversionLevel& level, const CFormItem& item) {
         out.push_back(item);
         out.back().Next_ = nullptr;
         maxDepth = std::max(maxDepth, ++depth);
+        ++level.values;
     };
-    auto emitOp = [&](OpCode op) {
+    auto emitOp = [&](ConversionLevel& level, OpCode op) {
+        const int operands = op == OpCode::Factorial ? 1 : 2;
+        if (level.values < operands) {
+            // The message of the evaluation that finds the stack short ("15%" reads like a
+            // percentage: the hint says what % is).
+            state.evalErrorText = engineText(op == OpCode::Remainder ? 3494 : 3934);
+            if (op != OpCode::None)
+                state.noteFault(EvalFault::Kind::MissingOperand, typedOperator(opChar(op)));
+            return false;
+        }
         CFormItem item;
         item.ItemType = ItemKind::Operator;
         item.opCode = op;
         item.Op = opChar(op);
         out.push_back(item);
-        depth -= op == OpCode::Factorial ? 0 : 1;
+        depth -= operands - 1;
+        level.values -= operands - 1;
+        return true;
     };
-    auto emitFunction = [&](const CFormItem& fn) {
-        // A function's arity is the dispatcher's business; count it as one more value.
-        emitValue(fn);
+    auto refuse = [&] {
+        out.clear();
+        parser.stackDepth = 0;
     };
 
     std::vector<ConversionLevel> levels(1);
@@ -243,11 +269,13 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
             const int priority = opPriority(item.opCode);
             if (priority < level.lastPriority) {
                 while (!level.ops.empty() && opPriority(level.ops.back()) >= priority) {
-                    emitOp(level.ops.back());
+                    if (!emitOp(level, level.ops.back()))
+                        return refuse();
                     level.ops.pop_back();
                 }
             } else if (priority == level.lastPriority && !level.ops.empty()) {
-                emitOp(level.ops.back());
+                if (!emitOp(level, level.ops.back()))
+                    return refuse();
                 level.ops.pop_back();
             }
             level.ops.push_back(item.opCode);
@@ -257,15 +285,17 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
         case ItemKind::Function:
             level.pendingFunction = &item;
             break;
-        case ItemKind::OpenBracket:
-            levels.emplace_back();
+        case ItemKind::OpenBracket: {
+            const bool argumentList = level.pendingFunction != nullptr;
+            levels.emplace_back().argumentList = argumentList;
             ++k; // "(" is never the final item, so a successor exists
             continue;
+        }
         case ItemKind::CloseBracket:
             endLevel = true;
             break;
         default:
-            emitValue(item);
+            emitValue(level, item);
         }
         // Move on; arriving at the final item ends the level.
         if (!endLevel) {
@@ -276,14 +306,25 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
         while (endLevel) {
             ConversionLevel& ending = levels.back();
             for (auto it = ending.ops.rbegin(); it != ending.ops.rend(); ++it)
-                emitOp(*it);
+                if (!emitOp(ending, *it))
+                    return refuse();
+            const int values = ending.values;
+            const bool argumentList = ending.argumentList;
             levels.pop_back();
+            // "()" as a term has no value, "3!2" two, of which the evaluation would keep one.
+            if (!argumentList && values != 1) {
+                state.evalErrorText = engineText(3934);
+                return refuse();
+            }
             if (levels.empty())
                 break;
             ConversionLevel& outer = levels.back();
             if (outer.pendingFunction) {
-                emitFunction(*outer.pendingFunction);
+                // A function's arity is the dispatcher's business; its call is one value.
+                emitValue(outer, *outer.pendingFunction);
                 outer.pendingFunction = nullptr;
+            } else {
+                outer.values += values;
             }
             // The outer level moves on from the token where the inner one ended.
             if (k < last)

@@ -150,6 +150,47 @@ TEST_F(EngineTest, MissingOperandsEndWithTheSpellingHint)
     }
 }
 
+// Inside an argument the compile finds the missing operand before anything runs: an operator
+// never takes the value of the argument beside it, and a sign is never dropped.
+TEST_F(EngineTest, MissingOperandsInAnArgumentStopTheCompile)
+{
+    functions.add("MAX", [](CDoubleStack& s, CVariables&) {
+        const int n = int(s.Pop().item);
+        double best = -HUGE_VAL;
+        for (int k = 0; k < n; ++k)
+            best = std::max(best, s.Pop().item);
+        s.Push(best, false, 0);
+    });
+    const struct {
+        const char* formula;
+        int textId;
+        const char* op; // the operator noted at the fault
+    } cases[] = {
+        {"max(1;2+)", 3934, "+"},   {"max(2*;1)", 3934, "*"},  {"max(1;3<>2)", 3934, "<"},
+        {"max(1;15%)", 3494, "%"},  {"max(1;-)", 3934, "-"},   {"max(1;(3+-))", 3934, "-"},
+        {"sin(2*(3+))", 3934, "+"}, {"-", 3934, "-"},          {"max(1;())", 3934, nullptr},
+    };
+    for (const auto& c : cases) {
+        functions.calls = 0;
+        state.clearError();
+        eval(c.formula);
+        EXPECT_EQ(state.evalErrorText, text(c.textId)) << c.formula;
+        EXPECT_EQ(functions.calls, 0) << c.formula;
+        const std::vector<EvalFault> noted =
+            c.op ? std::vector<EvalFault>{{EvalFault::Kind::MissingOperand, c.op, {}}}
+                 : std::vector<EvalFault>{};
+        EXPECT_EQ(state.currentFaults(), noted) << c.formula;
+    }
+    const std::pair<const char*, double> valid[] = {
+        {"max(-1;2^-1;-3)", 0.5}, {"max(1;3+-2)", 1},         {"max((2>=1)+1;-(-1))", 2},
+        {"max(-(1);3!-7)", -1},   {"max(2(1+1);1e0)", 4},     {"sin(-(1))", std::sin(-1.0)},
+    };
+    for (const auto& [formula, value] : valid) {
+        EXPECT_DOUBLE_EQ(eval(formula), value) << formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << formula;
+    }
+}
+
 TEST_F(EngineTest, ComplexToTextWritesTheImaginaryPartAfterI)
 {
     EXPECT_EQ(modParser::complexToText(2, -3, false), QString::fromUtf8("2 - i\u00B73"));

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -295,6 +296,91 @@ TEST_F(OperatorsInTerms, DialogFields)
             ASSERT_TRUE(value.has_value()) << driver.state().evalErrorText.toStdString();
             expectValue(value->toDouble(), expected);
         }
+    }
+}
+
+// The message of a refused line without the place of the fault.
+QString messageOf(const QString& shown)
+{
+    const qsizetype place = shown.indexOf(u" -  - Fault in line");
+    return (place < 0 ? shown : shown.left(place)).trimmed();
+}
+
+// A malformed term gets the message it gets on a line of its own in every argument that takes a
+// term or a number, whatever blanks stand around it; none is read as another term, and none
+// takes the value of the argument beside it.
+TEST_F(OperatorsInTerms, MalformedTermsInEveryArgumentGetTheTopLevelMessage)
+{
+    ASSERT_EQ(driver.evaluateLine("V := matrix(10:20)"), " V := \\n 10 \t 20\\n");
+    const char* terms[] = {"3+",  " 3 +  ", "3*",   "3<>2", "3+*2", "(3-)",       "-",
+                           "3%",  "()",     "2 3",  "3,5,2", "sin 30", " 1.6 e-19 "};
+    const char* places[] = {
+        "sum(k;k;1;{})",        "sum(k;k;{};3)",          "sum(k;k;1;9;{})",
+        "prod(k;k;1;{})",
+        "sum({};k;1;3)",        "sum(sum(j;j;1;{});k;1;2)", "int(x;x;0;{})",
+        "int(x;x;{};1)",        "diff(x^2;x;{})",         "fixP(cos(x);x;{})",
+        "create({};2;m)",       "create(2;{};m)",         "create(2;2;{})",
+        "plot(x;x;0;{})",       "plot({};x;0;1)",         "hist(x;x;{};3)",
+        "plotPC(x*y;x;y;0:{};0:1)", "plotPC(x*y;x;y;0:1;{}:1)",
+        "animate(plot(x+p;x;0;2);p;1;{})", "lspace(0;{};4)", "matrix({}:1;2:3)",
+        "V(1;{})",              "max(1;{})",              "y _$ y={}",
+    };
+    const frmOPs::FieldEvaluator field = frmOPs::engineEvaluator(driver.state());
+    for (const char* term : terms) {
+        const QString alone = driver.evaluateLine(QString::fromUtf8(term));
+        ASSERT_TRUE(alone.startsWith(u"! ")) << term << " -> " << alone.toStdString();
+        for (const char* place : places) {
+            const QString text = QString::fromUtf8(place).replace(QStringLiteral("{}"), QString::fromUtf8(term));
+            const QString shown = driver.evaluateLine(text);
+            EXPECT_EQ(messageOf(shown).toStdString(), messageOf(alone).toStdString()) << text.toStdString();
+        }
+        // A dialog field reads its formula with the same compile.
+        ASSERT_FALSE(field(QString::fromUtf8(term)).has_value()) << term;
+        const QString fieldMessage = driver.state().evalErrorText;
+        const QString inSum = "sum(k;k;1;" + QString::fromUtf8(term) + ")";
+        EXPECT_FALSE(field(inSum).has_value()) << inSum.toStdString();
+        EXPECT_EQ(driver.state().evalErrorText, fieldMessage) << inSum.toStdString();
+    }
+    // A data cell that is a formula goes through the same compile; its message names the cell.
+    for (const char* term : {"3+", "3<>2", "(3-)", "3%"}) {
+        const QString message = messageOf(driver.evaluateLine(QString::fromUtf8(term)));
+        const QString core = message.mid(message.indexOf(u" -  - ") + 6);
+        for (const QString& cell : {QString::fromUtf8(term), "max(1;" + QString::fromUtf8(term) + ")"}) {
+            driver.clipboard() = cell + "\t1";
+            const QString shown = driver.evaluateLine("d := load(#)");
+            EXPECT_TRUE(shown.startsWith(u"! ") && shown.contains(core))
+                << cell.toStdString() << " -> " << shown.toStdString();
+        }
+    }
+}
+
+// Valid terms stay valid in a bound, an index or a size: signs, exponents, factorials, the
+// typed operators and implicit products keep the values worked out by hand.
+TEST_F(OperatorsInTerms, ValidTermsInBoundsKeepTheirValues)
+{
+    ASSERT_EQ(driver.evaluateLine("V := matrix(10:20:30)"), " V := \\n 10 \t 20 \t 30\\n");
+    const struct {
+        const char* line;
+        double value;
+    } rows[] = {
+        {"sum(k;k;1;3+-2)", 1},           {"sum(k;k;1;2^-1*8)", 10},
+        {"sum(k;k;1;3!)", 21},            {"sum(k;k;1;2e1)", 210},
+        {"sum(k;k;1;1E1)", 55},           {"sum(k;k;1;if(2>=1;3;4))", 6},
+        {"sum(k;k;1;(2<=1)+3)", 6},       {"sum(k;k;1;(1&&1)+(1||0)+(1^^0))", 6},
+        {"sum(k;k;1;2(1+1))", 10},        {"sum(k;k;1;17%5+1)", 6},
+        {"sum(k;k;1;-(-3))", 6},          {"sum(k;k;-3;-1)", -6},
+        {"sum(k;k;1;7;2^1)", 16},         {"prod(k;k;1;3!)", 720},
+        {"SUM1(k;k;-3;-1)", -6},
+        {"int(x;x;0;-pi)", std::numbers::pi * std::numbers::pi / 2},
+        {"int(x^2;x;0;2^-1)", 1.0 / 24},  {"diff(x^3;x;-2)", 12},
+        {"V(1;3-1)", 20},                 {"V(1;-(-3))", 30},
+        {"sum(lspace(0;1;2^2);all)", 1.5}, {"sum(create(3!;2;m);all)", 42},
+        {"y*2 _$ y=-3+-2", -10},          {"max(1;3+-2;-4)", 1},
+    };
+    for (const auto& row : rows) {
+        const double got = line(QString::fromUtf8(row.line));
+        SCOPED_TRACE(std::string(row.line) + " -> " + lastShown.toStdString());
+        expectValue(got, row.value, 1e-7);
     }
 }
 
