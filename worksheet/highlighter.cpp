@@ -369,6 +369,14 @@ void WorksheetHighlighter::highlightBlock(const QString& text)
 {
     const qsizetype quote = text.indexOf(u'\'');
     const int limit = quote < 0 ? int(text.size()) : int(quote);
+    // A line without a name (a row of a matrix result) has nothing to colour: its terms are
+    // not looked for.
+    if (quote < 0 && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return highlight::isIdentifierChar(c) && !c.isDigit();
+        })) {
+        markFaults(text);
+        return;
+    }
     const highlight::TermNames termNames = highlight::termNamesOf(text.left(limit));
     int start = 1;
     int t = 0;

@@ -1,5 +1,6 @@
 #include "platform/core/decimaldigits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,16 +44,19 @@ DecimalDigits fromScientific(double x, const int* precision)
     d.negative = std::signbit(x) && x != 0.0;
     if (x == 0.0 || !std::isfinite(x))
         return d;
+    // Read in place: the cells of a large matrix come through here one by one.
     char buf[64];
     const auto res = precision
-                         ? std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                         ? std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x),
                                          std::chars_format::scientific, *precision)
-                         : std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                         : std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x),
                                          std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
-    const size_t e = text.find('e');
-    d.digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
-    d.pointPos = std::atoi(text.c_str() + e + 1) + 1;
+    *res.ptr = '\0';
+    const char* e = std::find(buf, res.ptr, 'e');
+    d.digits.assign(buf, 1);
+    if (e - buf > 2)
+        d.digits.append(buf + 2, size_t(e - (buf + 2)));
+    d.pointPos = std::atoi(e + 1) + 1;
     stripTrailingZeros(d);
     return d;
 }
