@@ -78,18 +78,28 @@ void frmZorv::afterEvaluation()
     evaluationEdited_ = false;
     recordUndo();
     // Changed lines are coloured as they change; other lines only when a name they hold became
-    // known. Added variables stand at the end of the registry; any other change of the known
-    // names colours every line again.
+    // known or unknown. Added variables stand at the end of the registry; any other change of
+    // the variables colours every line again. A matrix that came or went colours the lines
+    // that hold its name, not the rows of a large result that name none.
     const cUserVars& vars = state_->userVars;
-    const QStringList& matrices = state_->matrices.dataNames();
-    if (vars.Count() < highlightedVars_ || matrices != highlightedMatrices_) {
+    if (vars.Count() < highlightedVars_) {
         rehighlightNamesAll();
         return;
     }
-    QStringList added;
+    QStringList changed;
     for (int id = highlightedVars_ + 1; id <= vars.Count(); ++id)
-        added.append(vars.varnFromID(id).trimmed());
-    highlighter_->rehighlightNames(added);
+        changed.append(vars.varnFromID(id).trimmed());
+    const QStringList& matrices = state_->matrices.dataNames();
+    if (matrices != highlightedMatrices_) {
+        for (const QString& name : matrices)
+            if (!highlightedMatrices_.contains(name))
+                changed.append(name);
+        for (const QString& name : std::as_const(highlightedMatrices_))
+            if (!matrices.contains(name))
+                changed.append(name);
+        highlightedMatrices_ = matrices;
+    }
+    highlighter_->rehighlightNames(changed);
     highlightedVars_ = vars.Count();
 }
 

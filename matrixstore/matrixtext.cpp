@@ -38,7 +38,7 @@ const MatrixField* imaginaryOf(const MatrixStore& store, const MatrixField& m)
 constexpr double kWholeLimit = 1e15;
 
 // True when a cell text shows no digit but 0.
-bool showsZero(const QString& text)
+bool showsZero(QStringView text)
 {
     for (const QChar c : text) {
         if (c == u'e' || c == u'E') break;
@@ -171,17 +171,20 @@ bool factorReads(const MatrixField& m, const MatrixField* imag, double f, const 
 
 // The significant digits a cell text shows: from its first to its last non-zero digit, the
 // exponent left out ("0.00000016" 2, "1000" 1, "1.05E-3" 3).
-int shownDigits(const QString& text)
+int shownDigits(QStringView text)
 {
-    QString digits;
+    int shown = 0;
+    int zeros = 0; // the zeros since the last non-zero digit
     for (const QChar c : text) {
         if (c == u'e' || c == u'E') break;
-        if (c >= u'0' && c <= u'9') digits += c;
+        if (c == u'0') {
+            ++zeros;
+        } else if (c > u'0' && c <= u'9') {
+            shown += (shown > 0 ? zeros : 0) + 1;
+            zeros = 0;
+        }
     }
-    qsizetype first = 0, last = digits.size();
-    while (first < last && digits[first] == u'0') ++first;
-    while (last > first && digits[last - 1] == u'0') --last;
-    return int(last - first);
+    return shown;
 }
 
 // The fewest significant digits a non-zero cell keeps under the common factor.
@@ -234,7 +237,19 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
                                       bool rowLabels, bool commonFactor, bool showName,
                                       bool showSize, int maxIndex, const QString& formatText)
 {
+    QString text;
+    appendMatrixText(text, matrix, separator, rowLabels, commonFactor, showName, showSize,
+                     maxIndex, formatText);
+    return text;
+}
+
+void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
+                                       const QString& separator, bool rowLabels,
+                                       bool commonFactor, bool showName, bool showSize,
+                                       int maxIndex, const QString& formatText)
+{
     stopped_ = false;
+    const qsizetype start = text.size();
     const QString format =
         formatText.isEmpty() ? ComBas::numberDisplay().numberFormat : formatText;
     const int rows = matrix.rowCount();
@@ -252,8 +267,10 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
                 QStringLiteral("; ") + ComBas::resText(kDataTypeText) + QStringLiteral(": ") +
                 type + QLatin1Char(')');
     }
-    if (maxIndex > 0 && (rows - 1 > maxIndex || cols - 1 > maxIndex))
-        return head;
+    if (maxIndex > 0 && (rows - 1 > maxIndex || cols - 1 > maxIndex)) {
+        text += head;
+        return;
+    }
 
     const MatrixField* imag = imaginaryOf(store_, matrix);
     QString cellFormat = format;
@@ -272,24 +289,28 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
     // With the factor's plain cells a value far below the largest can lose its digits; the
     // factor stands only where every non-zero cell keeps four significant digits (or all it
     // has), else every cell shows in the number format, without a factor.
-    QString text;
     bool stopped = false;
     // Cells of a plain pattern are written directly, as formatNumber writes them.
     const auto& display = ComBas::numberDisplay();
     const std::optional<PlainDisplayPattern> plainCells = PlainDisplayPattern::of(cellFormat);
     const bool ownExponents = !commonFactor && display.autoExponent;
     const QChar mark = display.decimalMode == 1 ? u',' : u'.';
-    const auto cellText = [&](double x) {
-        if (plainCells && std::isfinite(x) && (!ownExponents || plainCells->fits(x))) {
-            QString cell = plainCells->text(x, mark);
-            if (!cell.isEmpty())
-                return cell;
-        }
-        return ComBas::formatNumber(x, cellFormat, false, commonFactor);
+    // Appends the text of a cell, as formatNumber writes it.
+    const auto appendCell = [&](double x) {
+        if (plainCells && std::isfinite(x) && (!ownExponents || plainCells->fits(x)) &&
+            plainCells->appendText(text, x, mark))
+            return;
+        text += ComBas::formatNumber(x, cellFormat, false, commonFactor);
     };
     const auto body = [&](double f, bool ownExponent) {
+        // Appends the text of x, and notes a value that it hides.
         const auto number = [&](double x, bool& hidden) {
-            QString cell = ownExponent ? ComBas::formatNumber(x, format, true) : cellText(x / f);
+            const qsizetype at = text.size();
+            if (ownExponent)
+                text += ComBas::formatNumber(x, format, true);
+            else
+                appendCell(x / f);
+            const QStringView cell = QStringView(text).sliced(at);
             if (x != 0.0 && !ownExponent && f != 1.0 && !hidden) {
                 const int kept = shownDigits(cell);
                 hidden = showsZero(cell) ||
@@ -298,10 +319,10 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
             } else if (x != 0.0 && showsZero(cell)) {
                 hidden = true;
             }
-            return cell;
         };
         bool hidden = false;
-        text = head;
+        text.truncate(start);
+        text += head;
         if (showName || showSize)
             text += QStringLiteral(" := ");
         if (f != 1.0)
@@ -309,9 +330,10 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
                     kMiddleDot;
         if (f != 1.0 || showName || showSize)
             text += kCrLf;
-        // Head and body in one buffer, sized once for cells of the usual length.
+        // Head and body in one buffer, sized once for cells of the usual length, with room
+        // for the "#" of a stop and the line end that a caller adds.
         text.reserve(text.size() +
-                     qsizetype(rows) * (qsizetype(cols) * (12 + separator.size()) + 2) + 1);
+                     qsizetype(rows) * (qsizetype(cols) * (12 + separator.size()) + 2) + 4);
         for (int i = 0; i < rows && !stopped; ++i) {
             if (rowLabels)
                 text += ComBas::resText(kRowText) + QString::number(i + 1) + separator;
@@ -321,11 +343,13 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
                 const double re = matrix.columns[size_t(j)].values[size_t(i)];
                 if (re >= 0)
                     text += QLatin1Char(' ');
-                text += number(re, hidden);
+                number(re, hidden);
                 if (imag) {
                     const double im = imag->columns[size_t(j)].values[size_t(i)];
-                    text += im >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
-                    text += QLatin1Char('i') + kMiddleDot + number(std::fabs(im), hidden);
+                    text += im >= 0 ? QLatin1String(" + ") : QLatin1String(" - ");
+                    text += QLatin1Char('i');
+                    text += kMiddleDot;
+                    number(std::fabs(im), hidden);
                 }
                 if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
                     stopped = true;
@@ -344,5 +368,4 @@ QString StoreMatrixText::matrixToText(const MatrixField& matrix, const QString& 
     stopped_ = stopped;
     if (stopped)
         text += QLatin1Char('#');
-    return text;
 }

@@ -16,6 +16,15 @@ public:
     virtual QString matrixToText(const MatrixField& matrix, const QString& separator,
                                  bool rowLabels, bool commonFactor, bool showName,
                                  bool showSize, int maxIndex, const QString& formatText) = 0;
+    // The same text appended to out, which a large matrix's text then needs no copy into.
+    virtual void appendMatrixText(QString& out, const MatrixField& matrix,
+                                  const QString& separator, bool rowLabels, bool commonFactor,
+                                  bool showName, bool showSize, int maxIndex,
+                                  const QString& formatText)
+    {
+        out += matrixToText(matrix, separator, rowLabels, commonFactor, showName, showSize,
+                            maxIndex, formatText);
+    }
 };
 
 // The text form over the store, which holds imaginary parts and answers the size. Every half
@@ -30,6 +39,9 @@ public:
     QString matrixToText(const MatrixField& matrix, const QString& separator, bool rowLabels,
                          bool commonFactor, bool showName, bool showSize, int maxIndex,
                          const QString& formatText) override;
+    void appendMatrixText(QString& out, const MatrixField& matrix, const QString& separator,
+                          bool rowLabels, bool commonFactor, bool showName, bool showSize,
+                          int maxIndex, const QString& formatText) override;
     // True when Escape stopped the last text.
     bool stopped() const { return stopped_; }
 

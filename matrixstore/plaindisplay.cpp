@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 std::optional<PlainDisplayPattern> PlainDisplayPattern::of(const QString& format)
 {
     static const QRegularExpression plain(QStringLiteral(R"(^[0#]*(\.[0#]*)?$)"));
@@ -26,31 +28,41 @@ std::optional<PlainDisplayPattern> PlainDisplayPattern::of(const QString& format
 
 QString PlainDisplayPattern::text(double x, QChar decimal) const
 {
+    QString result;
+    appendText(result, x, decimal);
+    return result;
+}
+
+bool PlainDisplayPattern::appendText(QString& out, double x, QChar decimal) const
+{
     rt::detail::DecimalDigits d = rt::detail::toDecimalDigits(x);
     rt::detail::roundDigits(d, fractionPlaces_, rt::detail::Tie::AwayFromZero);
-    char out[512];
-    size_t n = 0;
+    // Sign, whole digits (with the pattern's leading zeros) and fraction, made in one buffer.
+    char cell[600];
+    int n = 0;
     if (d.negative && !d.isZero())
-        out[n++] = '-';
-    const std::string whole = d.wholeDigits();
-    for (int k = int(whole.size()); k < wholeMinDigits_ && n < 200; ++k)
-        out[n++] = '0';
-    for (size_t k = 0; k < whole.size() && n < 400; ++k)
-        out[n++] = whole[k];
-    QString result = QString::fromLatin1(out, qsizetype(n));
-    int last = 0; // the places written: up to the last digit other than 0, at least the zeros
-    char fraction[128];
+        cell[n++] = '-';
+    const int whole = std::max(d.pointPos, 0);
+    for (int k = whole; k < wholeMinDigits_ && n < 200; ++k)
+        cell[n++] = '0';
+    for (int k = 0; k < whole && n < 400; ++k)
+        cell[n++] = k < int(d.digits.size()) ? d.digits[size_t(k)] : '0';
     const int places = std::min(fractionPlaces_, 127);
+    int last = 0; // the places written: up to the last digit other than 0, at least the zeros
     for (int i = 0; i < places; ++i) {
-        fraction[i] = d.digitAfterPoint(i);
-        if (fraction[i] != '0' || i < fractionMinDigits_)
+        const char digit = d.digitAfterPoint(i);
+        cell[n + 1 + i] = digit;
+        if (digit != '0' || i < fractionMinDigits_)
             last = i + 1;
     }
+    if (n == 0 && last == 0)
+        return false;
+    out.append(QLatin1String(cell, n));
     if (last > 0) {
-        result += decimal;
-        result += QLatin1String(fraction, last);
+        out.append(decimal);
+        out.append(QLatin1String(cell + n + 1, last));
     }
-    return result;
+    return true;
 }
 
 bool PlainDisplayPattern::fits(double x) const

@@ -15,6 +15,8 @@ public:
     static std::optional<PlainDisplayPattern> of(const QString& format);
     // Empty where the pattern has no place for the digits shown ("#" for 0.3).
     QString text(double x, QChar decimal) const;
+    // Appends text(x, decimal) to out; false, with nothing appended, where that is empty.
+    bool appendText(QString& out, double x, QChar decimal) const;
     // True when formatNumber writes x under the pattern without an exponent also where the
     // display switches to the exponent form when a number does not fit.
     bool fits(double x) const;

@@ -159,17 +159,38 @@ QString colorTableRtf()
     return table;
 }
 
-bool isIdentifierChar(QChar c)
+namespace {
+
+// Name characters all lie below U+0100: a table of those, built once, keeps long lines cheap
+// to colour.
+const std::array<bool, 256>& nameCharTable()
 {
-    // Name characters all lie below U+0100: a table of those, built once, keeps long lines
-    // cheap to colour.
     static const std::array<bool, 256> table = [] {
         std::array<bool, 256> t{};
         for (int u = 0; u < 256; ++u)
             t[std::size_t(u)] = ComBas::nameChars.contains(QChar(u), Qt::CaseInsensitive);
         return t;
     }();
-    return c.unicode() < 256 ? table[c.unicode()]
+    return table;
+}
+
+// Whether a line holds a character that can begin a name: a name character but a digit.
+bool holdsNameStart(QStringView text)
+{
+    const std::array<bool, 256>& table = nameCharTable();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 256 ? table[u] && !(u >= u'0' && u <= u'9') : isIdentifierChar(c) && !c.isDigit())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isIdentifierChar(QChar c)
+{
+    return c.unicode() < 256 ? nameCharTable()[c.unicode()]
                              : ComBas::nameChars.contains(c, Qt::CaseInsensitive);
 }
 
@@ -369,6 +390,12 @@ void WorksheetHighlighter::highlightBlock(const QString& text)
 {
     const qsizetype quote = text.indexOf(u'\'');
     const int limit = quote < 0 ? int(text.size()) : int(quote);
+    // A line without a name (a row of a matrix result) has nothing to colour: its terms are
+    // not looked for.
+    if (quote < 0 && !highlight::holdsNameStart(text)) {
+        markFaults(text);
+        return;
+    }
     const highlight::TermNames termNames = highlight::termNamesOf(text.left(limit));
     int start = 1;
     int t = 0;

@@ -5,6 +5,7 @@
 #include "worksheet/highlighter.h"
 #include "worksheet/linehelpers.h"
 #include "worksheet/linestatements.h"
+#include "worksheet/longlinelayout.h"
 #include "worksheet/resultline.h"
 #include "worksheet/worksheeteditor.h"
 
@@ -123,8 +124,12 @@ void LineEvaluation::finish(int& keyAscii)
     const QTextBlock line = doc.findBlockByNumber(caretLine_);
     const bool nothingEvaluated = keyAscii == 13;
     keyAscii = 0;
-    if (resultEnd_ >= 0)
-        caretToLineBelow(txtF_, doc.findBlockByNumber(resultEnd_));
+    // The editor walks from the top of the view to the caret below a result over every line
+    // between; long rows of a matrix result are measured there, not laid out.
+    const QTextBlock resultEnd = resultEnd_ >= 0 ? doc.findBlockByNumber(resultEnd_) : QTextBlock();
+    const LongLineMeasure measure(txtF_, resultEnd);
+    if (resultEnd.isValid())
+        caretToLineBelow(txtF_, resultEnd);
     else if (line.isValid())
         caretToLineBelow(txtF_, line, nothingEvaluated);
     highlight::markFaults(line, faults_);

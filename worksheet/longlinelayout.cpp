@@ -1,20 +1,77 @@
 #include "worksheet/longlinelayout.h"
 
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::size_t kMeasuredKinds = 8;
+
+} // namespace
+
 LongLineLayout::LongLineLayout(QTextDocument* document) : QPlainTextDocumentLayout(document)
 {
 }
 
+std::optional<LongLineLayout::LineKind> LongLineLayout::kindOf(const QTextBlock& block) const
+{
+    LineKind kind;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (kind.format >= 0 && fragment.charFormatIndex() != kind.format)
+            return std::nullopt;
+        kind.format = fragment.charFormatIndex();
+        for (const QChar c : fragment.text()) {
+            if (c.unicode() >= 256)
+                return std::nullopt;
+            kind.characters.set(c.unicode());
+        }
+    }
+    if (kind.format < 0)
+        return std::nullopt;
+    return kind;
+}
+
+bool LongLineLayout::measurable(const QTextBlock& block) const
+{
+    // The last line holds the document's margin below it; a wrapped line's height follows its
+    // text.
+    return block.isValid() && block.length() > kLongLine && block.next().isValid() &&
+           document()->defaultTextOption().wrapMode() == QTextOption::NoWrap;
+}
+
+void LongLineLayout::remember(const QTextBlock& block, const QRectF& rect) const
+{
+    if (measured_.size() >= kMeasuredKinds || block.layout()->lineCount() != 1)
+        return;
+    const std::optional<LineKind> kind = kindOf(block);
+    if (kind && std::none_of(measured_.begin(), measured_.end(),
+                             [&](const Measured& m) { return m.kind == *kind; }))
+        measured_.push_back({*kind, rect});
+}
+
 QRectF LongLineLayout::blockBoundingRect(const QTextBlock& block) const
 {
-    if (held_ && block.isValid() && block.length() > kLongLine && block.layout()->lineCount() == 0)
+    const bool notLaidOut =
+        block.isValid() && block.length() > kLongLine && block.layout()->lineCount() == 0;
+    if (held_ && notLaidOut)
         return {};
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
+    const bool measure = measuring_ && measurable(block);
+    if (measure && notLaidOut) {
+        if (const std::optional<LineKind> kind = kindOf(block)) {
+            for (const Measured& m : measured_)
+                if (m.kind == *kind)
+                    return m.rect;
+        }
+    }
+    const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (measure)
+        remember(block, rect);
+    return rect;
 }
 
 void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -38,4 +95,31 @@ void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     blockCount_ = doc->blockCount();
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
+
+LongLineMeasure::LongLineMeasure(QPlainTextEdit& editor, const QTextBlock& shown)
+    : layout_(qobject_cast<LongLineLayout*>(editor.document()->documentLayout()))
+{
+    if (!layout_ || layout_->held_ || layout_->measuring_ || !shown.isValid()) {
+        layout_ = nullptr;
+        return;
+    }
+    // The lines that the view shows when the caret stands below shown, laid out.
+    const qreal view = editor.viewport()->height();
+    qreal height = 0;
+    for (QTextBlock block = shown; block.isValid() && height <= view; block = block.previous()) {
+        const QRectF rect = layout_->blockBoundingRect(block);
+        height += rect.height();
+        if (layout_->measurable(block))
+            layout_->remember(block, rect);
+    }
+    layout_->measuring_ = true;
+}
+
+LongLineMeasure::~LongLineMeasure()
+{
+    if (!layout_)
+        return;
+    layout_->measuring_ = false;
+    layout_->measured_.clear();
 }

@@ -1,6 +1,13 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QRectF>
+
+#include <bitset>
+#include <optional>
+#include <vector>
+
+class QPlainTextEdit;
 
 // The plain-text layout of the worksheet editors. A change inside one line is laid out by
 // QPlainTextDocumentLayout at once, twice over, whether or not the line is in view; a long
@@ -26,6 +33,42 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    friend class LongLineMeasure;
+
+    // What decides the height of an unwrapped line: its one character format and the set of its
+    // characters (all below U+0100). None for a line of several formats or other characters.
+    struct LineKind {
+        int format = -1;
+        std::bitset<256> characters;
+        bool operator==(const LineKind&) const = default;
+    };
+    struct Measured {
+        LineKind kind;
+        QRectF rect;
+    };
+    std::optional<LineKind> kindOf(const QTextBlock& block) const;
+    bool measurable(const QTextBlock& block) const;
+    // Keeps the rect of a long line laid out as the measure of the lines of its kind.
+    void remember(const QTextBlock& block, const QRectF& rect) const;
+
     int blockCount_ = 1; // as the base class counts them
     bool held_ = false;
+    bool measuring_ = false;
+    mutable std::vector<Measured> measured_; // long lines laid out while measuring
+};
+
+// While it lives, a long unwrapped line that is not laid out yet and is of the kind of one that
+// is (the same character format and characters) is measured by that one instead of being laid
+// out: the caret placed far below the view walks its editor over every line between, though
+// only the lines around the caret are shown. The lines of one view above `shown` are laid out
+// first, as the view that follows shows them.
+class LongLineMeasure {
+public:
+    LongLineMeasure(QPlainTextEdit& editor, const QTextBlock& shown);
+    ~LongLineMeasure();
+    LongLineMeasure(const LongLineMeasure&) = delete;
+    LongLineMeasure& operator=(const LongLineMeasure&) = delete;
+
+private:
+    LongLineLayout* layout_ = nullptr;
 };

@@ -92,7 +92,7 @@ ResultLine dateOrTime(double value, bool timeOnly)
 
 // The one-line form of a matrix text for the formula display: decimal points, cells joined by
 // commas, rows by semicolons, no blanks, in brackets, without the head; in one pass.
-QString displayFormOfMatrix(const QString& text, const QString& caption)
+QString displayFormOfMatrix(QStringView text, const QString& caption)
 {
     QString form(text.size() + 2, Qt::Uninitialized);
     QChar* out = form.data();
@@ -122,17 +122,19 @@ ResultLine matrixLine(const StatementResult& result, const MatrixStore& matrices
     const std::optional<int> id = matrices.findMatrix(result.resultCaption);
     if (!id)
         return {};
-    const QString text = matrixText->matrixToText(matrices.field(*id), QStringLiteral(" \t"), false,
-                                            true, true, false, 0, QString());
+    // The line is a blank and the text form, made in place.
     ResultLine line;
     line.kind = ResultLine::Kind::Line;
+    line.text = QStringLiteral(" ");
+    matrixText->appendMatrixText(line.text, matrices.field(*id), QStringLiteral(" \t"), false,
+                                 true, true, false, 0, QString());
+    const QStringView text = QStringView(line.text).sliced(1);
     if (forDisplay)
         line.displayText = displayFormOfMatrix(text, result.resultCaption);
     line.displayCaption = result.resultCaption + QLatin1Char(':');
     // A text form stopped by Escape ends with "#".
     line.cut = text.endsWith(QLatin1Char('#'));
-    line.text.reserve(text.size() + 3);
-    line.text.append(QLatin1Char(' ')).append(text).append(kCrLf);
+    line.text.append(kCrLf);
     return line;
 }
 

@@ -253,6 +253,29 @@ TEST_F(WorksheetLinksTest, ANameThatBecomesKnownIsColouredOnEveryLineThatHoldsIt
     EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
 }
 
+TEST_F(WorksheetLinksTest, AMatrixThatComesOrGoesColoursTheLinesThatHoldItsName)
+{
+    frmZorv& w = load();
+    WorksheetEditor* editor = w.txtF();
+    editor->setPlainText("table*2\nother\n");
+    QTextDocument* doc = editor->document();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "table := matrix(rand; 3)");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(colouredAsKnown(doc->firstBlock(), 0, 5));
+
+    // Another matrix leaves the line as it is; the deleted one takes its colour away.
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "B := matrix(rand; 2)");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(colouredAsKnown(doc->firstBlock(), 0, 5));
+    w.evalState().matrices.deleteMatrix("table");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "1+1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(colouredAsKnown(doc->firstBlock(), 0, 5));
+}
+
 // The coloured names of a line as "name:colour number", in their order.
 QStringList colouredNames(const QTextBlock& block)
 {

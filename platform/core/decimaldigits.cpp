@@ -1,8 +1,8 @@
 #include "platform/core/decimaldigits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace rt::detail {
 
@@ -35,6 +35,22 @@ std::string DecimalDigits::wholeDigits() const
 
 namespace {
 
+// The digits and exponent of to_chars's scientific form ("d.ddde-05"), read in place: the
+// cells of a large matrix come through here one by one.
+void readScientific(const char* text, const char* end, DecimalDigits& d)
+{
+    const char* e = std::find(text, end, 'e');
+    d.digits.assign(text, 1);
+    if (e - text > 2)
+        d.digits.append(text + 2, size_t(e - (text + 2)));
+    int exponent = 0;
+    const bool negative = e + 1 < end && e[1] == '-';
+    for (const char* p = e + 2; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    d.pointPos = (negative ? -exponent : exponent) + 1;
+    stripTrailingZeros(d);
+}
+
 // x in the scientific form of to_chars (with the given precision, or the shortest text that
 // reads back as x).
 DecimalDigits fromScientific(double x, const int* precision)
@@ -49,18 +65,55 @@ DecimalDigits fromScientific(double x, const int* precision)
                                          std::chars_format::scientific, *precision)
                          : std::to_chars(buf, buf + sizeof buf, std::fabs(x),
                                          std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
-    const size_t e = text.find('e');
-    d.digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
-    d.pointPos = std::atoi(text.c_str() + e + 1) + 1;
-    stripTrailingZeros(d);
+    readScientific(buf, res.ptr, d);
     return d;
+}
+
+// x with 15 significant digits through the shortest text, which to_chars makes several times
+// faster than a fixed precision. For a normal double (a gap of at most 2^-52 of its value, below
+// that of 15 digits) the shortest text of up to 15 digits is x's 15 digits; one of 16 or 17
+// digits rounds to them unless its digits behind the 15th are a bare half ("5" or "50"), where
+// the exact value decides: then false, as for zero and subnormal values.
+bool fifteenDigitsFromShortest(double x, DecimalDigits& d)
+{
+    if (!std::isnormal(x))
+        return false;
+    d.negative = std::signbit(x);
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    readScientific(buf, res.ptr, d);
+    constexpr size_t kKept = 15;
+    if (d.digits.size() <= kKept)
+        return true;
+    const char next = d.digits[kKept];
+    if (next == '5' && d.digits.find_first_not_of('0', kKept + 1) == std::string::npos)
+        return false;
+    const bool up = next >= '5';
+    d.digits.resize(kKept);
+    if (up) {
+        long i = long(kKept) - 1;
+        while (i >= 0 && d.digits[size_t(i)] == '9')
+            d.digits[size_t(i--)] = '0';
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            d.digits.pop_back();
+            ++d.pointPos;
+        } else {
+            ++d.digits[size_t(i)];
+        }
+    }
+    stripTrailingZeros(d);
+    return true;
 }
 
 } // namespace
 
 DecimalDigits toDecimalDigits(double x)
 {
+    DecimalDigits d;
+    if (fifteenDigitsFromShortest(x, d))
+        return d;
     constexpr int kFractionDigits = 14; // 15 significant digits
     return fromScientific(x, &kFractionDigits);
 }

@@ -1,4 +1,6 @@
 #include "worksheet/linenumbergutter.h"
+#include "matrixstore/matrixstore.h"
+#include "matrixstore/matrixtext.h"
 #include "worksheet/scrollpos.h"
 #include "worksheet/tests/worksheetfixture.h"
 
@@ -157,6 +159,61 @@ TEST_F(View, EnterDoesNotMoveTheView)
     enter();
     EXPECT_EQ(editor.document()->findBlockByNumber(first + 3).text(), " 8"); // below the line
     EXPECT_EQ(editor.FirstVisibleLine(), first);
+}
+
+// A matrix of many rows, each of the same cells.
+class RowsText : public MatrixTextForm {
+public:
+    RowsText(int rows, int cells) : rows_(rows), cells_(cells) {}
+    QString matrixToText(const MatrixField& m, const QString&, bool, bool, bool, bool, int,
+                         const QString&) override
+    {
+        QStringList rows(rows_, QStringList(cells_, QStringLiteral(" 0.12345678")).join(" \t"));
+        return m.name + " := \r\n" + rows.join("\r\n");
+    }
+
+private:
+    int rows_;
+    int cells_;
+};
+
+// The caret below a matrix result of long rows stands where it stands below short ones, at the
+// foot of the view, and the rows that scrolled past are not laid out for it.
+TEST_F(View, AMatrixOfLongRowsLeavesTheViewAsShortRowsDo)
+{
+    MatrixField m;
+    m.columns.push_back({QString(), {1, 2, 3}});
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "M");
+    for (const int below : {0, 3}) { // the formula on the last line, and with lines below it
+        int view[2] = {};
+        int caretAt[2] = {};
+        for (const int cells : {20, 1200}) {
+            RowsText form(120, cells);
+            editor.setMatrixTextForm(&form);
+            QStringList lines(5, QStringLiteral("x"));
+            lines << QStringLiteral("M");
+            for (int k = 0; k < below; ++k)
+                lines << QStringLiteral("y");
+            editor.setPlainText(lines.join('\n'));
+            crlf::placeCaret(editor, startOfLine(5) + 1);
+            enter();
+            const int k = cells == 20 ? 0 : 1;
+            view[k] = editor.FirstVisibleLine();
+            caretAt[k] = editor.textCursor().blockNumber();
+            const QRect caret = editor.cursorRect();
+            EXPECT_TRUE(editor.viewport()->rect().contains(caret)) << cells << " " << below;
+            EXPECT_GT(caret.bottom() + caret.height(), editor.viewport()->height()) << cells;
+            if (cells > 1000) {
+                EXPECT_EQ(editor.document()->findBlockByNumber(10).layout()->lineCount(), 0)
+                    << below;
+            }
+            editor.setMatrixTextForm(nullptr);
+        }
+        EXPECT_EQ(caretAt[0], 128) << below; // the line below the result
+        EXPECT_EQ(caretAt[1], caretAt[0]) << below;
+        EXPECT_GT(view[0], 100) << below;
+        EXPECT_EQ(view[1], view[0]) << below;
+    }
 }
 
 } // namespace
