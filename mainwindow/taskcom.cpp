@@ -325,6 +325,7 @@ void frmZorv::saveAndExit()
     if (shutdownRan_)
         return;
     shutdownRan_ = true;
+    emit shutdownBegins();
     if (mainwindow::entryIs(6, u"X"))
         saveContentAtExit();
     savePlacement();
