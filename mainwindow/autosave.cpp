@@ -36,8 +36,10 @@ void frmZorv::connectAutosave()
             Qt::UniqueConnection);
     connect(txtF_->document(), &QTextDocument::contentsChange, this,
             [this](int, int removed, int added) {
-                if (removed || added)
+                if (removed || added) {
+                    ++sheetChanges_;
                     autosaveSoon();
+                }
             });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
             Qt::UniqueConnection);

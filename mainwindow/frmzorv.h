@@ -363,6 +363,9 @@ private:
     QTimer autosaveTimer_;
     QTimer autosaveDeadline_;
     bool autosaveWaiting_ = false; // the timers ran out during an evaluation
+    quint64 sheetChanges_ = 0;     // changes of the worksheet's text since the start-up
+    QPointer<QTextDocument> savedDocument_; // the worksheet the autosave file holds, and at
+    quint64 savedChanges_ = 0;              // which change
     bool pictureServiceTold_ = false;
     qint64 firstUnsavedMs_ = 0;
     bool autosaveFailing_ = false; // the last autosave failed, and the user was told

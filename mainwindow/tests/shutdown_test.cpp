@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
 namespace {
 
 using ShutdownTest = MainWindowTest;
@@ -306,6 +308,30 @@ TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "1+1\n2");
     w.txtF()->setPlainText("after the end");
     EXPECT_FALSE(w.autosaveTimer().isActive());
+}
+
+// The end request saves the sheet at once, and the end path that follows writes it only when it
+// changed since (a sheet of megabytes takes seconds to write).
+TEST_F(ShutdownTest, TheEndWritesTheSheetOnlyWhenItChangedSinceTheLastAutosave)
+{
+    const QString path = home() + "/ZORV_TXT.TMP";
+    const auto fileId = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince);
+        frmZorv& w = load();
+        w.txtF()->setPlainText("1+1\n2");
+        w.autosaveNow();
+        const auto saved = fileId();
+        if (changedSince)
+            w.txtF()->setPlainText("3+3");
+        w.taskCom(frmZorv::taskSaveAndExit);
+        EXPECT_EQ(fileId() != saved, changedSince);
+        EXPECT_EQ(rtfFilePlainText(path), changedSince ? "3+3" : "1+1\n2");
+        main.reset();
+    }
 }
 
 } // namespace
