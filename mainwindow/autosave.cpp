@@ -29,14 +29,17 @@ void frmZorv::connectAutosave()
 {
     autosaveTimer_.setSingleShot(true);
     autosaveTimer_.setInterval(autosaveDelayMs);
-    connect(&autosaveTimer_, &QTimer::timeout, this, &frmZorv::autosaveNow, Qt::UniqueConnection);
+    connect(&autosaveTimer_, &QTimer::timeout, this, &frmZorv::autosaveWhenIdle,
+            Qt::UniqueConnection);
     autosaveDeadline_.setSingleShot(true);
-    connect(&autosaveDeadline_, &QTimer::timeout, this, &frmZorv::autosaveNow,
+    connect(&autosaveDeadline_, &QTimer::timeout, this, &frmZorv::autosaveWhenIdle,
             Qt::UniqueConnection);
     connect(txtF_->document(), &QTextDocument::contentsChange, this,
             [this](int, int removed, int added) {
-                if (removed || added)
+                if (removed || added) {
+                    ++sheetChanges_;
                     autosaveSoon();
+                }
             });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
             Qt::UniqueConnection);
@@ -58,6 +61,21 @@ void frmZorv::autosaveSoon()
         autosaveDeadline_.start(0);
     }
     autosaveTimer_.start();
+}
+
+// The timers run out inside an evaluation as well (its Escape polls let them through): the
+// autosave then waits until the evaluation has ended, and the file holds its result.
+void frmZorv::autosaveWhenIdle()
+{
+    autosaveTimer_.stop();
+    autosaveDeadline_.stop();
+    if (autosaveWaiting_)
+        return;
+    autosaveWaiting_ = true;
+    EvaluationGuard::whenIdle(this, [this] {
+        autosaveWaiting_ = false;
+        autosaveNow();
+    });
 }
 
 void frmZorv::autosaveNow()

@@ -213,6 +213,10 @@ public:
     static void setClock(std::function<double()> now);
     bool shutdownRan() const { return shutdownRan_; }
 
+signals:
+    // The shutdown sequence begins, once: from here on the program ends its own way.
+    void shutdownBegins();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -276,6 +280,7 @@ private:
     void saveContentAtExit();
     void connectAutosave();
     void autosaveSoon();
+    void autosaveWhenIdle();
     static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);
@@ -357,6 +362,10 @@ private:
     QTimer timer2_;
     QTimer autosaveTimer_;
     QTimer autosaveDeadline_;
+    bool autosaveWaiting_ = false; // the timers ran out during an evaluation
+    quint64 sheetChanges_ = 0;     // changes of the worksheet's text since the start-up
+    QPointer<QTextDocument> savedDocument_; // the worksheet the autosave file holds, and at
+    quint64 savedChanges_ = 0;              // which change
     bool pictureServiceTold_ = false;
     qint64 firstUnsavedMs_ = 0;
     bool autosaveFailing_ = false; // the last autosave failed, and the user was told

@@ -5,6 +5,7 @@
 #include "mainwindow/mainpictures.h"
 #include "mainwindow/programlock.h"
 #include "mainwindow/version.h"
+#include "platform/core/endwatch.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
@@ -35,6 +36,7 @@ int run(QApplication& app, const RunOptions& options)
     bool endRequested = false;
     // First of all: a request to end is never the default death that leaves the lock behind.
     TerminationSignal termination;
+    const int signalsBefore = TerminationSignal::received(); // of an earlier run (tests)
     QObject::connect(&termination, &TerminationSignal::requested, &app, [&] {
         endRequested = true;
         if (mainWindow && !mainWindow->shutdownRan()) {
@@ -87,9 +89,31 @@ int run(QApplication& app, const RunOptions& options)
             if (endRequested)
                 return;
             mainWindow = std::make_unique<frmZorv>();
+            // Until the start-up is over nothing the user made is unsaved, and some of its steps
+            // cannot look at an end request for seconds (the layout of a line of megabytes): an
+            // end request that its own end path has not taken up in time ends the program here,
+            // the lock removed and the files as they are. A request before the main window
+            // ended the program without it: any signal counted is one not taken up yet.
+            endwatch::Watch::Options watching;
+            watching.requested = [signalsBefore] {
+                return TerminationSignal::received() > signalsBefore;
+            };
+            watching.endNow = [lock = updater::instanceLockPath(programfolder::path()),
+                               endAtOnce = options.endAtOnce] {
+                if (endAtOnce)
+                    endAtOnce(lock);
+                else
+                    endwatch::endAndRemoveLock(lock);
+            };
+            endwatch::Watch watch(std::move(watching));
             reached(StartStep::MainWindowMade);
             frmOPs::setFieldEvaluator(frmOPs::engineEvaluator(mainWindow->evalState()));
+            const QMetaObject::Connection ending =
+                QObject::connect(mainWindow.get(), &frmZorv::shutdownBegins, mainWindow.get(),
+                                 [&watch] { watch.standDown(); }, Qt::DirectConnection);
             mainWindow->load();
+            watch.standDown();
+            QObject::disconnect(ending);
         },
         options.splashMs);
     splash->load();

@@ -293,6 +293,10 @@ bool frmZorv::saveContent(QString* error)
         atomicwrite::writeFile(autosavePath(), rtf::write(*txtF_->document()));
     if (!written && error)
         *error = written.systemText;
+    if (written.ok) {
+        savedDocument_ = txtF_->document();
+        savedChanges_ = sheetChanges_;
+    }
     return written.ok;
 }
 
@@ -300,6 +304,10 @@ bool frmZorv::saveContent(QString* error)
 // elsewhere until that works or they let it go.
 void frmZorv::saveContentAtExit()
 {
+    // An end request saves at once, before the end path: the sheet is not written twice (a
+    // sheet of megabytes takes seconds).
+    if (savedDocument_ == txtF_->document() && savedChanges_ == sheetChanges_)
+        return;
     QString error;
     if (saveContent(&error))
         return;
@@ -325,6 +333,7 @@ void frmZorv::saveAndExit()
     if (shutdownRan_)
         return;
     shutdownRan_ = true;
+    emit shutdownBegins();
     if (mainwindow::entryIs(6, u"X"))
         saveContentAtExit();
     savePlacement();

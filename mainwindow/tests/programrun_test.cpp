@@ -21,6 +21,8 @@
 #include <QWindow>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <future>
 #include <thread>
@@ -75,6 +77,9 @@ protected:
 
     QByteArray settingsBefore;
     QByteArray autosaveBefore;
+    // Records the start-up's end at once in place of ending the test.
+    std::atomic<int> endsAtOnce{0};
+    std::function<void(const QString&)> endAtOnce = [this](const QString&) { ++endsAtOnce; };
 };
 
 TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
@@ -114,7 +119,7 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
                         if (step == c.step) {
                             ASSERT_EQ(std::raise(c.signal), 0); // handled: the test goes on
                         }
-                    }});
+                    }, .endAtOnce = endAtOnce});
         EXPECT_EQ(result, 0);
         EXPECT_EQ(programEnds, c.loaded ? 1 : 0);
         EXPECT_TRUE(questions.empty()); // nothing waited for the user
@@ -131,6 +136,55 @@ TEST_F(ProgramRunTest, AnEndSignalDuringTheStartUpEndsTheProgramCleanly)
         writeFile(autosave(), autosaveBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The desktop's request to end while the start-up is in a step that cannot take it up (as the
+// layout of a line of megabytes cannot): once the grace is over, the program is ended at once,
+// its lock named to be removed, with the saved worksheet and the settings as they were.
+TEST_F(ProgramRunTest, AnEndRequestTheStartUpCannotTakeUpEndsTheProgramAtOnce)
+{
+    writeFile(autosave(), "{\\rtf1 " + QByteArray("1+").repeated(300000) + "1}");
+    autosaveBefore = contents(autosave());
+    frmZorv::setProgramEnd([] { QCoreApplication::exit(0); });
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool endedAtOnce = false;
+    bool lockHeld = false, shutdownBegun = true;
+    QByteArray settingsThen, autosaveThen;
+    frmZorv* window = nullptr;
+    const int result = program::run(
+        *qApp,
+        {.splashMs = 0,
+         .reached =
+             [&](program::StartStep step) {
+                 if (step != program::StartStep::MainWindowMade)
+                     return;
+                 for (QWidget* w : QApplication::topLevelWidgets())
+                     if (auto* main = qobject_cast<frmZorv*>(w))
+                         window = main;
+                 ASSERT_EQ(std::raise(SIGTERM), 0);
+                 // A step that lets no event through, until the program is ended.
+                 std::unique_lock lock(mutex);
+                 ended.wait_for(lock, std::chrono::seconds(30), [&] { return endedAtOnce; });
+             },
+         .endAtOnce =
+             [&](const QString& lockPath) {
+                 const std::lock_guard lock(mutex);
+                 lockHeld = lockPath == this->lock() && QFile::exists(lockPath);
+                 shutdownBegun = window && window->shutdownRan();
+                 settingsThen = contents(settings());
+                 autosaveThen = contents(autosave());
+                 endedAtOnce = true;
+                 ended.notify_all();
+             }});
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(endedAtOnce);
+    EXPECT_TRUE(lockHeld);
+    EXPECT_FALSE(shutdownBegun);
+    EXPECT_EQ(settingsThen, settingsBefore);
+    EXPECT_EQ(autosaveThen, autosaveBefore);
+    writeFile(settings(), settingsBefore);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The desktop's request to end, or the window closed, while a calculation runs that would go on
@@ -186,7 +240,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
         const int result = program::run(*qApp, {.splashMs = 0, .reached = [&](StartStep step) {
                                                     if (step == StartStep::EventLoop)
                                                         QTimer::singleShot(0, calculate);
-                                                }});
+                                                }, .endAtOnce = endAtOnce});
         bound.stop();
         EXPECT_EQ(result, 0);
         EXPECT_LT(sinceRequest.elapsed(), 5000);
@@ -284,7 +338,7 @@ TEST_F(ProgramRunTest, AnEmptyProgramFolderStartsAsAfterAnInstallation)
     const int result = program::run(*qApp, {.splashMs = 0, .reached = [](program::StartStep step) {
                                                 if (step == program::StartStep::MainWindowMade)
                                                     std::raise(SIGTERM); // ends once loaded
-                                            }});
+                                            }, .endAtOnce = endAtOnce});
     programfolder::setInstallPathForTests({});
     programfolder::setPathForTests(home());
     EXPECT_EQ(result, 0);

@@ -1,11 +1,15 @@
 #include "worksheet/worksheeteditor.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/core/atomicwrite.h"
+#include "platform/core/keystate.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
 
 #include <QDir>
 #include <QTest>
 #include <QTextDocument>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -244,6 +248,54 @@ TEST_F(ShutdownTest, SteadyTypingIsSavedAtTheLatestTheMaximumWaitAfterTheFirstUn
     keystate::setClock(nullptr);
 }
 
+// The autosave's pause runs out while a calculation lets events through for Escape: nothing is
+// written during the calculation, and once it has ended the autosave holds its line and result.
+TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    ComBas::writeSetting(6, "X");
+    keystate::ManualClock clock(1000);
+    keystate::setClock(&clock);
+    frmZorv& w = load();
+    w.autosaveTimer().setInterval(0); // the pause is over at once
+    struct Polls : keystate::EscapePoller {
+        EventEscapePoller real;
+        keystate::ManualClock* clock = nullptr;
+        std::function<void()> each;
+        int count = 0;
+        bool escapePressed() override
+        {
+            ++count;
+            clock->advance(EventEscapePoller::kPumpIntervalMs); // each poll lets events through
+            const bool pressed = real.escapePressed();
+            each();
+            return pressed;
+        }
+    } polls;
+    polls.clock = &clock;
+    QStringList savedDuring;
+    bool ranOut = false; // the autosave's timers ran out during the calculation
+    polls.each = [&] {
+        savedDuring << rtfFilePlainText(home() + "/ZORV_TXT.TMP");
+        ranOut = ranOut || !w.autosaveTimer().isActive();
+    };
+    keystate::setEscapePoller(&polls);
+    const QString line = "SUM(k;k;1;30000)";
+    QTest::keyClicks(w.txtF(), line);
+    QTest::keyClick(w.txtF(), Qt::Key_Return);
+    keystate::setEscapePoller(nullptr);
+
+    ASSERT_GT(polls.count, 2);
+    EXPECT_TRUE(ranOut);
+    EXPECT_EQ(savedDuring.count("old"), savedDuring.size()) << savedDuring.join('|').toStdString();
+    QString saved;
+    for (int i = 0; i < 100 && (saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP")) == "old"; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(saved, w.txtF()->toPlainText());
+    EXPECT_TRUE(saved.contains(line + "\n 4.50015E+8")) << saved.toStdString(); // with its result
+    keystate::setClock(nullptr);
+}
+
 TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)
 {
     frmZorv& w = load();
@@ -256,6 +308,30 @@ TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "1+1\n2");
     w.txtF()->setPlainText("after the end");
     EXPECT_FALSE(w.autosaveTimer().isActive());
+}
+
+// The end request saves the sheet at once, and the end path that follows writes it only when it
+// changed since (a sheet of megabytes takes seconds to write).
+TEST_F(ShutdownTest, TheEndWritesTheSheetOnlyWhenItChangedSinceTheLastAutosave)
+{
+    const QString path = home() + "/ZORV_TXT.TMP";
+    const auto fileId = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince);
+        frmZorv& w = load();
+        w.txtF()->setPlainText("1+1\n2");
+        w.autosaveNow();
+        const auto saved = fileId();
+        if (changedSince)
+            w.txtF()->setPlainText("3+3");
+        w.taskCom(frmZorv::taskSaveAndExit);
+        EXPECT_EQ(fileId() != saved, changedSince);
+        EXPECT_EQ(rtfFilePlainText(path), changedSince ? "3+3" : "1+1\n2");
+        main.reset();
+    }
 }
 
 } // namespace

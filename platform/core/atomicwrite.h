@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "platform/core/endwatch.h"
+
 // Replacing a file of the program's own kinds. The bytes go to a temporary file beside the
 // target, which takes the target's place only when every byte is on the disk: every write,
 // the final flush and the size that reached the disk are checked first. On any failure the old
@@ -34,6 +36,7 @@ public:
     Result commit();
 
 private:
+    endwatch::WriteScope writing_; // first in, last out: the temporary file is gone by then
     QSaveFile file_;
     qint64 written_ = 0;
     Result failure_;

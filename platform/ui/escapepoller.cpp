@@ -133,6 +133,7 @@ struct EvaluationState {
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     OpenBox box;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenIdle;
 };
 
 EvaluationState& state()
@@ -490,6 +491,9 @@ EvaluationGuard::~EvaluationGuard()
         if (std::function<void()> then = std::exchange(s.afterStop, nullptr))
             QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
     }
+    for (auto& [context, then] : std::exchange(s.whenIdle, {}))
+        if (context)
+            QTimer::singleShot(0, context.data(), std::move(then));
     // The kept keys follow the events that the evaluation's caller posts before it returns
     // to the event loop: the second hop lands behind them.
     if (!s.typedAhead.empty())
@@ -513,6 +517,15 @@ void EvaluationGuard::stop(std::function<void()> then)
     s.stopping = true;
     dropTypedBefore(); // the keys typed so far go, as at Escape
     s.afterStop = std::move(then);
+}
+
+void EvaluationGuard::whenIdle(QObject* context, std::function<void()> then)
+{
+    EvaluationState& s = state();
+    if (s.depth == 0)
+        then();
+    else
+        s.whenIdle.emplace_back(context, std::move(then));
 }
 
 void EvaluationGuard::onCloseRequest(QWidget* window, std::function<void()> handler)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // How the Escape key reaches a running evaluation: Qt sees keys only by processing events, so
@@ -47,6 +48,11 @@ public:
     // unwound. then runs on the event loop once it has returned there (at once when no
     // evaluation runs); a later request's then takes the place of an earlier one's.
     static void stop(std::function<void()> then);
+
+    // Runs then once no evaluation runs: at once when none runs, otherwise on the event loop
+    // after the running one has ended (its polls let timers through, and what they start waits
+    // for this). Nothing runs once context is gone.
+    static void whenIdle(QObject* context, std::function<void()> then);
 
     // A close request for window that arrives while an evaluation runs calls handler instead of
     // waiting for the evaluation's end. One window; nullptr forgets it.

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@ namespace {
 
 int writeEnd = -1;
 volatile sig_atomic_t signalled = 0;
+std::atomic<int> receivedCount{0};
+static_assert(std::atomic<int>::is_always_lock_free); // read and written in the handler
 
 // The desktop's end (SIGTERM), the terminal's hang-up, Ctrl+C and Ctrl+Backslash.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -18,6 +21,7 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 void onSignal(int)
 {
     signalled = 1;
+    receivedCount.fetch_add(1, std::memory_order_relaxed);
     const char byte = 1;
     if (writeEnd >= 0)
         (void)!::write(writeEnd, &byte, 1);
@@ -54,6 +58,11 @@ TerminationSignal::~TerminationSignal()
 bool TerminationSignal::pending()
 {
     return signalled != 0;
+}
+
+int TerminationSignal::received()
+{
+    return receivedCount.load(std::memory_order_relaxed);
 }
 
 void TerminationSignal::readPending()

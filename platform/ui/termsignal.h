@@ -15,6 +15,9 @@ public:
     // True from the moment an end signal came in, before the event loop has taken it: long
     // steps that let no events through look at it to take the request at once.
     static bool pending();
+    // How many end signals came in since the program started; reading it takes none of them,
+    // and any thread may read it.
+    static int received();
 
 signals:
     void requested();
