@@ -11,9 +11,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+
+#include <set>
 
 namespace {
 
@@ -201,8 +204,9 @@ TEST_F(TypingOn, EveryFormulaTypedOnAfterAQuickFailureGetsItsOwnLineAndResult)
         EXPECT_EQ(lines(), row.expected) << main->txtF()->toPlainText().toStdString();
         EXPECT_EQ(questions.size(), 1u);
         EXPECT_FALSE(QApplication::activeModalWidget());
-        if (row.answer == Qt::Key(0))
+        if (row.answer == Qt::Key(0)) {
             EXPECT_GT(keysToTheBox, 0); // typed on while the box was open
+        }
         const QTextCursor caret = main->txtF()->textCursor();
         EXPECT_EQ(caret.blockNumber(), row.expected.size());
         EXPECT_TRUE(caret.block().text().isEmpty());
@@ -248,6 +252,48 @@ TEST_F(TypingOn, KeysTypedAfterEscapeAreTheNextFormula)
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3956)));
     }
+}
+
+// On a sheet longer than the window, the line that the caret goes to after Enter at the end is
+// wholly in view, whatever the outcome of the line and whatever part of a line the window's
+// height leaves over below the last whole line.
+TEST_F(TypingOn, TheCaretLineAfterEnterAtTheBottomIsWhollyInView)
+{
+    const QString rows[] = {
+        u"2+3\n"_qs,
+        u"matrix(1:2;3:4)\n"_qs, // a result of several lines
+        u"1/0\n5+5\n"_qs,         // typed on after the message
+        u"' a note\n"_qs,
+        u"sum(k;k;1;2e5)\n5+5\n"_qs, // typed on while the sum runs
+    };
+    QString sheet;
+    for (int k = 1; k <= 30; ++k)
+        sheet += QStringLiteral("%1+1\n %2\n").arg(k).arg(k + 1);
+    loadWithTheKeysInAnEmptySheet();
+    const QSize size = main->size();
+    const int pitch = QFontMetrics(main->txtF()->document()->defaultFont()).lineSpacing();
+    std::set<int> heights; // of the viewport: every remainder of a line below the last whole one
+    for (int more = 0; more < pitch; ++more) {
+        for (const QString& row : rows) {
+            SCOPED_TRACE(QStringLiteral("%1 px more, %2").arg(more).arg(row).toStdString());
+            main.reset();
+            frmZorv& w = loadWithTheKeysInAnEmptySheet();
+            w.resize(size.width(), size.height() + more);
+            WorksheetEditor& editor = *w.txtF();
+            editor.setPlainText(sheet);
+            editor.moveCursor(QTextCursor::End);
+            play(typed(row));
+            ASSERT_EQ(QApplication::focusWidget(), &editor);
+            ASSERT_GT(editor.verticalScrollBar()->value(), 0);
+            heights.insert(editor.viewport()->height());
+            const QRect caret = editor.cursorRect();
+            EXPECT_TRUE(editor.textCursor().block().text().isEmpty());
+            EXPECT_GE(caret.top(), 0);
+            EXPECT_LE(caret.bottom(), editor.viewport()->rect().bottom())
+                << "viewport " << editor.viewport()->height() << ", line " << caret.top();
+        }
+    }
+    EXPECT_EQ(int(heights.size()), pitch);
 }
 
 // Keys typed while the program starts, here into the greeting of a first start: the greeting
