@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <set>
 
@@ -402,3 +403,24 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
 }
 
 } // namespace
+
+// A message that a command shows, outside any evaluation (here: the formula display switched on
+// without its picture service), neither eats the keys typed on nor takes them as its answer:
+// they close it and reach the worksheet.
+TEST_F(TypingOn, KeysTypedOnAfterACommandsMessageReachTheWorksheet)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    ASSERT_FALSE(w.menus().pkViewIF->isChecked());
+    QTimer::singleShot(0, w.menus().mnuViewIF, &QAction::trigger);
+    std::vector<ModalScript::Step> steps = typed(QStringLiteral("2+3\n"), true);
+    steps.push_back({[] { return true; }, [] { // a message still open is closed by a click
+                         if (frmAbf* box = ModalScript::front<frmAbf>())
+                             box->button(0)->click();
+                     }});
+    play(std::move(steps));
+
+    EXPECT_EQ(lines(), (QStringList{"2+3", " 5"})) << w.txtF()->toPlainText().toStdString();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_GT(keysToTheBox, 0); // typed on while the message was open
+    EXPECT_TRUE(w.menus().pkViewIF->isChecked());
+}

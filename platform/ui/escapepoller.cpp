@@ -506,6 +506,12 @@ bool EvaluationGuard::busy()
     return state().depth > 0;
 }
 
+bool EvaluationGuard::keepsTypedKeys()
+{
+    const EvaluationState& s = state();
+    return s.depth > 0 || s.startupHold;
+}
+
 void EvaluationGuard::stop(std::function<void()> then)
 {
     EvaluationState& s = state();

@@ -44,6 +44,10 @@ public:
     // True while an evaluation runs; a second top-level evaluation is refused then.
     static bool busy();
 
+    // True while the keys typed on are kept from a box: an evaluation runs or the program
+    // starts. A message shown at another time keeps them under a guard of its own.
+    static bool keepsTypedKeys();
+
     // Stops the running evaluation as Escape does: every poll answers true until it has
     // unwound. then runs on the event loop once it has returned there (at once when no
     // evaluation runs); a later request's then takes the place of an earlier one's.

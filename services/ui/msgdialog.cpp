@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ComBas {
 namespace {
@@ -153,6 +154,11 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         const QPointer<frmAbf> dialog = new frmAbf(query, ownerWindow());
         const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->load();
+        // A message that a command or a timer shows keeps the keys typed on, as one that an
+        // evaluation shows does: they go where they were typed once it has closed.
+        std::optional<EvaluationGuard> typingOn;
+        if (!EvaluationGuard::keepsTypedKeys())
+            typingOn.emplace();
         execDialog(*dialog, query.buttonsMinus1 == 0 ? EvaluationGuard::BoxKeys::Message
                                                      : EvaluationGuard::BoxKeys::AnswersOnly);
         // A dialog the program ended (the desktop ends the session) answers as closed; a
