@@ -412,7 +412,13 @@ TEST_F(TypingOn, KeysTypedOnAfterACommandsMessageReachTheWorksheet)
     frmZorv& w = loadWithTheKeysInAnEmptySheet();
     ASSERT_FALSE(w.menus().pkViewIF->isChecked());
     QTimer::singleShot(0, w.menus().mnuViewIF, &QAction::trigger);
-    std::vector<ModalScript::Step> steps = typed(QStringLiteral("2+3\n"), true);
+    // No evaluation runs meanwhile: what waits for one (the autosave) does not wait for it.
+    bool busyWhileOpen = true;
+    std::vector<ModalScript::Step> steps{{[] { return ModalScript::front<frmAbf>() != nullptr; },
+                                          [&busyWhileOpen] {
+                                              busyWhileOpen = EvaluationGuard::busy();
+                                          }}};
+    append(steps, typed(QStringLiteral("2+3\n"), true));
     steps.push_back({[] { return true; }, [] { // a message still open is closed by a click
                          if (frmAbf* box = ModalScript::front<frmAbf>())
                              box->button(0)->click();
@@ -422,5 +428,6 @@ TEST_F(TypingOn, KeysTypedOnAfterACommandsMessageReachTheWorksheet)
     EXPECT_EQ(lines(), (QStringList{"2+3", " 5"})) << w.txtF()->toPlainText().toStdString();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_GT(keysToTheBox, 0); // typed on while the message was open
+    EXPECT_FALSE(busyWhileOpen);
     EXPECT_TRUE(w.menus().pkViewIF->isChecked());
 }

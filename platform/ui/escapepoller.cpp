@@ -132,6 +132,7 @@ struct EvaluationState {
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
+    bool messageOnly = false;           // the guards that run are a message's: no evaluation
     OpenBox box;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenIdle;
 };
@@ -454,9 +455,16 @@ void settle()
 
 } // namespace
 
+EvaluationGuard::EvaluationGuard(ForMessage) : EvaluationGuard()
+{
+    EvaluationState& s = state();
+    s.messageOnly = s.depth == 1;
+}
+
 EvaluationGuard::EvaluationGuard()
 {
     EvaluationState& s = state();
+    s.messageOnly = false;
     if (s.depth++ > 0)
         return;
     if (!s.filter) {
@@ -479,6 +487,7 @@ EvaluationGuard::~EvaluationGuard()
     EvaluationState& s = state();
     if (--s.depth > 0)
         return;
+    s.messageOnly = false;
     InputFilter& filter = *s.filter;
     // The close requests run once the evaluation has returned to the event loop.
     for (const QPointer<QWindow>& window : filter.deferredCloses)
@@ -503,7 +512,8 @@ EvaluationGuard::~EvaluationGuard()
 
 bool EvaluationGuard::busy()
 {
-    return state().depth > 0;
+    const EvaluationState& s = state();
+    return s.depth > 0 && !s.messageOnly;
 }
 
 bool EvaluationGuard::keepsTypedKeys()
@@ -528,7 +538,7 @@ void EvaluationGuard::stop(std::function<void()> then)
 void EvaluationGuard::whenIdle(QObject* context, std::function<void()> then)
 {
     EvaluationState& s = state();
-    if (s.depth == 0)
+    if (s.depth == 0 || s.messageOnly)
         then();
     else
         s.whenIdle.emplace_back(context, std::move(then));

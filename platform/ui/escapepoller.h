@@ -38,14 +38,19 @@ public:
 
     EvaluationGuard();
     ~EvaluationGuard();
+
+    // For a message shown while no evaluation runs: it keeps the keys typed on as a box of an
+    // evaluation does, but it is no evaluation: busy() and whenIdle() do not wait for it.
+    struct ForMessage {};
+    explicit EvaluationGuard(ForMessage);
     EvaluationGuard(const EvaluationGuard&) = delete;
     EvaluationGuard& operator=(const EvaluationGuard&) = delete;
 
     // True while an evaluation runs; a second top-level evaluation is refused then.
     static bool busy();
 
-    // True while the keys typed on are kept from a box: an evaluation runs or the program
-    // starts. A message shown at another time keeps them under a guard of its own.
+    // True while the keys typed on are kept from a box: an evaluation or a message's guard
+    // runs, or the program starts. A message shown at another time takes a guard of its own.
     static bool keepsTypedKeys();
 
     // Stops the running evaluation as Escape does: every poll answers true until it has

@@ -158,7 +158,7 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         // evaluation shows does: they go where they were typed once it has closed.
         std::optional<EvaluationGuard> typingOn;
         if (!EvaluationGuard::keepsTypedKeys())
-            typingOn.emplace();
+            typingOn.emplace(EvaluationGuard::ForMessage{});
         execDialog(*dialog, query.buttonsMinus1 == 0 ? EvaluationGuard::BoxKeys::Message
                                                      : EvaluationGuard::BoxKeys::AnswersOnly);
         // A dialog the program ended (the desktop ends the session) answers as closed; a
