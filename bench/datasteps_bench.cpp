@@ -5,6 +5,7 @@
 // python3 bench/dataimport_numpy.py does, which sets them beside numpy.
 
 #include "mainwindow/datahost.h"
+#include "bench/windowbench.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
@@ -35,29 +36,10 @@ double peakMegabytes()
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "datasteps_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // kept to the end of the program, as the windows are
-    }
+    windowbench::ensureApplication("datasteps_bench");
 }
 
-// A program folder with the installed settings, beside the benchmark program.
-QString programFolder()
-{
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        const QString files = QCoreApplication::applicationDirPath() + QStringLiteral("/files");
-        QDir().mkpath(dir.filePath(QStringLiteral("files")));
-        for (const QString& name : QDir(files).entryList(QDir::Files))
-            QFile::copy(files + u'/' + name, dir.filePath(QStringLiteral("files/") + name));
-        made = true;
-    }
-    return dir.path();
-}
+using windowbench::programFolder;
 
 // A spreadsheet that is always there and opens nothing.
 class NoSpreadsheet : public SpreadsheetOpener {

@@ -1,3 +1,4 @@
+#include "bench/windowbench.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
@@ -22,29 +23,10 @@ namespace {
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "enter_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // kept to the end of the program, as the windows are
-    }
+    windowbench::ensureApplication("enter_bench");
 }
 
-// A program folder with the installed settings, beside the benchmark program.
-QString programFolder()
-{
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        const QString files = QCoreApplication::applicationDirPath() + QStringLiteral("/files");
-        QDir().mkpath(dir.filePath(QStringLiteral("files")));
-        for (const QString& name : QDir(files).entryList(QDir::Files))
-            QFile::copy(files + u'/' + name, dir.filePath(QStringLiteral("files/") + name));
-        made = true;
-    }
-    return dir.path();
-}
+using windowbench::programFolder;
 
 frmZorv& window(int lines)
 {

@@ -136,24 +136,24 @@ std::optional<QString> firstPartedExponent(const QString& text)
     return std::nullopt;
 }
 
+// False, with the message textId quoting the slice found and its fault place, when found.
+bool refuseFound(EvalState& state, const std::optional<QString>& found, int textId)
+{
+    if (!found)
+        return true;
+    state.evalErrorText = engineText(textId, {shownFormulaText(*found)});
+    state.noteFault(EvalFault::Kind::Name, *found);
+    return false;
+}
+
 bool checkPartedExponents(EvalState& state, const QString& text)
 {
-    const std::optional<QString> parted = firstPartedExponent(text);
-    if (!parted)
-        return true;
-    state.evalErrorText = engineText(kPartedExponentText, {shownFormulaText(*parted)});
-    state.noteFault(EvalFault::Kind::Name, *parted);
-    return false;
+    return refuseFound(state, firstPartedExponent(text), kPartedExponentText);
 }
 
 bool checkJoinedNames(EvalState& state, const QString& text)
 {
-    const std::optional<QString> joined = firstJoinedName(text);
-    if (!joined)
-        return true;
-    state.evalErrorText = engineText(kJoinedNameText, {shownFormulaText(*joined)});
-    state.noteFault(EvalFault::Kind::Name, *joined);
-    return false;
+    return refuseFound(state, firstJoinedName(text), kJoinedNameText);
 }
 
 void replaceSymbols(QString& text)

@@ -88,18 +88,24 @@ struct NumberPattern {
     }
 };
 
+// The digits of to_chars's scientific form "d.ddde±x" in [begin, end), and its exponent.
+void readScientific(const char* begin, const char* end, std::string& digits, int& exponent)
+{
+    digits.clear();
+    const char* p = begin;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+}
+
 // The shortest digits of |x| that read back as x, and the decimal exponent of the first one.
 void shortestDigits(double x, std::string& digits, int& exponent)
 {
     char buffer[64];
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
-    digits.clear();
-    const char* p = buffer;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.')
-            digits += *p;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    readScientific(buffer, end, digits, exponent);
 }
 
 // The shortest digits cut to `keep` digits, a half rounded away from zero as the display rounds
@@ -148,12 +154,7 @@ void scientific(double x, int digits, std::string& mantissa, int& exponent)
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
                                          std::chars_format::scientific, digits - 1);
-    mantissa.clear();
-    const char* p = buffer;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.')
-            mantissa += *p;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    readScientific(buffer, end, mantissa, exponent);
 }
 
 // Trailing zeros of the optional places go, down to `keep` places; a bare point goes too.

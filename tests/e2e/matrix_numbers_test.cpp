@@ -3,53 +3,24 @@
 // result line must show (worked out by hand, the fixed point of cos with mpmath) or a text of
 // the line or message it gives.
 
-#include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
-
-#include <QRegularExpression>
+#include "tests/e2e/linerows.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-#include <string>
+#include <iterator>
 
 namespace {
 
-constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+using linerows::kNoValue;
+using linerows::Row;
 
-struct Row {
-    const char* line;
-    double value = kNoValue;     // the value of the result line, NaN when none is expected
-    const char* shows = nullptr; // a text the outcome contains
-    const char* hides = nullptr; // a text the outcome must not contain
-};
-
-// The number a result line " 36527" shows; NaN when the line is no plain number.
-double valueOf(const QString& shown)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^ (-?[0-9.]+(?:E[+-]?[0-9]+)?)$)"));
-    const QRegularExpressionMatch m = number.match(shown);
-    return m.hasMatch() ? m.captured(1).toDouble() : kNoValue;
-}
-
+// The rows typed into a fresh English worksheet with the decimal point.
 template <size_t N>
 void expectRows(const Row (&rows)[N], double tolerance = 1e-12)
 {
     EvalDriver driver({"en", "rad", "point", {}});
-    for (const Row& row : rows) {
-        const QString shown = driver.evaluateLine(QString::fromUtf8(row.line));
-        SCOPED_TRACE(std::string(row.line) + " -> " + shown.toStdString());
-        if (row.shows) {
-            EXPECT_TRUE(shown.contains(QString::fromUtf8(row.shows))) << row.shows;
-        }
-        if (row.hides) {
-            EXPECT_FALSE(shown.contains(QString::fromUtf8(row.hides))) << row.hides;
-        }
-        if (!std::isnan(row.value)) {
-            EXPECT_NEAR(valueOf(shown), row.value, tolerance * std::max(1.0, std::fabs(row.value)));
-        }
-    }
+    linerows::expectRows(driver, std::begin(rows), std::end(rows), tolerance);
 }
 
 class MatrixNumbers : public DriverHome {};

@@ -4,6 +4,7 @@
 
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
+#include "tests/e2e/linerows.h"
 
 #include "platform/core/runtime.h"
 
@@ -18,41 +19,10 @@
 
 namespace {
 
-constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
-
-struct Row {
-    const char* line;
-    double value = kNoValue;     // the value of the result line, NaN when none is expected
-    const char* shows = nullptr; // a text the outcome contains
-    const char* hides = nullptr; // a text the outcome must not contain
-};
-
-// The number a result line " 36527" or " 7,5" shows; NaN when the line is no plain number.
-double valueOf(const QString& shown)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^ (-?[0-9.,]+(?:E[+-]?[0-9]+)?)$)"));
-    const QRegularExpressionMatch m = number.match(shown);
-    return m.hasMatch() ? m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()
-                        : kNoValue;
-}
-
-void expectRows(EvalDriver& driver, const Row* begin, const Row* end)
-{
-    for (const Row* row = begin; row != end; ++row) {
-        const QString shown = driver.evaluateLine(QString::fromUtf8(row->line));
-        SCOPED_TRACE(std::string(row->line) + " -> " + shown.toStdString());
-        if (row->shows) {
-            EXPECT_TRUE(shown.contains(QString::fromUtf8(row->shows))) << row->shows;
-        }
-        if (row->hides) {
-            EXPECT_FALSE(shown.contains(QString::fromUtf8(row->hides))) << row->hides;
-        }
-        if (std::isnan(row->value))
-            continue;
-        const double got = valueOf(shown);
-        EXPECT_NEAR(got, row->value, 1e-9 * std::max(1.0, std::fabs(row->value)));
-    }
-}
+using linerows::expectRows;
+using linerows::kNoValue;
+using linerows::valueOf;
+using linerows::Row;
 
 // clang-format off
 // Typed with the decimal comma set, so that the editor keeps every "," as typed (with the
