@@ -1,0 +1,353 @@
+#include "functions/runningterm.h"
+
+namespace modMathNumerical {
+
+using namespace running;
+
+namespace {
+
+constexpr int kDiffOrderText = 3426;
+constexpr int kDiffOrderFailure = 4047;
+constexpr int kNoDerivativeText = 3427;
+constexpr int kNoDerivativeFailure = 4050;
+constexpr int kRightDigitsText = 3601; // diff: comment on the digits that are right
+// The highest order whose differences keep digits in double precision: the rounding noise of
+// the order-n difference grows as machEps / h^n, about 1e-8 relative at order 3 and beyond
+// the value itself at order 4.
+constexpr int kMaxDiffOrder = 3;
+
+// A sample of a difference that lies beyond the term's range: the step is too large there.
+struct SampleOutOfRange {};
+
+// The central difference of the order (1 to 4) with step h around x, whose error is a series in
+// even powers of h, and the size of its rounding noise, both times h^(order - power) (power =
+// order: the difference quotient itself). The samples x +- k h are exact where the doubles
+// allow (h is a power of two). The noise of a sample is the larger of its last digit and the
+// share of it measured next to x (termNoise: relative to the value there).
+struct Difference {
+    std::complex<double> value;
+    double noise = 0.0;
+};
+
+Difference centralDifference(Term& term, double x, double h, int order,
+                             std::complex<double> atX, int power, double termNoise)
+{
+    double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
+    // Real and complex samples together: the step reaches past a branch point of a real term
+    // (ln or sqr of a negative number), where its complex values do not belong. A 0 is both.
+    const bool centre = order % 2 == 0 && atX != 0.0;
+    bool realSample = centre && atX.imag() == 0.0;
+    bool complexSample = centre && atX.imag() != 0.0;
+    const auto f = [&](double v) {
+        const std::complex<double> y = term.complexAt(v);
+        if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
+            std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
+            throw SampleOutOfRange{};
+        if (y != 0.0) (y.imag() == 0.0 ? realSample : complexSample) = true;
+        if (realSample && complexSample) throw SampleOutOfRange{};
+        largest = std::max(largest, std::abs(y));
+        return y;
+    };
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    const double hn = std::pow(h, power);
+    if (!(hn > std::numeric_limits<double>::min())) throw SampleOutOfRange{};
+    Difference d;
+    double weights = 0.0; // the sum of the stencil's weights in magnitude
+    switch (order) {
+    case 1: {
+        d.value = (f(x + h) - f(x - h)) / (2.0 * hn);
+        weights = 1.0;
+        break;
+    }
+    case 2:
+        d.value = (f(x + h) - 2.0 * atX + f(x - h)) / hn;
+        weights = 4.0;
+        break;
+    case 3:
+        d.value = (f(x + 2 * h) - 2.0 * f(x + h) + 2.0 * f(x - h) - f(x - 2 * h)) / (2 * hn);
+        weights = 3.0;
+        break;
+    default:
+        d.value = (f(x + 2 * h) - 4.0 * f(x + h) + 6.0 * atX - 4.0 * f(x - h) + f(x - 2 * h)) / hn;
+        weights = 16.0;
+    }
+    d.noise = weights * std::max(eps, termNoise) * largest / hn;
+    return d;
+}
+
+// The term's values next to x, seven samples a few units in the last place of x apart: how far
+// they scatter by rounding (the sixth difference holds nothing of a smooth term, and sixth
+// differences of independent noise have sqrt(924) times its spread), and whether they jump: one
+// step between neighbours far above the rounding and above all the others together (a
+// staircase whose step is at x). Samples that fail measure nothing.
+struct NearSamples {
+    double noise = 0.0;
+    bool jump = false; // or values that scatter by more than a thousandth (a pole at x)
+};
+
+NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
+{
+    const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
+    const double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
+    constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
+    std::array<std::complex<double>, 7> y;
+    try {
+        for (int j = -3; j <= 3; ++j) {
+            y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
+            if (!std::isfinite(y[size_t(j + 3)].real()) || !std::isfinite(y[size_t(j + 3)].imag()))
+                return {};
+        }
+    } catch (const TermFailed&) {
+        return {};
+    }
+    NearSamples near;
+    std::complex<double> sixth = 0.0;
+    double largest = 0.0, steps = 0.0, widest = 0.0;
+    for (size_t k = 0; k < y.size(); ++k) {
+        sixth += kWeights[k] * y[k];
+        largest = std::max(largest, std::abs(y[k]));
+        if (k > 0) {
+            const double step = std::abs(y[k] - y[k - 1]);
+            steps += step;
+            widest = std::max(widest, step);
+        }
+    }
+    near.noise = std::abs(sixth) / std::sqrt(924.0);
+    near.jump = (widest > 64.0 * std::numeric_limits<double>::epsilon() * largest &&
+                 widest > 16.0 * (steps - widest)) ||
+                near.noise > 1e-3 * largest;
+    return near;
+}
+
+// The derivative and the size of its error.
+struct Derivative {
+    std::complex<double> value;
+    double error = 0.0;
+    bool tilted = false; // the error is the distance to coarser estimates, not rounding noise
+};
+
+// The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
+// step starts near max(|x|, 1)/8 and halves on every level down to where the samples stop
+// changing, so that the scale where the term is smooth is met whether it is that of x or far
+// below it (a pole or a branch point near x). A level whose samples fail, leave the range or
+// are no numbers starts the tableau again. The entry with the smallest error estimate relative
+// to its value wins; it is the result only when that estimate is small (or at the rounding
+// noise of its samples) and the term has no kink or jump at x of this order: the next order's
+// differences, times the step, must shrink with the step, and the plain differences at steps
+// far below the winning one must agree with it. A staircase (FIX, ROUND, an if) gives the same
+// slope at every wide step; at steps below its next jump its differences are 0 and the search
+// starts again there. Otherwise nothing is found.
+std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
+                                                 int order)
+{
+    using cplx = std::complex<double>;
+    EvalState& state = call.state();
+    // Samples of a discarded level may have overflowed; the result never uses them.
+    const bool overflowBefore = state.overflowReached;
+    const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
+    if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
+    const NearSamples near = nearSamples(term, x, atX);
+    state.evalErrorText.clear();
+    state.overflowReached = overflowBefore;
+    if (near.jump) return std::nullopt;
+    // As a share of the value: a step far from x meets values of another size.
+    const double termNoise = std::abs(atX) > 0.0 ? near.noise / std::abs(atX) : 0.0;
+    const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
+        try {
+            const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
+            if (std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
+                std::isfinite(d.noise))
+                return d;
+        } catch (const TermFailed&) {
+        } catch (const SampleOutOfRange&) {
+        }
+        state.evalErrorText.clear();
+        state.overflowReached = overflowBefore;
+        return std::nullopt;
+    };
+    // Order 1 wants 1e-10 relative (the estimate within a third of it), the higher orders 1e-7.
+    const double tolerance = order == 1 ? 3e-11 : 1e-8;
+    constexpr int kColumns = 10;
+    constexpr double kNoiseAllowance = 100.0;
+    // Steps below a few units in the last place of x leave the samples x +- h unchanged.
+    const double smallest =
+        std::max(std::ldexp(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x), 3),
+                 std::numeric_limits<double>::denorm_min());
+    struct Search {
+        cplx best;
+        double error = HUGE_VAL, noise = 0.0, step = 0.0;
+        double rawError = 0.0; // how far the plain difference at that step lies off
+    };
+    // The best entries as the steps went down, each with its error estimate.
+    std::vector<std::pair<cplx, double>> snapshots;
+    const auto search = [&](double h) -> std::optional<Search> {
+        snapshots.clear();
+        std::vector<cplx> above;
+        Search s;
+        double bestRelative = HUGE_VAL;
+        const auto settled = [&] {
+            return s.error <= std::max(tolerance * std::abs(s.best), kNoiseAllowance * s.noise);
+        };
+        for (; h >= smallest; h /= 2) {
+            call.pollEscape();
+            const std::optional<Difference> d = attempt(h, order, order);
+            if (!d) {
+                above.clear();
+                continue;
+            }
+            std::vector<cplx> row{d->value};
+            double factor = 4.0;
+            for (size_t j = 1; j <= std::min(above.size(), size_t(kColumns)); ++j, factor *= 4.0) {
+                row.push_back((row[j - 1] * factor - above[j - 1]) / (factor - 1.0));
+                const double error = std::max({std::abs(row[j] - row[j - 1]),
+                                               std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
+                // A derivative of 0 is measured against the noise its samples allow; samples
+                // that agree exactly (a constant term, or one that is 0) have no error at all.
+                const double relative =
+                    error == 0.0 ? 0.0
+                                 : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
+                if (relative < bestRelative) {
+                    bestRelative = relative;
+                    s.error = error;
+                    s.best = row[j];
+                    s.noise = d->noise;
+                    s.step = h;
+                    s.rawError = std::abs(row[0] - row[j]);
+                }
+            }
+            above = std::move(row);
+            if (std::isfinite(s.error)) snapshots.emplace_back(s.best, s.error);
+            // Past the best entry the rounding noise only grows.
+            if (settled() && d->noise > 1e3 * s.error) break;
+        }
+        if (!settled()) return std::nullopt;
+        return s;
+    };
+    // The plain differences at steps 16, 256, ... times below the winning one: a smooth term's
+    // error shrinks with the square of the step. The first step that disagrees is given back.
+    const auto disagreement = [&](const Search& s) -> std::optional<double> {
+        for (double h = s.step / 16; h >= smallest; h /= 16) {
+            call.pollEscape();
+            const std::optional<Difference> d = attempt(h, order, order);
+            if (!d) return std::nullopt;
+            // Below the noise of a thousandth of the value the differences tell nothing.
+            if (d->noise > 1e-3 * std::abs(s.best)) return std::nullopt;
+            const double ratio = h / s.step;
+            // A jump between the samples moves the slope by a good share; the rounding of the
+            // term tilts it by less than a thousandth (see below).
+            const double allowed = std::max({4.0 * s.rawError * ratio * ratio + 2.0 * s.error,
+                                             8.0 * d->noise, 1e-3 * std::abs(s.best)});
+            if (std::abs(d->value - s.best) > allowed) return h;
+        }
+        return std::nullopt;
+    };
+    std::optional<Search> found;
+    double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
+    for (int round = 0;; ++round) {
+        found = search(h);
+        if (!found) return std::nullopt;
+        const std::optional<double> below = disagreement(*found);
+        if (!below) break;
+        // Too many jumps between the samples: nothing to trust.
+        if (round == 8) return std::nullopt;
+        h = *below;
+    }
+    // The best entry of finer steps must lie within the error estimates of the coarser ones. A
+    // term whose rounding hides a smooth tilt (sqr(1 - x^2) near 1: 1 - x^2 keeps the last
+    // digit of x^2, not the square's own curve) is nearly straight at the finest steps and
+    // extrapolates there to a slope that is not its own: the coarser estimates tell how far
+    // off it may be.
+    double error = found->error;
+    bool tilted = false;
+    for (const auto& [earlier, estimate] : snapshots) {
+        const double off = std::abs(found->best - earlier);
+        // Only estimates that claimed a good share of the digits bind the finer ones, and only
+        // where they agree with them in the leading digits: a coarse step that aliased a fast
+        // oscillation gave another number altogether, not a tilt.
+        if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
+            off <= 1e-3 * std::abs(found->best) && off > error) {
+            error = off;
+            tilted = true;
+        }
+    }
+    // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
+    // of this order it stays or grows.
+    const std::optional<Difference> wide = attempt(found->step, order + 1, order);
+    const std::optional<Difference> narrow = attempt(found->step / 4, order + 1, order);
+    if (!wide || !narrow) return std::nullopt;
+    if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
+        return std::nullopt;
+    return Derivative{found->best, error, tilted};
+}
+
+// The value rounded at the decimal place of its error, and how many significant digits that
+// leaves; a value within its error of 0 is 0.
+double keepRightDigits(double v, double error, int& digits)
+{
+    digits = 0;
+    if (!(error > 0.0) || v == 0.0) return v;
+    const double place = std::ceil(std::log10(error));
+    const double unit = std::pow(10.0, place);
+    const double rounded = std::nearbyint(v / unit) * unit;
+    if (rounded == 0.0 || !std::isfinite(rounded)) return 0.0;
+    digits = int(std::floor(std::log10(std::fabs(rounded))) - place) + 1;
+    // The digits come from decimal text, so that no binary tail follows them.
+    return QString::number(rounded, 'g', std::clamp(digits, 1, 17)).toDouble();
+}
+
+} // namespace
+
+LoopResult diff(FunctionCall& call, const QString& term, const QString& variable, double position,
+                int order)
+{
+    EvalState& state = call.state();
+    Term t(call, term, runningName(variable));
+    if (!t.compiled()) return {};
+    if (const std::optional<QString> matrix = t.probe(false)) {
+        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
+        if (matrix->isEmpty()) return {};
+        QVariant reply = rt::cstr(position, QLatin1Char('.'));
+        LoopResult r =
+            matrixWord(state, QStringLiteral("diff"), *matrix, QString::number(order), reply);
+        r.isMatrix = true;
+        return r;
+    }
+    if (order < 0) return {};
+    if (order > kMaxDiffOrder)
+        FunctionCall::raise(kDiffOrderFailure,
+                            ComBas::resText(kDiffOrderText, QStringList{rt::cstr(order),
+                                                                        rt::cstr(kMaxDiffOrder)}));
+    keystate::escapePoller().escapePressed(); // an earlier press does not stop it
+    std::complex<double> v;
+    try {
+        if (order == 0) {
+            v = t.complexAt(position);
+        } else {
+            const std::optional<Derivative> d = extrapolatedDerivative(call, t, position, order);
+            if (!d)
+                FunctionCall::raise(
+                    kNoDerivativeFailure,
+                    ComBas::resText(kNoDerivativeText,
+                                    QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
+            v = d->value;
+            // An error far above what the step search aims at (the rounding of the term hides
+            // digits there): only the digits that are right are kept, and their number is said.
+            const double wanted = order == 1 ? 1e-8 : 1e-5;
+            if (d->tilted && d->error > wanted * std::abs(v)) {
+                int re = 0, im = 0;
+                const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
+                                                   keepRightDigits(v.imag(), d->error, im)};
+                if (const int digits = std::max(re, im); digits > 0) {
+                    v = kept;
+                    state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                }
+            }
+        }
+    } catch (const TermFailed&) {
+        return {};
+    }
+    // Real and imaginary parts are both kept: no warning about neglected parts.
+    return LoopResult{v.real(), v.imag(), false};
+}
+
+} // namespace modMathNumerical

@@ -1,0 +1,209 @@
+#include "functions/runningterm.h"
+
+namespace modMathNumerical::running {
+
+namespace {
+
+constexpr int kNotFoundText = 3751;
+constexpr int kFixPointText = 3314; // "Search fix point"
+constexpr int kFixedPointText = 3752;
+constexpr int kIterationFailedText = 3753;
+constexpr int kCobwebTitleText = 3750;
+constexpr int kOverflowReachedText = 3423;
+
+// The cobweb of a fixed-point iteration: the term and the line y = x over the range of the
+// iterates, then the polygon of the iterates.
+void cobweb(FunctionCall& call, const QString& termText, const QString& variable,
+            std::vector<double>& xs, std::vector<double>& ys)
+{
+    EvalState& state = call.state();
+    int last = int(xs.size()) - 1;
+    const double hi = modMathGeneral::arrayMax(xs, last);
+    const double lo = modMathGeneral::arrayMin(xs, last);
+    const QString drawer = QStringLiteral("fixP");
+    state.diagramHost().keepOthersCurves(state, drawer);
+    modPlot::PlotRequest plot;
+    plot.drawnBy = drawer;
+    plot.term = termText;
+    plot.variable = variable;
+    plot.start = std::min(1.1 * lo, 0.001);
+    plot.end = 1.1 * hi;
+    plot.pointCount = 200;
+    modPlot::plotFunction(state, call.variables(), plot);
+    const bool hold = state.holdFlags[0];
+    state.holdFlags[0] = true;
+    plot.term = variable;
+    plot.lineColor = 16711680;
+    modPlot::plotFunction(state, call.variables(), plot);
+    CurveRequest curve;
+    curve.x = xs;
+    curve.y = ys;
+    curve.lastIndex = last;
+    curve.lineColor = 65280;
+    curve.title = ComBas::resText(kCobwebTitleText) + modParser::typedTerm(termText);
+    curve.drawnBy = drawer;
+    state.diagramHost().addNewPlot(state, curve);
+    state.holdFlags[0] = hold;
+}
+
+// The contraction rate of an iteration, taken over many steps: the step now against the step
+// at a checkpoint a quarter to a half of the iterations back is q^k. Single pairs of steps
+// scatter with the rounding of the iterates when q is near 1.
+class ContractionRate {
+public:
+    // The rate at iteration i with this step and the one before it.
+    double update(double i, double step, double lastStep)
+    {
+        double q = lastStep > 0.0 ? step / lastStep : HUGE_VAL;
+        if (olderIndex_ > 0 && olderStep_ > 0.0 && i - olderIndex_ >= 2)
+            q = std::max(q < 1.0 ? q : 0.0, std::pow(step / olderStep_, 1.0 / (i - olderIndex_)));
+        if (i >= nextCheckpoint_) {
+            olderIndex_ = newerIndex_;
+            olderStep_ = newerStep_;
+            newerIndex_ = i;
+            newerStep_ = step;
+            nextCheckpoint_ = 2 * i;
+        }
+        return q;
+    }
+
+private:
+    double olderIndex_ = 0, olderStep_ = 0, newerIndex_ = 0, newerStep_ = 0;
+    double nextCheckpoint_ = 1;
+};
+
+// What the steps still to come sum to when every step is q times the one before.
+double remainingError(double step, double q)
+{
+    if (step == 0.0) return 0.0;
+    return q < 1.0 ? step * q / (1.0 - q) : HUGE_VAL;
+}
+
+// A unit of the last of the significant digits of c.
+double unitOfDigit(double c, int digits)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(c))) + 1.0 - digits);
+}
+
+// The fixed point in the display format with the digits asked for and no more: rounded to them,
+// and the pattern's fixed places after the point made optional, so that no zero stands for a
+// digit that was not computed.
+QString fixedPointText(double c, int digits)
+{
+    const double shown = QString::number(c, 'e', digits - 1).toDouble();
+    QString pattern = ComBas::numberDisplay().numberFormat;
+    const qsizetype point = pattern.indexOf(u'.');
+    if (point >= 0) {
+        for (qsizetype k = point + 1; k < pattern.size(); ++k) {
+            if (pattern[k] == u'E' || pattern[k] == u'e') break;
+            if (pattern[k] == u'0') pattern[k] = u'#';
+        }
+    }
+    return ComBas::formatNumber(shown, pattern);
+}
+
+} // namespace
+
+double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,
+                  double x0, int digits, double maxIterations, bool graphics)
+{
+    EvalState& state = call.state();
+    if (state.plotSuppressed) return 0.0;
+    if (digits < 1 || digits > 14) digits = 4;
+    BusyLoop busy(call, ComBas::resText(kFixPointText));
+    const QString start = ComBas::formatNumber(x0, ComBas::numberDisplay().numberFormat);
+    std::vector<double> xs, ys; // corners of the cobweb
+    double result = std::numeric_limits<double>::quiet_NaN(); // no fixed point
+    QString pending;
+    try {
+        double y = term.at(x0);
+        xs = {x0, x0};
+        ys = {0.0, y};
+        double c = y;
+        double lastStep = std::fabs(y - x0);
+        // The error is estimated from the contraction: the steps still to come sum to
+        // step q / (1 - q), which must lie well below a unit of the last digit asked for.
+        constexpr double kNoiseSteps = 4.0 * std::numeric_limits<double>::epsilon();
+        constexpr double kShareOfUnit = 0.05;
+        ContractionRate rate;
+        double clearRate = 0.0;
+        // The corners are kept for the picture only: a long iteration without one keeps none.
+        const auto corner = [&](double cx, double cy) {
+            if (!graphics) return;
+            xs.push_back(cx);
+            ys.push_back(cy);
+        };
+        for (double i = 1;; ++i) {
+            corner(y, y);
+            double next = 0.0;
+            try {
+                next = term.at(y);
+            } catch (const TermFailed&) {
+                corner(y, y);
+                state.resultComment.clear();
+                pending = ComBas::resText(kIterationFailedText, rt::cstr(i)) + state.evalErrorText;
+                break;
+            }
+            corner(y, next);
+            // previous is the x that next = f(x) came from, so the test below is |f(x) - x|;
+            // the count of iterations starts with one step that is not tested.
+            const double previous = c;
+            c = y = next;
+            if (std::fabs(c) == kOverflowValue) {
+                state.resultComment =
+                    QLatin1Char('\'') +
+                    ComBas::resText(kOverflowReachedText, QStringList{rt::cstr(i), variable, start});
+                break;
+            }
+            const double o = modMathSpecialFuncs::ord(c);
+            const double step = std::fabs(c - previous);
+            const double q = rate.update(i, step, lastStep);
+            // Steps at the rounding of c: the iteration gets no closer. The error left is what
+            // the rounding of one step leaves over all those to come, at the rate measured
+            // while the steps were clear of it; only the digits that bound keeps are shown.
+            const bool atRounding = step <= kNoiseSteps * std::fabs(c);
+            if (step > 64.0 * kNoiseSteps * std::fabs(c)) clearRate = q;
+            const double error =
+                atRounding ? (step == 0.0 ? 0.0
+                                          : remainingError(kNoiseSteps * std::fabs(c),
+                                                           std::max(clearRate, 0.5)) +
+                                                kNoiseSteps * std::fabs(c))
+                           : remainingError(step, q);
+            int shown = digits;
+            if (atRounding)
+                while (shown > 0 && error > 0.5 * unitOfDigit(c, shown)) --shown;
+            const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
+                               (atRounding || error <= kShareOfUnit * unitOfDigit(c, digits));
+            lastStep = step;
+            if (found) {
+                result = c;
+                state.resultComment =
+                    QLatin1Char('\'') +
+                    ComBas::resText(kFixedPointText,
+                                    QStringList{variable, fixedPointText(c, shown), rt::cstr(i)});
+                break;
+            }
+            call.pollEscape();
+            if (std::fabs(o) + digits + 2 > 308 || i > maxIterations) {
+                state.resultComment =
+                    QLatin1Char('\'') +
+                    ComBas::resText(kNotFoundText, QStringList{rt::cstr(maxIterations),
+                                                               rt::cstr(digits), variable, start});
+                break;
+            }
+        }
+    } catch (const TermFailed&) { // the start value itself fails
+        state.resultComment.clear();
+        pending = ComBas::resText(kIterationFailedText, rt::cstr(1)) + state.evalErrorText;
+    }
+    if (graphics && xs.size() > 2) {
+        const QString comment = state.resultComment;
+        cobweb(call, termText, variable, xs, ys);
+        state.resultComment = comment;
+    }
+    state.evalErrorText = pending;
+    if (state.complexResultFlag) state.resultComment = kComplexWarning;
+    return result;
+}
+
+} // namespace modMathNumerical::running

@@ -1,0 +1,281 @@
+#pragma once
+
+// The pieces shared by the loops, the fixed point and the derivative: the term compiled for its
+// running variable, the busy display and the running values of a range.
+
+#include "functions/runningvariable.h"
+
+#include "functions/functioncall.h"
+#include "functions/integrationdisplay.h"
+
+#include "diagram/model/modplot.h"
+#include "diagram/model/sampler.h"
+
+#include "engine/evalstate.h"
+#include "engine/enginetext.h"
+#include "engine/modparser.h"
+#include "engine/nesting.h"
+#include "engine/parser.h"
+#include "engine/variables.h"
+#include "math/adaptiveintegration.h"
+#include "math/arrayhelpers.h"
+#include "math/seriesfunctions.h"
+#include "platform/core/checked.h"
+#include "platform/core/keystate.h"
+#include "platform/core/runtime.h"
+#include "services/numberformat.h"
+#include "services/rtfescape.h"
+#include "services/texts.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace modMathNumerical::running {
+
+constexpr int kNestedTooDeep = 3941; // "Formeleingabe zu umfangreich!"
+// Terms within terms (a loop in a loop's term) nest no deeper: every level evaluates the one
+// below many times over.
+constexpr int kMaxTermNesting = 8;
+constexpr int kStepVanishesText = 3336;
+constexpr int kStepVanishesFailure = 4048;
+// What an overflowing operator or exp leaves: an iterate there has not converged.
+constexpr double kOverflowValue = 1e250;
+inline const QString kComplexWarning = QStringLiteral(
+    "' Warning: Complex numbers came up during calculations, complex parts were neglected!");
+
+// An evaluation of the term failed; its text is in evalErrorText.
+struct TermFailed {};
+
+// The running variable is the loop's own inside its term only: what its name held in the
+// caller's table before the loop (a local, an enclosing loop's value, or nothing) is put back
+// when the loop ends, whichever way it ends.
+class NameRestore {
+public:
+    NameRestore(CVariables& vars, const QString& name) : vars_(vars), name_(name)
+    {
+        if (const int slot = vars.slotOf(name); slot >= 0)
+            before_ = vars.valueAt(slot);
+    }
+    ~NameRestore()
+    {
+        if (before_)
+            vars_.Add(name_, *before_);
+        else
+            vars_.Remove(name_);
+    }
+    NameRestore(const NameRestore&) = delete;
+    NameRestore& operator=(const NameRestore&) = delete;
+
+private:
+    CVariables& vars_;
+    QString name_;
+    std::optional<double> before_;
+};
+
+// The term compiled once for the running variable, which lives in the caller's table so that
+// nested loops see the variables of the enclosing ones.
+class Term {
+public:
+    Term(FunctionCall& call, const QString& text, const QString& variable)
+        : state_(call.state()), vars_(call.variables()), restore_(vars_, variable),
+          parser_(state_), name_(variable), scope_(state_, {variable})
+    {
+        parser_.setVariables(vars_);
+        state_.evalErrorText.clear();
+        vars_.Add(name_, 0.0);
+        // A term that holds its own loop again and again ends in an error.
+        if (state_.nestingDepth >= kMaxTermNesting || NestingGuard::full(state_)) {
+            state_.evalErrorText = engineText(kNestedTooDeep);
+            return;
+        }
+        parser_.ParseInfix(text, name_, -10, 0, QString(), true);
+        compiled_ = state_.evalErrorText.isEmpty();
+    }
+
+    bool compiled() const { return compiled_; }
+
+    // Whether the compiled term reads its running variable.
+    bool readsVariable() const
+    {
+        const std::vector<CFormItem>& items = parser_.postfix();
+        return std::any_of(items.begin(), items.end(), [this](const CFormItem& item) {
+            return item.ItemType == ItemKind::Name &&
+                   item.Op.compare(name_, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    void set(double x)
+    {
+        if (slotRevision_ != vars_.revision() || slot_ < 0) {
+            slot_ = vars_.slotOf(name_);
+            slotRevision_ = vars_.revision();
+        }
+        if (slot_ < 0) {
+            vars_.Add(name_, x);
+            return;
+        }
+        vars_.setValueAt(slot_, x);
+    }
+
+    // The value at x; a failing evaluation throws TermFailed with its text kept. The loops
+    // run over terms of numbers (the probe sends a matrix term elsewhere), so the matrices a
+    // pass makes are dropped when it ends: memory stays flat however many passes run.
+    double at(double x, double& im)
+    {
+        set(x);
+        im = 0.0;
+        MatrixStore& store = state_.matrices;
+        const int mark = store.tempFieldCounter();
+        double re = 0.0;
+        {
+            const NestingGuard nested(state_);
+            re = parser_.Execute(im);
+        }
+        store.releaseTemporariesAfter(mark);
+        if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
+        return re;
+    }
+    std::complex<double> complexAt(double x)
+    {
+        double im = 0.0;
+        const double re = at(x, im);
+        return {re, im};
+    }
+    double at(double x)
+    {
+        double im = 0.0;
+        return at(x, im);
+    }
+
+    // One evaluation with the variable at 0 that tells whether the term is a matrix: with
+    // plots suppressed, the result type and caption of the caller kept. Its failure is not
+    // one of the term's values and is dropped. Gives the caption of the matrix, or nothing.
+    std::optional<QString> probe(bool resetType)
+    {
+        const QString caption = state_.resultCaption;
+        const int type = state_.resultType;
+        const bool suppressed = state_.plotSuppressed;
+        // A number the probe gives at 0 is none of the term's values: what overflowed or
+        // divided 0 by 0 on its way says nothing about the result.
+        const bool overflowed = state_.overflowReached, zeroByZero = state_.zeroByZero;
+        state_.plotSuppressed = true;
+        state_.resultCaption.clear();
+        if (resetType) state_.resultType = ResultType::Command;
+        set(0.0);
+        double im = 0.0;
+        const int mark = state_.matrices.tempFieldCounter();
+        {
+            const NestingGuard nested(state_);
+            parser_.Execute(im);
+        }
+        std::optional<QString> matrix;
+        if (state_.resultType == ResultType::MatrixStored)
+            matrix = state_.resultCaption;
+        else if (state_.resultType == ResultType::Command)
+            state_.resultType = type;
+        state_.resultCaption = caption;
+        state_.plotSuppressed = suppressed;
+        if (!matrix) {
+            state_.overflowReached = overflowed;
+            state_.zeroByZero = zeroByZero;
+            state_.evalErrorText.clear();
+            state_.matrices.releaseTemporariesAfter(mark);
+        }
+        return matrix;
+    }
+
+private:
+    EvalState& state_;
+    CVariables& vars_;
+    NameRestore restore_;
+    CParser parser_;
+    QString name_;
+    NameScope scope_; // inside the term the variable hides a matrix or constant of its name
+    bool compiled_ = false;
+    int slot_ = -1;
+    quint64 slotRevision_ = 0;
+};
+
+// A long loop raises the busy level and shows its progress; when the outermost one ends, the
+// status panel is cleared.
+class BusyLoop {
+public:
+    BusyLoop(FunctionCall& call, const QString& progress) : call_(call)
+    {
+        ++call_.state().busyLevel;
+        call_.state().progressDisplay().showProgress(progress, 1, false);
+    }
+    ~BusyLoop()
+    {
+        if (--call_.state().busyLevel == 0) call_.showHint(QString());
+    }
+    BusyLoop(const BusyLoop&) = delete;
+    BusyLoop& operator=(const BusyLoop&) = delete;
+
+private:
+    FunctionCall& call_;
+};
+
+// The matrix store's word for a matrix term; the reply tells whether the result is a matrix.
+inline LoopResult matrixWord(EvalState& state, const QString& word, const QString& matrix,
+                      const QString& text, QVariant& reply)
+{
+    MatrixStore::CommandResult r = state.matrices.matrixCommand(word, matrix, text, &reply);
+    if (!r.errorText.isEmpty()) state.evalErrorText = r.errorText;
+    return LoopResult{r.value.toDouble(), 0.0, false};
+}
+
+// The running values from a to b: a step of 0 counts as 1. The passes are counted, the value of
+// pass i is a + i*step, so rounding does not pile up: (b - a)/step within a relative 1e-9 of a
+// whole number n gives n + 1 passes, the last at b itself. A step too small to tell the values
+// apart is refused.
+template <class Pass>
+void runValues(const QString& variable, double a, double b, double step, Pass pass)
+{
+    if (step == 0) step = 1;
+    double q = (b - a) / step;
+    if (std::isinf(q)) q = b / step - a / step; // b - a beyond the double range
+    if (std::isnan(q)) return;
+    const double whole = std::nearbyint(q);
+    const bool reachesEnd = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q));
+    const double last = reachesEnd ? whole : std::floor(q);
+    if (last < 0) return;
+    const double largest = std::max(std::fabs(a), std::fabs(a + last * step));
+    const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
+    if (last >= 1 && (std::fabs(step) < spacing || last > 0x1p53))
+        FunctionCall::raise(
+            kStepVanishesFailure,
+            ComBas::resText(kStepVanishesText,
+                            QStringList{ComBas::messageNumber(step),
+                                        ComBas::rtfEscape(variable.trimmed()),
+                                        ComBas::messageNumber(a), ComBas::messageNumber(b)}));
+    const auto n = std::int64_t(last);
+    for (std::int64_t i = 0; i <= n; ++i)
+        pass(i == n && reachesEnd ? b : a + double(i) * step);
+}
+
+// A loop over a term whose value is a matrix: the loops run over numbers only, and the matrix
+// form (a matrix and a direction word or a blank variable) has no running variable.
+[[noreturn]] void refuseMatrixTerm(const QString& variable);
+
+// The words of the matrix form of SUM and PROD; a blank variable takes the default direction.
+bool isDirectionWord(const QString& word);
+
+// The running variable of a term of numbers: the one typed, else "x".
+QString runningName(const QString& variable);
+
+// The fixed-point iteration from x0 to the digits asked for; NaN when it finds none.
+double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,
+                  double x0, int digits, double maxIterations, bool graphics);
+
+} // namespace modMathNumerical::running
