@@ -18,6 +18,11 @@ constexpr int kMagnitudeIntervals = 15;
 constexpr int kMinimumNodes = 20;
 constexpr int kZeroSplitNodes = 50;
 constexpr int kPowerRange = 330;
+// The check of an accepted interval aims this many digits beyond the asked ones, and no finer
+// than the rounding of its samples allows.
+constexpr int kCheckDigitsBeyond = 3;
+constexpr double kCheckNoise = 64.0 * std::numeric_limits<double>::epsilon();
+constexpr double kSampleRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
 // 10^n for a whole n, from a table made with std::pow once, since the digit test needs two
 // or three powers on every pass.
@@ -91,6 +96,10 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     int c = 1;
     double total = 0.0, carry = 0.0; // compensated: millions of values may be summed
     double scaledFor = std::numeric_limits<double>::quiet_NaN();
+    // The error of Simpson's rule on an interval is about 16/15 of the check's difference there:
+    // their sum (errors of smooth parts cancel as they do in the total), with the largest one
+    // for a jump, and the rounding of the samples.
+    double checkSum = 0.0, largestCheck = 0.0, magnitudeSum = 0.0;
     double M = 1.0;
     while (!stack.empty()) {
         const double w = right.x - left.x;
@@ -115,9 +124,25 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             result.iterations = c;
             return result;
         }
-        const bool split =
+        bool split =
             roundToDecimals((S + T) / M, digits) != roundToDecimals((S + P) / M, digits) ||
             c < kMinimumNodes || (T == 0.0 && P == 0.0 && c <= kZeroSplitNodes);
+        // The digit test passes where trapezoid and Simpson happen to agree, as beside a jump:
+        // an interval is only taken when Simpson's rule on its halves agrees as well, and the
+        // difference left counts towards the error bound.
+        double checkError = 0.0; // Simpson's rule on the halves minus that on the whole
+        if (!split) {
+            const double q1 = f((left.x + m) / 2.0), q2 = f((m + right.x) / 2.0);
+            const double halves = w / 12.0 * (left.f + 4.0 * q1 + 2.0 * fm + 4.0 * q2 + right.f);
+            const double largest = std::max({std::fabs(left.f), std::fabs(q1), std::fabs(fm),
+                                             std::fabs(q2), std::fabs(right.f)});
+            const double noise = kCheckNoise * std::fabs(w) * largest;
+            const double tolerance =
+                std::max(powerOfTen(-(digits + kCheckDigitsBeyond)) * std::fabs(S), noise);
+            checkError = halves - P;
+            split = std::fabs(checkError) > tolerance;
+            if (!std::isfinite(checkError)) checkError = 0.0; // the samples say so themselves
+        }
         if (split) {
             if (c + 1 >= kMaxIntegrationNodes)
                 throw MathFailure(MathText::NodeLimit, {QString::number(kMaxIntegrationNodes)});
@@ -125,6 +150,9 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             stack.push_back({m, fm});
             right = stack.back();
         } else {
+            checkSum += checkError;
+            largestCheck = std::max(largestCheck, std::fabs(checkError));
+            magnitudeSum += std::fabs(P);
             const double next = total + P;
             carry += std::fabs(total) >= std::fabs(P) ? (total - next) + P : (P - next) + total;
             total = next;
@@ -135,6 +163,8 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     }
     total += carry;
     result.value = total;
+    result.errorEstimate = (std::fabs(checkSum) + largestCheck) * (16.0 / 15.0) +
+                        kSampleRounding * magnitudeSum;
     result.iterations = c;
     return result;
 }
