@@ -28,17 +28,23 @@ int digitsShown(double v, int& lastPlace)
     return n;
 }
 
-// A part of the integral whose error estimate reaches the last digit shown: rounded at the
-// place of the estimate; digits gives how many significant digits are left (0: none, the value
-// stays as it is).
+// A part of the integral whose error estimate reaches the last digit shown, or lets it round
+// either way: rounded at the place of the estimate (or one place before the last shown);
+// digits gives how many significant digits are left (0: none, the value stays as it is).
 double keepReliableDigits(double v, double bound, int& digits)
 {
     digits = -1; // all shown digits hold
     if (v == 0.0 || !(bound > 0.0) || !std::isfinite(v)) return v;
     int lastPlace = 0;
     digitsShown(v, lastPlace);
-    if (bound <= 0.5 * std::pow(10.0, lastPlace)) return v;
-    const double place = std::ceil(std::log10(bound));
+    const double last = std::pow(10.0, lastPlace);
+    double place = 0.0;
+    if (bound > 0.5 * last)
+        place = std::ceil(std::log10(bound));
+    else if (std::nearbyint((v - bound) / last) != std::nearbyint((v + bound) / last))
+        place = lastPlace + 1;
+    else
+        return v;
     const double unit = std::pow(10.0, place);
     const double rounded = std::nearbyint(v / unit) * unit;
     digits = 0;

@@ -22,6 +22,8 @@ constexpr int kPowerRange = 330;
 // than the rounding of its samples allows.
 constexpr int kCheckDigitsBeyond = 3;
 constexpr double kCheckNoise = 64.0 * std::numeric_limits<double>::epsilon();
+constexpr double kGoldenPart = 0.3819660112501051; // (3 - sqrt 5) / 2
+constexpr double kCheckToError = 1.11;
 constexpr double kSampleRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
 // 10^n for a whole n, from a table made with std::pow once, since the digit test needs two
@@ -96,7 +98,8 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     int c = 1;
     double total = 0.0, carry = 0.0; // compensated: millions of values may be summed
     double scaledFor = std::numeric_limits<double>::quiet_NaN();
-    // The error of Simpson's rule on an interval is about 16/15 of the check's difference there:
+    // The error of Simpson's rule on an interval is about 1.11 times the check's difference
+    // there (the parts' own error is 0.382^5 + 0.618^5 of it):
     // their sum (errors of smooth parts cancel as they do in the total), with the largest one
     // for a jump, and the rounding of the samples.
     double checkSum = 0.0, largestCheck = 0.0, magnitudeSum = 0.0;
@@ -128,18 +131,22 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             roundToDecimals((S + T) / M, digits) != roundToDecimals((S + P) / M, digits) ||
             c < kMinimumNodes || (T == 0.0 && P == 0.0 && c <= kZeroSplitNodes);
         // The digit test passes where trapezoid and Simpson happen to agree, as beside a jump:
-        // an interval is only taken when Simpson's rule on its halves agrees as well, and the
-        // difference left counts towards the error bound.
-        double checkError = 0.0; // Simpson's rule on the halves minus that on the whole
+        // an interval is only taken when Simpson's rule on two unequal parts of it agrees as
+        // well, and the difference left counts towards the error estimate. The parts are
+        // unequal so that the samples of a staircase do not line up symmetrically around m,
+        // which every symmetric rule would take for a straight line.
+        double checkError = 0.0; // the rule on the parts minus that on the whole
         if (!split) {
-            const double q1 = f((left.x + m) / 2.0), q2 = f((m + right.x) / 2.0);
-            const double halves = w / 12.0 * (left.f + 4.0 * q1 + 2.0 * fm + 4.0 * q2 + right.f);
-            const double largest = std::max({std::fabs(left.f), std::fabs(q1), std::fabs(fm),
+            const double g = left.x + w * kGoldenPart;
+            const double fg = f(g), q1 = f((left.x + g) / 2.0), q2 = f((g + right.x) / 2.0);
+            const double parts = (g - left.x) / 6.0 * (left.f + 4.0 * q1 + fg) +
+                                 (right.x - g) / 6.0 * (fg + 4.0 * q2 + right.f);
+            const double largest = std::max({std::fabs(left.f), std::fabs(q1), std::fabs(fg),
                                              std::fabs(q2), std::fabs(right.f)});
             const double noise = kCheckNoise * std::fabs(w) * largest;
             const double tolerance =
                 std::max(powerOfTen(-(digits + kCheckDigitsBeyond)) * std::fabs(S), noise);
-            checkError = halves - P;
+            checkError = parts - P;
             split = std::fabs(checkError) > tolerance;
             if (!std::isfinite(checkError)) checkError = 0.0; // the samples say so themselves
         }
@@ -163,7 +170,7 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     }
     total += carry;
     result.value = total;
-    result.errorEstimate = (std::fabs(checkSum) + largestCheck) * (16.0 / 15.0) +
+    result.errorEstimate = (std::fabs(checkSum) + largestCheck) * kCheckToError +
                         kSampleRounding * magnitudeSum;
     result.iterations = c;
     return result;

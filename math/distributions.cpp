@@ -25,6 +25,7 @@ constexpr double kTwoPi = 6.28318530717958;
 constexpr int kLogFormCount = 200;
 constexpr double kPoissonLogFrom = 10.0;
 constexpr double kNearZero = 1e-10;
+constexpr double kStudentLinear = 1e-20;
 constexpr int kPollEvery = 4096;
 constexpr int kErfcDigits = 16;
 // 1/sqrt(2) as the double nearest to it and the rest; 2/sqrt(pi).
@@ -116,9 +117,17 @@ double normalCdf(double zHi, double zLo)
     return 0.5 * (erf(tHi, true, kErfcDigits) - tLo * slope);
 }
 
-// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors.
+// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors. Where
+// x^2 / n leaves the range, 2 ln|x| - ln n + ln(1 + n / x^2) in extended precision.
 LogPair log1pOfSquareOver(double x, double n)
 {
+    if (!std::isfinite(x * x / n)) {
+        const long double ax = std::fabs(x);
+        const long double l = 2.0L * std::log(ax) - std::log(static_cast<long double>(n)) +
+                              std::log1p(n / ax / ax);
+        const double hi = static_cast<double>(l);
+        return {hi, static_cast<double>(l - hi)};
+    }
     const double sq = x * x;
     const double sqLow = std::isfinite(sq) ? std::fma(x, x, -sq) : 0.0;
     const double u = sq / n;
@@ -270,6 +279,10 @@ double betaFront(double a, double b, double x)
 double studentLowerTail(double t, double n)
 {
     const double a = n / 2.0;
+    // Next to 0: 1/2 - t f(0), the next term of the series below the last digit, where the
+    // logarithms below would lose t^2 to underflow.
+    if (t * t < kStudentLinear * n)
+        return 0.5 - t * gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
     const LogPair lnW = log1pOfSquareOver(t, n); // -ln w
     const double lnY = -std::log1p(n / (t * t)); // ln(1 - w)
     const double front = expOfProduct(-a, lnW, 0.5 * lnY) * gammaHalfRatio(a) /

@@ -134,3 +134,17 @@ TEST(AdaptiveSimpson, StepsAreRightToTheirDigits)
         EXPECT_LE(std::fabs(r.value - value), 2 * r.errorEstimate + 1e-15);
     }
 }
+
+// A staircase of many steps: samples on both sides of the midpoint that lie symmetric on the
+// steps make every symmetric rule see a straight line; the unequal parts do not.
+TEST(AdaptiveSimpson, DenseStaircasesAreNotTakenForLines)
+{
+    const auto tenths = [](double x) { return std::nearbyint(x * 10) / 10; };
+    const struct {
+        double a, b, value;
+    } cases[] = {{0, 1, 0.5}, {11, 11.91, 10.424}, {3.9, 11.91, 63.319}};
+    for (const auto& c : cases) {
+        const Integration r = adaptiveSimpson(tenths, c.a, c.b, 8);
+        EXPECT_NEAR(r.value, c.value, 1e-8 * c.value) << c.a << " " << c.b;
+    }
+}
