@@ -31,10 +31,12 @@ int digitsShown(double v, int& lastPlace)
 // A part of the integral whose error estimate reaches the last digit shown, or lets it round
 // either way: rounded at the place of the estimate (or one place before the last shown);
 // digits gives how many significant digits are left (0: none, the value stays as it is).
-double keepReliableDigits(double v, double bound, int& digits)
+double keepReliableDigits(double v, double estimate, int& digits)
 {
     digits = -1; // all shown digits hold
-    if (v == 0.0 || !(bound > 0.0) || !std::isfinite(v)) return v;
+    if (v == 0.0 || !(estimate > 0.0) || !std::isfinite(v)) return v;
+    // Twice the estimate: it measures the error where it is, not the intervals it trusted.
+    const double bound = 2.0 * estimate;
     int lastPlace = 0;
     digitsShown(v, lastPlace);
     const double last = std::pow(10.0, lastPlace);
