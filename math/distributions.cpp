@@ -534,9 +534,9 @@ double weibullDist(double x, double a, double b, bool isDensity)
     if (std::isnan(axb)) throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
     if (!isDensity) return static_cast<double>(-std::expm1(-axb));
     if (axb == std::numeric_limits<long double>::infinity()) return 0.0;
-    const long double v =
-        a * b * std::pow(static_cast<long double>(x), static_cast<long double>(b) - 1.0L) *
-        std::exp(-axb);
+    const long double v = static_cast<long double>(a) * b *
+                          std::pow(static_cast<long double>(x), static_cast<long double>(b) - 1.0L) *
+                          std::exp(-axb);
     return checked::finite(static_cast<double>(v));
 }
 
