@@ -269,8 +269,16 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
     display.showRemark(info);
     // Only the digits that the error estimate leaves are shown; a comment says so.
     int reDigits = -1, imDigits = -1;
-    const double re = keepReliableDigits(info.value, info.errorEstimate, reDigits);
-    const double im = keepReliableDigits(imaginary.value, imaginary.errorEstimate, imDigits);
+    double re = keepReliableDigits(info.value, info.errorEstimate, reDigits);
+    double im = keepReliableDigits(imaginary.value, imaginary.errorEstimate, imDigits);
+    // A part that is only noise beside one that holds digits is 0 within its error.
+    if (reDigits == 0 && imDigits != 0 && im != 0.0) {
+        re = 0.0;
+        reDigits = -1;
+    } else if (imDigits == 0 && reDigits != 0 && re != 0.0) {
+        im = 0.0;
+        imDigits = -1;
+    }
     if (reDigits >= 0 || imDigits >= 0) {
         const int digits = reDigits < 0 ? imDigits : imDigits < 0 ? reDigits
                                                                   : std::min(reDigits, imDigits);

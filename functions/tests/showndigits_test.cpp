@@ -77,3 +77,21 @@ TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
 }
 
 } // namespace
+
+namespace {
+
+// A part of a complex integral that is only noise beside one that holds digits is 0; the
+// integral says nothing of its digits then.
+TEST_F(FunctionsTest, NoiseBesideAReliablePartOfAnIntegralIsZero)
+{
+    state.resultComment.clear();
+    double im = 0.0;
+    EXPECT_EQ(eval("int(exp(i*t);t;0;pi)", &im), 0.0);
+    EXPECT_NEAR(im, 2.0, 1e-8);
+    EXPECT_EQ(state.resultComment, QString());
+    // Both parts noise: the comment says that no digit holds.
+    eval("int(sin(x)+i*sin(x);x;-1;1)", &im);
+    EXPECT_TRUE(state.resultComment.startsWith(ComBas::resText(3619).section('(', 0, 0)));
+}
+
+} // namespace
