@@ -61,6 +61,7 @@ double exponentialIntegral(double x, double n, double type)
 // From here on the asymptotic forms: the library's phase pi x^2 / 2 loses digits with x, and
 // from 36974 on it answers 1/2.
 constexpr double kFresnelAsymptoticFrom = 64.0;
+constexpr double kFresnelHalfFrom = 1e17;
 
 // sin(pi u) and cos(pi u) for |u| <= 2, reduced to the nearest half first (exactly).
 void sinCosPi(double u, double& s, double& c)
@@ -81,6 +82,8 @@ void sinCosPi(double u, double& s, double& c)
 // exactly), so that the phase keeps its digits for every x.
 double asymptoticFresnel(double x, bool cosine)
 {
+    // f and g are below half a unit of 1/2 there, and x^2 would leave the range.
+    if (x >= kFresnelHalfFrom) return 0.5;
     const double hi = x * x;
     const double lo = std::fma(x, x, -hi);
     const double u = std::fmod(hi / 2.0, 2.0) + lo / 2.0;

@@ -356,7 +356,8 @@ int digitsShown(double v)
 // estimate), the product of the pivots kept with its own exponent. The relative error of the
 // determinant is about the condition of the scaled matrix times the rounding of its cells: a
 // comment line gives the digits that are reliable when the line shows more (none reliable,
-// its own line), and one follows a value below the range.
+// its own line, also for a 0 or a value below the range), and one follows a value below the
+// range.
 // The product of the pivots of the scaled matrix with the scaling's exponents, and the
 // reciprocal condition of the factors.
 template <typename Array>
@@ -394,16 +395,37 @@ void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
     const double reliable =
         numericallySingular(rc, 1) ? 0.0
                                    : std::floor(std::log10(rc / std::numeric_limits<double>::epsilon()));
-    if (product.underflows()) {
-        state.resultComment = ComBas::resText(kDeterminantUnderflowText, product.modulusText(2));
-    } else if (d != 0.0 && reliable < 1.0) {
+    // Rounding noise first: a 0 or a size below the range made of it says nothing.
+    if (reliable < 1.0) {
         state.resultComment = ComBas::resText(kUnreliableDeterminantText, conditionEstimate(rc));
+    } else if (product.underflows()) {
+        state.resultComment = ComBas::resText(kDeterminantUnderflowText, product.modulusText(2));
     } else if (d != 0.0) {
         if (reliable < std::max(digitsShown(d.real()), digitsShown(d.imag())))
             state.resultComment = ComBas::resText(
                 kReliableDigitsText, QStringList{rt::cstr(reliable), conditionEstimate(rc)});
     }
     call.push(d.real(), d.imag());
+}
+
+// A row or a column of zeros (both parts): the determinant is exactly 0.
+bool hasZeroLine(const MatrixArgument& m)
+{
+    const auto zero = [&m](int r, int c) {
+        return m.reField->columns[c].values[r] == 0.0 &&
+               (!m.complex() || m.imField->columns[c].values[r] == 0.0);
+    };
+    for (int c = 0; c < m.cols(); ++c) {
+        bool all = true;
+        for (int r = 0; r < m.rows() && all; ++r) all = zero(r, c);
+        if (all) return true;
+    }
+    for (int r = 0; r < m.rows(); ++r) {
+        bool all = true;
+        for (int c = 0; c < m.cols() && all; ++c) all = zero(r, c);
+        if (all) return true;
+    }
+    return false;
 }
 
 void determinant(FunctionCall& call)
@@ -421,6 +443,8 @@ void determinant(FunctionCall& call)
     // Whole numbers: exact, no rounding residue such as 6e-15 for a singular matrix.
     if (const std::optional<std::complex<double>> exact = exactDeterminantOf(call, m))
         call.push(exact->real(), exact->imag());
+    else if (hasZeroLine(m))
+        call.push(0.0);
     else
         lowerUpperDeterminant(call, m);
 }

@@ -8,6 +8,54 @@ namespace {
 
 constexpr int kSumText = 3310, kProductText = 3311; // "Evaluate sum", "Evaluate product"
 constexpr int kDirectionText = 3337;
+constexpr int kIntegralDigitsText = 3618; // int: comment on the digits that are reliable
+constexpr int kNoIntegralDigitText = 3619; // int: comment, no digit reliable
+
+// The significant digits the result line shows of v (padding zeros not counted), and the
+// power of ten of its last one.
+int digitsShown(double v, int& lastPlace)
+{
+    const QString text = ComBas::formatNumber(v, ComBas::numberDisplay().numberFormat);
+    QString digits;
+    for (const QChar ch : text) {
+        if (ch == u'E' || ch == u'e' || ch == u'\u00B7') break;
+        if (ch.isDigit()) digits += ch;
+    }
+    while (digits.startsWith(u'0')) digits.remove(0, 1);
+    while (digits.endsWith(u'0')) digits.chop(1);
+    const int n = std::max(int(digits.size()), 1);
+    lastPlace = int(std::floor(std::log10(std::fabs(v)))) - n + 1;
+    return n;
+}
+
+// A part of the integral whose error estimate reaches the last digit shown, or lets it round
+// either way: rounded at the place of the estimate (or one place before the last shown);
+// digits gives how many significant digits are left (0: none, the value stays as it is).
+double keepReliableDigits(double v, double estimate, int& digits)
+{
+    digits = -1; // all shown digits hold
+    if (v == 0.0 || !(estimate > 0.0) || !std::isfinite(v)) return v;
+    // Twice the estimate: it measures the error where it is, not the intervals it trusted.
+    const double bound = 2.0 * estimate;
+    int lastPlace = 0;
+    digitsShown(v, lastPlace);
+    const double last = std::pow(10.0, lastPlace);
+    double place = 0.0;
+    if (bound > 0.5 * last)
+        place = std::ceil(std::log10(bound));
+    else if (std::nearbyint((v - bound) / last) != std::nearbyint((v + bound) / last))
+        place = lastPlace + 1;
+    else
+        return v;
+    const double unit = std::pow(10.0, place);
+    const double rounded = std::nearbyint(v / unit) * unit;
+    digits = 0;
+    if (rounded == 0.0 || !std::isfinite(rounded)) return v;
+    digits = std::max(int(std::floor(std::log10(std::fabs(rounded))) - place) + 1, 0);
+    if (digits == 0) return v;
+    // The digits come from decimal text, so that no binary tail follows them.
+    return QString::number(rounded, 'g', std::clamp(digits, 1, 17)).toDouble();
+}
 
 LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable, double a,
                         double b, double step, bool product)
@@ -219,7 +267,28 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         state.holdFlags[1] = false;
     }
     display.showRemark(info);
-    return LoopResult{info.value, imaginary.value, false};
+    // Only the digits that the error estimate leaves are shown; a comment says so.
+    int reDigits = -1, imDigits = -1;
+    double re = keepReliableDigits(info.value, info.errorEstimate, reDigits);
+    double im = keepReliableDigits(imaginary.value, imaginary.errorEstimate, imDigits);
+    // A part that is only noise beside one that holds digits is 0 within its error.
+    if (reDigits == 0 && imDigits != 0 && im != 0.0) {
+        re = 0.0;
+        reDigits = -1;
+    } else if (imDigits == 0 && reDigits != 0 && re != 0.0) {
+        im = 0.0;
+        imDigits = -1;
+    }
+    if (reDigits >= 0 || imDigits >= 0) {
+        const int digits = reDigits < 0 ? imDigits : imDigits < 0 ? reDigits
+                                                                  : std::min(reDigits, imDigits);
+        const QString bound =
+            QString::number(std::max(info.errorEstimate, imaginary.errorEstimate), 'E', 1);
+        state.resultComment =
+            digits == 0 ? ComBas::resText(kNoIntegralDigitText, bound)
+                        : ComBas::resText(kIntegralDigitsText, QStringList{rt::cstr(digits), bound});
+    }
+    return LoopResult{re, im, false};
 }
 
 } // namespace modMathNumerical

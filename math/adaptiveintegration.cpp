@@ -18,6 +18,13 @@ constexpr int kMagnitudeIntervals = 15;
 constexpr int kMinimumNodes = 20;
 constexpr int kZeroSplitNodes = 50;
 constexpr int kPowerRange = 330;
+// The check of an accepted interval aims this many digits beyond the asked ones, and no finer
+// than the rounding of its samples allows.
+constexpr int kCheckDigitsBeyond = 3;
+constexpr double kCheckNoise = 64.0 * std::numeric_limits<double>::epsilon();
+constexpr double kGoldenPart = 0.3819660112501051; // (3 - sqrt 5) / 2
+constexpr double kCheckToError = 1.11;
+constexpr double kSampleRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
 // 10^n for a whole n, from a table made with std::pow once, since the digit test needs two
 // or three powers on every pass.
@@ -91,6 +98,11 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     int c = 1;
     double total = 0.0, carry = 0.0; // compensated: millions of values may be summed
     double scaledFor = std::numeric_limits<double>::quiet_NaN();
+    // The error of Simpson's rule on an interval is about 1.11 times the check's difference
+    // there (the parts' own error is 0.382^5 + 0.618^5 of it):
+    // their sum (errors of smooth parts cancel as they do in the total), with the largest one
+    // for a jump, and the rounding of the samples.
+    double checkSum = 0.0, largestCheck = 0.0, magnitudeSum = 0.0;
     double M = 1.0;
     while (!stack.empty()) {
         const double w = right.x - left.x;
@@ -115,9 +127,29 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             result.iterations = c;
             return result;
         }
-        const bool split =
+        bool split =
             roundToDecimals((S + T) / M, digits) != roundToDecimals((S + P) / M, digits) ||
             c < kMinimumNodes || (T == 0.0 && P == 0.0 && c <= kZeroSplitNodes);
+        // The digit test passes where trapezoid and Simpson happen to agree, as beside a jump:
+        // an interval is only taken when Simpson's rule on two unequal parts of it agrees as
+        // well, and the difference left counts towards the error estimate. The parts are
+        // unequal so that the samples of a staircase do not line up symmetrically around m,
+        // which every symmetric rule would take for a straight line.
+        double checkError = 0.0; // the rule on the parts minus that on the whole
+        if (!split) {
+            const double g = left.x + w * kGoldenPart;
+            const double fg = f(g), q1 = f((left.x + g) / 2.0), q2 = f((g + right.x) / 2.0);
+            const double parts = (g - left.x) / 6.0 * (left.f + 4.0 * q1 + fg) +
+                                 (right.x - g) / 6.0 * (fg + 4.0 * q2 + right.f);
+            const double largest = std::max({std::fabs(left.f), std::fabs(q1), std::fabs(fg),
+                                             std::fabs(q2), std::fabs(right.f)});
+            const double noise = kCheckNoise * std::fabs(w) * largest;
+            const double tolerance =
+                std::max(powerOfTen(-(digits + kCheckDigitsBeyond)) * std::fabs(S), noise);
+            checkError = parts - P;
+            split = std::fabs(checkError) > tolerance;
+            if (!std::isfinite(checkError)) checkError = 0.0; // the samples say so themselves
+        }
         if (split) {
             if (c + 1 >= kMaxIntegrationNodes)
                 throw MathFailure(MathText::NodeLimit, {QString::number(kMaxIntegrationNodes)});
@@ -125,6 +157,9 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             stack.push_back({m, fm});
             right = stack.back();
         } else {
+            checkSum += checkError;
+            largestCheck = std::max(largestCheck, std::fabs(checkError));
+            magnitudeSum += std::fabs(P);
             const double next = total + P;
             carry += std::fabs(total) >= std::fabs(P) ? (total - next) + P : (P - next) + total;
             total = next;
@@ -135,6 +170,8 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     }
     total += carry;
     result.value = total;
+    result.errorEstimate = (std::fabs(checkSum) + largestCheck) * kCheckToError +
+                        kSampleRounding * magnitudeSum;
     result.iterations = c;
     return result;
 }

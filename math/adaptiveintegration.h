@@ -25,11 +25,15 @@ struct Integration {
     int iterations = 1;
     // The digits asked for.
     int digits = 0;
+    // An estimate of the error from the check of every accepted interval (Simpson's rule on
+    // two unequal parts beside the rule on the whole) and from the rounding of the samples.
+    double errorEstimate = 0.0;
     bool canceled = false;
 };
 
 // The integral of f from a to b (b < a integrates backwards) to digits decimal places relative
-// to the size of the whole integral. Every interval is split at its midpoint; at least 19
+// to the size of the whole integral. Every interval is split at its midpoint, also where its
+// trapezoid and Simpson values agree but Simpson's rule on two unequal parts does not; at least 19
 // splits are made, and intervals whose estimates are both exactly 0 are split while fewer
 // than 51 nodes exist. A width b - a beyond the range throws checked::ArithmeticError (Overflow)
 // before f is called. A failure of f (an exception) ends the integration and travels on.

@@ -25,6 +25,7 @@ constexpr double kTwoPi = 6.28318530717958;
 constexpr int kLogFormCount = 200;
 constexpr double kPoissonLogFrom = 10.0;
 constexpr double kNearZero = 1e-10;
+constexpr double kStudentLinear = 1e-20;
 constexpr int kPollEvery = 4096;
 constexpr int kErfcDigits = 16;
 // 1/sqrt(2) as the double nearest to it and the rest; 2/sqrt(pi).
@@ -55,6 +56,20 @@ double weightedLog(double k, double q)
 double expOrZero(double e)
 {
     return e == -std::numeric_limits<double>::infinity() ? 0.0 : checked::exp(e);
+}
+
+// (p - q) / 2 for any doubles: the halves where the difference itself leaves the range.
+double halfDifference(double p, double q)
+{
+    const double d = p - q;
+    return std::isfinite(d) ? d / 2.0 : p / 2.0 - q / 2.0;
+}
+
+// e^-t where t may be +infinity (a tail far beyond the range gives 0); e^-t beyond the range
+// and a t that is no number are failures.
+double expOfMinus(double t)
+{
+    return checked::finite(std::exp(-t));
 }
 
 // Sums term(k) for k = from, from + 1, ... while k <= last, polling Escape now and then.
@@ -102,9 +117,17 @@ double normalCdf(double zHi, double zLo)
     return 0.5 * (erf(tHi, true, kErfcDigits) - tLo * slope);
 }
 
-// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors.
+// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors. Where
+// x^2 / n leaves the range, 2 ln|x| - ln n + ln(1 + n / x^2) in extended precision.
 LogPair log1pOfSquareOver(double x, double n)
 {
+    if (!std::isfinite(x * x / n)) {
+        const long double ax = std::fabs(x);
+        const long double l = 2.0L * std::log(ax) - std::log(static_cast<long double>(n)) +
+                              std::log1p(n / ax / ax);
+        const double hi = static_cast<double>(l);
+        return {hi, static_cast<double>(l - hi)};
+    }
     const double sq = x * x;
     const double sqLow = std::isfinite(sq) ? std::fma(x, x, -sq) : 0.0;
     const double u = sq / n;
@@ -256,6 +279,10 @@ double betaFront(double a, double b, double x)
 double studentLowerTail(double t, double n)
 {
     const double a = n / 2.0;
+    // Next to 0: 1/2 - t f(0), the next term of the series below the last digit, where the
+    // logarithms below would lose t^2 to underflow.
+    if (t * t < kStudentLinear * n)
+        return 0.5 - t * gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
     const LogPair lnW = log1pOfSquareOver(t, n); // -ln w
     const double lnY = -std::log1p(n / (t * t)); // ln(1 - w)
     const double front = expOfProduct(-a, lnW, 0.5 * lnY) * gammaHalfRatio(a) /
@@ -318,8 +345,12 @@ double binomialDist(double x, double n, double p, bool isDensity)
         if (last < mode) return fallingSum(last, 0.0, -1.0, term);
         return 1.0 - fallingSum(last + 1.0, n, 1.0, term);
     } else {
+        // In extended range: a power below the least double still counts with its digits.
         term = [n, p](double k) {
-            return checked::finite(bincoeff(n, k) * std::pow(p, k) * std::pow(1.0 - p, n - k));
+            const long double v = static_cast<long double>(bincoeff(n, k)) *
+                                  std::pow(static_cast<long double>(p), k) *
+                                  std::pow(1.0L - p, n - k);
+            return checked::finite(static_cast<double>(v));
         };
     }
     if (isDensity) return x < 0.0 || x > n ? 0.0 : term(x);
@@ -339,10 +370,18 @@ double negBinomialDist(double x, double n, double p, bool isDensity)
                              weightedLog(k - n, 1.0 - p));
         };
     } else {
+        // In extended range: the coefficient may pass the largest double where the powers
+        // bring the product back; beyond even that range, through logarithms.
         term = [n, p](double k) {
             if (k < n || k < 1.0) return 0.0;
-            return checked::finite(bincoeff(k - 1.0, n - 1.0) * std::pow(p, n) *
-                                   std::pow(1.0 - p, k - n));
+            const double c = bincoeff(k - 1.0, n - 1.0);
+            if (!std::isfinite(c))
+                return expOrZero(lbincoeff(k - 1.0, n - 1.0) + weightedLog(n, p) +
+                                 weightedLog(k - n, 1.0 - p));
+            const long double v = static_cast<long double>(c) *
+                                  std::pow(static_cast<long double>(p), n) *
+                                  std::pow(1.0L - p, k - n);
+            return checked::finite(static_cast<double>(v));
         };
     }
     if (isDensity) return term(x);
@@ -398,16 +437,17 @@ double poissonDist(double x, double lambda, bool isDensity)
 
 double uniformDist(double x, double a, double b, bool isDensity)
 {
-    if (isDensity) return a < x && x <= b ? checked::divide(1.0, b - a) : 0.0;
+    // Halves of the differences, which stay in range for any a and b.
+    if (isDensity) return a < x && x <= b ? checked::divide(0.5, halfDifference(b, a)) : 0.0;
     if (x <= a) return 0.0;
-    if (x <= b) return checked::divide(x - a, b - a);
+    if (x <= b) return checked::divide(halfDifference(x, a), halfDifference(b, a));
     return 1.0;
 }
 
 double exponentialDist(double x, double a, bool isDensity)
 {
     if (x <= 0.0) return 0.0;
-    const double e = checked::exp(-a * x);
+    const double e = expOfMinus(a * x);
     // 1 - e^-ax without the cancellation of the lower tail.
     return isDensity ? checked::finite(a * e) : -std::expm1(-a * x);
 }
@@ -418,8 +458,8 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
     if (x <= 0.0) return 0.0;
     if (isDensity && n >= 1.0 && lambda > 0.0)
         return checked::finite(lambda * poissonTerm(n - 1.0, lambda * x));
-    const double e = checked::exp(-lambda * x);
     if (isDensity) {
+        const double e = expOfMinus(lambda * x);
         const double top = checked::pow(lambda, n) * checked::pow(x, n - 1.0) * e;
         return checked::divide(checked::finite(top), checked::finite(factorial(n - 1.0)));
     }
@@ -435,8 +475,9 @@ double normalDist(double x, double mu, double sigma, bool isDensity)
 {
     if (sigma == 0.0) sigma = 1.0;
     if (isDensity) {
-        const double z = (x - mu) / sigma;
-        return checked::divide(checked::exp(-z * z / 2.0), sqrtTwoPi() * sigma);
+        // z from the half distance, the factors one by one: none leaves the range on the way.
+        const double z = halfDifference(x, mu) / sigma * 2.0;
+        return checked::finite(expOfMinus(z * z / 2.0) / sigma / sqrtTwoPi());
     }
     double hi = 0.0, lo = 0.0;
     standardized(x - mu, differenceError(x, mu), std::fabs(sigma), hi, lo);
@@ -486,38 +527,51 @@ double studentDist(double x, double n, bool isDensity)
 double weibullDist(double x, double a, double b, bool isDensity)
 {
     if (x <= 0.0) return 0.0;
-    const double axb = a * checked::pow(x, b);
-    const double e = checked::exp(-axb);
-    if (isDensity) return checked::finite(a * b * checked::pow(x, b - 1.0) * e);
-    return -std::expm1(-axb);
+    checked::finite(a);
+    checked::finite(b);
+    // a x^b in extended range: x^b may leave the double range where a brings it back.
+    const long double axb = a * std::pow(static_cast<long double>(x), static_cast<long double>(b));
+    if (std::isnan(axb)) throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
+    if (!isDensity) return static_cast<double>(-std::expm1(-axb));
+    if (axb == std::numeric_limits<long double>::infinity()) return 0.0;
+    const long double v = static_cast<long double>(a) * b *
+                          std::pow(static_cast<long double>(x), static_cast<long double>(b) - 1.0L) *
+                          std::exp(-axb);
+    return checked::finite(static_cast<double>(v));
 }
 
 double laplaceDist(double x, double mu, double sigma, bool isDensity)
 {
-    if (isDensity)
-        return checked::divide(checked::exp(-checked::divide(std::fabs(x - mu), sigma)),
-                               2.0 * sigma);
-    if (x < mu) return 0.5 * checked::exp(-checked::divide(mu - x, sigma));
-    return 1.0 - 0.5 * checked::exp(-checked::divide(x - mu, sigma));
+    if (sigma == 0.0) checked::divide(x - mu, sigma); // division by zero
+    // The distance in units of sigma from the half distance: infinite only far beyond the range,
+    // where e^-t is 0.
+    const double t = std::fabs(halfDifference(x, mu)) / sigma * 2.0;
+    if (isDensity) return checked::finite(expOfMinus(t) / sigma / 2.0);
+    if (x < mu) return 0.5 * expOfMinus(t);
+    return 1.0 - 0.5 * expOfMinus(t);
 }
 
 double breitWignerDist(double x, double x0, double sigma, bool isDensity)
 {
+    if (sigma == 0.0) checked::divide(x - x0, sigma); // division by zero
     if (isDensity) {
-        // (sigma / pi) / (d^2 + sigma^2) through the ratio of the smaller to the larger of d and
-        // sigma, so that neither square leaves the range.
-        const double d = checked::finite(x - x0);
-        if (std::fabs(d) <= std::fabs(sigma)) {
-            const double r = d / sigma;
-            return checked::divide(1.0, kPi * sigma * (1.0 + r * r));
-        }
-        const double r = sigma / d;
-        return checked::finite(r / d / (kPi * (1.0 + r * r)));
+        // (sigma / pi) / (d^2 + sigma^2) in extended range, where neither square leaves it.
+        const long double d = static_cast<long double>(x) - x0;
+        const long double s = sigma;
+        return checked::finite(static_cast<double>(s / kPi / (d * d + s * s)));
     }
-    const double u = checked::divide(x - x0, sigma);
+    // u = (x - x0) / sigma, or its reciprocal r beyond +-1, from the halves of both where the
+    // distance leaves the range.
+    double d = x - x0, s = sigma;
+    if (std::isinf(d)) {
+        d = halfDifference(x, x0);
+        s = sigma / 2.0;
+    }
+    if (std::fabs(d) <= std::fabs(s)) return 0.5 + std::atan(d / s) / kPi;
+    const double r = s / d;
     // Far below x0 the sum 1/2 + atan(u)/pi cancels: there it is -atan(1/u)/pi.
-    if (u < -1.0) return -std::atan(1.0 / u) / kPi;
-    return 0.5 + std::atan(u) / kPi;
+    if (std::signbit(r)) return -std::atan(r) / kPi;
+    return 1.0 - std::atan(r) / kPi;
 }
 
 double kumaraswamyDist(double x, double a, double b, bool isDensity)
@@ -530,15 +584,27 @@ double kumaraswamyDist(double x, double a, double b, bool isDensity)
     return 1.0 - checked::pow(1.0 - xa, b);
 }
 
+// p / q of extended values, as one double; a zero q fails as the division of doubles does.
+double extendedQuotient(long double p, long double q)
+{
+    if (q == 0.0L) return checked::divide(static_cast<double>(p), 0.0);
+    return checked::finite(static_cast<double>(p / q));
+}
+
 double simpsonDist(double x, double a, double b, double c, bool isDensity)
 {
+    // The differences and their products in extended range, where none of them leaves it.
+    using L = long double;
     if (a <= x && x <= c) {
-        if (isDensity) return checked::divide(checked::divide(2.0 * (x - a), b - a), c - a);
-        return checked::divide(checked::divide((x - a) * (x - a), b - a), c - a);
+        const L xa = L(x) - a, ba = L(b) - a, ca = L(c) - a;
+        if (ba == 0.0L) checked::divide(x - a, 0.0);
+        return extendedQuotient((isDensity ? 2.0L : xa) * xa / ba, ca);
     }
     if (c < x && x <= b) {
-        if (isDensity) return checked::divide(checked::divide(2.0 * (b - x), b - a), b - c);
-        return 1.0 - checked::divide(checked::divide((b - x) * (b - x), b - a), b - c);
+        const L bx = L(b) - x, ba = L(b) - a, bc = L(b) - c;
+        if (ba == 0.0L) checked::divide(b - x, 0.0);
+        if (isDensity) return extendedQuotient(2.0L * bx / ba, bc);
+        return 1.0 - extendedQuotient(bx * bx / ba, bc);
     }
     if (x < a) return 0.0;
     return isDensity ? 0.0 : 1.0;
@@ -569,8 +635,13 @@ double betaDens(double x, double a, double b)
 
 double maxwellBoltzmannDens(double x, double a)
 {
-    const double e = checked::exp(-checked::divide(x * x, 2.0 * a * a));
-    return checked::divide(std::sqrt(2.0 / kPi) * x * x * e, checked::pow(a, 3.0));
+    // sqrt(2/pi) x^2 e^(-x^2 / 2a^2) / a^3 as sqrt(2/pi) t^2 e^(-t^2/2) / a with t = x / a, in
+    // extended range: neither t^2 nor a^3 leaves the range on the way.
+    if (a == 0.0) checked::divide(x, a); // division by zero
+    const long double t = static_cast<long double>(x) / a;
+    const long double t2 = t * t;
+    return checked::finite(
+        static_cast<double>(std::sqrt(2.0L / kPi) * t2 * std::exp(-t2 / 2.0L) / a));
 }
 
 } // namespace modMathStatistics

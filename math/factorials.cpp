@@ -16,7 +16,6 @@ constexpr double kInvalidLog = -1e150;
 // A coefficient within the double range has min(k, n - k) below this; larger ones overflow.
 constexpr double kProductTerms = 1100.0;
 // From here on ln Gamma(m) is replaced by Stirling's series (its next term is below 1e-30).
-constexpr double kStirlingSeriesFrom = 1000.0;
 // Stirling's series of seven terms holds to 1e-17 from here on.
 constexpr double kStirlingCorrectionSeriesFrom = 10.0;
 constexpr double kHalfLnTwoPi = 0.91893853320467274178;
@@ -29,16 +28,6 @@ double roundHalfEven(double x)
 bool invalidPair(double n, double k)
 {
     return k > n || k < 0.0 || n < 0.0;
-}
-
-// ln Gamma(b + k) - ln Gamma(b) for b >= kStirlingSeriesFrom and whole k >= 0, from the
-// difference of Stirling's series: (b + k - 1/2) ln(1 + k/b) + k (ln b - 1) + the difference of
-// the corrections. No term cancels when k is small against b, as the difference of two
-// ln Gamma values of size b ln b does.
-double logGammaRise(double b, double k)
-{
-    return (b + k - 0.5) * std::log1p(k / b) + k * (std::log(b) - 1.0) +
-           stirlingCorrection(b + k) - stirlingCorrection(b);
 }
 
 } // namespace
@@ -107,10 +96,16 @@ double lbincoeff(double n, double k)
         const double c = bincoeff(n, k);
         if (std::isfinite(c)) return std::log(c);
     }
-    // ln n! - ln (n - k)! - ln k!, the first difference without cancellation.
-    const double b = n - k + 1.0;
-    if (b >= kStirlingSeriesFrom) return logGammaRise(b, k) - lfac(k);
-    return lfac(n) - lfac(k) - lfac(n - k);
+    // Stirling's formula for the three factorials, its large terms gathered as
+    // k ln(n/k) + (n - k) ln(n/(n - k)): both positive, so that nothing cancels however close
+    // k comes to n/2 (the difference of ln n! and ln k! loses digits there).
+    if (k >= 1.0) {
+        const double m = n - k;
+        return k * std::log(n / k) - m * std::log1p(-k / n) + 0.5 * std::log(n / k / m) -
+               kHalfLnTwoPi + stirlingCorrection(n) - stirlingCorrection(k) -
+               stirlingCorrection(m);
+    }
+    return 0.0; // k = 0
 }
 
 } // namespace modMathStatistics

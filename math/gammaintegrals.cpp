@@ -18,6 +18,9 @@ using Kind = checked::ArithmeticError::Kind;
 // From this order on P and Q are computed here; below it the library's routines are exact
 // enough and fast.
 constexpr double kOwnFrom = 20.0;
+// Below this order Q(a, x) = a Gamma(a, x) / Gamma(a + 1) is a E_1(x) to the last digit: the
+// factor t^a of the integrand differs from 1 by less than a ln t, at most 745 a.
+constexpr double kTinyOrder = 1e-20;
 // |eta| up to which the uniform expansion is used; beyond it the series and the continued
 // fraction converge quickly, or the tail is below the double range.
 constexpr double kUniformEta = 1.0;
@@ -230,6 +233,11 @@ Pair regularized(double a, double x)
     requireDomain(a, x);
     if (x == 0.0) return {0.0, 1.0};
     if (std::isinf(x)) return {1.0, 0.0};
+    // There the library's P comes out as 1 and its Q as the rounding left over, even below 0.
+    if (a < kTinyOrder) {
+        const double q = a * exponentialIntegralE(1, x);
+        return {1.0 - q, q};
+    }
     if (a <= kOwnFrom) {
         const double p = alglibCall([a, x] { return alglib::incompletegamma(a, x); });
         const double q = alglibCall([a, x] { return alglib::incompletegammac(a, x); });

@@ -109,3 +109,42 @@ TEST(TrapezoidSum, CompositeRule)
 }
 
 } // namespace
+
+// Beside a jump the trapezoid and Simpson values may agree by chance; the check of every
+// accepted interval keeps the error below the asked digits, and its bound covers the error.
+TEST(AdaptiveSimpson, StepsAreRightToTheirDigits)
+{
+    const struct {
+        double (*f)(double);
+        double a, b, value;
+    } cases[] = {
+        {[](double x) { return x >= 2 ? x : 0.0; }, 0, 3, 2.5},
+        {[](double x) { return x <= 2 ? 1.0 : 0.0; }, 0, 3, 2.0},
+        {[](double x) { return x >= 0.7 ? std::sin(x) : 0.0; }, 0, 1, std::cos(0.7) - std::cos(1.0)},
+        {[](double x) { return std::floor(x) * 3 + x * x; }, -1.3, 4.1, 0.0},
+    };
+    for (const auto& c : cases) {
+        double value = c.value;
+        if (value == 0.0) // 3 floor(x) + x^2 from -1.3 to 4.1
+            value = 14.4 + (4.1 * 4.1 * 4.1 + 1.3 * 1.3 * 1.3) / 3;
+        const Integration r = adaptiveSimpson(c.f, c.a, c.b, 8);
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << r.value << " bound "
+                                        << r.errorEstimate);
+        EXPECT_LE(std::fabs(r.value - value), 1e-9 * std::fabs(value));
+        EXPECT_LE(std::fabs(r.value - value), 2 * r.errorEstimate + 1e-15);
+    }
+}
+
+// A staircase of many steps: samples on both sides of the midpoint that lie symmetric on the
+// steps make every symmetric rule see a straight line; the unequal parts do not.
+TEST(AdaptiveSimpson, DenseStaircasesAreNotTakenForLines)
+{
+    const auto tenths = [](double x) { return std::nearbyint(x * 10) / 10; };
+    const struct {
+        double a, b, value;
+    } cases[] = {{0, 1, 0.5}, {11, 11.91, 10.424}, {3.9, 11.91, 63.319}};
+    for (const auto& c : cases) {
+        const Integration r = adaptiveSimpson(tenths, c.a, c.b, 8);
+        EXPECT_NEAR(r.value, c.value, 1e-8 * c.value) << c.a << " " << c.b;
+    }
+}

@@ -464,7 +464,8 @@ const Row kRows[] = {
     {"sqr(-1e300+1e-300i)", 0, 1e150},
     {"ssd(1e300;-1e300)", 1.4142135623730950488e300},
     {"dens_bw(2.5e-09;2.5e-09;1e-300)", 3.18309886183791e299, 0, 1e-13},
-    {"int(sin(x);x;0;1000;12)", 0.437620923709297, 0, 1e-12},
+    // Shown to the 11 digits that its comment calls reliable.
+    {"int(sin(x);x;0;1000;12)", 0.437620923709297, 0, 1.2e-11},
 
     // Complex logarithms and powers: the angle from both parts (atan2), ln |z| near |z| = 1 from
     // x^2 + y^2 - 1 formed exactly (log1p), parts beyond 2^-500 and 2^500 scaled by a power of
@@ -571,10 +572,11 @@ const Row kDegreeRows[] = {
 };
 // clang-format on
 
-// The value of a result line " a", " a + i*b", " a - i*b" or " i*b"; false when the line is no
-// number.
-bool parseResult(const QString& line, double& re, double& im)
+// The value of a result line " a", " a + i*b", " a - i*b" or " i*b", a comment line below it
+// aside; false when the line is no number.
+bool parseResult(const QString& lines, double& re, double& im)
 {
+    const QString line = lines.section(QStringLiteral("\\n"), 0, 0);
     static const QRegularExpression number(QStringLiteral(
         R"(^\s*(-?[0-9.]+(?:E[+-]?[0-9]+)?)?\s*(?:([+-]?)\s*i\*([0-9.]+(?:E[+-]?[0-9]+)?))?\s*$)"));
     const QRegularExpressionMatch m = number.match(line);

@@ -10,11 +10,13 @@ Writes C++ initializer lists that the unit tests include:
   linearalgebra.inc {"kind", rows, cols, {cells by rows}, {values}}  eigen, singular values,
                   inverses, condition numbers and determinants of scaled matrices
   numerics.inc    {"formula", value, kind}  diff and fixP at 50 digits, staircases at 40 points
+  shown.inc       {"formula", value}  every shown digit right, or a comment that says how many
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
 """
 
+import math
 import os
 import random
 from fractions import Fraction
@@ -856,6 +858,121 @@ def numerics_rows():
         return ['{"%s", %s, %d},' % (f, mp.nstr(v, 50), kind) for f, v, kind in rows]
 
 
+# Every shown digit right, or a comment that says how many are: integrals of steps and
+# staircases, determinants beside singular, distributions whose factors leave the range while
+# their values do not, and the special functions that the net of scripts/accuracy found wrong.
+# {"formula", reference at 50 digits}; a reference beyond the double range expects a message.
+def _fix(u):
+    return mp.floor(u) if u >= 0 else -mp.floor(-u)
+
+
+def _staircase_integral(f, lo, hi, jumps):
+    lo, hi = mpf(lo), mpf(hi)
+    points = sorted(set([lo, hi] + [j for j in jumps if lo < j < hi]))
+    return mp.quad(f, points)
+
+
+def _tenths(lo, hi):
+    return [mpf(k) / 10 + mpf(1) / 20 for k in range(int(lo * 10) - 2, int(hi * 10) + 2)]
+
+
+def _wholes(lo, hi):
+    return [mpf(k) for k in range(int(math.floor(lo)) - 1, int(math.ceil(hi)) + 2)]
+
+
+def _student_cdf(x, n):
+    x, n = mpf(x), mpf(n)
+    lower = mp.betainc(n / 2, mpf(1) / 2, 0, n / (n + x * x), regularized=True) / 2
+    return lower if x < 0 else 1 - lower
+
+
+def _student_pdf(x, n):
+    x, n = mpf(x), mpf(n)
+    return mp.exp(mp.loggamma((n + 1) / 2) - mp.loggamma(n / 2) - mp.log(n * mp.pi) / 2 -
+                  (n + 1) / 2 * mp.log1p(x * x / n))
+
+
+def shown_digit_rows():
+    X = mpf
+    rows = [
+        ("int(if(x >= 2; x; 0); x; 0; 3)", _staircase_integral(lambda x: x if x >= 2 else 0, 0, 3, [X(2)])),
+        ("int(k1 <= 2; k1; 0; 3)", X(2)),
+        ("int(if(x >= 0.7; sin(x); 0); x; 0; 1)", mp.cos(X("0.7")) - mp.cos(1)),
+        ("int(if(x < 1.5; 0; 2); x; 0; 3.3)", X("3.6")),
+        ("int(sgn(x-0.3)*cos(x); x; -1; 2)",
+         _staircase_integral(lambda x: mp.sign(x - X("0.3")) * mp.cos(x), -1, 2, [X("0.3")])),
+        ("int(FIX(x)*3+x^2; x; -1.3; 4.1)",
+         _staircase_integral(lambda x: 3 * _fix(x) + x * x, -1.3, 4.1, _wholes(-1.3, 4.1))),
+        ("int(3*FIX(x)+ln(1+(-1*x+1)^2); x; 4.2; 6)",
+         _staircase_integral(lambda x: 3 * _fix(x) + mp.log(1 + (1 - x) ** 2), 4.2, 6, _wholes(4.2, 6))),
+        ("int(ROUND(x;1); x; 0; 1)", X("0.5")),
+        ("int(ROUND(x;1); x; 3.9; 11.91)",
+         _staircase_integral(lambda x: mp.nint(10 * x) / 10, 3.9, 11.91, _tenths(3.9, 11.91))),
+        ("int(-2*ROUND(x;1)+erf(0.5*x); x; 3.9; 11.91)",
+         _staircase_integral(lambda x: -2 * mp.nint(10 * x) / 10 + mp.erf(x / 2), 3.9, 11.91,
+                             _tenths(3.9, 11.91))),
+        ("int(erf(20*x-1.7); x; 0; 1.4)", mp.quad(lambda x: mp.erf(20 * x - X("1.7")), [0, X("0.085"), X("1.4")])),
+        ("int(sin(x); x; 0; 1000)", 1 - mp.cos(1000)),
+        ("int(sin(x); x; -1; 1)", X(0)),
+        # 1 * 6.000000000000001 - 2 * 3 is the rounding of the last cell, 2^-50 * 4 / 4.
+        ("det(matrix(1:2;3:6.000000000000001))", X(float("6.000000000000001")) - 6),
+        ("det(matrix(1.5:2;3:4.000000000000001))", X("1.5") * X(float("4.000000000000001")) - 6),
+        ("det(create(120;120;m+n))", X(0)),
+        ("det(matrix(0:0;1.5:2))", X(0)),
+        ("dist_bw(-1e300;0;1e-300)", -mp.atan(X("1e-300") / X("-1e300")) / mp.pi),
+        ("dist_bw(1e300;0;1e-300)", 1 - mp.atan(X("1e-300") / X("1e300")) / mp.pi),
+        ("dens_bw(-1e308;1e308;1e308)", X("1e308") / mp.pi / ((X("-1e308") - X("1e308")) ** 2 + X("1e308") ** 2)),
+        ("dens_bw(0;0;5e-309)", 1 / (mp.pi * X(float("5e-309")))),
+        ("dens_mb(1e150;1e150)", mp.sqrt(2 / mp.pi) * mp.exp(-X(1) / 2) / X("1e150")),
+        ("dens_mb(1e-200;1e-200)", mp.sqrt(2 / mp.pi) * mp.exp(-X(1) / 2) / X(float("1e-200"))),
+        ("dens_mb(3e-160;2e-160)", mp.sqrt(2 / mp.pi) * (X(float("3e-160")) / X(float("2e-160"))) ** 2 *
+         mp.exp(-(X(float("3e-160")) / X(float("2e-160"))) ** 2 / 2) / X(float("2e-160"))),
+        ("dist_laplace(-1e300;0;1e-300)", X(0)),
+        ("dens_laplace(1e300;-1e300;1e299)", mp.exp(-X(20)) / (2 * X(float("1e299")))),
+        ("dist_exp(1e300;1e300)", X(1)),
+        ("dens_exp(1e300;1e300)", X(0)),
+        ("dist_erl(1e300;1e300;3)", X(1)),
+        ("dist_wei(1e200;1e-300;2)", X(1)),
+        ("dist_wei(1e-200;1e300;1.5)", -mp.expm1(-X(float("1e300")) * X(float("1e-200")) ** X("1.5"))),
+        ("dens_wei(1e-200;1e300;1.5)", X(float("1e300")) * X("1.5") * X(float("1e-200")) ** X("0.5") *
+         mp.exp(-X(float("1e300")) * X(float("1e-200")) ** X("1.5"))),
+        ("dist_uni(0;-1e308;1e308)", X("0.5")),
+        ("dens_uni(0;-1e308;1e308)", 1 / (2 * X(float("1e308")))),
+        ("dens_norm(0;0;1e308)", 1 / (mp.sqrt(2 * mp.pi) * X(float("1e308")))),
+        ("dens_norm(-1e308;1e308;1e308)", mp.npdf(-2) / X(float("1e308"))),
+        ("dist_simpson(1e200;0;1e300;5e299)", X(float("1e200")) ** 2 / (X(float("1e300")) * X(float("5e299")))),
+        ("dens_simpson(1e200;0;1e300;5e299)", 2 * X(float("1e200")) / (X(float("1e300")) * X(float("5e299")))),
+        ("dist_stud(-3e-272;0.4582844253631413)", _student_cdf(float("-3e-272"), 0.4582844253631413)),
+        ("dist_stud(5.171068805363087E-236;10.487399176054081)",
+         _student_cdf(5.171068805363087E-236, 10.487399176054081)),
+        ("dens_stud(-4.2854420624560017E155;0.010142077570851024)",
+         _student_pdf(-4.2854420624560017E155, 0.010142077570851024)),
+        ("dist_stud(-1e200;3)", _student_cdf(-1e200, 3)),
+        ("dens_bin(100;200;6e-4)", mp.binomial(200, 100) * X(float("6e-4")) ** 100 * (1 - X(float("6e-4"))) ** 100),
+        ("dens_nbin(1000000;150;0.5)", mp.binomial(999999, 149) * X("0.5") ** 1000000),
+        ("dens_nbin(3000;150;0.05)", mp.binomial(2999, 149) * X(float("0.05")) ** 150 * (1 - X(float("0.05"))) ** 2850),
+        ("incgamma(5.001528181370516E-36;3.2556010523471164E-253;2)",
+         mp.gammainc(X(3.2556010523471164E-253), X(5.001528181370516E-36), mp.inf, regularized=True)),
+        ("incgamma(5.384101828E-314;1.9383849884372884E-214;2)",
+         mp.gammainc(X(1.9383849884372884E-214), X(float("5.384101828E-314")), mp.inf, regularized=True)),
+        ("incgamma(700;1e-300;1)", 1 - mp.gammainc(X(float("1e-300")), 700, mp.inf, regularized=True)),
+        ("fresnelint(9.423218917318422E238;2)", X("0.5")),
+        ("fresnelint(-3.80638351488409E265;1)", X("-0.5")),
+        ("fresnelint(1e17;1)", mp.fresnels(X(float("1e17")))),
+        ("lbincoeff(815809;379625)", mp.log(mp.binomial(815809, 379625))),
+        ("lbincoeff(1e6;5e5)", mp.log(mp.binomial(1000000, 500000))),
+        ("lbincoeff(123456789;61728394)", mp.log(mp.binomial(123456789, 61728394))),
+        ("dens_wei(4235.375567893734;3.3694437E-317;3.9914441408504273)",
+         X(3.3694437E-317) * X(3.9914441408504273) * X(4235.375567893734) ** (X(3.9914441408504273) - 1) *
+         mp.exp(-X(3.3694437E-317) * X(4235.375567893734) ** X(3.9914441408504273))),
+        ("dens_mb(1e308;1e-300)", X(0)),
+        ("dens_mb(1e-310;1e-310)", mp.sqrt(2 / mp.pi) * mp.exp(-X(1) / 2) / X(float("1e-310"))),
+    ]
+    return ['{"%s", %s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
+                              "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50))
+            for f, v in rows]
+
+
 def write(name, header, lines, digits=30):
     with open(os.path.join(HERE, name), "w") as f:
         f.write("// Generated by generate.py (mpmath %s, %d digits); do not edit.\n" %
@@ -886,6 +1003,9 @@ def main():
               determinant_rows())
         write("linearalgebra.inc", "{kind, rows, cols, {cells by rows}, {values}}",
               linear_algebra_rows())
+    with mp.workdps(50):
+        write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
+              shown_digit_rows(), 50)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,97 @@
+#include "functions/tests/functionsfixture.h"
+
+#include "services/numberformat.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Formulas beside mpmath at 50 digits (tests/data/mpmath/shown.inc); INFINITY: the value lies
+// beyond the range, and a message is the answer.
+struct ShownReference {
+    const char* formula;
+    double value;
+};
+
+const ShownReference kReferences[] = {
+#include "tests/data/mpmath/shown.inc"
+};
+
+// The number the result line shows, and the power of ten of its last digit.
+struct ShownNumber {
+    double value = 0.0;
+    double unit = 1.0;
+};
+
+ShownNumber shownNumber(double v)
+{
+    const QString text = ComBas::formatNumber(v, ComBas::numberDisplay().numberFormat);
+    const QString mantissa = text.section(QLatin1Char('E'), 0, 0);
+    const int exponent = text.contains(QLatin1Char('E'))
+                             ? text.section(QLatin1Char('E'), 1).toInt()
+                             : 0;
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    return {text.toDouble(), std::pow(10.0, exponent - decimals)};
+}
+
+// Every digit the line shows is right; a comment that says how many digits are reliable lets
+// only those count, one that says none are lets every value pass; an underflow comment needs a
+// value that is not 0.
+TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
+{
+    const QRegularExpression about(QStringLiteral("About (\\d+) digits of the .* reliable"));
+    const QRegularExpression none(QStringLiteral("No digit of the .* is reliable"));
+    ComBas::numberDisplay().autoExponent = true; // as installed
+    for (const ShownReference& r : kReferences) {
+        state.resultComment.clear();
+        const double v = eval(r.formula);
+        const QString comment = state.resultComment;
+        SCOPED_TRACE(std::string(r.formula) + " gives " +
+                     ComBas::formatNumber(v, ComBas::numberDisplay().numberFormat).toStdString() + " " +
+                     state.evalErrorText.toStdString() + comment.toStdString());
+        if (std::isinf(r.value)) {
+            EXPECT_FALSE(state.evalErrorText.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(state.evalErrorText, QString());
+        EXPECT_FALSE(comment.contains(QStringLiteral("Underflow")) && r.value == 0.0);
+        if (none.match(comment).hasMatch()) continue;
+        const ShownNumber shown = shownNumber(v);
+        const double error = std::fabs(shown.value - r.value);
+        if (shown.value == 0.0) {
+            EXPECT_LT(std::fabs(r.value), std::numeric_limits<double>::denorm_min());
+        } else if (const QRegularExpressionMatch m = about.match(comment); m.hasMatch()) {
+            const int n = m.captured(1).toInt();
+            const double place =
+                std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - n + 1);
+            EXPECT_LE(error, std::max(place, shown.unit));
+        } else {
+            EXPECT_LE(error, 0.5 * shown.unit + 4 * std::numeric_limits<double>::epsilon() *
+                                                    std::fabs(r.value));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A part of a complex integral that is only noise beside one that holds digits is 0; the
+// integral says nothing of its digits then.
+TEST_F(FunctionsTest, NoiseBesideAReliablePartOfAnIntegralIsZero)
+{
+    state.resultComment.clear();
+    double im = 0.0;
+    EXPECT_EQ(eval("int(exp(i*t);t;0;pi)", &im), 0.0);
+    EXPECT_NEAR(im, 2.0, 1e-8);
+    EXPECT_EQ(state.resultComment, QString());
+    // Both parts noise: the comment says that no digit holds.
+    eval("int(sin(x)+i*sin(x);x;-1;1)", &im);
+    EXPECT_TRUE(state.resultComment.startsWith(ComBas::resText(3619).section('(', 0, 0)));
+}
+
+} // namespace
