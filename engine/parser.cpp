@@ -57,9 +57,18 @@ double CParser::Execute(double& complexPart)
     resultIsMatrix = false;
     double result = 0.0;
     // A nested term, run again and again by a loop or a plot: the real program where it can.
-    if (isSubParsing && state.evalErrorText.isEmpty() && realProgram.run(state, *vars, result)) {
-        complexPart = 0.0;
-        return result;
+    if (isSubParsing && state.evalErrorText.isEmpty()) {
+        if (!realProgram.isComplex()) {
+            if (realProgram.run(state, *vars, result)) {
+                complexPart = 0.0;
+                return result;
+            }
+        } else if (std::complex<double> value; realProgram.run(state, *vars, value)) {
+            complexPart = value.imag();
+            if (complexPart != 0.0)
+                state.complexResultFlag = true;
+            return value.real();
+        }
     }
     try {
         result = evalPostfix(complexPart);

@@ -3,7 +3,9 @@
 #include "engine/evalstate.h"
 #include "engine/valuestack.h"
 #include "engine/variables.h"
+#include "platform/core/checked.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +37,7 @@ void RealProgram::clear()
 {
     steps.clear();
     names.clear();
+    complex = false;
     bound = false;
     boundGeneration = ~quint64(0);
 }
@@ -42,19 +45,24 @@ void RealProgram::clear()
 void RealProgram::build(const std::vector<CFormItem>& postfix)
 {
     clear();
+    complex = std::any_of(postfix.begin(), postfix.end(), [](const CFormItem& item) {
+        return item.ItemType == ItemKind::ImaginaryUnit ||
+               (item.ItemType == ItemKind::Number && item.ComplexValue != 0.0);
+    });
     int depth = 0;
     for (size_t k = 0; k < postfix.size(); ++k) {
         const CFormItem& item = postfix[k];
         Step step;
         switch (item.ItemType) {
-        case ItemKind::Number:
-            if (item.ComplexValue != 0.0) {
-                clear();
-                return;
-            }
-            step.value = item.RealValue;
+        case ItemKind::ImaginaryUnit:
+            step.imaginary = 1.0;
             ++depth;
-            if (item.fuseNext && k + 1 < postfix.size() &&
+            break;
+        case ItemKind::Number:
+            step.value = item.RealValue;
+            step.imaginary = item.ComplexValue;
+            ++depth;
+            if (!complex && item.fuseNext && k + 1 < postfix.size() &&
                 CDoubleStack::isRealOperator(postfix[k + 1].opCode)) {
                 step.kind = operatorKind(postfix[++k].opCode, true);
                 depth -= 1;
@@ -73,6 +81,7 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                 return;
             }
             step.kind = operatorKind(item.opCode, false);
+            step.op = item.opCode;
             --depth;
             break;
         case ItemKind::Function:
@@ -83,7 +92,8 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         default:
             break;
         }
-        if (item.ItemType > ItemKind::Function || (step.kind == Kind::Function && !step.function) ||
+        if ((item.ItemType > ItemKind::Function && item.ItemType != ItemKind::ImaginaryUnit) ||
+            (step.kind == Kind::Function && !step.function) ||
             depth < 1) {
             clear();
             return;
@@ -94,7 +104,10 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         clear();
         return;
     }
-    values.resize(steps.size());
+    if (complex)
+        complexValues.resize(steps.size());
+    else
+        values.resize(steps.size());
 }
 
 // Each name a variable of the table, none a named matrix unless its scope hides it.
@@ -115,13 +128,18 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
     return true;
 }
 
-bool RealProgram::run(const EvalState& state, const CVariables& vars, double& result)
+bool RealProgram::ready(const EvalState& state, const CVariables& vars)
 {
     if (steps.empty())
         return false;
     if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision())
         bind(state, vars);
-    if (!bound)
+    return bound;
+}
+
+bool RealProgram::run(const EvalState& state, const CVariables& vars, double& result)
+{
+    if (complex || !ready(state, vars))
         return false;
     double* end = values.data(); // one past the top
     for (const Step& step : steps) {
@@ -184,5 +202,65 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, double& re
         }
     }
     result = values[0];
+    return true;
+}
+
+bool RealProgram::run(const EvalState& state, const CVariables& vars,
+                      std::complex<double>& result)
+{
+    if (!complex || !ready(state, vars))
+        return false;
+    std::complex<double>* end = complexValues.data(); // one past the top
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Kind::Number:
+            *end++ = {step.value, step.imaginary};
+            break;
+        case Kind::Variable:
+            *end++ = vars.valueAt(step.slot);
+            break;
+        case Kind::Function: {
+            double r = 0.0;
+            if (end[-1].imag() != 0.0 || !step.function(state, step.code, end[-1].real(), r))
+                return false;
+            end[-1] = r;
+            break;
+        }
+        default: {
+            // Two real operands take the real operation, any other pair the complex one.
+            --end;
+            const std::complex<double> a = end[-1], b = end[0];
+            if (a.imag() == 0.0 && b.imag() == 0.0) {
+                double r = 0.0;
+                if (!CDoubleStack::realResult(step.op, a.real(), b.real(), r))
+                    return false;
+                end[-1] = r;
+            } else {
+                // The sum, difference and product as the value stack forms them, the rest
+                // through it.
+                std::complex<double> r;
+                switch (step.op) {
+                case OpCode::Add: r = a + b; break;
+                case OpCode::Subtract: r = a - b; break;
+                case OpCode::Multiply:
+                    r = {a.real() * b.real() - a.imag() * b.imag(),
+                         a.real() * b.imag() + a.imag() * b.real()};
+                    break;
+                case OpCode::Divide:
+                    if (!checked::quotient(a, b, r))
+                        return false;
+                    break;
+                default:
+                    if (!CDoubleStack::complexResult(step.op, a, b, r))
+                        return false;
+                }
+                if (!std::isfinite(r.real()) || !std::isfinite(r.imag()))
+                    return false;
+                end[-1] = r;
+            }
+        }
+        }
+    }
+    result = complexValues[0];
     return true;
 }

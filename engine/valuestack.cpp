@@ -239,6 +239,19 @@ double CDoubleStack::Peek(bool& isMatrix, double& complexPart) const
     return v.item;
 }
 
+bool CDoubleStack::complexResult(OpCode op, std::complex<double> a, std::complex<double> b,
+                                 std::complex<double>& result)
+{
+    if (!isArithmetic(op))
+        return false;
+    try {
+        result = computeComplex(op, a, b);
+    } catch (const ArithmeticError&) {
+        return false;
+    }
+    return true;
+}
+
 double CDoubleStack::Execute(const QString& op)
 {
     return Execute(op.size() == 1 ? opCodeOf(op[0]) : OpCode::None);

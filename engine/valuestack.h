@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 class CVariables;
@@ -117,6 +118,10 @@ public:
     }
     // a op b for the operators of the fast paths; false when the result would not be an
     // ordinary number (Execute then reports or saturates it).
+    // a op b for the arithmetic operators with a complex operand; false when it fails or
+    // leaves the range (Execute then reports or saturates it).
+    static bool complexResult(OpCode op, std::complex<double> a, std::complex<double> b,
+                              std::complex<double>& result);
     static bool realResult(OpCode op, double a, double b, double& result)
     {
         double r;

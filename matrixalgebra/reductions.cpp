@@ -4,7 +4,7 @@
 #include "matrixalgebra/recordchecks.h"
 #include "platform/core/checked.h"
 
-#include <boost/multiprecision/cpp_int.hpp>
+#include <gmpxx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,63 +87,59 @@ double matrixFunction(QStringView name, const MatrixField& mat)
 
 namespace {
 
-using boost::multiprecision::cpp_int;
+// Whole numbers of any length (GMP): the fraction-free elimination spends nearly all its time in
+// products and exact quotients of long numbers, which GMP does in place.
+using Whole = mpz_class;
 
 // Up to 2^53 in magnitude a double holds every whole number, so a cell there is exactly its value.
 constexpr double kMaxWhole = 9007199254740992.0;
 
-std::optional<cpp_int> wholeNumber(double v)
+std::optional<Whole> wholeNumber(double v)
 {
     if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
-    return cpp_int(static_cast<std::int64_t>(v));
+    Whole w;
+    mpz_set_d(w.get_mpz_t(), v); // exact: v is whole
+    return w;
 }
 
 // A Gaussian integer re + i im.
 struct Gaussian {
-    cpp_int re, im;
+    Whole re, im;
 };
 
 // The ring operations the elimination needs, for the whole numbers and the Gaussian integers.
-bool isZero(const cpp_int& a) { return a.is_zero(); }
-bool isZero(const Gaussian& a) { return a.re.is_zero() && a.im.is_zero(); }
-
-// a * d - b * c, divided exactly by the previous pivot.
-cpp_int crossQuotient(const cpp_int& a, const cpp_int& d, const cpp_int& b, const cpp_int& c,
-                      const cpp_int& divisor)
-{
-    cpp_int difference = a * d;
-    difference -= b * c;
-    if (divisor != 1) difference /= divisor;
-    return difference;
-}
+bool isZero(const Whole& a) { return mpz_sgn(a.get_mpz_t()) == 0; }
+bool isZero(const Gaussian& a) { return isZero(a.re) && isZero(a.im); }
 
 Gaussian times(const Gaussian& x, const Gaussian& y)
 {
     return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
 }
 
-Gaussian crossQuotient(const Gaussian& a, const Gaussian& d, const Gaussian& b, const Gaussian& c,
-                       const Gaussian& divisor)
+void reduce(Gaussian& cell, const Gaussian& pivot, const Gaussian& left, const Gaussian& top,
+            const Gaussian& divisor)
 {
-    Gaussian difference = times(a, d);
-    const Gaussian bc = times(b, c);
-    difference.re -= bc.re;
-    difference.im -= bc.im;
-    if (divisor.im.is_zero() && divisor.re == 1) return difference;
+    Gaussian difference = times(cell, pivot);
+    const Gaussian lt = times(left, top);
+    difference.re -= lt.re;
+    difference.im -= lt.im;
+    if (isZero(divisor.im) && divisor.re == 1) {
+        cell = std::move(difference);
+        return;
+    }
     // x / z = x conj(z) / |z|^2, both parts exact here.
     const Gaussian conjugate{divisor.re, -divisor.im};
-    Gaussian q = times(difference, conjugate);
-    const cpp_int norm = divisor.re * divisor.re + divisor.im * divisor.im;
-    q.re /= norm;
-    q.im /= norm;
-    return q;
+    cell = times(difference, conjugate);
+    const Whole norm = divisor.re * divisor.re + divisor.im * divisor.im;
+    mpz_tdiv_q(cell.re.get_mpz_t(), cell.re.get_mpz_t(), norm.get_mpz_t());
+    mpz_tdiv_q(cell.im.get_mpz_t(), cell.im.get_mpz_t(), norm.get_mpz_t());
 }
 
-void negate(cpp_int& a) { a = -a; }
+void negate(Whole& a) { mpz_neg(a.get_mpz_t(), a.get_mpz_t()); }
 void negate(Gaussian& a)
 {
-    a.re = -a.re;
-    a.im = -a.im;
+    negate(a.re);
+    negate(a.im);
 }
 
 // Bareiss: after step k every a[i][j] (i, j > k) is a minor of order k + 2 of the matrix, so
@@ -165,8 +161,7 @@ Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one, const Determina
         }
         const Ring& pivot = a[k][k];
         for (size_t i = k + 1; i < n; ++i) {
-            for (size_t j = k + 1; j < n; ++j)
-                a[i][j] = crossQuotient(a[i][j], pivot, a[i][k], a[k][j], previous);
+            for (size_t j = k + 1; j < n; ++j) reduce(a[i][j], pivot, a[i][k], a[k][j], previous);
             a[i][k] = Ring{};
         }
         previous = pivot;
@@ -176,42 +171,103 @@ Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one, const Determina
     return det;
 }
 
+// The same elimination for whole numbers on raw GMP numbers in one block, row by row: each cell
+// is a product, a product taken off and an exact quotient, with no temporary made per cell.
+class WholeElimination {
+public:
+    explicit WholeElimination(size_t n) : n_(n), cells_(n * n)
+    {
+        for (mpz_t& c : cells_) mpz_init(c);
+        mpz_init(scratch_);
+    }
+    ~WholeElimination()
+    {
+        for (mpz_t& c : cells_) mpz_clear(c);
+        mpz_clear(scratch_);
+    }
+    WholeElimination(const WholeElimination&) = delete;
+    WholeElimination& operator=(const WholeElimination&) = delete;
+
+    mpz_ptr at(size_t row, size_t column) { return cells_[row * n_ + column]; }
+
+    Whole determinant(const DeterminantPoll& poll)
+    {
+        bool negative = false;
+        mpz_srcptr previous = nullptr; // 1 before the first step
+        for (size_t k = 0; k + 1 < n_; ++k) {
+            if (poll) poll();
+            if (mpz_sgn(at(k, k)) == 0) {
+                size_t p = k + 1;
+                while (p < n_ && mpz_sgn(at(p, k)) == 0) ++p;
+                if (p == n_) return Whole(0);
+                for (size_t j = k; j < n_; ++j) mpz_swap(at(k, j), at(p, j));
+                negative = !negative;
+            }
+            mpz_srcptr pivot = at(k, k);
+            for (size_t i = k + 1; i < n_; ++i) {
+                mpz_srcptr left = at(i, k);
+                for (size_t j = k + 1; j < n_; ++j) {
+                    mpz_mul(scratch_, at(i, j), pivot);
+                    mpz_submul(scratch_, left, at(k, j));
+                    if (previous)
+                        mpz_divexact(at(i, j), scratch_, previous);
+                    else
+                        mpz_swap(at(i, j), scratch_);
+                }
+            }
+            previous = pivot;
+        }
+        Whole det(at(n_ - 1, n_ - 1));
+        if (negative) negate(det);
+        return det;
+    }
+
+private:
+    size_t n_;
+    std::vector<mpz_t> cells_;
+    mpz_t scratch_;
+};
+
 // The double nearest to a, ties to even; beyond the range an infinity.
-double nearestDouble(const cpp_int& a)
+double nearestDouble(const Whole& a)
 {
-    const cpp_int magnitude = abs(a);
-    if (magnitude.is_zero()) return 0.0;
-    const unsigned top = msb(magnitude);
+    if (isZero(a)) return 0.0;
+    Whole magnitude = abs(a);
+    mpz_srcptr m = magnitude.get_mpz_t();
+    const size_t top = mpz_sizeinbase(m, 2) - 1;
+    static_assert(sizeof(unsigned long) == sizeof(std::uint64_t));
     double value = 0.0;
     if (top < 64) {
-        value = static_cast<double>(magnitude.convert_to<std::uint64_t>());
+        value = static_cast<double>(std::uint64_t(mpz_get_ui(m)));
     } else {
         // The leading 64 bits, the last of them set when any bit below is: 11 bits beyond the
         // 53 of a double decide the rounding exactly, the sticky bit breaks the ties.
-        const unsigned shift = top - 63;
-        std::uint64_t lead = static_cast<std::uint64_t>(magnitude >> shift);
-        if (lsb(magnitude) < shift) lead |= 1;
-        value = std::ldexp(static_cast<double>(lead), int(std::min(shift, 2000u)));
+        const size_t shift = top - 63;
+        Whole leading;
+        mpz_tdiv_q_2exp(leading.get_mpz_t(), m, shift);
+        std::uint64_t lead = mpz_get_ui(leading.get_mpz_t());
+        if (mpz_scan1(m, 0) < shift) lead |= 1;
+        value = std::ldexp(static_cast<double>(lead), int(std::min<size_t>(shift, 2000)));
     }
-    return a.sign() < 0 ? -value : value;
+    return mpz_sgn(a.get_mpz_t()) < 0 ? -value : value;
 }
 
-bool fitsOrder(const MatrixField& mat)
+bool fitsOrder(const MatrixField& mat, int maxOrder)
 {
-    return mat.columnCount() > 0 && mat.columnCount() <= kMaxExactDeterminantOrder
+    return mat.columnCount() > 0 && mat.columnCount() <= maxOrder
            && mat.rowCount() == mat.columnCount();
 }
 
 // The cells as exact whole numbers, a[row][column]; empty when one is no whole number.
-std::optional<std::vector<std::vector<cpp_int>>> wholeCells(const MatrixField& mat)
+std::optional<std::vector<std::vector<Whole>>> wholeCells(const MatrixField& mat)
 {
     const size_t n = mat.columns.size();
-    std::vector<std::vector<cpp_int>> a(n, std::vector<cpp_int>(n));
+    std::vector<std::vector<Whole>> a(n, std::vector<Whole>(n));
     for (size_t c = 0; c < n; ++c) {
         const std::vector<double>& column = mat.columns[c].values;
         if (column.size() != n) return std::nullopt;
         for (size_t r = 0; r < n; ++r) {
-            std::optional<cpp_int> v = wholeNumber(column[r]);
+            std::optional<Whole> v = wholeNumber(column[r]);
             if (!v) return std::nullopt;
             a[r][c] = std::move(*v);
         }
@@ -221,29 +277,40 @@ std::optional<std::vector<std::vector<cpp_int>>> wholeCells(const MatrixField& m
 
 } // namespace
 
-std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll)
+std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll,
+                                       int maxOrder)
 {
-    if (!fitsOrder(mat)) return std::nullopt;
-    std::optional<std::vector<std::vector<cpp_int>>> a = wholeCells(mat);
-    if (!a) return std::nullopt;
-    return nearestDouble(bareiss(*a, cpp_int(1), poll));
+    if (!fitsOrder(mat, maxOrder)) return std::nullopt;
+    const size_t n = mat.columns.size();
+    WholeElimination block(n);
+    for (size_t c = 0; c < n; ++c) {
+        const std::vector<double>& column = mat.columns[c].values;
+        if (column.size() != n) return std::nullopt;
+        for (size_t r = 0; r < n; ++r) {
+            const double v = column[r];
+            if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
+            mpz_set_d(block.at(r, c), v); // exact: v is whole
+        }
+    }
+    return nearestDouble(block.determinant(poll));
 }
 
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
                                                      const DeterminantPoll& poll)
 {
-    if (!fitsOrder(re) || im.columnCount() != re.columnCount() || im.rowCount() != re.rowCount())
+    if (!fitsOrder(re, kMaxExactDeterminantOrder) || im.columnCount() != re.columnCount() ||
+        im.rowCount() != re.rowCount())
         return std::nullopt;
-    std::optional<std::vector<std::vector<cpp_int>>> reCells = wholeCells(re);
+    std::optional<std::vector<std::vector<Whole>>> reCells = wholeCells(re);
     if (!reCells) return std::nullopt;
-    std::optional<std::vector<std::vector<cpp_int>>> imCells = wholeCells(im);
+    std::optional<std::vector<std::vector<Whole>>> imCells = wholeCells(im);
     if (!imCells) return std::nullopt;
     const size_t n = reCells->size();
     std::vector<std::vector<Gaussian>> a(n, std::vector<Gaussian>(n));
     for (size_t r = 0; r < n; ++r)
         for (size_t c = 0; c < n; ++c)
             a[r][c] = {std::move((*reCells)[r][c]), std::move((*imCells)[r][c])};
-    const Gaussian det = bareiss(a, Gaussian{1, 0}, poll);
+    const Gaussian det = bareiss(a, Gaussian{Whole(1), Whole(0)}, poll);
     return std::complex<double>(nearestDouble(det.re), nearestDouble(det.im));
 }
 

@@ -42,10 +42,11 @@ double matrixFunction(QStringView name, const MatrixField& mat);
 // (an infinity beyond the range). Empty when a cell is no such number or the order is above
 // kMaxExactDeterminantOrder: the caller then takes the floating-point way. Long integers can
 // take seconds at the largest order: poll, when given, is called once per elimination step (it
-// may throw to cancel).
+// may throw to cancel). maxOrder moves the bound (the benchmarks time larger orders).
 inline constexpr int kMaxExactDeterminantOrder = 100;
 using DeterminantPoll = std::function<void()>;
-std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll = {});
+std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll = {},
+                                       int maxOrder = kMaxExactDeterminantOrder);
 // The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
 // the same elimination over the Gaussian integers; each part rounded once.
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,

@@ -101,16 +101,11 @@ std::complex<double> divide(std::complex<double> a, std::complex<double> b)
 {
     if (b == 0.0)
         fail(a == 0.0 ? ArithmeticError::Kind::Overflow : ArithmeticError::Kind::DivisionByZero);
-    const double ax = finite(a.real()), ay = finite(a.imag());
-    const double bx = finite(b.real()), by = finite(b.imag());
-    if (std::fabs(by) < std::fabs(bx)) {
-        const double e = by / bx;
-        const double f = finite(bx + by * e);
-        return {finite(divide(ax + ay * e, f)), finite(divide(ay - ax * e, f))};
-    }
-    const double e = bx / by;
-    const double f = finite(by + bx * e);
-    return {finite(divide(ax * e + ay, f)), finite(divide(ay * e - ax, f))};
+    std::complex<double> q;
+    // Every other failure is a step beyond the range.
+    if (!quotient(a, b, q))
+        fail(ArithmeticError::Kind::Overflow);
+    return q;
 }
 
 } // namespace checked

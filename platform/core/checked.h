@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <exception>
 
@@ -50,5 +51,31 @@ double acos(double x);
 // Complex quotient, scaled by the larger divisor part so that no step overflows early. A zero
 // divisor fails like the real division: DivisionByZero, or Overflow when a is zero too.
 std::complex<double> divide(std::complex<double> a, std::complex<double> b);
+
+// The quotient of divide() without an exception, for the evaluator's inner loop: false where
+// divide() fails.
+inline bool quotient(std::complex<double> a, std::complex<double> b, std::complex<double>& q)
+{
+    const double ax = a.real(), ay = a.imag(), bx = b.real(), by = b.imag();
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)) ||
+        (bx == 0.0 && by == 0.0))
+        return false;
+    double f = 0.0, re = 0.0, im = 0.0;
+    if (std::fabs(by) < std::fabs(bx)) {
+        const double e = by / bx;
+        f = bx + by * e;
+        re = ax + ay * e;
+        im = ay - ax * e;
+    } else {
+        const double e = bx / by;
+        f = by + bx * e;
+        re = ax * e + ay;
+        im = ay * e - ax;
+    }
+    if (!std::isfinite(f) || f == 0.0 || !std::isfinite(re) || !std::isfinite(im))
+        return false;
+    q = {re / f, im / f};
+    return std::isfinite(q.real()) && std::isfinite(q.imag());
+}
 
 } // namespace checked

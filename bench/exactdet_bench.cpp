@@ -1,0 +1,81 @@
+// Exact determinants of whole-number matrices of order 50, 100 and 200, cells from -99 to 99:
+// the elimination alone, and det(W) typed as a formula where the order takes the exact way.
+// bench/exactdet_python.py times a plain Python fraction-free elimination on the same matrices.
+
+#include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/parser.h"
+#include "functions/computation.h"
+#include "matrixalgebra/reductions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// The cells of both programs: a 64-bit linear congruential sequence from the order as seed.
+MatrixField wholeMatrix(int order)
+{
+    std::uint64_t x = std::uint64_t(order);
+    MatrixField m;
+    m.columns.resize(size_t(order));
+    std::vector<std::vector<double>> rows(static_cast<size_t>(order), std::vector<double>(static_cast<size_t>(order)));
+    for (int r = 0; r < order; ++r)
+        for (int c = 0; c < order; ++c) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            rows[size_t(r)][size_t(c)] = double(int((x >> 33) % 199) - 99);
+        }
+    for (int c = 0; c < order; ++c)
+        for (int r = 0; r < order; ++r)
+            m.columns[size_t(c)].values.push_back(rows[size_t(r)][size_t(c)]);
+    return m;
+}
+
+const MatrixField& matrixOf(int order)
+{
+    static std::map<int, MatrixField> made;
+    auto it = made.find(order);
+    if (it == made.end()) it = made.emplace(order, wholeMatrix(order)).first;
+    return it->second;
+}
+
+void BM_ExactDet(benchmark::State& bench)
+{
+    const int order = int(bench.range(0));
+    const MatrixField& m = matrixOf(order);
+    for (auto _ : bench) {
+        const std::optional<double> d = modMathMatrix::exactDeterminant(m, {}, order);
+        if (!d) bench.SkipWithError("no exact determinant");
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+void BM_ExactDetFormula(benchmark::State& bench)
+{
+    const int order = int(bench.range(0));
+    static EvalState state;
+    static bool ready = false;
+    if (!ready) {
+        modParser::initParser(state, 8);
+        installComputation(state);
+        ready = true;
+    }
+    const QString name = QStringLiteral("W%1").arg(order);
+    state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), matrixOf(order), true, name);
+    CParser parser(state);
+    parser.ParseInfix(modParser::normalizeFormula(QStringLiteral("det(%1)").arg(name), true),
+                      QString(), 0, 0, QString(), false);
+    for (auto _ : bench) {
+        state.evalErrorText.clear();
+        double im = 0.0;
+        benchmark::DoNotOptimize(parser.Execute(im));
+        if (!state.evalErrorText.isEmpty()) bench.SkipWithError("evaluation failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ExactDet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactDetFormula)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
