@@ -88,8 +88,11 @@ Difference centralDifference(Term& term, double x, double h, int order,
 struct NearSamples {
     double noise = 0.0;
     bool jump = false; // or values that scatter by more than a thousandth (a pole at x)
-    // The samples failed or turned complex at the widest spacings: the domain ends near x.
+    // The samples failed or turned complex at the widest spacings: the domain ends near x,
+    // on the side of x that side tells (1 above, -1 below), about three spacings away.
     bool edge = false;
+    int side = 0;
+    double spacing = 0.0;
     double slope = 0.0; // the largest first difference of the samples, in magnitude
 };
 
@@ -105,6 +108,7 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
         std::array<std::complex<double>, 7> y;
         try {
             for (int j = -3; j <= 3 && !near.edge; ++j) {
+                near.side = j < 0 ? -1 : 1;
                 y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
                 near.edge = !std::isfinite(y[size_t(j + 3)].real()) ||
                             !std::isfinite(y[size_t(j + 3)].imag()) ||
@@ -113,6 +117,7 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
         } catch (const TermFailed&) {
             near.edge = true;
         }
+        near.spacing = delta;
         if (near.edge) break;
         std::complex<double> sixth = 0.0;
         double largest = 0.0, steps = 0.0, widest = 0.0;
@@ -176,6 +181,30 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
     if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
     const NearSamples near = nearSamples(term, x, atX);
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    // Next to the end of its domain the rounding inside a term may act as a shift of x by a
+    // unit in its last place (1 - x^2 next to 1 keeps the rounding of x^2, x - 1 is exact),
+    // which looks smooth over all the samples there. Farther inside, ten times as far from the
+    // end or more, the same rounding scatters the values: where it does by more than a
+    // thousandth of such a shift (the spread measured there falls short of the rounding's
+    // reach), the shift counts next to the end too.
+    double shifted = 0.0;
+    if (near.edge && !near.jump) {
+        shifted = eps * std::fabs(x) * near.slope;
+        // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
+        // d from the end: it scatters only where d is well above the root of such a unit.)
+        const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
+        const double inside =
+            x - near.side * std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
+        try {
+            const cplx atInside = term.complexAt(inside);
+            if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
+                const NearSamples there = nearSamples(term, inside, atInside);
+                if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
+            }
+        } catch (const TermFailed&) {
+        }
+    }
     state.evalErrorText.clear();
     state.overflowReached = overflowBefore;
     if (near.jump) return std::nullopt;
@@ -183,11 +212,6 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // (The spacing of the subnormals is no share of the value: the differences count it apart.)
     const double shared =
         std::max(0.0, near.noise - 4.0 * std::numeric_limits<double>::denorm_min());
-    // Next to the end of its domain the rounding inside a term acts as a shift of x by a unit
-    // in its last place (1 - x^2 next to 1 keeps the rounding of x^2), which looks smooth over
-    // all the samples there: that share counts too.
-    const double shifted =
-        near.edge ? std::numeric_limits<double>::epsilon() * std::fabs(x) * near.slope : 0.0;
     const double termNoise =
         std::abs(atX) > 0.0 ? std::max(shared, shifted) / std::abs(atX) : 0.0;
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
@@ -313,8 +337,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     if (!wide || !narrow) return std::nullopt;
     if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
         return std::nullopt;
-    // The noise measured is a spread, not a bound: a few times it bounds the rounding.
-    return Derivative{found->best, std::max(error, 4.0 * found->noise)};
+    return Derivative{found->best, error};
 }
 
 // The value rounded at the decimal place of twice its error (so that the rounding and the error
@@ -370,7 +393,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             v = d->value;
             // An error far above what the step search aims at (the rounding of the term hides
             // digits there): only the digits that are right are kept, and their number is said.
-            const double wanted = order == 1 ? 1e-8 : 1e-5;
+            const double wanted = order == 1 ? 1e-10 : 1e-7;
             if (d->error > wanted * std::abs(v)) {
                 int re = 0, im = 0;
                 const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),

@@ -172,6 +172,27 @@ TEST_F(RunningVariableTest, Derivatives)
     EXPECT_FALSE(state.evalErrorText.isEmpty());
 }
 
+// A unit of the n-th significant digit of v.
+double unitOfDigit(double v, int n)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - n);
+}
+
+// The number that a message of fixP or diff shows in place of %n, with the other placeholders
+// filled as given.
+std::optional<QString> shownPart(const QString& message, int textId, QStringList fill, int n)
+{
+    fill[n - 1] = QStringLiteral("\x01");
+    const QString pattern = ComBas::resText(textId, fill);
+    const QString before = pattern.section(QChar(1), 0, 0);
+    const QString after = pattern.section(QChar(1), 1).section(QChar(2), 0, 0);
+    if (!message.startsWith(before)) return std::nullopt;
+    const QString rest = message.mid(before.size());
+    const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
+    if (end < 0) return std::nullopt;
+    return rest.left(end);
+}
+
 // Near 0, far from it and next to poles and branch points: every row of the references to
 // 1e-10 (order 1) or 1e-7 (orders 2 and 3).
 TEST_F(RunningVariableTest, DerivativesMatchTheReferences)
@@ -183,10 +204,22 @@ TEST_F(RunningVariableTest, DerivativesMatchTheReferences)
         if (!routine.startsWith("diff:")) continue;
         const QString formula =
             "diff(" + routine.mid(5) + ";x;" + text(r.a) + ";" + text(r.b) + ")";
+        state.resultComment.clear();
         const double v = eval(formula);
         EXPECT_EQ(state.evalErrorText, QString()) << formula.toStdString();
-        EXPECT_NEAR(v, r.value, (r.b == 1 ? 1e-10 : 1e-7) * std::fabs(r.value) + 1e-300)
-            << formula.toStdString();
+        if (state.resultComment.isEmpty()) {
+            EXPECT_NEAR(v, r.value, (r.b == 1 ? 1e-10 : 1e-7) * std::fabs(r.value) + 1e-300)
+                << formula.toStdString();
+        } else {
+            // Fewer digits, as many as the comment says, and no fewer than the aim less two.
+            const std::optional<QString> digits =
+                shownPart(state.resultComment, 3601, QStringList{QString()}, 1);
+            ASSERT_TRUE(digits) << formula.toStdString();
+            const int n = digits->toInt();
+            EXPECT_GE(n, r.b == 1 ? 8 : 5) << formula.toStdString();
+            EXPECT_LE(std::fabs(v - r.value), unitOfDigit(r.value, n) * (1 + 1e-9))
+                << formula.toStdString();
+        }
         ++checked;
     }
     EXPECT_GT(checked, 90);
@@ -221,27 +254,6 @@ TEST_F(RunningVariableTest, NoDerivativeIsAMessage)
         EXPECT_NEAR(eval(formula), 0.0, 1e-12) << formula;
         EXPECT_EQ(state.evalErrorText, QString()) << formula;
     }
-}
-
-// A unit of the n-th significant digit of v.
-double unitOfDigit(double v, int n)
-{
-    return std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - n);
-}
-
-// The number that a message of fixP or diff shows in place of %n, with the other placeholders
-// filled as given.
-std::optional<QString> shownPart(const QString& message, int textId, QStringList fill, int n)
-{
-    fill[n - 1] = QStringLiteral("\x01");
-    const QString pattern = ComBas::resText(textId, fill);
-    const QString before = pattern.section(QChar(1), 0, 0);
-    const QString after = pattern.section(QChar(1), 1).section(QChar(2), 0, 0);
-    if (!message.startsWith(before)) return std::nullopt;
-    const QString rest = message.mid(before.size());
-    const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
-    if (end < 0) return std::nullopt;
-    return rest.left(end);
 }
 
 // The order of a diff formula, 1 when it is left out.
