@@ -391,7 +391,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                     ComBas::resText(kNoDerivativeText,
                                     QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
             v = d->value;
-            // An error far above what the step search aims at (the rounding of the term hides
+            // An error above what the step search aims at (the rounding of the term hides
             // digits there): only the digits that are right are kept, and their number is said.
             const double wanted = order == 1 ? 1e-10 : 1e-7;
             if (d->error > wanted * std::abs(v)) {
