@@ -71,51 +71,86 @@ Difference centralDifference(Term& term, double x, double h, int order,
         d.value = (f(x + 2 * h) - 4.0 * f(x + h) + 6.0 * atX - 4.0 * f(x - h) + f(x - 2 * h)) / hn;
         weights = 16.0;
     }
-    d.noise = weights * std::max(eps, termNoise) * largest / hn;
+    // Below the normal range the rounding is a unit of the subnormals, whatever the value.
+    constexpr double kFloor = 4.0 * std::numeric_limits<double>::denorm_min();
+    d.noise = weights * (std::max(eps, termNoise) * largest + kFloor) / hn;
     return d;
 }
 
-// The term's values next to x, seven samples a few units in the last place of x apart: how far
-// they scatter by rounding (the sixth difference holds nothing of a smooth term, and sixth
-// differences of independent noise have sqrt(924) times its spread), and whether they jump: one
-// step between neighbours far above the rounding and above all the others together (a
-// staircase whose step is at x). Samples that fail measure nothing.
+// The term's values next to x, seven samples a few units in the last place of x apart and again
+// at spacings 4, 16, ... times wider: how far they scatter by rounding (the sixth difference
+// holds nothing of a smooth term, and sixth differences of independent noise have sqrt(924)
+// times its spread), and whether they jump: one step between the closest neighbours far above
+// the rounding and above all the others together (a staircase whose step is at x). The rounding
+// of a term can look smooth over many units of x (1 - x^2 next to 1 keeps one rounding of x^2
+// over millions of them), so the widest spread is taken over the spacings, up to where the
+// sixth differences grow with the spacing as those of a smooth term do or samples fail.
 struct NearSamples {
     double noise = 0.0;
     bool jump = false; // or values that scatter by more than a thousandth (a pole at x)
+    // The samples failed or turned complex at the widest spacings: the domain ends near x,
+    // on the side of x that side tells (1 above, -1 below), about three spacings away.
+    bool edge = false;
+    int side = 0;
+    double spacing = 0.0;
+    double slope = 0.0; // the largest first difference of the samples, in magnitude
 };
 
 NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
 {
     const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
-    const double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
     constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
-    std::array<std::complex<double>, 7> y;
-    try {
-        for (int j = -3; j <= 3; ++j) {
-            y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
-            if (!std::isfinite(y[size_t(j + 3)].real()) || !std::isfinite(y[size_t(j + 3)].imag()))
-                return {};
-        }
-    } catch (const TermFailed&) {
-        return {};
-    }
+    constexpr int kSpacings = 18;
     NearSamples near;
-    std::complex<double> sixth = 0.0;
-    double largest = 0.0, steps = 0.0, widest = 0.0;
-    for (size_t k = 0; k < y.size(); ++k) {
-        sixth += kWeights[k] * y[k];
-        largest = std::max(largest, std::abs(y[k]));
-        if (k > 0) {
-            const double step = std::abs(y[k] - y[k - 1]);
-            steps += step;
-            widest = std::max(widest, step);
+    double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
+    std::vector<double> spreads;
+    for (int k = 0; k < kSpacings; ++k, delta *= 4.0) {
+        std::array<std::complex<double>, 7> y;
+        try {
+            for (int j = -3; j <= 3 && !near.edge; ++j) {
+                near.side = j < 0 ? -1 : 1;
+                y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
+                near.edge = !std::isfinite(y[size_t(j + 3)].real()) ||
+                            !std::isfinite(y[size_t(j + 3)].imag()) ||
+                            (y[size_t(j + 3)].imag() != 0.0) != (atX.imag() != 0.0);
+            }
+        } catch (const TermFailed&) {
+            near.edge = true;
         }
+        near.spacing = delta;
+        if (near.edge) break;
+        std::complex<double> sixth = 0.0;
+        double largest = 0.0, steps = 0.0, widest = 0.0;
+        bool level = false; // two neighbours alike
+        for (size_t i = 0; i < y.size(); ++i) {
+            sixth += kWeights[i] * y[i];
+            largest = std::max(largest, std::abs(y[i]));
+            if (i > 0) {
+                const double step = std::abs(y[i] - y[i - 1]);
+                steps += step;
+                widest = std::max(widest, step);
+                level = level || step == 0.0;
+            }
+        }
+        const double spread = std::abs(sixth) / std::sqrt(924.0);
+        const bool clear = widest > 64.0 * std::numeric_limits<double>::epsilon() * largest;
+        const bool jump = (clear && widest > 16.0 * (steps - widest)) || spread > 1e-3 * largest;
+        if (k == 0) near.jump = jump;
+        // Far from x the term may jump or have other values: the spread counts up to there.
+        // Steps of a staircase are such a jump too: values alike beside steps far above the
+        // rounding (a smooth term's neighbours differ wherever its steps are that large).
+        if (jump || (clear && level)) break;
+        spreads.push_back(spread);
+        near.slope = std::max(near.slope, std::abs(y[4] - y[2]) / (2.0 * delta));
     }
-    near.noise = std::abs(sixth) / std::sqrt(924.0);
-    near.jump = (widest > 64.0 * std::numeric_limits<double>::epsilon() * largest &&
-                 widest > 16.0 * (steps - widest)) ||
-                near.noise > 1e-3 * largest;
+    // A smooth term's sixth differences grow 4^6 times from one spacing to the next; a spread
+    // that the next one exceeds by less than a quarter of that is rounding. The closest spacing
+    // counts in any case, the widest only through the one before.
+    for (size_t k = 0; k + 1 < spreads.size(); ++k) {
+        if (k == 0 || spreads[k + 1] < 1024.0 * spreads[k])
+            near.noise = std::max(near.noise, spreads[k]);
+    }
+    if (spreads.size() == 1) near.noise = spreads[0];
     return near;
 }
 
@@ -123,7 +158,6 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
 struct Derivative {
     std::complex<double> value;
     double error = 0.0;
-    bool tilted = false; // the error is the distance to coarser estimates, not rounding noise
 };
 
 // The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
@@ -147,11 +181,39 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
     if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
     const NearSamples near = nearSamples(term, x, atX);
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    // Next to the end of its domain the rounding inside a term may act as a shift of x by a
+    // unit in its last place (1 - x^2 next to 1 keeps the rounding of x^2, x - 1 is exact),
+    // which looks smooth over all the samples there. Farther inside, ten times as far from the
+    // end or more, the same rounding scatters the values: where it does by more than a
+    // thousandth of such a shift (the spread measured there falls short of the rounding's
+    // reach), the shift counts next to the end too.
+    double shifted = 0.0;
+    if (near.edge && !near.jump) {
+        shifted = eps * std::fabs(x) * near.slope;
+        // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
+        // d from the end: it scatters only where d is well above the root of such a unit.)
+        const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
+        const double inside =
+            x - near.side * std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
+        try {
+            const cplx atInside = term.complexAt(inside);
+            if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
+                const NearSamples there = nearSamples(term, inside, atInside);
+                if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
+            }
+        } catch (const TermFailed&) {
+        }
+    }
     state.evalErrorText.clear();
     state.overflowReached = overflowBefore;
     if (near.jump) return std::nullopt;
     // As a share of the value: a step far from x meets values of another size.
-    const double termNoise = std::abs(atX) > 0.0 ? near.noise / std::abs(atX) : 0.0;
+    // (The spacing of the subnormals is no share of the value: the differences count it apart.)
+    const double shared =
+        std::max(0.0, near.noise - 4.0 * std::numeric_limits<double>::denorm_min());
+    const double termNoise =
+        std::abs(atX) > 0.0 ? std::max(shared, shifted) / std::abs(atX) : 0.0;
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
             const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
@@ -233,10 +295,10 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
             // Below the noise of a thousandth of the value the differences tell nothing.
             if (d->noise > 1e-3 * std::abs(s.best)) return std::nullopt;
             const double ratio = h / s.step;
-            // A jump between the samples moves the slope by a good share; the rounding of the
-            // term tilts it by less than a thousandth (see below).
-            const double allowed = std::max({4.0 * s.rawError * ratio * ratio + 2.0 * s.error,
-                                             8.0 * d->noise, 1e-3 * std::abs(s.best)});
+            // A jump between the samples moves the slope far beyond their rounding (which
+            // counts the tilts of a rounded term, see above).
+            const double allowed =
+                std::max(4.0 * s.rawError * ratio * ratio + 2.0 * s.error, 8.0 * d->noise);
             if (std::abs(d->value - s.best) > allowed) return h;
         }
         return std::nullopt;
@@ -258,7 +320,6 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // extrapolates there to a slope that is not its own: the coarser estimates tell how far
     // off it may be.
     double error = found->error;
-    bool tilted = false;
     for (const auto& [earlier, estimate] : snapshots) {
         const double off = std::abs(found->best - earlier);
         // Only estimates that claimed a good share of the digits bind the finer ones, and only
@@ -267,7 +328,6 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
             off <= 1e-3 * std::abs(found->best) && off > error) {
             error = off;
-            tilted = true;
         }
     }
     // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
@@ -277,16 +337,17 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     if (!wide || !narrow) return std::nullopt;
     if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
         return std::nullopt;
-    return Derivative{found->best, error, tilted};
+    return Derivative{found->best, error};
 }
 
-// The value rounded at the decimal place of its error, and how many significant digits that
+// The value rounded at the decimal place of twice its error (so that the rounding and the error
+// together stay within a unit of the last digit kept), and how many significant digits that
 // leaves; a value within its error of 0 is 0.
 double keepRightDigits(double v, double error, int& digits)
 {
     digits = 0;
     if (!(error > 0.0) || v == 0.0) return v;
-    const double place = std::ceil(std::log10(error));
+    const double place = std::ceil(std::log10(2.0 * error));
     const double unit = std::pow(10.0, place);
     const double rounded = std::nearbyint(v / unit) * unit;
     if (rounded == 0.0 || !std::isfinite(rounded)) return 0.0;
@@ -330,10 +391,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                     ComBas::resText(kNoDerivativeText,
                                     QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
             v = d->value;
-            // An error far above what the step search aims at (the rounding of the term hides
+            // An error above what the step search aims at (the rounding of the term hides
             // digits there): only the digits that are right are kept, and their number is said.
-            const double wanted = order == 1 ? 1e-8 : 1e-5;
-            if (d->tilted && d->error > wanted * std::abs(v)) {
+            const double wanted = order == 1 ? 1e-10 : 1e-7;
+            if (d->error > wanted * std::abs(v)) {
                 int re = 0, im = 0;
                 const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
                                                    keepRightDigits(v.imag(), d->error, im)};

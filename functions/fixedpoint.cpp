@@ -85,12 +85,19 @@ double unitOfDigit(double c, int digits)
     return std::pow(10.0, std::floor(std::log10(std::fabs(c))) + 1.0 - digits);
 }
 
+// c rounded to its first digits significant digits, from decimal text so that no binary tail
+// follows them.
+double roundedToDigits(double c, int digits)
+{
+    return QString::number(c, 'e', digits - 1).toDouble();
+}
+
 // The fixed point in the display format with the digits asked for and no more: rounded to them,
 // and the pattern's fixed places after the point made optional, so that no zero stands for a
 // digit that was not computed.
 QString fixedPointText(double c, int digits)
 {
-    const double shown = QString::number(c, 'e', digits - 1).toDouble();
+    const double shown = roundedToDigits(c, digits);
     QString pattern = ComBas::numberDisplay().numberFormat;
     const qsizetype point = pattern.indexOf(u'.');
     if (point >= 0) {
@@ -127,6 +134,10 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
         constexpr double kShareOfUnit = 0.05;
         ContractionRate rate;
         double clearRate = 0.0;
+        // The iterates before c, the newest first: c equal to one of them closes a cycle.
+        constexpr size_t kCycleLength = 8;
+        std::array<double, kCycleLength> before{};
+        size_t known = 0;
         // The corners are kept for the picture only: a long iteration without one keeps none.
         const auto corner = [&](double cx, double cy) {
             if (!graphics) return;
@@ -148,6 +159,9 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             // previous is the x that next = f(x) came from, so the test below is |f(x) - x|;
             // the count of iterations starts with one step that is not tested.
             const double previous = c;
+            std::copy_backward(before.begin(), before.end() - 1, before.end());
+            before[0] = previous;
+            known = std::min(known + 1, kCycleLength);
             c = y = next;
             if (std::fabs(c) == kOverflowValue) {
                 state.resultComment =
@@ -161,26 +175,41 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             // Steps at the rounding of c: the iteration gets no closer. The error left is what
             // the rounding of one step leaves over all those to come, at the rate measured
             // while the steps were clear of it; only the digits that bound keeps are shown.
-            const bool atRounding = step <= kNoiseSteps * std::fabs(c);
+            bool stuck = step <= kNoiseSteps * std::fabs(c);
             if (step > 64.0 * kNoiseSteps * std::fabs(c)) clearRate = q;
-            const double error =
-                atRounding ? (step == 0.0 ? 0.0
-                                          : remainingError(kNoiseSteps * std::fabs(c),
-                                                           std::max(clearRate, 0.5)) +
-                                                kNoiseSteps * std::fabs(c))
-                           : remainingError(step, q);
+            double value = c;
+            // (A step of 0 says as little: f(c) = c holds to the rounding of f only.)
+            double error = stuck ? remainingError(kNoiseSteps * std::fabs(c),
+                                                  std::max(clearRate, 0.5)) +
+                                       kNoiseSteps * std::fabs(c)
+                                 : remainingError(step, q);
+            // A cycle of rounded iterates many units wide (a rate near -1): f(x) - x changes
+            // its sign between the lowest and the highest of them, so a fixed point lies
+            // between; their middle is off by half their spread at most.
+            if (!stuck && i > 1) {
+                for (size_t lag = 1; lag < known; ++lag) {
+                    if (before[lag] != c) continue;
+                    const auto [lo, hi] =
+                        std::minmax_element(before.begin(), before.begin() + long(lag) + 1);
+                    value = (*lo + *hi) / 2;
+                    error = (*hi - *lo) / 2 + kNoiseSteps * std::fabs(c);
+                    stuck = true;
+                    break;
+                }
+            }
             int shown = digits;
-            if (atRounding)
-                while (shown > 0 && error > 0.5 * unitOfDigit(c, shown)) --shown;
+            if (stuck)
+                while (shown > 0 && error > 0.5 * unitOfDigit(value, shown)) --shown;
             const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
-                               (atRounding || error <= kShareOfUnit * unitOfDigit(c, digits));
+                               (stuck || error <= kShareOfUnit * unitOfDigit(c, digits));
             lastStep = step;
             if (found) {
-                result = c;
+                // The value goes on with the digits shown, no more.
+                result = roundedToDigits(value, shown);
                 state.resultComment =
                     QLatin1Char('\'') +
                     ComBas::resText(kFixedPointText,
-                                    QStringList{variable, fixedPointText(c, shown), rt::cstr(i)});
+                                    QStringList{variable, fixedPointText(value, shown), rt::cstr(i)});
                 break;
             }
             call.pollEscape();

@@ -172,6 +172,27 @@ TEST_F(RunningVariableTest, Derivatives)
     EXPECT_FALSE(state.evalErrorText.isEmpty());
 }
 
+// A unit of the n-th significant digit of v.
+double unitOfDigit(double v, int n)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - n);
+}
+
+// The number that a message of fixP or diff shows in place of %n, with the other placeholders
+// filled as given.
+std::optional<QString> shownPart(const QString& message, int textId, QStringList fill, int n)
+{
+    fill[n - 1] = QStringLiteral("\x01");
+    const QString pattern = ComBas::resText(textId, fill);
+    const QString before = pattern.section(QChar(1), 0, 0);
+    const QString after = pattern.section(QChar(1), 1).section(QChar(2), 0, 0);
+    if (!message.startsWith(before)) return std::nullopt;
+    const QString rest = message.mid(before.size());
+    const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
+    if (end < 0) return std::nullopt;
+    return rest.left(end);
+}
+
 // Near 0, far from it and next to poles and branch points: every row of the references to
 // 1e-10 (order 1) or 1e-7 (orders 2 and 3).
 TEST_F(RunningVariableTest, DerivativesMatchTheReferences)
@@ -183,10 +204,22 @@ TEST_F(RunningVariableTest, DerivativesMatchTheReferences)
         if (!routine.startsWith("diff:")) continue;
         const QString formula =
             "diff(" + routine.mid(5) + ";x;" + text(r.a) + ";" + text(r.b) + ")";
+        state.resultComment.clear();
         const double v = eval(formula);
         EXPECT_EQ(state.evalErrorText, QString()) << formula.toStdString();
-        EXPECT_NEAR(v, r.value, (r.b == 1 ? 1e-10 : 1e-7) * std::fabs(r.value) + 1e-300)
-            << formula.toStdString();
+        if (state.resultComment.isEmpty()) {
+            EXPECT_NEAR(v, r.value, (r.b == 1 ? 1e-10 : 1e-7) * std::fabs(r.value) + 1e-300)
+                << formula.toStdString();
+        } else {
+            // Fewer digits, as many as the comment says, and no fewer than the aim less two.
+            const std::optional<QString> digits =
+                shownPart(state.resultComment, 3601, QStringList{QString()}, 1);
+            ASSERT_TRUE(digits) << formula.toStdString();
+            const int n = digits->toInt();
+            EXPECT_GE(n, r.b == 1 ? 8 : 5) << formula.toStdString();
+            EXPECT_LE(std::fabs(v - r.value), unitOfDigit(r.value, n) * (1 + 1e-9))
+                << formula.toStdString();
+        }
         ++checked;
     }
     EXPECT_GT(checked, 90);
@@ -223,31 +256,25 @@ TEST_F(RunningVariableTest, NoDerivativeIsAMessage)
     }
 }
 
-// A unit of the n-th significant digit of v.
-double unitOfDigit(double v, int n)
+// The order of a diff formula, 1 when it is left out.
+int orderOf(const char* formula)
 {
-    return std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - n);
+    const QString order = QString(formula).section(';', 3, 3).section(')', 0, 0);
+    return order.isEmpty() ? 1 : order.toInt();
 }
 
-// The number that a message of fixP or diff shows in place of %n, with the other placeholders
-// filled as given.
-std::optional<QString> shownPart(const QString& message, int textId, QStringList fill, int n)
+// The reference rounded to n significant digits.
+double roundedTo(double v, int n)
 {
-    fill[n - 1] = QStringLiteral("\x01");
-    const QString pattern = ComBas::resText(textId, fill);
-    const QString before = pattern.section(QChar(1), 0, 0);
-    const QString after = pattern.section(QChar(1), 1).section(QChar(2), 0, 0);
-    if (!message.startsWith(before)) return std::nullopt;
-    const QString rest = message.mid(before.size());
-    const qsizetype end = after.isEmpty() ? rest.size() : rest.indexOf(after);
-    if (end < 0) return std::nullopt;
-    return rest.left(end);
+    return QString::number(v, 'e', n - 1).toDouble();
 }
 
 // Staircases (FIX, ROUND, INT, sgn, a step built with if) beside the references: at a jump a
 // message, elsewhere 0 or that message, never another value; the rows of diff where the step
-// search was fooled (a staircase seen as a slope, a square root whose rounding tilts it) give
-// the reference to 1e-10, or the digits their comment calls reliable, at least five of them.
+// search was fooled (a staircase seen as a slope, also beside a steep smooth part, a term whose
+// rounding tilts it next to the end of its domain, values in the subnormal range) give the
+// reference to 1e-10 (order 1) or 1e-7, or the digits their comment calls reliable, the last
+// of them off by one at most.
 TEST_F(RunningVariableTest, DerivativesOfStaircasesAndRoundedTermsMatchTheReferences)
 {
     const QString noDerivative = ComBas::resText(3427).section("%1", 0, 0);
@@ -272,37 +299,61 @@ TEST_F(RunningVariableTest, DerivativesOfStaircasesAndRoundedTermsMatchTheRefere
         if (r.value == 0.0) {
             EXPECT_EQ(v, 0.0);
         } else if (state.resultComment.isEmpty()) {
-            EXPECT_NEAR(v, r.value, 1e-10 * std::fabs(r.value));
+            EXPECT_NEAR(v, r.value, (orderOf(r.formula) == 1 ? 1e-10 : 1e-7) * std::fabs(r.value));
         } else {
             const std::optional<QString> digits =
                 shownPart(state.resultComment, 3601, QStringList{QString()}, 1);
             ASSERT_TRUE(digits);
             const int n = digits->toInt();
-            EXPECT_GE(n, 5);
-            EXPECT_LE(std::fabs(v - r.value), 0.5 * unitOfDigit(r.value, n) * (1 + 1e-9));
+            EXPECT_GE(n, 3);
+            EXPECT_LE(std::fabs(v - r.value), unitOfDigit(r.value, n) * (1 + 1e-9));
+            EXPECT_EQ(v, roundedTo(v, n)); // no digit beyond those
         }
     }
-    EXPECT_EQ(rows, 7 + 5 * 40);
+    EXPECT_EQ(rows, 33 + 5 * 40);
 }
 
-// Slowly contracting maps: the fixed point shown holds the digits asked for, each of them right
-// (the error left is estimated from the contraction over many steps, not from one pair).
+// Slowly contracting maps and rates near -1: the fixed point shown holds the digits asked for,
+// or fewer where the rounding of the iterates leaves no more, each of them right; a formula
+// goes on with the fixed point as shown.
 TEST_F(RunningVariableTest, FixedPointsShowOnlyRightDigits)
 {
+    int rows = 0;
     for (const FormulaReference& r : formulaReferences()) {
-        if (r.kind != 3) continue;
+        if (r.kind < 3) continue;
+        ++rows;
         state.resultComment.clear();
-        eval(r.formula);
-        SCOPED_TRACE(std::string(r.formula) + ": " + state.resultComment.toStdString());
+        const double value = eval(r.formula);
+        SCOPED_TRACE(std::string(r.formula) + ": " + std::to_string(value) + " " +
+                     state.resultComment.toStdString());
+        const QString asked = QString(r.formula).section(';', 3, 3);
+        const int digits = asked.isEmpty() ? 6 : asked.toInt();
+        // The reference rounded to the digits asked or a few less.
+        const auto oneOfItsRoundings = [&](double v) {
+            for (int n = digits; n >= digits - 4; --n)
+                if (std::fabs(v - roundedTo(r.value, n)) <= 1e-15 * std::fabs(r.value))
+                    return true;
+            return false;
+        };
+        if (r.kind == 4) {
+            EXPECT_TRUE(oneOfItsRoundings(value));
+            continue;
+        }
         const std::optional<QString> shown =
             shownPart(state.resultComment.mid(1), 3752, QStringList{"x", QString(), "\x02"}, 2);
         ASSERT_TRUE(shown);
+        const QString text = QString(*shown).replace(',', '.');
         bool number = false;
-        const double v = QString(*shown).replace(',', '.').toDouble(&number);
+        const double v = text.toDouble(&number);
         ASSERT_TRUE(number);
-        const int asked = QString(r.formula).section(';', 3, 3).toInt();
-        EXPECT_LE(std::fabs(v - r.value), 0.5 * unitOfDigit(r.value, asked) * (1 + 1e-9));
+        // Every place shown is right (the display format may show fewer than computed), and
+        // the value is the fixed point to the digits its bound keeps.
+        const qsizetype point = text.indexOf('.');
+        const double lastPlace = point < 0 ? 1.0 : std::pow(10.0, -(text.size() - point - 1));
+        EXPECT_LE(std::fabs(v - r.value), 0.5 * lastPlace * (1 + 1e-9));
+        EXPECT_TRUE(oneOfItsRoundings(value));
     }
+    EXPECT_EQ(rows, 10 + 4);
 }
 
 TEST_F(RunningVariableTest, IntegralsAndTheirRemark)

@@ -134,15 +134,15 @@ TEST_F(MatrixNumbers, EmptySizesAreNamed)
     expectRows(kEmptySizes);
 }
 
-// A fixed point found is a value: the name gets it, and a calculation uses it. Without a fixed
-// point the comment is all there is, and neither an assignment nor a calculation takes a number.
-// 0.739085133215161 is the root of cos(x) = x (mpmath.findroot).
+// A fixed point found is a value: the name gets it with the digits shown, and a calculation uses
+// it so. Without a fixed point the comment is all there is, and neither an assignment nor a
+// calculation takes a number. 0.739085133215161 is the root of cos(x) = x (mpmath.findroot).
 const Row kFixedPoint[] = {
     {"fp := fixP(cos(x);x;1;6;1000;0)", kNoValue, "Fixed point: x=0.739085"},
-    {"fp", 0.739085133215161},
-    {"fp+100", 100.739085133215161},
+    {"fp", 0.739085},
+    {"fp+100", 100.739085},
     // the comment of the fixed point follows the value
-    {"fixP(cos(x);x;1;6;1000;0)+100", kNoValue, " 100.73908514\\n'Fixed point: x=0.739085"},
+    {"fixP(cos(x);x;1;6;1000;0)+100", kNoValue, " 100.739085\\n'Fixed point: x=0.739085"},
     {"fixP(cos(x);x;1;6;1000;0)", kNoValue, "Fixed point: x=0.739085"},
     {"fixP(-x;x;1;6;1000;0)", kNoValue, "'"},
     {"fq := fixP(-x;x;1;6;1000;0)", kNoValue, "fixP found no fixed point"},
@@ -152,7 +152,7 @@ const Row kFixedPoint[] = {
 
 TEST_F(MatrixNumbers, FixedPointIsStoredAsItsValue)
 {
-    expectRows(kFixedPoint, 1e-6);
+    expectRows(kFixedPoint, 1e-13);
 }
 
 // clang-format on

@@ -614,8 +614,9 @@ void expectRows(EvalDriver& driver, const QTemporaryDir& folder, const Row* begi
                 << row->writes;
         }
         if (std::isnan(row->re)) continue;
+        // The number stands before a comment line on its digits.
         double re = 0.0, im = 0.0;
-        ASSERT_TRUE(parseResult(got, re, im)) << "no number";
+        ASSERT_TRUE(parseResult(got.section(QStringLiteral("\\n'"), 0, 0), re, im)) << "no number";
         const double scale = std::hypot(row->re, row->im);
         EXPECT_TRUE(within(re, row->re, row->relative, scale))
             << "real part " << re << ", expected " << row->re;

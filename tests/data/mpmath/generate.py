@@ -797,7 +797,8 @@ def accuracy_rows4():
 
 # diff and fixP where the step search or the contraction estimate can be fooled, at 50 digits.
 # {"formula", reference, kind}: kind 0 the value, kind 1 a staircase away from its jumps (0, or a
-# message that a jump was seen), kind 2 a staircase at a jump (the message), kind 3 a fixed point.
+# message that a jump was seen), kind 2 a staircase at a jump (the message), kind 3 a fixed point,
+# kind 4 the value of a formula with a fixed point.
 # (INT is the integral; num2int rounds to a whole number, a half to the even one.)
 STAIRCASE_POINTS = [-1e6 - 0.5, -300.5, -20.5, -7.25, -3.0, -2.0, -1.5, -1.0000001, -1.0, -0.999,
                     -0.5, -1e-9, 0.0, 1e-9, 0.3, 0.5, 0.999, 1.0, 1.0000001, 1.5, 1.5000001,
@@ -837,13 +838,60 @@ DIFF_ROWS = [("diff(sqr(1-x^2);x;-0.9999999)", lambda x: -x / mp.sqrt(1 - x * x)
              ("diff(FIX(x)^2;x;300.5)", lambda x: 0, 300.5),
              ("diff(ROUND(x;2);x;3.14159)", lambda x: 0, 3.14159),
              ("diff(FIX(x);x;20.5)", lambda x: 0, 20.5),
-             ("diff(num2int(x)*x;x;-2.2)", lambda x: -2 * x / x, -2.2)]
+             ("diff(num2int(x)*x;x;-2.2)", lambda x: -2 * x / x, -2.2),
+             # A staircase beside a steep smooth part: its jumps are no slope.
+             ("diff(FIX(x)+x^3;x;20.5)", lambda x: 3 * x ** 2, 20.5),
+             ("diff(FIX(x)+x^2;x;1000.5)", lambda x: 2 * x, 1000.5),
+             ("diff(ROUND(x;0)+x^3;x;50.25)", lambda x: 3 * x ** 2, 50.25),
+             ("diff(FIX(x)*3+x^3;x;7.5)", lambda x: 3 * x ** 2, 7.5),
+             ("diff(FIX(x)*3+x^3;x;100.25)", lambda x: 3 * x ** 2, 100.25),
+             ("diff(FIX(x)*3+x^3;x;1000.5)", lambda x: 3 * x ** 2, 1000.5),
+             ("diff(FIX(x)*3+x^3;x;-33.5)", lambda x: 3 * x ** 2, -33.5),
+             ("diff(FIX(x)+x^3;x;1000.5)", lambda x: 3 * x ** 2, 1000.5),
+             ("diff(num2int(x)+x^4;x;10.25)", lambda x: 4 * x ** 3, 10.25),
+             ("diff(ROUND(x;1)*10+exp(x);x;5.02)", mp.exp, 5.02),
+             ("diff(if(x<2;0;5)+x^3;x;2.3)", lambda x: 3 * x ** 2, 2.3),
+             # Beside the end of the domain, where the rounding inside the term hides digits.
+             ("diff(sqr(9-x^2);x;2.9999999)", lambda x: -x / mp.sqrt(9 - x * x), 2.9999999),
+             ("diff((1-x^2)^0.5;x;0.99999999)", lambda x: -x / mp.sqrt(1 - x * x), 0.99999999),
+             ("diff(arcsin(x);x;0.9999999999)", lambda x: 1 / mp.sqrt(1 - x * x), 0.9999999999),
+             ("diff(arcsin(x);x;0.9999999;2)", lambda x: x / (1 - x * x) ** 1.5, 0.9999999),
+             ("diff(ln(1-x^2);x;0.9999999)", lambda x: -2 * x / (1 - x * x), 0.9999999),
+             ("diff(arccos(x);x;-0.99999999)", lambda x: -1 / mp.sqrt(1 - x * x), -0.99999999),
+             ("diff(sqr(4-x^2);x;-1.9999999)", lambda x: -x / mp.sqrt(4 - x * x), -1.9999999),
+             ("diff(ln(x^2-1);x;1.0000001)", lambda x: 2 * x / (x * x - 1), 1.0000001),
+             ("diff(arcsin(x);x;-0.999999;3)", lambda x: (1 + 2 * x * x) / (1 - x * x) ** 2.5,
+              -0.999999),
+             ("diff(sqr(1-x^2);x;0.9999;2)", lambda x: -1 / (1 - x * x) ** 1.5, 0.9999),
+             ("diff(arcosh(x);x;1.0000001)", lambda x: 1 / mp.sqrt(x * x - 1), 1.0000001),
+             # Values in the subnormal range.
+             ("diff(x^2;x;7.5e-160)", lambda x: 2 * x, 7.5e-160),
+             ("diff(x^3;x;1e-105)", lambda x: 3 * x * x, 1e-105),
+             ("diff(x^2;x;-3e-162)", lambda x: 2 * x, -3e-162),
+             ("diff(x*sin(x);x;2e-160)", lambda x: mp.sin(x) + x * mp.cos(x), 2e-160)]
 
 # a x + b from 0: the fixed point b / (1 - a) of the doubles a and b.
 FIXP_ROWS = [("fixP(0.99999*x+0.00005;x;0;10;10000000;0)", 0.99999, 0.00005),
              ("fixP(0.999999*x+0.000005;x;0;8;100000000;0)", 0.999999, 0.000005),
              ("fixP(0.5*x+1;x;0;14;1000;0)", 0.5, 1.0),
-             ("fixP(0.999*x+0.003;x;0;12;1000000;0)", 0.999, 0.003)]
+             ("fixP(0.999*x+0.003;x;0;12;1000000;0)", 0.999, 0.003),
+             # Rates near -1, where the rounded iterates end in a cycle, and near 1 at 14 digits.
+             ("fixP(-0.99*x+1.23;x;0;12;100000000;0)", -0.99, 1.23),
+             ("fixP(-0.999*x+1.23;x;0;13;100000000;0)", -0.999, 1.23),
+             ("fixP(-0.9999*x+1.23;x;0;14;100000000;0)", -0.9999, 1.23),
+             ("fixP(-0.99999*x+0.7;x;0;12;100000000;0)", -0.99999, 0.7),
+             ("fixP(-0.9*x+1.23;x;0;14;100000000;0)", -0.9, 1.23),
+             ("fixP(0.9999*x+0.0003;x;0;14;100000000;0)", 0.9999, 0.0003)]
+
+# A fixed point in a calculation, {"formula", fixed point times a power of ten}: the value goes on
+# with the digits the comment shows.
+FIXP_VALUE_ROWS = [("fixP(sqr(x+2);x;1)*10", lambda: mpf(20)),
+                   ("fixP(cos(x);x;1;6;1000;0)*10",
+                    lambda: 10 * mp.findroot(lambda t: mp.cos(t) - t, 0.739)),
+                   ("fixP(-0.99*x+1.23;x;0;12;100000000;0)*100", lambda: 100 * mpf(1.23) /
+                    (1 - mpf(-0.99))),
+                   ("fixP(exp(-x);x;1;9;1000;0)*1000",
+                    lambda: 1000 * mp.findroot(lambda t: mp.exp(-t) - t, 0.567))]
 
 
 def numerics_rows():
@@ -855,6 +903,7 @@ def numerics_rows():
                 rows.append(("diff(%s;x;%s)" % (term, repr(float(x))), mpf(0),
                              2 if nearest == 0 else 1))
         rows += [(f, mpf(b) / (1 - mpf(a)), 3) for f, a, b in FIXP_ROWS]
+        rows += [(f, v(), 4) for f, v in FIXP_VALUE_ROWS]
         return ['{"%s", %s, %d},' % (f, mp.nstr(v, 50), kind) for f, v, kind in rows]
 
 
