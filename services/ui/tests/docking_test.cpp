@@ -343,18 +343,23 @@ TEST(OpenedWindows, WithoutAFreePlaceANewWindowCoversACommandsDrawing)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize quarter(screen.width() / 2, screen.height() / 2);
+    // Windows placed and sized by their frames, which tile the screen.
+    const auto frameAt = [](QWidget& w, QPoint at, QSize frame) {
+        w.resize(frame);
+        w.show();
+        w.resize(frame - (w.frameGeometry().size() - w.size()));
+        w.move(at);
+    };
     QWidget main;
-    main.setGeometry(QRect(screen.topLeft() + QPoint(quarter.width() / 2, 0),
-                           QSize(quarter.width(), screen.height())));
-    main.show();
+    frameAt(main, screen.topLeft() + QPoint(quarter.width() / 2, 0),
+            QSize(quarter.width(), screen.height()));
     // The four quarters of the screen, each holding a window.
     std::vector<std::unique_ptr<QWidget>> quarters;
     for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
         auto w = std::make_unique<QWidget>();
-        w->setGeometry(QRect(screen.topLeft() + QPoint(corner.x() * quarter.width(),
-                                                       corner.y() * quarter.height()),
-                             quarter));
-        w->show();
+        frameAt(*w, screen.topLeft() + QPoint(corner.x() * quarter.width(),
+                                              corner.y() * quarter.height()),
+                quarter);
         quarters.push_back(std::move(w));
     }
     ComBas::appWindows().mainWindow = &main;
@@ -368,9 +373,9 @@ TEST(OpenedWindows, WithoutAFreePlaceANewWindowCoversACommandsDrawing)
         for (int k = 0; k < 4; ++k)
             quarters[size_t(k)]->setProperty(ComBas::kCommandDrawing, k == drawing);
         QWidget opened;
-        opened.resize(quarter);
+        opened.resize(quarters[0]->size());
         ComBas::placeOpenedWindow(&opened, std::nullopt);
-        EXPECT_EQ(opened.pos(), quarters[size_t(drawing)]->pos()) << drawing;
+        EXPECT_EQ(opened.pos(), quarters[size_t(drawing)]->frameGeometry().topLeft()) << drawing;
     }
     ComBas::appWindows().reset();
 }
