@@ -37,7 +37,7 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable,
 }
 
 constexpr int kReversedRangeText = 3354; // "The range runs backwards: ..."
-constexpr int kStepAwayText = 3490;      // a step that leads away from the end
+constexpr int kStepAwayText = 3347;      // a step that leads away from the end
 
 // The diagram of the animation was closed: the animation ends quietly.
 struct DiagramClosed {};

@@ -109,8 +109,8 @@ TEST_F(AnimateTest, RangesAgainstTheirStepsAreRefusedOrStoppedByEscape)
         {"animate(2;2;2;;2;2;2)", backwards("2", "0")},
         {"animate(plot(t+0*x;x;0;1);t;6;0;1;0;0)", backwards("6", "0")},
         {"animate(plot(t+0*x;x;0;1);t;0;6;-1;0;1)",
-         ComBas::resText(3490, QStringList{"-1", "t", "0", "6"})},
-        {"animate(t;t;0;6;-0,5;0;2)", ComBas::resText(3490, QStringList{"-0.5", "t", "0", "6"})},
+         ComBas::resText(3347, QStringList{"-1", "t", "0", "6"})},
+        {"animate(t;t;0;6;-0,5;0;2)", ComBas::resText(3347, QStringList{"-0.5", "t", "0", "6"})},
         // one value again and again, a term that draws nothing, back and forth downwards
         {"animate(plot(t+0*x;x;0;1);t;0;0;1;0;1)", canceled},
         {"animate(2;t;0;3;1;0;1)", canceled},
