@@ -12,6 +12,7 @@
 #include "services/ui/odmenus.h"
 #include "services/viewhelpers.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QGuiApplication>
@@ -186,12 +187,28 @@ void frmDiag::plotMenuCommand(int command, const QList<QAction*>& items, int cur
 
 void frmDiag::showHint(const QString& text)
 {
+    if (text.isEmpty()) {
+        dropNote();
+        return;
+    }
+    if (note_.isEmpty()) // the user's next action anywhere in the window ends it
+        QCoreApplication::instance()->installEventFilter(this);
+    note_ = text;
     hint_->setText(text);
+}
+
+void frmDiag::dropNote()
+{
+    if (note_.isEmpty())
+        return;
+    note_.clear();
+    QCoreApplication::instance()->removeEventFilter(this);
+    hint_->setText(rangeText_);
 }
 
 std::function<void(const QString&)> frmDiag::hintPanel()
 {
-    return [this](const QString& text) { hint_->setText(text); };
+    return [this](const QString& text) { showHint(text); };
 }
 
 void frmDiag::drawPlotMenuIcon(int curve)

@@ -282,6 +282,7 @@ void frmDiag::rangeDialog()
         model_.yRangeText = rangeText(c, d);
         model_.yRangeDefault = model_.yRangeText;
     }
+    model_.yRangeSet = model_.yRangeText;
     redraw();
 }
 

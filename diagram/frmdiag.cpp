@@ -67,7 +67,9 @@ frmDiag::frmDiag(int index, QWidget* parent)
     statusBar()->addWidget(hint_, 1);
     statusBar()->addWidget(pos_);
     connect(canvas_, &DiagramCanvas::drawn, this, [this](const QString& text) {
-        hint_->setText(text);
+        rangeText_ = text;
+        if (note_.isEmpty())
+            hint_->setText(text);
         if (!canvas_->underMouse())
             pos_->clear();
     });
@@ -298,6 +300,21 @@ void frmDiag::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
+bool frmDiag::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+            dropNote();
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmDiag::redraw()
 {
     canvas_->redraw();
@@ -310,6 +327,8 @@ void frmDiag::viewStacksChanged()
 
 void frmDiag::curveAdded(int n)
 {
+    dropNote();
+    setProperty(ComBas::kCommandDrawing, !model_.drawnBy.isEmpty());
     if (!menusBuilt_)
         taskCom(taskRelabel);
     if (n < 1 || n > curveItemCount)
@@ -323,6 +342,7 @@ void frmDiag::curveAdded(int n)
 
 void frmDiag::cleared()
 {
+    dropNote();
     for (int i = 21; i < menus_.mnuPlotsI.size(); ++i)
         if (QAction* item = menus_.mnuPlotsI[i])
             item->setVisible(false);

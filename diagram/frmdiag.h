@@ -72,7 +72,9 @@ public:
 
     // index: the window's slot in diagForms.
     explicit frmDiag(int index, QWidget* parent = nullptr);
-    // A line in the status panel "hint".
+    // A note in the status panel "hint" that must be read (a picture copied, curve data saved):
+    // it stays through repaints until the user's next key or click in the window or the next
+    // curve a command draws, then the range text is back.
     void showHint(const QString& text);
     ~frmDiag() override;
 
@@ -131,6 +133,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // DiagramView
@@ -160,12 +163,15 @@ private:
     QString curveCaption(int curve, bool forList) const;
     bool tick(const QList<QAction*>& items, int index) const;
     void setTick(const QList<QAction*>& items, int index, bool on);
+    void dropNote();
 
     int index_;
     DiagramModel model_;
     DiagramCanvas* canvas_ = nullptr;
     ElidedLabel* hint_ = nullptr; // the status bar's panels "hint" and "pos"
     QLabel* pos_ = nullptr;
+    QString note_;      // the note the panel "hint" holds, if any
+    QString rangeText_; // the range text of the last drawing
     QToolBar* tlbM_ = nullptr;
     QActionGroup* modeGroup_ = nullptr;
     std::array<QAction*, buttonCount + 1> buttons_{};

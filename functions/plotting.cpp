@@ -196,8 +196,8 @@ void evaluate(FunctionCall& call, int code)
     case Diag: {
         const qint16 number = rt::cint(call.last().item);
         finish(call, 1);
-        if (host.currentLoaded())
-            host.selectDiagram(state, number);
+        // Whether or not the current diagram is still open: a missing one is said.
+        host.selectDiagram(state, number);
         break;
     }
     case FillCurve: fillCurve(call); break;

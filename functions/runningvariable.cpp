@@ -84,43 +84,63 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable,
     return LoopResult{re, im, false};
 }
 
+constexpr int kReversedRangeText = 3354; // "The range runs backwards: ..."
+constexpr int kStepAwayText = 3347;      // a step that leads away from the end
+
+// The diagram of the animation was closed: the animation ends quietly.
+struct DiagramClosed {};
+
 // animate: every running value clears the current diagram and lets the plot term draw its
 // curve; a frame lasts at least the waiting time, while events are processed and Escape is
-// polled. Restart 1 runs the values again, 2 back and forth, until Escape; a closed diagram
-// ends the animation quietly.
+// polled, whether or not the term draws. Restart 1 runs the values again, 2 back and forth,
+// until Escape; a closed diagram ends the animation quietly. A range without a frame is refused
+// before it starts: with a restart it would loop for ever without a frame to poll in.
 void animateVariable(FunctionCall& call, Term& term, const QString& variable, double a, double b,
                      double step, double wait, int restart)
 {
     EvalState& state = call.state();
+    if (step == 0) step = 1;
+    if (step > 0 && a > b) {
+        state.evalErrorText = ComBas::resText(
+            kReversedRangeText, QStringList{ComBas::messageNumber(a), ComBas::messageNumber(b)});
+        return;
+    }
+    if (step < 0 && a < b) {
+        state.evalErrorText = ComBas::resText(
+            kStepAwayText,
+            QStringList{ComBas::messageNumber(step), ComBas::rtfEscape(variable.trimmed()),
+                        ComBas::messageNumber(a), ComBas::messageNumber(b)});
+        return;
+    }
     DiagramHost& host = state.diagramHost();
     if (!host.currentLoaded()) host.ensureDiagram(state);
     BusyLoop busy(call, QStringLiteral("Animation"));
-    if (step == 0) step = 1;
-    const qint64 frameMs = qint64(std::max(0.0, wait) * 1000.0);
-    bool closed = false;
+    // At most a day a frame: Escape is polled all the while.
+    const qint64 frameMs = qint64((wait > 0 ? std::min(wait, 86400.0) : 0.0) * 1000.0);
     try {
+        bool framed = true;
         do {
+            framed = false;
             runValues(variable, a, b, step, [&](double v) {
-                if (closed) return;
                 const qint64 t0 = keystate::clock().nowMs();
                 term.set(v);
-                if (!host.clearDiagram(true)) {
-                    closed = true;
-                    return;
-                }
+                if (!host.clearDiagram(true)) throw DiagramClosed{};
                 term.at(v);
                 do {
                     QCoreApplication::processEvents();
                     call.pollEscape();
                 } while (keystate::clock().nowMs() - t0 < frameMs);
+                framed = true;
             });
             if (restart == 2) {
                 std::swap(a, b);
                 step = -step;
             }
-        } while (!closed && (restart == 1 || restart == 2));
+            // A pass without a frame (values beyond the number range) would never end.
+        } while (framed && (restart == 1 || restart == 2));
     } catch (const TermFailed&) {
         // the plot term's failure text stays
+    } catch (const DiagramClosed&) {
     }
 }
 

@@ -591,7 +591,11 @@ void frmPrintV::leaveSizeBox(int index)
         return;
     }
     bool ok = rt::isNumeric(box->text().trimmed());
-    if (ok && chkProp_[0]->isChecked()) {
+    // Only a size the user changed sets its partner: a box passed through unchanged would work
+    // the typed size back out of its rounded partner (800 wide coming back as 799 or 801).
+    const bool changed =
+        box->text().trimmed().compare(focusText_.trimmed(), Qt::CaseInsensitive) != 0;
+    if (ok && changed && chkProp_[0]->isChecked()) {
         const std::optional<QString> partner =
             pagemodel::aspectPartner(box->text(), index == 0, diagramSize());
         ok = partner.has_value();
@@ -616,7 +620,7 @@ void frmPrintV::leaveSizeBox(int index)
         });
         return;
     }
-    if (box->text().trimmed().compare(focusText_.trimmed(), Qt::CaseInsensitive) != 0)
+    if (changed)
         enableApply();
 }
 

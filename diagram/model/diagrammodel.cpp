@@ -128,6 +128,7 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
             pushViewUndo();
         yRangeText = range;
         yRangeDefault = range;
+        yRangeSet = range;
     }
     redraw();
     return n;
@@ -184,6 +185,8 @@ void DiagramModel::setLimits(DiagramAxis axis, double from, double to)
         text = rt::cstr(from) + QLatin1Char(':') + rt::cstr(to);
         (axis == DiagramAxis::X ? xRangeDefault : yRangeDefault) = text;
     }
+    if (axis == DiagramAxis::Y)
+        yRangeSet = text;
     redraw();
 }
 
@@ -275,6 +278,7 @@ void DiagramModel::standardZoom()
         xRangeDefault = yRangeDefault = QStringLiteral("m~");
     yRangeText = yRangeDefault;
     xRangeText = xRangeDefault;
+    yRangeSet = yRangeText;
     redraw();
 }
 

@@ -116,6 +116,9 @@ public:
     bool logX = false;
     QString yRangeDefault;
     QString xRangeDefault;
+    // The y range as ylimit, the range dialog, the standard zoom or a plot command last set it
+    // ("m~" automatic); a zoom or pan shows another one until the next plot command.
+    QString yRangeSet;
     std::array<QString, 2> readoutFormats;
     PixelRect legendBox;
     QStringList curveLegendOpts;

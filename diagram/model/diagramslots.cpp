@@ -37,12 +37,20 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
         request.lineColor = diagram->nextCurveColour(
             curve.lineColor, state.lastPlotDiag == currentSlot() ? state.lastPlotCurve : 0,
             state.plotPalette);
-    // A range or zoom of the earlier plot does not shape this one's x axis (view undo brings
-    // it back).
-    if (curve.ownXRange && !diagram->holdsCurves() &&
-        diagram->xRangeText.contains(QLatin1Char(':'))) {
-        diagram->pushViewUndo();
-        diagram->xRangeText = QStringLiteral("m~");
+    // A range or zoom of the earlier plot does not shape this one's x axis, nor does a zoom or
+    // pan its y axis: the y range goes back to the one set by ylimit, the range dialog or the
+    // earlier plot command (one view undo brings both back).
+    if (curve.ownXRange && !diagram->holdsCurves()) {
+        const bool xKept = diagram->xRangeText.contains(QLatin1Char(':'));
+        const bool yZoomed = !diagram->yRangeSet.trimmed().isEmpty() &&
+                             diagram->yRangeText != diagram->yRangeSet;
+        if (xKept || yZoomed) {
+            diagram->pushViewUndo();
+            if (xKept)
+                diagram->xRangeText = QStringLiteral("m~");
+            if (yZoomed)
+                diagram->yRangeText = diagram->yRangeSet;
+        }
     }
     // Whose curves the diagram holds: one command's own drawing, or anything else.
     if (!diagram->holdsCurves())

@@ -30,6 +30,7 @@ constexpr int kDrawingText = 3371; // "DrawPraph %"
 constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
 constexpr int kReversedRangeText = 3354; // a y range whose start lies above its end
 constexpr int kNegativeStepText = 3602;  // a y range whose step is negative
+constexpr int kTooWideRangeText = 3471;  // a range wider than the number range
 constexpr qint64 kEscapeIntervalMs = 1000;
 
 bool isCurveType(int type)
@@ -104,6 +105,13 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         state.evalErrorText =
             ComBas::resText(kReversedRangeText, QStringList{ComBas::messageNumber(plot.start),
                                                             ComBas::messageNumber(plot.end)});
+        return 0.0;
+    }
+    // A range whose width lies beyond the number range has no step to sample with.
+    if (!std::isfinite(plot.end - plot.start)) {
+        state.evalErrorText =
+            ComBas::resText(kTooWideRangeText, QStringList{ComBas::messageNumber(plot.start),
+                                                           ComBas::messageNumber(plot.end)});
         return 0.0;
     }
     std::vector<double> x(size_t(count) + 3), y(size_t(count) + 3);

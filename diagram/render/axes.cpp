@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace modPlot {
@@ -49,34 +52,62 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
     const PixelRect& a = in.plotArea;
     const double W = in.width, H = in.height;
 
+    // The tick step for a least distance d between labels (in decades on a log axis), with
+    // the start below the axis that every tick counts from.
+    const auto stepFor = [&](double d) -> std::optional<std::pair<TickStep, double>> {
+        if (!std::isfinite(d) || !(d > 0))
+            return std::nullopt;
+        TickStep t = tickStep(d);
+        double start = 0;
+        if (!log) {
+            const double base = (std::trunc(t.u * lo / 10) - 1) * 10 / t.u;
+            start = base - std::abs(base / t.step - std::trunc(base / t.step)) * t.step;
+        } else {
+            if (!(lo > 0) || !(hi > 0))
+                return std::nullopt;
+            double rounded = roundHalfEven(t.step);
+            if (rounded == 0)
+                rounded = 1;
+            t.minor *= rounded / t.step;
+            t.step = rounded;
+            // A whole decade below the axis, so that every tick stands on a power of ten.
+            start = std::floor((std::floor(std::log10(lo)) - 1) / t.step) * t.step;
+        }
+        if (!std::isfinite(start) || !(t.step > 0) || !(t.minor > 0))
+            return std::nullopt;
+        return std::pair{t, start};
+    };
     const double d = std::abs(1.1 * in.xLabelWidth / ppu);
-    if (!std::isfinite(d) || !(d > 0))
+    const auto chosen = stepFor(d);
+    if (!chosen)
         return;
-    TickStep t = tickStep(d);
-    double start = 0;
-    if (!log) {
-        const double base = (std::trunc(t.u * lo / 10) - 1) * 10 / t.u;
-        start = base - std::abs(base / t.step - std::trunc(base / t.step)) * t.step;
-    } else {
-        if (!(lo > 0) || !(hi > 0))
-            return;
-        double rounded = roundHalfEven(t.step);
-        if (rounded == 0)
-            rounded = 1;
-        t.minor *= rounded / t.step;
-        t.step = rounded;
-        // A whole decade below the axis, so that every tick stands on a power of ten.
-        start = std::floor((std::floor(std::log10(lo)) - 1) / t.step) * t.step;
-    }
-    if (!std::isfinite(start) || !(t.step > 0) || !(t.minor > 0))
-        return;
-    const double minorPixelStep = t.minor * ppu;
+    TickStep t = chosen->first;
+    double start = chosen->second;
     formatAxisNumber(hi - lo, true, QString());
 
     // The values of the labelled ticks, each computed on its own from its index.
     std::vector<double> values;
     if (log) {
         values = logTickValues(lo, hi, t.step, std::abs(ppu), std::abs(d * ppu));
+        // The labels of a y axis stand one above the other: where the distance of the x labels
+        // leaves fewer than three on the axis, the labels' own height decides the step.
+        const auto inside = [&](const std::vector<double>& v) {
+            return std::count_if(v.begin(), v.end(), [&](double x) {
+                return x >= lo * (1 - 1e-9) && x <= hi * (1 + 1e-9);
+            });
+        };
+        const double tall = 1.5 * QFontMetricsF(painter.font(), painter.device()).height();
+        if (!xAxis && inside(values) < 3 && tall < std::abs(d * ppu)) {
+            const double dTall = std::abs(tall / ppu);
+            if (const auto finer = stepFor(dTall)) {
+                std::vector<double> more =
+                    logTickValues(lo, hi, finer->first.step, std::abs(ppu), tall);
+                if (inside(more) > inside(values)) {
+                    values = std::move(more);
+                    std::tie(t, start) = *finer;
+                }
+            }
+        }
     } else {
         const double first = std::nearbyint(start / t.step);
         for (int k = 1; k <= kMaxTicks; ++k) {
@@ -87,6 +118,7 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             values.push_back(v);
         }
     }
+    const double minorPixelStep = t.minor * ppu;
 
     // Labelled ticks and grid lines; the labels are written once the axis knows all of them.
     struct Tick {

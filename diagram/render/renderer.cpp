@@ -720,31 +720,25 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         const auto f = [](double v) {
             return ComBas::formatNumber(v, QStringLiteral("0.###E+###"));
         };
-        statusText_ = QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
-                      f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
-                      f(l.yMax);
         // A set range that a new curve misses: the frame alone would not tell why it is
-        // empty.
-        const QList<int> outside = curvesOutside(m, l);
-        if (!outside.isEmpty()) {
+        // empty; and one that it shows only in part, most of it hidden. These notes come
+        // first, so that a narrow window shortens the range text rather than them.
+        QStringList notes;
+        const auto note = [&notes](const QList<int>& curves, int one, int several) {
+            if (curves.isEmpty())
+                return;
             QStringList numbers;
-            for (int n : outside)
+            for (int n : curves)
                 numbers.append(QString::number(n));
-            statusText_ += QStringLiteral(" \u00b7 ") +
-                           ComBas::resText(outside.size() == 1 ? kOneCurveOutside
-                                                               : kCurvesOutside,
-                                           numbers.join(QStringLiteral(", ")));
-        }
-        // ... and one that it shows only in part, most of it hidden.
-        const QList<int> cut = curvesMostlyOutside(m, l);
-        if (!cut.isEmpty()) {
-            QStringList numbers;
-            for (int n : cut)
-                numbers.append(QString::number(n));
-            statusText_ += QStringLiteral(" \u00b7 ") +
-                           ComBas::resText(cut.size() == 1 ? kOneCurveCut : kCurvesCut,
-                                           numbers.join(QStringLiteral(", ")));
-        }
+            notes.append(ComBas::resText(curves.size() == 1 ? one : several,
+                                         numbers.join(QStringLiteral(", "))));
+        };
+        note(curvesOutside(m, l), kOneCurveOutside, kCurvesOutside);
+        note(curvesMostlyOutside(m, l), kOneCurveCut, kCurvesCut);
+        notes.append(QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
+                     f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
+                     f(l.yMax));
+        statusText_ = notes.join(QStringLiteral(" \u00b7 "));
     }
     if (m.showCurveLegend && curveLegend)
         curveLegend(painter, m, scale, size);

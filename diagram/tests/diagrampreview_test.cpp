@@ -1,5 +1,7 @@
 #include "diagram/diagrampreview.h"
 
+#include "diagram/diagramcanvas.h"
+
 #include "diagram/frmdiag.h"
 #include "diagram/model/colortable.h"
 #include "diagram/render/axes.h"
@@ -8,10 +10,17 @@
 #include "printpreview/frmprintv.h"
 #include "printpreview/printjob.h"
 #include "services/settings.h"
+#include "services/texts.h"
 #include "tests/support/poppler.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -30,6 +39,8 @@
 #include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(DiagramPreview, ArgumentAndDrawingSizeComeFromTheWindow)
 {
@@ -629,6 +640,52 @@ TEST_F(DiagramPrinting, CancelPrintsNothingAndSaysNothing)
     source.printDiagram(printer, 8, layout);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// Save with "Copy to clipboard" ticked writes no file and asks nothing: the diagram's status bar
+// says where the picture went, through the repaints that follow, until the user's next key or
+// click in the window brings the range text back. Each action that ends the note is one case.
+TEST_F(DiagramPrinting, TheClipboardNoteStaysReadableUntilTheNextAction)
+{
+    window->show();
+    auto* hint = window->findChild<QLabel*>(u"hint"_qs);
+    ASSERT_NE(hint, nullptr);
+    const QString copied = ComBas::resText(3603);
+    const std::function<void()> actions[] = {
+        [this] { QTest::keyClick(window->canvas(), Qt::Key_Shift); },
+        [this] { QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(5, 5)); },
+        [this] { QTest::mouseClick(window->menuBar(), Qt::LeftButton, {}, QPoint(-1, -1)); },
+    };
+    for (const auto& action : actions) {
+        bool saved = false;
+        QTimer::singleShot(0, [&saved] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<frmPrintV*>(top);
+                    preview && preview->isVisible()) {
+                    preview->chkProp(2)->setChecked(true);
+                    QTest::mouseClick(preview->cmd(2), Qt::LeftButton);
+                    saved = true;
+                }
+        });
+        window->mnuFileI_Click(0);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u',').toStdString(); // no file dialog
+        EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+        // The repaints after the preview and a resize keep the note.
+        window->resize(520, 410);
+        window->canvas()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hint->text(), copied);
+        action();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hint->text().startsWith(u"Diag.: x="_qs)) << hint->text().toStdString();
+        window->resize(500, 400);
+    }
+    QMenu* open = QApplication::activePopupWidget() ? qobject_cast<QMenu*>(
+                                                          QApplication::activePopupWidget())
+                                                    : nullptr;
+    if (open)
+        open->hide();
 }
 
 // The surface font keeps its share of the drawing on every device: scale counts the device's

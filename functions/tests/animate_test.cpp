@@ -89,6 +89,68 @@ TEST_F(AnimateTest, AClosedDiagramEndsItQuietly)
     EXPECT_EQ(diagrams.firstValues, (std::vector<double>{0, 1, 2}));
 }
 
+// A loop whose range its step never covers is refused before the first frame; one that runs
+// for ever polls Escape on every pass, whether or not its term draws, and stops at the press.
+TEST_F(AnimateTest, RangesAgainstTheirStepsAreRefusedOrStoppedByEscape)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    const auto backwards = [](const char* from, const char* to) {
+        return ComBas::resText(3354, QStringList{from, to});
+    };
+    const QString canceled = "Evaluation canceled";
+    const struct {
+        const char* line;
+        QString error;
+    } cases[] = {
+        {"animate(plot(sin(a*x);x;0;1);a;5;1;1;0,01;1)", backwards("5", "1")},
+        {"animate(sin(x*t);t;1;0;1;0;2)", backwards("1", "0")},
+        {"animate(2;2;2;0;2;2;2)", backwards("2", "0")},
+        {"animate(2;2;2;;2;2;2)", backwards("2", "0")},
+        {"animate(plot(t+0*x;x;0;1);t;6;0;1;0;0)", backwards("6", "0")},
+        {"animate(plot(t+0*x;x;0;1);t;0;6;-1;0;1)",
+         ComBas::resText(3347, QStringList{"-1", "t", "0", "6"})},
+        {"animate(t;t;0;6;-0,5;0;2)", ComBas::resText(3347, QStringList{"-0.5", "t", "0", "6"})},
+        // one value again and again, a term that draws nothing, back and forth downwards
+        {"animate(plot(t+0*x;x;0;1);t;0;0;1;0;1)", canceled},
+        {"animate(2;t;0;3;1;0;1)", canceled},
+        {"animate(t;t;6;0;-1;0;2)", canceled},
+        {"animate(t;t;0;0;0;0;2)", canceled},
+        {"animate(t;t;0;1e15;1;0;0)", canceled},
+        {"animate(t;t;0;1;1;1e300;0)", canceled}, // a frame as long as it gets
+        {"sum(k;k;1;1e15)", canceled},
+        {"prod(1;k;1e15;1;-1)", canceled},
+    };
+    for (const auto& c : cases) {
+        keystate::ScriptedEscapePoller poller;
+        keystate::setEscapePoller(&poller);
+        poller.pressAt(40);
+        diagrams.frames = 0;
+        eval(c.line);
+        EXPECT_EQ(state.evalErrorText, c.error) << c.line;
+        if (c.error == canceled)
+            EXPECT_EQ(poller.polls(), 40) << c.line;
+        else
+            EXPECT_EQ(diagrams.frames, 0) << c.line;
+        EXPECT_EQ(state.busyLevel, 0) << c.line;
+        keystate::setEscapePoller(nullptr);
+    }
+}
+
+// A diagram closed during a long run ends it at once, not after the remaining values.
+TEST_F(AnimateTest, AClosedDiagramEndsALongRunAtOnce)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    diagrams.closeAfter = 3;
+    eval("animate(t;t;0;1e15;1;0;0)");
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(diagrams.frames, 3);
+    EXPECT_LT(poller.polls(), 10);
+}
+
 TEST_F(AnimateTest, FixedPointCobwebAndFilledIntegral)
 {
     eval("fixP(cos(x);x)");

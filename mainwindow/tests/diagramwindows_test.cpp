@@ -24,6 +24,8 @@
 
 #include "tests/support/qstringprinter.h"
 
+#include <vector>
+
 namespace {
 
 using DiagramWindowsTest = MainWindowTest;
@@ -292,7 +294,7 @@ TEST_F(DiagramWindowsTest, ASetRangeStaysAndACurveItMissesIsNamed)
     ASSERT_TRUE(hint);
     EXPECT_DOUBLE_EQ(d->model().shownYMin, 10);
     EXPECT_DOUBLE_EQ(d->model().shownYMax, 20);
-    EXPECT_TRUE(hint->text().endsWith("Kurve 1 außerhalb des Bereichs (Strg+1)"))
+    EXPECT_TRUE(hint->text().startsWith("Kurve 1 außerhalb des Bereichs (Strg+1)"))
         << hint->text().toStdString();
 
     d->activateWindow();
@@ -350,6 +352,90 @@ TEST_F(DiagramWindowsTest, OwnDrawingsShortLogAxesAndKeptRangesInTheWindow)
     EXPECT_NEAR(cobweb->model().shownXMin, -10, 1);
     EXPECT_NEAR(cobweb->model().shownXMax, 10, 1);
     shot(cobweb, "kept-y-range");
+}
+
+// Typed into the real window: a plot after a zoom of the earlier curve shows its curve, the
+// zoom gone for y as for x, while a y range set with ylimit stays; one Ctrl+Z brings the zoomed
+// view back.
+TEST_F(DiagramWindowsTest, APlotAfterAZoomShowsItsCurve)
+{
+    frmZorv& w = load();
+    w.show();
+    const struct {
+        std::vector<const char*> before; // typed before the zoom
+        const char* plot;
+        double low, high; // the y values of the new curve that must show
+        const char* yRange; // the range that stays set, or nullptr for the automatic one
+    } cases[] = {
+        {{"plot(sin(x);x;-10;10)"}, "plotlogxy(x;x;1;100)", 1, 100, nullptr},
+        {{"plot(sin(x);x;-10;10)"}, "plot(10+x;x;0;1)", 10, 11, nullptr},
+        {{"plotlogy(exp(x);x;0;10)"}, "plot(-5-x;x;0;1)", -6, -5, nullptr},
+        {{"plot(sin(x);x;-10;10)", "ylimit(-20;20)"}, "plot(10+x;x;0;1)", 10, 11, "-20:20"},
+    };
+    for (const auto& c : cases) {
+        for (const char* line : c.before) {
+            keysToTheSheet(w);
+            typeLine(w, line);
+        }
+        frmDiag* d = w.diagForms()[0];
+        ASSERT_TRUE(d) << c.plot;
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        d->canvas()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+        const QString zoomedY = d->model().yRangeText;
+        ASSERT_TRUE(zoomedY.contains(':')) << c.plot;
+        keysToTheSheet(w);
+        typeLine(w, c.plot);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.diagForms()[0], d) << c.plot;
+        const auto* hint = d->findChild<QLabel*>("hint");
+        ASSERT_TRUE(hint);
+        EXPECT_LE(d->model().shownYMin, c.low) << c.plot;
+        EXPECT_GE(d->model().shownYMax, c.high) << c.plot;
+        EXPECT_FALSE(hint->text().contains("außerhalb")) << c.plot << ": "
+                                                          << hint->text().toStdString();
+        EXPECT_EQ(d->model().yRangeText, c.yRange ? QString(c.yRange) : QString("m~")) << c.plot;
+        QTest::keyRelease(d, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d->model().yRangeText, zoomedY) << c.plot;
+    }
+}
+
+// Typed into the real window: with the current diagram closed, diag(1) makes diagram 1 current
+// and the next plot replaces its curve in place, no new window; a number without an open window
+// is said.
+TEST_F(DiagramWindowsTest, DiagSelectsAnOpenDiagramAfterTheCurrentOneClosed)
+{
+    frmZorv& w = load();
+    w.show();
+    for (const char* line : {"plot(x;x;0;1)", "newdiag()", "plot(x^2;x;0;1)", "newdiag()"}) {
+        keysToTheSheet(w);
+        typeLine(w, line);
+    }
+    ASSERT_EQ(w.diagForms().size(), 3u);
+    ASSERT_EQ(w.curDiag(), 2);
+    w.diagForms()[2]->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* line : {"diag(3)", "diag(7)"}) {
+        questions.clear();
+        keysToTheSheet(w);
+        typeLine(w, line);
+        ASSERT_FALSE(questions.empty()) << line;
+        EXPECT_TRUE(questions.back().text.contains(QString(line).mid(5, 1))) << line;
+        EXPECT_TRUE(questions.back().text.contains("nicht vorhanden")) << line;
+    }
+    keysToTheSheet(w);
+    typeLine(w, "diag(1)");
+    EXPECT_EQ(w.curDiag(), 0);
+    keysToTheSheet(w);
+    typeLine(w, "plot(tan(x);x;0;1)");
+    EXPECT_EQ(w.curDiag(), 0);
+    ASSERT_EQ(w.diagForms().size(), 3u);
+    EXPECT_FALSE(w.diagForms()[2] && w.diagForms()[2]->isLoaded());
+    EXPECT_EQ(w.diagForms()[0]->model().plotCount, 1);
+    EXPECT_EQ(w.diagForms()[0]->model().plots[0].title, "tan(x)");
+    EXPECT_EQ(w.diagForms()[1]->model().plots[0].title, "x^2");
 }
 
 // The automatic y range of a histogram holds the foot of its bars: a bar of 1 beside a bar of 5

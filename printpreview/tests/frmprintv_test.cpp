@@ -528,6 +528,35 @@ namespace {
 // A width too large for the kept aspect, typed and confirmed as a person does, with Enter and
 // with Tab: the box keeps the typed text and the focus, marked, and every other control stays
 // usable.
+// A size typed with the aspect kept is the picture's size: the other box follows it, and passing
+// through that box on the way to Save does not work the typed size back out of the rounded one.
+TEST_F(PrintPreview, ATypedSizeIsThePicturesSize)
+{
+    diagram.size = QSize(600, 350); // 800 wide is 466.67 high: 467 would give back 801
+    const struct {
+        int box;
+        const char* typed;
+        QSize picture;
+    } cases[] = {{0, "800", {800, 467}}, {1, "467", {801, 467}}, {0, "1000", {1000, 583}}};
+    for (const auto& c : cases) {
+        const auto w = open(u"s"_qs);
+        w->chkProp(0)->setChecked(true);
+        w->chkProp(2)->setChecked(true);
+        QApplication::setActiveWindow(w.get());
+        w->txtS(c.box)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        // Through the other box and out of it again, as Tab and Shift+Tab do.
+        w->txtS(1 - c.box)->setFocus(Qt::TabFocusReason);
+        w->cmd(2)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->txtS(c.box)->text(), QString::fromLatin1(c.typed)) << c.typed;
+        QTest::mouseClick(w->cmd(2), Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible()) << c.typed;
+        EXPECT_EQ(QGuiApplication::clipboard()->image().size(), c.picture) << c.typed;
+    }
+}
+
 TEST_F(PrintPreview, ARefusedWidthKeepsItsTextAndLeavesTheOtherControlsUsable)
 {
     for (const Qt::Key confirm : {Qt::Key_Return, Qt::Key_Tab}) {

@@ -589,11 +589,17 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                                      area.y() + area.height() - frame.height()), 0));
     }
     QList<QRect> opened;
+    // Windows that hold only a command's own drawing (a cobweb, an integral's area): where no
+    // place is free, covering one of them costs the user less than covering one of theirs.
+    QList<QRect> commandDrawings;
     for (const auto& windows : {appWindows().diagramWindows, appWindows().editorWindows})
         if (windows)
             for (const QWidget* w : windows())
-                if (w != form && w->isVisible())
+                if (w != form && w->isVisible()) {
                     opened.append(w->frameGeometry());
+                    if (w->property(kCommandDrawing).toBool())
+                        commandDrawings.append(w->frameGeometry());
+                }
     if (!offset)
         place = placeBeside(available, occupied, frame, opened);
     QList<QPoint> taken;
@@ -624,6 +630,32 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
             && areaOf(QRect(clear, frame).intersected(occupied))
                    <= areaOf(QRect(cascaded, frame).intersected(occupied)))
             chosen = clear;
+    }
+    if (hides(chosen) && !commandDrawings.isEmpty()) {
+        // Over a command drawing, where that leaves the user's windows and the typed line in
+        // sight and covers no more of the main window.
+        QList<QRect> users = keepClear;
+        for (const QRect& r : std::as_const(commandDrawings))
+            users.removeOne(r);
+        const auto hidesUsers = [&](QPoint p) {
+            const QRect r(p, frame);
+            return std::any_of(users.begin(), users.end(),
+                               [&r](const QRect& k) { return r.intersects(k); });
+        };
+        // One title bar aside from the latest one, so that its caption stays in sight, else
+        // right over one of them.
+        QList<QPoint> candidates{cascadePlace(commandDrawings.back().topLeft(), frame, available,
+                                              taken, step, occupied)};
+        for (auto r = commandDrawings.crbegin(); r != commandDrawings.crend(); ++r)
+            candidates.append(r->topLeft());
+        if (hidesUsers(chosen))
+            for (const QPoint& over : std::as_const(candidates))
+                if (!hidesUsers(over) && available.contains(QRect(over, frame)) &&
+                    areaOf(QRect(over, frame).intersected(occupied)) <=
+                        areaOf(QRect(chosen, frame).intersected(occupied))) {
+                    chosen = over;
+                    break;
+                }
     }
     form->move(chosen);
 }

@@ -157,6 +157,10 @@ QRect typedLineStart(const QWidget* target);
 // the main window; cascaded over the program's other diagram and editor windows. Where that place
 // would cover one of them or the line being typed, it goes where it covers none of them
 // (placeClear) and no more of the main window; without such a place the cascade stays.
+// A window whose dynamic property kCommandDrawing is true holds only a command's own drawing:
+// where no place leaves every window in sight, the new window goes over it rather than over
+// another.
 void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset);
+inline constexpr char kCommandDrawing[] = "commandDrawing";
 
 } // namespace ComBas

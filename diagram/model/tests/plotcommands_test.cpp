@@ -291,8 +291,9 @@ TEST_F(PlotCommands, UnknownLineStylesAreRefused)
 TEST_F(PlotCommands, DiagramCommands)
 {
     DiagramStore& store = driver.diagrams();
-    for (const char* line : {"cld()", "ylabel(a)", "viewCurveLegend(hide)", "diag(1)"})
+    for (const char* line : {"cld()", "ylabel(a)", "viewCurveLegend(hide)"})
         EXPECT_EQ(driver.evaluateLine(line), "-") << line; // no diagram: nothing happens
+    EXPECT_TRUE(driver.evaluateLine("diag(1)").contains(" - Diagram 1 does not exist!"));
     EXPECT_EQ(store.current(), nullptr);
 
     driver.evaluateLine("xlimit(0;10)"); // opens a diagram
@@ -338,10 +339,48 @@ TEST_F(PlotCommands, DiagramCommands)
 
     // A closed current diagram: the next plot opens a new one in its slot.
     store.closeDiagram(0);
-    EXPECT_EQ(driver.evaluateLine("diag(2)"), "-");
-    EXPECT_EQ(store.currentSlot(), 0);
     driver.evaluateLine("plot(x;x;0;1)");
+    EXPECT_EQ(store.currentSlot(), 0);
     EXPECT_EQ(curves(), 1);
+}
+
+// diag(n) with the current diagram closed selects the open diagram n, or says why not; the
+// next plot goes into the one selected and opens no window.
+TEST_F(PlotCommands, DiagSelectsAnOpenDiagramAfterTheCurrentOneClosed)
+{
+    DiagramStore& store = driver.diagrams();
+    driver.evaluateLine("plot(x;x;0;1)");
+    driver.evaluateLine("newdiag()");
+    driver.evaluateLine("plot(x^2;x;0;1)");
+    driver.evaluateLine("newdiag()");
+    ASSERT_EQ(store.currentSlot(), 2);
+    store.closeDiagram(2);
+    const struct {
+        const char* line;
+        const char* error; // nullptr: selected
+        int slot;
+    } cases[] = {
+        {"diag(3)", "Diagram 3 does not exist!", 2},
+        {"diag(0)", "Diagram 0 does not exist!", 2},
+        {"diag(9)", "Diagram 9 does not exist!", 2},
+        {"diag(1)", nullptr, 0},
+        {"diag(2)", nullptr, 1},
+        {"diag(1)", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const QString line = driver.evaluateLine(c.line);
+        if (c.error)
+            EXPECT_TRUE(line.contains(c.error)) << c.line << ": " << line.toStdString();
+        else
+            EXPECT_EQ(line, "-") << c.line;
+        EXPECT_EQ(store.currentSlot(), c.slot) << c.line;
+    }
+    driver.evaluateLine("plot(tan(x);x;0;1)");
+    EXPECT_EQ(store.currentSlot(), 0);
+    EXPECT_EQ(store.diagramAt(2), nullptr); // no new window
+    ASSERT_EQ(curves(), 1);
+    EXPECT_EQ(curve(1).title, "tan(x)");
+    EXPECT_EQ(store.diagramAt(1)->plots[0].title, "x^2");
 }
 
 TEST_F(PlotCommands, ColourMapsSampleTheTermOverAGrid)
@@ -498,6 +537,15 @@ TEST_F(PlotCommands, ARangeWithoutWidthIsNamed)
         EXPECT_FALSE(result.contains(" .")) << result.toStdString(); // no blank before the stop
         EXPECT_EQ(curves(), 0) << line;
     }
+    // ... and one whose width lies beyond the number range says that.
+    for (const char* line : {"plot(sin(x);x;-1e308;1e308)", "plotxy(t;t;t;-1e308;1e308)",
+                             "hist(x;x;-1.5e308;1e308)"}) {
+        const QString result = driver.evaluateLine(line);
+        EXPECT_TRUE(result.contains("is too wide")) << line << ": " << result.toStdString();
+        EXPECT_EQ(curves(), 0) << line;
+    }
+    driver.evaluateLine("plot(sin(x);x;-1e300;1e300)");
+    EXPECT_EQ(curves(), 1);
     driver.evaluateLine("plot(sin(x);x;-10;10)");
     EXPECT_EQ(curves(), 1);
 }

@@ -312,7 +312,7 @@ TEST(DiagramLimits, CurvesWhollyOutsideTheRangeAreNamed)
     DiagramRenderer renderer;
     QPainter painter(&image);
     renderer.drawGraph(model, painter, image.size());
-    EXPECT_TRUE(renderer.statusText().endsWith(ComBas::resText(3373, "2, 3")))
+    EXPECT_TRUE(renderer.statusText().startsWith(ComBas::resText(3373, "2, 3")))
         << renderer.statusText().toStdString();
 }
 
@@ -330,7 +330,7 @@ TEST(DiagramLimits, CurvesMostlyOutsideTheRangeAreNamed)
     DiagramRenderer renderer;
     QPainter painter(&image);
     renderer.drawGraph(model, painter, image.size());
-    EXPECT_TRUE(renderer.statusText().endsWith(ComBas::resText(3604, "1")))
+    EXPECT_TRUE(renderer.statusText().startsWith(ComBas::resText(3604, "1")))
         << renderer.statusText().toStdString();
 }
 
@@ -556,6 +556,44 @@ TEST(Axes, LogAxesCarryThreeLabelsInsideTheRange)
                 EXPECT_EQ(d.overlaps(xAxis), 0) << lo << ".." << hi;
             }
         }
+    }
+}
+
+// The logarithmic y axis of a small window (320 x 140 is the drawing of a 320 x 240 window) over
+// hundreds of decades: its labels stand one above the other, so where the width of the x labels
+// leaves fewer than three, their height decides how many fit.
+TEST(Axes, ASmallLogYAxisLabelsAsManyDecadesAsFitOneAboveTheOther)
+{
+    ComBas::numberDisplay() = {};
+    const struct {
+        double lo, hi;
+        QSize size;
+        int least;
+    } cases[] = {{1, 1e300, {320, 140}, 4},  {1, 1e300, {320, 110}, 4},
+                 {1e-300, 1e300, {320, 140}, 3}, {1, 1e100, {320, 140}, 3},
+                 {1, 1e300, {640, 480}, 4}};
+    for (const auto& c : cases) {
+        std::vector<double> t(101), v(101);
+        for (size_t k = 0; k < v.size(); ++k) {
+            t[k] = double(k);
+            v[k] = c.lo * std::pow(c.hi / c.lo, double(k) / 100);
+        }
+        v.back() = c.hi;
+        DiagramModel model(0);
+        addCurve(model, t, v, CurveType::LogY);
+        const Drawing d(model, c.size);
+        QStringList inside;
+        for (const Drawing::Label& label : d.labels) {
+            bool number = false;
+            const double value = label.text.toDouble(&number);
+            if (!label.xAxis && number && value >= c.lo * (1 - 1e-12) &&
+                value <= c.hi * (1 + 1e-12))
+                inside << label.text;
+        }
+        EXPECT_GE(inside.size(), c.least) << c.lo << ".." << c.hi << " " << c.size.width() << "x"
+                                          << c.size.height() << ": "
+                                          << inside.join(' ').toStdString();
+        EXPECT_EQ(d.overlaps(false), 0) << c.lo << ".." << c.hi;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "services/ui/twips.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QWidget>
@@ -11,6 +12,9 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -330,6 +334,50 @@ TEST(OpenedWindows, CascadeOverWindowsAlreadyThere)
         EXPECT_EQ(ComBas::cascadePlace(c.start, frame, screen, c.taken, 24, c.occupied),
                   c.expected)
             << c.what;
+}
+
+// Where every place hides an open window, a new one goes over a window that holds only a
+// command's own drawing rather than over one of the user's; without such a window it goes where
+// it went before.
+TEST(OpenedWindows, WithoutAFreePlaceANewWindowCoversACommandsDrawing)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize quarter(screen.width() / 2, screen.height() / 2);
+    // Windows placed and sized by their frames, which tile the screen.
+    const auto frameAt = [](QWidget& w, QPoint at, QSize frame) {
+        w.resize(frame);
+        w.show();
+        w.resize(frame - (w.frameGeometry().size() - w.size()));
+        w.move(at);
+    };
+    QWidget main;
+    frameAt(main, screen.topLeft() + QPoint(quarter.width() / 2, 0),
+            QSize(quarter.width(), screen.height()));
+    // The four quarters of the screen, each holding a window.
+    std::vector<std::unique_ptr<QWidget>> quarters;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+        auto w = std::make_unique<QWidget>();
+        frameAt(*w, screen.topLeft() + QPoint(corner.x() * quarter.width(),
+                                              corner.y() * quarter.height()),
+                quarter);
+        quarters.push_back(std::move(w));
+    }
+    ComBas::appWindows().mainWindow = &main;
+    ComBas::appWindows().diagramWindows = [&quarters] {
+        QList<QWidget*> windows;
+        for (const auto& w : quarters)
+            windows.append(w.get());
+        return windows;
+    };
+    for (int drawing = 0; drawing < 4; ++drawing) {
+        for (int k = 0; k < 4; ++k)
+            quarters[size_t(k)]->setProperty(ComBas::kCommandDrawing, k == drawing);
+        QWidget opened;
+        opened.resize(quarters[0]->size());
+        ComBas::placeOpenedWindow(&opened, std::nullopt);
+        EXPECT_EQ(opened.pos(), quarters[size_t(drawing)]->frameGeometry().topLeft()) << drawing;
+    }
+    ComBas::appWindows().reset();
 }
 
 TEST(Docking, SnapToMainWindowMovesTheWindowAndSetsItsFlag)
