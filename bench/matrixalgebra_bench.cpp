@@ -226,7 +226,11 @@ void stopTime(benchmark::State& bench, const QString& formula, int order)
         const double seconds =
             std::chrono::duration<double>(PressAt::Clock::now() - press).count();
         keystate::setEscapePoller(nullptr);
-        if (f.state.evalErrorText.isEmpty()) bench.SkipWithError("ended before Escape");
+        if (seconds < 0.0) {
+            const std::string why = "ended before Escape: " + f.state.evalErrorText.toStdString();
+            bench.SkipWithError(why.c_str());
+            break;
+        }
         f.state.matrices.clearTempFields();
         bench.SetIterationTime(seconds);
         longest = std::max(longest, seconds);
