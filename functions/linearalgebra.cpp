@@ -79,15 +79,15 @@ struct MatrixArgument {
 // The work of each routine on a square matrix of order n with the unpacking of its factors, in
 // units of the library's time for n^3 multiply-adds (rows x cols x the smaller of both for the
 // others): the routines whose steps are not blocked take longer per operation.
-constexpr double kConditionWork = 0.7;
-constexpr double kDeterminantWork = 0.4;
+constexpr double kConditionWork = 0.35;
+constexpr double kDeterminantWork = 0.35;
 constexpr double kInverseWork = 1.0;
 constexpr double kLuWork = 0.3;
-constexpr double kQrWork = 1.8;
+constexpr double kQrWork = 1.7; // QR and LQ
 constexpr double kBidiagonalWork = 5.5;
 constexpr double kHessenbergWork = 5.0;
-constexpr double kSchurWork = 18.0;
-constexpr double kSvdWork = 16.0;
+constexpr double kSchurWork = 19.0;
+constexpr double kSvdWork = 21.0;
 constexpr double kEigenvalueWork = 11.0;
 constexpr double kEigenvectorWork = 21.0;
 
