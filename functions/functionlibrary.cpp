@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kExpOverflowValue = 1e250;
 constexpr int kRestrictedText = 3458; // not allowed in imported data
-constexpr int kWorkerEndedText = 3490; // a calculation's process killed from outside
+constexpr int kWorkerEndedText = 3471; // a calculation's process killed from outside
 
 // Numbers of the platform's failures as the failure handler sees them.
 int failureNumber(checked::ArithmeticError::Kind kind)
