@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -27,7 +27,8 @@
 namespace stoppable {
 
 // Calls of less work run in place: 4e8 multiply-adds take the library about 0.15 s, well within
-// the time Escape may take; a worker costs a few milliseconds, nothing beside a longer call.
+// the time Escape may take. A worker pays for the pages its arrays touch, little beside a
+// longer call.
 inline constexpr double kWorkerWork = 4.0e8;
 
 // How often the waiting thread polls, in milliseconds of waiting.
@@ -206,6 +207,7 @@ public:
     InPlace(const InPlace&) = delete;
     InPlace& operator=(const InPlace&) = delete;
 };
+
 // True while a ScopedHold lives: every call goes to a worker.
 bool workersForced();
 
