@@ -1,22 +1,31 @@
-// Linear algebra through the formula language against calling the numerical library directly:
-// determinant, inverse and eigenvalues of one 300 x 300 matrix, side by side in one run, and
-// the exact determinants of a small and of a 100 x 100 matrix of whole numbers.
+// Linear algebra through the formula language beside the numerical library's own call alone:
+// every routine of the linear-algebra functions at 100, 300 and 1000 rows and columns; the
+// exact determinants of a small and of a 100 x 100 matrix of whole numbers; and how long Escape
+// takes to stop inv and det of 3500 x 3500 and the singular values of 2000 x 2000 (the time from
+// the press to the end of the evaluation, its worker ended; run it beside stress-ng for the
+// figures at full load).
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/parser.h"
 #include "functions/computation.h"
+#include "platform/core/keystate.h"
 
 #include <benchmark/benchmark.h>
 #include <libalglib/linalg.h>
 
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <random>
+#include <string>
 
 namespace {
 
-constexpr int kOrder = 300;
 constexpr int kWholeOrder = 10;
 constexpr int kLargeWholeOrder = 100; // the largest order of the exact way
+constexpr int kOrders[] = {100, 300, 1000};
 
 struct Fixture {
     Fixture()
@@ -24,18 +33,6 @@ struct Fixture {
         modParser::initParser(state, 8);
         installComputation(state);
         std::mt19937 random(7);
-        std::uniform_real_distribution<double> value(-1.0, 1.0);
-        MatrixField m;
-        m.columns.resize(kOrder);
-        array.setlength(kOrder, kOrder);
-        for (int c = 0; c < kOrder; ++c)
-            for (int r = 0; r < kOrder; ++r) {
-                const double v = value(random) + (r == c ? 4.0 : 0.0);
-                m.columns[size_t(c)].values.push_back(v);
-                array(r, c) = v;
-            }
-        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true,
-                                   QStringLiteral("A"));
         storeWhole(random, kWholeOrder, 9, QStringLiteral("W"));
         // Cells up to 99: the determinant, about 1e270, stays within the range.
         storeWhole(random, kLargeWholeOrder, 99, QStringLiteral("W100"));
@@ -50,8 +47,30 @@ struct Fixture {
                 c.values.push_back(whole(random));
         state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), w, true, name);
     }
+    // The named matrix A<order>, the unit matrix plus random cells in [-1, 1] / sqrt(order) (its
+    // determinant stays within the range), and the library's array of the same values.
+    const alglib::real_2d_array& square(int order)
+    {
+        alglib::real_2d_array& array = arrays[order];
+        if (array.rows() == order)
+            return array;
+        std::mt19937 random{unsigned(order)};
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        MatrixField m;
+        m.columns.resize(size_t(order));
+        array.setlength(order, order);
+        for (int c = 0; c < order; ++c)
+            for (int r = 0; r < order; ++r) {
+                const double v = value(random) / std::sqrt(double(order)) + (r == c ? 1.0 : 0.0);
+                m.columns[size_t(c)].values.push_back(v);
+                array(r, c) = v;
+            }
+        state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true,
+                                   QStringLiteral("A%1").arg(order));
+        return array;
+    }
     EvalState state;
-    alglib::real_2d_array array;
+    std::map<int, alglib::real_2d_array> arrays;
 };
 
 Fixture& fixture()
@@ -60,81 +79,207 @@ Fixture& fixture()
     return f;
 }
 
-// Compiled once; every run is one top-level evaluation of the line.
-void runFormula(benchmark::State& bench, const char* formula)
+// Compiled once; every run is one evaluation of the line, its temporaries freed after it.
+void runFormula(benchmark::State& bench, const QString& formula)
 {
     Fixture& f = fixture();
     CParser parser(f.state);
-    parser.ParseInfix(modParser::normalizeFormula(QString::fromLatin1(formula), true), QString(),
-                      0, 0, QString(), false);
+    parser.ParseInfix(modParser::normalizeFormula(formula, true), QString(), 0, 0, QString(),
+                      false);
     for (auto _ : bench) {
         f.state.evalErrorText.clear();
         double im = 0.0;
         benchmark::DoNotOptimize(parser.Execute(im));
-        if (!f.state.evalErrorText.isEmpty()) bench.SkipWithError("evaluation failed");
+        if (!f.state.evalErrorText.isEmpty()) {
+            const std::string why = "evaluation failed: " + f.state.evalErrorText.toStdString();
+            bench.SkipWithError(why.c_str());
+            f.state.evalErrorText.clear();
+            break;
+        }
+        f.state.matrices.clearTempFields();
     }
 }
 
-void BM_DetFormula(benchmark::State& bench)
+using alglib::ae_int_t;
+using alglib::real_1d_array;
+using alglib::real_2d_array;
+
+// A routine of the formula language (%1 the matrix) and the library's calls that it makes.
+struct Routine {
+    const char* name;
+    const char* formula;
+    std::function<void(const real_2d_array& a, ae_int_t n)> library;
+};
+
+const Routine kRoutines[] = {
+    {"kond", "kond(%1)", [](const real_2d_array& a, ae_int_t n) {
+         benchmark::DoNotOptimize(alglib::rmatrixrcond1(a, n));
+     }},
+    {"det", "det(%1)", [](const real_2d_array& a, ae_int_t n) {
+         benchmark::DoNotOptimize(alglib::rmatrixdet(a, n));
+     }},
+    {"inv", "inv(%1)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a;
+         ae_int_t info = 0;
+         alglib::matinvreport report;
+         alglib::rmatrixinverse(b, n, info, report);
+         benchmark::DoNotOptimize(b(0, 0));
+     }},
+    {"bidiag", "bidiag(%1)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a, q, pt;
+         real_1d_array tauQ, tauP, d, e;
+         alglib::rmatrixbd(b, n, n, tauQ, tauP);
+         alglib::rmatrixbdunpackq(b, n, n, tauQ, n, q);
+         alglib::rmatrixbdunpackpt(b, n, n, tauP, n, pt);
+         bool upper = true;
+         alglib::rmatrixbdunpackdiagonals(b, n, n, upper, d, e);
+     }},
+    {"hess", "hess(%1)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a, q, h;
+         real_1d_array tau;
+         alglib::rmatrixhessenberg(b, n, tau);
+         alglib::rmatrixhessenbergunpackq(b, n, tau, q);
+         alglib::rmatrixhessenbergunpackh(b, n, h);
+     }},
+    {"QR", "decomp(%1;QR)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a, q, r;
+         real_1d_array tau;
+         alglib::rmatrixqr(b, n, n, tau);
+         alglib::rmatrixqrunpackq(b, n, n, tau, n, q);
+         alglib::rmatrixqrunpackr(b, n, n, r);
+     }},
+    {"LU", "decomp(%1;LU)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a;
+         alglib::integer_1d_array pivots;
+         alglib::rmatrixlu(b, n, n, pivots);
+     }},
+    {"LQ", "decomp(%1;LQ)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a, l, q;
+         real_1d_array tau;
+         alglib::rmatrixlq(b, n, n, tau);
+         alglib::rmatrixlqunpackl(b, n, n, l);
+         alglib::rmatrixlqunpackq(b, n, n, tau, n, q);
+     }},
+    {"Schur", "decomp(%1;Schur)", [](const real_2d_array& a, ae_int_t n) {
+         real_2d_array b = a, s;
+         benchmark::DoNotOptimize(alglib::rmatrixschur(b, n, s));
+     }},
+    {"SV", "decomp(%1;SV)", [](const real_2d_array& a, ae_int_t n) {
+         real_1d_array w;
+         real_2d_array u, vt;
+         benchmark::DoNotOptimize(alglib::rmatrixsvd(a, n, n, 2, 2, 2, w, u, vt));
+     }},
+    {"eigval", "eigval(%1)", [](const real_2d_array& a, ae_int_t n) {
+         real_1d_array wr, wi;
+         real_2d_array vl, vr;
+         benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, 0, wr, wi, vl, vr));
+     }},
+    {"eigvec", "eigvec(%1)", [](const real_2d_array& a, ae_int_t n) {
+         real_1d_array wr, wi;
+         real_2d_array vl, vr;
+         benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, 1, wr, wi, vl, vr));
+     }},
+};
+
+void formulaOf(benchmark::State& bench, const Routine& routine, int order)
 {
-    runFormula(bench, "det(A)");
+    fixture().square(order);
+    runFormula(bench, QString::fromLatin1(routine.formula).arg(QStringLiteral("A%1").arg(order)));
 }
 
-void BM_DetAlglib(benchmark::State& bench)
+void libraryAlone(benchmark::State& bench, const Routine& routine, int order)
 {
-    const alglib::real_2d_array& a = fixture().array;
+    const real_2d_array& a = fixture().square(order);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(alglib::rmatrixdet(a, kOrder));
+        routine.library(a, order);
+}
+
+// Answers Escape from a moment on; the time from that moment to the end of the evaluation is
+// the stop time.
+class PressAt : public keystate::EscapePoller {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit PressAt(Clock::time_point at) : at_(at) {}
+    bool escapePressed() override { return Clock::now() >= at_; }
+
+private:
+    Clock::time_point at_;
+};
+
+// Escape pressed 1.5 s into the call (its worker computes then): the stop time of each run.
+void stopTime(benchmark::State& bench, const QString& formula, int order)
+{
+    fixture().square(order);
+    Fixture& f = fixture();
+    CParser parser(f.state);
+    parser.ParseInfix(modParser::normalizeFormula(formula, true), QString(), 0, 0, QString(),
+                      false);
+    double longest = 0.0;
+    for (auto _ : bench) {
+        f.state.evalErrorText.clear();
+        const PressAt::Clock::time_point press =
+            PressAt::Clock::now() + std::chrono::milliseconds(1500);
+        PressAt escape(press);
+        keystate::setEscapePoller(&escape);
+        double im = 0.0;
+        parser.Execute(im);
+        const double seconds =
+            std::chrono::duration<double>(PressAt::Clock::now() - press).count();
+        keystate::setEscapePoller(nullptr);
+        if (seconds < 0.0) {
+            const std::string why = "ended before Escape: " + f.state.evalErrorText.toStdString();
+            bench.SkipWithError(why.c_str());
+            break;
+        }
+        f.state.matrices.clearTempFields();
+        bench.SetIterationTime(seconds);
+        longest = std::max(longest, seconds);
+    }
+    bench.counters["longest_ms"] = longest * 1e3;
 }
 
 void BM_DetWholeFormula(benchmark::State& bench)
 {
-    runFormula(bench, "det(W)");
+    runFormula(bench, QStringLiteral("det(W)"));
 }
 
 void BM_DetWhole100Formula(benchmark::State& bench)
 {
-    runFormula(bench, "det(W100)");
+    runFormula(bench, QStringLiteral("det(W100)"));
 }
 
-void BM_InvFormula(benchmark::State& bench)
-{
-    runFormula(bench, "inv(A)");
-}
-
-void BM_InvAlglib(benchmark::State& bench)
-{
-    for (auto _ : bench) {
-        alglib::real_2d_array a = fixture().array;
-        alglib::ae_int_t info = 0;
-        alglib::matinvreport report;
-        alglib::rmatrixinverse(a, kOrder, info, report);
-        benchmark::DoNotOptimize(a(0, 0));
-    }
-}
-
-void BM_EigvalFormula(benchmark::State& bench)
-{
-    runFormula(bench, "eigval(A)");
-}
-
-void BM_EigvalAlglib(benchmark::State& bench)
-{
-    const alglib::real_2d_array& a = fixture().array;
-    for (auto _ : bench) {
-        alglib::real_1d_array wr, wi;
-        alglib::real_2d_array vl, vr;
-        benchmark::DoNotOptimize(alglib::rmatrixevd(a, kOrder, 0, wr, wi, vl, vr));
-    }
-}
+const bool registered = [] {
+    for (const Routine& routine : kRoutines)
+        for (const int order : kOrders) {
+            const std::string suffix = std::string(routine.name) + '/' + std::to_string(order);
+            const benchmark::TimeUnit unit =
+                order >= 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+            benchmark::RegisterBenchmark(("BM_Formula/" + suffix).c_str(),
+                                         [&routine, order](benchmark::State& s) {
+                                             formulaOf(s, routine, order);
+                                         })
+                ->Unit(unit);
+            benchmark::RegisterBenchmark(("BM_Library/" + suffix).c_str(),
+                                         [&routine, order](benchmark::State& s) {
+                                             libraryAlone(s, routine, order);
+                                         })
+                ->Unit(unit);
+        }
+    for (const auto& [name, formula, order] :
+         {std::tuple{"inv", "inv(A3500)", 3500}, std::tuple{"det", "det(A3500)", 3500},
+          std::tuple{"SV", "decomp(A2000;SV)", 2000}})
+        benchmark::RegisterBenchmark((std::string("BM_StopTime/") + name).c_str(),
+                                     [formula = QString::fromLatin1(formula),
+                                      order = order](benchmark::State& s) {
+                                         stopTime(s, formula, order);
+                                     })
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 
-BENCHMARK(BM_DetFormula)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetAlglib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetWholeFormula)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetWhole100Formula)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvFormula)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvAlglib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EigvalFormula)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EigvalAlglib)->Unit(benchmark::kMillisecond);

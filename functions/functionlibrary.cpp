@@ -22,6 +22,7 @@ namespace {
 
 constexpr double kExpOverflowValue = 1e250;
 constexpr int kRestrictedText = 3458; // not allowed in imported data
+constexpr int kWorkerEndedText = 3702; // a calculation's process killed from outside
 
 // Numbers of the platform's failures as the failure handler sees them.
 int failureNumber(checked::ArithmeticError::Kind kind)
@@ -118,6 +119,9 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
         return fail(call, entry, f.number(), f.description());
     } catch (const checked::ArithmeticError& e) {
         return fail(call, entry, failureNumber(e.kind()), platformText(e.kind()));
+    } catch (const stoppable::WorkerEnded&) {
+        return fail(call, entry, failureNumber(Kind::InvalidArgument),
+                    ComBas::resText(kWorkerEndedText));
     } catch (const std::bad_alloc&) {
         return fail(call, entry, failureNumber(Kind::OutOfMemory), platformText(Kind::OutOfMemory));
     } catch (...) { // the numerical library's own failures among them

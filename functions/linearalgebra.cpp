@@ -76,16 +76,35 @@ struct MatrixArgument {
     bool square() const { return rows() == cols(); }
 };
 
-// The work of a function on large records runs in a worker process, from the conversion of the
-// records to the library's arrays to the records of the results, so that Escape and end
-// requests stop every step of it at once (see stoppable::call). work takes the real parts and,
-// for a complex matrix, the imaginary parts.
+// The work of each routine on a square matrix of order n with the unpacking of its factors, in
+// units of the library's time for n^3 multiply-adds (rows x cols x the smaller of both for the
+// others): the routines whose steps are not blocked take longer per operation.
+constexpr double kConditionWork = 0.35;
+constexpr double kDeterminantWork = 0.35;
+constexpr double kInverseWork = 1.0;
+constexpr double kLuWork = 0.3;
+constexpr double kQrWork = 1.7; // QR and LQ
+constexpr double kBidiagonalWork = 5.5;
+constexpr double kHessenbergWork = 5.0;
+constexpr double kSchurWork = 19.0;
+constexpr double kSvdWork = 21.0;
+constexpr double kEigenvalueWork = 11.0;
+constexpr double kEigenvectorWork = 21.0;
+
+// The work of a function runs in place when the library ends it well within the time Escape
+// may take; longer work runs in a worker process, from the conversion of the records to the
+// library's arrays to the records of the results, so that Escape and end requests stop every
+// step of it at once (see stoppable::call). factor is the routine's work in units of the dense
+// work on the matrix (a complex matrix counts four times). work takes the real parts and, for a
+// complex matrix, the imaginary parts.
 template <typename Work>
-auto inWorker(const MatrixArgument& m, Work work)
+auto inWorker(const MatrixArgument& m, double factor, Work work)
 {
+    const double amount =
+        stoppable::denseWork(m.rows(), m.cols(), m.complex() ? 4 * factor : factor);
     if (m.complex())
-        return stoppable::call(std::move(work), *m.reField, *m.imField);
-    return stoppable::call(std::move(work), *m.reField, MatrixField());
+        return stoppable::callWithWork(amount, std::move(work), *m.reField, *m.imField);
+    return stoppable::callWithWork(amount, std::move(work), *m.reField, MatrixField());
 }
 
 // The library's array of a record; complex when im has columns.
@@ -326,7 +345,7 @@ void condition(FunctionCall& call)
         failWithZero(call, kKondNotSquare,
                      ComBas::resText(3377));
     const std::optional<double> c =
-        inWorker(m, [infinityNorm](const MatrixField& re, const MatrixField& im) {
+        inWorker(m, kConditionWork, [infinityNorm](const MatrixField& re, const MatrixField& im) {
             return im.columns.empty() ? conditionNumber(realArray(re), infinityNorm)
                                       : conditionNumber(complexArray(re, im), infinityNorm);
         });
@@ -386,10 +405,11 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
 
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
-    const auto [product, rc] = inWorker(m, [](const MatrixField& re, const MatrixField& im) {
-        return im.columns.empty() ? scaledLowerUpper(realArray(re))
-                                  : scaledLowerUpper(complexArray(re, im));
-    });
+    const auto [product, rc] =
+        inWorker(m, kDeterminantWork, [](const MatrixField& re, const MatrixField& im) {
+            return im.columns.empty() ? scaledLowerUpper(realArray(re))
+                                      : scaledLowerUpper(complexArray(re, im));
+        });
     const std::complex<double> d = product.value();
     EvalState& state = call.state();
     const double reliable =
@@ -477,7 +497,8 @@ void inverse(FunctionCall& call)
                      ComBas::resText(kNumericallySingularText, conditionEstimate(rc)));
     };
     // The records of the inverse (none when it has no digits) and its reciprocal condition.
-    auto [re, im, rc] = inWorker(m, [](const MatrixField& reIn, const MatrixField& imIn) {
+    auto [re, im, rc] = inWorker(m, kInverseWork, [](const MatrixField& reIn,
+                                                     const MatrixField& imIn) {
         std::tuple<MatrixField, MatrixField, double> out;
         auto& [reOut, imOut, rcOut] = out;
         const int order = reIn.rowCount();
@@ -538,7 +559,7 @@ void bidiagonal(FunctionCall& call)
     const MatrixArgument m = realArgumentOf(call, call.last());
     const int rows = m.rows(), cols = m.cols();
     if (rows < cols) FunctionCall::raise(kShape, ComBas::resText(kTooFewRowsText));
-    Factors made = inWorker(m, [rows, cols](const MatrixField& re, const MatrixField&) {
+    const auto reduce = [rows, cols](const MatrixField& re, const MatrixField&) {
         alglib::real_2d_array a = realArray(re);
         alglib::real_1d_array tauQ, tauP, d, e;
         alglib::rmatrixbd(a, rows, cols, tauQ, tauP);
@@ -552,7 +573,8 @@ void bidiagonal(FunctionCall& call)
         out.fields.push_back(transposeMatrix(arrayToMatrix(pt)));
         out.fields.push_back(bidiagonalMatrix(d, e, isUpper));
         return out;
-    });
+    };
+    Factors made = inWorker(m, kBidiagonalWork, reduce);
     keepFactors(call, m, made, {QStringLiteral("_Q"), QStringLiteral("_P")});
 }
 
@@ -561,7 +583,7 @@ void hessenberg(FunctionCall& call)
     call.state().resultType = ResultType::MatrixStored;
     const MatrixArgument m = realArgumentOf(call, call.last());
     requireSquare(m);
-    Factors made = inWorker(m, [](const MatrixField& re, const MatrixField&) {
+    Factors made = inWorker(m, kHessenbergWork, [](const MatrixField& re, const MatrixField&) {
         alglib::real_2d_array a = realArray(re);
         const ae_int_t n = a.rows();
         alglib::real_1d_array tau;
@@ -597,7 +619,7 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
 {
     const int rows = m.rows(), cols = m.cols();
-    Factors made = inWorker(m, [rows, cols](const MatrixField& re, const MatrixField& im) {
+    Factors made = inWorker(m, kLuWork, [rows, cols](const MatrixField& re, const MatrixField& im) {
         alglib::integer_1d_array pivots;
         Factors out;
         if (!im.columns.empty()) {
@@ -689,8 +711,10 @@ Factors realFactors(const MatrixField& re, const QString& kind)
 void decomposeReal(FunctionCall& call, const MatrixArgument& m, const QString& kind)
 {
     if (is(kind, "Schur")) requireSquare(m);
-    Factors made = inWorker(
-        m, [kind](const MatrixField& re, const MatrixField&) { return realFactors(re, kind); });
+    const double work = is(kind, "Schur") ? kSchurWork : is(kind, "SV") ? kSvdWork : kQrWork;
+    Factors made = inWorker(m, work, [kind](const MatrixField& re, const MatrixField&) {
+        return realFactors(re, kind);
+    });
     if (is(kind, "LQ")) {
         keepFactors(call, m, made, {QStringLiteral("_L")});
     } else if (is(kind, "Schur")) {
@@ -774,7 +798,8 @@ void eigen(FunctionCall& call, bool vectors)
     call.state().resultType = ResultType::MatrixStored;
     const MatrixArgument m = realArgumentOf(call, call.last());
     requireSquare(m);
-    Factors made = inWorker(m, [vectors](const MatrixField& re, const MatrixField&) {
+    Factors made = inWorker(m, vectors ? kEigenvectorWork : kEigenvalueWork,
+                            [vectors](const MatrixField& re, const MatrixField&) {
         return eigenRecords(re, vectors);
     });
     if (made.status == kNoConvergence)

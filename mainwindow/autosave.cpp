@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 constexpr int kTextAutosaveFailed = 3472;
@@ -48,17 +50,27 @@ void frmZorv::connectAutosave()
 }
 
 // The pause starts again with every change; the deadline runs from the first unsaved change. It
-// is also checked on every change by keystate::clock(), which tests drive.
+// is also checked on every change by keystate::clock(), which tests drive: keys typed faster
+// than their lines are evaluated come back to back, each line evaluated as its Enter comes,
+// without a return to the event loop that runs timers and queued calls. A due autosave is
+// therefore written at the change itself when no evaluation runs, and otherwise at the first
+// change after it has ended (or on the event loop, should that come first).
 void frmZorv::autosaveSoon()
 {
     if (shutdownRan_)
         return;
     const qint64 now = keystate::clock().nowMs();
-    if (!autosaveDeadline_.isActive()) {
+    if (!autosaveDeadline_.isActive() && !autosaveWaiting_) {
         firstUnsavedMs_ = now;
         autosaveDeadline_.start(autosaveMaxWaitMs);
     } else if (now - firstUnsavedMs_ >= autosaveMaxWaitMs) {
-        autosaveDeadline_.start(0);
+        if (!EvaluationGuard::busy()) {
+            autosaveWaiting_ = false;
+            writeAutosave(true);
+        } else {
+            autosaveWhenIdle();
+        }
+        return;
     }
     autosaveTimer_.start();
 }
@@ -73,12 +85,18 @@ void frmZorv::autosaveWhenIdle()
         return;
     autosaveWaiting_ = true;
     EvaluationGuard::whenIdle(this, [this] {
-        autosaveWaiting_ = false;
+        if (!std::exchange(autosaveWaiting_, false))
+            return; // written at a change meanwhile
         autosaveNow();
     });
 }
 
 void frmZorv::autosaveNow()
+{
+    writeAutosave(false);
+}
+
+void frmZorv::writeAutosave(bool tellFailureLater)
 {
     autosaveTimer_.stop();
     autosaveDeadline_.stop();
@@ -93,7 +111,10 @@ void frmZorv::autosaveNow()
     if (autosaveFailing_ || !autosaveFailure_.isEmpty())
         return; // told already, or about to be
     autosaveFailure_ = error.isEmpty() ? QStringLiteral("?") : error;
-    tellAutosaveFailure();
+    if (tellFailureLater)
+        QTimer::singleShot(0, this, &frmZorv::tellAutosaveFailure);
+    else
+        tellAutosaveFailure();
 }
 
 // Says why the autosave failed, once, as soon as no calculation, start-up or other question

@@ -281,6 +281,8 @@ private:
     void connectAutosave();
     void autosaveSoon();
     void autosaveWhenIdle();
+    // autosaveNow; a failure is told once the event loop runs (a change of the worksheet calls).
+    void writeAutosave(bool tellFailureLater);
     static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);

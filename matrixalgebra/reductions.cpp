@@ -262,6 +262,10 @@ bool fitsOrder(const MatrixField& mat, int maxOrder)
 std::optional<std::vector<std::vector<Whole>>> wholeCells(const MatrixField& mat)
 {
     const size_t n = mat.columns.size();
+    // Looked at first, so that a matrix of other numbers costs no big numbers.
+    for (const FieldColumn& column : mat.columns)
+        for (const double v : column.values)
+            if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
     std::vector<std::vector<Whole>> a(n, std::vector<Whole>(n));
     for (size_t c = 0; c < n; ++c) {
         const std::vector<double>& column = mat.columns[c].values;

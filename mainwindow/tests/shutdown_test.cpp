@@ -236,8 +236,9 @@ TEST_F(ShutdownTest, SteadyTypingIsSavedAtTheLatestTheMaximumWaitAfterTheFirstUn
         if (now != saved) {
             // The clock is looked at on each change, so at most one line later than the bound.
             EXPECT_LE(clock.nowMs() - firstUnsaved, frmZorv::autosaveMaxWaitMs + 70) << line;
-            EXPECT_TRUE(now.contains(QString::number(line) + "+1")) << line;
-            EXPECT_EQ(now, w.txtF()->toPlainText());
+            // Written at the change at which it was due: all lines before, this one up to it.
+            EXPECT_TRUE(now.contains(QString::number(line - 1) + "+1\n")) << line;
+            EXPECT_TRUE(w.txtF()->toPlainText().startsWith(now)) << line;
             saved = now;
             firstUnsaved = -1;
             ++saves;
@@ -245,6 +246,52 @@ TEST_F(ShutdownTest, SteadyTypingIsSavedAtTheLatestTheMaximumWaitAfterTheFirstUn
     }
     EXPECT_LT(clock.nowMs() - firstUnsaved, frmZorv::autosaveMaxWaitMs);
     EXPECT_GE(saves, 4);
+    keystate::setClock(nullptr);
+}
+
+// Lines typed faster than they are evaluated reach the window back to back: each Enter evaluates
+// its line as it comes, and the event loop, with its timers and queued calls, does not run in
+// between. However many lines follow, no evaluated line is missing from the autosave longer
+// than its maximum wait (plus the one step in which the clock is looked at).
+TEST_F(ShutdownTest, LinesEvaluatedBackToBackReachTheAutosaveWithinTheMaximumWait)
+{
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    ComBas::writeSetting(6, "X");
+    keystate::ManualClock clock(1000);
+    keystate::setClock(&clock);
+    frmZorv& w = load();
+    w.txtF()->setPlainText(QString());
+    constexpr int kLines = 300;
+    constexpr int kKeyMs = 4;         // between two keys
+    constexpr int kEvaluationMs = 25; // each line's evaluation, too short to let events through
+    std::vector<qint64> evaluatedAt;
+    int saves = 0;
+    QString saved = "old";
+    for (int line = 0; line < kLines; ++line) {
+        for (const QChar c : QStringLiteral("q%1:=%1+1").arg(line)) {
+            clock.advance(kKeyMs);
+            QTest::keyClick(w.txtF(), c.toLatin1());
+        }
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        clock.advance(kEvaluationMs);
+        evaluatedAt.push_back(clock.nowMs());
+        const QString now = rtfFilePlainText(home() + "/ZORV_TXT.TMP");
+        if (now != saved) {
+            saved = now;
+            ++saves;
+        }
+        // The lines the autosave holds; the first one it lacks was evaluated at most the
+        // maximum wait ago.
+        const int held = int(saved.count(":="));
+        ASSERT_LE(held, line + 1);
+        if (held <= line) {
+            ASSERT_LE(clock.nowMs() - evaluatedAt[size_t(held)],
+                      frmZorv::autosaveMaxWaitMs + 12 * kKeyMs + kEvaluationMs)
+                << "line " << line << ", the autosave holds " << held;
+        }
+    }
+    EXPECT_GE(saves, 3);
+    EXPECT_TRUE(saved.contains(" 2\n")) << saved.left(200).toStdString(); // with the results
     keystate::setClock(nullptr);
 }
 

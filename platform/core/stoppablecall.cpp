@@ -3,20 +3,25 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace stoppable {
@@ -27,6 +32,11 @@ bool workerProcess = false;
 std::atomic<int> forcedWorkers = 0;
 std::atomic<int> startedWorkers = 0;
 std::atomic<int> liveWorkers = 0;
+std::atomic<int> lastWorkerPid = -1;
+// Workers that were ended and that the system has not yet freed.
+std::vector<pid_t> endedWorkers;
+std::function<long long()> oomKillsForTests;
+thread_local int inPlaceDepth = 0; // calls running in place on this thread
 // The hold's pipe: a held worker reads from it until every write end is closed.
 int holdRead = -1;
 int holdWrite = -1;
@@ -42,6 +52,13 @@ long long nowMs()
 void becomeWorker(pid_t caller)
 {
     workerProcess = true;
+    // When memory runs out, the kernel ends the worker, not the program: the worker shares the
+    // program's pages and would otherwise look as large to it.
+    const int score = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (score >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(score, "1000", 4);
+        ::close(score);
+    }
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         std::signal(signal, SIG_IGN);
     for (const int signal : {SIGPIPE, SIGCHLD})
@@ -60,7 +77,114 @@ void becomeWorker(pid_t caller)
     }
 }
 
+// The number after "key " in a small file of the system, -1 when there is none.
+long long countIn(const std::string& path, std::string_view key)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 16))
+        text.append(buffer, std::size_t(got));
+    ::close(fd);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line(text.data() + at, end - at);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key
+            && line[key.size()] == ' ')
+            return std::strtoll(line.data() + key.size() + 1, nullptr, 10);
+        at = end + 1;
+    }
+    return -1;
+}
+
+// Where the system counts the out-of-memory kills of the program's memory group:
+// memory.oom_control of the memory controller, or memory.events of the unified hierarchy, for
+// the group that /proc/self/cgroup names. Empty when there is none.
+std::string groupOomFile()
+{
+    std::string text;
+    const int fd = ::open("/proc/self/cgroup", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 16))
+        text.append(buffer, std::size_t(got));
+    ::close(fd);
+    std::vector<std::string> candidates;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        if (group.find("..") != std::string::npos)
+            continue;
+        if (controllers.empty()) {
+            candidates.push_back("/sys/fs/cgroup" + group + "/memory.events");
+            candidates.push_back("/sys/fs/cgroup/unified" + group + "/memory.events");
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            candidates.insert(candidates.begin(),
+                              "/sys/fs/cgroup/memory" + group + "/memory.oom_control");
+        }
+    }
+    for (std::string& candidate : candidates)
+        if (countIn(candidate, "oom_kill") >= 0)
+            return std::move(candidate);
+    return {};
+}
+
+bool isFault(int signal)
+{
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL
+           || signal == SIGABRT || signal == SIGSYS;
+}
+
+// Frees the ended workers the system is done with; with wait, waits for every one.
+void reapEnded(bool wait)
+{
+    for (auto it = endedWorkers.begin(); it != endedWorkers.end();) {
+        pid_t got = 0;
+        while ((got = ::waitpid(*it, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (got == 0) {
+            ++it;
+            continue;
+        }
+        --liveWorkers;
+        it = endedWorkers.erase(it);
+    }
+}
+
 } // namespace
+
+WorkerEnded::WorkerEnded(int signal)
+    : std::runtime_error("the worker was ended from outside"), signal_(signal)
+{
+}
+
+long long outOfMemoryKills()
+{
+    if (oomKillsForTests)
+        return oomKillsForTests();
+    static const std::string groupFile = groupOomFile();
+    if (!groupFile.empty())
+        if (const long long kills = countIn(groupFile, "oom_kill"); kills >= 0)
+            return kills;
+    return countIn("/proc/vmstat", "oom_kill");
+}
+
+void setOutOfMemoryKillsForTests(std::function<long long()> count)
+{
+    oomKillsForTests = std::move(count);
+}
 
 void Sink::bytes(const void* data, std::size_t size)
 {
@@ -104,14 +228,33 @@ void Source::bytes(void* data, std::size_t size)
                 throw Stopped();
         }
     }
-    if (!lost)
-        return;
-    // The worker ended without its results: killed (the system ran out of memory) or failed.
-    // Its end is looked at, not taken: the caller's guard takes it.
+    if (lost)
+        endedEarly();
+}
+
+// The worker ended without its results: the kernel ended it for want of memory, something
+// outside killed it, or it failed. Its end is looked at, not taken: the caller's guard takes it.
+void Source::endedEarly() const
+{
     siginfo_t info{};
-    if (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) == 0 && info.si_code == CLD_KILLED
-        && info.si_status == SIGKILL)
-        throw std::bad_alloc();
+    if (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) == 0
+        && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) {
+        const int signal = info.si_status;
+        if (signal == SIGKILL) {
+            // The killer counts its kill right after it sent it; a moment covers the rare case
+            // that the worker's end is seen first.
+            for (int look = 0; look < 5; ++look) {
+                const long long kills = outOfMemoryKills();
+                if (oomKills_ < 0 || kills < 0 || kills > oomKills_)
+                    throw std::bad_alloc(); // the count says so, or nothing tells otherwise
+                const timespec moment{0, 2'000'000};
+                ::nanosleep(&moment, nullptr);
+            }
+            throw WorkerEnded(signal);
+        }
+        if (!isFault(signal))
+            throw WorkerEnded(signal);
+    }
     throw std::runtime_error("the worker ended early");
 }
 
@@ -134,7 +277,7 @@ namespace detail {
 
 bool inWorker()
 {
-    return workerProcess;
+    return workerProcess || inPlaceDepth > 0;
 }
 
 bool workersForced()
@@ -144,6 +287,8 @@ bool workersForced()
 
 std::optional<Worker> startWorker(const std::function<void(Sink&)>& work)
 {
+    reapEnded(false);
+    const long long oomKills = outOfMemoryKills();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -165,7 +310,8 @@ std::optional<Worker> startWorker(const std::function<void(Sink&)>& work)
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20); // fewer rounds for large results
     ++startedWorkers;
     ++liveWorkers;
-    return Worker{int(pid), fds[0]};
+    lastWorkerPid = int(pid);
+    return Worker{int(pid), fds[0], oomKills};
 }
 
 void endWorker(Worker& worker)
@@ -174,14 +320,23 @@ void endWorker(Worker& worker)
         ::close(worker.fd);
     worker.fd = -1;
     if (worker.pid > 0) {
-        // A worker that sent everything is ending by itself; one that did not is stopped.
+        // A worker that sent everything is ending by itself; one that did not is stopped. The
+        // system frees it meanwhile: the caller goes on at once, the next start takes it in.
         ::kill(worker.pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        --liveWorkers;
+        endedWorkers.push_back(worker.pid);
+        reapEnded(false);
     }
     worker.pid = -1;
+}
+
+InPlace::InPlace()
+{
+    ++inPlaceDepth;
+}
+
+InPlace::~InPlace()
+{
+    --inPlaceDepth;
 }
 
 namespace {
@@ -275,8 +430,14 @@ int ScopedHold::started()
     return startedWorkers;
 }
 
+int ScopedHold::lastWorker()
+{
+    return lastWorkerPid;
+}
+
 int runningWorkers()
 {
+    reapEnded(true);
     return liveWorkers;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -19,15 +20,36 @@
 // (which also lets window events through, end requests among them). The results come back
 // through a pipe, read in pieces between two polls, straight into new values that then take
 // the place of the arguments (a swap, no copy). A stop ends the worker at once: the operating
-// system frees everything it held, and nothing computes on.
-// Small arguments are not worth a process: the call runs in place.
+// system frees everything it held, and nothing computes on. The worker is the first process
+// the kernel ends when memory runs out, so that the program keeps its sheet.
+// A call that ends well within the time Escape may take is not worth a process: it runs in
+// place. What it costs is told by its work: about the multiply-adds of the dense routine.
 namespace stoppable {
 
-// Matrices with at least this many cells in all go to a worker.
-inline constexpr std::size_t kWorkerCells = 256 * 256;
+// Calls of less work run in place: 4e8 multiply-adds take the library about 0.15 s, well within
+// the time Escape may take. A worker pays for the pages its arrays touch, little beside a
+// longer call.
+inline constexpr double kWorkerWork = 4.0e8;
 
 // How often the waiting thread polls, in milliseconds of waiting.
 inline constexpr int kPollMs = 20;
+
+// The worker ended without its results, killed from outside (not for want of memory).
+class WorkerEnded : public std::runtime_error {
+public:
+    explicit WorkerEnded(int signal);
+    int signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
+// The work of the dense routines on a matrix of rows x cols: rows * cols * min(rows, cols)
+// multiply-adds, times the routine's own factor.
+inline double denseWork(double rows, double cols, double factor = 1.0)
+{
+    return factor * rows * cols * (rows < cols ? rows : cols);
+}
 
 class Sink;
 class Source;
@@ -53,14 +75,18 @@ private:
 // The caller's end of the pipe.
 class Source {
 public:
-    Source(int fd, int pid) : fd_(fd), pid_(pid) {}
+    // oomKills: outOfMemoryKills() when the worker started.
+    Source(int fd, int pid, long long oomKills) : fd_(fd), pid_(pid), oomKills_(oomKills) {}
     // Waits for size bytes, polling Escape every kPollMs. Escape ends the worker and throws
-    // Stopped; a worker that ended early is a failure (out of memory when it was killed).
+    // Stopped; a worker that ended early is a failure (see call).
     void bytes(void* data, std::size_t size);
 
 private:
+    [[noreturn]] void endedEarly() const;
+
     int fd_;
     int pid_;
+    long long oomKills_;
     long long lastPollMs_ = -1;
 };
 
@@ -158,19 +184,30 @@ struct Transfer<std::tuple<T...>> {
 
 namespace detail {
 
+// The work of a dense routine on an argument that is a matrix, 0 for any other.
 template <typename T>
-std::size_t cellsOf(const T& value)
+double workOf(const T& value)
 {
     if constexpr (requires { value.rows(); value.cols(); })
-        return std::size_t(value.rows()) * std::size_t(value.cols());
+        return denseWork(double(value.rows()), double(value.cols()));
     else if constexpr (requires { value.rowCount(); value.columnCount(); })
-        return std::size_t(value.rowCount()) * std::size_t(value.columnCount());
+        return denseWork(double(value.rowCount()), double(value.columnCount()));
     else
-        return 0;
+        return 0.0;
 }
 
-// True in a worker process: calls there run in place.
+// True in a worker process, and within a call that runs in place: calls there run in place.
 bool inWorker();
+
+// Marks a call that runs in place for its lifetime: the calls it makes run in place as well.
+class InPlace {
+public:
+    InPlace();
+    ~InPlace();
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+};
+
 // True while a ScopedHold lives: every call goes to a worker.
 bool workersForced();
 
@@ -178,12 +215,14 @@ bool workersForced();
 struct Worker {
     int pid = -1;
     int fd = -1;
+    long long oomKills = -1; // outOfMemoryKills() when it started
 };
 
 // Forks a worker that runs work(sink) and ends; in the caller, answers the worker (or no
 // worker when none could be started: the caller then runs the call in place).
 std::optional<Worker> startWorker(const std::function<void(Sink&)>& work);
-// Ends the worker at once (when it still runs) and waits until the system has freed it.
+// Ends the worker at once (when it still runs). The system frees it meanwhile; the caller does
+// not wait for that (runningWorkers() does).
 void endWorker(Worker& worker);
 
 // The first message of a worker: the call returned, or how it failed.
@@ -241,7 +280,7 @@ public:
     ~WorkerGuard() { endWorker(worker_); }
     WorkerGuard(const WorkerGuard&) = delete;
     WorkerGuard& operator=(const WorkerGuard&) = delete;
-    Source source() const { return {worker_.fd, worker_.pid}; }
+    Source source() const { return {worker_.fd, worker_.pid, worker_.oomKills}; }
 
 private:
     Worker worker_;
@@ -249,20 +288,24 @@ private:
 
 } // namespace detail
 
-// Calls function(args...) and answers its result. Arguments taken by non-const reference are
-// results of the call: they receive the worker's values when it returned. Throws Stopped when
-// the poll answered true first; the arguments are then unchanged. A failure of the call reaches
-// the caller: checked::ArithmeticError and std::bad_alloc as they are, anything else as
-// std::runtime_error.
+// Calls function(args...), which does about work multiply-adds, and answers its result.
+// Arguments taken by non-const reference are results of the call: they receive the worker's
+// values when it returned. Throws Stopped when the poll answered true first; the arguments are
+// then unchanged. A failure of the call reaches the caller: checked::ArithmeticError and
+// std::bad_alloc as they are (a worker the kernel ended for want of memory as std::bad_alloc),
+// a worker killed from outside as WorkerEnded, anything else as std::runtime_error.
 template <typename F, typename... Args>
-auto call(F function, Args&&... args) -> decltype(function(args...))
+auto callWithWork(double work, F function, Args&&... args) -> decltype(function(args...))
 {
     using Result = decltype(function(args...));
-    const std::size_t cells = (std::size_t(0) + ... + detail::cellsOf(args));
-    if (detail::inWorker() || (!detail::workersForced() && cells < kWorkerCells))
+    if (detail::inWorker())
         return function(args...);
+    if (!detail::workersForced() && work < kWorkerWork) {
+        const detail::InPlace inPlace;
+        return function(args...);
+    }
 
-    const auto work = [&](Sink& sink) {
+    const auto job = [&](Sink& sink) {
         detail::runInWorker(sink, [&](Sink& out) {
             if constexpr (std::is_void_v<Result>) {
                 function(args...);
@@ -275,9 +318,11 @@ auto call(F function, Args&&... args) -> decltype(function(args...))
             (detail::putOutput<Args>(out, args), ...);
         });
     };
-    const std::optional<detail::Worker> worker = detail::startWorker(work);
-    if (!worker)
+    const std::optional<detail::Worker> worker = detail::startWorker(job);
+    if (!worker) {
+        const detail::InPlace inPlace;
         return function(args...);
+    }
     const detail::WorkerGuard guard(*worker);
     Source source = guard.source();
     detail::readOutcome(source);
@@ -289,6 +334,14 @@ auto call(F function, Args&&... args) -> decltype(function(args...))
                         std::forward<Args>(args)...);
     if constexpr (!std::is_void_v<Result>)
         return result;
+}
+
+// As callWithWork, the work that of a dense routine on the matrices among the arguments.
+template <typename F, typename... Args>
+auto call(F function, Args&&... args) -> decltype(function(args...))
+{
+    const double work = (0.0 + ... + detail::workOf(args));
+    return callWithWork(work, std::move(function), std::forward<Args>(args)...);
 }
 
 // While it lives, every call goes to a worker, which waits before the call until release() (or
@@ -303,9 +356,20 @@ public:
 
     void release();
     static int started();
+    // The process of the worker started last (-1 before the first).
+    static int lastWorker();
 };
 
-// The workers that run now (0 once every stopped one has been ended).
+// The workers that run now; waits until every ended one is gone (0 once every stopped one has
+// been ended).
 int runningWorkers();
+
+// How many processes the kernel's out-of-memory killer has ended, as the system counts them for
+// the program's memory group (or, where it keeps no such count, for the whole system); -1 when
+// it cannot be read. A worker killed while this count rose ran out of memory.
+long long outOfMemoryKills();
+
+// Replaces the count above (tests); an empty function restores it.
+void setOutOfMemoryKillsForTests(std::function<long long()> count);
 
 } // namespace stoppable

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +62,7 @@ int twice(const Grid& a, Grid& b, const int& scale, int& ranIn)
 
 TEST(StoppableCall, ResultsComeBackFromTheWorkerAndSmallCallsRunInPlace)
 {
-    for (const int order : {8, 300}) {
+    for (const int order : {8, 300, 800}) {
         SCOPED_TRACE(order);
         const Grid a = grid(order, 1.5);
         Grid b;
@@ -72,17 +74,53 @@ TEST(StoppableCall, ResultsComeBackFromTheWorkerAndSmallCallsRunInPlace)
         EXPECT_EQ(b.cells.front(), 3.0);
         EXPECT_EQ(b.rows(), order);
         EXPECT_EQ(ranIn == int(::getpid()),
-                  std::size_t(order * order) < stoppable::kWorkerCells);
+                  stoppable::denseWork(order, order) < stoppable::kWorkerWork);
     }
     EXPECT_EQ(stoppable::runningWorkers(), 0);
+}
+
+// The work decides, not the size: a short call on a large matrix runs in place, and so does
+// every call it makes; a long one on a small matrix goes to a worker.
+TEST(StoppableCall, TheWorkOfTheCallDecidesWhereItRuns)
+{
+    const Grid a = grid(400, 1.0);
+    const auto ranIn = [](const Grid&) { return int(::getpid()); };
+    const int self = int(::getpid());
+    EXPECT_EQ(stoppable::callWithWork(1.0, ranIn, a), self);
+    EXPECT_NE(stoppable::callWithWork(stoppable::kWorkerWork, ranIn, grid(2, 1.0)), self);
+    const int nested = stoppable::callWithWork(1.0, [&](const Grid& g) {
+        return stoppable::call(ranIn, g); // a large matrix, in place within a call in place
+    }, a);
+    EXPECT_EQ(nested, self);
+    EXPECT_EQ(stoppable::runningWorkers(), 0);
+}
+
+// When memory runs out, the kernel's out-of-memory killer takes the worker, not the program.
+TEST(StoppableCall, TheWorkerIsTheFirstTheOutOfMemoryKillerTakes)
+{
+    const auto score = [](const Grid&) {
+        char text[16] = {};
+        const int fd = ::open("/proc/self/oom_score_adj", O_RDONLY);
+        if (fd < 0)
+            return -1;
+        const ssize_t got = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        return got > 0 ? std::atoi(text) : -1;
+    };
+    const int own = score(Grid());
+    ASSERT_GE(own, -1000);
+    EXPECT_EQ(stoppable::callWithWork(stoppable::kWorkerWork, score, Grid()), 1000);
+    EXPECT_EQ(score(Grid()), own);
 }
 
 // The call's own failure reaches the caller from the worker as it would in place.
 TEST(StoppableCall, FailuresOfTheWorkerReachTheCaller)
 {
     using checked::ArithmeticError;
-    Grid big = grid(300, 0);
-    const auto failing = [&big](auto thrower) { stoppable::call(thrower, big); };
+    Grid big = grid(2, 0);
+    const auto failing = [&big](auto thrower) {
+        stoppable::callWithWork(stoppable::kWorkerWork, thrower, big);
+    };
     EXPECT_THROW(failing([](Grid&) { throw std::range_error("library"); }), std::runtime_error);
     EXPECT_THROW(failing([](Grid&) { throw std::bad_alloc(); }), std::bad_alloc);
     try {
@@ -91,8 +129,66 @@ TEST(StoppableCall, FailuresOfTheWorkerReachTheCaller)
     } catch (const ArithmeticError& e) {
         EXPECT_EQ(e.kind(), ArithmeticError::Kind::Overflow);
     }
-    // A worker the system ends (as when memory runs out) is out of memory, not a result.
-    EXPECT_THROW(failing([](Grid&) { std::raise(SIGKILL); }), std::bad_alloc);
+    EXPECT_EQ(stoppable::runningWorkers(), 0);
+}
+
+// Kills the worker from outside at the first poll of the caller's wait; the kernel's count of
+// out-of-memory kills rises with it when memory ran out.
+class KillAtFirstPoll : public keystate::EscapePoller {
+public:
+    explicit KillAtFirstPoll(bool outOfMemory) : outOfMemory_(outOfMemory)
+    {
+        stoppable::setOutOfMemoryKillsForTests([this] { return kills_; });
+    }
+    ~KillAtFirstPoll() override { stoppable::setOutOfMemoryKillsForTests({}); }
+    bool escapePressed() override
+    {
+        if (!killed_ && stoppable::ScopedHold::started() > before_) {
+            killed_ = true;
+            kills_ += outOfMemory_ ? 1 : 0;
+            if (const int worker = stoppable::ScopedHold::lastWorker(); worker > 0)
+                ::kill(worker, SIGKILL);
+        }
+        return false;
+    }
+
+private:
+    bool outOfMemory_;
+    bool killed_ = false;
+    long long kills_ = 7;
+    int before_ = stoppable::ScopedHold::started();
+};
+
+// A worker killed without its results is out of memory when the kernel's killer took it, and
+// ended from outside when anything else did; either way the caller goes on.
+TEST(StoppableCall, AWorkerKilledForMemoryAndOneKilledFromOutsideAreToldApart)
+{
+    for (const bool outOfMemory : {true, false}) {
+        SCOPED_TRACE(outOfMemory);
+        KillAtFirstPoll killer(outOfMemory);
+        keystate::setEscapePoller(&killer);
+        const stoppable::ScopedHold hold; // the call waits in its worker until it is killed
+        Grid g = grid(2, 1.0);
+        const auto run = [&g] { stoppable::call([](Grid& v) { v.cells.clear(); }, g); };
+        if (outOfMemory)
+            EXPECT_THROW(run(), std::bad_alloc);
+        else
+            EXPECT_THROW(run(), stoppable::WorkerEnded);
+        keystate::setEscapePoller(nullptr);
+        EXPECT_EQ(g.cells.size(), 4u);
+        EXPECT_EQ(stoppable::runningWorkers(), 0);
+    }
+    // Killed by itself, as the kernel would: out of memory when the count rose.
+    Grid big = grid(2, 0);
+    long long kills = 0;
+    stoppable::setOutOfMemoryKillsForTests([&kills] { return kills; });
+    const auto killedBySelf = [&big] {
+        stoppable::callWithWork(stoppable::kWorkerWork, [](Grid&) { std::raise(SIGKILL); }, big);
+    };
+    EXPECT_THROW(killedBySelf(), stoppable::WorkerEnded);
+    stoppable::setOutOfMemoryKillsForTests([&kills] { return ++kills; });
+    EXPECT_THROW(killedBySelf(), std::bad_alloc);
+    stoppable::setOutOfMemoryKillsForTests({});
     EXPECT_EQ(stoppable::runningWorkers(), 0);
 }
 
