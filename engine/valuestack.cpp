@@ -3,6 +3,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "matrixstore/singlevalue.h"
 #include "services/texts.h"
 
 #include "math/complexmath.h"
@@ -253,8 +254,9 @@ double CDoubleStack::Execute(OpCode op)
             evalState.noteFault(EvalFault::Kind::MissingOperand, typedOperator(opChar(op)));
         return 0.0;
     }
-    const StackValue b = Pop();
-    const StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+    StackValue b = Pop();
+    StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+    numbersWhereAsked(op, a, b);
     const auto failed = [&] {
         evalState.noteFault(EvalFault::Kind::Operator, typedOperator(opChar(op)),
                             modParser::complexToText(b.item, b.complexPart, b.isMatrix));
@@ -280,6 +282,28 @@ double CDoubleStack::Execute(OpCode op)
     if (!evalState.evalErrorText.isEmpty())
         return failed();
     return values[size_t(itemCount - 1)].item;
+}
+
+// Where the operator asks a number, a 1 x 1 matrix is its value: both operands of the operators
+// that take numbers only, the exponent of "^", and a matrix beside a number in "=". The matrix
+// algebra keeps the rest: "+", "-", "*", "/", the base of "^" and two matrices in "=".
+void CDoubleStack::numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) const
+{
+    const auto single = [this](StackValue& v) {
+        if (!v.isMatrix)
+            return;
+        if (const auto n =
+                matrixvalue::numberOf(evalState.matrices, v.item, true, v.complexPart))
+            v = StackValue{n->re, false, n->im};
+    };
+    if (op == OpCode::Power) {
+        single(b);
+        return;
+    }
+    if (isArithmetic(op) || (op == OpCode::Equal && a.isMatrix && b.isMatrix))
+        return;
+    single(a);
+    single(b);
 }
 
 bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)

@@ -273,6 +273,9 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
     }
 
     const MatrixField* imag = imaginaryOf(store_, matrix);
+    // A single value reads as it stands, never under a factor.
+    if (rows == 1 && cols == 1)
+        commonFactor = false;
     QString cellFormat = format;
     if (commonFactor) {
         const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
