@@ -256,7 +256,7 @@ double CDoubleStack::Execute(OpCode op)
     }
     StackValue b = Pop();
     StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
-    numbersWhereAsked(op, a, b);
+    numbersWhereAsked(a, b);
     const auto failed = [&] {
         evalState.noteFault(EvalFault::Kind::Operator, typedOperator(opChar(op)),
                             modParser::complexToText(b.item, b.complexPart, b.isMatrix));
@@ -284,26 +284,18 @@ double CDoubleStack::Execute(OpCode op)
     return values[size_t(itemCount - 1)].item;
 }
 
-// Where the operator asks a number, a 1 x 1 matrix is its value: both operands of the operators
-// that take numbers only, the exponent of "^", and a matrix beside a number in "=". The matrix
-// algebra keeps the rest: "+", "-", "*", "/", the base of "^" and two matrices in "=".
-void CDoubleStack::numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) const
+// A 1 x 1 matrix operand is its value, for every operator: beside a number it computes as
+// numbers do (0/0, an overflow, a fractional power), beside a larger matrix it is a factor or
+// a summand of every cell, and it is the exponent of a matrix power.
+void CDoubleStack::numbersWhereAsked(StackValue& a, StackValue& b) const
 {
-    const auto single = [this](StackValue& v) {
-        if (!v.isMatrix)
-            return;
+    for (StackValue* v : {&a, &b}) {
+        if (!v->isMatrix)
+            continue;
         if (const auto n =
-                matrixvalue::numberOf(evalState.matrices, v.item, true, v.complexPart))
-            v = StackValue{n->re, false, n->im};
-    };
-    if (op == OpCode::Power) {
-        single(b);
-        return;
+                matrixvalue::numberOf(evalState.matrices, v->item, true, v->complexPart))
+            *v = StackValue{n->re, false, n->im};
     }
-    if (isArithmetic(op) || (op == OpCode::Equal && a.isMatrix && b.isMatrix))
-        return;
-    single(a);
-    single(b);
 }
 
 bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)

@@ -2,7 +2,6 @@
 #include "functions/functioncall.h"
 
 #include "engine/evalstate.h"
-#include "engine/modparser.h"
 #include "math/eigenvectorsplit.h"
 #include "matrixalgebra/alglibarrays.h"
 #include "matrixalgebra/constructors.h"
@@ -314,30 +313,13 @@ std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
                            * checked::finite(matrixNorm(inverse.inverse, infinityNorm)));
 }
 
-// The norm of kond as a number: the numeral typed, else the value of the term in the caller's
-// variables; nothing for a term that fails or gives no real number.
-std::optional<double> normNumber(FunctionCall& call, const QString& norm)
-{
-    if (norm == QLatin1String("1") || norm == QLatin1String("0"))
-        return norm.toDouble();
-    EvalState& state = call.state();
-    const QString kept = state.evalErrorText;
-    double im = 0.0;
-    const double value = modParser::evalToNumber(
-        state, modParser::normalizeFormula(norm, true), call.variables(), im);
-    const bool failed = !state.evalErrorText.isEmpty() || im != 0.0;
-    state.evalErrorText = kept;
-    if (failed) return std::nullopt;
-    return value;
-}
-
 void condition(FunctionCall& call)
 {
     call.state().resultType = ResultType::Decimal;
     // 1 the one-norm (the default), 0 the infinity norm, typed or as the value of a term
     // ("n", "size(A; 1) - 2"); no word is read as either.
     const QString norm = call.text(call.last().item).trimmed();
-    const std::optional<double> number = normNumber(call, norm);
+    const std::optional<double> number = call.textNumber(norm);
     if (!number || (*number != 1.0 && *number != 0.0))
         failWithZero(call, kKondNorm, ComBas::resText(kKondNormText, ComBas::rtfEscape(norm)));
     const bool infinityNorm = *number == 0.0;

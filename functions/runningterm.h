@@ -142,7 +142,6 @@ public:
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
         double re = 0.0;
-        const bool complex = state_.complexResultFlag;
         {
             const NestingGuard nested(state_);
             re = parser_.Execute(im);
@@ -151,8 +150,7 @@ public:
             if (const auto n = matrixvalue::numberOf(store, re, true, im)) {
                 re = n->re;
                 im = n->im;
-                // the id of an imaginary part is no imaginary value
-                state_.complexResultFlag = complex || im != 0.0;
+                if (im != 0.0) state_.complexResultFlag = true;
             } else {
                 state_.evalErrorText = matrixTermText(name_);
             }

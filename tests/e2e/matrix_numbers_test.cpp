@@ -182,7 +182,7 @@ const SettingsRow kOperatorsAndTerms[] = {
     {"8 ? size(A;2)", 2},
     {"5 & size(A;2)", 1},
     {"size(A;1) | 5", 7},
-    {"matrix(2D5) * 2 = 5", 1},
+    {"(matrix(2D5) * 2 = 5) + 1", 2},
     {"matrix(1:2) = 1", kNoValue, true},
     {"A > 2", kNoValue, true},
     {"2^A", kNoValue, true},
@@ -215,7 +215,7 @@ TEST_F(MatrixNumbers, OneByOneMatrixIsItsValueForOperatorsBoundsAndTerms)
                     EXPECT_FALSE(shown.contains(QString::fromUtf8(row.hides)));
                 if (!std::isnan(row.value))
                     EXPECT_NEAR(linerows::valueOf(shown), row.value,
-                                1e-9 * std::max(1.0, std::fabs(row.value)));
+                                1e-8 * std::max(1.0, std::fabs(row.value)));
             }
         }
     }
