@@ -273,16 +273,15 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
     }
 
     const MatrixField* imag = imaginaryOf(store_, matrix);
-    // A single value reads as it stands, never under a factor.
-    if (rows == 1 && cols == 1)
-        commonFactor = false;
     QString cellFormat = format;
     if (commonFactor) {
         const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
         if (e >= 0)
             cellFormat = format.left(e);
     }
-    double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    // A single value reads as it stands, never under a factor.
+    double factor = commonFactor && (rows > 1 || cols > 1)
+                        ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
     // A factor that hides what the cells hold: each cell in the number format instead.
     const bool ownFormat =
         factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat);

@@ -197,6 +197,17 @@ const SettingsRow kOperatorsAndTerms[] = {
     {"kond(K; size(A;1)-2)", 4.06451612903226},
     {"kond(K; size(A;1))", kNoValue, true},
     {"u := matrix(12D3881935)", kNoValue, false, "\u00b7"},
+    // a local's value, the condition of if, the arguments of euler and polynom, the norm of
+    // norm (the 2-norm of (3; 4)), a plot's term
+    {"y*2 _$ y=matrix(3D5)", 7},
+    {"if(matrix(1) - 1; 4; 5)", 5},
+    {"polynom(2; matrix(0); 1; size(A;1); 3)", 17},
+    {"euler(matrix(3) + 4i)", kNoValue, false, "atri"},
+    {"norm(matrix(3;4); size(A;1))", 5},
+    {"plot(x + size(A;1); x; 0; 1)", kNoValue, false, "atri"},
+    // a blank between two signs changes nothing
+    {"3 + - + -2", 5},
+    {"7 - - size(A;1)", 9},
 };
 
 TEST_F(MatrixNumbers, OneByOneMatrixIsItsValueForOperatorsBoundsAndTerms)
