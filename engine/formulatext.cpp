@@ -28,13 +28,16 @@ bool isExponentE(QChar c)
     return c == QLatin1Char('e') || c == QLatin1Char('E');
 }
 
-// Repeated signs and blanks, until a pass changes nothing.
+// Repeated signs and blanks, until a pass changes nothing; a blank between two signs changes
+// nothing ("3 + - + -2" is "3+-+-2").
 QString collapseSigns(QString text)
 {
     static const std::pair<QString, QString> rules[] = {
         {QStringLiteral("  "), QStringLiteral(" ")}, {QStringLiteral("^ "), QStringLiteral("^")},
         {QStringLiteral("++"), QStringLiteral("+")}, {QStringLiteral("--"), QStringLiteral("+")},
-        {QStringLiteral("+-"), QStringLiteral("-")}, {QStringLiteral("-+"), QStringLiteral("-")}};
+        {QStringLiteral("+-"), QStringLiteral("-")}, {QStringLiteral("-+"), QStringLiteral("-")},
+        {QStringLiteral("+ +"), QStringLiteral("+")}, {QStringLiteral("- -"), QStringLiteral("+")},
+        {QStringLiteral("+ -"), QStringLiteral("-")}, {QStringLiteral("- +"), QStringLiteral("-")}};
     qsizetype before = -1;
     while (before != text.size()) {
         before = text.size();
@@ -240,8 +243,11 @@ QString normalizeFormula(const QString& text, bool joinExponent)
     decimalCommasToPoints(s);
     s.replace(QChar(0x00B7), QLatin1Char('*'));
     static const QString leadingOperators = QStringLiteral("*/\\%^!?&|\u00B0");
-    if (!s.isEmpty() && leadingOperators.contains(s[0]))
-        s.remove(0, 1);
+    qsizetype first = 0; // blanks before a leading operator change nothing
+    while (first < s.size() && s[first] == QLatin1Char(' '))
+        ++first;
+    if (first < s.size() && leadingOperators.contains(s[first]))
+        s.remove(first, 1);
     if (joinExponent)
         s = joinExponents(s);
     return insertImplicitProducts(s);

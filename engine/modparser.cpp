@@ -50,12 +50,19 @@ QStringList addVariables(EvalState& state, CParser& parser, const QString& list)
             const int type = state.resultType;
             state.resultType = 0;
             double im = 0.0;
-            value = modParser::evalToDouble(
-                state, modParser::normalizeFormula(local.term, true), parser.Variables(), im);
-            const bool matrix = state.resultType == ResultType::MatrixStored;
+            bool matrix = false;
+            value = modParser::evalToValue(state, modParser::normalizeFormula(local.term, true),
+                                           parser.Variables(), im, matrix);
             state.resultType = type;
             if (!state.evalErrorText.isEmpty())
                 return names;
+            if (matrix) { // a 1 x 1 matrix is its value
+                if (const auto n = matrixvalue::numberOf(state.matrices, value, true, im)) {
+                    value = n->re;
+                    im = n->im;
+                    matrix = false;
+                }
+            }
             if (matrix || im != 0.0 || typed.isEmpty()) {
                 state.evalErrorText = engineText(
                     kLocalValueText, {shownFormulaText(name), shownFormulaText(typed)});

@@ -203,7 +203,7 @@ double CParser::evalPostfix(double& complexPart)
     double result = valueStack->Pop(isMatrix, imag);
     if (!state.evalErrorText.isEmpty())
         return 0.0;
-    if (imag != 0.0)
+    if (imag != 0.0 && !isMatrix) // a matrix holds the id of its imaginary part there
         state.complexResultFlag = true;
     resultIsMatrix = isMatrix;
     if (isMatrix)

@@ -3,6 +3,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "matrixstore/singlevalue.h"
 #include "services/texts.h"
 
 #include "math/complexmath.h"
@@ -266,8 +267,9 @@ double CDoubleStack::Execute(OpCode op)
             evalState.noteFault(EvalFault::Kind::MissingOperand, typedOperator(opChar(op)));
         return 0.0;
     }
-    const StackValue b = Pop();
-    const StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+    StackValue b = Pop();
+    StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
+    numbersWhereAsked(a, b);
     const auto failed = [&] {
         evalState.noteFault(EvalFault::Kind::Operator, typedOperator(opChar(op)),
                             modParser::complexToText(b.item, b.complexPart, b.isMatrix));
@@ -293,6 +295,20 @@ double CDoubleStack::Execute(OpCode op)
     if (!evalState.evalErrorText.isEmpty())
         return failed();
     return values[size_t(itemCount - 1)].item;
+}
+
+// A 1 x 1 matrix operand is its value, for every operator: beside a number it computes as
+// numbers do (0/0, an overflow, a fractional power), beside a larger matrix it is a factor or
+// a summand of every cell, and it is the exponent of a matrix power.
+void CDoubleStack::numbersWhereAsked(StackValue& a, StackValue& b) const
+{
+    for (StackValue* v : {&a, &b}) {
+        if (!v->isMatrix)
+            continue;
+        if (const auto n =
+                matrixvalue::numberOf(evalState.matrices, v->item, true, v->complexPart))
+            *v = StackValue{n->re, false, n->im};
+    }
 }
 
 bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)

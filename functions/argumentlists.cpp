@@ -142,12 +142,12 @@ void polynomial(FunctionCall& call)
     std::vector<double> coefIm(size_t(n - 2));
     bool coefIsMatrix = false;
     for (size_t j = 0; j < coefRe.size(); ++j) {
-        const StackValue c = call.pop();
+        const StackValue c = call.number(call.pop());
         coefRe[j] = c.item;
         coefIm[j] = c.complexPart;
         coefIsMatrix = c.isMatrix; // in the end: that of the first coefficient written
     }
-    const StackValue s = call.pop();
+    const StackValue s = call.number(call.pop());
     const StackValue x = call.pop();
     if (s.isMatrix || s.complexPart != 0)
         FunctionCall::raise(kRealExponentFailure,

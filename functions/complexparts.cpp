@@ -106,7 +106,7 @@ void select(FunctionCall& call)
 {
     const StackValue b = call.last();
     const StackValue a = call.pop();
-    const StackValue condition = call.pop();
+    const StackValue condition = call.number(call.pop());
     if (FunctionCall::isComplex(condition)) call.refuseComplex();
     if (!condition.isMatrix) {
         const StackValue& chosen = condition.item != 0.0 ? a : b;

@@ -364,7 +364,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
     if (!t.compiled()) return {};
-    if (const std::optional<QString> matrix = t.probe(false)) {
+    if (const std::optional<QString> matrix = t.probe()) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
         QVariant reply = rt::cstr(position, QLatin1Char('.'));

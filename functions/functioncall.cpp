@@ -3,6 +3,8 @@
 #include "functions/statushint.h"
 
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
+#include "engine/textargs.h"
 #include "matrixstore/singlevalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
@@ -30,6 +32,22 @@ StackValue FunctionCall::number(const StackValue& v) const
     if (!v.isMatrix) return v;
     const auto n = matrixvalue::numberOf(state().matrices, v.item, true, v.complexPart);
     return n ? StackValue{n->re, false, n->im} : v;
+}
+
+std::optional<double> FunctionCall::textNumber(const QString& typed) const
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (const std::optional<double> number = callargs::numberOf(text)) return number;
+    EvalState& s = state();
+    const QString kept = s.evalErrorText;
+    double im = 0.0;
+    const double value = modParser::evalToNumber(s, modParser::normalizeFormula(text, true),
+                                                 variables_, im);
+    const bool failed = !s.evalErrorText.isEmpty() || im != 0.0;
+    s.evalErrorText = kept;
+    if (failed) return std::nullopt;
+    return value;
 }
 
 void FunctionCall::takeRest(int count)

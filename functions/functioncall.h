@@ -7,6 +7,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
     // A value where a number is asked: a 1 x 1 matrix becomes its value (with the value of its
     // imaginary part); a number and any other matrix stay as they are.
     StackValue number(const StackValue& v) const;
+    // A number typed where a text argument may take one (an option number such as a norm): the
+    // numeral, or the value of the term in the caller's variables, a 1 x 1 matrix its value;
+    // nothing when the term fails (the caller's error text stays) or gives no real number.
+    std::optional<double> textNumber(const QString& typed) const;
     // Every value taken, the last argument first.
     std::span<const StackValue> taken() const { return {values(), size_t(count_)}; }
     // Takes the arguments a failure left on the stack into the record, without changing them,

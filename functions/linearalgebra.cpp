@@ -335,11 +335,13 @@ std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
 void condition(FunctionCall& call)
 {
     call.state().resultType = ResultType::Decimal;
-    // "1" the one-norm (the default), "0" the infinity norm; no other word is read as either.
+    // 1 the one-norm (the default), 0 the infinity norm, typed or as the value of a term
+    // ("n", "size(A; 1) - 2"); no word is read as either.
     const QString norm = call.text(call.last().item).trimmed();
-    if (norm != QLatin1String("1") && norm != QLatin1String("0"))
+    const std::optional<double> number = call.textNumber(norm);
+    if (!number || (*number != 1.0 && *number != 0.0))
         failWithZero(call, kKondNorm, ComBas::resText(kKondNormText, ComBas::rtfEscape(norm)));
-    const bool infinityNorm = norm == QLatin1String("0");
+    const bool infinityNorm = *number == 0.0;
     const MatrixArgument m = argumentOf(call, call.pop());
     if (!m.square())
         failWithZero(call, kKondNotSquare,

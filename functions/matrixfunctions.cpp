@@ -188,13 +188,15 @@ void norm(FunctionCall& call)
     const MatrixValue m = matrixOf(call, v);
     ImaginaryPart imag{m.imag(), 0.0};
     try {
-        if (std::optional<double> order = callargs::numberOf(type)) { // "1.5" or "1,5"
-            double p = *order;
-            call.push(matrixFunction(u"norm", m.re, p, imag));
-            numberResult(call);
-        } else if (isNormWord(type)) {
+        // a word first: a name that holds a number does not hide it
+        std::optional<double> order;
+        if (isNormWord(type)) {
             double unused = 0.0;
             call.push(matrixFunction(QString(type + QStringLiteral("norm")), m.re, unused, imag));
+            numberResult(call);
+        } else if ((order = call.textNumber(type))) { // "1.5", "1,5", "p", "size(A; 1)"
+            double p = *order;
+            call.push(matrixFunction(u"norm", m.re, p, imag));
             numberResult(call);
         } else {
             call.push(0.0);
@@ -249,7 +251,7 @@ void setDataType(FunctionCall& call)
 
 void polarForm(FunctionCall& call)
 {
-    const StackValue v = call.last();
+    const StackValue v = call.number(call.last());
     if (v.isMatrix) call.refuseMatrix();
     // The value stays the complex number; only its display is the polar form.
     call.push(v.item, v.complexPart);

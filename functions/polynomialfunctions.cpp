@@ -78,7 +78,7 @@ alglib::real_1d_array libraryCoefficients(int code, int n)
 
 void evaluate(FunctionCall& call, int code)
 {
-    const StackValue vector = call.last();
+    const StackValue vector = call.number(call.last());
     const StackValue type = call.number(call.pop());
     const StackValue n = call.number(call.pop());
     const StackValue x = call.number(call.pop());

@@ -9,10 +9,14 @@ constexpr int kMatrixTermFailure = 4046;
 const QString kDefaultVariable = QStringLiteral("x");
 } // namespace
 
+QString matrixTermText(const QString& variable)
+{
+    return ComBas::resText(kMatrixTermText, ComBas::rtfEscape(variable.trimmed()));
+}
+
 void refuseMatrixTerm(const QString& variable)
 {
-    FunctionCall::raise(kMatrixTermFailure,
-                        ComBas::resText(kMatrixTermText, ComBas::rtfEscape(variable.trimmed())));
+    FunctionCall::raise(kMatrixTermFailure, matrixTermText(variable));
 }
 
 // The words of the matrix form of SUM and PROD; a blank variable takes the default direction.

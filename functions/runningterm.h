@@ -20,6 +20,7 @@
 #include "math/adaptiveintegration.h"
 #include "math/arrayhelpers.h"
 #include "math/seriesfunctions.h"
+#include "matrixstore/singlevalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -55,6 +56,9 @@ inline const QString kComplexWarning = QStringLiteral(
 
 // An evaluation of the term failed; its text is in evalErrorText.
 struct TermFailed {};
+
+// The refusal of a term whose value is a matrix larger than 1 x 1.
+QString matrixTermText(const QString& variable);
 
 // The running variable is the loop's own inside its term only: what its name held in the
 // caller's table before the loop (a local, an enclosing loop's value, or nothing) is put back
@@ -127,9 +131,10 @@ public:
         vars_.setValueAt(slot_, x);
     }
 
-    // The value at x; a failing evaluation throws TermFailed with its text kept. The loops
-    // run over terms of numbers (the probe sends a matrix term elsewhere), so the matrices a
-    // pass makes are dropped when it ends: memory stays flat however many passes run.
+    // The value at x; a failing evaluation throws TermFailed with its text kept. A 1 x 1 matrix
+    // is its value; a larger one fails as a matrix term. The loops run over terms of numbers,
+    // so the matrices a pass makes are dropped when it ends: memory stays flat however many
+    // passes run.
     double at(double x, double& im)
     {
         set(x);
@@ -140,6 +145,15 @@ public:
         {
             const NestingGuard nested(state_);
             re = parser_.Execute(im);
+        }
+        if (state_.evalErrorText.isEmpty() && parser_.ResultIsMatrix()) {
+            if (const auto n = matrixvalue::numberOf(store, re, true, im)) {
+                re = n->re;
+                im = n->im;
+                if (im != 0.0) state_.complexResultFlag = true;
+            } else {
+                state_.evalErrorText = matrixTermText(name_);
+            }
         }
         store.releaseTemporariesAfter(mark);
         if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
@@ -157,10 +171,11 @@ public:
         return at(x, im);
     }
 
-    // One evaluation with the variable at 0 that tells whether the term is a matrix: with
-    // plots suppressed, the result type and caption of the caller kept. Its failure is not
-    // one of the term's values and is dropped. Gives the caption of the matrix, or nothing.
-    std::optional<QString> probe(bool resetType)
+    // One evaluation with the variable at 0 that tells whether the term is a matrix larger than
+    // 1 x 1: with plots suppressed, the result type and caption of the caller kept (a type that
+    // a bound's evaluation left says nothing about the term). Its failure is not one of the
+    // term's values and is dropped. Gives the caption of the matrix, or nothing.
+    std::optional<QString> probe()
     {
         const QString caption = state_.resultCaption;
         const int type = state_.resultType;
@@ -168,26 +183,31 @@ public:
         // A number the probe gives at 0 is none of the term's values: what overflowed or
         // divided 0 by 0 on its way says nothing about the result.
         const bool overflowed = state_.overflowReached, zeroByZero = state_.zeroByZero;
+        const bool complex = state_.complexResultFlag;
         state_.plotSuppressed = true;
         state_.resultCaption.clear();
-        if (resetType) state_.resultType = ResultType::Command;
+        state_.resultType = ResultType::Command;
         set(0.0);
         double im = 0.0;
         const int mark = state_.matrices.tempFieldCounter();
+        double re = 0.0;
         {
             const NestingGuard nested(state_);
-            parser_.Execute(im);
+            re = parser_.Execute(im);
         }
         std::optional<QString> matrix;
-        if (state_.resultType == ResultType::MatrixStored)
+        if (state_.evalErrorText.isEmpty() && parser_.ResultIsMatrix() &&
+            !matrixvalue::numberOf(state_.matrices, re, true, im))
             matrix = state_.resultCaption;
-        else if (state_.resultType == ResultType::Command)
+        else if (state_.resultType == ResultType::Command ||
+                 state_.resultType == ResultType::MatrixStored)
             state_.resultType = type;
         state_.resultCaption = caption;
         state_.plotSuppressed = suppressed;
         if (!matrix) {
             state_.overflowReached = overflowed;
             state_.zeroByZero = zeroByZero;
+            state_.complexResultFlag = complex;
             state_.evalErrorText.clear();
             state_.matrices.releaseTemporariesAfter(mark);
         }

@@ -153,7 +153,7 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     const QString name = runningName(variable);
     Term t(call, term, name);
     if (!t.compiled()) return {};
-    const std::optional<QString> matrix = t.probe(true);
+    const std::optional<QString> matrix = t.probe();
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
         // Bounds make it a loop; without them the variable is the direction word.
         if (t.readsVariable() || a != 0 || b != 0 || c != 1) refuseMatrixTerm(name);
@@ -175,6 +175,7 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
         state.resultType = r.isMatrix ? ResultType::MatrixStored : ResultType::Decimal;
         return r;
     }
+    if (matrix && kind == FixedPoint) refuseMatrixTerm(name);
     state.evalErrorText.clear();
     keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
     LoopResult r;
@@ -194,7 +195,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
     if (!t.compiled()) return {};
-    if (const std::optional<QString> matrix = t.probe(false)) {
+    if (const std::optional<QString> matrix = t.probe()) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
         QVariant reply;

@@ -279,10 +279,12 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
         if (e >= 0)
             cellFormat = format.left(e);
     }
-    double factor = commonFactor ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    // A single value reads as a number's result line does, never under a factor.
+    const bool single = commonFactor && rows == 1 && cols == 1;
+    double factor = commonFactor && !single ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
     // A factor that hides what the cells hold: each cell in the number format instead.
     const bool ownFormat =
-        factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat);
+        single || (factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat));
     if (ownFormat)
         factor = 1.0;
 

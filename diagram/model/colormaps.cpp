@@ -196,7 +196,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
                 xVar.set(xv);
                 state.evalErrorText.clear();
                 double im = 0.0;
-                const double z = parser.Execute(im);
+                const double z = termValue(state, parser, term, im);
                 if (!state.evalErrorText.isEmpty()) {
                     --xi;
                     failed = true;

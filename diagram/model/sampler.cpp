@@ -3,10 +3,12 @@
 #include "diagram/model/modplot.h"
 #include "diagram/model/plotdata.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
+#include "matrixstore/singlevalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -80,8 +82,31 @@ bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QStr
     state.resultType = 10;
     state.resultCaption.clear();
     double im = 0.0;
-    parser.Execute(im);
+    const double value = parser.Execute(im);
+    // A data set is a matrix larger than 1 x 1; a type that a call inside left says nothing.
+    const bool dataSet = state.evalErrorText.isEmpty() && parser.ResultIsMatrix() &&
+                         !matrixvalue::numberOf(state.matrices, value, true, im);
+    if (!dataSet && state.resultType == 12)
+        state.resultType = 10;
     return true;
+}
+
+double termValue(EvalState& state, CParser& parser, const QString& term, double& im)
+{
+    const int mark = state.matrices.tempFieldCounter();
+    double value = parser.Execute(im);
+    if (state.evalErrorText.isEmpty() && parser.ResultIsMatrix()) {
+        if (const auto n = matrixvalue::numberOf(state.matrices, value, true, im)) {
+            value = n->re;
+            im = n->im;
+            if (im != 0.0) state.complexResultFlag = true;
+        } else {
+            state.evalErrorText = matrixvalue::notANumberText(
+                state.matrices, value, shownFormulaText(modParser::typedTerm(term)));
+        }
+        state.matrices.releaseTemporariesAfter(mark);
+    }
+    return value;
 }
 
 QString complexPartsWarning()
@@ -191,14 +216,14 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
                                       : std::min(plot.start + i * step, plot.end);
         variable.set(v);
         double im = 0.0;
-        const double yv = termB.Execute(im);
+        const double yv = termValue(state, termB, plot.term, im);
         if (!state.evalErrorText.isEmpty()) {
             --i;
             break;
         }
         y[size_t(i)] = yv;
         if (twoTerms) {
-            const double xv = termA.Execute(im);
+            const double xv = termValue(state, termA, plot.secondTerm, im);
             if (!state.evalErrorText.isEmpty()) {
                 --i;
                 break;

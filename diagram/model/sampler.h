@@ -39,9 +39,12 @@ private:
     quint64 revision_ = 0;
 };
 
+// The value of a compiled term at the variables as they stand: a 1 x 1 matrix is its value, a
+// larger one fails with the message that names the term.
+double termValue(EvalState& state, CParser& parser, const QString& term, double& im);
 // Compiles a term once against the shared variables (names joined by ";", each added with
-// the value 0) and runs it once to learn its kind (resultType, resultCaption). False when the
-// compile fails; evalErrorText says why.
+// the value 0) and runs it once to learn its kind (resultType 12 for a data set, a matrix
+// larger than 1 x 1; resultCaption). False when the compile fails; evalErrorText says why.
 bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
                  const QString& variables);
 

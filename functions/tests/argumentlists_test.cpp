@@ -69,7 +69,8 @@ TEST_F(ArgumentListsTest, FailuresShowTheCall)
     call("POLYNOM", {num(2), num(1, 1), num(3), num(3)});
     EXPECT_EQ(state.evalErrorText,
               failure(realOnly, "POLYNOM", QStringLiteral("2;1 + i\u00B71;3")));
-    call("POLYNOM", {num(2), mat(byRows("S", {{1}})), num(3), num(3)});
+    // a 1 x 1 matrix is its value; a larger one is refused
+    call("POLYNOM", {num(2), mat(byRows("S", {{1, 2}})), num(3), num(3)});
     EXPECT_EQ(state.evalErrorText, failure(realOnly, "POLYNOM", "2;S;3"));
     eval("polynom(-2;0,5;1)");
     EXPECT_EQ(state.evalErrorText,

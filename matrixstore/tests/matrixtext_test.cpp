@@ -79,7 +79,10 @@ TEST_F(MatrixTextTest, WorksheetFormWithCommonFactor)
     // No factor: the name line alone ends the head.
     EXPECT_EQ(worksheetForm(kept("n", {{9.5}})), "n := \r\n 9.5");
     EXPECT_EQ(worksheetForm(kept("p", {{-5, -7}})), "p := \r\n-5\r\n-7");
-    EXPECT_TRUE(worksheetForm(kept("q", {{0.05}})).startsWith("q :=  0.1 \u00B7\r\n"));
+    EXPECT_TRUE(worksheetForm(kept("q", {{0.05, 0.06}})).startsWith("q :=  0.1 \u00B7\r\n"));
+    // A single value reads as it stands, never under a factor.
+    EXPECT_EQ(worksheetForm(kept("u", {{12.3881935}})), "u := \r\n 12.3881935");
+    EXPECT_EQ(worksheetForm(kept("s", {{0.05}})), "s := \r\n 0.05");
 }
 
 TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
@@ -90,8 +93,8 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
         const Columns* imag;
         const char* shown;
     } cases[] = {
-        {{{-1e-20}}, nullptr, "r :=  1E-19 \u00B7\r\n-0.1"},
-        {{{-1e300}}, nullptr, "r :=  1E+300 \u00B7\r\n-1"},
+        {{{-1e-20, 2e-20}}, nullptr, "r :=  1E-19 \u00B7\r\n-0.1\r\n 0.2"},
+        {{{-1e300, 2e300}}, nullptr, "r :=  1E+300 \u00B7\r\n-1\r\n 2"},
         {{{-1234.5, 2000}}, nullptr, "r :=  1000 \u00B7\r\n-1.2345\r\n 2"},
         // Whole numbers that show in full get no factor.
         {{{19, 43}, {22, 50}}, nullptr, "r := \r\n 19 \t 22\r\n 43 \t 50"},
@@ -104,6 +107,7 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
         {{{12.5, 30}}, nullptr, "r :=  10 \u00B7\r\n 1.25\r\n 3"},
         // A value far below the largest shows in its own exponent form.
         {{{-0.479}}, &tinyImag, "r := \r\n-0.479 + i\u00B71E-9"},
+        {{{-1e-20}}, nullptr, "r := \r\n-1E-20"},
         {{{1e10, 1e-5}}, nullptr, "r := \r\n 1E+10\r\n 0.00001"},
     };
     for (const auto& c : cases) {
@@ -147,8 +151,8 @@ TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
     const MatrixField z = kept("z", {{1, -1}}, &imag);
     EXPECT_EQ(plainForm(z), " 1 - i\u00B72\r\n-1 + i\u00B70");
     // The largest value may come from the imaginary parts.
-    const Columns big{{3000}};
-    EXPECT_TRUE(worksheetForm(kept("w", {{550.5}}, &big)).startsWith("w :=  1000 \u00B7"));
+    const Columns big{{3000, 1000}};
+    EXPECT_TRUE(worksheetForm(kept("w", {{550.5, 2000}}, &big)).startsWith("w :=  1000 \u00B7"));
     // An imaginary part of another size is left out.
     const Columns other{{1, 2}};
     EXPECT_EQ(plainForm(kept("v", {{3}}, &other)), " 3");

@@ -155,6 +155,96 @@ TEST_F(MatrixNumbers, FixedPointIsStoredAsItsValue)
     expectRows(kFixedPoint, 1e-13);
 }
 
+
+// The same rule for operators, comparisons, bounds, points, terms and option numbers, with
+// "D" standing for the decimal sign, in both languages and with both signs. The references:
+// 2^3, 3!, 17 mod 3, the integral of x from 0 to 2, the derivative of x^3 at 2, sqrt(10) as the
+// fixed point of x/2 + 5/x, and the condition numbers of K in the one-norm and the infinity
+// norm (mpmath: 3.6774193548..., 4.0645161290...).
+struct SettingsRow {
+    const char* line;
+    double value = kNoValue;
+    bool message = false;     // the line gets a message instead of a value
+    const char* hides = nullptr; // a text in neither language's outcome
+};
+
+const SettingsRow kOperatorsAndTerms[] = {
+    {"A := matrix(1:2:3;4:5:6)"},
+    {"K := matrix(5:1:0;0:2:1;1:0:3)"},
+    {"if(size(A;1) = 2; 10; 20)", 10},
+    {"if(size(A; 2) = size(A; 1); 10; 20)", 20},
+    {"size(A;1) >= 2", kNoValue, false, "!"},
+    {"(size(A;1) >= 2) + (matrix(2D5) < 3)", 2},
+    {"2^size(A;2)", 8},
+    {"size(A;2)!", 6},
+    {"17 % size(A;2)", 2},
+    {"size(A;2) \\ 2", 1},
+    {"8 ? size(A;2)", 2},
+    {"5 & size(A;2)", 1},
+    {"size(A;1) | 5", 7},
+    {"(matrix(2D5) * 2 = 5) + 1", 2},
+    {"matrix(1:2) = 1", kNoValue, true},
+    {"A > 2", kNoValue, true},
+    {"2^A", kNoValue, true},
+    {"int(x; x; 0; size(A;1))", 2, false, "atri"},
+    {"diff(x^3; x; matrix(2))", 12, false, "atri"},
+    {"sum(k*matrix(2); k; 1; size(A;2))", 12},
+    {"nn := size(matrix(1:2:3:4:5);2)"},
+    {"fp := fixP(x/2 + nn/x; x; 2; 6; 100; 0)", kNoValue, false, "omplex"},
+    {"fp", 3.16227766016838},
+    {"fixP(A*x; x; 1; 6; 100; 0)", kNoValue, true},
+    {"kond(K; size(A;1)-1)", 3.67741935483871},
+    {"kond(K; size(A;1)-2)", 4.06451612903226},
+    {"kond(K; size(A;1))", kNoValue, true},
+    {"u := matrix(12D3881935)", kNoValue, false, "\u00b7"},
+    // a local's value, the condition of if, the arguments of euler and polynom, the norm of
+    // norm (the 2-norm of (3; 4)), a plot's term
+    {"y*2 _$ y=matrix(3D5)", 7},
+    {"if(matrix(1) - 1; 4; 5)", 5},
+    {"polynom(2; matrix(0); 1; size(A;1); 3)", 17},
+    {"euler(matrix(3) + 4i)", kNoValue, false, "atri"},
+    {"norm(matrix(3;4); size(A;1))", 5},
+    {"plot(x + size(A;1); x; 0; 1)", kNoValue, false, "atri"},
+    // a blank between two signs changes nothing
+    {"3 + - + -2", 5},
+    {"7 - - size(A;1)", 9},
+};
+
+TEST_F(MatrixNumbers, OneByOneMatrixIsItsValueForOperatorsBoundsAndTerms)
+{
+    for (const char* lang : {"en", "de"}) {
+        for (const char* decimal : {"point", "comma"}) {
+            const QChar sign = QLatin1String(decimal) == QLatin1String("comma") ? u',' : u'.';
+            EvalDriver driver({lang, "rad", decimal, {}});
+            for (const SettingsRow& row : kOperatorsAndTerms) {
+                const QString line = QString::fromUtf8(row.line).replace(u'D', sign);
+                const QString shown = driver.evaluateLine(line);
+                SCOPED_TRACE(std::string(lang) + "/" + decimal + ": " + line.toStdString() +
+                             " -> " + shown.toStdString());
+                EXPECT_EQ(shown.startsWith(QLatin1String("! ")), row.message);
+                if (row.hides)
+                    EXPECT_FALSE(shown.contains(QString::fromUtf8(row.hides)));
+                if (!std::isnan(row.value))
+                    EXPECT_NEAR(linerows::valueOf(shown), row.value,
+                                1e-8 * std::max(1.0, std::fabs(row.value)));
+            }
+        }
+    }
+}
+
+// A single value that is a 1 x 1 matrix reads as it stands: never under a common factor.
+TEST_F(MatrixNumbers, SingleValueIsNeverUnderAFactor)
+{
+    for (const char* decimal : {"point", "comma"}) {
+        EvalDriver driver({"de", "rad", decimal, {}});
+        const QString sign = QLatin1String(decimal) == QLatin1String("comma") ? QStringLiteral(",")
+                                                                               : QStringLiteral(".");
+        const QString shown = driver.evaluateLine(QStringLiteral("untere := matrix(12%13881935)").arg(sign));
+        EXPECT_TRUE(shown.contains(QStringLiteral("12%13881935").arg(sign))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x00B7))) << shown.toStdString();
+    }
+}
+
 // clang-format on
 
 } // namespace

@@ -63,6 +63,23 @@ class OutcomesScript(unittest.TestCase):
         self.assertEqual(code, 1, err)
         self.assertIn("new: <ended: exit code 3>", out)
 
+    def variants(self, driver):
+        done = subprocess.run([sys.executable, str(ROOT / "scripts" / "outcomes"), "--variants",
+                               "--corpus", "golden", "--new-bin", str(driver)],
+                              capture_output=True, text=True, timeout=600)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_a_variant_answered_otherwise_is_reported_with_its_line(self):
+        # A driver that reads "(2)" as "(5)": the brackets variant of "2^1e1" differs.
+        path = pathlib.Path(self.folder.name) / "brackets"
+        path.write_text(f'#!/bin/sh\nsed -u "s/(2)/(5)/g" | "{DRIVER}" "$@"\n')
+        path.chmod(0o755)
+        code, out, err = self.variants(path)
+        self.assertEqual(code, 1, err)
+        self.assertIn("   > 2^1e1\n      1024\n", out)
+        self.assertIn("   ~ brackets: (2)^(1e1)\n      9765625\n", out)
+        self.assertIn("variants differing: blanks", err)
+
 
 if __name__ == "__main__":
     DRIVER = pathlib.Path(sys.argv.pop(1)).resolve()
