@@ -312,6 +312,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         r.isMatrix = true;
         return r;
     }
+    requireRunningName(call.name(), variable);
     if (order < 0) return {};
     if (order > kMaxDiffOrder)
         FunctionCall::raise(kDiffOrderFailure,

@@ -88,7 +88,8 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     const std::optional<QString> matrix = t.probe(true);
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
         // Bounds make it a loop; without them the variable is the direction word.
-        if (t.readsVariable() || a != 0 || b != 0 || c != 1) refuseMatrixTerm(name);
+        if (t.readsVariable() || a != 0 || b != 0 || c != 1)
+            refuseMatrixTerm(variable.trimmed().isEmpty() ? name : variable);
         const QString direction = variable.trimmed();
         if (!direction.isEmpty() && !isDirectionWord(direction)) {
             // The word as typed, without the defaults of the bounds in a picture of the call.
@@ -107,6 +108,7 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
         state.resultType = r.isMatrix ? ResultType::MatrixStored : ResultType::Decimal;
         return r;
     }
+    requireRunningName(call.name(), variable);
     state.evalErrorText.clear();
     keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
     LoopResult r;
@@ -153,6 +155,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         }
         return r;
     }
+    requireRunningName(call.name(), variable);
     if (state.plotSuppressed) return {};
     keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     IntegrationDisplay display(state);
