@@ -302,7 +302,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     if (const std::optional<QString> matrix = t.probe(false)) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};

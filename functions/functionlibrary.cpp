@@ -183,7 +183,7 @@ double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
     if (valueCount < 0) // n arguments and then n
         count = int(std::clamp(call.last().item, 0.0, double(call.stack().Count()))) + 1;
     call.takeRest(count);
-    // Its numbers in the decimal sign of the display, its texts and dates as they stand.
+    // In the decimal sign of the display, its dates as they stand.
     const QString picture = callText(call, pictureCode, valueCount);
     QString tail = ComBas::resText(3937, QStringList{call.name(), picture});
     if (picture.trimmed().isEmpty())

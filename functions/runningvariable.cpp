@@ -84,7 +84,10 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     EvalState& state = call.state();
     const QString name = runningName(variable);
     Term t(call, term, name);
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     const std::optional<QString> matrix = t.probe(true);
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
         // Bounds make it a loop; without them the variable is the direction word.
@@ -127,7 +130,10 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     if (const std::optional<QString> matrix = t.probe(false)) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
