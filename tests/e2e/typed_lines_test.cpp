@@ -321,7 +321,7 @@ TEST_F(TypedDates, ShownDatesReadBackAsTheSameDay)
             EXPECT_NEAR(valueOf(back), row.serial, 1e-9 * row.serial) << back.toStdString();
         }
         // A date quoted in a message is written the same way.
-        EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;1;10)"))
+        EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;100000;yyyy)"))
                         .contains(english ? QStringLiteral("DATEADD(5/6/2024;")
                                           : QStringLiteral("DATEADD(06.05.2024;")));
     }
