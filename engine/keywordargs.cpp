@@ -38,17 +38,15 @@ void toDateSerial(CallArgs& c, int position)
     convertDateArgument(c.state, c.args[position], c.name);
 }
 
-// The interval of DateAdd, DateDiff and DatePart: a type number 0 .. 10 stays, another number
-// becomes 0, a text goes into the table and leaves the complement of its index (-1 for 0).
+// The interval of DateAdd, DateDiff and DatePart: a type number stays (the option-word check
+// took only 0 .. 9), a word goes into the table without its blanks and quotes and leaves the
+// complement of its index (-1 for 0).
 void intervalArg(CallArgs& c, int position)
 {
     QString& arg = c.args[position];
-    if (const auto type = numberOf(arg)) {
-        if (*type < 0 || *type > 10)
-            arg = QStringLiteral("0");
+    if (numberOf(arg))
         return;
-    }
-    arg = QString::number(~appendToTable(c.state, modParser::typedText(arg)));
+    arg = QString::number(~appendToTable(c.state, intervalWord(modParser::typedText(arg))));
 }
 
 void fillZeros(CallArgs& c)

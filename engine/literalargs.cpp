@@ -17,6 +17,10 @@ namespace {
 constexpr int kNoBinaryText = 3425;
 constexpr int kNoOctalText = 3515;
 constexpr int kNoHexadecimalText = 3516;
+// Past the width: the limit of each base.
+constexpr int kHexadecimalWidthText = 3543;
+constexpr int kOctalWidthText = 3544;
+constexpr int kBinaryWidthText = 3545;
 
 enum class Literal { Binary, Octal, Hexadecimal, Roman, DateOrTime, Date, Text, None };
 
@@ -87,8 +91,23 @@ std::optional<QString> numeralDigits(const QString& typed, int base, bool& negat
     return digits;
 }
 
+// Whether the digits of the base stay within the width the numeral is read in: 32 bits for
+// octal and hexadecimal numerals.
+bool withinWidth(const QString& digits, int base)
+{
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        value = value * quint64(base) + quint64(QString(c).toInt(nullptr, base));
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    return true;
+}
+
 // bin2num, oct2num, hex2num: the typed numeral becomes its value; a character that is no digit
-// of the base gets a message, and a leading "-" negates the value in every base.
+// of the base gets a message, and a leading "-" negates the value in every base. A numeral past
+// the width of its base, or one with a "-" whose digits already read as a negative number
+// (FFFF is -1), gets a message naming the limit.
 void convertNumeral(EvalState& state, QString& text, const QString& name, qsizetype argStart,
                     const QString& argText, const QString& typed)
 {
@@ -110,16 +129,22 @@ void convertNumeral(EvalState& state, QString& text, const QString& name, qsizet
         // -1: more digits than 31 bits hold
         if (const qint32 v = modMathConversion::bin2num(binary); v >= 0)
             value = v;
-        else
-            state.evalErrorText = engineText(
-                kNoBinaryText, {shownFormulaText(name), shownFormulaText(typed.trimmed())});
-    } else {
+    } else if (withinWidth(*digits, base)) {
         value = radixLiteral(kind == Literal::Octal ? QStringLiteral("&O") : QStringLiteral("&H"),
                              *digits);
+        if (value && negative && *value < 0)
+            value.reset();
     }
-    if (value)
-        replaceFrom(text, argStart, argText.trimmed(),
-                    callargs::formulaNumber(negative ? -*value : *value));
+    if (!value) {
+        const int message = kind == Literal::Binary  ? kBinaryWidthText
+                            : kind == Literal::Octal ? kOctalWidthText
+                                                     : kHexadecimalWidthText;
+        state.evalErrorText =
+            engineText(message, {shownFormulaText(name), shownFormulaText(typed.trimmed())});
+        return;
+    }
+    replaceFrom(text, argStart, argText.trimmed(),
+                callargs::formulaNumber(negative ? -*value : *value));
 }
 
 // Text 3953 with the name and the argument, and today's date as the input example.

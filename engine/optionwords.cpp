@@ -4,6 +4,8 @@
 #include "engine/evalstate.h"
 #include "engine/textargs.h"
 
+#include "platform/core/runtime.h"
+
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -74,10 +76,13 @@ const QList<Rule>& rules()
                                 QStringLiteral("plotlogy"), QStringLiteral("plotlogx"),
                                 QStringLiteral("plotlogxy")};
         const auto isInterval = [](const QString& w) {
-            return callargs::numberOf(w) ||
-                   isOneOf(w, {"yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s"});
+            return callargs::isInterval(callargs::intervalWord(w));
         };
-        const QString intervals = QStringLiteral("yyyy, q, m, y, d, w, ww, h, n, s");
+        // Each code with its type number: s (0), n (1), ... y (9).
+        QStringList codes;
+        for (qsizetype k = 0; k < rt::intervalCodes().size(); ++k)
+            codes.append(QStringLiteral("%1 (%2)").arg(rt::intervalCodes()[k]).arg(k));
+        const QString intervals = codes.join(QStringLiteral(", "));
         const auto hasRange = [](const QString& w) { return w.contains(QLatin1Char(':')); };
         return QList<Rule>{
             {{QStringLiteral("setdatatype")}, 1, isDataType, kDataTypesText, {}},

@@ -6,6 +6,8 @@
 #include "engine/textargs.h"
 #include "engine/variables.h"
 
+#include "services/names.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -23,13 +25,14 @@ struct Kind {
 
 constexpr int kTooFewParts = 3938;
 constexpr int kTooLong = 3941;
+constexpr int kNoName = 3541; // the variable is no name; argument 2 names it
 
 // A bound as a whole 32-bit number (halves to even): a number, or else the value of a variable
 // of the parser (a missing one sets text 3943 and counts as 0). Nothing beyond 32 bits.
 std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QString& text)
 {
     const std::optional<double> number = callargs::numberOf(text);
-    const double value = number ? *number : vars.Value(text, state.evalErrorText);
+    const double value = number ? *number : vars.Value(text.trimmed(), state.evalErrorText);
     const double whole = std::nearbyint(value);
     using Limits = std::numeric_limits<qint32>;
     if (!(whole >= Limits::min() && whole <= Limits::max()))
@@ -37,21 +40,19 @@ std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QS
     return qint32(whole);
 }
 
-// The term with the first character of every free occurrence of the variable replaced by value.
-// An occurrence is free when no name character stands before it or right after its first
-// character, so in practice the variable is one character long.
+// The term with every occurrence of the variable as a whole name replaced by value: no name
+// character stands right before or right after it.
 QString copyWith(const QString& term, const QString& variable, const QString& value)
 {
     QString copy = term;
-    if (variable.isEmpty())
-        return copy;
     qsizetype from = 0;
     qsizetype at;
     while ((at = copy.indexOf(variable, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype end = at + variable.size();
         const bool freeBefore = at == 0 || !isIdentifierChar(copy[at - 1]);
-        const bool freeAfter = at + 1 >= copy.size() || !isIdentifierChar(copy[at + 1]);
+        const bool freeAfter = end >= copy.size() || !isIdentifierChar(copy[end]);
         if (freeBefore && freeAfter) {
-            copy.replace(at, 1, value);
+            copy.replace(at, variable.size(), value);
             from = at + value.size(); // never inside the value just written
         } else {
             from = at + 1;
@@ -61,8 +62,9 @@ QString copyWith(const QString& term, const QString& variable, const QString& va
 }
 
 // Expands the form whose keyword starts at `at`; returns 0 or the number of the error text.
+// The variable is the name typed, without the blanks around it.
 int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetype at,
-               qsizetype keywordLength, const Kind& kind)
+               qsizetype keywordLength, const Kind& kind, QString& variable)
 {
     const qsizetype rest = at + keywordLength + 1;
     const qsizetype p1 = text.indexOf(QLatin1Char(';'), rest);
@@ -75,7 +77,11 @@ int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetyp
         return kTooFewParts;
 
     const QString term = text.mid(rest, p1 - rest);
-    const QString variable = text.mid(p1 + 1, p2 - p1 - 1);
+    variable = text.mid(p1 + 1, p2 - p1 - 1).trimmed();
+    if (variable.isEmpty())
+        return kTooFewParts;
+    if (!ComBas::nameFormError(variable, variable).isEmpty())
+        return kNoName;
     const std::optional<qint32> first = boundOf(state, vars, text.mid(p2 + 1, p3 - p2 - 1));
     const std::optional<qint32> last = boundOf(state, vars, text.mid(p3 + 1, p4 - p3 - 1));
     if (!first || !last || std::llabs(qint64(*last) - qint64(*first)) >= kMaxSteps)
@@ -113,12 +119,17 @@ SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& t
         qsizetype at;
         while ((at = text.indexOf(opening, 0, Qt::CaseInsensitive)) >= 0) {
             result.found = true;
-            const int error = expandForm(state, vars, text, at, keyword.size(), kind);
+            QString variable;
+            const int error = expandForm(state, vars, text, at, keyword.size(), kind, variable);
             if (error == 0)
                 continue;
-            state.evalErrorText = error == kTooFewParts
-                                      ? engineText(kTooFewParts, {engineText(kind.description)})
-                                      : engineText(kTooLong);
+            if (error == kTooFewParts)
+                state.evalErrorText = engineText(kTooFewParts, {engineText(kind.description)});
+            else if (error == kNoName)
+                state.evalErrorText = engineText(
+                    kNoName, {shownFormulaText(variable), QStringLiteral("2"), keyword});
+            else
+                state.evalErrorText = engineText(kTooLong);
             result.ok = false;
             return result;
         }

@@ -149,4 +149,20 @@ void clampDigits(QString& arg, const QString& fallback)
     }
 }
 
+QString intervalWord(const QString& arg)
+{
+    const QString word = arg.trimmed();
+    if (word.size() >= 2 && word.startsWith(QLatin1Char('"')) && word.endsWith(QLatin1Char('"')))
+        return word.mid(1, word.size() - 2).trimmed();
+    return word;
+}
+
+bool isInterval(const QString& word)
+{
+    if (const std::optional<double> type = numberOf(word))
+        return *type >= 0 && *type < double(rt::intervalCodes().size()) &&
+               *type == std::floor(*type);
+    return rt::intervalCodes().contains(word, Qt::CaseInsensitive);
+}
+
 } // namespace callargs

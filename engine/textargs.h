@@ -68,6 +68,12 @@ void fillBlanks(QStringList& args, int count, const QString& value);
 // A number of digits: fallback when blank, a number above 15 becomes 15, one below 2 becomes 2.
 void clampDigits(QString& arg, const QString& fallback);
 
+// The interval of DateAdd, DateDiff and DatePart as typed: the word without the blanks and the
+// one pair of double quotes around it ("d" is d).
+QString intervalWord(const QString& arg);
+// Whether the interval is one of the codes or a whole type number 0 .. 9.
+bool isInterval(const QString& word);
+
 inline bool isBlank(const QString& arg)
 {
     return arg.trimmed().isEmpty();

@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kSaturated = 1e250;
 constexpr int kBeyondWholeNumbers = 3324; // an operand of a whole-number operator beyond 2^53
+constexpr int kNoFactorialText = 3542;   // a factorial of a negative or non-whole number
 constexpr int kInitialUpperBound = 100;
 
 double sgn(double x)
@@ -316,6 +317,11 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
     if (isWholeOperator(op) && !(isWholeOperand(a.item) && isWholeOperand(b.item))) {
         fail(kBeyondWholeNumbers, 3936, shownFormulaText(QString(opChar(op))),
              modParser::complexToText(b.item, b.complexPart, b.isMatrix));
+        return false;
+    }
+    if (op == OpCode::Factorial && b.complexPart == 0.0 &&
+        !(b.item >= 0.0 && b.item == std::floor(b.item))) {
+        evalState.evalErrorText = engineText(kNoFactorialText, {ComBas::messageNumber(b.item)});
         return false;
     }
     try {

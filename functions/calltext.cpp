@@ -8,6 +8,7 @@
 #include "engine/textargs.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 
 #include <QStringList>
 
@@ -41,11 +42,11 @@ public:
     {
         if (code == QLatin1String("...")) return code;
         const StackValue v = argument(code.mid(1).toInt());
-        if (v.isMatrix || v.complexPart != 0.0) return valueOf(v);
+        if (v.isMatrix || v.complexPart != 0.0) return shown(valueOf(v));
         switch (code[0].unicode()) {
-        case 'T': return textOf(v.item);
+        case 'T': return shown(textOf(v.item));
         case 'D': return dateOf(v.item);
-        default: return rt::cstr(v.item);
+        default: return shown(rt::cstr(v.item));
         }
     }
 
@@ -55,8 +56,16 @@ public:
         QStringList items;
         const int shown = counted ? values - 1 : values;
         for (int k = 1; k <= shown; ++k)
-            items.append(valueOf(argument(k)));
+            items.append(Picture::shown(valueOf(argument(k))));
         return items;
+    }
+
+    // A number or a text with the decimal sign of the display; a date keeps its dots.
+    static QString shown(QString number)
+    {
+        const bool comma = ComBas::numberDisplay().decimalMode == 1;
+        return number.replace(comma ? QLatin1Char('.') : QLatin1Char(','),
+                              comma ? QLatin1Char(',') : QLatin1Char('.'));
     }
 
     // A number, a complex number, a named matrix by its name (a negated one with "-"), any
@@ -101,8 +110,8 @@ public:
     {
         const QStringList& texts = call.state().textArgs;
         const double index = std::nearbyint(call.last().item);
-        if (index < 0 || index >= texts.size()) return rt::cstr(call.last().item);
-        return shownFormulaText(texts[qsizetype(index)]);
+        if (index < 0 || index >= texts.size()) return shown(rt::cstr(call.last().item));
+        return shown(shownFormulaText(texts[qsizetype(index)]));
     }
 
 private:

@@ -8,7 +8,6 @@
 #include "services/texts.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace datetime {
 
@@ -16,24 +15,21 @@ namespace {
 
 using checked::ArithmeticError;
 
-// Interval codes by type number: the type of DateAdd, DateDiff and DatePart picks entry type.
-constexpr const char16_t* kIntervals[] = {u"s", u"n",    u"h", u"d", u"ww",
-                                          u"m", u"yyyy", u"q", u"w", u"y"};
-
 // The standard guard: the examined (last) argument is no matrix, then no complex number.
 double guarded(FunctionCall& call)
 {
     return call.lastNumber();
 }
 
-// The interval code of a type: a type number, or minus (index + 1) of a text argument.
+// The interval code of a type: a type number, or minus (index + 1) of a text argument, the
+// word as typed without the blanks around it.
 QString intervalOf(FunctionCall& call, double type)
 {
-    if (type < 0) return call.text(-type - 1);
+    if (type < 0) return call.text(-type - 1).trimmed();
     const qint32 k = rt::clng(type);
-    if (k >= qint32(std::size(kIntervals)))
+    if (k < 0 || k >= rt::intervalCodes().size())
         throw ArithmeticError(ArithmeticError::Kind::InvalidArgument);
-    return QString::fromUtf16(kIntervals[k]);
+    return rt::intervalCodes()[k];
 }
 
 constexpr int kNoDate = 3360;         // the value matches no time of day

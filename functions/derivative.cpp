@@ -363,7 +363,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     if (const std::optional<QString> matrix = t.probe()) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
@@ -373,6 +376,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         r.isMatrix = true;
         return r;
     }
+    requireRunningName(call.name(), variable);
     if (order < 0) return {};
     if (order > kMaxDiffOrder)
         FunctionCall::raise(kDiffOrderFailure,

@@ -187,14 +187,8 @@ double FunctionLibrary::fail(FunctionCall& call, const Entry* entry, int number,
     if (valueCount < 0) // n arguments and then n
         count = int(std::clamp(call.last().item, 0.0, double(call.stack().Count()))) + 1;
     call.takeRest(count);
-    QString picture = callText(call, pictureCode, valueCount);
-    // The decimal character of the display; the matrix placeholder "..." stays.
-    const bool comma = ComBas::numberDisplay().decimalMode == 1;
-    QStringList parts = picture.split(QLatin1String("..."));
-    for (QString& part : parts)
-        part.replace(comma ? QLatin1Char('.') : QLatin1Char(','),
-                     comma ? QLatin1Char(',') : QLatin1Char('.'));
-    picture = parts.join(QLatin1String("..."));
+    // In the decimal sign of the display, its dates as they stand.
+    const QString picture = callText(call, pictureCode, valueCount);
     QString tail = ComBas::resText(3937, QStringList{call.name(), picture});
     if (picture.trimmed().isEmpty())
         tail.replace(QLatin1String("%2#&!"), QString()); // CLD() and NOW()

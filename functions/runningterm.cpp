@@ -1,10 +1,15 @@
 #include "functions/runningterm.h"
 
+#include "services/names.h"
+
 namespace modMathNumerical::running {
 
 namespace {
 constexpr int kMatrixTermText = 3424;
 constexpr int kMatrixTermFailure = 4046;
+constexpr int kNoNameText = 3541;
+constexpr int kNoNameFailure = 4049;
+constexpr int kVariableArgument = 2; // the running variable is the second argument
 // The variable of a call that leaves it out.
 const QString kDefaultVariable = QStringLiteral("x");
 } // namespace
@@ -28,10 +33,28 @@ bool isDirectionWord(const QString& word)
     return false;
 }
 
-// The running variable of a term of numbers: the one typed, else "x".
+bool isRunningName(const QString& variable)
+{
+    const QString name = variable.trimmed();
+    return name.isEmpty() || ComBas::nameFormError(name, name).isEmpty();
+}
+
+// The running variable of a term of numbers: the one typed, else "x" (also for a typed text that
+// is no name, which requireRunningName refuses).
 QString runningName(const QString& variable)
 {
-    return variable.trimmed().isEmpty() ? kDefaultVariable : variable;
+    const QString name = variable.trimmed();
+    return name.isEmpty() || !isRunningName(name) ? kDefaultVariable : name;
+}
+
+void requireRunningName(const QString& function, const QString& variable)
+{
+    if (isRunningName(variable)) return;
+    FunctionCall::raise(kNoNameFailure,
+                        ComBas::resText(kNoNameText,
+                                        QStringList{ComBas::rtfEscape(variable.trimmed()),
+                                                    QString::number(kVariableArgument),
+                                                    ComBas::rtfEscape(function)}));
 }
 
 } // namespace modMathNumerical::running

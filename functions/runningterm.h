@@ -293,6 +293,10 @@ bool isDirectionWord(const QString& word);
 
 // The running variable of a term of numbers: the one typed, else "x".
 QString runningName(const QString& variable);
+// Whether the typed variable is blank or a name (a letter or "_", then letters, digits, "_").
+bool isRunningName(const QString& variable);
+// Refuses a typed variable that is no name (a number, a term), naming the argument.
+void requireRunningName(const QString& function, const QString& variable);
 
 // The fixed-point iteration from x0 to the digits asked for; NaN when it finds none.
 double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,

@@ -152,11 +152,15 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     EvalState& state = call.state();
     const QString name = runningName(variable);
     Term t(call, term, name);
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     const std::optional<QString> matrix = t.probe();
     if (matrix && (kind == SumLoop || kind == ProdLoop)) {
         // Bounds make it a loop; without them the variable is the direction word.
-        if (t.readsVariable() || a != 0 || b != 0 || c != 1) refuseMatrixTerm(name);
+        if (t.readsVariable() || a != 0 || b != 0 || c != 1)
+            refuseMatrixTerm(variable.trimmed().isEmpty() ? name : variable);
         const QString direction = variable.trimmed();
         if (!direction.isEmpty() && !isDirectionWord(direction)) {
             // The word as typed, without the defaults of the bounds in a picture of the call.
@@ -175,6 +179,7 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
         state.resultType = r.isMatrix ? ResultType::MatrixStored : ResultType::Decimal;
         return r;
     }
+    requireRunningName(call.name(), variable);
     if (matrix && kind == FixedPoint) refuseMatrixTerm(name);
     state.evalErrorText.clear();
     keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
@@ -194,7 +199,10 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) return {};
+    if (!t.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return {};
+    }
     if (const std::optional<QString> matrix = t.probe()) {
         if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
         if (matrix->isEmpty()) return {};
@@ -222,6 +230,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         }
         return r;
     }
+    requireRunningName(call.name(), variable);
     if (state.plotSuppressed) return {};
     keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     IntegrationDisplay display(state);

@@ -87,15 +87,9 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
         ends->clear();
     if (formulaPart.isEmpty())
         return {};
-    // A ")" without its "(" stays in its statement, where the bracket check names it; a
-    // statement of closing brackets only is left over from typing and has nothing to evaluate.
-    const auto piece = [&](qsizetype from, qsizetype to) {
-        const QString text = formulaPart.mid(from, to - from);
-        return QString(text).remove(QLatin1Char(')')).trimmed().isEmpty() &&
-                       text.contains(QLatin1Char(')'))
-                   ? QString()
-                   : text;
-    };
+    // A ")" without its "(" stays in its statement, where the bracket check names it: a line
+    // of closing brackets only too.
+    const auto piece = [&](qsizetype from, qsizetype to) { return formulaPart.mid(from, to - from); };
     QStringList statements;
     int depth = 0;
     qsizetype start = 0;

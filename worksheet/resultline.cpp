@@ -2,6 +2,7 @@
 
 #include "engine/modparser.h"
 #include "engine/textargs.h"
+#include "engine/evalstate.h"
 #include "math/complexmath.h"
 #include "math/numbertexts.h"
 #include "matrixstore/matrixstore.h"
@@ -225,7 +226,9 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         if (result.resultType == 0 && !result.resultComment.isEmpty())
             line.text += kCrLf + result.resultComment;
     }
-    line.text.replace(otherDecimal, displayDecimal);
+    // A date keeps its dots (01.03.2026) and a time its colons, whatever the decimal sign.
+    if (result.resultType != ResultType::Date && result.resultType != ResultType::Time)
+        line.text.replace(otherDecimal, displayDecimal);
     // A comment on a matrix (the empty cells of a load) follows it, its text as it stands.
     if (result.resultType == 12 && line.kind == ResultLine::Kind::Line &&
         !result.resultComment.isEmpty())

@@ -68,12 +68,21 @@ TEST_F(ArgumentLayoutTest, DateIntervalsAreNumbersOrComplementedTexts)
     rt::setLocale(QLocale(QLocale::German, QLocale::Germany));
     expectLayouts({
         {"DateAdd(1.1.2000;3;3)", "DATEADD", 3, "36526 3 3", ""},
-        {"DateAdd(1.1.2000;3;12)", "DATEADD", 3, "36526 3 0", ""},
+        {"DateAdd(1.1.2000;3;9)", "DATEADD", 3, "36526 3 9", ""},
         {"DateAdd(1.1.2000;3;d)", "DATEADD", 3, "36526 3 -1", "d"},
         {"DateDiff(1.1.2000;2.1.2000;yyyy)", "DATEDIFF", 3, "36526 36527 -1", "yyyy"},
         {"DatePart(1.1.2000;m)", "DATEPART", 2, "36526 -1", "m"},
-        {"DatePart(a;12)", "DATEPART", 2, "1 0", ""},
+        {"DatePart(a; 0 )", "DATEPART", 2, "1 0", ""},
+        // The word without the blanks and the quotes around it.
+        {"DateAdd(1.1.2000; 3; ww )", "DATEADD", 3, "36526 3 -1", "ww"},
+        {"DateDiff(1.1.2000;2.1.2000; \"q\")", "DATEDIFF", 3, "36526 36527 -1", "q"},
     });
+    // A type number is one of 0 .. 9, whole: any other is refused, never read as seconds.
+    for (const char* formula : {"DateAdd(1.1.2000;3;12)", "DatePart(a;10)", "DatePart(a;-1)",
+                                "DateDiff(a;b;2.5)", "DatePart(a;\"dd\")"}) {
+        eval(QString::fromUtf8(formula));
+        EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("y (9)"))) << formula;
+    }
 }
 
 TEST_F(ArgumentLayoutTest, PlotCommandsGetTheirDrawingDefaults)

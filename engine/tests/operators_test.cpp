@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(-10)^401", -1e250}, Case{"(-10)^400", 1e250}, Case{"1e308+1e308", 1e250},
         Case{"1e9!", 1e250},
         // Whole-number operators round halves to even.
-        Case{"3.5!", 6}, Case{"0!", 1}, Case{"2!", 2}, Case{"7\\2", 3}, Case{"-7\\2", -3},
+        Case{"0!", 1}, Case{"2!", 2}, Case{"7\\2", 3}, Case{"-7\\2", -3},
         Case{"7.5\\2", 4}, Case{"6.5\\1", 6}, Case{"7%3", 1}, Case{"-7%3", -1},
         Case{"5&3", 1}, Case{"5|3", 7}, Case{"5^^3", 6}, Case{"5&&3||8", 9}, Case{"8?3", 2},
         Case{"2\u00AA3", 2000}, Case{"2e3", 2000}, Case{"3e9\\1", 3e9},
@@ -137,6 +137,23 @@ TEST_F(EngineTest, OperatorsRefuseComplexOperands)
     EXPECT_EQ(state.evalErrorText, refusal);
     eval("(2i)!");
     EXPECT_EQ(state.evalErrorText, text(3973, {text(1362) + " \\b\\cf2 !\\cf0\\b0 "}));
+}
+
+// The factorial of a whole number from 0 on only; the sign binds first, so -3! is (-3)!.
+TEST_F(EngineTest, FactorialsOfNegativeOrFractionalNumbersAreRefused)
+{
+    vars["x"] = -1;
+    for (const auto& [formula, operand] :
+         {std::pair{"3.5!", "3.5"}, {"(5.23)!", "5.23"}, {"(-3)!", "-3"}, {"-3!", "-3"},
+          {"(0.5-1)!", "-0.5"}, {"x!/2", "-1"}}) {
+        eval(QString::fromUtf8(formula));
+        EXPECT_EQ(state.evalErrorText, text(3542, {operand})) << formula;
+    }
+    for (const auto& [formula, value] :
+         {std::pair{"5!", 120.0}, {"0!", 1.0}, {"-(3!)", -6.0}, {"(2.5*2)!", 120.0}}) {
+        EXPECT_EQ(eval(QString::fromUtf8(formula)), value) << formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << formula;
+    }
 }
 
 TEST_F(EngineTest, MissingOperandsEndWithTheSpellingHint)

@@ -139,8 +139,10 @@ TEST_F(PrepassTest, LiteralArgumentsBecomeNumbers)
         {"roman2num(MCMXCIV)", "roman2num(1994)"},
         {"time2num(2000-01-01)", "time2num(36526)"},
     });
-    // Beyond 32 bits, and no date: the argument stays for the tokenizer to judge.
-    EXPECT_EQ(rewrite(QStringLiteral("hex2num(1FFFFFFFF)")), "hex2num(1*FFFFFFFF)");
+    // Beyond 32 bits: the message names the limit; no date: the argument stays for the
+    // tokenizer to judge.
+    rewrite(QStringLiteral("hex2num(1FFFFFFFF)"));
+    EXPECT_EQ(state.evalErrorText, text(3543, {"hex2num", "1FFFFFFFF"}));
     EXPECT_EQ(rewrite(QStringLiteral("date2num(abc)")), "date2num(abc)");
     EXPECT_EQ(state.evalErrorText, text(3942, {"abc"}));
     // A text that is no binary number is named, as typed.

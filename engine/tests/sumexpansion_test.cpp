@@ -46,11 +46,19 @@ TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
     EXPECT_EQ(compileResult, 0);
 }
 
-TEST_F(SumExpansionTest, AVariableWithABlankNeverOccurs)
+TEST_F(SumExpansionTest, TheVariableIsTheNameTypedWithoutItsBlanks)
 {
-    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k; k;1;2)")), "((k)+(k))");
-    // A digit as the variable: the values written are not searched again.
-    EXPECT_EQ(rewrite(QStringLiteral("SUM1(1;1;-1;-1)")), "(((-1)))");
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k; k;1;2)")), "(((1))+((2)))");
+    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k ; k ; 1 ; 2 )")), "(((1))+((2)))");
+    // A longer name is replaced whole, and only where it stands as a whole name.
+    EXPECT_EQ(rewrite(QStringLiteral("PROD1(kk+k+kkk;kk;1;2)")), "(((1)+k+kkk)*((2)+k+kkk))");
+    // A number or a term is no name: the message names the argument.
+    for (const char* formula : {"SUM1(1;1;-1;-1)", "SUM1(k;2k;1;2)", "PROD1(k;k+1;1;2)"}) {
+        rewrite(QString::fromUtf8(formula));
+        EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("argument 2")) ||
+                    state.evalErrorText.contains(QStringLiteral("Argument 2")))
+            << formula;
+    }
 }
 
 TEST_F(SumExpansionTest, FailuresEndTheCompile)

@@ -66,7 +66,6 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
         const char* arguments;
     } cases[] = {
         // Dates in the form the English texts read them back.
-        {"DateAdd(0;1;10)", Kind::InvalidArgument, "12/30/1899;1;10"}, // type 10 selects nothing
         {"DateAdd(2958465;1;3)", Kind::Overflow, "12/31/9999;1;3"},
         {"DateSerial(40000;1;1)", Kind::Overflow, "40000;1;1"},
         {"TimeSerial(1;1;32768)", Kind::Overflow, "1;1;32768"},
@@ -78,11 +77,18 @@ TEST_F(DateTimeTest, FailuresShowTheCall)
                   failure(platformText(c.kind), name.toUpper(), QString::fromLatin1(c.arguments)))
             << c.formula;
     }
-    // An interval word that names nothing is quoted as typed, not as the index it would get.
-    eval("DateAdd(0;1;xyz)");
-    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("xyz")));
-    EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("yyyy, q, m")));
-    EXPECT_FALSE(state.evalErrorText.contains(QStringLiteral("DATEADD")));
+    // An interval word that names nothing, and a type number past 9, are quoted as typed, not
+    // as the index they would get, with the one list of intervals.
+    for (const char* formula : {"DateAdd(0;1;xyz)", "DateAdd(0;1;10)"}) {
+        eval(formula);
+        const QString typed = QString::fromLatin1(formula).section(QLatin1Char(';'), 2, 2);
+        EXPECT_TRUE(state.evalErrorText.contains(typed.chopped(1))) << formula;
+        EXPECT_TRUE(state.evalErrorText.contains(
+            QStringLiteral("s (0), n (1), h (2), d (3), ww (4), m (5), yyyy (6), q (7), w (8), "
+                           "y (9)")))
+            << formula;
+        EXPECT_FALSE(state.evalErrorText.contains(QStringLiteral("DATEADD"))) << formula;
+    }
 }
 
 // A date or time that the display does not know fails in the function that made it.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -300,10 +301,13 @@ double roundTo(double x, int digits)
         throw ArithmeticError(ArithmeticError::Kind::InvalidArgument);
     // A whole number rounds to itself, whatever its size.
     if (checked::finite(x) == std::trunc(x)) return x + 0.0;
-    // Rounded once, in decimal, from the shortest digits that read back as x: 2.675 is a half,
-    // and 0.1234567890123454 is no half at the 14th place (a cut to 15 digits first would make
-    // it one).
-    detail::DecimalDigits d = detail::toShortestDecimalDigits(x);
+    // Rounded once, in decimal, from the 15 significant digits a result line shows: 4.5*1.19
+    // shows 5.355 and is a half. A place beyond the 15th digit rounds the digits x holds.
+    constexpr int kShownDigits = 15;
+    const detail::DecimalDigits shown = detail::toDecimalDigits(x);
+    detail::DecimalDigits d = shown.pointPos + std::int64_t(digits) < kShownDigits
+                                  ? shown
+                                  : detail::toShortestDecimalDigits(x);
     detail::roundDigits(d, digits, detail::Tie::ToEven);
     return detail::toDouble(d);
 }

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -45,7 +46,9 @@ QString str(double x);
 qint16 cint(double x);
 qint32 clng(double x);
 
-// x rounded to digits decimal places, half to even; InvalidArgument for negative digits.
+// x rounded to digits decimal places, half to even, from its 15 significant digits as a result
+// line shows them (places beyond them round the digits x holds); InvalidArgument for negative
+// digits.
 double roundTo(double x, int digits = 0);
 double fix(double x);     // toward zero
 double intPart(double x); // toward minus infinity
@@ -87,6 +90,8 @@ int weekday(double date, int firstDayOfWeek = Sunday);
 // Interval codes (letter case ignored): "yyyy" years, "q" quarters, "m" months, "y" days of
 // the year, "d" days, "w" weekdays, "ww" weeks, "h" hours, "n" minutes, "s" seconds.
 // InvalidArgument for another code, Overflow outside the date range.
+// The codes by type number: type k of DateAdd, DateDiff and DatePart is entry k.
+const QStringList& intervalCodes();
 double dateAdd(QStringView interval, double number, double date);
 double dateDiff(QStringView interval, double date1, double date2, int firstDayOfWeek = Sunday,
                 int firstWeekOfYear = FirstJan1);

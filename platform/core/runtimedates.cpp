@@ -133,6 +133,20 @@ Interval intervalOf(QStringView code)
     fail(ArithmeticError::Kind::InvalidArgument);
 }
 
+} // namespace
+
+const QStringList& intervalCodes()
+{
+    static const QStringList codes{QStringLiteral("s"), QStringLiteral("n"),
+                                   QStringLiteral("h"), QStringLiteral("d"),
+                                   QStringLiteral("ww"), QStringLiteral("m"),
+                                   QStringLiteral("yyyy"), QStringLiteral("q"),
+                                   QStringLiteral("w"), QStringLiteral("y")};
+    return codes;
+}
+
+namespace {
+
 int resolveFirstDay(int firstDayOfWeek)
 {
     if (firstDayOfWeek == SystemFirstDay)

@@ -163,7 +163,7 @@ const Row kRows[] = {
     {"bin2num(\"1e3\")", kNoValue, 0, 0, "\"1e3\" is no binary number"},
     {"bin2num(101)", 5},
     {"diff(x^2;x;1;1e9)", kNoValue, 0, 0, "order 1000000000 cannot be computed"},
-    {"diff(1;1;1;1e6)", kNoValue, 0, 0, "order 1000000 cannot be computed"},
+    {"diff(1;x;1;1e6)", kNoValue, 0, 0, "order 1000000 cannot be computed"},
     {"diff(x^3;x;1;3)", 6, 0, 1e-4},
 
     // Local values in every number form: the exponent belongs to the value (mpmath references).

@@ -174,7 +174,7 @@ const Row kArgumentRows[] = {
     {"animate(plot(x;x;0;1);t;0;1;1;0;3)", kNoValue, "3 is no value of argument 7"},
     {"cld(xyz)", kNoValue, "xyz is not taken: cld has nothing between its brackets"},
     {"newdiag(5)", kNoValue, "5 is not taken"},
-    {"DatePart(1.3.2026;xyz)", kNoValue, "xyz is no value of argument 2. Allowed are yyyy",
+    {"DatePart(1.3.2026;xyz)", kNoValue, "xyz is no value of argument 2. Allowed are s (0)",
      "DATEPART"},
     {"DatePart(1.3.2026;m)", 3},
     {"bin2num(101)", 5},
@@ -321,7 +321,7 @@ TEST_F(TypedDates, ShownDatesReadBackAsTheSameDay)
             EXPECT_NEAR(valueOf(back), row.serial, 1e-9 * row.serial) << back.toStdString();
         }
         // A date quoted in a message is written the same way.
-        EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;1;10)"))
+        EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;100000;yyyy)"))
                         .contains(english ? QStringLiteral("DATEADD(5/6/2024;")
                                           : QStringLiteral("DATEADD(06.05.2024;")));
     }

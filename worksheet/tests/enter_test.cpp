@@ -369,8 +369,8 @@ TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
     EXPECT_EQ(text(), "1\r\n\r\n\r\n2");
     EXPECT_EQ(state.evalCount, evaluations);
 
-    // Lines of separators or closing brackets only: the break goes behind them.
-    for (const QString line : {";", ")", ")))", ";;;;", " ; "}) {
+    // Lines of separators only: the break goes behind them.
+    for (const QString line : {";", ";;;;", " ; "}) {
         setText("1\r\n" + line + "\r\n2", 3 + int(line.size()));
         enter();
         EXPECT_EQ(text().section("\r\n", 0, 2), "1\r\n" + line + "\r\n") << line.toStdString();

@@ -16,8 +16,8 @@ TEST(LineStatements, CommentsAndStatementSeparators)
         {"max(1;2); 3 ' two ; statements", {"max(1;2)", " 3 "}},
         {"2+3)*4; 5", {"2+3)*4", " 5"}}, // an unmatched ")" stays for the bracket check
         {"1); (2;3)", {"1)", " (2;3)"}},
-        {")", {""}},                   // closing brackets only: nothing to evaluate
-        {" )) ;2", {"", "2"}},
+        {")", {")"}},                  // closing brackets only: the bracket check names them
+        {" )) ;2", {" )) ", "2"}},
         {"[1;2]", {"[1", "2]"}},        // square brackets do not count
         {"' only a comment", {}},
         {"", {}},

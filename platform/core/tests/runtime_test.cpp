@@ -134,9 +134,13 @@ TEST(RuntimeWhole, RoundFixInt)
     } cases[] = {{2.5, 0, 2},      {3.5, 0, 4},     {-2.5, 0, -2},       {0.125, 2, 0.12},
                  {0.135, 2, 0.14}, {2.675, 2, 2.68}, {1.23456, 3, 1.235}, {1e20, 2, 1e20},
                  {-0.4, 0, 0},     {9.995, 2, 10},   {1e-20, 3, 0},
-                 // one rounding only: no cut to 15 digits that turns ...454 into a tie
-                 {0.1234567890123454, 14, 0.12345678901235},
-                 {0.1234567890123446, 14, 0.12345678901234}, {1.0250000000000001, 2, 1.03}};
+                 // the 15 digits a result line shows: 4.5*1.19 shows 5.355, a half; a value
+                 // typed with more digits rounds at its 16th digit first
+                 {4.5 * 1.19, 2, 5.36}, {-4.5 * 1.19, 2, -5.36}, {0.5 * 1.19, 2, 0.6},
+                 {0.1234567890123454, 14, 0.12345678901234},
+                 {0.1234567890123446, 14, 0.12345678901234}, {1.0250000000000001, 2, 1.02},
+                 // places beyond the 15th digit round the digits the number holds
+                 {0.1 + 0.2, 17, 0.30000000000000004}, {1.0000000000000002, 16, 1.0000000000000002}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(rt::roundTo(c.x, c.digits), c.value) << c.x << " " << c.digits;
     EXPECT_EQ(failureOf([] { rt::roundTo(1.5, -1); }), Kind::InvalidArgument);

@@ -1,0 +1,148 @@
+// One reading of what was typed, whatever the blanks, the language and the decimal sign: each
+// row is a worksheet line typed into the driver's worksheet editor, with the value its result
+// line must show (worked out by hand, with Python's datetime or its decimal module, never taken
+// from the program) or a text its outcome shows or must not show.
+
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+#include "tests/e2e/linerows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using linerows::expectRows;
+using linerows::kNoValue;
+using linerows::Row;
+
+// clang-format off
+// Rows whose outcome reads the same in both languages and with both decimal signs.
+const Row kRows[] = {
+    // Interval words after a blank, in quotes, or as their number: one list, 0 .. 9.
+    {"d1 := date2num(15.7.2031)", 48044},
+    {"dateDiff(d1; d1 + 45; d)", 45},
+    {"dateDiff(d1; d1 + 45; \"d\")", 45},
+    {"dateDiff(d1; d1 + 45; 3)", 45},
+    {"dateDiff( d1 ; d1+45 ; ww )", 6},          // Sunday to Sunday: 20.7. .. 24.8.
+    {"datePart(d1; yyyy)", 2031},
+    {"datePart(d1;  q )", 3},
+    {"datePart(d1; \"m\")", 7},
+    {"datePart(d1; 9)", 196},                     // day of the year
+    {"datePart(d1; y)", 196},
+    {"month(dateAdd(d1; 7; m))", 2},
+    {"year(dateAdd(d1; 7; m))", 2032},
+    {"day(dateAdd(d1; 3; \"ww\"))", 5},           // 15.7. + 21 days
+    {"dateAdd(d1; 2; 10)", kNoValue, "y (9)"},
+    {"datePart(d1; 1.5)", kNoValue, "s (0), n (1)"},
+    {"datePart(d1; -1)", kNoValue, "s (0), n (1)"},
+    {"datePart(d1; dd)", kNoValue, "yyyy (6), q (7)"},
+
+    // SUM1 and PROD1: the running variable without its blanks, also longer than one letter.
+    {"SUM1(j; j; 2; 5)", 14},
+    {"SUM1(nn^2 ; nn ; 1 ; 4)", 30},
+    {"PROD1( ab + 1; ab; 1; 3)", 24},
+    {"SUM1(k + kk; kk; 1; 3) _$ k=10", 36},
+    {"SUM1(k; 3; 1; 2)", kNoValue, "SUM1(k^2; k; 1; 10)"},
+    {"PROD1(k; k*2; 1; 2)", kNoValue, "PROD1(k^2; k; 1; 10)"},
+
+    // A number or a term where the running variable's name is asked gets a message.
+    {"sum( k ; k ; 1 ; 4 )", 10},
+    {"sum(_a; _a; 1; 3)", 6},
+    {"prod(q2; q2; 1; 4)", 24},
+    {"sum(7; 2)", kNoValue, "SUM(k^2; k; 1; 10)"},
+    {"prod(2; 3; 4; 5)", kNoValue, "PROD(k^2; k; 1; 10)"},
+    {"sum(k; 2*k; 1; 2)", kNoValue, "SUM(k^2; k; 1; 10)"},
+    {"int(x; 2; 0; 1)", kNoValue, "INT(k^2; k; 1; 10)"},
+    {"diff(x^2; 4; 2)", kNoValue, "DIFF(k^2; k; 1; 10)"},
+    {"fixP(x/3 + 1; 0)", kNoValue, "FIXP(k^2; k; 1; 10)"},
+
+    // Numerals of base 16 and 8 within 32 bits as the Part reads them; past them a message
+    // naming the limit, never a decimal reading.
+    {"hex2num(7FFFFFFF) - 2147483000", 647},
+    {"hex2num(FFFFFFFE)", -2},
+    {"hex2num(-7FFF)", -32767},
+    {"hex2num(8000)", -32768},
+    {"oct2num(177776)", -2},
+    {"oct2num(-777)", -511},
+    {"hex2num(FFFFFFFFF)", kNoValue, "FFFFFFFF (32"},
+    {"hex2num(1000000000)", kNoValue, "FFFFFFFF (32", "1E+9"},
+    {"hex2num(-8000)", kNoValue, "FFFF", "32768"},
+    {"oct2num(77777777777)", kNoValue, "37777777777 (32"},
+    {"oct2num(-20000000000)", kNoValue, "37777777777 (32"},
+    {"bin2num(1010101010101010101010101010101010)", kNoValue, "(2147483647)"},
+
+    // ROUND rounds the number as its line shows it, a half to even (references from Python's
+    // decimal module: the price times 1.19, exactly, quantized half to even).
+    {"ROUND(2.5*1.19; 2)", 2.98},
+    {"ROUND(3.5*1.19; 2)", 4.16},
+    {"ROUND(10.5*1.19; 2)", 12.5},
+    {"ROUND(15.5*1.19; 2)", 18.44},
+    {"ROUND(27.5*1.19; 2)", 32.72},
+    {"ROUND(43.5*1.19; 2)", 51.76},
+    {"ROUND(-0.5*1.19; 2)", -0.6},
+    {"sum(ROUND((k + 0.5)*1.19; 2); k; 0; 99)", 5950},
+    {"ROUND(2^60; 0) - 2^60", 0},
+
+    // The factorial of a whole number from 0 on; the sign binds first.
+    {"6!", 720},
+    {"0!", 1},
+    {"-(4!)", -24},
+    {"(3*2)!", 720},
+    {"170!", 7.257415615307999e306},
+    {"4.5!", kNoValue, "gamma(x+1)"},
+    {"(1/3)!", kNoValue, "gamma(x+1)"},
+    {"(-2)!", kNoValue, "gamma(x+1)"},
+    {"-4!", kNoValue, "gamma(x+1)"},
+    {"x! _$ x=-1", kNoValue, "gamma(x+1)"},
+
+    // A line of closing brackets only gets the bracket message.
+    {")", kNoValue, "'('"},
+    {"  ) ", kNoValue, "'('"},
+    {")))", kNoValue, "'('"},
+};
+
+// Dates as each language writes them, and keeps them under the decimal comma.
+const Row kGermanDates[] = {
+    {"d1 := date2num(15.7.2031)", 48044},
+    {"num2date(d1)", kNoValue, " 15.07.2031", "15,07"},
+    {"dateAdd(d1; 1; d)", kNoValue, " 16.07.2031", "16,07"},
+    {"dateAdd(d1; 2; ww) + 0,5", kNoValue, " 29.07.2031 12:00:00", "29,07"},
+    {"dateAdd(d1; 100000; yyyy)", kNoValue, "DATEADD(15.07.2031;", "15,07,2031"},
+};
+const Row kEnglishDates[] = {
+    {"d1 := date2num(15.7.2031)", 48044},
+    {"num2date(d1)", kNoValue, " 7/15/2031"},
+    {"dateAdd(d1; 1; d)", kNoValue, " 7/16/2031"},
+    {"dateAdd(d1; 100000; yyyy)", kNoValue, "DATEADD(7/15/2031;"},
+};
+// clang-format on
+
+class OneReading : public DriverHome {};
+
+TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
+{
+    for (const char* lang : {"de", "en"}) {
+        for (const char* decimal : {"point", "comma"}) {
+            SCOPED_TRACE(std::string(lang) + " " + decimal);
+            EvalDriver driver({lang, "rad", decimal, {}});
+            expectRows(driver, std::begin(kRows), std::end(kRows));
+        }
+    }
+}
+
+TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
+{
+    for (const char* decimal : {"point", "comma"}) {
+        SCOPED_TRACE(decimal);
+        {
+            EvalDriver driver({"de", "rad", decimal, {}});
+            expectRows(driver, std::begin(kGermanDates), std::end(kGermanDates));
+        }
+        EvalDriver driver({"en", "rad", decimal, {}});
+        expectRows(driver, std::begin(kEnglishDates), std::end(kEnglishDates));
+    }
+}
+
+} // namespace
