@@ -137,7 +137,8 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
         << shownText.toStdString();
 }
 
-// The spreadsheet gets every digit of the matrix, not the display's.
+// The spreadsheet gets every digit of the matrix, not the display's, with the sheet's decimal
+// comma and the separator a German spreadsheet opens: ";".
 TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
 {
     frmZorv& w = load();
@@ -154,8 +155,10 @@ TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
     const double expected[] = {1.2345678901234567E-11, -0.1, 2.0 / 3.0, 1E300};
     int k = 0;
     for (int r = 0; r < 2; ++r) {
-        for (const QByteArray& cell : rows[r].split(',')) {
+        for (QByteArray cell : rows[r].split(';')) {
             ASSERT_LT(k, 4);
+            EXPECT_FALSE(cell.contains('.')) << cell.toStdString();
+            cell.replace(',', '.');
             double read = 0;
             const auto [end, ec] = std::from_chars(cell.constData(), cell.constData() + cell.size(), read);
             EXPECT_TRUE(ec == std::errc() && end == cell.constData() + cell.size()) << cell.toStdString();
@@ -172,7 +175,7 @@ TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
     QFile complexCsv(sheet.opened[1]);
     ASSERT_TRUE(complexCsv.open(QIODevice::ReadOnly));
     EXPECT_EQ(complexCsv.readAll(),
-              QByteArray("1 + i\xC2\xB7" "2,-3 + i\xC2\xB7" "0\n0.5 - i\xC2\xB7" "1e-07,0 + i\xC2\xB7" "0\n"));
+              QByteArray("1 + i\xC2\xB7" "2;-3 + i\xC2\xB7" "0\n0,5 - i\xC2\xB7" "1e-07;0 + i\xC2\xB7" "0\n"));
 }
 
 // A clock that moves on by a millisecond at every reading: the Escape poll of a long run lets
