@@ -11,6 +11,7 @@
 #include "platform/ui/rtfwriter.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
+#include "services/readfailure.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
@@ -292,7 +293,7 @@ bool frmZorv::saveContent(QString* error)
     const atomicwrite::Result written =
         atomicwrite::writeFile(autosavePath(), rtf::write(*txtF_->document()));
     if (!written && error)
-        *error = written.systemText;
+        *error = ComBas::writeFailureText(written);
     if (written.ok) {
         savedDocument_ = txtF_->document();
         savedChanges_ = sheetChanges_;

@@ -3,7 +3,9 @@
 
 #include "matrixalgebra/constructors.h"
 #include "matrixstore/matrixtext.h"
-#include "matrixstore/numbervalue.h"
+#include "matrixstore/datacell.h"
+#include "matrixstore/datalines.h"
+#include "matrixstore/loadproposal.h"
 #include "platform/core/ansi.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
@@ -19,11 +21,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <memory>
-#include <string_view>
+
+using datalines::Piece;
 
 namespace {
 
@@ -34,413 +36,26 @@ constexpr int kCellFailed = 3422;   // file, line, column, cell: the formula's f
 constexpr int kRaggedLine = 3470;   // file, line: another number of cells
 constexpr int kRowCounts = 3429;    // two files chosen together with different line counts
 constexpr int kUnknownWord = 3432;  // no separator or decimal sign
-constexpr int kUtf16 = 3442;        // UTF-16 text without byte-order mark
 constexpr int kLastDataFile = 22;   // settings entry
 constexpr qint64 kTestIntervalMs = 1000;
-constexpr qint64 kChunk = 1 << 16;
-constexpr char16_t kMinusSign = 0x2212;
 
 constexpr int kNoData = 3395;        // "No valid data found!"
 constexpr int kImportingText = 3315; // "Importing data %1/%2: %3 %"
 constexpr int kCellLength = 3330;      // " (n characters)" after a cut cell
 constexpr int kNoSuchSeparator = 3331; // the line holds no such separator, but these
 constexpr int kHeaderHint = 3332;      // a header line? load(...) skips it
+constexpr int kWholeCall = 3334;       // the call that loads the first lines
+constexpr int kOtherDecimal = 3335;    // a number under the other decimal sign
+constexpr int kLeftOut = 3347;         // n leaves out a column
 constexpr int kEmptyCells = 3333;      // n empty cells were read as 0
 constexpr int kOneMark = 3580;        // the decimal sign is the separator: cells must be quoted
-constexpr qsizetype kLongestFormula = 1000; // a longer cell is no formula of a data file
 
 struct Source {
-    QString path;   // what is read: "#" or a file path
-    QString header; // the name the columns are headed by
+    QString path;      // what is read: "#" or a file path
+    QString header;    // the name the columns are headed by
+    QString name;      // the name messages give it
+    QString clipboard; // the text of "#"
 };
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-// The data lines of one source, one at a time, with their line numbers in the source.
-class LineReader {
-public:
-    virtual ~LineReader() = default;
-    // False at the end.
-    virtual bool next(QString& line, qint64& number) = 0;
-    // The share read so far, 0 to 1.
-    virtual double done() const = 0;
-};
-
-// A text split at CR LF, a lone LF and a lone CR.
-QStringList splitLines(QStringView text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start).toString());
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start).toString());
-    return lines;
-}
-
-// Lines of a text held whole: the clipboard (up to its first blank line) or a UTF-16 file.
-class TextLines final : public LineReader {
-public:
-    TextLines(QStringView text, int headerLines, bool stopAtBlank)
-        : lines_(splitLines(text)), index_(std::max(headerLines, 0)), stopAtBlank_(stopAtBlank)
-    {
-    }
-    bool next(QString& line, qint64& number) override
-    {
-        while (index_ < lines_.size()) {
-            const qsizetype k = index_++;
-            if (lines_[k].trimmed().isEmpty()) {
-                if (stopAtBlank_)
-                    index_ = lines_.size();
-                continue;
-            }
-            line = lines_[k];
-            number = k + 1;
-            return true;
-        }
-        return false;
-    }
-    double done() const override
-    {
-        return lines_.isEmpty() ? 1.0 : double(index_) / double(lines_.size());
-    }
-
-private:
-    QStringList lines_;
-    qsizetype index_;
-    bool stopAtBlank_;
-};
-
-// A line's bytes as text: ASCII, else UTF-8 when valid, else Windows-1252.
-QString decodeLine(QByteArrayView bytes)
-{
-    bool ascii = true;
-    for (const char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? ansi::fromCp1252(bytes) : text;
-}
-
-// The lines of a file read in chunks: the whole file is never held as one text.
-class FileLines final : public LineReader {
-public:
-    explicit FileLines(const QString& path, int headerLines) : file_(path), skip_(headerLines) {}
-
-    // The start of the file: false when it cannot be opened. UTF-16 with a byte-order mark is
-    // decoded whole; without one it is refused (errorText).
-    bool open(QString& errorText)
-    {
-        if (!file_.open(QIODevice::ReadOnly))
-            return false;
-        size_ = file_.size();
-        fill();
-        if (buffer_.startsWith("\xFF\xFE") || buffer_.startsWith("\xFE\xFF")) {
-            buffer_ += file_.readAll();
-            QStringDecoder utf16(QStringDecoder::Utf16);
-            const QString text = utf16.decode(buffer_);
-            wide_.emplace(text, int(skip_), false);
-            buffer_.clear();
-            return true;
-        }
-        if (buffer_.startsWith("\xEF\xBB\xBF"))
-            pos_ = 3;
-        if (looksLikeUtf16(QByteArrayView(buffer_).first(std::min<qsizetype>(buffer_.size(), 4096))))
-            errorText = ComBas::resText(kUtf16, ComBas::rtfEscape(file_.fileName()));
-        return true;
-    }
-
-    bool next(QString& line, qint64& number) override
-    {
-        if (wide_)
-            return wide_->next(line, number);
-        QByteArrayView bytes;
-        while (nextBytes(bytes)) {
-            ++number_;
-            if (number_ <= skip_)
-                continue;
-            bool blank = true;
-            for (const char c : bytes)
-                blank = blank && (c == ' ' || c == '\t' || c == '\f' || c == '\v');
-            if (blank)
-                continue;
-            line = decodeLine(bytes);
-            number = number_;
-            return true;
-        }
-        return false;
-    }
-
-    double done() const override
-    {
-        if (wide_)
-            return wide_->done();
-        return size_ > 0 ? double(file_.pos() - (buffer_.size() - pos_)) / double(size_) : 1.0;
-    }
-
-private:
-    static bool looksLikeUtf16(QByteArrayView head)
-    {
-        int even = 0, odd = 0;
-        for (qsizetype i = 0; i < head.size(); ++i)
-            if (head[i] == '\0')
-                ++(i % 2 ? odd : even);
-        return 4 * std::max(even, odd) >= head.size() && head.size() >= 2;
-    }
-
-    void fill()
-    {
-        buffer_.remove(0, pos_);
-        pos_ = 0;
-        // A long line takes chunks as large as what it holds already: reading it is linear.
-        const QByteArray more = file_.read(std::max<qint64>(kChunk, buffer_.size()));
-        eof_ = more.isEmpty();
-        buffer_ += more;
-    }
-
-    // The bytes of the next line; a line ends at CR LF, LF or a lone CR.
-    bool nextBytes(QByteArrayView& bytes)
-    {
-        qsizetype scanned = 0; // bytes after pos_ known to hold no line end
-        for (;;) {
-            const char* d = buffer_.constData();
-            const qsizetype n = buffer_.size();
-            qsizetype j = pos_ + scanned;
-            while (j < n && d[j] != '\n' && d[j] != '\r')
-                ++j;
-            if (j < n && (d[j] == '\n' || j + 1 < n || eof_)) {
-                bytes = QByteArrayView(d + pos_, j - pos_);
-                pos_ = j + (d[j] == '\r' && j + 1 < n && d[j + 1] == '\n' ? 2 : 1);
-                return true;
-            }
-            if (eof_) {
-                if (pos_ >= n)
-                    return false;
-                bytes = QByteArrayView(d + pos_, n - pos_);
-                pos_ = n;
-                return true;
-            }
-            scanned = j - pos_; // a CR at the end waits for what follows it
-            fill();
-        }
-    }
-
-    QFile file_;
-    qint64 skip_;
-    qint64 size_ = 0;
-    QByteArray buffer_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
-    qint64 number_ = 0;
-    std::optional<TextLines> wide_;
-};
-
-// A cell of a line: as it stands in the file, and its content without the quotes.
-struct Piece {
-    QStringView raw;
-    QStringView value;
-};
-
-// The content of a cell in double quotes ("1.5", "a ""b"""), else the cell.
-QStringView unquoted(QStringView cell, std::deque<QString>& owned)
-{
-    const QStringView t = cell.trimmed();
-    if (t.size() < 2 || !t.startsWith(u'"') || !t.endsWith(u'"'))
-        return cell;
-    const QStringView inner = t.mid(1, t.size() - 2);
-    if (!inner.contains(u'"'))
-        return inner;
-    owned.push_back(inner.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
-    return owned.back();
-}
-
-// Splits a line at the separator; a blank separator takes a run of blanks as one and ignores
-// blanks at both ends. A separator inside double quotes belongs to the cell.
-void splitLine(QStringView line, const QString& separator, std::vector<Piece>& pieces,
-               std::deque<QString>& owned)
-{
-    pieces.clear();
-    owned.clear();
-    if (separator == u" ") {
-        qsizetype i = 0;
-        const qsizetype n = line.size();
-        while (i < n) {
-            while (i < n && isBlank(line[i]))
-                ++i;
-            if (i >= n)
-                break;
-            const qsizetype start = i;
-            bool quoted = false;
-            while (i < n && (quoted || !isBlank(line[i])))
-                quoted ^= line[i++] == u'"';
-            const QStringView cell = line.mid(start, i - start);
-            pieces.push_back({cell, unquoted(cell, owned)});
-        }
-        return;
-    }
-    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-    const bool quotes = line.contains(u'"');
-    qsizetype i = 0;
-    for (;;) {
-        qsizetype end = -1;
-        bool quotedCell = false;
-        if (quotes) {
-            qsizetype j = i;
-            while (j < line.size() && isBlank(line[j]) && !line.mid(j).startsWith(separator, cs))
-                ++j;
-            if (j < line.size() && line[j] == u'"') {
-                qsizetype k = j + 1;
-                for (; k < line.size(); ++k) {
-                    if (line[k] != u'"')
-                        continue;
-                    if (k + 1 < line.size() && line[k + 1] == u'"')
-                        ++k;
-                    else
-                        break;
-                }
-                end = line.indexOf(separator, std::min(k + 1, line.size()), cs);
-                quotedCell = true;
-            }
-        }
-        if (end < 0 && !quotedCell)
-            end = separator.size() == 1 ? line.indexOf(separator[0], i, cs)
-                                        : line.indexOf(separator, i, cs);
-        const QStringView cell = end < 0 ? line.mid(i) : line.mid(i, end - i);
-        pieces.push_back({cell, quotes ? unquoted(cell, owned) : cell});
-        if (end < 0)
-            return;
-        i = end + separator.size();
-    }
-}
-
-// The value of a plain number: a sign, digits with at most one decimal mark ("." or decimal),
-// an exponent with e, E, d or D. Nothing else, blanks around it aside.
-std::optional<double> plainNumber(QStringView cell, QChar decimal)
-{
-    cell = cell.trimmed();
-    char digits[80];
-    int n = 0;
-    const qsizetype size = cell.size();
-    if (size == 0 || size > 64)
-        return std::nullopt;
-    qsizetype i = 0;
-    if (cell[0] == u'+') {
-        ++i;
-    } else if (cell[0] == u'-' || cell[0] == kMinusSign) {
-        digits[n++] = '-';
-        ++i;
-    }
-    bool any = false;
-    bool mark = false;
-    for (; i < size; ++i) {
-        const QChar c = cell[i];
-        if (isDigit(c)) {
-            digits[n++] = char(c.unicode());
-            any = true;
-        } else if ((c == u'.' || c == decimal) && !mark) {
-            digits[n++] = '.';
-            mark = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return std::nullopt;
-    if (i < size && QStringView(u"eEdD").contains(cell[i])) {
-        digits[n++] = 'e';
-        ++i;
-        if (i < size && (cell[i] == u'+' || cell[i] == u'-' || cell[i] == kMinusSign))
-            digits[n++] = cell[i++] == u'+' ? '+' : '-';
-        bool exponent = false;
-        for (; i < size && isDigit(cell[i]); ++i) {
-            digits[n++] = char(cell[i].unicode());
-            exponent = true;
-        }
-        if (!exponent)
-            return std::nullopt;
-    }
-    if (i != size)
-        return std::nullopt;
-    double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(digits, digits + n, v);
-    if (ec == std::errc::result_out_of_range) {
-        // Below the range of a double is 0; beyond it the formula reading reports the overflow.
-        if (std::string_view(digits, size_t(n)).find("e-") != std::string_view::npos)
-            return 0.0;
-        return std::nullopt;
-    }
-    if (ec != std::errc() || ptr != digits + n)
-        return std::nullopt;
-    return v;
-}
-
-// Shapes that other programs write and a formula would read as another number: grouped digits
-// or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
-// exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
-// a comment line's first cell (# or %). The sign of an exponent belongs to it: "2e-3*4" is no
-// cut exponent.
-bool refusedShape(const QString& cell)
-{
-    static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return shapes.match(cell).hasMatch();
-}
-
-// A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
-// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused): its
-// text without the grouping marks. Refused (nothing, and refused set): a number whose other
-// mark breaks the grouping (1.5 or 1.23.4 under the decimal comma), and a month as a dotted
-// period (01.2024). Any other cell: nothing.
-std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
-{
-    refused = false;
-    if (decimal != u',' && decimal != u'.')
-        return std::nullopt;
-    cell = cell.trimmed();
-    // A month with its leading zero is no number under either sign; under the decimal comma the
-    // point is no decimal mark, so M.YYYY is none either.
-    const qsizetype n = cell.size();
-    if ((n == 6 || n == 7) && cell[n - 5] == u'.') {
-        static const QRegularExpression month(QStringLiteral(R"(^0[1-9]\.\d{4}$)"));
-        static const QRegularExpression shortMonth(
-            QStringLiteral(R"(^(0?[1-9]|1[0-2])\.\d{4}$)"));
-        if (month.match(cell.toString()).hasMatch() ||
-            (decimal == u',' && shortMonth.match(cell.toString()).hasMatch())) {
-            refused = true;
-            return std::nullopt;
-        }
-    }
-    const QChar group = decimal == u',' ? u'.' : u',';
-    if (!cell.contains(group))
-        return std::nullopt;
-    static const QRegularExpression byPoints(
-        QStringLiteral(R"(^[-+\x{2212}]?\d{1,3}(\.\d{3})+(,\d*)?$)"));
-    static const QRegularExpression byCommas(
-        QStringLiteral(R"(^[-+\x{2212}]?\d{1,3}(,\d{3})+\.\d*$)"));
-    if ((decimal == u',' ? byPoints : byCommas).match(cell.toString()).hasMatch())
-        return cell.toString().remove(group);
-    static const QRegularExpression numberShape(
-        QStringLiteral(R"(^[-+\x{2212}]?[\d.,]*\d[\d.,]*([eEdD][-+\x{2212}]?\d+)?$)"));
-    refused = numberShape.match(cell.toString()).hasMatch();
-    return std::nullopt;
-}
 
 // A cell as a message quotes it: at most about 60 characters, a longer one cut with "…" and
 // its length.
@@ -505,16 +120,17 @@ public:
         : evaluate_(evaluate), request_(request), decimal_(std::move(decimalSign)),
           separator_(std::move(separator)),
           all_(request.dataType.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0),
-          fastDecimal_(decimal_.size() == 1 ? decimal_[0] : QChar(u'.'))
+          cells_(decimal_)
     {
         QString type = request_.dataType;
         dataType_ = all_ ? QStringLiteral("yy") : type.remove(QLatin1Char('n'), Qt::CaseInsensitive);
     }
 
     // False when a line stopped the import (errorText set). Nothing read: no lines.
-    bool addSource(const Source& source, LineReader& lines, QString& errorText, bool& empty,
-                   const std::function<bool(double)>& lineDone)
+    bool addSource(const Source& source, datalines::LineReader& sourceLines, QString& errorText,
+                   bool& empty, const std::function<bool(double)>& lineDone)
     {
+        datalines::Records lines(sourceLines, separator_);
         const int base = matrix_.columnCount();
         const qsizetype rowsBefore = base > 0 ? qsizetype(values_.front().size()) : -1;
         int newColumns = -1;
@@ -528,11 +144,12 @@ public:
         Empties inner;    // the empty cells of the source
         Empties trailing; // the empty last cells of lines that end with the separator
         while (lines.next(line, number)) {
-            splitLine(line, separator_, pieces, owned);
+            datalines::splitLine(line, separator_, pieces, owned);
             if (decimal_ == separator_ && !toldApart(pieces)) {
-                errorText = ComBas::resText(kOneMark, {ComBas::rtfEscape(source.header),
+                errorText = ComBas::resText(kOneMark, {ComBas::rtfEscape(source.name),
                                                        QString::number(number),
-                                                       separatorName(separator_)});
+                                                       separatorName(separator_),
+                                                       quotedCell(line)});
                 return false;
             }
             const bool endsWithSeparator =
@@ -568,7 +185,7 @@ public:
                 ++k;
             }
             if (k != newColumns) {
-                errorText = ComBas::resText(kRaggedLine, {ComBas::rtfEscape(source.header),
+                errorText = ComBas::resText(kRaggedLine, {ComBas::rtfEscape(source.name),
                                                           QString::number(number),
                                                           QString::number(k),
                                                           QString::number(newColumns)});
@@ -597,7 +214,7 @@ public:
             empties_.count += inner.count;
         if (rowsBefore >= 0 && rowsBefore != rows) {
             errorText = ComBas::resText(
-                kRowCounts, {ComBas::rtfEscape(source.header), QString::number(rows),
+                kRowCounts, {ComBas::rtfEscape(source.name), QString::number(rows),
                              ComBas::rtfEscape(matrix_.columns.front().header),
                              QString::number(rowsBefore)});
             return false;
@@ -683,9 +300,34 @@ private:
 
     // The message of a cell that is no number: where it stands, the cell, and a word on why
     // when the line itself tells (no such separator in it, a header line).
-    QString refusal(const Line& at, int column, QStringView raw, int text, const QString& why) const
+    // The call of load() as typed.
+    loadproposal::Call typedCall() const
     {
-        QStringList args{ComBas::rtfEscape(at.source.header), QString::number(at.number),
+        const QString type = request_.dataType.trimmed();
+        return {all_ || type.isEmpty() ? QStringLiteral("all") : type, request_.headerLines,
+                decimal_, separator_};
+    }
+
+    // load()'s arguments for a call.
+    static QString callText(const QString& name, const loadproposal::Call& call)
+    {
+        QString text = name.contains(u';') ? u'"' + name + u'"' : name;
+        text += QStringLiteral("; ") + call.dataType + QStringLiteral("; ") +
+                QString::number(call.headerLines);
+        if (call.decimal != u"." || call.separator != u"\t")
+            text += QStringLiteral("; ") + separatorName(call.decimal) + QStringLiteral("; ") +
+                    separatorName(call.separator);
+        return text;
+    }
+
+    // The message of a cell that is no number: where it stands, the cell, and a word on why
+    // when the cell or the file's first lines tell (no such separator in the line, a number
+    // under the other decimal sign, the call that loads the first lines).
+    QString refusal(const Line& at, int column, const Piece& piece, int text, const QString& why,
+                    bool byMarks) const
+    {
+        const QStringView raw = piece.raw;
+        QStringList args{ComBas::rtfEscape(at.source.name), QString::number(at.number),
                          QString::number(column), quotedCell(raw)};
         if (text == kCellFailed)
             args << why;
@@ -699,6 +341,30 @@ private:
                                            {ComBas::rtfEscape(separatorName(separator_)),
                                             ComBas::rtfEscape(held.join(QStringLiteral(", ")))});
         }
+        const QChar other = cells_.otherDecimal();
+        if (byMarks && !other.isNull() && datacell::CellReader(other).readsUnder(piece.value))
+            message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
+        // Hints at a call of load() for what load() read itself, not for another window's text.
+        if (!at.first || at.source.name != at.source.header)
+            return message;
+        // The first data line: the file's first lines may tell the call that loads it.
+        if (const std::unique_ptr<datalines::LineReader> head =
+                datalines::openSource(at.source.path, at.source.clipboard)) {
+            const loadproposal::Call typed = typedCall();
+            if (const std::optional<loadproposal::Call> proposal = loadproposal::propose(*head, typed)) {
+                if (*proposal == typed)
+                    return message;
+                const QString call = ComBas::rtfEscape(callText(at.source.header, *proposal));
+                if (proposal->headerLines == at.number && proposal->dataType == typed.dataType &&
+                    proposal->decimal == typed.decimal)
+                    return message + QStringLiteral(" ") +
+                           ComBas::resText(kHeaderHint, {QString::number(at.number), call});
+                message += QStringLiteral(" ") + ComBas::resText(kWholeCall, call);
+                if (proposal->dataType.contains(u'n'))
+                    message += QStringLiteral(" ") + ComBas::resText(kLeftOut);
+                return message;
+            }
+        }
         // A first line of names or of comments may be a header: the call that skips it.
         // Words that data files write for a value (True, NA, nan) are no header.
         const QStringView line = at.text.trimmed();
@@ -709,21 +375,16 @@ private:
             return c.isLetter() && !QStringView(u"eEdD").contains(c);
         }) && !valueWord.match(raw.toString()).hasMatch();
         const bool comment = line.startsWith(u'#') || line.startsWith(u'%');
-        if (at.first && (names || comment)) {
+        if (names || comment) {
             // load() as typed, with the header count that skips this line; a line of names
             // that was not split names the separator it shows.
-            QString separator = separator_;
+            loadproposal::Call call = typedCall();
+            call.headerLines = int(at.number);
             if (!comment && !held.isEmpty())
-                separator = separatorFromName(held.first());
-            const QString type = request_.dataType.trimmed();
-            QString call = at.source.header + QStringLiteral("; ") +
-                           (type.isEmpty() ? QStringLiteral("all") : type) + QStringLiteral("; ") +
-                           QString::number(at.number);
-            if (decimal_ != u"." || separator != u"\t")
-                call += QStringLiteral("; ") + separatorName(decimal_) + QStringLiteral("; ") +
-                        separatorName(separator);
+                call.separator = separatorFromName(held.first());
             message += QStringLiteral(" ") +
-                       ComBas::resText(kHeaderHint, {QString::number(at.number), ComBas::rtfEscape(call)});
+                       ComBas::resText(kHeaderHint, {QString::number(at.number),
+                                                     ComBas::rtfEscape(callText(at.source.header, call))});
         }
         return message;
     }
@@ -733,46 +394,31 @@ private:
     {
         double re = 0.0;
         double im = 0.0;
-        bool refused = false;
-        const std::optional<QString> plain = ungrouped(piece.value, fastDecimal_, refused);
-        if (refused) {
-            errorText = refusal(at, position, piece.raw, kNotANumber, {});
-            return false;
-        }
-        const QStringView value = plain ? QStringView(*plain) : piece.value;
-        if (const std::optional<double> v = plainNumber(value, fastDecimal_)) {
-            re = *v;
-        } else if (piece.value.size() > kLongestFormula) {
-            errorText = refusal(at, position, piece.raw, kNotANumber, {});
-            return false;
-        } else {
-            QString cell = piece.value.toString();
-            if (!decimal_.isEmpty() && decimal_ != u".")
-                cell.replace(decimal_, QStringLiteral("."), Qt::CaseInsensitive);
-            cell = cell.replace(QChar(kMinusSign), QLatin1Char('-')).trimmed();
-            if (cell.isEmpty()) {
-                re = 0.0;
-                if (empties.count++ == 0) {
-                    empties.line = at.number;
-                    empties.column = position;
-                }
-            } else if (const std::optional<double> n = plainNumber(cell, u'.')) {
-                re = *n;
-            } else if (cell.startsWith(u'&') && matrixvalue::isNumeric(cell)) {
-                re = matrixvalue::readNumber(cell);
-            } else if (refusedShape(cell)) {
-                errorText = refusal(at, position, piece.raw, kNotANumber, {});
-                return false;
-            } else {
-                QString why;
-                const std::optional<CellValue> v = evaluate_(cell, why);
-                if (!v) {
-                    errorText = refusal(at, position, piece.raw, kCellFailed, why);
-                    return false;
-                }
-                re = v->re;
-                im = v->im;
+        const datacell::Reading cell = cells_.read(piece.value);
+        switch (cell.kind) {
+        case datacell::Reading::Number:
+            re = cell.value;
+            break;
+        case datacell::Reading::Empty:
+            if (empties.count++ == 0) {
+                empties.line = at.number;
+                empties.column = position;
             }
+            break;
+        case datacell::Reading::Refused:
+            errorText = refusal(at, position, piece, kNotANumber, {}, cell.byMarks);
+            return false;
+        case datacell::Reading::Formula: {
+            QString why;
+            const std::optional<CellValue> v = evaluate_(cell.formula, why);
+            if (!v) {
+                errorText = refusal(at, position, piece, kCellFailed, why, false);
+                return false;
+            }
+            re = v->re;
+            im = v->im;
+            break;
+        }
         }
         values_[size_t(column)].push_back(re);
         if (im != 0.0 && !imag_) {
@@ -794,7 +440,7 @@ private:
     QString decimal_;
     QString separator_;
     bool all_;
-    QChar fastDecimal_;
+    datacell::CellReader cells_;
     QString dataType_;
     MatrixField matrix_; // the headers and data type; the values grow in values_
     std::vector<std::vector<double>> values_;
@@ -868,9 +514,10 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
     std::vector<Source> sources;
     QString folder;
     if (request.file.trimmed() == QLatin1String("#")) {
-        sources.push_back({file, file});
+        sources.push_back({file, file, host ? host->clipboardName() : file,
+                           host ? host->clipboardText() : QString()});
     } else if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        sources.push_back({file, file});
+        sources.push_back({file, file, file, {}});
     } else {
         const QStringList chosen = host ? host->chooseOpenFiles(ComBas::resText(kImportTitle),
                                                                 ComBas::readSetting(kLastDataFile))
@@ -882,7 +529,7 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
         ComBas::writeSetting(kLastDataFile, chosen.first());
         folder = ComBas::getFilePath(chosen.first());
         for (const QString& path : chosen)
-            sources.push_back({path, ComBas::getFileName(path)});
+            sources.push_back({path, ComBas::getFileName(path), ComBas::getFileName(path), {}});
     }
 
     keystate::escapePoller().escapePressed(); // only a press from now on counts
@@ -916,12 +563,11 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
                                        .replace(QStringLiteral("%3#&!"), source.header),
                                    1, false);
         }
-        std::unique_ptr<LineReader> lines;
+        std::unique_ptr<datalines::LineReader> lines;
         if (source.path == QLatin1String("#")) {
-            lines = std::make_unique<TextLines>(host ? host->clipboardText() : QString(),
-                                                request.headerLines, true);
+            lines = std::make_unique<datalines::TextLines>(source.clipboard, request.headerLines, true);
         } else {
-            auto fileLines = std::make_unique<FileLines>(source.path, request.headerLines);
+            auto fileLines = std::make_unique<datalines::FileLines>(source.path, request.headerLines);
             QString refused;
             const bool opened = fileLines->open(refused);
             if (!refused.isEmpty()) {

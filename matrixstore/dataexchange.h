@@ -30,6 +30,8 @@ class DataExchangeHost {
 public:
     virtual ~DataExchangeHost() = default;
     virtual QString clipboardText() = 0;
+    // What messages call the clipboard's text: "#", or the window it comes from.
+    virtual QString clipboardName() { return QStringLiteral("#"); }
     virtual void setClipboardText(const QString& text) = 0;
     // Full paths of the chosen files; empty when the dialog was cancelled.
     virtual QStringList chooseOpenFiles(const QString& title, const QString& startPath) = 0;
@@ -93,8 +95,9 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
 // back as the same doubles; none when Escape (or an end request) stopped it.
 std::optional<QString> exactViewText(const MatrixStore& store, int id);
 
-// The same digits as CSV for the spreadsheet, handed to `write` in pieces: UTF-8, "," between
-// the cells, "." as decimal sign, a cell holding "," or a quote in quotes, LF after each row.
+// The same digits as CSV for the spreadsheet, handed to `write` in pieces: UTF-8, the sheet's
+// decimal sign, "," between the cells (";" under the decimal comma, as a spreadsheet of that
+// language opens it), a cell holding the separator or a quote in quotes, LF after each row.
 // False when Escape (or an end request) stopped it.
 bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(QByteArrayView)>& write);
 

@@ -8,6 +8,7 @@
 #include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "services/numberformat.h"
+#include "services/readfailure.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int kExportTitle = 1952; // "Daten/Matrix speichern/exportieren"
 constexpr int kCanceled = 3956;    // "Berechnung unterbrochen"
 constexpr int kWriteFailed = 3459; // the file could not be written
+constexpr int kNotWritten = 3471;  // the file was not written, and why
 constexpr int kBadFormat = 3433;   // no number format of save
 constexpr qsizetype kFlushBytes = 1 << 18;
 constexpr int kPollCells = 1024;   // Escape is polled after this many cells
@@ -262,6 +264,38 @@ std::string patternText(double x, const NumberPattern& pattern)
     return text + exponentText;
 }
 
+// A number's text that reads back beyond the range of a double (1.798E+308 of the largest
+// double rounded up): the same places with the digits cut toward zero instead. Any other text
+// as it is.
+QString withinRange(QString text, double x, QChar decimal)
+{
+    if (!std::isfinite(x))
+        return text;
+    const qsizetype e = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    if (e < 0)
+        return text;
+    QByteArray plain = text.toLatin1();
+    plain.replace(decimal.toLatin1(), '.');
+    double back = 0.0;
+    const char* begin = plain.constData() + (plain.startsWith(' ') ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(begin, plain.constData() + plain.size(), back);
+    if (ec != std::errc::result_out_of_range || plain.contains("e-") || plain.contains("E-"))
+        return text;
+    // The digits of x itself, as many as the text shows.
+    char buffer[64];
+    const auto [end, ec2] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                          std::chars_format::scientific, 16);
+    std::string digits;
+    for (const char* p = buffer; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    size_t next = 0;
+    for (qsizetype i = 0; i < e; ++i)
+        if (text[i].isDigit())
+            text[i] = QLatin1Char(next < digits.size() ? digits[next++] : '0');
+    return text;
+}
+
 // How save() writes one number: "exact", the configured format, or a pattern as given; the
 // decimal mark is the decimal sign.
 class CellWriter {
@@ -279,7 +313,10 @@ public:
         autoExponent_ = ComBas::numberDisplay().autoExponent;
     }
 
-    QString number(double x) const
+    QString number(double x) const { return withinRange(text(x), x, decimal_.size() == 1 ? decimal_[0] : QChar(u'.')); }
+
+private:
+    QString text(double x) const
     {
         if (exact_)
             return exactText(x).replace(QLatin1Char('.'), decimal_);
@@ -296,6 +333,7 @@ public:
                             decimal_);
     }
 
+public:
     // re + i·im; a matrix cell shows its real part always and a blank before one without a minus.
     QString complex(double re, double im, bool matrixCell) const
     {
@@ -437,6 +475,13 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
     }
     // Row by row: the text is never held whole. A stopped save leaves the file as it was.
     atomicwrite::Writer out(path);
+    const auto failed = [&path](const atomicwrite::Result& result) {
+        if (result.notAFile)
+            return ComBas::resText(kNotWritten, {ComBas::rtfEscape(path), ComBas::writeFailureText(result)});
+        return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
+    };
+    if (!out.ok())
+        return failed(out.commit());
     if (rows) {
         QString row;
         QByteArray bytes;
@@ -456,8 +501,8 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
     } else {
         out.write(number.toUtf8());
     }
-    if (!out.commit())
-        return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
+    if (const atomicwrite::Result written = out.commit(); !written)
+        return failed(written);
     return {};
 }
 
@@ -482,7 +527,11 @@ std::optional<QString> exactViewText(const MatrixStore& store, int id)
 bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(QByteArrayView)>& write)
 {
     const MatrixField& matrix = store.field(id);
-    CellWriter cells(kExactFormat, QStringLiteral("."));
+    // The sheet's decimal sign, and the separator a spreadsheet of that language opens.
+    const bool comma = ComBas::numberDisplay().decimalMode == 1;
+    const QString decimal = comma ? QStringLiteral(",") : QStringLiteral(".");
+    const QString separator = comma ? QStringLiteral(";") : QStringLiteral(",");
+    CellWriter cells(kExactFormat, decimal);
     const MatrixField* imag = imaginaryOf(store, matrix.imagIndex, matrix);
     cells.hasImag_ = imag != nullptr;
     const int rows = matrix.rowCount();
@@ -495,17 +544,19 @@ bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(
             if (++done % kPollCells == 0 && keystate::escapePoller().escapePressed())
                 return false;
             if (j > 0)
-                bytes += ',';
+                bytes += separator.toLatin1();
             const double re = matrix.columns[size_t(j)].values[size_t(i)];
             if (!imag) {
                 char buffer[32];
                 const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, re);
+                if (comma)
+                    std::replace(buffer, end, '.', ',');
                 bytes.append(buffer, end - buffer);
                 continue;
             }
             const QString cell =
                 cells.complex(re, imag->columns[size_t(j)].values[size_t(i)], true).trimmed();
-            bytes += csvCell(cell, QStringLiteral(",")).toUtf8();
+            bytes += csvCell(cell, separator).toUtf8();
         }
         bytes += '\n';
         if (bytes.size() >= kFlushBytes) {

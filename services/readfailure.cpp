@@ -23,6 +23,11 @@ QString readFailureText(const boundedread::Failure& failure, qint64 bound)
     return failure.systemText;
 }
 
+QString writeFailureText(const atomicwrite::Result& result)
+{
+    return result.notAFile ? resText(NotAFile) : result.systemText;
+}
+
 QString emptyFileText()
 {
     return resText(Empty);

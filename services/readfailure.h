@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/atomicwrite.h"
 #include "platform/core/boundedread.h"
 
 #include <QString>
@@ -10,6 +11,10 @@ namespace ComBas {
 // The system's description, or the program's text for a file that is no regular file, larger
 // than the bound (in whole megabytes) or, with a null failure kind, damaged.
 QString readFailureText(const boundedread::Failure& failure, qint64 bound);
+
+// Why a file could not be written: the program's text for a target that is no regular file,
+// else the system's description.
+QString writeFailureText(const atomicwrite::Result& result);
 
 // The texts of failures the program finds in the bytes themselves.
 QString emptyFileText();

@@ -45,6 +45,7 @@ constexpr int kTextPermissionDenied = 3464;
 constexpr int kTextBadFileNumber = 3465;
 constexpr int kTextDeviceError = 3466;
 constexpr int kTextDiskFull = 3467;
+constexpr int kTextNotAFile = 3400;
 constexpr int kTextReading = 3410;
 constexpr int kTextWriting = 3418;
 constexpr int kTextFreshAfterDamage = 3411;
@@ -126,6 +127,8 @@ struct WriteFailure {
 
 WriteFailure saveFailure(const atomicwrite::Result& result)
 {
+    if (result.notAFile)
+        return WriteFailure{75, kTextNotAFile, true};
     if (!result.opened)
         return WriteFailure{70, kTextPermissionDenied, true};
     switch (result.error) {

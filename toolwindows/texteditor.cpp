@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kReading = 3410, kWriting = 3418;
 constexpr int kCannotOpen = 3405; // "Cannot open %1: %2"
+constexpr int kEditorTitle = 1956; // "Daten/Matrix bearbeiten"
 constexpr int kMessageStyle = 103;
 
 // The retry loop of one file step: true when the step succeeded, false when the user gave it
@@ -57,6 +58,7 @@ public:
     TextAsClipboard(DataExchangeHost* host, QString text) : host_(host), text_(std::move(text)) {}
 
     QString clipboardText() override { return text_; }
+    QString clipboardName() override { return ComBas::resText(kEditorTitle); }
     void setClipboardText(const QString&) override {}
     QStringList chooseOpenFiles(const QString& title, const QString& startPath) override
     {
@@ -90,8 +92,13 @@ frmEditor* showTextEditor(const EditorWindows& windows, int index, const QString
     int& current = windows.curEditor;
     const auto loaded = [&](std::size_t slot) { return forms[slot] && forms[slot]->isLoaded(); };
     if (index == -1) {
+        // A matrix shown again goes to the window that shows it already.
         std::size_t slot = 0;
-        while (slot < forms.size() && loaded(slot))
+        while (slot < forms.size() && !(loaded(slot) && !tag.isEmpty() && forms[slot]->tag() == tag))
+            ++slot;
+        if (slot == forms.size())
+            slot = 0;
+        while (slot < forms.size() && loaded(slot) && !(!tag.isEmpty() && forms[slot]->tag() == tag))
             ++slot;
         if (slot == forms.size())
             forms.emplace_back();
@@ -150,7 +157,9 @@ bool writeTextFile(const QString& path, const QString& text)
             return std::nullopt;
         if (!written.opened)
             return FileFailure{
-                70, ComBas::resText(kCannotOpen, {QDir::toNativeSeparators(path), written.systemText}),
+                70,
+                ComBas::resText(kCannotOpen,
+                                {QDir::toNativeSeparators(path), ComBas::writeFailureText(written)}),
                 kWriting, path};
         return FileFailure{written.error == QFileDevice::ResourceError ? 61 : 57, written.systemText,
                            kWriting, path};

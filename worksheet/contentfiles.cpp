@@ -230,7 +230,7 @@ bool writeContentFile(const QString& path, const QString& text, const QFont& fon
     }
     const atomicwrite::Result written = atomicwrite::writeFile(path, bytes);
     if (!written)
-        error = written.systemText;
+        error = ComBas::writeFailureText(written);
     return written.ok;
 }
 

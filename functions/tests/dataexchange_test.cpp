@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 
 #include <bit>
+#include <cmath>
+#include <optional>
 #include <random>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
@@ -237,7 +242,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
         {"numpy savetxt header", "# x\ty\n1.000000000000000000e+00\t2.000000000000000000e+00\n", "",
          {}, {"line 1, column 1", "# x", "not a number", "; all; 1)"}},
         {"octave comment under blanks", "% Created by Octave\n% name: A\n 1 2\n",
-         "all; 0; point; space", {}, {"line 1, column 1", "%", "; all; 1; point; space)"}},
+         "all; 0; point; space", {}, {"line 1, column 1", "%", "; all; 2; point; space)"}},
         {"a header after one header line", "title\nZeit [s]\tU\n1\t2\n", "all; 1", {},
          {"line 2, column 1", "Zeit [s]", "Is line 2 a header?", "; all; 2)"}},
         // A spreadsheet's grouped digits: under the decimal comma a point stands only between
@@ -358,7 +363,8 @@ TEST_F(DataExchange, ALongCellIsQuotedShortWithTheSeparatorsItHolds)
     writeFile(f, line + line + line + line + line);
     const QString result = driver.evaluateLine("WW := load(" + f + "; all; 0; point; comma)");
     EXPECT_TRUE(result.startsWith("! ")) << result.left(300).toStdString();
-    EXPECT_LT(result.size(), 700) << result.left(1000).toStdString();
+    // The message with the call that loads the file still fits the screen.
+    EXPECT_LT(result.size(), 800) << result.left(1000).toStdString();
     for (const QString& piece :
          {QStringLiteral("line 1, column 1"), QString::fromLatin1(line.left(40)), QStringLiteral("\u2026"),
           QStringLiteral("(%1 characters)").arg(line.size() - 1),
@@ -671,6 +677,209 @@ TEST_F(DataExchange, TheEditorKeepsEveryDigit)
         const MatrixStore& store = driver.state().matrices;
         EXPECT_EQ(bitsOf(columnsOf(store, "Back")), bitsOf(columnsOf(store, "D"))) << display;
         EXPECT_EQ(bitsOf(columnsOf(store, "Back", true)), bitsOf(columnsOf(store, "D", true))) << display;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One number's text under a decimal sign: its value, or a refusal (and then the decimal sign
+// under which it is a number, when there is one).
+struct CellForm {
+    const char* decimal;
+    const char* cell;
+    std::optional<double> value;
+    const char* otherSign;
+};
+
+// A number reads alike in a plain cell and in a formula cell: (c), c*1 and ci.
+TEST_F(DataExchange, ANumberReadsTheSameInEveryKindOfCell)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const std::vector<CellForm> forms = {
+        // Under the decimal comma a point groups digits; a first group of 0 is no group.
+        {"comma", "0.500", {}, "point"},
+        {"comma", "0.001", {}, "point"},
+        {"comma", "-0.250", {}, "point"},
+        {"comma", "000.123", {}, "point"},
+        {"comma", "0.215", {}, "point"},
+        {"comma", "1.5", {}, "point"},
+        {"comma", "1.234", 1234, nullptr},
+        {"comma", "12.345.678", 12345678, nullptr},
+        {"comma", "1.275,71", 1275.71, nullptr},
+        {"comma", "1,5", 1.5, nullptr},
+        {"comma", "0,001", 0.001, nullptr},
+        {"comma", "1,2,3", {}, nullptr},
+        {"comma", "1,5e3", 1500, nullptr},
+        // Under the decimal point a comma groups digits before a decimal part only.
+        {"point", "0,250.5", {}, nullptr},
+        {"point", "0,250", {}, "comma"},
+        {"point", "1,5", {}, "comma"},
+        {"point", "1,234", {}, "comma"},
+        {"point", "1,234.5", 1234.5, nullptr},
+        {"point", "1.234", 1.234, nullptr},
+        {"point", "0.500", 0.5, nullptr},
+        {"point", "000.123", 0.123, nullptr},
+        {"point", "1.5e3", 1500, nullptr},
+        {"point", "1.2.3", {}, nullptr},
+    };
+    int k = 0;
+    for (const CellForm& form : forms) {
+        const bool comma = QString(form.decimal) == "comma";
+        const QString cell = QString::fromLatin1(form.cell);
+        const QStringList kinds = {cell, "(" + cell + ")", cell + "*1", cell + "i"};
+        for (int kind = 0; kind < kinds.size(); ++kind) {
+            const QString what = QString("%1 %2").arg(form.decimal, kinds[kind]);
+            const QString f = dir.filePath(QString("c%1.txt").arg(k++));
+            writeFile(f, ("7" + QString(comma ? ";" : "\t") + kinds[kind] + "\n").toUtf8());
+            const QString result = driver.evaluateLine(
+                "m := load(" + f + (comma ? "; all; 0; comma; semicolon)" : ")"));
+            if (!form.value) {
+                EXPECT_TRUE(result.startsWith("! ") && result.contains("line 1, column 2") &&
+                            result.contains(kinds[kind]))
+                    << what.toStdString() << ": " << result.toStdString();
+                const QString hint = form.otherSign
+                                         ? QString("With the decimal sign %1 it is a number").arg(form.otherSign)
+                                         : QString("With the decimal sign");
+                EXPECT_EQ(result.contains(hint), form.otherSign != nullptr)
+                    << what.toStdString() << ": " << result.toStdString();
+                continue;
+            }
+            ASSERT_FALSE(result.startsWith("! ")) << what.toStdString() << ": " << result.toStdString();
+            const MatrixStore& store = driver.state().matrices;
+            const double re = columnsOf(store, "m")[1][0];
+            if (kind == 3) {
+                EXPECT_EQ(re, 0) << what.toStdString();
+                EXPECT_EQ(columnsOf(store, "m", true)[1][0], *form.value) << what.toStdString();
+            } else {
+                EXPECT_EQ(re, *form.value) << what.toStdString();
+            }
+        }
+    }
+}
+
+// A German spreadsheet's file: a header row, a unit row, a date column, quoted texts with ";"
+// and with a line break, decimal commas. The first refusal gives the call that loads it.
+TEST_F(DataExchange, AGermanSpreadsheetLoadsWithTheFirstHintsCall)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("Lager.csv");
+    writeFile(f, "Datum;Artikel;Menge;Preis;Summe\r\n"
+                 ";;[Stk];[EUR];[EUR]\r\n"
+                 "05.01.2024;\"Schraube; M4\";10;0,15;1,50\r\n"
+                 "06.01.2024;\"D\xFC" "bel\nwei\xDF\";1.200;0,08;96,00\r\n"
+                 "07.01.2024;Mutter;100;-0,05;-5,00\r\n");
+    const QString call = f + "; nnyyy; 2; comma; semicolon";
+    for (const char* lang : {"en", "de"}) {
+        EvalDriver driver({lang, "rad", QString(lang) == "de" ? "comma" : "point", ""});
+        const QString refused = driver.evaluateLine("load(" + f + ")");
+        ASSERT_TRUE(refused.startsWith("! ")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("load(" + call + ")")) << refused.toStdString();
+        run(driver, "m := load(" + call + ")");
+        EXPECT_EQ(columnsOf(driver.state().matrices, "m"),
+                  (std::vector<std::vector<double>>{{10, 1200, 100}, {0.15, 0.08, -0.05}, {1.5, 96, -5}}))
+            << lang;
+        EXPECT_EQ(driver.state().matrices.field(driver.state().matrices.findMatrix("m").value()).dataType,
+                  "yyy");
+        // A later refusal names the other decimal sign.
+        const QString point = driver.evaluateLine("load(" + f + "; nnyyy; 2; point; semicolon)");
+        EXPECT_TRUE(point.contains("0,15") && point.contains(QString(lang) == "de"
+                                                                 ? "Mit dem Dezimalzeichen comma"
+                                                                 : "With the decimal sign comma"))
+            << point.toStdString();
+    }
+    // A line break in a quoted cell of the clipboard as well.
+    EvalDriver driver({"en", "rad", "point", ""});
+    driver.clipboard() = "\"a\nb\"\t1\r\n\"c\"\t2\r\n";
+    run(driver, "q := load(#; ny)");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "q"), (std::vector<std::vector<double>>{{1, 2}}));
+    // A quote that never closes is no cell over many lines: its line stands alone.
+    writeFile(dir.filePath("open.txt"), "1\t\"2\n3\t4\n");
+    const QString open = driver.evaluateLine("load(" + dir.filePath("open.txt") + ")");
+    EXPECT_TRUE(open.contains("line 1, column 2")) << open.toStdString();
+}
+
+// save() writes nothing onto a FIFO, a device or a folder, and leaves them as they were; a
+// symbolic link is followed to its file.
+TEST_F(DataExchange, SaveRefusesATargetThatIsNoRegularFile)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    driver.evaluateLine("A := matrix(1:2; 3:4)");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QStringList targets{fifo, dir.filePath("folder")};
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QString device = dir.filePath("null");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        targets << device;
+    for (const QString& target : targets) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        const QString result = driver.evaluateLine("save(A; " + target + ")");
+        EXPECT_TRUE(result.startsWith("! ") && result.contains("not a regular file") &&
+                    result.contains(target))
+            << result.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << target.toStdString();
+        EXPECT_EQ(after.st_rdev, before.st_rdev) << target.toStdString();
+        EXPECT_EQ(after.st_ino, before.st_ino) << target.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    writeFile(dir.filePath("real.txt"), "old");
+    ASSERT_TRUE(QFile::link(dir.filePath("real.txt"), dir.filePath("link.txt")));
+    EXPECT_EQ(driver.evaluateLine("save(A; " + dir.filePath("link.txt") + ")"), "-");
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
+    QFile real(dir.filePath("real.txt"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    EXPECT_EQ(real.readAll(), QByteArray(" 1\t 2\r\n 3\t 4"));
+}
+
+// A pattern never writes a number beyond the range it came from: the largest double is cut
+// toward zero and loads back.
+TEST_F(DataExchange, TheLargestDoubleLoadsBack)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("max.txt");
+    driver.evaluateLine("M := matrix(1.7976931348623157e308:-1.7976931348623157e308)");
+    const struct {
+        const char* format;
+        const char* text;
+    } cases[] = {{"0.000E+00", " 1.797E+308\t-1.797E+308"},
+                 {"0.000000000000000E+00", " 1.797693134862315E+308\t-1.797693134862315E+308"},
+                 {"0E+0", " 1E+308\t-1E+308"},
+                 {"exact", " 1.7976931348623157e+308\t-1.7976931348623157e+308"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(driver.evaluateLine(QString("save(M; %1; %2)").arg(f, c.format)), "-");
+        QFile written(f);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray(c.text)) << c.format;
+        run(driver, "B := load(" + f + ")");
+        const std::vector<std::vector<double>> back = columnsOf(driver.state().matrices, "B");
+        EXPECT_EQ(back[0][0], QByteArray(c.text).split('\t')[0].trimmed().toDouble()) << c.format;
+        EXPECT_EQ(back[1][0], -back[0][0]) << c.format;
+    }
+    EXPECT_FALSE(driver.evaluateLine("save(M; " + f + ")").startsWith("! "));
+    run(driver, "B := load(" + f + ")");
+    EXPECT_TRUE(std::isfinite(columnsOf(driver.state().matrices, "B")[0][0]));
+}
+
+// The message of one mark for the decimals and the separator quotes the refused line.
+TEST_F(DataExchange, OneMarkForBothQuotesTheLine)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("m.txt"), "3,25,4,75\n");
+    for (const char* lang : {"en", "de"}) {
+        EvalDriver driver({lang, "rad", "point", ""});
+        const QString result =
+            driver.evaluateLine("load(" + dir.filePath("m.txt") + "; all; 0; comma; comma)");
+        EXPECT_TRUE(result.contains("(3,25,4,75)") && !result.contains("1,5,2,5") &&
+                    result.contains(QString(lang) == "de" ? "beide comma, so" : "both comma, so"))
+            << result.toStdString();
     }
 }
 

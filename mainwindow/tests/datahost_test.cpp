@@ -7,6 +7,7 @@
 #include "platform/core/atomicwrite.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/spreadsheetview.h"
+#include "services/numberformat.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QClipboard>
@@ -129,7 +130,8 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
     ASSERT_TRUE(shown) << "no message box";
     // The box comes at once because its text is short, whatever the line holds.
     EXPECT_TRUE(screen.contains(shownAt)) << shownAt.height() << " " << screen.height();
-    EXPECT_LT(shownText.size(), 800) << shownText.left(1000).toStdString();
+    // With the call that loads the file's first lines, still a box on the screen.
+    EXPECT_LT(shownText.size(), 900) << shownText.left(1000).toStdString();
     EXPECT_TRUE(shownText.contains(u"\u2026"_qs)) << shownText.toStdString();
     EXPECT_TRUE(shownText.contains(QStringLiteral("(%1 Zeichen)").arg(line.size() - 1)))
         << shownText.toStdString();
@@ -137,7 +139,9 @@ TEST_F(DataHostTest, AHugeLineUnderTheWrongSeparatorGivesAShortMessageAtOnce)
         << shownText.toStdString();
 }
 
-// The spreadsheet gets every digit of the matrix, not the display's.
+// The spreadsheet gets every digit of the matrix, not the display's, in the sheet's decimal
+// sign: "," between the cells under the decimal point, ";" under the decimal comma, as a
+// spreadsheet of that language opens the file.
 TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
 {
     frmZorv& w = load();
@@ -145,33 +149,48 @@ TEST_F(DataHostTest, TheSpreadsheetFileHoldsTheExactDigits)
     RecordingSpreadsheet sheet;
     static_cast<MainDataHost*>(w.evalState().dataHost)->setOpener(&sheet);
     enterLine(w, u"U := matrix(1,2345678901234567E-11:-0,1; 2/3:1E300)"_qs);
-    enterLine(w, u"edit(U; 1)"_qs);
-    ASSERT_EQ(sheet.opened.size(), 1);
-    QFile csv(sheet.opened[0]);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QList<QByteArray> rows = csv.readAll().split('\n');
-    ASSERT_GE(rows.size(), 2);
+    const int decimalMode = ComBas::numberDisplay().decimalMode;
     const double expected[] = {1.2345678901234567E-11, -0.1, 2.0 / 3.0, 1E300};
-    int k = 0;
-    for (int r = 0; r < 2; ++r) {
-        for (const QByteArray& cell : rows[r].split(',')) {
-            ASSERT_LT(k, 4);
-            double read = 0;
-            const auto [end, ec] = std::from_chars(cell.constData(), cell.constData() + cell.size(), read);
-            EXPECT_TRUE(ec == std::errc() && end == cell.constData() + cell.size()) << cell.toStdString();
-            EXPECT_EQ(read, expected[k]) << cell.toStdString();
-            ++k;
+    for (const bool comma : {false, true}) {
+        ComBas::numberDisplay().decimalMode = comma ? 1 : 0;
+        enterLine(w, u"edit(U; 1)"_qs);
+        ASSERT_EQ(sheet.opened.size(), comma ? 2 : 1);
+        QFile csv(sheet.opened.back());
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        ASSERT_GE(rows.size(), 2);
+        int k = 0;
+        for (int r = 0; r < 2; ++r) {
+            for (QByteArray cell : rows[r].split(comma ? ';' : ',')) {
+                ASSERT_LT(k, 4);
+                EXPECT_FALSE(cell.contains(comma ? '.' : ',')) << cell.toStdString();
+                cell.replace(',', '.');
+                double read = 0;
+                const auto [end, ec] =
+                    std::from_chars(cell.constData(), cell.constData() + cell.size(), read);
+                EXPECT_TRUE(ec == std::errc() && end == cell.constData() + cell.size())
+                    << cell.toStdString();
+                EXPECT_EQ(read, expected[k]) << cell.toStdString();
+                ++k;
+            }
         }
+        EXPECT_EQ(k, 4);
     }
-    EXPECT_EQ(k, 4);
 
     // A complex matrix: each cell as a formula that load() reads back.
     enterLine(w, u"V := matrix(1+2i:-3; 0,5-1E-7i:0)"_qs);
     enterLine(w, u"edit(V; 1)"_qs);
-    ASSERT_EQ(sheet.opened.size(), 2);
-    QFile complexCsv(sheet.opened[1]);
+    ASSERT_EQ(sheet.opened.size(), 3);
+    QFile complexCsv(sheet.opened.back());
     ASSERT_TRUE(complexCsv.open(QIODevice::ReadOnly));
     EXPECT_EQ(complexCsv.readAll(),
+              QByteArray("1 + i\xC2\xB7" "2;-3 + i\xC2\xB7" "0\n0,5 - i\xC2\xB7" "1e-07;0 + i\xC2\xB7" "0\n"));
+    ComBas::numberDisplay().decimalMode = decimalMode;
+    enterLine(w, u"edit(V; 1)"_qs);
+    ASSERT_EQ(sheet.opened.size(), 4);
+    QFile pointCsv(sheet.opened.back());
+    ASSERT_TRUE(pointCsv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pointCsv.readAll(),
               QByteArray("1 + i\xC2\xB7" "2,-3 + i\xC2\xB7" "0\n0.5 - i\xC2\xB7" "1e-07,0 + i\xC2\xB7" "0\n"));
 }
 

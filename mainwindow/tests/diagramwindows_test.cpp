@@ -195,9 +195,10 @@ TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)
     keysToTheSheet(w);
 
     typeLine(w, "A := matrix(1:2; 3:4)");
+    typeLine(w, "B := matrix(5:6; 7:8)");
     typeLine(w, "edit(A)");
     keysToTheSheet(w);
-    typeLine(w, "edit(A)");
+    typeLine(w, "edit(B)");
     ASSERT_EQ(w.editorForms().size(), 2u);
     const frmEditor* editorA = w.editorForms()[0];
     const frmEditor* editorB = w.editorForms()[1];

@@ -111,8 +111,9 @@ TEST_F(ShutdownTest, AFailedAutosaveNamesThePathAndOffersSaveAs)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_TRUE(questions[0].text.contains(home() + "/ZORV_TXT.TMP gespeichert werden: "))
         << questions[0].text.toStdString();
-    // The system's reason, in the program's language (Qt's own texts follow it).
-    EXPECT_TRUE(questions[0].text.contains("Verzeichnis")) << questions[0].text.toStdString();
+    // The reason, in the program's language: a folder is no file to replace.
+    EXPECT_TRUE(questions[0].text.contains("keine gewöhnliche Datei (ein Ordner"))
+        << questions[0].text.toStdString();
     EXPECT_TRUE(questions[0].text.contains("Speichern unter"));
     EXPECT_EQ(questions[1].kind, "saveFile");
     QFile rescued(elsewhere);

@@ -413,12 +413,24 @@ TEST_F(WorksheetLinksTest, EditShowsAMatrixInAnEditorWindowOrReportsNoSpreadshee
     frmEditor* first = forms[0];
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Daten/Matrix bearbeiten: A"));
     EXPECT_EQ(first->text(), QStringLiteral(" 1\t 2\r\n 3\t 4"));
+    // A shown again goes to its window: no stale first one beside a second.
+    typeLine(w, QStringLiteral("A := matrix(5:6; 7:8)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
     typeLine(w, QStringLiteral("edit(A)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0], first);
+    EXPECT_EQ(first->text(), QStringLiteral(" 5\t 6\r\n 7\t 8"));
+    typeLine(w, QStringLiteral("B := matrix(1:2; 3:4)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
+    typeLine(w, QStringLiteral("edit(B)"));
     w.taskCom(frmZorv::taskEvaluateLine);
     ASSERT_EQ(forms.size(), 2u);
     ASSERT_TRUE(forms[1] && forms[1]->isLoaded());
     first->closeWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    typeLine(w, QStringLiteral("A := matrix(1:2; 3:4)"));
+    w.taskCom(frmZorv::taskEvaluateLine);
     typeLine(w, QStringLiteral("edit(A)"));
     w.taskCom(frmZorv::taskEvaluateLine);
     ASSERT_TRUE(forms[0] && forms[0]->isLoaded());

@@ -1,9 +1,12 @@
 #include "platform/core/atomicwrite.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace atomicwrite {
 namespace {
@@ -23,12 +26,35 @@ Result failure(QSaveFile& file, QFileDevice::FileError fallback, bool opened = t
     return result;
 }
 
+// What exists at path when it is no regular file (a link counts as what it points to): its mode;
+// 0 for a regular file or nothing.
+mode_t specialMode(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return 0;
+    return info.st_mode;
+}
+
+Result notAFile(mode_t mode)
+{
+    Result result;
+    result.ok = false;
+    result.opened = false;
+    result.error = QFileDevice::OpenError;
+    result.notAFile = true;
+    result.systemText = qt_error_string(S_ISDIR(mode) ? EISDIR : EINVAL);
+    return result;
+}
+
 } // namespace
 
 Writer::Writer(const QString& path) : file_(path)
 {
     file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly))
+    if (const mode_t mode = specialMode(path))
+        failure_ = notAFile(mode);
+    else if (!file_.open(QIODevice::WriteOnly))
         failure_ = failure(file_, QFileDevice::OpenError, false);
 }
 
@@ -58,6 +84,12 @@ Result Writer::commit()
     // error to it: both are checked here.
     if (!file_.flush() || file_.size() != written_) {
         failure_ = failure(file_, QFileDevice::ResourceError);
+        return failure_;
+    }
+    // What stands at the name now is checked once more right before it is replaced.
+    if (const mode_t mode = specialMode(file_.fileName())) {
+        file_.cancelWriting();
+        failure_ = notAFile(mode);
         return failure_;
     }
     if (!file_.commit()) {

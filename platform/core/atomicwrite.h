@@ -10,7 +10,8 @@
 // Replacing a file of the program's own kinds. The bytes go to a temporary file beside the
 // target, which takes the target's place only when every byte is on the disk: every write,
 // the final flush and the size that reached the disk are checked first. On any failure the old
-// file stays whole.
+// file stays whole. A target that exists and is no regular file (a folder, FIFO, socket or
+// device) is never replaced; a symbolic link is followed to its file.
 namespace atomicwrite {
 
 struct Result {
@@ -18,6 +19,7 @@ struct Result {
     bool opened = true;                               // false: the temporary file was not created
     QFileDevice::FileError error = QFileDevice::NoError; // ResourceError for a full disk
     QString systemText;                               // the system's description of the failure
+    bool notAFile = false;                            // the target is a folder, FIFO, socket or device
     explicit operator bool() const { return ok; }
 };
 
@@ -34,6 +36,8 @@ public:
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     Result commit();
+    // False once the target was refused or a write failed.
+    bool ok() const { return failure_.ok; }
 
 private:
     endwatch::WriteScope writing_; // first in, last out: the temporary file is gone by then

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -435,6 +437,20 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsTheFileAndIsReported)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
     EXPECT_EQ(ComBas::readSetting(8), language);
+}
+
+// A settings file that has become a FIFO is not replaced: the message says why.
+TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileIsKept)
+{
+    ASSERT_TRUE(QFile::remove(filePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(filePath()).constData(), 0600), 0);
+    answers = {kCancel, kCancel};
+    EXPECT_FALSE(ComBas::writeSetting(8, "E"));
+    ASSERT_FALSE(questions.empty());
+    EXPECT_TRUE(questions[0].text.contains(ComBas::resText(3400))) << questions[0].text.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(filePath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteNamesTheFile)

@@ -174,6 +174,36 @@ TEST_F(EditorTest, NewWindowsTakeTheFirstFreeSlotAndTheCurrentOneIsReused)
     EXPECT_TRUE(d->isLoaded());
 }
 
+// edit(D) again shows D in the window that shows it: no stale second window beside it.
+TEST_F(EditorTest, AMatrixShownAgainGoesToItsWindow)
+{
+    frmEditor* d = show(-1, u"1"_qs, u"D"_qs);
+    frmEditor* other = show(-1, u"x"_qs, u"E"_qs);
+    EXPECT_EQ(show(-1, u"2"_qs, u"D"_qs), d);
+    EXPECT_EQ(d->text(), u"2"_qs);
+    EXPECT_EQ(forms.size(), 2u);
+    EXPECT_EQ(curEditor, 0);
+    EXPECT_EQ(other->text(), u"x"_qs);
+    // A temporary matrix has no name: each edit gets a window of its own.
+    frmEditor* first = show(-1, u"3"_qs, QString());
+    EXPECT_NE(show(-1, u"4"_qs, QString()), first);
+    EXPECT_EQ(forms.size(), 4u);
+}
+
+// A refusal of "Generate variable from text" names the editor, not the clipboard's "#".
+TEST_F(EditorTest, AVariableFromTextRefusalNamesTheEditor)
+{
+    ComBas::setDialogRunner([] { ComBas::dialogRecord.text = u"B"_qs; });
+    frmEditor* e = show(-1, u"1\tabc\r\n"_qs, u"A"_qs);
+    questions.clear();
+    e->mnuFileI_Click(frmEditor::FileVariable);
+    ASSERT_EQ(questions.size(), 1u);
+    const QString text = ComBas::rtfToPlain(questions[0].text);
+    EXPECT_TRUE(text.contains(u"Daten/Matrix bearbeiten, Zeile 1, Spalte 2"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"#,"_qs)) << text.toStdString();
+    EXPECT_FALSE(state.matrices.isDataName(u"B"_qs));
+}
+
 TEST_F(EditorTest, UndoStopsAtTheOpeningTextAndANewEditEndsRedo)
 {
     frmEditor* e = show(-1, u"ab"_qs, u"A"_qs);
@@ -272,11 +302,15 @@ TEST_F(EditorTest, SavedTextsOpenAgainByteForByte)
         QFile written(first);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), ansi::encodePlainText(text));
+        // A new window of the same tag (the one that saved is closed: a tag shown again goes
+        // to its window).
+        const QString title = saving->windowTitle();
+        closeAndFree(saving);
 
         frmEditor* opening = show(-1, u"before"_qs, first);
         opening->mnuFileI_Click(frmEditor::FileOpen);
         EXPECT_EQ(opening->text(), text);
-        EXPECT_EQ(opening->windowTitle(), saving->windowTitle());
+        EXPECT_EQ(opening->windowTitle(), title);
         modTextEditor::writeTextFile(second, opening->text());
         QFile again(second);
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
@@ -285,7 +319,6 @@ TEST_F(EditorTest, SavedTextsOpenAgainByteForByte)
         // Opening was one change.
         opening->mnuEditI_Click(frmEditor::EditUndo);
         EXPECT_EQ(plain(opening), u"before"_qs);
-        closeAndFree(saving);
         closeAndFree(opening);
     }
 }

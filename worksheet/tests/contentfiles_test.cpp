@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 const QDateTime savedAt(QDate(2026, 3, 7), QTime(9, 5, 4));
@@ -99,6 +102,26 @@ TEST_F(ContentFileTest, AutosaveIsRichTextWhateverItsName)
     const contentfiles::ContentRead none = contentfiles::readContentFile(path("none.TMP"));
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(none.error.isEmpty());
+}
+
+// A worksheet is never saved onto a FIFO or a device: the text says why, the node stays.
+TEST_F(ContentFileTest, AFifoOrADeviceIsNoWorksheetFile)
+{
+    QStringList targets{path("fifo.txt")};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(targets[0]).constData(), 0600), 0);
+    if (::mknod(QFile::encodeName(path("null.txt")).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        targets << path("null.txt");
+    for (const QString& target : targets) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        QString error;
+        EXPECT_FALSE(contentfiles::writeContentFile(target, "1+1", QFont(), Qt::black, error));
+        EXPECT_EQ(error, ComBas::resText(3400)) << target.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
 }
 
 TEST_F(ContentFileTest, PlainTextEncodings)

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray contentOf(const QString& path)
@@ -53,6 +59,75 @@ TEST(AtomicWrite, AFolderThatIsNotThereFailsAtOpening)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.opened);
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such.fil")));
+}
+
+// A target that is no regular file is refused before anything is written, by both ways of
+// writing, and stays as it was; a link to a regular file is followed.
+TEST(AtomicWrite, ATargetThatIsNoRegularFileIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList targets;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    targets << fifo;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    targets << dir.filePath("folder");
+    // A device node like /dev/null; making one needs the right to, which a test may lack.
+    const QString device = dir.filePath("null");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        targets << device;
+    const QString socketPath = dir.filePath("socket");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    if (socketName.size() < qsizetype(sizeof address.sun_path)) {
+        std::copy(socketName.begin(), socketName.end(), address.sun_path);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            targets << socketPath;
+    }
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("link to fifo")));
+    targets << dir.filePath("link to fifo");
+    for (const QString& target : targets) {
+        for (const bool pieces : {false, true}) {
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+            atomicwrite::Result result;
+            if (pieces) {
+                atomicwrite::Writer writer(target);
+                EXPECT_FALSE(writer.ok());
+                writer.write("data", 4);
+                result = writer.commit();
+            } else {
+                result = atomicwrite::writeFile(target, "data");
+            }
+            EXPECT_FALSE(result.ok) << target.toStdString();
+            EXPECT_TRUE(result.notAFile) << target.toStdString();
+            EXPECT_FALSE(result.systemText.isEmpty());
+            struct stat after {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << target.toStdString();
+            EXPECT_EQ(after.st_ino, before.st_ino) << target.toStdString();
+            EXPECT_EQ(after.st_rdev, before.st_rdev) << target.toStdString();
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(QFileInfo(dir.filePath("link to fifo")).isSymLink());
+    // Nothing was left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks), QStringList());
+
+    const QString file = dir.filePath("file");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::link(file, dir.filePath("link")));
+    EXPECT_TRUE(atomicwrite::writeFile(dir.filePath("link"), "new").ok);
+    EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+    EXPECT_EQ(contentOf(file), QByteArray("new"));
 }
 
 } // namespace

@@ -1,0 +1,259 @@
+#include "matrixstore/datacell.h"
+
+#include "matrixstore/numbervalue.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <string_view>
+
+namespace datacell {
+namespace {
+
+constexpr char16_t kMinusSign = 0x2212;
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A character of a name: a digit after it belongs to the name (x1, &h1F).
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'&';
+}
+
+// Shapes that other programs write and a formula would read as another number: grouped digits
+// or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
+// exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
+// a comment line's first cell (# or %). The sign of an exponent belongs to it: "2e-3*4" is no
+// cut exponent.
+bool refusedShape(const QString& cell)
+{
+    static const QRegularExpression shapes(QStringLiteral(
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return shapes.match(cell).hasMatch();
+}
+
+// A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
+// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused; a first group of 0 is none): its
+// text without the grouping marks. Refused (nothing, and refused set): a number whose other
+// mark breaks the grouping (1.5 or 1.23.4 under the decimal comma), and a month as a dotted
+// period (01.2024). Any other cell: nothing.
+std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
+{
+    refused = false;
+    if (decimal != u',' && decimal != u'.')
+        return std::nullopt;
+    cell = cell.trimmed();
+    // A month with its leading zero is no number under either sign; under the decimal comma the
+    // point is no decimal mark, so M.YYYY is none either.
+    const qsizetype n = cell.size();
+    if ((n == 6 || n == 7) && cell[n - 5] == u'.') {
+        static const QRegularExpression month(QStringLiteral(R"(^0[1-9]\.\d{4}$)"));
+        static const QRegularExpression shortMonth(
+            QStringLiteral(R"(^(0?[1-9]|1[0-2])\.\d{4}$)"));
+        if (month.match(cell.toString()).hasMatch() ||
+            (decimal == u',' && shortMonth.match(cell.toString()).hasMatch())) {
+            refused = true;
+            return std::nullopt;
+        }
+    }
+    const QChar group = decimal == u',' ? u'.' : u',';
+    if (!cell.contains(group))
+        return std::nullopt;
+    static const QRegularExpression byPoints(
+        QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(\.\d{3})+(,\d*)?$)"));
+    static const QRegularExpression byCommas(
+        QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(,\d{3})+\.\d*$)"));
+    if ((decimal == u',' ? byPoints : byCommas).match(cell.toString()).hasMatch())
+        return cell.toString().remove(group);
+    static const QRegularExpression numberShape(
+        QStringLiteral(R"(^[-+\x{2212}]?[\d.,]*\d[\d.,]*([eEdD][-+\x{2212}]?\d+)?$)"));
+    refused = numberShape.match(cell.toString()).hasMatch();
+    return std::nullopt;
+}
+
+// The numbers of a formula cell read as a plain cell reads them: "." as decimal point, no
+// grouping marks. Nothing when one of them is no number under the decimal sign.
+std::optional<QString> readNumbers(QStringView cell, QChar decimal)
+{
+    QString out;
+    out.reserve(cell.size());
+    const qsizetype n = cell.size();
+    const auto isMark = [](QChar c) { return c == u'.' || c == u','; };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = cell[i];
+        const bool starts = (isDigit(c) || (isMark(c) && i + 1 < n && isDigit(cell[i + 1]))) &&
+                            !(i > 0 && isNameChar(cell[i - 1]));
+        if (!starts) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (isDigit(cell[j]) || isMark(cell[j])))
+            ++j;
+        QString mantissa = cell.mid(i, j - i).toString();
+        const qsizetype mantissaEnd = j;
+        if (j < n && QStringView(u"eEdD").contains(cell[j])) {
+            qsizetype k = j + 1;
+            if (k < n && (cell[k] == u'+' || cell[k] == u'-'))
+                ++k;
+            if (k < n && isDigit(cell[k])) {
+                while (k < n && isDigit(cell[k]))
+                    ++k;
+                // A grouped number has no exponent: the whole is refused below.
+                if (mantissa.contains(decimal == u',' ? u'.' : u','))
+                    return std::nullopt;
+            }
+            // The exponent stays as written.
+        }
+        bool refused = false;
+        if (const std::optional<QString> grouped = ungrouped(mantissa, decimal, refused))
+            mantissa = *grouped;
+        if (refused || mantissa.count(decimal) > 1 || (decimal != u',' && mantissa.contains(u',')))
+            return std::nullopt;
+        out += mantissa.replace(decimal, u'.');
+        out += cell.mid(mantissaEnd, j - mantissaEnd);
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+// The value of a plain number: a sign, digits with at most one decimal mark ("." or decimal),
+// an exponent with e, E, d or D. Nothing else, blanks around it aside.
+std::optional<double> plainNumber(QStringView cell, QChar decimal)
+{
+    cell = cell.trimmed();
+    char digits[80];
+    int n = 0;
+    const qsizetype size = cell.size();
+    if (size == 0 || size > 64)
+        return std::nullopt;
+    qsizetype i = 0;
+    if (cell[0] == u'+') {
+        ++i;
+    } else if (cell[0] == u'-' || cell[0] == kMinusSign) {
+        digits[n++] = '-';
+        ++i;
+    }
+    bool any = false;
+    bool mark = false;
+    for (; i < size; ++i) {
+        const QChar c = cell[i];
+        if (isDigit(c)) {
+            digits[n++] = char(c.unicode());
+            any = true;
+        } else if ((c == u'.' || c == decimal) && !mark) {
+            digits[n++] = '.';
+            mark = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (i < size && QStringView(u"eEdD").contains(cell[i])) {
+        digits[n++] = 'e';
+        ++i;
+        if (i < size && (cell[i] == u'+' || cell[i] == u'-' || cell[i] == kMinusSign))
+            digits[n++] = cell[i++] == u'+' ? '+' : '-';
+        bool exponent = false;
+        for (; i < size && isDigit(cell[i]); ++i) {
+            digits[n++] = char(cell[i].unicode());
+            exponent = true;
+        }
+        if (!exponent)
+            return std::nullopt;
+    }
+    if (i != size)
+        return std::nullopt;
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(digits, digits + n, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Below the range of a double is 0; beyond it the formula reading reports the overflow.
+        if (std::string_view(digits, size_t(n)).find("e-") != std::string_view::npos)
+            return 0.0;
+        return std::nullopt;
+    }
+    if (ec != std::errc() || ptr != digits + n)
+        return std::nullopt;
+    return v;
+}
+
+CellReader::CellReader(const QString& decimal)
+    : decimal_(decimal), mark_(decimal.size() == 1 ? decimal[0] : QChar(u'.'))
+{
+}
+
+QChar CellReader::otherDecimal() const
+{
+    if (decimal_ == u",")
+        return u'.';
+    if (decimal_ == u".")
+        return u',';
+    return {};
+}
+
+Reading CellReader::read(QStringView cell) const
+{
+    Reading r;
+    // The fast way of a plain number; grouping marks first, so that 1.5 under the decimal
+    // comma is no number.
+    bool refused = false;
+    const std::optional<QString> plain = ungrouped(cell, mark_, refused);
+    if (refused) {
+        r.byMarks = true;
+        return r;
+    }
+    if (const std::optional<double> v = plainNumber(plain ? QStringView(*plain) : cell, mark_)) {
+        r.kind = Reading::Number;
+        r.value = *v;
+        return r;
+    }
+    if (cell.size() > kLongestFormula)
+        return r;
+    QString text = cell.toString().replace(QChar(kMinusSign), QLatin1Char('-')).trimmed();
+    if (text.isEmpty()) {
+        r.kind = Reading::Empty;
+        return r;
+    }
+    QChar decimal = mark_;
+    if (mark_ != u'.' && mark_ != u',') {
+        text.replace(decimal_, QStringLiteral("."), Qt::CaseInsensitive);
+        decimal = u'.';
+    }
+    if (text.startsWith(u'&') && matrixvalue::isNumeric(text)) {
+        r.kind = Reading::Number;
+        r.value = matrixvalue::readNumber(text);
+        return r;
+    }
+    std::optional<QString> formula = readNumbers(text, decimal);
+    if (!formula) {
+        r.byMarks = true;
+        return r;
+    }
+    if (const std::optional<double> v = plainNumber(*formula, u'.')) {
+        r.kind = Reading::Number;
+        r.value = *v;
+        return r;
+    }
+    if (refusedShape(*formula))
+        return r;
+    r.kind = Reading::Formula;
+    r.formula = std::move(*formula);
+    return r;
+}
+
+bool CellReader::readsUnder(QStringView cell) const
+{
+    const Reading r = read(cell);
+    return r.kind == Reading::Number || r.kind == Reading::Formula;
+}
+
+} // namespace datacell

@@ -1,0 +1,48 @@
+#pragma once
+
+// How load() reads one cell of a data file: a plain number, an empty cell, a formula, or a
+// refusal. A number reads the same in every kind of cell: "1.234" under the decimal comma is
+// 1234 alone and in "1.234*2" alike.
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace datacell {
+
+struct Reading {
+    enum Kind { Number, Empty, Formula, Refused };
+    Kind kind = Refused;
+    double value = 0.0; // Number
+    QString formula;    // Formula: its numbers with "." as decimal point and no grouping marks
+    bool byMarks = false; // Refused: a number's marks (grouping, decimal sign) were the reason
+};
+
+// A cell longer than this is no formula of a data file.
+inline constexpr qsizetype kLongestFormula = 1000;
+
+class CellReader {
+public:
+    // decimal: the decimal sign as load() takes it (one character, or several).
+    explicit CellReader(const QString& decimal);
+
+    Reading read(QStringView cell) const;
+
+    // The other one of "." and ","; null for any other decimal sign.
+    QChar otherDecimal() const;
+
+    // Under this decimal sign the cell is a number or a formula that reads its numbers.
+    bool readsUnder(QStringView cell) const;
+
+private:
+    QString decimal_;
+    QChar mark_; // the decimal sign when it is one character, else "."
+};
+
+// The value of a plain number: a sign, digits with at most one decimal mark ("." or decimal),
+// an exponent with e, E, d or D. Nothing else, blanks around it aside.
+std::optional<double> plainNumber(QStringView cell, QChar decimal);
+
+} // namespace datacell
