@@ -46,7 +46,7 @@ constexpr int kNoSuchSeparator = 3331; // the line holds no such separator, but 
 constexpr int kHeaderHint = 3332;      // a header line? load(...) skips it
 constexpr int kWholeCall = 3334;       // the call that loads the first lines
 constexpr int kOtherDecimal = 3335;    // a number under the other decimal sign
-constexpr int kLeftOut = 3347;         // n leaves out a column
+constexpr int kLeftOut = 3349;         // n leaves out a column
 constexpr int kEmptyCells = 3333;      // n empty cells were read as 0
 constexpr int kOneMark = 3580;        // the decimal sign is the separator: cells must be quoted
 

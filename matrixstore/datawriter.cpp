@@ -25,7 +25,7 @@ namespace {
 constexpr int kExportTitle = 1952; // "Daten/Matrix speichern/exportieren"
 constexpr int kCanceled = 3956;    // "Berechnung unterbrochen"
 constexpr int kWriteFailed = 3459; // the file could not be written
-constexpr int kNotWritten = 3471;  // the file was not written, and why
+constexpr int kNotWritten = 3501;  // the file was not written, and why
 constexpr int kBadFormat = 3433;   // no number format of save
 constexpr qsizetype kFlushBytes = 1 << 18;
 constexpr int kPollCells = 1024;   // Escape is polled after this many cells
