@@ -316,6 +316,7 @@ void frmOption::loadOptions()
     chkN_[3]->setChecked(entryNumber(40, 0, 0) == 1);
     chkN_[4]->setChecked(entryNumber(40, 20, 1) == 1);
     chkN_[14]->setChecked(entryIs(7, u"X"));
+    fontChosen_ = colourChosen_ = false;
 
     const ComBas::FontSetting font =
         ComBas::fontFromSetting(ComBas::readSetting(48), {.name = label4_->font().family(),
@@ -363,19 +364,23 @@ void frmOption::saveOptions()
     mainwindow::writeEntryField(40, 0, flag(chkN_[3]->isChecked()));
     mainwindow::writeEntryField(40, 20, flag(chkN_[4]->isChecked()));
 
-    const QFont sample = label4_->font();
-    ComBas::FontSetting font;
-    font.name = sample.family();
-    font.size = sample.pointSizeF();
-    font.bold = sample.bold();
-    font.italic = sample.italic();
-    font.underline = sample.underline();
-    font.strikethrough = sample.strikeOut();
-    font.weight = sample.bold() ? 700 : 400;
-    ComBas::writeSetting(48, ComBas::fontToSetting(font));
-    makeRoomForEditorColours();
-    ComBas::colorSetting(false, 2, toColourRef(label4_->palette().color(QPalette::WindowText)));
-    ComBas::colorSetting(false, 3, toColourRef(label4_->palette().color(QPalette::Window)));
+    if (fontChosen_) {
+        const QFont sample = label4_->font();
+        ComBas::FontSetting font;
+        font.name = sample.family();
+        font.size = sample.pointSizeF();
+        font.bold = sample.bold();
+        font.italic = sample.italic();
+        font.underline = sample.underline();
+        font.strikethrough = sample.strikeOut();
+        font.weight = sample.bold() ? 700 : 400;
+        ComBas::writeSetting(48, ComBas::fontToSetting(font));
+    }
+    if (colourChosen_) {
+        makeRoomForEditorColours();
+        ComBas::colorSetting(false, 2, toColourRef(label4_->palette().color(QPalette::WindowText)));
+        ComBas::colorSetting(false, 3, toColourRef(label4_->palette().color(QPalette::Window)));
+    }
     host_.refreshEditorFont();
 
     mainwindow::writeEntryField(2, 0,
@@ -458,6 +463,7 @@ void frmOption::chooseBackColour()
     QPalette palette = label4_->palette();
     palette.setColor(QPalette::Window, QColor(colour));
     label4_->setPalette(palette);
+    colourChosen_ = true;
 }
 
 void frmOption::chooseFont()
@@ -473,6 +479,7 @@ void frmOption::chooseFont()
     sample.setUnderline(false);
     sample.setStrikeOut(false);
     label4_->setFont(sample);
+    fontChosen_ = true;
 }
 
 void frmOption::previewOpacity(int value)

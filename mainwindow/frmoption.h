@@ -101,4 +101,8 @@ private:
     int shownPage_ = 0;
     bool loading_ = false;
     bool finished_ = false;
+    // Apply stores the worksheet's font and colours only when the user chose them here: the
+    // sample shows the dialog's own font where none is stored.
+    bool fontChosen_ = false;
+    bool colourChosen_ = false;
 };

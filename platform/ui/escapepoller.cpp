@@ -5,11 +5,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#if defined(ZV_WITH_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 #include <algorithm>
 #include <deque>
@@ -134,6 +142,13 @@ struct EvaluationState {
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     bool messageOnly = false;           // the guards that run are a message's: no evaluation
     OpenBox box;
+    QPointer<const QWidget> typedClosed; // the last message that typing on closed
+    // Windows that have gone while keys may still be on their way to them: those keys go to
+    // retiredTarget, until a key arrives at another window.
+    std::vector<QPointer<QWidget>> retired;
+    QPointer<QObject> retiredTarget;
+    std::vector<QPointer<QWidget>> disposing; // boxes deleted when the retirement ends
+    quint64 retireTicket = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenIdle;
 };
 
@@ -144,6 +159,73 @@ EvaluationState& state()
 }
 
 void closeTypedOnMessage();
+
+// A widget of a window that has gone, or that window's own QWindow.
+bool ofRetiredWindow(const QObject* watched)
+{
+    const EvaluationState& s = state();
+    for (const QPointer<QWidget>& window : s.retired) {
+        if (!window)
+            continue;
+        if (watched->isWindowType() ? static_cast<const QObject*>(window->windowHandle()) == watched
+                                    : watched->isWidgetType()
+                                          && static_cast<const QWidget*>(watched)->window()
+                                                 == window)
+            return true;
+    }
+    return false;
+}
+
+// The window system gives the keyboard to target's window now, before the window that has it
+// goes: it would otherwise keep sending keys to the gone window until its manager moves the
+// focus. The round trip makes every key sent before the move arrive first.
+void takeKeyboard(QWidget* target)
+{
+    QWidget* window = target->window();
+    if (!window->isVisible() || window->isMinimized() || !window->windowHandle())
+        return;
+#if defined(ZV_WITH_XCB)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
+                            XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
+}
+
+void settle();
+void postHandOn(int hops);
+
+void endRetirement()
+{
+    EvaluationState& s = state();
+    s.retired.clear();
+    s.retireTicket = 0;
+    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {}))
+        if (box)
+            box->deleteLater();
+    // Not from inside the filter that may be removed.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { settle(); }, Qt::QueuedConnection);
+}
+
+// Keys still on their way to window go to target, in order. The retirement ends when a key
+// arrives at another window; should none come, it ends after a while.
+void retire(QWidget* window, QObject* target)
+{
+    constexpr int kRetireMs = 3000;
+    EvaluationState& s = state();
+    if (std::find(s.retired.begin(), s.retired.end(), window) == s.retired.end())
+        s.retired.emplace_back(window);
+    s.retiredTarget = target;
+    const quint64 ticket = s.retireTicket = ++s.lastTicket;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(kRetireMs, app, [ticket] {
+            if (state().retireTicket == ticket)
+                endRetirement();
+        });
+}
 
 // A key press that writes text (not a command, not Enter or Backspace, not a release), or the
 // text of an input method: typing on.
@@ -186,6 +268,10 @@ void keepFor(QObject* target, QEvent* event)
 
 void keep(QObject* watched, QEvent* event)
 {
+    if (ofRetiredWindow(watched)) {
+        keepFor(state().retiredTarget, event);
+        return;
+    }
     // A key from the window system comes to the window first; it belongs to its focus widget.
     QObject* target = watched;
     if (watched->isWindowType())
@@ -291,6 +377,8 @@ void closeTypedOnMessage()
         [window] {
             if (!window || !window->isVisible())
                 return;
+            state().typedClosed = window.data();
+            EvaluationGuard::boxGoes(window);
             if (auto* dialog = qobject_cast<QDialog*>(window.data()))
                 dialog->reject();
             else
@@ -306,6 +394,8 @@ bool keepStartupTyping(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched->isWidgetType())
         noteShown(static_cast<QWidget*>(watched), nullptr, EvaluationGuard::BoxKeys::AnswersOnly);
+    if (type == QEvent::Hide && watched == state().box.window)
+        EvaluationGuard::boxGoes(state().box.window);
     if (event->spontaneous())
         noteClick(watched, event);
     if (!event->spontaneous() || !isKeyEvent(type))
@@ -325,6 +415,20 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
+        if (!ofRetiredWindow(watched)) {
+            endRetirement(); // the window system sends the keys elsewhere now
+        } else if (s.depth == 0) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept(); // the key comes as a key press, to be kept
+                return true;
+            }
+            keepFor(s.retiredTarget, event);
+            if (s.handOnTicket == 0)
+                postHandOn(1);
+            return true;
+        }
+    }
     if (s.depth == 0 && s.startupHold)
         return keepStartupTyping(watched, event);
     if (s.depth == 0) {
@@ -338,6 +442,8 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         }
         if (!isTyping(type))
             return false;
+        if (s.typedAhead.empty() && s.handOnTicket == 0)
+            return false; // nothing waits: the key goes its way
         keep(watched, event);
         return true;
     }
@@ -346,6 +452,8 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         if (watched == s.box.window)
             closeTypedOnMessage(); // typed on before it came
     }
+    if (type == QEvent::Hide && watched == s.box.window)
+        EvaluationGuard::boxGoes(s.box.window);
     if (isUserInput(type) && belongsToNewModal(watched, modalAtStart)) {
         noteClick(watched, event);
         if (!boxHoldsBack(watched, event))
@@ -446,7 +554,7 @@ void handOnNextKey()
 void settle()
 {
     EvaluationState& s = state();
-    if (s.depth > 0 || s.startupHold || !s.typedAhead.empty() || !s.filter)
+    if (s.depth > 0 || s.startupHold || !s.typedAhead.empty() || !s.retired.empty() || !s.filter)
         return;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(s.filter.get());
@@ -568,6 +676,41 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
     }
 }
 
+void EvaluationGuard::boxGoes(QWidget* box)
+{
+    EvaluationState& s = state();
+    if (!box || !box->isWindow() || (s.depth == 0 && !s.startupHold) || ofRetiredWindow(box))
+        return;
+    // The keys typed while the program starts wait for the worksheet, which is not known yet.
+    QObject* keysTo = s.startupHold ? nullptr : s.typingTarget.data();
+    QWidget* focusTo = s.startupHold ? nullptr : qobject_cast<QWidget*>(s.typingTarget.data());
+    if (!focusTo && box->parentWidget())
+        focusTo = box->parentWidget()->window();
+    if (focusTo)
+        takeKeyboard(focusTo);
+    if (!keysTo && focusTo && !s.startupHold)
+        keysTo = focusTo->focusWidget() ? focusTo->focusWidget() : focusTo;
+    retire(box, keysTo);
+}
+
+void EvaluationGuard::disposeBox(QWidget* box)
+{
+    if (!box)
+        return;
+    EvaluationState& s = state();
+    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()) {
+        delete box;
+        return;
+    }
+    box->hide();
+    s.disposing.emplace_back(box);
+}
+
+bool EvaluationGuard::closedByTyping(const QWidget* box)
+{
+    return box && state().typedClosed == box;
+}
+
 void EvaluationGuard::holdStartupTyping()
 {
     EvaluationState& s = state();
@@ -592,6 +735,18 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     QObject* target = worksheet ? worksheet : QApplication::focusWidget();
     for (TypedKey& key : s.typedAhead)
         key.target = target;
+    if (worksheet) {
+        // The worksheet takes the keyboard from the splash (or a box of the start-up), and
+        // what the window system still sends there follows the kept keys.
+        takeKeyboard(worksheet);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != worksheet->window() && window->isVisible()
+                && (window->windowType() == Qt::SplashScreen
+                    || window->windowHandle() == QGuiApplication::focusWindow()))
+                retire(window, worksheet);
+    }
+    if (!s.retired.empty())
+        s.retiredTarget = target;
     if (!s.typedAhead.empty() && s.depth == 0)
         postHandOn(2); // behind what the start-up posted before it returns to the event loop
     settle();
