@@ -316,7 +316,6 @@ void frmOption::loadOptions()
     chkN_[3]->setChecked(entryNumber(40, 0, 0) == 1);
     chkN_[4]->setChecked(entryNumber(40, 20, 1) == 1);
     chkN_[14]->setChecked(entryIs(7, u"X"));
-    fontChosen_ = colourChosen_ = false;
 
     const ComBas::FontSetting font =
         ComBas::fontFromSetting(ComBas::readSetting(48), {.name = label4_->font().family(),
@@ -340,6 +339,8 @@ void frmOption::loadOptions()
     palette.setColor(QPalette::WindowText, stored(2, palette.color(QPalette::Text)));
     palette.setColor(QPalette::Window, stored(3, palette.color(QPalette::Base)));
     label4_->setPalette(palette);
+    loadedFont_ = label4_->font();
+    loadedPalette_ = label4_->palette();
 
     const double angle = entryNumber(2, 0, 0);
     angleGroup_->setExclusive(false);
@@ -364,7 +365,7 @@ void frmOption::saveOptions()
     mainwindow::writeEntryField(40, 0, flag(chkN_[3]->isChecked()));
     mainwindow::writeEntryField(40, 20, flag(chkN_[4]->isChecked()));
 
-    if (fontChosen_) {
+    if (label4_->font() != loadedFont_) {
         const QFont sample = label4_->font();
         ComBas::FontSetting font;
         font.name = sample.family();
@@ -376,7 +377,9 @@ void frmOption::saveOptions()
         font.weight = sample.bold() ? 700 : 400;
         ComBas::writeSetting(48, ComBas::fontToSetting(font));
     }
-    if (colourChosen_) {
+    const QPalette shown = label4_->palette();
+    if (shown.color(QPalette::WindowText) != loadedPalette_.color(QPalette::WindowText)
+        || shown.color(QPalette::Window) != loadedPalette_.color(QPalette::Window)) {
         makeRoomForEditorColours();
         ComBas::colorSetting(false, 2, toColourRef(label4_->palette().color(QPalette::WindowText)));
         ComBas::colorSetting(false, 3, toColourRef(label4_->palette().color(QPalette::Window)));
@@ -463,7 +466,6 @@ void frmOption::chooseBackColour()
     QPalette palette = label4_->palette();
     palette.setColor(QPalette::Window, QColor(colour));
     label4_->setPalette(palette);
-    colourChosen_ = true;
 }
 
 void frmOption::chooseFont()
@@ -479,7 +481,6 @@ void frmOption::chooseFont()
     sample.setUnderline(false);
     sample.setStrikeOut(false);
     label4_->setFont(sample);
-    fontChosen_ = true;
 }
 
 void frmOption::previewOpacity(int value)
