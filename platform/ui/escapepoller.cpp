@@ -185,8 +185,10 @@ void takeKeyboard(QWidget* target)
     if (!window->isVisible() || window->isMinimized() || !window->windowHandle())
         return;
 #if defined(ZV_WITH_XCB)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* connection = x11->connection();
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
                             XCB_CURRENT_TIME);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
