@@ -436,16 +436,14 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (s.depth == 0) {
         // Only the user's keys queue behind the kept ones, not those the program posts; keys
         // for a window that a kept key opened (a dialog's own loop) go straight to it.
-        if (!event->spontaneous() || s.handingOn)
+        if (!event->spontaneous() || s.handingOn || !isKeyEvent(type))
             return false;
+        if (s.typedAhead.empty() && s.handOnTicket == 0)
+            return false; // nothing waits: the key goes its way
         if (type == QEvent::ShortcutOverride) {
             event->accept(); // a shortcut's key comes as a key press, to be kept
             return true;
         }
-        if (!isTyping(type))
-            return false;
-        if (s.typedAhead.empty() && s.handOnTicket == 0)
-            return false; // nothing waits: the key goes its way
         keep(watched, event);
         return true;
     }
