@@ -406,21 +406,21 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
 }
 
 // The window system goes on sending keys to a message's window for a moment after the message
-// closed: whether typing on closed it or the user answered it, those keys reach the worksheet
+// closed: whether typing on closed it or the user answered it (a click), those keys reach the worksheet
 // behind the ones typed before, in order, and the line is evaluated as typed.
 TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
 {
     struct Row {
         QString failing;
-        Qt::Key answer; // Key(0): the first key typed on closes the box
+        bool typedOn; // the first key typed on closes the box, else a click on its button
         QString typed;  // the first key to the box, the rest to its window once it has closed
         QStringList expected;
     };
     const Row rows[] = {
-        {u"1/0"_qs, Qt::Key(0), u"11*3\n"_qs, {u"1/0"_qs, u"11\u00b73"_qs, u" 33"_qs}},
-        {u"foo(2)"_qs, Qt::Key(0), u"12*4\n"_qs, {u"foo(2)"_qs, u"12\u00b74"_qs, u" 48"_qs}},
-        {u"(1+2"_qs, Qt::Key(0), u"13*5\n"_qs, {u"(1+2"_qs, u"13\u00b75"_qs, u" 65"_qs}},
-        {u"4/0"_qs, Qt::Key_Return, u"5+5\n"_qs, {u"4/0"_qs, u"5+5"_qs, u" 10"_qs}},
+        {u"4/0"_qs, false, u"5+5\n"_qs, {u"4/0"_qs, u"5+5"_qs, u" 10"_qs}},
+        {u"1/0"_qs, true, u"11*3\n"_qs, {u"1/0"_qs, u"11\u00b73"_qs, u" 33"_qs}},
+        {u"foo(2)"_qs, true, u"12*4\n"_qs, {u"foo(2)"_qs, u"12\u00b74"_qs, u" 48"_qs}},
+        {u"(1+2"_qs, true, u"13*5\n"_qs, {u"(1+2"_qs, u"13\u00b75"_qs, u" 65"_qs}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.failing.toStdString());
@@ -429,19 +429,15 @@ TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
         loadWithTheKeysInAnEmptySheet();
         QPointer<QWindow> boxWindow;
         std::vector<ModalScript::Step> steps = typed(row.failing + u'\n');
-        steps.push_back({[] {
-                             frmAbf* box = ModalScript::front<frmAbf>();
-                             return box && box->isVisible();
-                         },
-                         [&boxWindow] {
+        // The box, once it is there and has the keyboard, is closed by the first key.
+        ModalScript::Step first =
+            row.typedOn ? key(row.typed.front(), true) : answerTheBox();
+        steps.push_back({first.ready, [&boxWindow, act = first.act] {
                              boxWindow = ModalScript::front<frmAbf>()->windowHandle();
+                             act();
                          }});
         QString toTheClosedBox = row.typed;
-        if (row.answer == Qt::Key(0))
-            steps.push_back(key(toTheClosedBox.front()));
-        else
-            steps.push_back(answerTheBox(row.answer));
-        if (row.answer == Qt::Key(0))
+        if (row.typedOn)
             toTheClosedBox.remove(0, 1);
         for (const QChar c : toTheClosedBox)
             steps.push_back({[&boxWindow] { return boxWindow && !boxWindow->isVisible(); },

@@ -419,7 +419,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
         if (!ofRetiredWindow(watched)) {
-            endRetirement(); // the window system sends the keys elsewhere now
+            // The window system sends the keys elsewhere now; a release may come from a key
+            // pressed before.
+            if (type != QEvent::KeyRelease)
+                endRetirement();
         } else if (s.depth == 0) {
             if (type == QEvent::ShortcutOverride) {
                 event->accept(); // the key comes as a key press, to be kept
