@@ -160,6 +160,20 @@ EvaluationState& state()
 
 void closeTypedOnMessage();
 
+// The widget the keys go to: the focus widget, or, while the window system hands the keyboard
+// from one window to another (no window is active for a moment), that of the window that has
+// the keyboard.
+QWidget* typingWidget()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    const QWindow* window = QGuiApplication::focusWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (window && top->windowHandle() == window)
+            return top->focusWidget() ? top->focusWidget() : top;
+    return nullptr;
+}
+
 // A widget of a window that has gone, or that window's own QWindow.
 bool ofRetiredWindow(const QObject* watched)
 {
@@ -540,6 +554,9 @@ void handOnNextKey()
     while (!s.typedAhead.empty()) {
         TypedKey key = std::move(s.typedAhead.front());
         s.typedAhead.pop_front();
+        // A key whose widget has gone goes where the keyboard is now: it is never dropped.
+        if (!key.target)
+            key.target = typingWidget();
         if (!key.target)
             continue;
         s.handingOn = key.event.get();
@@ -585,7 +602,7 @@ EvaluationGuard::EvaluationGuard()
     }
     s.filter->start();
     s.lastPumpMs = keystate::clock().nowMs();
-    s.typingTarget = QApplication::focusWidget();
+    s.typingTarget = typingWidget();
     s.keptDown.clear();
     // The keys still waiting from before were typed after this evaluation's Enter.
     s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
@@ -707,6 +724,20 @@ void EvaluationGuard::disposeBox(QWidget* box)
     }
     box->hide();
     s.disposing.emplace_back(box);
+}
+
+void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
+{
+    if (!window || !to)
+        return;
+    EvaluationState& s = state();
+    if (!s.filter) {
+        s.filter = std::make_unique<InputFilter>();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(s.filter.get());
+    }
+    takeKeyboard(to);
+    retire(window, to);
 }
 
 bool EvaluationGuard::closedByTyping(const QWidget* box)

@@ -82,6 +82,10 @@ public:
     // none is on its way, else when a key arrives at another window of the program.
     static void disposeBox(QWidget* box);
 
+    // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
+    // system still sends to the window follows the kept keys there.
+    static void windowGoes(QWidget* window, QWidget* to);
+
     // True when typing on closed the message box (not a button, not its close box).
     static bool closedByTyping(const QWidget* box);
 
