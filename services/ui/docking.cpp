@@ -646,6 +646,10 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
         const int below = std::min(bar.y() + bar.height(),
                                    available.y() + available.height() - frame.height());
         chosen.setY(std::max(chosen.y(), below));
+        // Down there it keeps the cascade: not on the corner of a window already there.
+        while (taken.contains(chosen) && chosen.y() + step + frame.height()
+                                             <= available.y() + available.height())
+            chosen.ry() += step;
     }
     form->move(chosen);
 }
