@@ -406,8 +406,8 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
 }
 
 // The window system goes on sending keys to a message's window for a moment after the message
-// closed: whether typing on closed it or the user answered it (a click), those keys reach the worksheet
-// behind the ones typed before, in order, and the line is evaluated as typed.
+// closed: whether typing on closed it or the user answered it (a click), those keys reach the
+// worksheet behind the ones typed before, in order, and the line is evaluated as typed.
 TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
 {
     struct Row {

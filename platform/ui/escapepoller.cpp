@@ -757,6 +757,8 @@ void EvaluationGuard::holdStartupTyping()
     s.box = {};
     s.keptDown.clear();
     s.typedOn = false;
+    s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
+    s.retired.clear();
 }
 
 void EvaluationGuard::endStartupTyping(QWidget* worksheet)
