@@ -339,6 +339,8 @@ void frmOption::loadOptions()
     palette.setColor(QPalette::WindowText, stored(2, palette.color(QPalette::Text)));
     palette.setColor(QPalette::Window, stored(3, palette.color(QPalette::Base)));
     label4_->setPalette(palette);
+    loadedFont_ = label4_->font();
+    loadedPalette_ = label4_->palette();
 
     const double angle = entryNumber(2, 0, 0);
     angleGroup_->setExclusive(false);
@@ -363,19 +365,25 @@ void frmOption::saveOptions()
     mainwindow::writeEntryField(40, 0, flag(chkN_[3]->isChecked()));
     mainwindow::writeEntryField(40, 20, flag(chkN_[4]->isChecked()));
 
-    const QFont sample = label4_->font();
-    ComBas::FontSetting font;
-    font.name = sample.family();
-    font.size = sample.pointSizeF();
-    font.bold = sample.bold();
-    font.italic = sample.italic();
-    font.underline = sample.underline();
-    font.strikethrough = sample.strikeOut();
-    font.weight = sample.bold() ? 700 : 400;
-    ComBas::writeSetting(48, ComBas::fontToSetting(font));
-    makeRoomForEditorColours();
-    ComBas::colorSetting(false, 2, toColourRef(label4_->palette().color(QPalette::WindowText)));
-    ComBas::colorSetting(false, 3, toColourRef(label4_->palette().color(QPalette::Window)));
+    if (label4_->font() != loadedFont_) {
+        const QFont sample = label4_->font();
+        ComBas::FontSetting font;
+        font.name = sample.family();
+        font.size = sample.pointSizeF();
+        font.bold = sample.bold();
+        font.italic = sample.italic();
+        font.underline = sample.underline();
+        font.strikethrough = sample.strikeOut();
+        font.weight = sample.bold() ? 700 : 400;
+        ComBas::writeSetting(48, ComBas::fontToSetting(font));
+    }
+    const QPalette shown = label4_->palette();
+    if (shown.color(QPalette::WindowText) != loadedPalette_.color(QPalette::WindowText)
+        || shown.color(QPalette::Window) != loadedPalette_.color(QPalette::Window)) {
+        makeRoomForEditorColours();
+        ComBas::colorSetting(false, 2, toColourRef(label4_->palette().color(QPalette::WindowText)));
+        ComBas::colorSetting(false, 3, toColourRef(label4_->palette().color(QPalette::Window)));
+    }
     host_.refreshEditorFont();
 
     mainwindow::writeEntryField(2, 0,

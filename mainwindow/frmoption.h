@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <QPalette>
 
 #include <map>
 
@@ -101,4 +103,8 @@ private:
     int shownPage_ = 0;
     bool loading_ = false;
     bool finished_ = false;
+    // Apply stores the worksheet's font and colours only when the user changed them here: the
+    // sample shows the dialog's own font where none is stored.
+    QFont loadedFont_;
+    QPalette loadedPalette_;
 };

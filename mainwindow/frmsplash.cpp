@@ -5,6 +5,7 @@
 #include "mainwindow/version.h"
 #include "platform/ui/escapepoller.h"
 #include "services/texts.h"
+#include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
 #include "services/ui/rtfplain.h"
 #include "services/ui/twips.h"
@@ -109,8 +110,12 @@ void frmSplash::timer1Timer()
         return;
     raise();
     QCoreApplication::processEvents();
-    if (self)
-        close();
+    if (!self)
+        return;
+    // The worksheet has the keyboard before the splash goes: keys typed meanwhile reach it.
+    if (const auto& sheet = ComBas::appWindows().worksheet)
+        EvaluationGuard::windowGoes(this, sheet());
+    close();
 }
 
 void frmSplash::closeEvent(QCloseEvent* event)

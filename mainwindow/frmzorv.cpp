@@ -339,6 +339,7 @@ void frmZorv::registerWindows()
         statBar_->setPanelText(QStringLiteral("hint"), text);
     };
     app.hintText = [this] { return statBar_->panelText(QStringLiteral("hint")); };
+    app.keepMessage = [this](const QString& text) { keepMessage(text); };
     frmDiag::host() = {
         .holdOn = [this] { return state_->holdFlags[0]; },
         .setHold = [this](bool on) { state_->holdFlags[0] = on; },

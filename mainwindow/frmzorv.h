@@ -314,6 +314,10 @@ private:
     void connectWorksheet();
     bool worksheetCommand(editorKeys::EditorCommand command);
     void showHelpBarText(const QString& fragment);
+    // The text of a message that typing on closed, in the status bar (or the help bar when
+    // only that is shown) until the next evaluation.
+    void keepMessage(const QString& text);
+    void releaseKeptMessage();
     void afterEvaluation();
     void recordUndo(); // a snapshot for undo; says once when the sheet outgrows undo
     void rehighlightNamesAll(); // every line, and the names it knows from now on
@@ -338,6 +342,8 @@ private:
     WorksheetHighlighter* highlighter_ = nullptr; // owned by the editor's document
     HelpBarController* helpBar_ = nullptr;        // owned by the editor
     bool evaluationEdited_ = false;
+    bool messageKeptInHelpBar_ = false;
+    bool messageOfRunningEvaluation_ = false; // kept until an evaluation after that one
     bool undoLimitSaid_ = false;
     int highlightedVars_ = 0;           // the user variables the colouring knows
     QStringList highlightedMatrices_;   // the matrix names the colouring knows

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace {
 constexpr int kTextInsertMode = 3399;
 }
@@ -52,11 +54,29 @@ void StatBar::addPanel(const QString& key, const QString& icon, const QString& t
     panels_.push_back({key, frame, label, text, elide});
 }
 
-void StatBar::showText(const Panel& p)
+void StatBar::showText(const Panel& p) const
 {
+    const QString& text = hintHeld_ && p.key == u"hint" ? heldHint_ : p.full;
     const int width = p.text->contentsRect().width();
-    p.text->setText(p.elide ? p.text->fontMetrics().elidedText(p.full, Qt::ElideRight, width)
-                            : p.full);
+    p.text->setText(p.elide ? p.text->fontMetrics().elidedText(text, Qt::ElideRight, width)
+                            : text);
+}
+
+void StatBar::holdHint(const QString& text)
+{
+    hintHeld_ = true;
+    heldHint_ = text;
+    if (const Panel* p = panel(QStringLiteral("hint")))
+        showText(*p);
+}
+
+void StatBar::releaseHint()
+{
+    if (!std::exchange(hintHeld_, false))
+        return;
+    heldHint_.clear();
+    if (const Panel* p = panel(QStringLiteral("hint")))
+        showText(*p);
 }
 
 bool StatBar::eventFilter(QObject* watched, QEvent* event)
@@ -79,6 +99,8 @@ const StatBar::Panel* StatBar::panel(const QString& key) const
 QString StatBar::panelText(const QString& key) const
 {
     const Panel* p = panel(key);
+    if (p && hintHeld_ && p->key == u"hint")
+        return heldHint_;
     return p ? p->full : QString();
 }
 

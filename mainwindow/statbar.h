@@ -18,6 +18,11 @@ public:
 
     QString panelText(const QString& key) const;
     void setPanelText(const QString& key, const QString& text);
+    // The panel "hint" shows text and keeps it, whatever is set meanwhile, until released; it
+    // then shows what was set last.
+    void holdHint(const QString& text);
+    void releaseHint();
+    bool hintHeld() const { return hintHeld_; }
     // The panel's rectangle in the bar; empty for an unknown key.
     QRect panelRect(const QString& key) const;
     // The key of the panel at x ("" for the panel without key or none).
@@ -41,8 +46,10 @@ private:
         bool elide = false; // cut with "…" where the panel is too narrow
     };
     const Panel* panel(const QString& key) const;
-    static void showText(const Panel& p);
+    void showText(const Panel& p) const;
     void addPanel(const QString& key, const QString& icon, const QString& text, int stretch);
 
     std::vector<Panel> panels_;
+    bool hintHeld_ = false;
+    QString heldHint_;
 };

@@ -2,6 +2,7 @@
 // the main window.
 #include "mainwindow/frmzorv.h"
 #include "mainwindow/statbar.h"
+#include "services/rtfescape.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/contentfiles.h"
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 constexpr int kTextUndoOverLimit = 3398;
@@ -38,8 +41,11 @@ void frmZorv::connectWorksheet()
     // While a line is evaluated the editor reports no caret moves; its one report afterwards
     // closes the evaluation.
     const auto noteEvaluation = [this] {
-        if (txtF_->evalRunning())
-            evaluationEdited_ = true;
+        if (!txtF_->evalRunning())
+            return;
+        evaluationEdited_ = true;
+        if (!messageOfRunningEvaluation_)
+            releaseKeptMessage();
     };
     connect(txtF_, &QPlainTextEdit::cursorPositionChanged, this, noteEvaluation);
     connect(txtF_, &QPlainTextEdit::textChanged, this, [this, noteEvaluation] {
@@ -51,6 +57,8 @@ void frmZorv::connectWorksheet()
     });
     connect(txtF_, &WorksheetEditor::caretMoved, this, [this] {
         // A message during the evaluation shows the caret; its edits wait for the end.
+        if (!txtF_->evalRunning())
+            messageOfRunningEvaluation_ = false;
         if (evaluationEdited_ && !txtF_->evalRunning())
             afterEvaluation();
         helpBar_->setHelpBarVisible(menus_->pkViewIH->isChecked());
@@ -110,8 +118,28 @@ void frmZorv::rehighlightNamesAll()
     highlightedMatrices_ = state_->matrices.dataNames();
 }
 
+void frmZorv::keepMessage(const QString& text)
+{
+    messageOfRunningEvaluation_ = txtF_->evalRunning();
+    if (statBar_->isHidden() && !picHelp_->isHidden()) {
+        showHelpBarText(ComBas::rtfEscape(text));
+        messageKeptInHelpBar_ = true;
+    } else {
+        statBar_->holdHint(text);
+    }
+}
+
+void frmZorv::releaseKeptMessage()
+{
+    statBar_->releaseHint();
+    if (std::exchange(messageKeptInHelpBar_, false))
+        helpBar_->selChange();
+}
+
 void frmZorv::showHelpBarText(const QString& fragment)
 {
+    if (messageKeptInHelpBar_)
+        return;
     if (fragment.isEmpty()) {
         rTxt_->clear();
         return;

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,27 @@ int findInText(const QString& text, const QString& what, int from, bool wholeWor
     return -1;
 }
 
+namespace {
+
+// A search field that takes the focus (back from a message, by a key) holds its text selected,
+// so that the next search typed replaces the last one; a click places the caret instead.
+class SelectOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                QMetaObject::invokeMethod(field, &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
 FindReplaceDialog::FindReplaceDialog(bool replace, const QString& findText, QWidget* parent)
     : QDialog(parent), replace_(replace)
 {
@@ -69,6 +91,7 @@ FindReplaceDialog::FindReplaceDialog(bool replace, const QString& findText, QWid
     setWindowTitle(ComBas::resText(replace ? ReplaceTitle : FindTitle));
     auto* grid = new QGridLayout(this);
     find_ = new QLineEdit(findText, this);
+    find_->installEventFilter(new SelectOnFocus(find_));
     grid->addWidget(new QLabel(ComBas::resText(FindWhatLabel), this), 0, 0);
     grid->addWidget(find_, 0, 1);
     replaceWith_ = new QLineEdit(findText, this);

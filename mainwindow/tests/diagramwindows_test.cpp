@@ -164,6 +164,37 @@ TEST_F(DiagramWindowsTest, ADiagramWithoutRoomBesideTheSheetStaysOnTheScreen)
         << diagram->height() << " on a screen " << screen.width() << "x" << screen.height();
 }
 
+// Where no free place is left beside the main window, a new diagram and a new editor cover part
+// of it, but never its menu bar.
+TEST_F(DiagramWindowsTest, WithoutRoomANewWindowKeepsTheMenuBarInView)
+{
+    frmZorv& w = load();
+    w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    w.setGeometry(screen.x() + screen.width() / 4, screen.y(), screen.width() * 3 / 4,
+                  screen.height());
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+    const QRect bar(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
+    ASSERT_FALSE(bar.isEmpty());
+
+    typeLine(w, "plot(sin(x);x;0;10)");
+    ASSERT_FALSE(w.diagForms().empty());
+    const frmDiag* diagram = w.diagForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible());
+    EXPECT_TRUE(diagram->frameGeometry().intersects(w.frameGeometry())) << "the case needs no room";
+    EXPECT_FALSE(diagram->frameGeometry().intersects(bar));
+    EXPECT_TRUE(screen.contains(diagram->frameGeometry()));
+    keysToTheSheet(w);
+    typeLine(w, "A := matrix(1:2; 3:4)");
+    typeLine(w, "edit(A)");
+    ASSERT_FALSE(w.editorForms().empty());
+    const frmEditor* editor = w.editorForms()[0];
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_FALSE(editor->frameGeometry().intersects(bar));
+    EXPECT_TRUE(screen.contains(editor->frameGeometry()));
+}
+
 // Where neither side of the main window has room for a whole window, a further window steps
 // straight up or down past the ones already there, never sideways further onto the sheet.
 TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)

@@ -9,6 +9,7 @@
 #include "services/settingsfile.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
+#include "services/ui/dialogrecord.h"
 #include "services/ui/docking.h"
 #include "services/ui/fading.h"
 #include "worksheet/worksheeteditor.h"
@@ -55,6 +56,7 @@ protected:
         ComBas::langOffset = 0;
         ComBas::numberDisplay() = {};
         ComBas::appWindows().reset();
+        ComBas::dialogCancelled = false; // another test's dialog may have set it
         ComBas::dockedFlags() = {};
         modSpecialEffects::effectsOn = false;
         modSpecialEffects::windowAlpha = 0;

@@ -252,3 +252,35 @@ TEST_F(OptionsTest, EveryCaptionFitsItsControlInBothLanguages)
     ComBas::langOffset = 0;
     QApplication::setFont(systemFont);
 }
+
+// Apply with nothing changed leaves the worksheet's font and colours as they were, whether or
+// not any are stored (the dialog's own font is not the worksheet's); a font the user changed is
+// stored.
+TEST_F(OptionsTest, ApplyWithNothingChangedLeavesTheWorksheetFont)
+{
+    const QString courier = ComBas::fontToSetting({.name = u"Courier New"_qs, .size = 12});
+    for (const QString& stored : {QString(), courier}) {
+        SCOPED_TRACE(stored.toStdString());
+        ComBas::writeSetting(48, stored);
+        ComBas::writeSetting(49, QString());
+        main.reset();
+        frmZorv& w = load();
+        const QFont before = w.txtF()->document()->defaultFont();
+        questions.clear();
+        w.menus().pkEinst->trigger(); // answered by Apply
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].kind, u"options"_qs);
+        EXPECT_EQ(ComBas::readSetting(48), stored);
+        EXPECT_EQ(ComBas::readSetting(49), QString());
+        const QFont after = w.txtF()->document()->defaultFont();
+        EXPECT_EQ(after.family(), before.family());
+        EXPECT_EQ(after.pointSizeF(), before.pointSizeF());
+    }
+    ComBas::writeSetting(48, QString());
+    auto dialog = open();
+    QFont chosen = dialog->sampleLabel()->font();
+    chosen.setPointSizeF(chosen.pointSizeF() + 3);
+    dialog->sampleLabel()->setFont(chosen);
+    dialog->applyClicked();
+    EXPECT_EQ(ComBas::fontFromSetting(ComBas::readSetting(48), {}).size, chosen.pointSizeF());
+}

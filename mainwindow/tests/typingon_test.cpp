@@ -2,6 +2,7 @@
 // goes to the widget that has the focus (the message box, while it is open), time comes from an
 // injected clock, and the boxes are answered by keys as a person does after reading them.
 
+#include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"
 #include "platform/ui/escapepoller.h"
@@ -15,7 +16,9 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <set>
 
@@ -400,6 +403,122 @@ TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
         press(Qt::Key_Z, {}, Qt::ControlModifier);
         EXPECT_EQ(editor->toPlainText(), before + QString(QLatin1String(line)).chopped(1));
     }
+}
+
+// The window system goes on sending keys to a message's window for a moment after the message
+// closed: whether typing on closed it or the user answered it (a click), those keys reach the
+// worksheet behind the ones typed before, in order, and the line is evaluated as typed.
+TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
+{
+    struct Row {
+        QString failing;
+        bool typedOn; // the first key typed on closes the box, else a click on its button
+        QString typed;  // the first key to the box, the rest to its window once it has closed
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {u"4/0"_qs, false, u"5+5\n"_qs, {u"4/0"_qs, u"5+5"_qs, u" 10"_qs}},
+        {u"1/0"_qs, true, u"11*3\n"_qs, {u"1/0"_qs, u"11\u00b73"_qs, u" 33"_qs}},
+        {u"foo(2)"_qs, true, u"12*4\n"_qs, {u"foo(2)"_qs, u"12\u00b74"_qs, u" 48"_qs}},
+        {u"(1+2"_qs, true, u"13*5\n"_qs, {u"(1+2"_qs, u"13\u00b75"_qs, u" 65"_qs}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failing.toStdString());
+        main.reset();
+        questions.clear();
+        loadWithTheKeysInAnEmptySheet();
+        QPointer<QWindow> boxWindow;
+        std::vector<ModalScript::Step> steps = typed(row.failing + u'\n');
+        // The box, once it is there and has the keyboard, is closed by the first key.
+        ModalScript::Step first =
+            row.typedOn ? key(row.typed.front(), true) : answerTheBox();
+        steps.push_back({first.ready, [&boxWindow, act = first.act] {
+                             boxWindow = ModalScript::front<frmAbf>()->windowHandle();
+                             act();
+                         }});
+        QString toTheClosedBox = row.typed;
+        if (row.typedOn)
+            toTheClosedBox.remove(0, 1);
+        for (const QChar c : toTheClosedBox)
+            steps.push_back({[&boxWindow] { return boxWindow && !boxWindow->isVisible(); },
+                             [this, c, &boxWindow] {
+                                 clock.advance(kKeyMs);
+                                 if (c == u'\n')
+                                     QTest::keyClick(boxWindow.data(), Qt::Key_Return);
+                                 else
+                                     QTest::keyClick(boxWindow.data(), c.toLatin1());
+                             }});
+        play(std::move(steps));
+
+        EXPECT_EQ(lines(), row.expected) << main->txtF()->toPlainText().toStdString();
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_EQ(QApplication::focusWidget(), main->txtF());
+    }
+}
+
+// A message that typing on closed was hardly read: its text stays in the status bar (or in the
+// help bar when only that is shown) while the user types on, until the next evaluation.
+TEST_F(TypingOn, TheTextOfAMessageClosedByTypingOnStaysReadableUntilTheNextEvaluation)
+{
+    for (const bool statusBar : {true, false}) {
+        SCOPED_TRACE(statusBar ? "status bar" : "help bar only");
+        main.reset();
+        questions.clear();
+        frmZorv& w = loadWithTheKeysInAnEmptySheet();
+        if (!statusBar) {
+            w.menus().pkViewStat->trigger();
+            if (w.picHelp()->isHidden())
+                w.menus().pkViewIH->trigger();
+        }
+        ASSERT_EQ(w.statBar()->isHidden(), !statusBar);
+        if (!statusBar)
+            ASSERT_FALSE(w.picHelp()->isHidden());
+        const auto shown = [&w, statusBar] {
+            return statusBar ? w.statBar()->panelText(u"hint"_qs)
+                             : w.rTxt()->toPlainText().simplified();
+        };
+        QString whileTyping;
+        std::vector<ModalScript::Step> steps = typed(u"1/0\n"_qs);
+        append(steps, typed(u"12 + 3"_qs, true)); // closes the box
+        steps.push_back({[] { return !QApplication::activeModalWidget(); },
+                         [&whileTyping, &shown] { whileTyping = shown(); }});
+        play(std::move(steps));
+        ASSERT_EQ(questions.size(), 1u);
+        const QString message = questions[0].text.simplified();
+        ASSERT_FALSE(message.isEmpty());
+        EXPECT_EQ(whileTyping, message);
+        EXPECT_EQ(shown(), message); // the keys typed on have moved the caret meanwhile
+        play(typed(u"\n"_qs));
+        EXPECT_EQ(lines(), (QStringList{u"1/0"_qs, u"12 + 3"_qs, u" 15"_qs}));
+        EXPECT_NE(shown(), message);
+        if (!statusBar)
+            w.menus().pkViewStat->trigger();
+    }
+}
+
+// The keys typed while the program starts wait for the worksheet; an Enter that the window
+// system still sends to the splash as the start-up hands them on follows them there, and the
+// line is evaluated, not joined to the next one.
+TEST_F(TypingOn, AnEnterSentToTheSplashDuringTheHandOverReachesTheWorksheet)
+{
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash.resize(200, 100);
+    EvaluationGuard::holdStartupTyping();
+    splash.show();
+    splash.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    for (const char c : std::string("6*7"))
+        QTest::keyClick(splash.windowHandle(), c);
+    frmZorv& w = load(); // hands the keys on as it ends
+    QTest::keyClick(splash.windowHandle(), Qt::Key_Return);
+    splash.close();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    play(typed(u"1+1\n"_qs));
+    EXPECT_EQ(lines().mid(lines().size() - 4),
+              (QStringList{u"6\u00b77"_qs, u" 42"_qs, u"1+1"_qs, u" 2"_qs}))
+        << w.txtF()->toPlainText().toStdString();
 }
 
 } // namespace

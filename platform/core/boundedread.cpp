@@ -41,8 +41,14 @@ Result readFile(const QString& path, qint64 maxBytes)
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat below turns it away.
     Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
-        return systemFailure(errno);
+    if (fd.get() < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all: it is no file either.
+        struct stat target {};
+        if (error == ENXIO && ::stat(name.constData(), &target) == 0 && !S_ISREG(target.st_mode))
+            return Failure{Failure::NotAFile, {}};
+        return systemFailure(error);
+    }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return systemFailure(errno);

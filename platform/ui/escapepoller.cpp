@@ -5,11 +5,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#if defined(ZV_WITH_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 #include <algorithm>
 #include <deque>
@@ -134,6 +142,13 @@ struct EvaluationState {
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     bool messageOnly = false;           // the guards that run are a message's: no evaluation
     OpenBox box;
+    QPointer<const QWidget> typedClosed; // the last message that typing on closed
+    // Windows that have gone while keys may still be on their way to them: those keys go to
+    // retiredTarget, until a key arrives at another window.
+    std::vector<QPointer<QWidget>> retired;
+    QPointer<QObject> retiredTarget;
+    std::vector<QPointer<QWidget>> disposing; // boxes deleted when the retirement ends
+    quint64 retireTicket = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenIdle;
 };
 
@@ -144,6 +159,89 @@ EvaluationState& state()
 }
 
 void closeTypedOnMessage();
+
+// The widget the keys go to: the focus widget, or, while the window system hands the keyboard
+// from one window to another (no window is active for a moment), that of the window that has
+// the keyboard.
+QWidget* typingWidget()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    const QWindow* window = QGuiApplication::focusWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (window && top->windowHandle() == window)
+            return top->focusWidget() ? top->focusWidget() : top;
+    return nullptr;
+}
+
+// A widget of a window that has gone, or that window's own QWindow.
+bool ofRetiredWindow(const QObject* watched)
+{
+    const EvaluationState& s = state();
+    for (const QPointer<QWidget>& window : s.retired) {
+        if (!window)
+            continue;
+        if (watched->isWindowType() ? static_cast<const QObject*>(window->windowHandle()) == watched
+                                    : watched->isWidgetType()
+                                          && static_cast<const QWidget*>(watched)->window()
+                                                 == window)
+            return true;
+    }
+    return false;
+}
+
+// The window system gives the keyboard to target's window now, before the window that has it
+// goes: it would otherwise keep sending keys to the gone window until its manager moves the
+// focus. The round trip makes every key sent before the move arrive first.
+void takeKeyboard(QWidget* target)
+{
+    QWidget* window = target->window();
+    if (!window->isVisible() || window->isMinimized() || !window->windowHandle())
+        return;
+#if defined(ZV_WITH_XCB)
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
+                            XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
+}
+
+void settle();
+void postHandOn(int hops);
+
+void endRetirement()
+{
+    EvaluationState& s = state();
+    s.retired.clear();
+    s.retireTicket = 0;
+    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {}))
+        if (box)
+            box->deleteLater();
+    // Not from inside the filter that may be removed.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { settle(); }, Qt::QueuedConnection);
+}
+
+// Keys still on their way to window go to target, in order. The retirement ends when a key
+// arrives at another window; should none come, it ends after a while.
+void retire(QWidget* window, QObject* target)
+{
+    constexpr int kRetireMs = 3000;
+    EvaluationState& s = state();
+    if (std::find(s.retired.begin(), s.retired.end(), window) == s.retired.end())
+        s.retired.emplace_back(window);
+    s.retiredTarget = target;
+    const quint64 ticket = s.retireTicket = ++s.lastTicket;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(kRetireMs, app, [ticket] {
+            if (state().retireTicket == ticket)
+                endRetirement();
+        });
+}
 
 // A key press that writes text (not a command, not Enter or Backspace, not a release), or the
 // text of an input method: typing on.
@@ -186,6 +284,10 @@ void keepFor(QObject* target, QEvent* event)
 
 void keep(QObject* watched, QEvent* event)
 {
+    if (ofRetiredWindow(watched)) {
+        keepFor(state().retiredTarget, event);
+        return;
+    }
     // A key from the window system comes to the window first; it belongs to its focus widget.
     QObject* target = watched;
     if (watched->isWindowType())
@@ -291,6 +393,8 @@ void closeTypedOnMessage()
         [window] {
             if (!window || !window->isVisible())
                 return;
+            state().typedClosed = window.data();
+            EvaluationGuard::boxGoes(window);
             if (auto* dialog = qobject_cast<QDialog*>(window.data()))
                 dialog->reject();
             else
@@ -306,6 +410,8 @@ bool keepStartupTyping(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched->isWidgetType())
         noteShown(static_cast<QWidget*>(watched), nullptr, EvaluationGuard::BoxKeys::AnswersOnly);
+    if (type == QEvent::Hide && watched == state().box.window)
+        EvaluationGuard::boxGoes(state().box.window);
     if (event->spontaneous())
         noteClick(watched, event);
     if (!event->spontaneous() || !isKeyEvent(type))
@@ -325,19 +431,36 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
+        if (!ofRetiredWindow(watched)) {
+            // The window system sends the keys elsewhere now; a release may come from a key
+            // pressed before.
+            if (type != QEvent::KeyRelease)
+                endRetirement();
+        } else if (s.depth == 0) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept(); // the key comes as a key press, to be kept
+                return true;
+            }
+            keepFor(s.retiredTarget, event);
+            if (s.handOnTicket == 0)
+                postHandOn(1);
+            return true;
+        }
+    }
     if (s.depth == 0 && s.startupHold)
         return keepStartupTyping(watched, event);
     if (s.depth == 0) {
         // Only the user's keys queue behind the kept ones, not those the program posts; keys
         // for a window that a kept key opened (a dialog's own loop) go straight to it.
-        if (!event->spontaneous() || s.handingOn)
+        if (!event->spontaneous() || s.handingOn || !isKeyEvent(type))
             return false;
+        if (s.typedAhead.empty() && s.handOnTicket == 0)
+            return false; // nothing waits: the key goes its way
         if (type == QEvent::ShortcutOverride) {
             event->accept(); // a shortcut's key comes as a key press, to be kept
             return true;
         }
-        if (!isTyping(type))
-            return false;
         keep(watched, event);
         return true;
     }
@@ -346,6 +469,8 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         if (watched == s.box.window)
             closeTypedOnMessage(); // typed on before it came
     }
+    if (type == QEvent::Hide && watched == s.box.window)
+        EvaluationGuard::boxGoes(s.box.window);
     if (isUserInput(type) && belongsToNewModal(watched, modalAtStart)) {
         noteClick(watched, event);
         if (!boxHoldsBack(watched, event))
@@ -429,6 +554,9 @@ void handOnNextKey()
     while (!s.typedAhead.empty()) {
         TypedKey key = std::move(s.typedAhead.front());
         s.typedAhead.pop_front();
+        // A key whose widget has gone goes where the keyboard is now: it is never dropped.
+        if (!key.target)
+            key.target = typingWidget();
         if (!key.target)
             continue;
         s.handingOn = key.event.get();
@@ -446,7 +574,7 @@ void handOnNextKey()
 void settle()
 {
     EvaluationState& s = state();
-    if (s.depth > 0 || s.startupHold || !s.typedAhead.empty() || !s.filter)
+    if (s.depth > 0 || s.startupHold || !s.typedAhead.empty() || !s.retired.empty() || !s.filter)
         return;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(s.filter.get());
@@ -474,7 +602,7 @@ EvaluationGuard::EvaluationGuard()
     }
     s.filter->start();
     s.lastPumpMs = keystate::clock().nowMs();
-    s.typingTarget = QApplication::focusWidget();
+    s.typingTarget = typingWidget();
     s.keptDown.clear();
     // The keys still waiting from before were typed after this evaluation's Enter.
     s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
@@ -568,6 +696,55 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
     }
 }
 
+void EvaluationGuard::boxGoes(QWidget* box)
+{
+    EvaluationState& s = state();
+    if (!box || !box->isWindow() || (s.depth == 0 && !s.startupHold) || ofRetiredWindow(box))
+        return;
+    // The keys typed while the program starts wait for the worksheet, which is not known yet.
+    QObject* keysTo = s.startupHold ? nullptr : s.typingTarget.data();
+    QWidget* focusTo = s.startupHold ? nullptr : qobject_cast<QWidget*>(s.typingTarget.data());
+    if (!focusTo && box->parentWidget())
+        focusTo = box->parentWidget()->window();
+    if (focusTo)
+        takeKeyboard(focusTo);
+    if (!keysTo && focusTo && !s.startupHold)
+        keysTo = focusTo->focusWidget() ? focusTo->focusWidget() : focusTo;
+    retire(box, keysTo);
+}
+
+void EvaluationGuard::disposeBox(QWidget* box)
+{
+    if (!box)
+        return;
+    EvaluationState& s = state();
+    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()) {
+        delete box;
+        return;
+    }
+    box->hide();
+    s.disposing.emplace_back(box);
+}
+
+void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
+{
+    if (!window || !to)
+        return;
+    EvaluationState& s = state();
+    if (!s.filter) {
+        s.filter = std::make_unique<InputFilter>();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(s.filter.get());
+    }
+    takeKeyboard(to);
+    retire(window, to);
+}
+
+bool EvaluationGuard::closedByTyping(const QWidget* box)
+{
+    return box && state().typedClosed == box;
+}
+
 void EvaluationGuard::holdStartupTyping()
 {
     EvaluationState& s = state();
@@ -580,6 +757,8 @@ void EvaluationGuard::holdStartupTyping()
     s.box = {};
     s.keptDown.clear();
     s.typedOn = false;
+    s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
+    s.retired.clear();
 }
 
 void EvaluationGuard::endStartupTyping(QWidget* worksheet)
@@ -592,6 +771,18 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     QObject* target = worksheet ? worksheet : QApplication::focusWidget();
     for (TypedKey& key : s.typedAhead)
         key.target = target;
+    if (worksheet) {
+        // The worksheet takes the keyboard from the splash (or a box of the start-up), and
+        // what the window system still sends there follows the kept keys.
+        takeKeyboard(worksheet);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != worksheet->window() && window->isVisible()
+                && (window->windowType() == Qt::SplashScreen
+                    || window->windowHandle() == QGuiApplication::focusWindow()))
+                retire(window, worksheet);
+    }
+    if (!s.retired.empty())
+        s.retiredTarget = target;
     if (!s.typedAhead.empty() && s.depth == 0)
         postHandOn(2); // behind what the start-up posted before it returns to the event loop
     settle();

@@ -72,9 +72,28 @@ public:
     // BoxKeys). A modal window that appears without this call counts as a box of the kind All.
     static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
 
+    // Before a box of the evaluation (or of the start-up) goes: the window whose keys it held
+    // back takes the keyboard, and the keys that the window system still sends to the box's
+    // window reach that window's focus widget after the kept ones, in order. A box that hides
+    // without this call gets it as it hides.
+    static void boxGoes(QWidget* box);
+
+    // Deletes a box that has gone once no key can come for its window any more: at once when
+    // none is on its way, else when a key arrives at another window of the program.
+    static void disposeBox(QWidget* box);
+
+    // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
+    // system still sends to the window follows the kept keys there.
+    static void windowGoes(QWidget* window, QWidget* to);
+
+    // True when typing on closed the message box (not a button, not its close box).
+    static bool closedByTyping(const QWidget* box);
+
     // From the splash to the end of the start-up the keys typed are kept for the worksheet, and
     // a box shown meanwhile (a greeting, a question) takes them as a box of the kind AnswersOnly
-    // does. endStartupTyping hands them on to worksheet (nullptr: the focus widget then).
+    // does. endStartupTyping hands them on to worksheet (nullptr: the focus widget then); the
+    // worksheet takes the keyboard, and keys that still come for another window of the program
+    // (the splash) follow them.
     static void holdStartupTyping();
     static void endStartupTyping(QWidget* worksheet);
 };

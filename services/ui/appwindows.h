@@ -23,6 +23,8 @@ struct AppWindows {
     std::function<bool()> mainOnTopTicked;           // the main window's item pkOnTop
     std::function<void(const QString&)> showHint;    // writes the status panel "hint"
     std::function<QString()> hintText;               // reads it
+    // Shows the text of a message that typing on closed until the next evaluation.
+    std::function<void(const QString&)> keepMessage;
 
     void reset() { *this = AppWindows{}; }
 };

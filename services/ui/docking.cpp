@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -560,6 +561,20 @@ QRect typedLineStart(const QWidget* target)
     return QRect(line.topLeft(), QSize(width, line.height()));
 }
 
+namespace {
+
+// The main window's menu bar on the screen; empty when it has none in sight.
+QRect menuBarOf(const QWidget* main)
+{
+    const auto* window = qobject_cast<const QMainWindow*>(main);
+    const QWidget* bar = window ? window->menuWidget() : nullptr;
+    if (!bar || !bar->isVisible())
+        return {};
+    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
+
+} // namespace
+
 void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
 {
     QWidget* main = appWindows().mainWindow;
@@ -656,6 +671,17 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                     chosen = over;
                     break;
                 }
+    }
+    // Without a free place it covers part of the main window, but never its menu bar: it goes
+    // down below it, as far as the screen leaves room.
+    if (const QRect bar = menuBarOf(main); !bar.isEmpty() && QRect(chosen, frame).intersects(bar)) {
+        const int below = std::min(bar.y() + bar.height(),
+                                   available.y() + available.height() - frame.height());
+        chosen.setY(std::max(chosen.y(), below));
+        // Down there it keeps the cascade: not on the corner of a window already there.
+        while (taken.contains(chosen) && chosen.y() + step + frame.height()
+                                             <= available.y() + available.height())
+            chosen.ry() += step;
     }
     form->move(chosen);
 }

@@ -152,7 +152,7 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         // A child of the window that asks, so that the window manager keeps it above that
         // window; held by a guard, as the owner may take it along when it goes.
         const QPointer<frmAbf> dialog = new frmAbf(query, ownerWindow());
-        const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
+        const auto release = qScopeGuard([&dialog] { EvaluationGuard::disposeBox(dialog.data()); });
         dialog->load();
         // A message that a command or a timer shows keeps the keys typed on, as one that an
         // evaluation shows does: they go where they were typed once it has closed.
@@ -165,6 +165,9 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         // message of one button that typing on closed answers with it.
         if (dialog && (dialog->buttonPressed() || query.buttonsMinus1 == 0))
             result = dialog->answer();
+        // Closed by typing on, it was hardly read: its text stays in sight.
+        if (dialog && EvaluationGuard::closedByTyping(dialog) && appWindows().keepMessage)
+            appWindows().keepMessage(rtfToPlain(text).simplified());
     }
     QGuiApplication::restoreOverrideCursor();
     return result;
@@ -379,6 +382,7 @@ void frmAbf::pressButton(int index)
 
 void frmAbf::done(int r)
 {
+    EvaluationGuard::boxGoes(this); // the keys typed from now on reach the worksheet
     tM1_.stop();
     tM2_.stop();
     if (isVisible())

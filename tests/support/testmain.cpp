@@ -1,6 +1,23 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace {
+
+// What a test left posted (the hand-on of keys kept during its evaluations, a deleteLater) runs
+// when the test ends, not inside the next one: no test inherits another's keys or windows.
+class DrainPostedEvents : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (int round = 0; round < 16; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
 // One application object for all tests of a program. Tests run offscreen unless the caller
 // chose a platform (test discovery runs the programs without CTest's environment).
 int main(int argc, char** argv)
@@ -9,5 +26,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DrainPostedEvents);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,28 @@ TEST_F(FindReplaceTest, DialogStartsWithTheSelectionAndReportsItsButtons)
     d->matchCaseBox()->setChecked(false);
     d->replaceAllButton()->click();
     EXPECT_TRUE(text().endsWith(" stop"));
+    d->close();
+}
+
+// After a search that found nothing the field takes the focus back with its text selected: the
+// next search typed replaces the last one instead of being appended to it.
+TEST_F(FindReplaceTest, TheNextSearchTypedReplacesTheOneThatFoundNothing)
+{
+    editor.show();
+    main().showFind(&editor);
+    FindReplaceDialog* d = main().dialog();
+    ASSERT_NE(d, nullptr);
+    QApplication::setActiveWindow(d);
+    d->findField()->setFocus();
+    QTest::keyClicks(d->findField(), "xyz");
+    d->findNextButton()->click();
+    ASSERT_EQ(messages.size(), 1u);
+    // The message had the keyboard; the field gets it back as the dialog becomes active again.
+    QApplication::setActiveWindow(&editor);
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitFor([d] { return d->findField()->hasSelectedText(); }, 5000));
+    QTest::keyClicks(d->findField(), "ABC");
+    EXPECT_EQ(d->findText(), u"ABC"_qs);
     d->close();
 }
 

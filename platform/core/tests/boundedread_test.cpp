@@ -5,11 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
 using boundedread::Failure;
+
+// A listening-less UNIX socket at path, a file that is neither regular nor a FIFO.
+bool makeSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
 
 std::optional<Failure::Kind> failureOf(const boundedread::Result& result)
 {
@@ -30,8 +53,14 @@ TEST(BoundedRead, ReadsRegularFilesOnlyAndWithinTheBound)
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(file, dir.filePath("link")));
-    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero")));
     ASSERT_TRUE(QFile::link(dir.filePath("fifo"), dir.filePath("fifolink")));
+    // Device-like files of the test's own: a socket always, a character device (the numbers
+    // of a zero device) where the system lets the test make one.
+    ASSERT_TRUE(makeSocket(dir.filePath("socket")));
+    ASSERT_TRUE(QFile::link(dir.filePath("socket"), dir.filePath("socketlink")));
+    const bool device =
+        ::mknod(QFile::encodeName(dir.filePath("zero")).constData(), S_IFCHR | 0600,
+                makedev(1, 5)) == 0;
 
     struct Case {
         const char* name;
@@ -43,9 +72,12 @@ TEST(BoundedRead, ReadsRegularFilesOnlyAndWithinTheBound)
         {"f", 7, Failure::TooLarge},      {"none", 100, Failure::Missing},
         {"none/x", 100, Failure::Missing}, {".", 100, Failure::NotAFile},
         {"fifo", 100, Failure::NotAFile}, {"fifolink", 100, Failure::NotAFile},
+        {"socket", 100, Failure::NotAFile}, {"socketlink", 100, Failure::NotAFile},
         {"zero", 100, Failure::NotAFile},
     };
     for (const Case& c : cases) {
+        if (!device && std::strcmp(c.name, "zero") == 0)
+            continue;
         const boundedread::Result result = boundedread::readFile(dir.filePath(c.name), c.bound);
         EXPECT_EQ(failureOf(result), c.failure) << c.name;
         if (!c.failure) {
