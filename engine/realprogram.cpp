@@ -133,20 +133,24 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                 }
             }
             entries.back() = {false, !complex || (left.real && right.real)};
+            if (right.constant) {
+                // The number is the right operand, applied without being pushed; pushed
+                // directly after a variable, both are one step.
+                if (beforeLast.kind == Kind::Variable) {
+                    beforeLast.kind = kindOf(item.opCode, complex ? Kind::VariableComplexAddConstant
+                                                                  : Kind::VariableAddConstant);
+                    beforeLast.value = last.value;
+                    beforeLast.imaginary = last.imaginary;
+                    steps.pop_back();
+                } else {
+                    last.kind = kindOf(item.opCode, complex ? Kind::ComplexAddConstant
+                                                            : Kind::AddConstant);
+                }
+                continue;
+            }
             if (complex) {
                 step.kind = kindOf(item.opCode, left.real && right.real ? Kind::Add
                                                                          : Kind::ComplexAdd);
-            } else if (right.constant) {
-                // The number is the right operand, applied without being pushed; pushed
-                // directly after a variable, both are one step.
-                if (steps.size() >= 2 && beforeLast.kind == Kind::Variable) {
-                    beforeLast.kind = kindOf(item.opCode, Kind::VariableAddConstant);
-                    beforeLast.value = last.value;
-                    steps.pop_back();
-                } else {
-                    last.kind = kindOf(item.opCode, Kind::AddConstant);
-                }
-                continue;
             } else {
                 step.kind = kindOf(item.opCode, Kind::Add);
             }
@@ -302,6 +306,13 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
         --end;
         return complexOperation(op, end[-1], end[0], end[-1]);
     };
+    const auto withConstant = [&end](OpCode op, const Step& step) {
+        return complexOperation(op, end[-1], {step.value, step.imaginary}, end[-1]);
+    };
+    const auto variableWithConstant = [&end, &vars](OpCode op, const Step& step) {
+        return complexOperation(op, vars.valueAt(step.index), {step.value, step.imaginary},
+                                *end++);
+    };
     for (const Step& step : steps) {
         bool ok = true;
         switch (step.kind) {
@@ -328,6 +339,26 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
         case Kind::ComplexMultiply: ok = either(OpCode::Multiply); break;
         case Kind::ComplexDivide: ok = either(OpCode::Divide); break;
         case Kind::ComplexPower: ok = either(OpCode::Power); break;
+        case Kind::ComplexAddConstant: ok = withConstant(OpCode::Add, step); break;
+        case Kind::ComplexSubtractConstant: ok = withConstant(OpCode::Subtract, step); break;
+        case Kind::ComplexMultiplyConstant: ok = withConstant(OpCode::Multiply, step); break;
+        case Kind::ComplexDivideConstant: ok = withConstant(OpCode::Divide, step); break;
+        case Kind::ComplexPowerConstant: ok = withConstant(OpCode::Power, step); break;
+        case Kind::VariableComplexAddConstant:
+            ok = variableWithConstant(OpCode::Add, step);
+            break;
+        case Kind::VariableComplexSubtractConstant:
+            ok = variableWithConstant(OpCode::Subtract, step);
+            break;
+        case Kind::VariableComplexMultiplyConstant:
+            ok = variableWithConstant(OpCode::Multiply, step);
+            break;
+        case Kind::VariableComplexDivideConstant:
+            ok = variableWithConstant(OpCode::Divide, step);
+            break;
+        case Kind::VariableComplexPowerConstant:
+            ok = variableWithConstant(OpCode::Power, step);
+            break;
         default: return false;
         }
         if (!ok)

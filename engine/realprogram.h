@@ -41,8 +41,14 @@ private:
         // a variable pushed and the constant applied to it at once
         VariableAddConstant, VariableSubtractConstant, VariableMultiplyConstant,
         VariableDivideConstant, VariablePowerConstant,
-        // complex formulas: two operands of either kind
-        ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower
+        // complex formulas: two operands of either kind, the right one on the stack, a
+        // constant of the step, or that constant applied to a variable pushed at once
+        ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower,
+        ComplexAddConstant, ComplexSubtractConstant, ComplexMultiplyConstant,
+        ComplexDivideConstant, ComplexPowerConstant,
+        VariableComplexAddConstant, VariableComplexSubtractConstant,
+        VariableComplexMultiplyConstant, VariableComplexDivideConstant,
+        VariableComplexPowerConstant
     };
 
     struct Step {
