@@ -133,6 +133,15 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                 }
             }
             entries.back() = {false, !complex || (left.real && right.real)};
+            if (!complex && left.constant && last.kind == Kind::Variable &&
+                (item.opCode == OpCode::Add || item.opCode == OpCode::Multiply)) {
+                // A number and a variable: the sum and product are the same either way round.
+                beforeLast.kind = kindOf(item.opCode, Kind::VariableAddConstant);
+                beforeLast.index = last.index;
+                bindings.back().step = steps.size() - 2;
+                steps.pop_back();
+                continue;
+            }
             if (right.constant) {
                 // The number is the right operand, applied without being pushed; pushed
                 // directly after a variable, both are one step.
@@ -189,11 +198,12 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, double& re
 {
     if (complex)
         return false;
-    if ((boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) &&
-        !bind(state, vars))
+    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) {
+        if (!bind(state, vars))
+            return false;
+    } else if (!bound) {
         return false;
-    if (!bound)
-        return false;
+    }
     double* end = values.data(); // one past the top
     const auto apply = [](OpCode op, double a, double b, double& to) {
         return CDoubleStack::realResult(op, a, b, to);
