@@ -38,12 +38,20 @@ public:
 
     // Evaluates the compiled list. Returns the real part; the imaginary part goes to
     // complexPart, which keeps its value after a failure (result 0, LastError 4).
-    double Execute(double& complexPart);
+    double Execute(double& complexPart)
+    {
+        if (double result = 0.0; runFlat(result, complexPart))
+            return result;
+        return executeFully(complexPart);
+    }
     double Execute()
     {
         double im = 0.0;
         return Execute(im);
     }
+    // A nested term's value through its flat program alone, as Execute gives it; false when
+    // the full evaluation must run (it makes no matrix and evaluates nothing nested).
+    bool runFlat(double& result, double& complexPart);
     // Whether the last Execute ended with a matrix: its id was the result, the id of its
     // imaginary part complexPart.
     bool ResultIsMatrix() const { return resultIsMatrix; }
@@ -61,6 +69,7 @@ public:
 private:
     friend class FormulaCompiler;
 
+    double executeFully(double& complexPart);
     double evalPostfix(double& complexPart);
     void pushName(CDoubleStack& stack, const CFormItem& item);
     void keepMatrixResult(double& result, double& imag);

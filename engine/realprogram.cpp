@@ -10,33 +10,61 @@
 
 namespace {
 
-// The result of an operator, when it is an ordinary number.
-bool keep(double r, double& to)
+using Complex = std::complex<double>;
+
+// The step kind of a real operator, counted from the kind of "+".
+template <class Kind>
+Kind kindOf(OpCode op, Kind add)
 {
-    if (!std::isfinite(r))
-        return false;
-    to = r;
-    return true;
+    int offset = 4; // Power
+    switch (op) {
+    case OpCode::Add: offset = 0; break;
+    case OpCode::Subtract: offset = 1; break;
+    case OpCode::Multiply: offset = 2; break;
+    case OpCode::Divide: offset = 3; break;
+    default: break;
+    }
+    return Kind(int(add) + offset);
 }
 
 } // namespace
 
-RealProgram::Kind RealProgram::operatorKind(OpCode op, bool constant)
+// Two real operands take the real operation, any other pair the complex one; the sum,
+// difference and product as the value stack forms them, the rest through it.
+inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Complex& result)
 {
-    const int first = int(constant ? Kind::AddConstant : Kind::Add);
-    switch (op) {
-    case OpCode::Add: return Kind(first);
-    case OpCode::Subtract: return Kind(first + 1);
-    case OpCode::Multiply: return Kind(first + 2);
-    case OpCode::Divide: return Kind(first + 3);
-    default: return Kind(first + 4); // Power
+    if (a.imag() == 0.0 && b.imag() == 0.0) {
+        double r = 0.0;
+        if (!CDoubleStack::realResult(op, a.real(), b.real(), r))
+            return false;
+        result = r;
+        return true;
     }
+    Complex r;
+    switch (op) {
+    case OpCode::Add: r = a + b; break;
+    case OpCode::Subtract: r = a - b; break;
+    case OpCode::Multiply:
+        r = {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+        break;
+    case OpCode::Divide:
+        if (!checked::quotient(a, b, r))
+            return false;
+        break;
+    default:
+        if (!CDoubleStack::complexResult(op, a, b, r))
+            return false;
+    }
+    if (!std::isfinite(r.real()) || !std::isfinite(r.imag()))
+        return false;
+    result = r;
+    return true;
 }
 
 void RealProgram::clear()
 {
     steps.clear();
-    names.clear();
+    bindings.clear();
     complex = false;
     bound = false;
     boundGeneration = ~quint64(0);
@@ -49,61 +77,101 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         return item.ItemType == ItemKind::ImaginaryUnit ||
                (item.ItemType == ItemKind::Number && item.ComplexValue != 0.0);
     });
-    int depth = 0;
-    for (size_t k = 0; k < postfix.size(); ++k) {
-        const CFormItem& item = postfix[k];
+    // What is known of each stack entry while building: a constant is the value of the last
+    // step that made it, a single number step; a real entry has no imaginary part whatever
+    // the variables hold.
+    struct Entry {
+        bool constant;
+        bool real;
+    };
+    std::vector<Entry> entries;
+    const auto fail = [this] { clear(); };
+    for (const CFormItem& item : postfix) {
         Step step;
         switch (item.ItemType) {
         case ItemKind::ImaginaryUnit:
             step.imaginary = 1.0;
-            ++depth;
+            entries.push_back({true, false});
             break;
         case ItemKind::Number:
             step.value = item.RealValue;
             step.imaginary = item.ComplexValue;
-            ++depth;
-            if (!complex && item.fuseNext && k + 1 < postfix.size() &&
-                CDoubleStack::isRealOperator(postfix[k + 1].opCode)) {
-                step.kind = operatorKind(postfix[++k].opCode, true);
-                depth -= 1;
-            }
+            entries.push_back({true, item.ComplexValue == 0.0});
             break;
         case ItemKind::Name:
             step.kind = Kind::Variable;
-            step.name = int(names.size());
-            step.scoped = item.scoped;
-            names.push_back(item.Op);
-            ++depth;
-            break;
-        case ItemKind::Operator:
-            if (!CDoubleStack::isRealOperator(item.opCode)) {
-                clear();
-                return;
-            }
-            step.kind = operatorKind(item.opCode, false);
-            step.op = item.opCode;
-            --depth;
+            bindings.push_back({steps.size(), item.Op, item.scoped});
+            entries.push_back({false, true});
             break;
         case ItemKind::Function:
+            if (!item.realFunction || entries.empty())
+                return fail();
             step.kind = Kind::Function;
             step.function = item.realFunction;
-            step.code = item.realCode;
+            step.index = item.realCode;
+            entries.back() = {false, true};
             break;
-        default:
+        case ItemKind::Operator: {
+            if (!CDoubleStack::isRealOperator(item.opCode) || entries.size() < 2)
+                return fail();
+            const Entry right = entries.back();
+            entries.pop_back();
+            const Entry left = entries.back();
+            Step& last = steps.back();
+            Step& beforeLast = steps[steps.size() - 2];
+            if (left.constant && right.constant) {
+                // Both operands are the last two number steps: one number of their value.
+                Complex r;
+                if (complexOperation(item.opCode, {beforeLast.value, beforeLast.imaginary},
+                                     {last.value, last.imaginary}, r) &&
+                    (complex || r.imag() == 0.0)) {
+                    beforeLast.value = r.real();
+                    beforeLast.imaginary = r.imag();
+                    steps.pop_back();
+                    entries.back() = {true, r.imag() == 0.0};
+                    continue;
+                }
+            }
+            entries.back() = {false, !complex || (left.real && right.real)};
+            if (!complex && left.constant && last.kind == Kind::Variable &&
+                (item.opCode == OpCode::Add || item.opCode == OpCode::Multiply)) {
+                // A number and a variable: the sum and product are the same either way round.
+                beforeLast.kind = kindOf(item.opCode, Kind::VariableAddConstant);
+                beforeLast.index = last.index;
+                bindings.back().step = steps.size() - 2;
+                steps.pop_back();
+                continue;
+            }
+            if (right.constant) {
+                // The number is the right operand, applied without being pushed; pushed
+                // directly after a variable, both are one step.
+                if (beforeLast.kind == Kind::Variable) {
+                    beforeLast.kind = kindOf(item.opCode, complex ? Kind::VariableComplexAddConstant
+                                                                  : Kind::VariableAddConstant);
+                    beforeLast.value = last.value;
+                    beforeLast.imaginary = last.imaginary;
+                    steps.pop_back();
+                } else {
+                    last.kind = kindOf(item.opCode, complex ? Kind::ComplexAddConstant
+                                                            : Kind::AddConstant);
+                }
+                continue;
+            }
+            if (complex) {
+                step.kind = kindOf(item.opCode, left.real && right.real ? Kind::Add
+                                                                         : Kind::ComplexAdd);
+            } else {
+                step.kind = kindOf(item.opCode, Kind::Add);
+            }
             break;
         }
-        if ((item.ItemType > ItemKind::Function && item.ItemType != ItemKind::ImaginaryUnit) ||
-            (step.kind == Kind::Function && !step.function) ||
-            depth < 1) {
-            clear();
-            return;
+        default:
+            return fail();
         }
         steps.push_back(step);
     }
-    if (depth != 1) {
-        clear();
-        return;
-    }
+    if (entries.size() != 1)
+        return fail();
     if (complex)
         complexValues.resize(steps.size());
     else
@@ -116,150 +184,195 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
     boundGeneration = state.matrices.generation();
     boundRevision = vars.revision();
     bound = false;
-    for (Step& step : steps) {
-        if (step.kind != Kind::Variable)
-            continue;
-        const QString& name = names[size_t(step.name)];
-        step.slot = vars.slotOf(name);
-        if (step.slot < 0 || (!step.scoped && state.matrices.isDataName(name)))
+    for (const Binding& binding : bindings) {
+        const int slot = vars.slotOf(binding.name);
+        if (slot < 0 || (!binding.scoped && state.matrices.isDataName(binding.name)))
             return false;
+        steps[binding.step].index = slot;
     }
-    bound = true;
-    return true;
-}
-
-bool RealProgram::ready(const EvalState& state, const CVariables& vars)
-{
-    if (steps.empty())
-        return false;
-    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision())
-        bind(state, vars);
+    bound = !steps.empty();
     return bound;
 }
 
 bool RealProgram::run(const EvalState& state, const CVariables& vars, double& result)
 {
-    if (complex || !ready(state, vars))
+    if (complex)
         return false;
+    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) {
+        if (!bind(state, vars))
+            return false;
+    } else if (!bound) {
+        return false;
+    }
     double* end = values.data(); // one past the top
+    const auto apply = [](OpCode op, double a, double b, double& to) {
+        return CDoubleStack::realResult(op, a, b, to);
+    };
     for (const Step& step : steps) {
         switch (step.kind) {
         case Kind::Number:
             *end++ = step.value;
             break;
         case Kind::Variable:
-            *end++ = vars.valueAt(step.slot);
+            *end++ = vars.valueAt(step.index);
+            break;
+        case Kind::Function:
+            if (!step.function(state, step.index, end[-1], end[-1]))
+                return false;
             break;
         case Kind::Add:
             --end;
-            if (!keep(end[-1] + end[0], end[-1]))
+            if (!apply(OpCode::Add, end[-1], end[0], end[-1]))
                 return false;
             break;
         case Kind::Subtract:
             --end;
-            if (!keep(end[-1] - end[0], end[-1]))
+            if (!apply(OpCode::Subtract, end[-1], end[0], end[-1]))
                 return false;
             break;
         case Kind::Multiply:
             --end;
-            if (!keep(end[-1] * end[0], end[-1]))
+            if (!apply(OpCode::Multiply, end[-1], end[0], end[-1]))
                 return false;
             break;
         case Kind::Divide:
             --end;
-            if (end[0] == 0.0 || !keep(end[-1] / end[0], end[-1]))
+            if (!apply(OpCode::Divide, end[-1], end[0], end[-1]))
                 return false;
             break;
         case Kind::Power:
             --end;
-            if (!CDoubleStack::realResult(OpCode::Power, end[-1], end[0], end[-1]))
+            if (!apply(OpCode::Power, end[-1], end[0], end[-1]))
                 return false;
             break;
         case Kind::AddConstant:
-            if (!keep(end[-1] + step.value, end[-1]))
+            if (!apply(OpCode::Add, end[-1], step.value, end[-1]))
                 return false;
             break;
         case Kind::SubtractConstant:
-            if (!keep(end[-1] - step.value, end[-1]))
+            if (!apply(OpCode::Subtract, end[-1], step.value, end[-1]))
                 return false;
             break;
         case Kind::MultiplyConstant:
-            if (!keep(end[-1] * step.value, end[-1]))
+            if (!apply(OpCode::Multiply, end[-1], step.value, end[-1]))
                 return false;
             break;
         case Kind::DivideConstant:
-            if (step.value == 0.0 || !keep(end[-1] / step.value, end[-1]))
+            if (!apply(OpCode::Divide, end[-1], step.value, end[-1]))
                 return false;
             break;
         case Kind::PowerConstant:
-            if (!CDoubleStack::realResult(OpCode::Power, end[-1], step.value, end[-1]))
+            if (!apply(OpCode::Power, end[-1], step.value, end[-1]))
                 return false;
             break;
-        case Kind::Function:
-            if (!step.function(state, step.code, end[-1], end[-1]))
+        case Kind::VariableAddConstant:
+            if (!apply(OpCode::Add, vars.valueAt(step.index), step.value, *end++))
                 return false;
             break;
+        case Kind::VariableSubtractConstant:
+            if (!apply(OpCode::Subtract, vars.valueAt(step.index), step.value, *end++))
+                return false;
+            break;
+        case Kind::VariableMultiplyConstant:
+            if (!apply(OpCode::Multiply, vars.valueAt(step.index), step.value, *end++))
+                return false;
+            break;
+        case Kind::VariableDivideConstant:
+            if (!apply(OpCode::Divide, vars.valueAt(step.index), step.value, *end++))
+                return false;
+            break;
+        case Kind::VariablePowerConstant:
+            if (!apply(OpCode::Power, vars.valueAt(step.index), step.value, *end++))
+                return false;
+            break;
+        default:
+            return false;
         }
     }
     result = values[0];
     return true;
 }
 
-bool RealProgram::run(const EvalState& state, const CVariables& vars,
-                      std::complex<double>& result)
+bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& result)
 {
-    if (!complex || !ready(state, vars))
+    if (!complex)
         return false;
-    std::complex<double>* end = complexValues.data(); // one past the top
+    if ((boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) &&
+        !bind(state, vars))
+        return false;
+    if (!bound)
+        return false;
+    Complex* end = complexValues.data(); // one past the top
+    // Operands real by construction: the real operation alone.
+    const auto real = [&end](OpCode op) {
+        --end;
+        double r = 0.0;
+        if (!CDoubleStack::realResult(op, end[-1].real(), end[0].real(), r))
+            return false;
+        end[-1] = r;
+        return true;
+    };
+    const auto either = [&end](OpCode op) {
+        --end;
+        return complexOperation(op, end[-1], end[0], end[-1]);
+    };
+    const auto withConstant = [&end](OpCode op, const Step& step) {
+        return complexOperation(op, end[-1], {step.value, step.imaginary}, end[-1]);
+    };
+    const auto variableWithConstant = [&end, &vars](OpCode op, const Step& step) {
+        return complexOperation(op, vars.valueAt(step.index), {step.value, step.imaginary},
+                                *end++);
+    };
     for (const Step& step : steps) {
+        bool ok = true;
         switch (step.kind) {
         case Kind::Number:
             *end++ = {step.value, step.imaginary};
             break;
         case Kind::Variable:
-            *end++ = vars.valueAt(step.slot);
+            *end++ = vars.valueAt(step.index);
             break;
         case Kind::Function: {
             double r = 0.0;
-            if (end[-1].imag() != 0.0 || !step.function(state, step.code, end[-1].real(), r))
+            if (end[-1].imag() != 0.0 || !step.function(state, step.index, end[-1].real(), r))
                 return false;
             end[-1] = r;
             break;
         }
-        default: {
-            // Two real operands take the real operation, any other pair the complex one.
-            --end;
-            const std::complex<double> a = end[-1], b = end[0];
-            if (a.imag() == 0.0 && b.imag() == 0.0) {
-                double r = 0.0;
-                if (!CDoubleStack::realResult(step.op, a.real(), b.real(), r))
-                    return false;
-                end[-1] = r;
-            } else {
-                // The sum, difference and product as the value stack forms them, the rest
-                // through it.
-                std::complex<double> r;
-                switch (step.op) {
-                case OpCode::Add: r = a + b; break;
-                case OpCode::Subtract: r = a - b; break;
-                case OpCode::Multiply:
-                    r = {a.real() * b.real() - a.imag() * b.imag(),
-                         a.real() * b.imag() + a.imag() * b.real()};
-                    break;
-                case OpCode::Divide:
-                    if (!checked::quotient(a, b, r))
-                        return false;
-                    break;
-                default:
-                    if (!CDoubleStack::complexResult(step.op, a, b, r))
-                        return false;
-                }
-                if (!std::isfinite(r.real()) || !std::isfinite(r.imag()))
-                    return false;
-                end[-1] = r;
-            }
+        case Kind::Add: ok = real(OpCode::Add); break;
+        case Kind::Subtract: ok = real(OpCode::Subtract); break;
+        case Kind::Multiply: ok = real(OpCode::Multiply); break;
+        case Kind::Divide: ok = real(OpCode::Divide); break;
+        case Kind::Power: ok = real(OpCode::Power); break;
+        case Kind::ComplexAdd: ok = either(OpCode::Add); break;
+        case Kind::ComplexSubtract: ok = either(OpCode::Subtract); break;
+        case Kind::ComplexMultiply: ok = either(OpCode::Multiply); break;
+        case Kind::ComplexDivide: ok = either(OpCode::Divide); break;
+        case Kind::ComplexPower: ok = either(OpCode::Power); break;
+        case Kind::ComplexAddConstant: ok = withConstant(OpCode::Add, step); break;
+        case Kind::ComplexSubtractConstant: ok = withConstant(OpCode::Subtract, step); break;
+        case Kind::ComplexMultiplyConstant: ok = withConstant(OpCode::Multiply, step); break;
+        case Kind::ComplexDivideConstant: ok = withConstant(OpCode::Divide, step); break;
+        case Kind::ComplexPowerConstant: ok = withConstant(OpCode::Power, step); break;
+        case Kind::VariableComplexAddConstant:
+            ok = variableWithConstant(OpCode::Add, step);
+            break;
+        case Kind::VariableComplexSubtractConstant:
+            ok = variableWithConstant(OpCode::Subtract, step);
+            break;
+        case Kind::VariableComplexMultiplyConstant:
+            ok = variableWithConstant(OpCode::Multiply, step);
+            break;
+        case Kind::VariableComplexDivideConstant:
+            ok = variableWithConstant(OpCode::Divide, step);
+            break;
+        case Kind::VariableComplexPowerConstant:
+            ok = variableWithConstant(OpCode::Power, step);
+            break;
+        default: return false;
         }
-        }
+        if (!ok)
+            return false;
     }
     result = complexValues[0];
     return true;

@@ -10,8 +10,10 @@
 class CVariables;
 
 // A compiled formula of numbers, as a flat list of steps run on a plain array: no value stack and
-// no test per step beyond the result being an ordinary number. A formula with the imaginary unit
-// or a complex constant runs on complex values, each operation as the value stack does it. The
+// no test per step beyond the result being an ordinary number. Operations on constants alone are
+// done once when the list is built, with the same arithmetic as at run time. A formula with the
+// imaginary unit or a complex constant runs on complex values, each operation as the value stack
+// does it; an operation whose operands are real by construction takes the real one directly. The
 // names are bound to their variable slots once, and again only when the variable table or the
 // matrix store changes. Whatever it cannot do (a failure, a matrix, a function of a complex
 // value) it gives up, and the caller runs the full evaluation, which reports it.
@@ -30,31 +32,45 @@ public:
     bool run(const EvalState& state, const CVariables& vars, std::complex<double>& result);
 
 private:
-    // Each operator with the right operand on the stack or as a constant of the step.
     enum class Kind : quint8 {
         Number, Variable, Function,
+        // two real operands on the stack
         Add, Subtract, Multiply, Divide, Power,
-        AddConstant, SubtractConstant, MultiplyConstant, DivideConstant, PowerConstant
+        // a real operand on the stack, the right one a constant of the step
+        AddConstant, SubtractConstant, MultiplyConstant, DivideConstant, PowerConstant,
+        // a variable pushed and the constant applied to it at once
+        VariableAddConstant, VariableSubtractConstant, VariableMultiplyConstant,
+        VariableDivideConstant, VariablePowerConstant,
+        // complex formulas: two operands of either kind, the right one on the stack, a
+        // constant of the step, or that constant applied to a variable pushed at once
+        ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower,
+        ComplexAddConstant, ComplexSubtractConstant, ComplexMultiplyConstant,
+        ComplexDivideConstant, ComplexPowerConstant,
+        VariableComplexAddConstant, VariableComplexSubtractConstant,
+        VariableComplexMultiplyConstant, VariableComplexDivideConstant,
+        VariableComplexPowerConstant
     };
-    static Kind operatorKind(OpCode op, bool constant);
 
     struct Step {
         Kind kind = Kind::Number;
-        int name = -1; // variables: the index in names, and the slot it is bound to
-        int slot = -1;
-        bool scoped = false; // variables: a running variable or local, never a named matrix
-        int code = 0;        // functions
+        int index = -1; // variables: the slot; functions: the code
         double value = 0.0;
         double imaginary = 0.0; // numbers of a complex formula
-        OpCode op = OpCode::None; // operators of a complex formula
         RealFunctionApply function = nullptr;
     };
+    struct Binding {
+        size_t step;
+        QString name;
+        bool scoped; // a running variable or local, never a named matrix
+    };
 
-    bool bind(const EvalState& state, const CVariables& vars);
-    bool ready(const EvalState& state, const CVariables& vars);
+    // a op b on the value stack's terms; false where it fails or leaves the range.
+    static bool complexOperation(OpCode op, std::complex<double> a, std::complex<double> b,
+                                 std::complex<double>& result);
+    [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
 
     std::vector<Step> steps;
-    std::vector<QString> names; // of the variable steps
+    std::vector<Binding> bindings;
     std::vector<double> values; // the stack
     std::vector<std::complex<double>> complexValues; // the stack of a complex formula
     bool complex = false;

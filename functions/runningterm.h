@@ -139,6 +139,8 @@ public:
     {
         set(x);
         im = 0.0;
+        double flat = 0.0;
+        if (parser_.runFlat(flat, im)) return flat; // no matrix made, nothing nested
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
         double re = 0.0;

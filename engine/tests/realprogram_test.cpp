@@ -2,6 +2,8 @@
 
 #include "tests/support/qstringprinter.h"
 
+#include <bit>
+
 namespace {
 
 // SIN with a shortcut that takes arguments up to 1 only: the rest goes to the full call.
@@ -27,17 +29,20 @@ protected:
 
     // The formula as a loop's term (nested, the real program where it can) and as a worksheet
     // line (always the full evaluation), at x.
-    std::pair<double, QString> nested(CParser& parser, double x)
+    std::pair<double, QString> nested(CParser& parser, double x, double* imag = nullptr)
     {
         parser.Variables().setValue(QStringLiteral("x"), x);
         state.evalErrorText.clear();
-        const double value = parser.Execute();
+        double im = 0.0;
+        const double value = parser.Execute(im);
+        if (imag)
+            *imag = im;
         return {value, state.evalErrorText};
     }
-    std::pair<double, QString> full(const QString& formula, double x)
+    std::pair<double, QString> full(const QString& formula, double x, double* imag = nullptr)
     {
         vars = {{QStringLiteral("x"), x}};
-        const double value = eval(formula);
+        const double value = eval(formula, imag);
         return {value, state.evalErrorText};
     }
 
@@ -46,9 +51,15 @@ protected:
 
 TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
 {
+    // With operations on constants alone (done once when the program is built, or left to the
+    // run where they fail) and complex constants, compared in both parts and bit for bit.
     const char* formulas[] = {"x+1",        "x^3-2*x/(x+1)", "2^x",     "x^0.5",   "1/x",
                               "x^-1",       "(x-1)^1.5",     "-x*x",    "x/0",     "1e200*x*x*x",
-                              "sin(x)*2+x", "sin(sin(x))",   "x^2^0.5", "0^x",     "(x*x)^(1/3)"};
+                              "sin(x)*2+x", "sin(sin(x))",   "x^2^0.5", "0^x",     "(x*x)^(1/3)",
+                              "x*(2+3)/7",  "(1/3)*x-0.1*3", "x/(1-1)", "2^1024*x", "x+2^0.5*3^x",
+                              "2*x-3*(0.1+x)/(0.7*x)", "0.1+x*(0.2+x)",
+                              "(x+2*i)*(x-i)/(x+3*i)", "x*i*i",  "(1+i)^2*x", "x/(i-i)",
+                              "sin(x)*(2-i)+x^2/(x-3*i)", "(x-0.5*i)^2", "1e300*(x+i)*x*x"};
     for (const char* f : formulas) {
         const QString formula = modParser::normalizeFormula(QString::fromLatin1(f), true);
         CParser parser(state);
@@ -57,9 +68,13 @@ TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
         parser.ParseInfix(formula, QStringLiteral("x"), -10, 0, QString(), true);
         ASSERT_EQ(state.evalErrorText, QString()) << f;
         for (double x : {0.0, -2.0, 0.5, 3.0, 1e100}) {
-            const auto [value, error] = nested(parser, x);
-            const auto [expected, expectedError] = full(QString::fromLatin1(f), x);
-            EXPECT_EQ(value, expected) << f << " at " << x;
+            double im = 0.0, expectedIm = 0.0;
+            const auto [value, error] = nested(parser, x, &im);
+            const auto [expected, expectedError] = full(QString::fromLatin1(f), x, &expectedIm);
+            EXPECT_EQ(std::bit_cast<quint64>(value), std::bit_cast<quint64>(expected))
+                << f << " at " << x << ": " << value << " against " << expected;
+            EXPECT_EQ(std::bit_cast<quint64>(im), std::bit_cast<quint64>(expectedIm))
+                << f << " at " << x << ": " << im << " against " << expectedIm;
             EXPECT_EQ(error, expectedError) << f << " at " << x;
         }
     }
