@@ -270,7 +270,7 @@ double CDoubleStack::Execute(OpCode op)
     }
     StackValue b = Pop();
     StackValue a = op == OpCode::Factorial ? StackValue{} : Pop();
-    numbersWhereAsked(a, b);
+    numbersWhereAsked(op, a, b);
     const auto failed = [&] {
         evalState.noteFault(EvalFault::Kind::Operator, typedOperator(opChar(op)),
                             modParser::complexToText(b.item, b.complexPart, b.isMatrix));
@@ -298,13 +298,15 @@ double CDoubleStack::Execute(OpCode op)
     return values[size_t(itemCount - 1)].item;
 }
 
-// A 1 x 1 matrix operand is its value, for every operator: beside a number it computes as
-// numbers do (0/0, an overflow, a fractional power), beside a larger matrix it is a factor or
-// a summand of every cell, and it is the exponent of a matrix power.
-void CDoubleStack::numbersWhereAsked(StackValue& a, StackValue& b) const
+// A 1 x 1 matrix operand is its value wherever the operator asks for a number: for every
+// operator that takes no matrix (comparisons, %, \\, !, the logic ones) and as an exponent. The
+// arithmetic operators keep a matrix operand a matrix, so that a 1 x 1 beside a number or a
+// matrix computes as matrices do.
+void CDoubleStack::numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) const
 {
+    const bool arithmetic = isArithmetic(op);
     for (StackValue* v : {&a, &b}) {
-        if (!v->isMatrix)
+        if (!v->isMatrix || (arithmetic && !(op == OpCode::Power && v == &b)))
             continue;
         if (const auto n =
                 matrixvalue::numberOf(evalState.matrices, v->item, true, v->complexPart))

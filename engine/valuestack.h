@@ -160,7 +160,7 @@ private:
     // The failure's description followed by textId (3935 or 3936) with its two values.
     void fail(int descriptionText, int textId, const QString& value1, const QString& value2);
     void refuse(int textId, OpCode op);
-    void numbersWhereAsked(StackValue& a, StackValue& b) const;
+    void numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) const;
     bool executeNumbers(OpCode op, const StackValue& a, const StackValue& b);
     void executeMatrix(OpCode op, StackValue a, const StackValue& b);
     void executeMatrixEqual(const StackValue& a, const StackValue& b);

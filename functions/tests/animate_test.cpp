@@ -105,8 +105,8 @@ TEST_F(AnimateTest, RangesAgainstTheirStepsAreRefusedOrStoppedByEscape)
     } cases[] = {
         {"animate(plot(sin(a*x);x;0;1);a;5;1;1;0,01;1)", backwards("5", "1")},
         {"animate(sin(x*t);t;1;0;1;0;2)", backwards("1", "0")},
-        {"animate(2;2;2;0;2;2;2)", backwards("2", "0")},
-        {"animate(2;2;2;;2;2;2)", backwards("2", "0")},
+        {"animate(2;t;2;0;2;2;2)", backwards("2", "0")},
+        {"animate(2;t;2;;2;2;2)", backwards("2", "0")},
         {"animate(plot(t+0*x;x;0;1);t;6;0;1;0;0)", backwards("6", "0")},
         {"animate(plot(t+0*x;x;0;1);t;0;6;-1;0;1)",
          ComBas::resText(3347, QStringList{"-1", "t", "0", "6"})},
