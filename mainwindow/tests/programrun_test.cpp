@@ -63,6 +63,16 @@ protected:
         autosaveBefore = contents(autosave());
     }
 
+    void TearDown() override
+    {
+        // A run that ended before its event loop called QCoreApplication::exit() with no loop
+        // running, which ends every later loop at once (the next test's boxes would close
+        // unseen): one turn of the application's loop takes that back.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        MainWindowTest::TearDown();
+    }
+
     QString settings() const { return home() + "/files/C_DefTxt.fil"; }
     QString autosave() const { return home() + "/ZORV_TXT.TMP"; }
     QString lock() const { return updater::instanceLockPath(home()); }
