@@ -406,6 +406,8 @@ TEST(DiagramCanvasShot, LegendAndZoomBox)
     const QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         shot.save(QDir(dir).filePath("diagram-legend-zoombox.png"));
+    // The button goes up again: a later test's pointer moves carry no button held.
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(120, 90));
 }
 
 } // namespace

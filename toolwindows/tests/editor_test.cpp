@@ -82,6 +82,7 @@ protected:
         ComBas::appWindows().reset();
         ComBas::appWindows().mainWindow = &main;
         ComBas::dockedFlags() = {};
+        ComBas::dialogCancelled = false; // another test's dialog may have set it
         main.setGeometry(100, 100, 300, 200);
         modSpecialEffects::setOpacitySetter([](QWidget*, int) {});
         modParser::initParser(state, 8);
