@@ -363,20 +363,16 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) {
-        requireRunningName(call.name(), variable); // a term read for the wrong name fails
-        return {};
-    }
-    if (const std::optional<QString> matrix = t.probe()) {
-        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
-        if (matrix->isEmpty()) return {};
+    QString matrix;
+    const TermForm form = termForm(call, t, variable, matrix);
+    if (form == TermForm::Failed) return {};
+    if (form == TermForm::Matrix) {
         QVariant reply = rt::cstr(position, QLatin1Char('.'));
         LoopResult r =
-            matrixWord(state, QStringLiteral("diff"), *matrix, QString::number(order), reply);
+            matrixWord(state, QStringLiteral("diff"), matrix, QString::number(order), reply);
         r.isMatrix = true;
         return r;
     }
-    requireRunningName(call.name(), variable);
     if (order < 0) return {};
     if (order > kMaxDiffOrder)
         FunctionCall::raise(kDiffOrderFailure,

@@ -57,4 +57,20 @@ void requireRunningName(const QString& function, const QString& variable)
                                                     ComBas::rtfEscape(function)}));
 }
 
+TermForm termForm(FunctionCall& call, Term& term, const QString& variable, QString& matrix)
+{
+    if (!term.compiled()) {
+        requireRunningName(call.name(), variable); // a term read for the wrong name fails
+        return TermForm::Failed;
+    }
+    if (const std::optional<QString> caption = term.probe()) {
+        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
+        if (caption->isEmpty()) return TermForm::Failed;
+        matrix = *caption;
+        return TermForm::Matrix;
+    }
+    requireRunningName(call.name(), variable);
+    return TermForm::Numbers;
+}
+
 } // namespace modMathNumerical::running

@@ -300,6 +300,12 @@ bool isRunningName(const QString& variable);
 // Refuses a typed variable that is no name (a number, a term), naming the argument.
 void requireRunningName(const QString& function, const QString& variable);
 
+// The term of diff and int, compiled and probed: Failed when it failed (its text kept) or is an
+// empty matrix, Matrix with the matrix's caption (a named variable is refused then), else
+// Numbers once the variable is known to be a name.
+enum class TermForm { Failed, Matrix, Numbers };
+TermForm termForm(FunctionCall& call, Term& term, const QString& variable, QString& matrix);
+
 // The fixed-point iteration from x0 to the digits asked for; NaN when it finds none.
 double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const QString& variable,
                   double x0, int digits, double maxIterations, bool graphics);

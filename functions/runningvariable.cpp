@@ -199,15 +199,12 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
 {
     EvalState& state = call.state();
     Term t(call, term, runningName(variable));
-    if (!t.compiled()) {
-        requireRunningName(call.name(), variable); // a term read for the wrong name fails
-        return {};
-    }
-    if (const std::optional<QString> matrix = t.probe()) {
-        if (!variable.trimmed().isEmpty()) refuseMatrixTerm(variable);
-        if (matrix->isEmpty()) return {};
+    QString matrix;
+    const TermForm form = termForm(call, t, variable, matrix);
+    if (form == TermForm::Failed) return {};
+    if (form == TermForm::Matrix) {
         QVariant reply;
-        LoopResult r = matrixWord(state, QStringLiteral("int"), *matrix,
+        LoopResult r = matrixWord(state, QStringLiteral("int"), matrix,
                                   rt::cstr(start, QLatin1Char('.')), reply);
         const QString flag = reply.toString().section(QStringLiteral("_#§&_"), 1, 1).trimmed();
         r.isMatrix = flag.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
@@ -230,7 +227,6 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         }
         return r;
     }
-    requireRunningName(call.name(), variable);
     if (state.plotSuppressed) return {};
     keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     IntegrationDisplay display(state);
