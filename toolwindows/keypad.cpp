@@ -234,6 +234,14 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
                 move(placed);
                 ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
             }
+            // Its own toggle and the menus stay in reach.
+            const QRect there = ComBas::estimatedFrame(this);
+            const QPoint clear =
+                ComBas::clearOfMainBars(there.topLeft(), there.size(), screen->availableGeometry());
+            if (clear != there.topLeft()) {
+                move(pos() + (clear - there.topLeft()));
+                ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
+            }
         }
         break;
     }

@@ -165,7 +165,7 @@ TEST_F(DiagramWindowsTest, ADiagramWithoutRoomBesideTheSheetStaysOnTheScreen)
 }
 
 // Where no free place is left beside the main window, a new diagram and a new editor cover part
-// of it, but never its menu bar.
+// of it, but never its menu bar and tool bar.
 TEST_F(DiagramWindowsTest, WithoutRoomANewWindowKeepsTheMenuBarInView)
 {
     frmZorv& w = load();
@@ -175,7 +175,10 @@ TEST_F(DiagramWindowsTest, WithoutRoomANewWindowKeepsTheMenuBarInView)
                   screen.height());
     QCoreApplication::processEvents();
     keysToTheSheet(w);
-    const QRect bar(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
+    const QToolBar* tools = w.findChild<QToolBar*>(QStringLiteral("tlbM"));
+    ASSERT_TRUE(tools && tools->isVisible());
+    const QRect bar = QRect(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size())
+                          .united(QRect(tools->mapToGlobal(QPoint(0, 0)), tools->size()));
     ASSERT_FALSE(bar.isEmpty());
 
     typeLine(w, "plot(sin(x);x;0;10)");

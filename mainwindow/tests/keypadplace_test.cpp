@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QTest>
 #include <QWindow>
 
@@ -102,6 +104,47 @@ TEST_F(KeypadPlaceTest, ItOpensOverNeitherTheFirstDiagramNorTheTypedLine)
                      QSize(w.txtF()->viewport()->width(), caret.height()));
     EXPECT_FALSE(keys.intersects(line));
     EXPECT_TRUE(pad->screen()->availableGeometry().intersects(keys));
+}
+
+// With a diagram and an editor beside the main window and no free place left, the keypad covers
+// part of the sheet but leaves the menus and the tool bar, its own toggle among them, in reach.
+TEST_F(KeypadPlaceTest, WithoutRoomItLeavesTheMenuBarAndToolBarInView)
+{
+    frmZorv& w = load();
+    w.show();
+    const QRect screen = w.screen()->availableGeometry();
+    w.setGeometry(screen.x() + (screen.width() - 480) / 2, screen.y() + 170, 480, 440);
+    QCoreApplication::processEvents();
+    w.tmrMoveTimer();
+    QApplication::setActiveWindow(&w);
+    w.txtF()->setFocus();
+    // The line being typed half way down the sheet, as after a few lines of work.
+    QStringList lines(8, QStringLiteral("1+1"));
+    lines << QStringLiteral("plot(sin(x);x;0;10)") << QStringLiteral("A := matrix(1:2; 3:4)")
+          << QStringLiteral("edit(A)");
+    for (const QString& line : std::as_const(lines)) {
+        w.txtF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.txtF(), line);
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        QApplication::setActiveWindow(&w);
+        w.txtF()->setFocus();
+    }
+    ASSERT_FALSE(w.diagForms().empty());
+    ASSERT_FALSE(w.editorForms().empty());
+    pressF6(w);
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    const QToolBar* tools = w.findChild<QToolBar*>(QStringLiteral("tlbM"));
+    ASSERT_TRUE(tools && tools->isVisible());
+    const QRect bars = QRect(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size())
+                           .united(QRect(tools->mapToGlobal(QPoint(0, 0)), tools->size()));
+    const QRect keys = pad->frameGeometry();
+    EXPECT_TRUE(keys.intersects(w.frameGeometry())) << "the case needs no free place";
+    EXPECT_FALSE(keys.intersects(bars))
+        << keys.x() << "," << keys.y() << " bars " << bars.x() << "," << bars.y() << " "
+        << bars.width() << "x" << bars.height();
+    EXPECT_TRUE(screen.contains(keys));
 }
 
 // Maximizing the main window leaves the keypad docked at its right edge on the screen, and

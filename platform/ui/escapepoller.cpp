@@ -1,5 +1,6 @@
 #include "platform/ui/escapepoller.h"
 
+#include "platform/ui/blockedkeys.h"
 #include "platform/ui/termsignal.h"
 
 #include <QApplication>
@@ -579,6 +580,20 @@ void settle()
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(s.filter.get());
     s.filter.reset();
+    windowsystem::redirectBlockedKeys(false);
+}
+
+// The filter, and the redirect of keys that the window system still sends to a window that a
+// box blocks, while an evaluation runs or kept keys wait.
+void installFilter()
+{
+    EvaluationState& s = state();
+    if (s.filter)
+        return;
+    s.filter = std::make_unique<InputFilter>();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(s.filter.get());
+    windowsystem::redirectBlockedKeys(true);
 }
 
 } // namespace
@@ -595,11 +610,7 @@ EvaluationGuard::EvaluationGuard()
     s.messageOnly = false;
     if (s.depth++ > 0)
         return;
-    if (!s.filter) {
-        s.filter = std::make_unique<InputFilter>();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(s.filter.get());
-    }
+    installFilter();
     s.filter->start();
     s.lastPumpMs = keystate::clock().nowMs();
     s.typingTarget = typingWidget();
@@ -730,12 +741,7 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
 {
     if (!window || !to)
         return;
-    EvaluationState& s = state();
-    if (!s.filter) {
-        s.filter = std::make_unique<InputFilter>();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(s.filter.get());
-    }
+    installFilter();
     takeKeyboard(to);
     retire(window, to);
 }
@@ -748,11 +754,7 @@ bool EvaluationGuard::closedByTyping(const QWidget* box)
 void EvaluationGuard::holdStartupTyping()
 {
     EvaluationState& s = state();
-    if (!s.filter) {
-        s.filter = std::make_unique<InputFilter>();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(s.filter.get());
-    }
+    installFilter();
     s.startupHold = true;
     s.box = {};
     s.keptDown.clear();

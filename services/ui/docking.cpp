@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -564,16 +565,35 @@ QRect typedLineStart(const QWidget* target)
 namespace {
 
 // The main window's menu bar on the screen; empty when it has none in sight.
-QRect menuBarOf(const QWidget* main)
+// The main window's menu bar and the tool bar under it, in screen pixels.
+QRect mainBarsOf(const QWidget* main)
 {
     const auto* window = qobject_cast<const QMainWindow*>(main);
-    const QWidget* bar = window ? window->menuWidget() : nullptr;
-    if (!bar || !bar->isVisible())
+    const QWidget* menu = window ? window->menuWidget() : nullptr;
+    if (!menu || !menu->isVisible())
         return {};
-    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    QRect bars(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    for (const QToolBar* bar : main->findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        const QRect r(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (r.top() <= bars.bottom() + 4 && r.bottom() > bars.bottom())
+            bars = bars.united(r);
+    }
+    return bars;
 }
 
 } // namespace
+
+QPoint clearOfMainBars(QPoint topLeft, QSize frame, const QRect& available)
+{
+    const QRect bars = mainBarsOf(appWindows().mainWindow);
+    if (bars.isEmpty() || !QRect(topLeft, frame).intersects(bars))
+        return topLeft;
+    const int below = std::min(bars.y() + bars.height(),
+                               available.y() + available.height() - frame.height());
+    return {topLeft.x(), std::max(topLeft.y(), below)};
+}
 
 void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
 {
@@ -672,12 +692,10 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                     break;
                 }
     }
-    // Without a free place it covers part of the main window, but never its menu bar: it goes
-    // down below it, as far as the screen leaves room.
-    if (const QRect bar = menuBarOf(main); !bar.isEmpty() && QRect(chosen, frame).intersects(bar)) {
-        const int below = std::min(bar.y() + bar.height(),
-                                   available.y() + available.height() - frame.height());
-        chosen.setY(std::max(chosen.y(), below));
+    // Without a free place it covers part of the main window, but never its menu bar and tool
+    // bar: it goes down below them, as far as the screen leaves room.
+    if (const QPoint below = clearOfMainBars(chosen, frame, available); below != chosen) {
+        chosen = below;
         // Down there it keeps the cascade: not on the corner of a window already there.
         while (taken.contains(chosen) && chosen.y() + step + frame.height()
                                              <= available.y() + available.height())

@@ -152,6 +152,10 @@ QRect typedLine(const QWidget* target);
 // The start of that line: its left half, or as far as its text and a few characters more reach.
 QRect typedLineStart(const QWidget* target);
 
+// topLeft moved down, as far as the available area leaves room, where a window of this frame size
+// there would cover the main window's menu bar or the tool bar under it.
+QPoint clearOfMainBars(QPoint topLeft, QSize frame, const QRect& available);
+
 // Places a window that the program opens (diagram, editor) before it is shown: at offset (pixels)
 // from the main window's top-left corner when a place was stored, kept on the screen, else beside
 // the main window; cascaded over the program's other diagram and editor windows. Where that place

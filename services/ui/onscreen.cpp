@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace ComBas {
 namespace {
@@ -51,23 +52,6 @@ bool framesWindows()
     return platform != u"offscreen" && !platform.startsWith(u"minimal");
 }
 
-// The frame around a window's inner area: its own once framed, else that of a framed window of
-// the program.
-QMargins frameMargins(const QWidget* window)
-{
-    const auto around = [](const QWidget* w) {
-        const QRect f = w->frameGeometry(), g = w->geometry();
-        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                        f.bottom() - g.bottom());
-    };
-    if (framed(window))
-        return around(window);
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && !placesItself(other) && framed(other))
-            return around(other);
-    return {};
-}
-
 bool onScreen(const QRect& frame)
 {
     const QList<QRect> areas = availableAreas();
@@ -77,13 +61,14 @@ bool onScreen(const QRect& frame)
 // Looks at each shown window for a moment after it is shown, and moves it onto the screen when
 // its frame stands beyond it. The frame, and where the window manager has really put the window,
 // come with the window manager's answers, which the window may not hear of by an event of its
-// own: the shown windows are looked at a few times a second, for a second and a half.
+// own: a shown window is looked at a few times a second for a second and a half after it got its
+// frame, however long that took (at most ten seconds on a busy machine).
 class ShownWindowKeeper : public QObject {
 public:
     ShownWindowKeeper()
     {
         qApp->installEventFilter(this);
-        look_.setInterval(50);
+        look_.setInterval(kLookMs);
         QObject::connect(&look_, &QTimer::timeout, this, [this] { lookAtShown(); });
     }
 
@@ -92,47 +77,71 @@ protected:
     {
         // After the window's own show handling, which places a dialog over its parent.
         const QEvent::Type type = event->type();
-        if (type != QEvent::ShowToParent && (type != QEvent::Hide || shown_.isEmpty()))
+        if (type != QEvent::ShowToParent && (type != QEvent::Hide || shown_.empty()))
             return false;
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || placesItself(window))
             return false;
+        const auto entry = std::find_if(shown_.begin(), shown_.end(),
+                                        [window](const Shown& s) { return s.window == window; });
         if (type == QEvent::Hide) {
-            shown_.removeAll(window);
+            if (entry != shown_.end())
+                shown_.erase(entry);
             return false;
         }
-        // Not framed yet: the frame it will get is that of the program's framed windows, around
-        // the inner window where the window system will put it.
-        const QMargins margins = frameMargins(window);
-        const QRect frame = window->geometry().marginsAdded(margins);
-        const QPoint target = onScreenPosition(frame, availableAreas());
-        if (target != frame.topLeft())
-            window->setGeometry(window->geometry().translated(target - frame.topLeft()));
-        if (framesWindows() && !shown_.contains(window)) {
-            shown_.append(window);
-            looks_ = 0;
-            if (!look_.isActive())
-                look_.start();
+        if (!framesWindows()) {
+            // No window manager: the window stands where its geometry says, in a frame the
+            // platform draws itself.
+            const QRect frame = window->frameGeometry();
+            const QPoint target = onScreenPosition(frame, availableAreas());
+            if (target != frame.topLeft())
+                window->move(window->pos() + (target - frame.topLeft()));
+            return false;
         }
+        // Until the window manager has framed it, its position may name the frame's corner (a
+        // window moved before it was created) or the inner window's: it is looked at once
+        // framed, where the frame is known.
+        if (entry == shown_.end())
+            shown_.push_back({window});
+        else
+            *entry = {window};
+        if (!look_.isActive())
+            look_.start();
         return false;
     }
 
 private:
+    static constexpr int kLookMs = 50;
+    static constexpr int kFramedLooks = 1500 / kLookMs;
+    static constexpr int kMostLooks = 10000 / kLookMs;
+
+    struct Shown {
+        QPointer<QWidget> window;
+        int looks = 0;       // since it was shown
+        int framedLooks = 0; // since it got its frame
+    };
+
     void lookAtShown()
     {
-        shown_.removeAll(nullptr);
-        for (const QPointer<QWidget>& window : std::as_const(shown_))
-            if (framed(window) && !onScreen(window->frameGeometry()))
-                keepOnScreen(window);
-        if (shown_.isEmpty() || ++looks_ >= 30) {
-            shown_.clear();
-            look_.stop();
+        for (Shown& s : shown_) {
+            if (!s.window)
+                continue;
+            ++s.looks;
+            if (!framed(s.window))
+                continue;
+            ++s.framedLooks;
+            if (!onScreen(s.window->frameGeometry()))
+                keepOnScreen(s.window);
         }
+        std::erase_if(shown_, [](const Shown& s) {
+            return !s.window || s.framedLooks >= kFramedLooks || s.looks >= kMostLooks;
+        });
+        if (shown_.empty())
+            look_.stop();
     }
 
-    QList<QPointer<QWidget>> shown_;
+    std::vector<Shown> shown_;
     QTimer look_;
-    int looks_ = 0;
 };
 
 } // namespace
