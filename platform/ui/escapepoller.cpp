@@ -163,16 +163,17 @@ void closeTypedOnMessage();
 
 // The widget the keys go to: the focus widget, or, while the window system hands the keyboard
 // from one window to another (no window is active for a moment), that of the window that has
-// the keyboard.
+// the keyboard, or, where none has it yet, the widget they went to last while it is shown.
 QWidget* typingWidget()
 {
+    static QPointer<QWidget> last;
     if (QWidget* focus = QApplication::focusWidget())
-        return focus;
+        return last = focus;
     const QWindow* window = QGuiApplication::focusWindow();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (window && top->windowHandle() == window)
-            return top->focusWidget() ? top->focusWidget() : top;
-    return nullptr;
+            return last = top->focusWidget() ? top->focusWidget() : top;
+    return last && last->isVisible() ? last.data() : nullptr;
 }
 
 // A widget of a window that has gone, or that window's own QWindow.
