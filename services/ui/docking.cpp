@@ -564,8 +564,8 @@ QRect typedLineStart(const QWidget* target)
 
 namespace {
 
-// The main window's menu bar on the screen; empty when it has none in sight.
-// The main window's menu bar and the tool bar under it, in screen pixels.
+// The main window's menu bar and the tool bar under it, in screen pixels; empty when it has no
+// menu bar in sight.
 QRect mainBarsOf(const QWidget* main)
 {
     const auto* window = qobject_cast<const QMainWindow*>(main);
