@@ -9,6 +9,7 @@
 #include "math/complexmath.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
 #include "services/numberformat.h"
 
 #include <cmath>
@@ -314,17 +315,22 @@ void CDoubleStack::numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) co
     }
 }
 
-bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& b)
+bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackValue& right)
 {
+    StackValue b = right;
     if (isWholeOperator(op) && !(isWholeOperand(a.item) && isWholeOperand(b.item))) {
         fail(kBeyondWholeNumbers, 3936, shownFormulaText(QString(opChar(op))),
              modParser::complexToText(b.item, b.complexPart, b.isMatrix));
         return false;
     }
-    if (op == OpCode::Factorial && b.complexPart == 0.0 &&
-        !(b.item >= 0.0 && b.item == std::floor(b.item))) {
-        evalState.evalErrorText = engineText(kNoFactorialText, {ComBas::messageNumber(b.item)});
-        return false;
+    if (op == OpCode::Factorial && b.complexPart == 0.0) {
+        const std::optional<double> n = rt::shownWhole(b.item);
+        if (!n || *n < 0.0) {
+            evalState.evalErrorText =
+                engineText(kNoFactorialText, {ComBas::messageNumber(b.item)});
+            return false;
+        }
+        b.item = *n;
     }
     try {
         if (a.complexPart == 0.0 && b.complexPart == 0.0) {

@@ -9,6 +9,7 @@
 #include "matrixstore/matrixdefinition.h"
 #include "matrixstore/submatrix.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
 #include "services/names.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
@@ -121,9 +122,10 @@ std::optional<QString> countArgument(FunctionCall& call, const QString& typed)
             return std::nullopt;
         value = v.im != 0.0 ? 0.0 : v.re;
     }
-    if (!(value >= 1.0 && value <= kLargestCount && value == std::trunc(value)))
+    const std::optional<double> n = rt::shownWhole(value);
+    if (!(n && *n >= 1.0 && *n <= kLargestCount))
         FunctionCall::raise(kBadDimension, ComBas::resText(kNoCountText, ComBas::rtfEscape(text)));
-    return QString::number(qint64(value));
+    return QString::number(qint64(*n));
 }
 
 void identity(FunctionCall& call)

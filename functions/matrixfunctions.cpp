@@ -9,6 +9,7 @@
 #include "matrixalgebra/norms.h"
 #include "matrixalgebra/reductions.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
 #include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
@@ -62,9 +63,9 @@ MatrixValue matrixOf(FunctionCall& call, const StackValue& v)
 // A size as a whole number from 1 on; any other value is refused with the text, which names it.
 int sizeOf(double value, int text)
 {
-    if (value >= 1.0 && value <= double(std::numeric_limits<qint32>::max()) &&
-        value == std::trunc(value))
-        return int(value);
+    if (const std::optional<double> n = rt::shownWhole(value);
+        n && *n >= 1.0 && *n <= double(std::numeric_limits<qint32>::max()))
+        return int(*n);
     QString shown = rt::cstr(value);
     if (ComBas::numberDisplay().decimalMode == 1) shown.replace(QLatin1Char('.'), QLatin1Char(','));
     FunctionCall::raise(kBadSize, ComBas::resText(text, shown));

@@ -6,6 +6,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
 #include "platform/core/stopped.h"
 #include "services/texts.h"
 
@@ -370,8 +371,9 @@ private:
             fail(ComBas::resText(kQuadraticText));
             return;
         }
-        const double e = s.real();
-        if (e < 0.0 || e - std::trunc(e) != 0.0 || s.imag() != 0.0 || std::isnan(e)) {
+        const std::optional<double> whole = rt::shownWhole(s.real());
+        const double e = whole.value_or(-1.0);
+        if (e < 0.0 || s.imag() != 0.0) {
             fail(ComBas::resText(kExponentText));
             return;
         }
@@ -381,6 +383,7 @@ private:
             // The vector power is built on the dot product (v^2 = v.v), so v^0 is the number 1,
             // as M^0 is the identity.
             if (!square) {
+                state_.vectorPowered = true;
                 left = 1.0;
                 leftIsMatrix = false;
                 leftImag = 0.0;
@@ -397,6 +400,7 @@ private:
             return;
         }
         if (!square) {
+            state_.vectorPowered = true;
             vectorPower(m, n, left, leftIsMatrix, leftImag);
             return;
         }

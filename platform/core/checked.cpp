@@ -1,5 +1,7 @@
 #include "platform/core/checked.h"
 
+#include "platform/core/shownwhole.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -72,8 +74,13 @@ double pow(double a, double b)
 {
     finite(a);
     finite(b);
-    if (a < 0.0 && b != std::trunc(b))
-        fail(ArithmeticError::Kind::InvalidArgument);
+    if (a < 0.0 && b != std::trunc(b)) {
+        // A negative base asks a whole exponent: (-2)^(0.3/0.1) is (-2)^3.
+        const std::optional<double> whole = rt::shownWhole(b);
+        if (!whole)
+            fail(ArithmeticError::Kind::InvalidArgument);
+        b = *whole;
+    }
     if (a == 0.0 && b < 0.0)
         fail(ArithmeticError::Kind::DivisionByZero);
     return finite(std::pow(a, b));
