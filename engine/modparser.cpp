@@ -86,7 +86,8 @@ bool inLiteralArgument(const QString& held, qsizetype p)
     qsizetype start = open;
     while (start > 0 && isIdentifierChar(held[start - 1]))
         --start;
-    return needsLiteralArgument(held.mid(start, open - start));
+    const QString name = held.mid(start, open - start);
+    return isLiteralCall(name) && needsLiteralArgument(name);
 }
 
 // The elapsed seconds of a timing run, to single precision.
@@ -179,7 +180,7 @@ qsizetype firstReservedMark(const QString& typed)
         const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
         // A label or file name may hold any character; a numeral or date (hex2num(F¬F)) not.
         const bool inText = held[p] != c && !inLiteralArgument(held, p);
-        if (privateUse || (!inText && marks.contains(c)))
+        if (privateUse || (!inText && marks.contains(c) && !isPastedExponentOne(typed, p)))
             return p;
     }
     return -1;
