@@ -114,6 +114,16 @@ double realLast(FunctionCall& call)
     return call.lastNumber();
 }
 
+// The last value where a switch or a window number is asked: a 1 x 1 matrix is its value, any
+// other matrix is refused; a complex value counts with its real part.
+double switchValue(FunctionCall& call)
+{
+    const StackValue v = call.number(call.last());
+    if (v.isMatrix)
+        call.refuseMatrix();
+    return v.item;
+}
+
 void limits(FunctionCall& call, DiagramAxis axis)
 {
     const double to = realLast(call);
@@ -167,11 +177,13 @@ void evaluate(FunctionCall& call, int code)
     case PlotPolar:
     case PlotXY: parametricPlot(call, code); break;
     case PlotPC: colorMap(call); break;
-    case Hold:
-        state.holdFlags[0] = call.last().item != 0;
-        finish(call, call.last().item);
+    case Hold: {
+        const double on = switchValue(call);
+        state.holdFlags[0] = on != 0;
+        finish(call, on);
         host.showHoldState();
         break;
+    }
     case Cld:
         host.clearDiagram(false);
         finish(call, 0);
@@ -194,7 +206,7 @@ void evaluate(FunctionCall& call, int code)
         host.newDiagram();
         break;
     case Diag: {
-        const qint16 number = rt::cint(call.last().item);
+        const qint16 number = rt::cint(switchValue(call));
         finish(call, 1);
         // Whether or not the current diagram is still open: a missing one is said.
         host.selectDiagram(state, number);
