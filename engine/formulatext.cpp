@@ -177,6 +177,78 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
 // The decimal comma becomes the point. A comma in a number with a second mark ("1,2,3" typed
 // for a list) or a blank that parts no digit group ("1, 2") stays, so that the compile refuses
 // the number as typed and names the separator.
+int superscriptDigit(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x2070: return 0;
+    case 0x00B9: return 1;
+    case 0x00B2: return 2;
+    case 0x00B3: return 3;
+    default:
+        return c.unicode() >= 0x2074 && c.unicode() <= 0x2079 ? c.unicode() - 0x2070 : -1;
+    }
+}
+
+constexpr char16_t kSuperscriptMinus = 0x207B;
+
+// The run of superscript digits that starts at p, a superscript minus in front: its length,
+// 0 when none starts there.
+qsizetype superscriptRun(const QString& text, qsizetype p)
+{
+    qsizetype end = p;
+    if (end < text.size() && text[end] == QChar(kSuperscriptMinus))
+        ++end;
+    const qsizetype digits = end;
+    while (end < text.size() && superscriptDigit(text[end]) >= 0)
+        ++end;
+    return end > digits ? end - p : 0;
+}
+
+// Whether a run at p stands right behind an operand ("2²³", "x⁻¹", "(a+b)²").
+bool followsOperand(const QString& text, qsizetype p)
+{
+    if (p == 0)
+        return false;
+    const QChar c = text[p - 1];
+    return isIdentifierChar(c) || c == QLatin1Char(')') || c == QLatin1Char('!') ||
+           c == QLatin1Char('.') || c == QLatin1Char(',');
+}
+
+// Pasted superscripts as one exponent each: "2²³" is 2^23, "10⁻³" is 10^(-3). A run holding
+// "¹" counts only behind an operand: elsewhere that character is refused as typed.
+QString writePastedExponents(const QString& typed, const QString& held)
+{
+    QString out;
+    qsizetype p = 0;
+    while (p < held.size()) {
+        const bool start = p == 0 || superscriptDigit(held[p - 1]) < 0;
+        const qsizetype run = start ? superscriptRun(held, p) : 0;
+        const QStringView digits = QStringView(held).mid(p, run);
+        if (run == 0 || (digits.contains(QChar(0x00B9)) && !followsOperand(held, p)) ||
+            modParser::isTextArgumentAt(typed, p)) {
+            out += held[p++];
+            continue;
+        }
+        QString exponent;
+        for (QChar c : digits)
+            exponent += c == QChar(kSuperscriptMinus) ? QLatin1Char('-')
+                                                      : QChar(u'0' + superscriptDigit(c));
+        out += exponent.startsWith(QLatin1Char('-'))
+                   ? QStringLiteral("^(") + exponent + QLatin1Char(')')
+                   : QLatin1Char('^') + exponent;
+        p += run;
+    }
+    return out;
+}
+
+bool hasSuperscript(const QString& text)
+{
+    for (QChar c : text)
+        if (superscriptDigit(c) >= 0 || c == QChar(kSuperscriptMinus))
+            return true;
+    return false;
+}
+
 void decimalCommasToPoints(QString& s)
 {
     for (qsizetype p = 0; p < s.size();) {
@@ -227,6 +299,18 @@ bool isTextArgumentAt(const QString& line, qsizetype position)
     return isHeld(holdTextArguments(probe)[position]);
 }
 
+bool isPastedExponentOne(const QString& typed, qsizetype p)
+{
+    if (p >= typed.size() || typed[p] != QChar(0x00B9))
+        return false;
+    qsizetype start = p;
+    while (start > 0 && (superscriptDigit(typed[start - 1]) >= 0))
+        --start;
+    if (start > 0 && typed[start - 1] == QChar(kSuperscriptMinus))
+        --start;
+    return followsOperand(typed, start);
+}
+
 QString releaseTextArguments(QString text)
 {
     for (QChar& c : text)
@@ -239,7 +323,10 @@ QString normalizeFormula(const QString& text, bool joinExponent)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("0");
-    QString s = collapseSigns(holdTextArguments(text));
+    QString s = holdTextArguments(text);
+    if (hasSuperscript(s))
+        s = writePastedExponents(text, s);
+    s = collapseSigns(std::move(s));
     decimalCommasToPoints(s);
     s.replace(QChar(0x00B7), QLatin1Char('*'));
     static const QString leadingOperators = QStringLiteral("*/\\%^!?&|\u00B0");

@@ -35,6 +35,9 @@ QList<LocalDefinition> splitLocalList(const QString& list);
 // "°", "¹", "¸" outside a text argument, a private-use character anywhere) is refused: the
 // unknown-term message naming it goes to evalErrorText and true is returned.
 bool refuseReservedMark(EvalState& state, const QString& typed);
+// Whether the "¹" at p of typed is a pasted superscript exponent (it stands in a run of
+// superscript digits right behind an operand, as in 2¹⁰): normalizeFormula writes it as ^.
+bool isPastedExponentOne(const QString& typed, qsizetype p);
 // Where the first character that refuseReservedMark refuses stands in typed; -1 for none.
 qsizetype firstReservedMark(const QString& typed);
 
