@@ -213,6 +213,8 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     // them, so the texts moved into the text-argument table keep their decimal commas.
     QString text = formula;
     replaceSymbols(text);
+    if (hasSumForm(text) && !readSumBounds(state, parser.Variables(), text))
+        return 1;
     bool countRefused = false;
     if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text, &countRefused)) {
         // Commas typed for ";" leave a call short of arguments ("conv(37,6, J, Wh)"): the
@@ -281,6 +283,7 @@ void FormulaCompiler::resetEvaluation()
     state.complexResultFlag = false;
     state.overflowReached = false;
     state.zeroByZero = false;
+    state.vectorPowered = false;
     state.plotSuppressed = false;
 }
 

@@ -3,15 +3,20 @@
 #include "engine/compiler.h"
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/modparser.h"
 #include "engine/textargs.h"
 #include "engine/variables.h"
 
 #include "services/names.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +31,34 @@ struct Kind {
 constexpr int kTooFewParts = 3938;
 constexpr int kTooLong = 3941;
 constexpr int kNoName = 3541; // the variable is no name; argument 2 names it
+constexpr int kFiveParts = 3835;    // a form with a step or more parts: what it takes
+constexpr int kNoBound = 3836;      // a bound that gives no real number
+
+const char* const kKeywords[] = {"SUM1", "PROD1"};
+
+// The parts of the form whose keyword starts at at, split at the ";" outside brackets up to
+// its closing bracket: (start, length) each. Empty when the bracket is not closed.
+QList<std::pair<qsizetype, qsizetype>> formParts(const QString& text, qsizetype open)
+{
+    QList<std::pair<qsizetype, qsizetype>> parts;
+    int depth = 0;
+    qsizetype partStart = open + 1;
+    for (qsizetype p = open + 1; p < text.size(); ++p) {
+        const QChar c = text[p];
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (depth-- == 0) {
+                parts.append({partStart, p - partStart});
+                return parts;
+            }
+        } else if (c == QLatin1Char(';') && depth == 0) {
+            parts.append({partStart, p - partStart});
+            partStart = p + 1;
+        }
+    }
+    return {};
+}
 
 // A bound as a whole 32-bit number (halves to even): a number, or else the value of a variable
 // of the parser (a missing one sets text 3943 and counts as 0). Nothing beyond 32 bits.
@@ -108,6 +141,91 @@ int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetyp
 
 } // namespace
 
+// Whether the text at `at` stands inside a call that keeps a term of its own to evaluate (the
+// loops, the integral, the plots, create): a form there belongs to that term's compile, where
+// its bounds may name the call's running variable.
+bool insideTermCall(const QString& text, qsizetype at)
+{
+    static const QStringList termCalls = {
+        QStringLiteral("sum"),      QStringLiteral("prod"),      QStringLiteral("animate"),
+        QStringLiteral("diff"),     QStringLiteral("fixp"),      QStringLiteral("int"),
+        QStringLiteral("plot"),     QStringLiteral("hist"),      QStringLiteral("plotlogy"),
+        QStringLiteral("plotlogx"), QStringLiteral("plotlogxy"), QStringLiteral("plotpolar"),
+        QStringLiteral("plotxy"),   QStringLiteral("plotpc"),    QStringLiteral("create")};
+    QStringList open; // the name before each open bracket
+    for (qsizetype p = 0; p < at; ++p) {
+        if (text[p] == QLatin1Char('(')) {
+            qsizetype start = p;
+            while (start > 0 && isIdentifierChar(text[start - 1]))
+                --start;
+            open.append(text.mid(start, p - start).toLower());
+        } else if (text[p] == QLatin1Char(')') && !open.isEmpty()) {
+            open.removeLast();
+        }
+    }
+    return std::any_of(open.begin(), open.end(),
+                       [](const QString& name) { return termCalls.contains(name); });
+}
+
+bool readSumBounds(EvalState& state, CVariables& vars, QString& text)
+{
+    for (const char* name : kKeywords) {
+        const QString keyword = QLatin1String(name);
+        const QString opening = keyword + QLatin1Char('(');
+        qsizetype at = 0;
+        while ((at = text.indexOf(opening, at, Qt::CaseInsensitive)) >= 0) {
+            const qsizetype open = at + keyword.size();
+            const bool inTerm = insideTermCall(text, at);
+            at = open;
+            if (inTerm)
+                continue;
+            const auto parts = formParts(text, open);
+            if (parts.size() < 4)
+                continue; // the expansion says what is missing
+            if (parts.size() > 4) {
+                const QString loop = keyword.left(keyword.size() - 1);
+                state.evalErrorText = engineText(kFiveParts, {keyword, loop});
+                return false;
+            }
+            for (int k : {3, 2}) { // the end first: the start's place stays
+                const QString bound = text.mid(parts[k].first, parts[k].second);
+                if (bound.trimmed().isEmpty() || callargs::numberOf(bound))
+                    continue;
+                double im = 0.0;
+                const double value = modParser::evalToNumber(state, bound, vars, im);
+                if (!state.evalErrorText.isEmpty())
+                    return false;
+                if (im != 0.0) {
+                    state.evalErrorText = engineText(
+                        kNoBound, {shownFormulaText(modParser::typedText(bound).trimmed()),
+                                   keyword});
+                    return false;
+                }
+                text.replace(parts[k].first, parts[k].second, QString::number(value, 'g', 17));
+            }
+        }
+    }
+    return true;
+}
+
+QString loopExample(const QString& name)
+{
+    static const std::pair<const char*, const char*> examples[] = {
+        {"SUM", "(k^2; k; 1; 10)"},
+        {"PROD", "(k; k; 1; 5)"},
+        {"SUM1", "(k^2; k; 1; 10)"},
+        {"PROD1", "(k; k; 1; 5)"},
+        {"INT", "(x^2; x; 0; 1)"},
+        {"DIFF", "(x^3; x; 2; 1)"},
+        {"FIXP", "(cos(x); x; 1)"},
+        {"ANIMATE", "(plot(sin(x + t); x; 0; 6); t; 0; 6; 1)"},
+    };
+    for (const auto& [loop, arguments] : examples)
+        if (name.compare(QLatin1String(loop), Qt::CaseInsensitive) == 0)
+            return name.toUpper() + QLatin1String(arguments);
+    return QString();
+}
+
 SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& text)
 {
     static const Kind kinds[] = {{"SUM1", QLatin1Char('+'), 3939},
@@ -127,7 +245,8 @@ SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& t
                 state.evalErrorText = engineText(kTooFewParts, {engineText(kind.description)});
             else if (error == kNoName)
                 state.evalErrorText = engineText(
-                    kNoName, {shownFormulaText(variable), QStringLiteral("2"), keyword});
+                    kNoName, {shownFormulaText(variable), QStringLiteral("2"), keyword,
+                              loopExample(keyword)});
             else
                 state.evalErrorText = engineText(kTooLong);
             result.ok = false;

@@ -5,6 +5,10 @@
 class CVariables;
 struct EvalState;
 
+// A valid call of the loop name (upper case, as a message shows it), for its messages:
+// "SUM(k^2; k; 1; 10)", "DIFF(x^3; x; 2; 1)". Empty for a name that is no loop.
+QString loopExample(const QString& name);
+
 struct SumExpansion {
     bool found = false; // the text held a SUM1 or PROD1 form (also one that failed)
     bool ok = true;     // false: the compile ends (text 3938 or 3941)
@@ -16,4 +20,11 @@ struct SumExpansion {
 // PROD1 forms. A bound that is no number is read from vars. Fewer than four parts give text
 // 3938; 12000 steps or more, a bound beyond 32 bits or an expanded text beyond the length limit
 // give 3941.
+// Before the calls are rewritten: every start and end of a SUM1 or PROD1 form that is no plain
+// number (a worksheet name, brackets, a term, "- 2") is evaluated with vars and written as its
+// number, so that a bound sum takes is one SUM1 takes. A form with more than four parts is
+// refused with a message that says what it takes. False after a failure (its text in
+// evalErrorText).
+bool readSumBounds(EvalState& state, CVariables& vars, QString& text);
+
 SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& text);

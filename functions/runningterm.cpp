@@ -1,5 +1,6 @@
 #include "functions/runningterm.h"
 
+#include "engine/sumexpansion.h"
 #include "services/names.h"
 
 namespace modMathNumerical::running {
@@ -54,7 +55,8 @@ void requireRunningName(const QString& function, const QString& variable)
                         ComBas::resText(kNoNameText,
                                         QStringList{ComBas::rtfEscape(variable.trimmed()),
                                                     QString::number(kVariableArgument),
-                                                    ComBas::rtfEscape(function)}));
+                                                    ComBas::rtfEscape(function),
+                                                    ComBas::rtfEscape(loopExample(function))}));
 }
 
 TermForm termForm(FunctionCall& call, Term& term, const QString& variable, QString& matrix)

@@ -102,7 +102,10 @@ public:
             state_.evalErrorText = engineText(kNestedTooDeep);
             return;
         }
-        parser_.ParseInfix(text, name_, -10, 0, QString(), true);
+        // A SUM1 or PROD1 form writes its bounds into the text when it is compiled: a bound
+        // that reads the running variable needs the term compiled again for every value.
+        sumForm_ = parser_.ParseInfix(text, name_, -10, 0, QString(), true) == 1;
+        if (sumForm_) text_ = text;
         compiled_ = state_.evalErrorText.isEmpty();
     }
 
@@ -139,6 +142,10 @@ public:
     {
         set(x);
         im = 0.0;
+        if (sumForm_) {
+            parser_.ParseInfix(text_, name_, -10, 0, QString(), true);
+            if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
+        }
         double flat = 0.0;
         if (parser_.runFlat(flat, im)) return flat; // no matrix made, nothing nested
         MatrixStore& store = state_.matrices;
@@ -224,6 +231,8 @@ private:
     QString name_;
     NameScope scope_; // inside the term the variable hides a matrix or constant of its name
     bool compiled_ = false;
+    bool sumForm_ = false; // compiled again for every value
+    QString text_;
     int slot_ = -1;
     quint64 slotRevision_ = 0;
 };
