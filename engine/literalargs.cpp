@@ -147,6 +147,8 @@ void convertNumeral(EvalState& state, QString& text, const QString& name, qsizet
                 callargs::formulaNumber(negative ? -*value : *value));
 }
 
+constexpr int kQuotedDateText = 3837; // a date in quotes
+
 // Text 3953 with the name and the argument, and today's date as the input example.
 QString invalidDateText(const QString& name, const QString& arg)
 {
@@ -177,10 +179,22 @@ bool writtenAsDate(const QString& typed)
 void convertDateArgument(EvalState& state, QString& arg, const QString& name)
 {
     const QString typed = modParser::typedText(arg);
-    if (const auto serial = dateSerial(typed))
+    if (const auto serial = dateSerial(typed)) {
         arg = callargs::formulaNumber(*serial);
-    else if (writtenAsDate(typed) && state.evalErrorText.isEmpty())
-        state.evalErrorText = invalidDateText(name, typed.trimmed());
+        return;
+    }
+    if (!state.evalErrorText.isEmpty())
+        return;
+    const QString trimmed = typed.trimmed();
+    const QString inner = trimmed.mid(1, trimmed.size() - 2).trimmed();
+    const bool quoted = trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('"')) &&
+                        trimmed.endsWith(QLatin1Char('"'));
+    if (quoted && (dateSerial(inner) || writtenAsDate(inner)))
+        state.evalErrorText = engineText(kQuotedDateText, {shownFormulaText(trimmed),
+                                                           shownFormulaText(name),
+                                                           shownFormulaText(inner)});
+    else if (writtenAsDate(typed))
+        state.evalErrorText = invalidDateText(name, trimmed);
 }
 
 bool isLiteralCall(const QString& name)
