@@ -123,6 +123,9 @@ struct EvalState {
     bool overflowReached = false;
     // A 0/0 of this evaluation gave 0; the result shows a note.
     bool zeroByZero = false;
+    // A vector was raised to a power, which is built on its scalar product; the result shows a
+    // note.
+    bool vectorPowered = false;
     QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.

@@ -11,6 +11,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/readingnotes.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/blanks.h"
@@ -33,6 +34,26 @@ constexpr int kMessageStyle = 103;
 constexpr int kFaultPlace = 3308; // line and column of the fault, and the marked statement
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
+constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
+constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
+constexpr int kVectorPowerNote = 3840;   // the power of a vector is its scalar product
+
+// The name already held under target's letters with other capitals: a user variable or a
+// named matrix. Empty when there is none or it is written the same.
+QString otherSpelling(const EvalState& state, const QString& target)
+{
+    QString held;
+    if (state.userVars.Existence(target)) {
+        for (int id = 1; id <= state.userVars.Count(); ++id)
+            if (state.userVars.varnFromID(id).trimmed().compare(target.trimmed(),
+                                                                Qt::CaseInsensitive) == 0)
+                held = state.userVars.varnFromID(id);
+    } else if (const std::optional<int> id = state.matrices.findMatrix(target);
+             id && *id >= 0 && *id < int(state.matrices.userFields().size()))
+        held = state.matrices.userFields()[size_t(*id)].name;
+    held = held.trimmed();
+    return held == target.trimmed() ? QString() : held;
+}
 
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
@@ -75,6 +96,7 @@ void LineEvaluation::evaluate(int& keyAscii)
 {
     // An error text left by an earlier line says nothing about this one.
     state_.evalErrorText.clear();
+    notes_.clear();
     setHidden(true);
     view_ = modRTFtxtHighlight::saveScrollPos(txtF_, true);
     locked_ = true;
@@ -183,6 +205,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         }
     }
 
+    const QString replaced =
+        assignment.present ? otherSpelling(state_, assignment.target) : QString();
     setHidden(false);
     state_.resultCaption = modParser::typedText(formula); // shown, never compiled
     QString varList = locals.varList;
@@ -222,9 +246,23 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         showCalculationError();
         return true;
     }
+    noteReadings(replaced);
     if (!last)
         return true;
     return writeResult(value, imagPart);
+}
+
+void LineEvaluation::noteReadings(const QString& replaced)
+{
+    const qsizetype assign = typed_.indexOf(QStringLiteral(":="));
+    if (!replaced.isEmpty() && assign >= 0) {
+        const QString typedName = lineStatements::trimName(QStringView(typed_).left(assign));
+        notes_.append(ComBas::resText(kOtherCapitalsNote, QStringList{typedName, replaced}));
+    }
+    for (const readingnotes::ComparisonReading& r : readingnotes::comparisonReadings(typed_))
+        notes_.append(ComBas::resText(kComparisonNote, QStringList{r.typed, r.read, r.meant}));
+    if (state_.vectorPowered && !notes_.contains(ComBas::resText(kVectorPowerNote)))
+        notes_.append(ComBas::resText(kVectorPowerNote));
 }
 
 void LineEvaluation::showCalculationError()
@@ -236,9 +274,14 @@ void LineEvaluation::showCalculationError()
 
 bool LineEvaluation::writeResult(const QString& value, double imagPart)
 {
-    const StatementResult result{value, imagPart, state_.resultType, state_.resultComment,
-                                 state_.resultCaption, state_.overflowReached,
-                                 state_.zeroByZero};
+    const StatementResult result{value,
+                                 imagPart,
+                                 state_.resultType,
+                                 state_.resultComment,
+                                 state_.resultCaption,
+                                 state_.overflowReached,
+                                 state_.zeroByZero,
+                                 notes_};
     const FormulaDisplay* display = txtF_.formulaDisplay();
     const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm(),
                                                  display && display->isShown());

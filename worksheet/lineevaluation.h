@@ -27,6 +27,9 @@ private:
     void evaluate(int& keyAscii);
     // false when the rest of the line is not to be processed.
     bool runStatement(const QString& statement, bool last, int& keyAscii);
+    // The notes on a statement that succeeded: an assignment to a name written with other
+    // capitals, a comparison beside + or -, the power of a vector.
+    void noteReadings(const QString& replaced);
     bool writeResult(const QString& value, double imagPart);
     void writeLine(const QString& text, const ResultLine* rendered);
     void writeNoLine();
@@ -62,4 +65,7 @@ private:
     int typedAt_ = 0;       // where it starts in the caret line
     int resultEnd_ = -1;    // block number of the last line of the result written, -1 for none
     std::vector<std::pair<qsizetype, qsizetype>> faults_; // faulty pieces of the caret line
+    // Comment lines the result of the line shows: how its statements were read where that may
+    // surprise.
+    QStringList notes_;
 };

@@ -189,7 +189,7 @@ QString notationText(int resultType, const QString& valueText)
         return {};
     try {
         const ResultLine line =
-            typedLine({valueText, 0.0, resultType, {}, {}}, numberOf(valueText));
+            typedLine({valueText, 0.0, resultType, {}, {}, false, false, {}}, numberOf(valueText));
         return line.kind == ResultLine::Kind::Line ? line.text : QString();
     } catch (const checked::ArithmeticError&) {
         return {};
@@ -252,5 +252,20 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         comment(kOverflowText);
     if (result.zeroByZero && shown)
         comment(kZeroByZeroText);
+    // A command writes no line of its own, but how it was read is said all the same.
+    const bool matrixLines = result.resultType == 12 && line.kind == ResultLine::Kind::Line;
+    if (!result.notes.isEmpty() && line.kind == ResultLine::Kind::NoLine) {
+        line.kind = ResultLine::Kind::Line;
+        line.text.clear();
+    }
+    if (line.kind == ResultLine::Kind::Line) {
+        for (const QString& note : result.notes) {
+            if (!line.text.isEmpty() && !line.text.endsWith(kCrLf))
+                line.text += kCrLf;
+            line.text += note;
+            if (matrixLines)
+                line.text += kCrLf;
+        }
+    }
     return line;
 }

@@ -3,6 +3,7 @@
 #include "matrixstore/matrixtext.h"
 
 #include <QString>
+#include <QStringList>
 
 class MatrixStore;
 
@@ -15,6 +16,7 @@ struct StatementResult {
     QString resultCaption;
     bool overflowed = false;  // a value saturated at the overflow value on the way
     bool zeroByZero = false;  // a 0/0 on the way gave 0
+    QStringList notes;        // comment lines on how the line was read, shown as they stand
 };
 
 // The line the worksheet writes below the evaluated line, or the message it shows instead.
