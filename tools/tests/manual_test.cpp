@@ -157,7 +157,8 @@ TEST(Manual, OperatorExamplesGiveTheResultsTheGuideNames)
 }
 
 // A worksheet example of the guide: its lines in order, each formula with the lines the
-// worksheet must show for it (a result line begins with a blank).
+// worksheet must show for it (a result line begins with a blank, a comment line below it with
+// an apostrophe).
 struct Example {
     QStringList formulas;
     QList<QStringList> outcomes;
@@ -196,7 +197,8 @@ QList<Example> worksheetExamples(const QString& guide)
             examples.append({{}, {}, number});
         } else if (inside && line.trimmed() == u"```") {
             inside = false;
-        } else if (inside && line.startsWith(u' ') && !examples.last().formulas.isEmpty()) {
+        } else if (inside && (line.startsWith(u' ') || line.startsWith(u'\'')) &&
+                   !examples.last().formulas.isEmpty()) {
             examples.last().outcomes.last().append(line);
         } else if (inside && !line.isEmpty()) {
             examples.last().formulas.append(line);
