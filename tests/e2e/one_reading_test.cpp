@@ -6,10 +6,13 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 #include "tests/e2e/linerows.h"
+#include "math/unitconversion.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,18 +48,18 @@ const Row kRows[] = {
     {"PROD1( ab + 1; ab; 1; 3)", 24},
     {"SUM1(k + kk; kk; 1; 3) _$ k=10", 36},
     {"SUM1(k; 3; 1; 2)", kNoValue, "SUM1(k^2; k; 1; 10)"},
-    {"PROD1(k; k*2; 1; 2)", kNoValue, "PROD1(k^2; k; 1; 10)"},
+    {"PROD1(k; k*2; 1; 2)", kNoValue, "PROD1(k; k; 1; 5)"},
 
     // A number or a term where the running variable's name is asked gets a message.
     {"sum( k ; k ; 1 ; 4 )", 10},
     {"sum(_a; _a; 1; 3)", 6},
     {"prod(q2; q2; 1; 4)", 24},
     {"sum(7; 2)", kNoValue, "SUM(k^2; k; 1; 10)"},
-    {"prod(2; 3; 4; 5)", kNoValue, "PROD(k^2; k; 1; 10)"},
+    {"prod(2; 3; 4; 5)", kNoValue, "PROD(k; k; 1; 5)"},
     {"sum(k; 2*k; 1; 2)", kNoValue, "SUM(k^2; k; 1; 10)"},
-    {"int(x; 2; 0; 1)", kNoValue, "INT(k^2; k; 1; 10)"},
-    {"diff(x^2; 4; 2)", kNoValue, "DIFF(k^2; k; 1; 10)"},
-    {"fixP(x/3 + 1; 0)", kNoValue, "FIXP(k^2; k; 1; 10)"},
+    {"int(x; 2; 0; 1)", kNoValue, "INT(x^2; x; 0; 1)"},
+    {"diff(x^2; 4; 2)", kNoValue, "DIFF(x^3; x; 2; 1)"},
+    {"fixP(x/3 + 1; 0)", kNoValue, "FIXP(cos(x); x; 1)"},
 
     // Numerals of base 16 and 8 within 32 bits as the Part reads them; past them a message
     // naming the limit, never a decimal reading.
@@ -97,6 +100,56 @@ const Row kRows[] = {
     {"-4!", kNoValue, "gamma(x+1)"},
     {"x! _$ x=-1", kNoValue, "gamma(x+1)"},
 
+    // A value that shows whole at its 15 digits is that whole number wherever one is asked, for
+    // a literal, a name and a call alike (0.3/0.1 is 2.9999999999999996).
+    {"(0.3/0.1)!", 6},
+    {"(sqr(3)^2)!", 6},
+    {"w3 := 0.3/0.1", 3},
+    {"w3!", 6},
+    {"x! _$ x=0.3/0.1", 6},
+    {"sum(lspace(0; 3; 0.3/0.1); all)", 3},
+    {"sum(identity(0.3/0.1); all)", 3},
+    {"sum(create(0.3/0.1; 1; m); all)", 6},
+    {"sum(matrix(1:2; 3:4)^(0.3/0.1); all)", 290},
+    {"(-2)^(0.3/0.1)", -8},
+    {"(0.3/0.1 + 1e-9)!", kNoValue, "3.000000001!"},
+    {"lspace(0; 1; 2.5)", kNoValue, "2.5"},
+
+    // Pasted superscripts: a run of them is one exponent.
+    {"2²³", 8388608},
+    {"3 − 2 · 4² + 2²³", 8388579},
+    {"10⁻³ * 1000", 1},
+    {"2¹⁰", 1024},
+    {"(1+2)²", 9},
+    {"x³ _$ x=2", 8},
+
+    // SUM1 and PROD1 take every bound sum takes.
+    {"n5 := 3", 3},
+    {"SUM1(k; k; 1; n5)", 6},
+    {"SUM1(k; k; 1; (4))", 10},
+    {"SUM1(k; k; 1; matrix(4))", 10},
+    {"SUM1(k; k; - 2; 2)", 0},
+    {"PROD1(k; k; 1; n5 + 1)", 24},
+    {"sum(SUM1(k; k; 1; n); n; 1; 3)", 10},
+    {"SUM1(k; k; 1; 3; 1)", kNoValue, "SUM(k; k; 1; 9; 2)"},
+    {"SUM1(k; k; 1; 2i)", kNoValue, "SUM1(k^2; k; 1; n)"},
+
+    // How a line was read, said in a comment line where it may surprise; the values stay.
+    {"if(5 >= 3+4; 1; 0)", kNoValue, "(5 >= 3)+4"},
+    {"if(5 >= 3+4; 1; 0)", kNoValue, "5 >= (3+4)"},
+    {"if(5+1 >= 3; 7; 8)", 7},
+    {"if(2 >= -1; 7; 8)", 7},
+    {"if(2 >= 1e-3; 7; 8)", 7},
+    {"cc := 2", 2},
+    {"CC := 5", kNoValue, "cc:"},
+    {"CC := 6", 6},
+    {"vv := matrix(1; -2; 3)", kNoValue},
+    {"vv^2", kNoValue, "polynom(v; 2; 1)"},
+    {"sum(polynom(vv; 3; 1); all)", 20},
+
+    // A date in quotes says that dates stand without them.
+    {"dateDiff(\"1.2.2026\"; \"3.2.2026\"; d)", kNoValue, "\"1.2.2026\""},
+
     // A line of closing brackets only gets the bracket message.
     {")", kNoValue, "'('"},
     {"  ) ", kNoValue, "'('"},
@@ -130,6 +183,55 @@ TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
             expectRows(driver, std::begin(kRows), std::end(kRows));
         }
     }
+}
+
+// Every symbol of the unit tables, as the manual lists it, goes through conv both ways: to the
+// first unit of its category and back, by the factors of the table.
+TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
+{
+    for (const auto& [lang, decimal] : {std::pair{"en", "point"}, std::pair{"de", "comma"}}) {
+        SCOPED_TRACE(std::string(lang) + " " + decimal);
+        EvalDriver driver({lang, "rad", decimal, {}});
+        const modMathConversion::UnitCategories& table = driver.state().unitTable().categories();
+        ASSERT_FALSE(table.empty());
+        int converted = 0;
+        for (std::size_t c = 0; c < table.size(); ++c) {
+            const modMathConversion::Unit& base = table[c].front();
+            for (const modMathConversion::Unit& u : table[c]) {
+                const QString there =
+                    QStringLiteral("conv(2; %1; %2)").arg(u.symbol, base.symbol);
+                const QString back = QStringLiteral("conv(2; %1; %2)").arg(base.symbol, u.symbol);
+                const QString shownThere = driver.evaluateLine(there);
+                const QString shownBack = driver.evaluateLine(back);
+                SCOPED_TRACE(there.toStdString() + " -> " + shownThere.toStdString() + ", " +
+                             back.toStdString() + " -> " + shownBack.toStdString());
+                EXPECT_FALSE(std::isnan(linerows::valueOf(shownThere)));
+                EXPECT_FALSE(std::isnan(linerows::valueOf(shownBack)));
+                if (int(c) == modMathConversion::kTemperature)
+                    continue; // scale codes, not factors
+                const double ratio = u.factor / base.factor;
+                EXPECT_NEAR(linerows::valueOf(shownThere), 2 * ratio, 1e-7 * 2 * ratio);
+                EXPECT_NEAR(linerows::valueOf(shownBack), 2 / ratio, 1e-7 * 2 / ratio);
+                ++converted;
+            }
+        }
+        EXPECT_GT(converted, 100);
+    }
+}
+
+// hold and diag take a 1 x 1 matrix as its value and refuse a larger one.
+TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue)
+{
+    EvalDriver driver({"en", "rad", "point", {}});
+    driver.evaluateLine(QStringLiteral("hold(matrix(1))"));
+    EXPECT_TRUE(driver.state().holdFlags[0]);
+    driver.evaluateLine(QStringLiteral("hold(matrix(0))"));
+    EXPECT_FALSE(driver.state().holdFlags[0]);
+    EXPECT_TRUE(driver.evaluateLine(QStringLiteral("hold(matrix(1:1))")).startsWith(u"! "));
+    EXPECT_FALSE(driver.state().holdFlags[0]);
+    EXPECT_EQ(driver.evaluateLine(QStringLiteral("plot(x; x; 0; 1)")), u"-");
+    EXPECT_EQ(driver.evaluateLine(QStringLiteral("diag(matrix(1))")), u"-");
+    EXPECT_TRUE(driver.evaluateLine(QStringLiteral("diag(matrix(1:2))")).startsWith(u"! "));
 }
 
 TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
