@@ -30,14 +30,14 @@ struct Kind {
 
 constexpr int kTooFewParts = 3938;
 constexpr int kTooLong = 3941;
-constexpr int kNoName = 3541; // the variable is no name; argument 2 names it
-constexpr int kFiveParts = 3835;    // a form with a step or more parts: what it takes
-constexpr int kNoBound = 3836;      // a bound that gives no real number
+constexpr int kNoName = 3541;    // the variable is no name; argument 2 names it
+constexpr int kFiveParts = 3835; // a form with a step or more parts: what it takes
+constexpr int kNoBound = 3836;   // a bound that gives no real number
 
 const char* const kKeywords[] = {"SUM1", "PROD1"};
 
-// The parts of the form whose keyword starts at at, split at the ";" outside brackets up to
-// its closing bracket: (start, length) each. Empty when the bracket is not closed.
+// The parts of the form whose "(" stands at open, split at the ";" outside brackets up to its
+// closing bracket: (start, length) each. Empty when the bracket is not closed.
 QList<std::pair<qsizetype, qsizetype>> formParts(const QString& text, qsizetype open)
 {
     QList<std::pair<qsizetype, qsizetype>> parts;

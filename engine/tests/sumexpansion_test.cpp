@@ -92,10 +92,31 @@ TEST_F(SumExpansionTest, FailuresEndTheCompile)
     EXPECT_TRUE(state.evalErrorText.contains(QStringLiteral("der Summe")));
 }
 
-TEST_F(SumExpansionTest, AnUnknownBoundCountsAsZero)
+// A bound is a term as the bounds of sum are: names, brackets, a sign with a blank. A name
+// nothing holds is refused as in any term, and a fifth part gets what the form takes.
+TEST_F(SumExpansionTest, ABoundIsATerm)
 {
-    EXPECT_EQ(rewrite(QStringLiteral("SUM1(k;k;1;q)")), "(((1))+((0)))");
-    EXPECT_EQ(state.evalErrorText, text(3943, {"q"}));
+    vars = {{"n", 3}};
+    const struct {
+        const char* formula;
+        const char* rewritten;
+    } cases[] = {
+        {"SUM1(k;k;1;n+1)", "(((1))+((2))+((3))+((4)))"},
+        {"SUM1(k;k;1;(2))", "(((1))+((2)))"},
+        {"SUM1(k;k;- 1;1)", "(((-1))+((0))+((1)))"},
+        {"SUM1(k;k;n-1;2*n-4)", "(((2)))"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.formula)), QString::fromUtf8(c.rewritten))
+            << c.formula;
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+    }
+    rewrite(QStringLiteral("SUM1(k;k;1;q)"));
+    EXPECT_EQ(compileResult, 1);
+    EXPECT_EQ(state.evalErrorText, text(3942, {"q"}));
+    rewrite(QStringLiteral("PROD1(k;k;1;3;1)"));
+    EXPECT_EQ(compileResult, 1);
+    EXPECT_EQ(state.evalErrorText, text(3835, {"PROD1", "PROD"}));
 }
 
 } // namespace

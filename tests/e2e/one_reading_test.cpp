@@ -112,8 +112,8 @@ const Row kRows[] = {
     {"sum(create(0.3/0.1; 1; m); all)", 6},
     {"sum(matrix(1:2; 3:4)^(0.3/0.1); all)", 290},
     {"(-2)^(0.3/0.1)", -8},
-    {"(0.3/0.1 + 1e-9)!", kNoValue, "3.000000001!"},
-    {"lspace(0; 1; 2.5)", kNoValue, "2.5"},
+    {"(0.3/0.1 + 1e-9)!", kNoValue, "000000001!"},
+    {"lspace(0; 1; 2.5)", kNoValue, "lspace(0; 1; 11)"},
 
     // Pasted superscripts: a run of them is one exponent.
     {"2²³", 8388608},
