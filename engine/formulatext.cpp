@@ -130,17 +130,14 @@ void hold(QString& text, qsizetype from, qsizetype to)
 
 // The end of the argument that starts at from: the ";" or ")" at its bracket depth, or the
 // end of the text. In a typed text, a part in double quotes is the text's own, its ";" and ")"
-// too: "/home/me/semi;colon.txt".
+// too: "/home/me/semi;colon.txt"; a quote without a closing one is a character.
 qsizetype argumentEnd(const QString& text, qsizetype from, bool typed)
 {
     int depth = 0;
     for (qsizetype p = from; p < text.size(); ++p) {
         const QChar c = text[p];
-        if (typed && c == QLatin1Char('"')) {
-            const qsizetype close = text.indexOf(QLatin1Char('"'), p + 1);
-            if (close < 0)
-                return text.size();
-            p = close;
+        if (typed && c == QLatin1Char('"') && text.indexOf(QLatin1Char('"'), p + 1) >= 0) {
+            p = text.indexOf(QLatin1Char('"'), p + 1); // a lone one is the inch sign of conv
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
@@ -214,8 +211,15 @@ bool followsOperand(const QString& text, qsizetype p)
            c == QLatin1Char('.') || c == QLatin1Char(',');
 }
 
-// Pasted superscripts as one exponent each: "2²³" is 2^23, "10⁻³" is 10^(-3). A run holding
-// "¹" counts only behind an operand: elsewhere that character is refused as typed.
+// Whether the run [p, end) reads as an exponent that holds "¹": behind an operand and with no
+// digit right after it ("1¹3" is refused: its "¹" is no exponent that can be read).
+bool readsAsExponent(const QString& text, qsizetype p, qsizetype end)
+{
+    return followsOperand(text, p) && !(end < text.size() && isDigitOrMark(text[end]));
+}
+
+// Pasted superscripts as one exponent each: "2²³" is 2^(23), "10⁻³" is 10^(-3). A run holding
+// "¹" counts only where it reads as an exponent: elsewhere that character is refused as typed.
 QString writePastedExponents(const QString& typed, const QString& held)
 {
     QString out;
@@ -224,7 +228,7 @@ QString writePastedExponents(const QString& typed, const QString& held)
         const bool start = p == 0 || superscriptDigit(held[p - 1]) < 0;
         const qsizetype run = start ? superscriptRun(held, p) : 0;
         const QStringView digits = QStringView(held).mid(p, run);
-        if (run == 0 || (digits.contains(QChar(0x00B9)) && !followsOperand(held, p)) ||
+        if (run == 0 || (digits.contains(QChar(0x00B9)) && !readsAsExponent(held, p, p + run)) ||
             modParser::isTextArgumentAt(typed, p)) {
             out += held[p++];
             continue;
@@ -233,9 +237,7 @@ QString writePastedExponents(const QString& typed, const QString& held)
         for (QChar c : digits)
             exponent += c == QChar(kSuperscriptMinus) ? QLatin1Char('-')
                                                       : QChar(u'0' + superscriptDigit(c));
-        out += exponent.startsWith(QLatin1Char('-'))
-                   ? QStringLiteral("^(") + exponent + QLatin1Char(')')
-                   : QLatin1Char('^') + exponent;
+        out += QStringLiteral("^(") + exponent + QLatin1Char(')');
         p += run;
     }
     return out;
@@ -308,7 +310,10 @@ bool isPastedExponentOne(const QString& typed, qsizetype p)
         --start;
     if (start > 0 && typed[start - 1] == QChar(kSuperscriptMinus))
         --start;
-    return followsOperand(typed, start);
+    qsizetype end = p + 1;
+    while (end < typed.size() && superscriptDigit(typed[end]) >= 0)
+        ++end;
+    return readsAsExponent(typed, start, end);
 }
 
 QString releaseTextArguments(QString text)

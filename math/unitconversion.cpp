@@ -264,14 +264,22 @@ double prefix(double x, const QString& from, const QString& to, QString& errorTe
 std::optional<FoundUnit> findUnit(const UnitCategories& table, const QString& text,
                                   const QString& restriction)
 {
+    // The longest name or symbol of a category that the text ends with: "fm" is the fathom as
+    // the table lists it, not a femtometre, and "sm" no metre with an unknown prefix.
     for (const bool byName : {true, false}) {
         for (size_t c = 0; c < table.size(); ++c) {
             if (!allowed(restriction, int(c))) continue;
+            const Unit* found = nullptr;
             for (const Unit& u : table[c]) {
                 const QString& end = byName ? u.name : u.symbol;
-                if (text.size() < end.size()) continue;
+                if (end.isEmpty() || text.size() < end.size()) continue;
                 if (!text.endsWith(end, byName ? Qt::CaseInsensitive : Qt::CaseSensitive)) continue;
-                return FoundUnit{text.left(text.size() - end.size()), int(c), end, u.factor};
+                const QString& best = found ? (byName ? found->name : found->symbol) : QString();
+                if (!found || end.size() > best.size()) found = &u;
+            }
+            if (found) {
+                const QString& end = byName ? found->name : found->symbol;
+                return FoundUnit{text.left(text.size() - end.size()), int(c), end, found->factor};
             }
         }
     }

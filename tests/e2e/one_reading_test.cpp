@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -148,7 +149,7 @@ const Row kRows[] = {
     {"sum(polynom(vv; 3; 1); all)", 20},
 
     // A date in quotes says that dates stand without them.
-    {"dateDiff(\"1.2.2026\"; \"3.2.2026\"; d)", kNoValue, "\"1.2.2026\""},
+    {"dateDiff(\"1.2.2026\"; \"3.2.2026\"; d)", kNoValue, "2026\" "},
 
     // A line of closing brackets only gets the bracket message.
     {")", kNoValue, "'('"},
@@ -195,12 +196,22 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
         const modMathConversion::UnitCategories& table = driver.state().unitTable().categories();
         ASSERT_FALSE(table.empty());
         int converted = 0;
+        // The shown value: eight decimals, or fifteen significant digits in exponent form.
+        const auto expectShown = [](const QString& shown, double expected) {
+            EXPECT_NEAR(linerows::valueOf(shown), expected,
+                        std::max(1e-7 * std::fabs(expected), 0.51e-8));
+        };
         for (std::size_t c = 0; c < table.size(); ++c) {
-            const modMathConversion::Unit& base = table[c].front();
             for (const modMathConversion::Unit& u : table[c]) {
-                const QString there =
-                    QStringLiteral("conv(2; %1; %2)").arg(u.symbol, base.symbol);
-                const QString back = QStringLiteral("conv(2; %1; %2)").arg(base.symbol, u.symbol);
+                // The partner: the category's first unit, or its second for the first itself
+                // (a category of one unit, volts or farads, converts it to itself, named as the
+                // partner: F alone is a Fahrenheit or a farad).
+                const bool single = table[c].size() == 1;
+                const modMathConversion::Unit& base =
+                    &u == &table[c].front() && !single ? table[c][1] : table[c].front();
+                const QString partner = single ? u.name : base.symbol;
+                const QString there = QStringLiteral("conv(2; %1; %2)").arg(u.symbol, partner);
+                const QString back = QStringLiteral("conv(2; %1; %2)").arg(partner, u.symbol);
                 const QString shownThere = driver.evaluateLine(there);
                 const QString shownBack = driver.evaluateLine(back);
                 SCOPED_TRACE(there.toStdString() + " -> " + shownThere.toStdString() + ", " +
@@ -210,8 +221,13 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
                 if (int(c) == modMathConversion::kTemperature)
                     continue; // scale codes, not factors
                 const double ratio = u.factor / base.factor;
-                EXPECT_NEAR(linerows::valueOf(shownThere), 2 * ratio, 1e-7 * 2 * ratio);
-                EXPECT_NEAR(linerows::valueOf(shownBack), 2 / ratio, 1e-7 * 2 / ratio);
+                if (u.symbol.contains(u"m_")) { // a photon's wavelength: the energy is h c / λ
+                    expectShown(shownThere, ratio / 2);
+                    expectShown(shownBack, ratio / 2);
+                } else {
+                    expectShown(shownThere, 2 * ratio);
+                    expectShown(shownBack, 2 / ratio);
+                }
                 ++converted;
             }
         }
