@@ -128,16 +128,31 @@ void hold(QString& text, qsizetype from, qsizetype to)
             text[p] = QChar(char16_t(kHeldBase + text[p].unicode()));
 }
 
+// A quote that stands alone with no closing one before the end of its argument, as the inch
+// sign of conv: conv(2; "; m).
+bool isInchSign(const QString& text, qsizetype p)
+{
+    if (text.indexOf(QLatin1Char('"'), p + 1) >= 0)
+        return false;
+    qsizetype next = p + 1;
+    while (next < text.size() && text[next] == QLatin1Char(' '))
+        ++next;
+    return next < text.size() && (text[next] == QLatin1Char(';') || text[next] == QLatin1Char(')'));
+}
+
 // The end of the argument that starts at from: the ";" or ")" at its bracket depth, or the
 // end of the text. In a typed text, a part in double quotes is the text's own, its ";" and ")"
-// too: "/home/me/semi;colon.txt"; a quote without a closing one is a character.
+// too: "/home/me/semi;colon.txt"; a lone quote that is the whole argument is a character.
 qsizetype argumentEnd(const QString& text, qsizetype from, bool typed)
 {
     int depth = 0;
     for (qsizetype p = from; p < text.size(); ++p) {
         const QChar c = text[p];
-        if (typed && c == QLatin1Char('"') && text.indexOf(QLatin1Char('"'), p + 1) >= 0) {
-            p = text.indexOf(QLatin1Char('"'), p + 1); // a lone one is the inch sign of conv
+        if (typed && c == QLatin1Char('"') && !isInchSign(text, p)) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), p + 1);
+            if (close < 0)
+                return text.size();
+            p = close;
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
@@ -218,7 +233,7 @@ bool readsAsExponent(const QString& text, qsizetype p, qsizetype end)
     return followsOperand(text, p) && !(end < text.size() && isDigitOrMark(text[end]));
 }
 
-// Pasted superscripts as one exponent each: "2²³" is 2^(23), "10⁻³" is 10^(-3). A run holding
+// Pasted superscripts as one exponent each: "2²³" is 2^23, "10⁻³" is 10^(-3). A run holding
 // "¹" counts only where it reads as an exponent: elsewhere that character is refused as typed.
 QString writePastedExponents(const QString& typed, const QString& held)
 {
@@ -237,7 +252,11 @@ QString writePastedExponents(const QString& typed, const QString& held)
         for (QChar c : digits)
             exponent += c == QChar(kSuperscriptMinus) ? QLatin1Char('-')
                                                       : QChar(u'0' + superscriptDigit(c));
-        out += QStringLiteral("^(") + exponent + QLatin1Char(')');
+        // Brackets where the exponent needs them: a sign, or a digit typed right after it.
+        const bool digitAfter = p + run < held.size() && isDigitOrMark(held[p + run]);
+        out += exponent.startsWith(QLatin1Char('-')) || digitAfter
+                   ? QStringLiteral("^(") + exponent + QLatin1Char(')')
+                   : QLatin1Char('^') + exponent;
         p += run;
     }
     return out;
