@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
+
 using printpreview::PageBackground;
 using printpreview::PageView;
 
@@ -301,7 +303,9 @@ void frmPrintV::load(const QString& printPreviewArgs, const DiagramLookup& looku
     const int first = printMode_ ? kFieldsPrintMargins : kFieldsPictureMargins;
     qint32* const stored[] = {&m.bottom, &m.left, &m.right, &m.top};
     for (int i = 0; i < 4; ++i) {
-        if (const std::optional<double> value = numericField(first + i))
+        // The page is not laid out yet: the layout keeps these to a usable area.
+        if (const std::optional<double> value = numericField(first + i);
+            value && std::isfinite(*value))
             *stored[i] = std::max(0, pagemodel::roundEven(*value));
     }
 }
@@ -412,6 +416,9 @@ void frmPrintV::layoutPage()
             pagemodel::fitPage(picB_->contentsRect().size(), lastRatio_, kGap);
         picD_->setGeometry(pageRect.translated(origin));
         const QSize inner = picD_->contentsRect().size();
+        // However the margins came (a drag, a smaller window, the settings), the diagram area
+        // keeps a usable size on the page.
+        layout_.printMargins[0] = pagemodel::usableMargins(layout_.printMargins[0], inner);
         page_ = QImage(inner.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         page_.fill(Qt::white);
         placeFrame();

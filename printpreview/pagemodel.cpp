@@ -107,11 +107,38 @@ bool contains(const PixelRect& m, QSize pageInner, QPointF p)
            p.y() < pageInner.height() - m.bottom;
 }
 
+int minimumSide(int extent)
+{
+    constexpr int kLeast = 40;
+    return std::max(0, std::min(extent, std::max(kLeast, extent / 10)));
+}
+
+PixelRect usableMargins(const PixelRect& m, QSize pageInner)
+{
+    // Sums in 64 bits: a damaged setting may hold margins near the range of a Long.
+    const auto pair = [](qint32& first, qint32& second, int extent) {
+        const qint64 a = std::max<qint32>(first, 0), b = std::max<qint32>(second, 0);
+        const qint64 room = std::max(0, extent - minimumSide(extent));
+        if (a + b <= room) {
+            first = qint32(a);
+            second = qint32(b);
+            return;
+        }
+        first = qint32(room * a / (a + b));
+        second = qint32(room - first);
+    };
+    PixelRect usable = m;
+    pair(usable.left, usable.right, pageInner.width());
+    pair(usable.top, usable.bottom, pageInner.height());
+    return usable;
+}
+
 PixelRect dragGrip(PixelRect m, QSize pageInner, int grip, double dx, double dy)
 {
-    // A margin may grow up to the opposite margin, so the rectangle never gets a negative size.
+    // A margin may grow until the rectangle has its minimum size, never past it.
     const auto moved = [](double value, qint32 opposite, int extent) {
-        return std::clamp(roundEven(value), 0, std::max(0, extent - opposite));
+        const int most = std::max(0, extent - minimumSide(extent) - std::max<qint32>(opposite, 0));
+        return std::clamp(roundEven(value), 0, most);
     };
     const int w = pageInner.width(), h = pageInner.height();
     if (grip == 1 || grip == 7 || grip == 8)

@@ -41,8 +41,18 @@ QRect frameGeometry(QPoint pageLeftTop, QSize pageInner, const PixelRect& m, int
 // Whether p lies strictly inside the rectangle.
 bool contains(const PixelRect& m, QSize pageInner, QPointF p);
 
+// The smallest width (or height) the diagram area keeps on a page side of this extent: a tenth
+// of it, at least 40 pixels, never more than the side itself.
+int minimumSide(int extent);
+
+// Margins that leave the diagram area at least its minimum size on the page, whatever a drag,
+// a smaller window or the settings left: a negative margin becomes 0, and two opposite margins
+// that leave too little are shrunk in their proportion.
+PixelRect usableMargins(const PixelRect& m, QSize pageInner);
+
 // A grip (1 to 8, counter-clockwise from the top-left corner) moved by (dx, dy): its margins
-// change, none below 0, and none so far that the rectangle's width or height falls below 0.
+// change, none below 0, and none so far that the rectangle's width or height falls below its
+// minimum side.
 PixelRect dragGrip(PixelRect m, QSize pageInner, int grip, double dx, double dy);
 
 // The rectangle moved whole by (dx, dy); a direction that would carry it past a page edge is

@@ -282,6 +282,66 @@ TEST_F(PrintPreview, GripDragStopsTheMarginAtThePageEdge)
     EXPECT_EQ(frame.left(), w->picD()->x() - w->fraArea()->edgeSize());
 }
 
+// The top-left grip dragged past the bottom-right one leaves a frame of usable size with its
+// grips apart; stored and opened again, or written damaged into the settings, the area stays
+// usable and the diagram is drawn into it.
+TEST_F(PrintPreview, NoDragOrSettingGivesAFrameBelowAUsableSize)
+{
+    setEntry40(4, u"N"_qs);
+    const auto usable = [this](frmPrintV& w) {
+        const QSize page = inner(w);
+        const PixelRect m = w.previewLayout().printMargins[0];
+        EXPECT_GE(page.width() - m.left - m.right, pagemodel::minimumSide(page.width()));
+        EXPECT_GE(page.height() - m.top - m.bottom, pagemodel::minimumSide(page.height()));
+        EXPECT_GE(m.left, 0);
+        EXPECT_GE(m.bottom, 0);
+        const QRect frame = w.fraArea()->geometry();
+        EXPECT_GE(frame.width(), pagemodel::minimumSide(page.width()));
+        EXPECT_GE(frame.height(), pagemodel::minimumSide(page.height()));
+        EXPECT_TRUE(w.fraArea()->isVisible());
+        EXPECT_NE(w.fraArea()->grip(1)->geometry().topLeft(),
+                  w.fraArea()->grip(5)->geometry().topLeft());
+        // The diagram fills its area: the middle of the area is drawn.
+        const QPoint middle(m.left + (page.width() - m.left - m.right) / 2,
+                            m.top + (page.height() - m.top - m.bottom) / 2);
+        EXPECT_EQ(diagram.lastPicture.pixelColor(middle), QColor(0, 0, 160));
+    };
+    {
+        const auto w = open(u"p"_qs);
+        const QSize page = inner(*w);
+        QWidget* grip = w->fraArea()->grip(1);
+        const QPoint far(page.width() * 3, page.height() * 3);
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(grip, far);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, far);
+        SCOPED_TRACE("dragged");
+        usable(*w);
+        // Dragged back, the frame grows again.
+        const PixelRect squeezed = w->previewLayout().printMargins[0];
+        QWidget* back = w->fraArea()->grip(1);
+        QTest::mousePress(back, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(back, QPoint(-40, -30));
+        QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(-40, -30));
+        EXPECT_LT(w->previewLayout().printMargins[0].left, squeezed.left);
+        EXPECT_LT(w->previewLayout().printMargins[0].top, squeezed.top);
+        QTest::mouseClick(w->cmd(1), Qt::LeftButton); // Apply stores the margins
+    }
+    const QString stored[] = {entry40(5), entry40(6), entry40(7), entry40(8)};
+    const QStringList damaged[] = {
+        {stored[0], stored[1], stored[2], stored[3]},
+        {u"1e12"_qs, u"1e12"_qs, u"1e12"_qs, u"1e12"_qs},
+        {u"-5"_qs, u"99999"_qs, u"99999"_qs, u"x"_qs},
+        {u"1e400"_qs, u"2147483647"_qs, u"0"_qs, u"2147483647"_qs},
+    };
+    for (const QStringList& fields : damaged) {
+        SCOPED_TRACE(fields.join(u' ').toStdString());
+        for (int i = 0; i < 4; ++i)
+            setEntry40(5 + i, fields[i]);
+        const auto w = open(u"p"_qs);
+        usable(*w);
+    }
+}
+
 TEST_F(PrintPreview, FrameFollowsThePointerBetweenAreaAndLegend)
 {
     setEntry40(4, u"N"_qs);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 static void PrintTo(const PixelRect& r, std::ostream* os)
@@ -80,11 +81,42 @@ TEST(PageModel, GripsMoveMarginsButNeverBelowZeroOrPastEachOther)
         {5, 5, 6, {10, 20, 25, 34}},      // corner: bottom and right together
         {6, -4, 9, {10, 20, 34, 40}},     // right edge only
         {1, 2.5, 3.5, {12, 24, 30, 40}},  // halves to even
-        {6, -1000, 0, {10, 20, 290, 40}}, // never past the left margin
-        {8, 0, 1000, {10, 160, 30, 40}},  // never past the bottom margin
+        {6, -1000, 0, {10, 20, 250, 40}}, // the area keeps 40 pixels of width
+        {8, 0, 1000, {10, 120, 30, 40}},  // and 40 of height
+        {1, 1000, 1000, {230, 120, 30, 40}}, // top-left past bottom-right: a usable frame
+        {5, -1000, -1000, {10, 20, 250, 140}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dragGrip(m, page, c.grip, c.dx, c.dy), c.expected) << "grip " << c.grip;
+    // Margins that already leave too little (a smaller page) give way at the next move.
+    EXPECT_EQ(dragGrip({200, 20, 90, 40}, page, 2, 5, 0), (PixelRect{170, 20, 90, 40}));
+}
+
+TEST(PageModel, MarginsAlwaysLeaveAUsableArea)
+{
+    EXPECT_EQ(minimumSide(300), 40);
+    EXPECT_EQ(minimumSide(1000), 100);
+    EXPECT_EQ(minimumSide(25), 25);
+    EXPECT_EQ(minimumSide(0), 0);
+    const QSize page(300, 200);
+    constexpr qint32 huge = std::numeric_limits<qint32>::max();
+    struct Case {
+        PixelRect margins, expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, {10, 20, 30, 40}},           // usable as it is
+        {{-5, -1, 30, 40}, {0, 0, 30, 40}},             // below 0
+        {{300, 20, 300, 40}, {130, 20, 130, 40}},       // past each other: shrunk alike
+        {{260, 0, 0, 200}, {260, 0, 0, 160}},           // exactly usable; one side over
+        {{huge, huge, huge, huge}, {130, 80, 130, 80}}, // a damaged setting
+        {{huge, 0, 1, 0}, {259, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const PixelRect u = usableMargins(c.margins, page);
+        EXPECT_EQ(u, c.expected);
+        EXPECT_GE(page.width() - u.left - u.right, minimumSide(page.width()));
+        EXPECT_GE(page.height() - u.top - u.bottom, minimumSide(page.height()));
+    }
 }
 
 TEST(PageModel, RectangleDragKeepsSizeAndStaysOnThePage)
