@@ -1,10 +1,10 @@
 #include "updater/download.h"
 
 #include "platform/ui/replywait.h"
+#include "services/serviceaddress.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -82,11 +82,7 @@ std::optional<QByteArray> fetchChecksum(QNetworkAccessManager& network, const QU
 
 bool allowedUrl(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == u"https")
-        return true;
-    return url.scheme() == u"http" && QHostAddress(url.host()) == QHostAddress::LocalHost;
+    return ComBas::updateUrlAllowed(url);
 }
 
 std::optional<QByteArray> parseChecksum(const QByteArray& text)

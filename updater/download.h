@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 
 namespace updater {
 
-// Whether the assistant fetches from this address: https, or plain http to 127.0.0.1.
+// Whether the assistant fetches from this address: the rule by which the update check offers
+// an update (https, or plain http from this computer).
 bool allowedUrl(const QUrl& url);
 
 // The SHA-256 a checksum file publishes: 64 hex digits, alone or leading a sha256sum line.
