@@ -4,9 +4,11 @@
 #include "internet/http.h"
 #include "internet/mailrelay.h"
 #include "math/unitconversion.h"
+#include "platform/core/ansi.h"
 #include "platform/core/keystate.h"
 #include "services/blanks.h"
 #include "services/paths.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
@@ -44,7 +46,7 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextBugCaption = 3035, kTextFeedbackCaption = 3036, kTextYourAddress = 3037,
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
-              kTextViewReport = 3446, kTextSending = 3339;
+              kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
@@ -283,6 +285,22 @@ QString Form::reportNote() const
            + QStringLiteral("</a>");
 }
 
+// The characters of text that the relay cannot carry (it takes Windows-1252), each once.
+static QString uncarried(const QString& text)
+{
+    QString found;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView character = QStringView(text).sliced(i, length);
+        bool lossless = true;
+        ansi::toCp1252(character, &lossless);
+        if (!lossless && !found.contains(character))
+            found += character;
+        i += length;
+    }
+    return found;
+}
+
 QString Form::mailBody() const
 {
     QString comment = rBM_->toPlainText();
@@ -291,6 +309,18 @@ QString Form::mailBody() const
     return windowTitle() + QStringLiteral(" von: ") + facts.title + u'(' + facts.version + u')' +
            crlf + QStringLiteral("User-Name: ") + crlf + crlf + QStringLiteral("User-Kommentar: ") +
            crlf + ComBas::trimBlanks(comment) + crlf + crlf + frmTip::usageReport(facts);
+}
+
+std::pair<QWidget*, QString> Form::firstUncarried() const
+{
+    const std::pair<QWidget*, QString> fields[] = {{txtT_[0], txtT_[0]->text()},
+                                                   {txtT_[1], txtT_[1]->text()},
+                                                   {txtT_[2], txtT_[2]->text()},
+                                                   {rBM_, rBM_->toPlainText()}};
+    for (const auto& [field, text] : fields)
+        if (const QString characters = uncarried(text); !characters.isEmpty())
+            return {field, characters};
+    return {nullptr, {}};
 }
 
 void Form::message(int id)
@@ -318,6 +348,12 @@ void Form::cmdOK_Click()
     } else if (!plausibleAddress(address)) {
         message(kTextBadAddress);
         txtT_[1]->setFocus();
+    } else if (const auto [field, characters] = firstUncarried(); field) {
+        // Sent, they would arrive as "?": the user chooses what to write instead.
+        ComBas::showMsg(ComBas::resText(kTextUncarried, ComBas::rtfEscape(characters)),
+                        QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
+                        kMessageStyle);
+        field->setFocus();
     } else {
         ComBas::writeSetting(kMailEntry,
                              ComBas::recField(0, ComBas::readSetting(kMailEntry), false, true,

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,9 @@ private:
     QString reportNote() const;
     void sendDone(bool sent);
     void message(int text);
+    // The first field (name, address, subject, comment) holding characters the relay cannot
+    // carry, and those characters; no field when all can be sent.
+    std::pair<QWidget*, QString> firstUncarried() const;
     void place(QWidget* control, int left, int top, int width, int height);
 
     QString mode_;

@@ -1,6 +1,7 @@
 #include "internet/http.h"
 
 #include "platform/ui/replywait.h"
+#include "services/rtfescape.h"
 #include "services/serviceaddress.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
@@ -58,6 +59,8 @@ constexpr int kTextServiceUpdate = 3439;
 constexpr int kTextServiceRelay = 3440;
 constexpr int kTextServicePicture = 3420;
 constexpr int kTextTimedOut = 3421;
+constexpr int kTextInsecureAddress = 3865;
+constexpr int kTextMalformedAddress = 3866;
 constexpr int kStyleInfo = 151;
 
 QString serviceName(Service service)
@@ -157,15 +160,29 @@ private:
 
 QString openInternet(Service service, const QString& caption, bool tell)
 {
-    if (timedOut(service)) {
-        if (tell)
-            tellTimedOut(service, caption);
+    // A service that timed out is asked again only when the user asks for it.
+    if (tell)
+        timedOutServices().erase(service);
+    if (timedOut(service))
         return {};
+    const ComBas::ServiceAddress address = ComBas::checkServiceAddress(serviceKey(service));
+    if (address.base.isEmpty() && tell) {
+        const QString written = ComBas::rtfEscape(address.written);
+        switch (address.refusal) {
+        case ComBas::AddressRefusal::Insecure:
+            ComBas::showMsg(ComBas::resText(kTextInsecureAddress, written), QStringLiteral("OO"),
+                            {}, {}, captionOr(caption), 0, QStringLiteral("0"), kStyleInfo);
+            break;
+        case ComBas::AddressRefusal::Malformed:
+            ComBas::showMsg(ComBas::resText(kTextMalformedAddress,
+                                            QStringList{serviceName(service), written}),
+                            QStringLiteral("OO"), {}, {}, captionOr(caption), 0,
+                            QStringLiteral("0"), kStyleInfo);
+            break;
+        default: tellNotSetUp(service, caption); break;
+        }
     }
-    QString base = serviceBase(service);
-    if (base.isEmpty() && tell)
-        tellNotSetUp(service, caption);
-    return base;
+    return address.base;
 }
 
 void tellNotSetUp(Service service, const QString& caption)

@@ -24,15 +24,16 @@ enum class Service { Update, Relay, Picture };
 QString serviceBase(Service service);
 
 // The service address for a request, standing for an open connection; empty when the service
-// is off or timed out. With tell, a service that is off is said once (tellNotSetUp) and one that
-// timed out is said again (tellTimedOut): there is nothing to retry, since no address will come
-// by waiting.
+// is off, its address is refused or it timed out. tell marks the user's own request: a service
+// that is off or refused is said (the address and why), and one that timed out is tried again.
+// Without tell (a request the program makes by itself) a timed-out service stays off.
 QString openInternet(Service service, const QString& caption, bool tell);
 // Says that the service is not set up, under the caption (empty: the main window's title).
 void tellNotSetUp(Service service, const QString& caption);
 
-// A service whose request of httpGetLater passed its deadline or stalled is off for the rest of the
-// session: no further request goes to it.
+// A service whose request of httpGetLater passed its deadline or stalled is off for the requests
+// the program makes by itself until the next start; the user's own request (openInternet with
+// tell) tries it again.
 bool timedOut(Service service);
 QString timedOutText(Service service);
 // Says that the service did not answer in time and stays off, under the caption.

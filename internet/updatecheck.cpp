@@ -9,6 +9,7 @@
 #include "services/ui/msgdialog.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QWidget>
 
@@ -58,6 +59,13 @@ bool& checkRunning()
 {
     static bool running = false;
     return running;
+}
+
+// The question to the service while it waits for its answer.
+QPointer<QObject>& pendingQuestion()
+{
+    static QPointer<QObject> pending;
+    return pending;
 }
 
 void askForVersion(bool silent);
@@ -124,9 +132,9 @@ void askForVersion(bool silent)
         return endCheck();
     showHint(resText(kTextQuerying));
     checkRunning() = true;
-    internet::httpGetLater(internet::Service::Update, versionQuery(),
-                           {.maxBytes = kReplyLimit, .cutLonger = true}, nullptr,
-                           [silent](const internet::Reply& reply) { answerVersion(silent, reply); });
+    pendingQuestion() = internet::httpGetLater(
+        internet::Service::Update, versionQuery(), {.maxBytes = kReplyLimit, .cutLonger = true},
+        nullptr, [silent](const internet::Reply& reply) { answerVersion(silent, reply); });
 }
 
 } // namespace
@@ -168,14 +176,23 @@ bool updateCheckRunning()
 
 void checkForUpdate(bool silent)
 {
-    if (checkRunning())
+    // The check at start-up gives way to the user's own: its question is dropped unanswered
+    // and the user's is sent afresh, so that its answer is shown.
+    if (checkRunning() && silent)
         return;
     const QString title = updateHost().title;
     if (!silent
         && showMsg(resText(kTextConnect), QStringLiteral("OO"), QStringLiteral("AA"), {}, title,
                    1, QStringLiteral("0"), kStyleInfo)
-               != 0)
-        return endCheck();
+               != 0) {
+        if (!checkRunning())
+            endCheck();
+        return;
+    }
+    if (checkRunning()) {
+        delete pendingQuestion().data();
+        checkRunning() = false;
+    }
     QCoreApplication::processEvents();
     askForVersion(silent);
 }

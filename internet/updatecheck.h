@@ -25,7 +25,8 @@ void setUpdateHost(UpdateHost host);
 
 // silent: the check at start-up, which says nothing when there is no connection or no update.
 // The question to the service returns at once: its answer comes on the event loop, while the
-// window takes input. A check asked for while one waits for its answer does nothing.
+// window takes input. A silent check asked for while one waits for its answer does nothing;
+// the user's own check takes the place of a waiting one and asks the service afresh.
 void checkForUpdate(bool silent);
 bool updateCheckRunning();
 

@@ -4,6 +4,7 @@
 #include "internet/mailrelay.h"
 #include "math/unitconversion.h"
 #include "platform/core/keystate.h"
+#include "services/rtfescape.h"
 #include "services/settings.h"
 #include "services/texts.h"
 #include "services/ui/msgdialog.h"
@@ -197,6 +198,42 @@ TEST_F(TipForm, NameAndAddressAreCheckedBeforeAnythingIsStoredOrSent)
         }
         EXPECT_TRUE(form.cmdOK()->isEnabled());
         EXPECT_EQ(form.result(), QDialog::Rejected); // still open
+    }
+}
+
+// Characters the relay cannot carry (outside Windows-1252) would arrive as "?": the form names
+// them, keeps the focus on their field and sends nothing. Those of the code page go.
+TEST_F(TipForm, CharactersTheRelayCannotCarryAreNamedNotSent)
+{
+    struct Case {
+        QString subject, comment;
+        QString named; // empty: sent
+        int field;     // the field with the focus afterwards: 2 subject, 3 comment
+    };
+    const Case cases[] = {
+        {"Bug", "π ≈ 3,14 and π again", "π≈", 3},
+        {"Wurzel √2", "ok", "√", 2},
+        {"s", "emoji 😀 here", "😀", 3},
+        {"Größe €", "Straße, naïve, «quoted»", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment.toStdString());
+        server.requested.clear();
+        frmTip::Form form("EF");
+        form.show();
+        fill(form, "Ann", "a@b.cde", c.subject, c.comment);
+        const QStringList asked = messages([&] { send(form); });
+        ASSERT_EQ(asked.size(), 1);
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(server.requested.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(asked.front(), "message:" + ComBas::rtfToPlain(ComBas::resText(
+                                                   3868, ComBas::rtfEscape(c.named))));
+        EXPECT_TRUE(server.requested.isEmpty());
+        QWidget* field = c.field == 3 ? static_cast<QWidget*>(form.rBM()) : form.txtT(c.field);
+        EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_TRUE(form.cmdOK()->isEnabled());
     }
 }
 

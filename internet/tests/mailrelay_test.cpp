@@ -98,10 +98,10 @@ TEST_F(MailRelay, ARelayThatIsOffIsSaidOnceWithoutARetry)
 }
 
 // A relay that trickles (a byte every five seconds) holds nothing up: the send returns at once and the
-// answer comes on the event loop. At the deadline the relay is off for the session, said under
-// the caption, and the home page opens as for any failure; the next send says so again without
-// a request.
-TEST_F(MailRelay, ATimedOutRelayIsSaidAndOffForTheSession)
+// answer comes on the event loop. At the deadline that is said under the caption, and the home
+// page opens as for any failure. The user's next send is a retry: it asks the relay again, one
+// request for each send.
+TEST_F(MailRelay, ATimedOutRelayIsSaidAndTheNextSendTriesAgain)
 {
     keystate::ManualClock clock;
     keystate::setClock(&clock);
@@ -124,8 +124,15 @@ TEST_F(MailRelay, ATimedOutRelayIsSaidAndOffForTheSession)
         EXPECT_EQ(asked[0].title, "Feedback");
         EXPECT_EQ(desktop.opened, QStringList{server.base()});
         EXPECT_TRUE(internet::timedOut(internet::Service::Relay));
-        EXPECT_EQ(server.requested.size(), 1);
+        EXPECT_EQ(server.requested.size(), round + 1);
     }
+    // Once it answers again, the retry is sent.
+    server.trickles.clear();
+    server.files[onTheWire(ComBas::mailRelayQuery(mail))] = "Done";
+    asked.clear();
+    EXPECT_EQ(send(), true);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(server.requested.size(), 3);
     keystate::setClock(nullptr);
 }
 

@@ -194,14 +194,14 @@ TEST_F(UpdateCheck, AServiceThatIsOffIsSaidOnceOnRequestAndNeverRetried)
 }
 
 // A service that trickles (a byte a second) holds nothing up: the check returns at once and the
-// answer comes on the event loop. At the deadline the service is off for the session, said
-// once; asked for again, it says so without a request, and the silent check says nothing.
-TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession)
+// answer comes on the event loop. At the deadline the service is off for the checks the program
+// makes by itself, said once; the user's own check asks it again, and its answer is shown.
+TEST_F(UpdateCheck, ATimedOutServiceIsOffForTheSilentCheckButTheUsersCheckAsksAgain)
 {
     keystate::ManualClock clock;
     keystate::setClock(&clock);
-    server.trickles[QStringLiteral("/lx/zvUpdate/version.php?un=")] = {
-        QByteArray(5000, '1'), 100000, [&clock](int) { clock.advance(1000); }};
+    const QString query = QStringLiteral("/lx/zvUpdate/version.php?un=");
+    server.trickles[query] = {QByteArray(5000, '1'), 100000, [&clock](int) { clock.advance(1000); }};
     std::vector<modal::Question> asked;
     modal::ScopedHook hook([&asked](const modal::Question& q) {
         asked.push_back(q);
@@ -210,8 +210,6 @@ TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession
     ComBas::checkForUpdate(true);
     EXPECT_TRUE(ComBas::updateCheckRunning());
     EXPECT_EQ(server.trickled, 0);
-    ComBas::checkForUpdate(false); // a second check while the first waits does nothing
-    EXPECT_TRUE(asked.empty());
     finish();
     EXPECT_LT(server.trickled, 5000);
     const QString timedOut = ComBas::rtfToPlain(ComBas::resText(3421, plain(3439)));
@@ -225,14 +223,68 @@ TEST_F(UpdateCheck, TheCheckWaitsForNothingAndATimedOutServiceIsOffForTheSession
     ComBas::checkForUpdate(true);
     finish();
     EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(server.requested.isEmpty());
+
+    server.trickles.remove(query);
+    server.files[query] = "2.04.013";
     ComBas::checkForUpdate(false);
     finish();
-    ASSERT_EQ(asked.size(), 2u); // the notice, then that the service is off
-    EXPECT_EQ(asked[1].text, timedOut);
-    EXPECT_TRUE(server.requested.isEmpty());
+    ASSERT_EQ(asked.size(), 2u); // the notice, then the service's answer
+    EXPECT_EQ(asked[1].text, plain(3704));
+    EXPECT_EQ(server.requested, QStringList{query});
+    EXPECT_FALSE(internet::timedOut(internet::Service::Update));
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(hint, QString());
     keystate::setClock(nullptr);
+}
+
+// While the check at start-up still waits for a silent service, Help > Internet Update is not
+// lost: the waiting question is dropped unanswered, a new one is sent, and its answer is shown.
+TEST_F(UpdateCheck, TheUsersCheckTakesThePlaceOfAWaitingOne)
+{
+    keystate::ManualClock clock; // the waiting question never stalls by itself
+    keystate::setClock(&clock);
+    LocalEndlessServer silent(LocalEndlessServer::Mode::Stall);
+    setService(silent.base());
+    ComBas::checkForUpdate(true);
+    ASSERT_TRUE(ComBas::updateCheckRunning());
+    ASSERT_TRUE(waitUntil([&] { return silent.sent() > 0; }));
+
+    const QString query = QStringLiteral("/lx/zvUpdate/version.php?un=");
+    server.files[query] = "2.04.013";
+    std::vector<modal::Question> asked;
+    modal::ScopedHook hook([&](const modal::Question& q) {
+        if (asked.empty())
+            setService(server.base()); // the user's check goes to a service that answers
+        asked.push_back(q);
+        return std::optional<int>(0);
+    });
+    ComBas::checkForUpdate(false);
+    finish();
+    ASSERT_EQ(asked.size(), 2u) << asked.back().text.toStdString();
+    EXPECT_EQ(asked[0].text, plain(3700));
+    EXPECT_EQ(asked[1].text, plain(3704));
+    EXPECT_EQ(server.requested, QStringList{query});
+    EXPECT_FALSE(ComBas::updateCheckRunning());
+    keystate::setClock(nullptr);
+}
+
+// An update address that the assistant would refuse is never offered: the check says which
+// address and why, and asks nothing of it; the silent check says nothing.
+TEST_F(UpdateCheck, AnAddressTheDownloadRefusesIsNamedAndNotAsked)
+{
+    setService(QStringLiteral("http://www.example.org"));
+    EXPECT_TRUE(check(true).empty());
+    const auto asked = check(false);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, ComBas::rtfToPlain(ComBas::resText(3865, "http://www.example.org")));
+    EXPECT_TRUE(asked[1].text.contains("https"));
+    setService(QStringLiteral("ftp://{x}"));
+    const auto malformed = check(false);
+    ASSERT_EQ(malformed.size(), 2u);
+    EXPECT_TRUE(malformed[1].text.contains("ftp://{x}")) << malformed[1].text.toStdString();
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(started.isEmpty());
 }
 
 // The check the desktop interrupts at start-up: the reply so far is no version, nothing is
