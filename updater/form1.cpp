@@ -5,14 +5,18 @@
 #include "updater/instancelock.h"
 #include "updater/messagebox.h"
 
+#include "platform/ui/replywait.h"
+
 #include "resources/texttable.h"
 #include "services/texts.h"
 #include "services/ui/qtlanguage.h"
 #include "services/ui/twips.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
@@ -22,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +119,7 @@ Form1::Form1(Environment environment, QWidget* parent)
     cmdCancel = cancelBox_->button(QDialogButtonBox::Cancel);
     cancelBox_->setGeometry(px(4065), px(3225), px(1335), px(450));
     cancelBox_->hide();
+    cmdCancel->installEventFilter(this);
 
     tmrU_.setInterval(kTimerMs);
     tmrU_.setSingleShot(true);
@@ -229,6 +236,8 @@ void Form1::runUpdate()
             return end();
     }
     const Outcome outcome = install();
+    if (outcome == Outcome::StillRunning)
+        return end();
     const bool restart =
         ask(resText(outcome == Outcome::Installed ? kTextRestart : kTextInstallFailed),
                      kProgramTitle, kYesNo)
@@ -260,7 +269,17 @@ bool Form1::probeConnection()
 {
     const updater::Servers& s = env_.servers;
     for (;;) {
-        const int code = updater::ftpLogin(s.ftpHost, s.ftpPort, s.ftpUser, s.ftpPassword);
+        // The login runs while the window repaints; Cancel, Escape or the close box end it.
+        std::optional<updater::FtpLogin> login(std::in_place, s.ftpHost, s.ftpPort, s.ftpUser,
+                                               s.ftpPassword);
+        showCancel(true);
+        const replywait::Outcome outcome =
+            replywait::waitUntil([&login] { return login->poll(); }, cmdCancel);
+        showCancel(false);
+        if (outcome != replywait::Outcome::Finished)
+            return false;
+        const int code = login->result();
+        login.reset();
         if (code == 0)
             return true;
         const QString text = resText(kTextNoConnection) + QString::number(code)
@@ -271,6 +290,45 @@ bool Form1::probeConnection()
         if (env_.pause)
             env_.pause(kRetryPauseMs);
     }
+}
+
+void Form1::showCancel(bool shown)
+{
+    cancelBox_->setVisible(shown);
+    if (shown)
+        cmdCancel->setFocus();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape answers as Cancel does while a wait shows it.
+    if (watched == cmdCancel && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && cancelBox_->isVisible()) {
+        cmdCancel->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (installing_) {
+        // Closing now would leave the installation half-done: the assistant waits for the
+        // installer and then ends by itself.
+        event->ignore();
+        return;
+    }
+    if (cancelBox_->isVisible()) {
+        // A wait that can be cancelled ends as Cancel ends it, and the assistant with it.
+        event->ignore();
+        cmdCancel->click();
+        return;
+    }
+    // Before the update has begun (or once it is over) the window simply closes; the update
+    // does not start behind it.
+    tmrU_.stop();
+    ended_ = true;
+    QWidget::closeEvent(event);
 }
 
 void Form1::onProgress(qint64 progress, qint64 progressMax)
@@ -286,13 +344,13 @@ Form1::Fetched Form1::download()
     showStep(Label2, resText(kTextLoading, env_.servers.webHost.host()));
     progBar->setValue(0);
     progBar->show();
-    cancelBox_->show();
+    showCancel(true);
     const updater::Download got = updater::downloadChecked(
         network_, updater::installerUrl(env_.servers.webHost, order_->updateNumber),
         installerPath_, [this](qint64 received, qint64 total) { onProgress(received, total); },
         env_.downloadLimits, cmdCancel);
     progBar->hide();
-    cancelBox_->hide();
+    showCancel(false);
     if (got.canceled)
         return Fetched::Canceled;
     if (!got.refusedRedirect.isEmpty())
@@ -316,20 +374,34 @@ Form1::Outcome Form1::install()
     bool installed = false;
     if (QFile::setPermissions(installerPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ExeOwner)) {
-        QProcess installer;
-        installer.setWorkingDirectory(env_.programFolder);
-        installer.setProgram(installerPath_);
+        // The installer must never be stopped half-way: it runs in a session of its own, so
+        // that no hang-up or interrupt meant for the assistant reaches it, and its process
+        // object is not owned by the window, whose end would kill it.
+        auto* installer = new QProcess;
+        installer->setWorkingDirectory(env_.programFolder);
+        installer->setProgram(installerPath_);
+        installer->setChildProcessModifier([] { ::setsid(); });
         QEventLoop loop;
-        connect(&installer, &QProcess::finished, &loop, &QEventLoop::quit);
-        connect(&installer, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        connect(installer, &QProcess::finished, &loop, &QEventLoop::quit);
+        connect(installer, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
                 loop.quit();
         });
-        installer.start();
-        if (installer.state() != QProcess::NotRunning)
+        installing_ = true;
+        installer->start();
+        if (installer->state() != QProcess::NotRunning)
             loop.exec();
-        installed = installer.error() != QProcess::FailedToStart
-                    && installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0;
+        installing_ = false;
+        if (installer->state() != QProcess::NotRunning) {
+            // The loop ended with the application: the installer goes on alone, and its file
+            // stays for it. Its process object is left behind on purpose.
+            installer->disconnect();
+            return Outcome::StillRunning;
+        }
+        installed = installer->error() != QProcess::FailedToStart
+                    && installer->exitStatus() == QProcess::NormalExit
+                    && installer->exitCode() == 0;
+        delete installer;
     }
     QCoreApplication::processEvents();
     QFile::remove(installerPath_);

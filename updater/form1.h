@@ -62,21 +62,28 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QProgressBar* progBar;
-    QPushButton* cmdCancel; // beside the progress bar while the download runs
+    QPushButton* cmdCancel; // while the login or the download runs
+
+    // While the installer runs: closing the window is refused until it has finished.
+    bool installing() const { return installing_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A message box of the assistant, its buttons captioned in its language.
     int ask(const QString& text, const QString& title, const QStringList& buttons);
-    enum class Outcome { Installed, Failed };
+    enum class Outcome { Installed, Failed, StillRunning };
     enum class Fetched { Ok, Failed, Canceled, Mismatch };
 
     bool mainProgramEnded(); // false when the user cancelled the wait
     Fetched download();
     Outcome install();
     void showStep(QLabel* label, const QString& text);
+    // Cancel beside the progress bar, with the focus, while a wait may be cancelled.
+    void showCancel(bool shown);
     void end();
 
     Environment env_;
@@ -87,4 +94,5 @@ private:
     QDialogButtonBox* cancelBox_;
     QNetworkAccessManager network_;
     bool ended_ = false;
+    bool installing_ = false;
 };

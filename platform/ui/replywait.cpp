@@ -142,6 +142,37 @@ Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* can
     return outcome.value_or(Outcome::ProgramEnding);
 }
 
+Outcome waitUntil(const std::function<bool()>& done, QAbstractButton* cancel)
+{
+    if (done())
+        return Outcome::Finished;
+    BusyPointer busy;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(kLookMs);
+    std::optional<Outcome> outcome;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            outcome = Outcome::Finished;
+        else if (modal::programEnding())
+            outcome = Outcome::ProgramEnding;
+        if (outcome)
+            loop.quit();
+    });
+    std::optional<OnlyCancel> onlyCancel;
+    if (cancel) {
+        onlyCancel.emplace(cancel);
+        QObject::connect(cancel, &QAbstractButton::clicked, &loop, [&] {
+            outcome = Outcome::Canceled;
+            loop.quit();
+        });
+    }
+    look.start();
+    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the application quits: that is the program ending too.
+    return outcome.value_or(Outcome::ProgramEnding);
+}
+
 void whenDone(QNetworkReply& reply, const Limits& limits, std::function<void(Outcome)> done)
 {
     auto* look = new QTimer(&reply);

@@ -24,6 +24,11 @@ struct Limits {
 // click of cancel (when given) comes through, and ends the wait at once.
 Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* cancel = nullptr);
 
+// Waits as waitFor does, with the user's input held back but for cancel, until done() holds
+// (looked at every 50 ms), cancel is clicked or the program is ending: Finished, Canceled or
+// ProgramEnding. For work that is not a network reply, such as a login by another library.
+Outcome waitUntil(const std::function<bool()>& done, QAbstractButton* cancel);
+
 // Returns at once; done runs once on the event loop when the wait is over, while the window
 // keeps taking input. Nothing runs when the reply is deleted first; done may delete it later
 // (deleteLater), not at once.

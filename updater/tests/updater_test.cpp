@@ -7,10 +7,12 @@
 
 #include "platform/core/keystate.h"
 #include "resources/texttable.h"
+#include "services/serviceaddress.h"
 #include "services/settings.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,8 @@
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +191,14 @@ protected:
     QStringList started;
     std::vector<int> pauses;
 };
+
+// Points the update service of files/services.ini in the folder at address.
+void setServiceAddressIn(const TestProgramFolder& home, const QString& address)
+{
+    QDir().mkpath(home.filePath("files"));
+    QSettings(home.filePath("files/services.ini"), QSettings::IniFormat)
+        .setValue("services/update", address);
+}
 
 // Writes a marker into the folder it runs in and ends with the given code.
 QByteArray installerScript(int exitCode)
@@ -514,6 +526,160 @@ TEST_F(UpdaterTest, AFailedLoginOffersARetryAfterAPause)
     EXPECT_TRUE(folderFiles().isEmpty());
 }
 
+// An installer that runs until the test lets it end. Closing the window meanwhile, by the close
+// box's event, is refused: the installer is not killed and writes its last line, runs in a
+// session of its own (no hang-up of the assistant reaches it), is deleted afterwards, and the
+// restart is offered as usual.
+TEST_F(UpdaterTest, ClosingTheWindowWhileItInstallsStopsNeitherTheInstallerNorTheAssistant)
+{
+    serveInstaller("#!/bin/sh\n"
+                   "echo \"started $$ $(cut -d' ' -f6 /proc/$$/stat)\" > log.txt\n"
+                   "while [ ! -e go ]; do sleep 0.05; done\n"
+                   "echo finished >> log.txt\n");
+    answer = [](const modal::Question&) { return 0; }; // Yes, restart
+    Form1 form(environment());
+    form.load(kOrder);
+    form.show();
+    const QString log = folder.filePath("log.txt");
+    int refused = 0;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer act;
+    QObject::connect(&act, &QTimer::timeout, [&] {
+        if (waited.elapsed() > 120000) { // far below the suite's bound: let the installer end
+            ADD_FAILURE() << "the installer was not seen running";
+            QFile(folder.filePath("go")).open(QIODevice::WriteOnly);
+            act.stop();
+            return;
+        }
+        if (!form.installing() || !QFile::exists(log))
+            return;
+        QCloseEvent close; // what the close box and Alt+F4 send
+        QCoreApplication::sendEvent(form.windowHandle(), &close);
+        if (form.isVisible() && !form.ended() && form.installing())
+            ++refused;
+        QFile(folder.filePath("go")).open(QIODevice::WriteOnly);
+        act.stop();
+    });
+    act.start(20);
+    form.runUpdate();
+    EXPECT_EQ(refused, 1);
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(written.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    const QStringList ids = lines[0].split(' ');
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[1], ids[2]) << "the installer leads a session of its own";
+    EXPECT_EQ(lines[1], "finished");
+    EXPECT_EQ(texts(), QStringList{form.resText(1206)});
+    EXPECT_EQ(started, QStringList{folder.path() + "/Zorvan"});
+    EXPECT_FALSE(QFile::exists(form.installerPath()));
+    EXPECT_TRUE(form.ended());
+    EXPECT_FALSE(form.isVisible());
+}
+
+// Before the update has begun, the close box simply ends the assistant: no login, no download.
+TEST_F(UpdaterTest, ClosedBeforeItsTimerTheAssistantDoesNothing)
+{
+    serveInstaller(installerScript(0));
+    Form1 form(environment());
+    form.load(kOrder);
+    form.show();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form.windowHandle(), &close);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.tmrU().isActive());
+    EXPECT_TRUE(form.ended());
+    EXPECT_EQ(ftp.logins(), 0);
+}
+
+// A server that takes the connection and never greets: the login waits with the window painting
+// and Cancel shown, and Escape, the close box and Cancel each end the wait, and the assistant,
+// at once, with no question of a failed login and nothing downloaded.
+TEST_F(UpdaterTest, ALoginThatHangsAnswersEscapeTheCloseBoxAndCancel)
+{
+    QTcpServer silent; // accepts and never says a word
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    serveInstaller(installerScript(0));
+    enum class Way { Escape, CloseBox, Cancel };
+    for (const Way way : {Way::Escape, Way::CloseBox, Way::Cancel}) {
+        SCOPED_TRACE(int(way));
+        questions.clear();
+        Form1::Environment env = environment();
+        env.servers.ftpPort = silent.serverPort();
+        Form1 form(std::move(env));
+        form.load(kOrder);
+        form.show();
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int* count;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } counter;
+        counter.count = &paints;
+        form.Label2->installEventFilter(&counter);
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QElapsedTimer waited;
+        waited.start();
+        int stage = 0, paintsBefore = 0;
+        bool acted = false;
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            if (waited.elapsed() > 120000) {
+                ADD_FAILURE() << "the login was not seen waiting";
+                modal::setProgramEnding(true);
+                act.stop();
+                return;
+            }
+            if (!form.cmdCancel->isVisible() || !silent.hasPendingConnections())
+                return;
+            if (stage == 0) { // the window still paints while the login waits
+                paintsBefore = paints;
+                form.Label2->update();
+                stage = 1;
+                return;
+            }
+            if (paints == paintsBefore)
+                return;
+            act.stop();
+            acted = true;
+            switch (way) {
+            case Way::Escape: {
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_EQ(focus, form.cmdCancel);
+                QTest::keyClick(focus ? focus : form.cmdCancel, Qt::Key_Escape);
+                break;
+            }
+            case Way::CloseBox: {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(form.windowHandle(), &close);
+                break;
+            }
+            case Way::Cancel: QTest::mouseClick(form.cmdCancel, Qt::LeftButton); break;
+            }
+        });
+        act.start(20);
+        form.runUpdate();
+        act.stop();
+        modal::setProgramEnding(false);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(form.Label2->text(), form.resText(1202));
+        EXPECT_TRUE(questions.empty()) << texts().join('|').toStdString();
+        EXPECT_TRUE(form.ended());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(http.requested.isEmpty());
+        EXPECT_TRUE(folderFiles().isEmpty());
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            delete socket;
+    }
+}
+
 // A download that would fill the disk or never end fails like any other: the partial file is
 // deleted and the user is asked whether to try again.
 TEST_F(UpdaterTest, TheDownloadHasASizeBoundAndAnOverallDeadline)
@@ -662,6 +828,68 @@ TEST_F(UpdaterTest, ItUsesTheConfiguredUpdateServiceOrSaysItIsNotSetUp)
     }
     EXPECT_EQ(ftp.logins(), 0);
     EXPECT_TRUE(http.requested.isEmpty());
+}
+
+// One rule for the address of the update: what the check takes from files/services.ini is what
+// the assistant downloads from, and nothing else. localhost and loopback addresses count as this
+// computer; plain http from another is refused on both sides.
+TEST_F(UpdaterTest, TheCheckAndTheDownloadShareOneRuleForTheAddress)
+{
+    TestProgramFolder home;
+    struct Case {
+        QString address;
+        bool used;
+    };
+    const Case cases[] = {
+        {"https://www.example.org", true},  {"https://www.example.org:8443/", true},
+        {"http://localhost:8089", true},    {"http://LOCALHOST", true},
+        {"http://127.0.0.1:9", true},       {"http://127.7.0.1", true},
+        {"http://[::1]:8089", true},        {"http://www.example.org", false},
+        {"http://10.0.0.1", false},         {"http://localhost.example.org", false},
+        {"ftp://localhost", false},         {"https://www.example.org/lx", false},
+        {"https://user:pw@www.example.org", false}, {"localhost:8089", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        setServiceAddressIn(home, c.address);
+        const ComBas::ServiceAddress checked = ComBas::checkServiceAddress("update");
+        EXPECT_EQ(!checked.base.isEmpty(), c.used);
+        const updater::Servers servers = updater::serversFromSettings();
+        EXPECT_EQ(!servers.webHost.isEmpty(), c.used);
+        if (!checked.base.isEmpty())
+            EXPECT_TRUE(updater::allowedUrl(updater::installerUrl(servers.webHost, "204014")));
+        // An address given, but refused, says why.
+        if (!c.used && !c.address.isEmpty())
+            EXPECT_NE(checked.refusal, ComBas::AddressRefusal::Missing);
+    }
+    EXPECT_EQ(ComBas::checkServiceAddress("update").refusal, ComBas::AddressRefusal::Missing);
+    setServiceAddressIn(home, "http://www.example.org");
+    EXPECT_EQ(ComBas::checkServiceAddress("update").refusal, ComBas::AddressRefusal::Insecure);
+    EXPECT_EQ(ComBas::checkServiceAddress("update").written, "http://www.example.org");
+    // Plain http stays allowed for the services that run nothing.
+    QSettings(home.filePath("files/services.ini"), QSettings::IniFormat)
+        .setValue("services/relay", "http://www.example.org");
+    EXPECT_EQ(ComBas::serviceAddress("relay"), "http://www.example.org");
+}
+
+// The case of the report: update=http://localhost:<port>. The assistant logs in and downloads
+// from it, and the update is installed.
+TEST_F(UpdaterTest, AnUpdateFromLocalhostIsDownloaded)
+{
+    TestProgramFolder home;
+    serveInstaller(installerScript(0));
+    setServiceAddressIn(home, QString(http.base()).replace("127.0.0.1", "localhost"));
+    Form1::Environment env = environment();
+    env.servers.webHost = updater::serversFromSettings().webHost;
+    ASSERT_EQ(env.servers.webHost.host(), "localhost");
+    answer = [](const modal::Question&) { return 1; }; // no restart
+    Form1 form(std::move(env));
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(texts(), QStringList{form.resText(1206)});
+    EXPECT_EQ(http.requested.size(), 2);
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
 }
 
 // A redirect to another host, scheme or port is refused with a message, even with a matching
