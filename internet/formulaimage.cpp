@@ -133,20 +133,27 @@ QPointer<QObject>& pendingRequest()
     return pending;
 }
 
-// Shows the PNG picture through a file in the folder Temporary, as the picture loader reads it.
-void showPicture(const QByteArray& picture, QLabel* box)
+// Shows the PNG picture through a file in the folder Temporary, as the picture loader reads it;
+// false when it shows none (no picture of an earlier formula stays then either).
+bool showPicture(const QByteArray& picture, QLabel* box)
 {
     const QString name = newTempName(QStringLiteral("tmpF"), QStringLiteral(".png"));
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) {
+        box->clear();
+        return false;
+    }
     const QString path = QDir(programfolder::tempPath()).filePath(name);
+    bool shown = false;
     if (atomicwrite::writeFile(path, picture)) {
         QString error;
-        modPictureEx::loadPictureGdip(path, box, true, error);
+        shown = modPictureEx::loadPictureGdip(path, box, true, error);
+        if (!shown)
+            box->clear();
     } else {
         box->setText(rtfToPlain(resText(kWriteFailed, rtfEscape(path))));
     }
     QFile::remove(path);
+    return shown;
 }
 
 } // namespace
@@ -190,8 +197,8 @@ void loadFormulaImage(const QString& text, bool rerender, QLabel* box, const Pre
             std::function<void()> show;
             if (reply.body && !reply.body->isEmpty()) {
                 show = [picture = *reply.body, box, formula] {
-                    showPicture(picture, box);
-                    box->setProperty(kShownFormula, formula);
+                    box->setProperty(kShownFormula,
+                                     showPicture(picture, box) ? formula : QString());
                 };
             } else if (!box->pixmap().isNull() &&
                        box->property(kShownFormula).toString() != formula) {
