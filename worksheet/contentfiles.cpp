@@ -194,12 +194,35 @@ std::unique_ptr<QTextDocument> loadInSteps(TextView editor, const QString& text,
         text, newTextFormat(editor, hooks), *editor.document(), hooks.prepare,
         [&](qint64 done, qint64 total) {
             if (done < total)
-                showProgress(hooks, ComBas::resText(LoadProgress, QString::number(100 * done / total)));
+                showProgress(hooks, ComBas::resText(
+                                        LoadProgress,
+                                        QString::number(hooks.progressFrom
+                                                        + (100 - hooks.progressFrom) * done / total)));
             stopped = escape.escapePressed();
             return !stopped;
         });
     showProgress(hooks, stopped ? ComBas::resText(LoadStopped) : QString());
     return doc;
+}
+
+// Reads a file for the editor. A large one shows its progress, and Escape stops the read as it
+// stops the build of the document afterwards: the editor keeps its text.
+ContentRead readInSteps(const QString& path, OpenHooks& hooks)
+{
+    if (QFileInfo(path).size() <= kAskAboveBytes)
+        return readContentFile(path);
+    const EvaluationGuard guard;
+    keystate::EscapePoller& escape = keystate::escapePoller();
+    // Reading is the first half of the progress shown, building the document the second.
+    hooks.progressFrom = 50;
+    const ContentRead read = readContentFile(path, FileForm::ByName, [&](qint64 done, qint64 total) {
+        showProgress(hooks, ComBas::resText(LoadProgress,
+                                            QString::number(hooks.progressFrom * done / total)));
+        return !escape.escapePressed();
+    });
+    if (read.stopped)
+        showProgress(hooks, ComBas::resText(LoadStopped));
+    return read;
 }
 
 } // namespace
@@ -234,9 +257,19 @@ bool writeContentFile(const QString& path, const QString& text, const QFont& fon
     return written.ok;
 }
 
-ContentRead readContentFile(const QString& path, FileForm form)
+ContentRead readContentFile(const QString& path, FileForm form, const ReadGoOn& goOn)
 {
     ContentRead result;
+    // The parts of the work, as goOn counts them: reading the rich text (or decoding the plain
+    // text) is the bulk, taking its lines out the rest.
+    constexpr qint64 kParts = 100, kParsed = 90;
+    const auto stop = [&](qint64 done) {
+        if (!goOn || goOn(done, kParts))
+            return false;
+        result.stopped = true;
+        result.text.clear();
+        return true;
+    };
     boundedread::Result read = boundedread::readFile(path, boundedread::kContentBound);
     if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
         result.missing = failure->kind == boundedread::Failure::Missing;
@@ -256,14 +289,28 @@ ContentRead readContentFile(const QString& path, FileForm form)
         return result;
     }
     QString text;
+    if (stop(0))
+        return result;
     if (richText) {
         QTextDocument doc;
-        result.partial = !rtf::readBytes(bytes, doc).complete;
+        const rtf::ReadResult parsed =
+            rtf::readBytes(bytes, doc, goOn ? [&](qint64 done, qint64 total) {
+                return goOn(done * kParsed / std::max<qint64>(total, 1), kParts);
+            } : rtf::GoOn());
+        if (parsed.stopped) {
+            result.stopped = true;
+            return result;
+        }
+        result.partial = !parsed.complete;
+        if (stop(kParsed))
+            return result;
         // The soft line break of word processors (\line) ends a worksheet line as well.
         text = crlf::text(doc).replace(QChar::LineSeparator, u'\n');
     } else {
         text = ansi::decodePlainText(bytes);
     }
+    if (stop(kParsed))
+        return result;
     result.text = crlf::withCrLf(text);
     result.ok = true;
     return result;
@@ -364,14 +411,17 @@ bool openContent(TextView editor, const OpenHooks& hooks)
         return false;
     if (!askOpenLargeFile(path))
         return false;
-    const ContentRead read = readContentFile(path);
+    OpenHooks steps = hooks;
+    const ContentRead read = readInSteps(path, steps);
+    if (read.stopped)
+        return false;
     if (!read.ok) {
         showOpenFailure(path, read.error);
         return false;
     }
     if (read.partial && !askReplaceWithPart(path))
         return false;
-    if (!loadContent(editor, read.text, hooks))
+    if (!loadContent(editor, read.text, steps))
         return false;
     caretBehindText(editor); // the next formula typed gets a line of its own
     ComBas::writeSetting(lastContentFile, path);

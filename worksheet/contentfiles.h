@@ -41,13 +41,18 @@ struct ContentRead {
     QString error;        // why nothing could be read, for the user (ok false)
     bool partial = false; // a damaged rich-text file of which only a part was read
     bool missing = false; // nothing of that name (ok false)
+    bool stopped = false; // goOn said no (ok false)
 };
+
+// Asked now and then while a large file is read: (work done, work in all); false stops.
+using ReadGoOn = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads a content file: only a regular file within the size bound. A file named ".rtf" that
 // does not begin as rich text is read as plain text; with RichText (the autosave) any file that
 // does not begin as rich text is. Bytes holding NUL characters are no text; an empty file
 // fails unless it is the autosave.
-ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByName);
+ContentRead readContentFile(const QString& path, FileForm form = FileForm::ByName,
+                            const ReadGoOn& goOn = {});
 
 // Builds a document of text (lines joined by CR LF) apart from any editor, in steps of lines: the
 // characters in format, with the default font and options of like. The document gets no layout
@@ -72,6 +77,9 @@ struct OpenHooks {
     std::function<void(QTextDocument&)> prepare;
     // A text for the status bar while a large file loads; empty at the end.
     std::function<void(const QString&)> showProgress;
+    // The percentage the progress starts from while the document is built: what reading a
+    // large file showed before.
+    int progressFrom = 0;
     // The editor shows the new document; the old one is deleted right after this.
     std::function<void()> replaced;
 };

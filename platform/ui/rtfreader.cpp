@@ -771,11 +771,19 @@ int hexValue(unsigned c) {
 // Splits the input into groups, control words and symbols, and characters.
 template <typename Ch> class Tokenizer {
 public:
-    Tokenizer(const Ch* begin, const Ch* end, bool bytes, Interpreter& out)
-        : p_(begin), end_(end), bytes_(bytes), out_(out) {}
+    Tokenizer(const Ch* begin, const Ch* end, bool bytes, Interpreter& out, const GoOn& goOn)
+        : begin_(begin), p_(begin), end_(end), bytes_(bytes), out_(out), goOn_(goOn) {}
 
-    void run() {
+    // False when goOn stopped the read.
+    bool run() {
+        constexpr std::ptrdiff_t kAskEvery = std::ptrdiff_t(1) << 16;
+        const Ch* nextAsk = goOn_ ? p_ + kAskEvery : end_;
         while (p_ < end_ && !out_.done()) {
+            if (p_ >= nextAsk) {
+                if (!goOn_(p_ - begin_, end_ - begin_))
+                    return false;
+                nextAsk = p_ + kAskEvery;
+            }
             const unsigned c = unit(*p_);
             ++p_;
             switch (c) {
@@ -792,12 +800,15 @@ public:
                 controlSequence();
                 break;
             default:
-                if (bytes_ && c >= 0x80)
+                if (c < 0x20 && c != '\t')
+                    out_.markIncomplete(); // a control byte is no rich text: binary or damage
+                else if (bytes_ && c >= 0x80)
                     out_.byte(uchar(c));
                 else
                     out_.literal(char16_t(c));
             }
         }
+        return true;
     }
 
 private:
@@ -864,14 +875,17 @@ private:
         out_.controlWord(tooLong ? nullptr : findWord(word), hasParam, param);
     }
 
+    const Ch* begin_;
     const Ch* p_;
     const Ch* end_;
     bool bytes_;
     Interpreter& out_;
+    const GoOn& goOn_;
 };
 
 template <typename Ch>
-ReadResult readDocument(const Ch* begin, const Ch* end, bool bytes, QTextDocument& out) {
+ReadResult readDocument(const Ch* begin, const Ch* end, bool bytes, QTextDocument& out,
+                        const GoOn& goOn = {}) {
     const bool undo = out.isUndoRedoEnabled();
     out.setUndoRedoEnabled(false);
     out.clear();
@@ -885,8 +899,12 @@ ReadResult readDocument(const Ch* begin, const Ch* end, bool bytes, QTextDocumen
     ReadResult result;
     if (isRtf) {
         Interpreter interpreter(out);
-        Tokenizer<Ch>(p, end, bytes, interpreter).run();
+        const bool whole = Tokenizer<Ch>(p, end, bytes, interpreter, goOn).run();
         result = interpreter.finish();
+        if (!whole) {
+            result.stopped = true;
+            result.complete = false;
+        }
     }
     out.setUndoRedoEnabled(undo);
     return result;
@@ -899,9 +917,9 @@ ReadResult readText(QStringView rtf, QTextDocument& out) {
     return readDocument(data, data + rtf.size(), false, out);
 }
 
-ReadResult readBytes(QByteArrayView rtf, QTextDocument& out) {
+ReadResult readBytes(QByteArrayView rtf, QTextDocument& out, const GoOn& goOn) {
     const char* data = rtf.data();
-    return readDocument(data, data + rtf.size(), true, out);
+    return readDocument(data, data + rtf.size(), true, out, goOn);
 }
 
 } // namespace rtf

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <functional>
+
 class QTextDocument;
 
 // Reading rich text (RTF) into a QTextDocument.
@@ -23,7 +25,11 @@ namespace rtf {
 struct ReadResult {
     bool isRtf = false;    // the input began with "{\rtf"; otherwise the document is left empty
     bool complete = false; // groups balanced and nothing cut off or flattened
+    bool stopped = false;  // goOn said no: the document holds a part
 };
+
+// Asked now and then while a long input is read: (bytes read, bytes in all); false stops.
+using GoOn = std::function<bool(qint64 done, qint64 total)>;
 
 // Rich text held as Unicode (the text table's fragments and frames): a character that is not
 // part of a control word stands for itself.
@@ -31,6 +37,6 @@ ReadResult readText(QStringView rtf, QTextDocument& out);
 
 // A rich-text file: bytes above 127 are in the code page of \ansicpgN (default Windows-1252)
 // or of the font's \fcharsetN.
-ReadResult readBytes(QByteArrayView rtf, QTextDocument& out);
+ReadResult readBytes(QByteArrayView rtf, QTextDocument& out, const GoOn& goOn = {});
 
 } // namespace rtf

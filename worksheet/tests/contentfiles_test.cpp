@@ -356,6 +356,57 @@ TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
     EXPECT_EQ(editor.toPlainText(), "1+2\n 3\nnotes\n");
 }
 
+// A worksheet large enough for the question is read in steps as well, before its document is
+// built: the progress shows from the start, and Escape stops the read at once, with the editor's
+// text kept. Without Escape the progress runs on through the build to the end.
+TEST_F(ContentFileTest, EscapeStopsTheReadOfALargeFileBeforeItsDocumentIsBuilt)
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    const QByteArray line = "area := pi*r^2 ' a circle\\par\r\n";
+    while (rtf.size() < (qint64(5) << 20))
+        rtf += line;
+    rtf += "}";
+    {
+        QFile f(path("large.rtf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rtf);
+    }
+    modal::ScopedHook accept([](const modal::Question&) { return std::optional<int>(0); });
+    for (const int escapeAt : {3, 0}) {
+        SCOPED_TRACE(escapeAt);
+        const bool completes = escapeAt == 0;
+        editor.setPlainText("old");
+        ComBas::writeSetting(20, path("large.rtf"));
+        WatchingEscape escape(editor, escapeAt);
+        keystate::setEscapePoller(&escape);
+        std::vector<int> percents;
+        QString last;
+        contentfiles::OpenHooks hooks;
+        hooks.showProgress = [&](const QString& shown) {
+            last = shown;
+            if (shown.startsWith("Laden: "))
+                percents.push_back(shown.mid(7).section(' ', 0, 0).toInt());
+        };
+        EXPECT_EQ(contentfiles::openContent(editor, hooks), completes);
+        keystate::setEscapePoller(nullptr);
+        for (const QString& shown : escape.seen)
+            EXPECT_EQ(shown, "old");
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        if (!completes) {
+            EXPECT_EQ(escape.seen.size(), 3u); // no poll after Escape: the read stopped there
+            EXPECT_LT(percents.back(), 50);    // still reading
+            EXPECT_EQ(last, "Laden abgebrochen, nichts geändert");
+            EXPECT_EQ(editor.toPlainText(), "old");
+            continue;
+        }
+        EXPECT_LT(percents.front(), 50);
+        EXPECT_GE(percents.back(), 50);
+        EXPECT_EQ(last, QString());
+        EXPECT_TRUE(editor.toPlainText().startsWith("area := pi*r^2 ' a circle\n"));
+    }
+}
+
 TEST_F(ContentFileTest, AVeryLargeFileIsOpenedOnlyWhenTheUserAgrees)
 {
     {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -152,6 +155,8 @@ TEST(RtfReader, BadInputGivesWhatCouldBeRead) {
          "x", true},
         {"{\\rtf1 a\\bin99999999999999999999 b}", "a", false},
         {"{\\rtf1 a\\" + QByteArray(100, 'x') + " b}", "ab", true},
+        // Control bytes are no rich text: a damaged or binary file.
+        {QByteArray("{\\rtf1 a\x01\0\x1f b\tc}", 16), "a b\tc", false},
     };
     for (const Case& c : cases) {
         QTextDocument doc;
@@ -179,6 +184,7 @@ TEST(RtfReader, DeepNestingIsFlattened) {
 
 TEST(RtfReader, BinaryInputDoesNotBreakTheReader) {
     QRandomGenerator random(4);
+    int damaged = 0;
     for (int round = 0; round < 50; ++round) {
         QByteArray rtf = "{\\rtf1 ";
         for (int i = 0; i < 4000; ++i) {
@@ -188,10 +194,41 @@ TEST(RtfReader, BinaryInputDoesNotBreakTheReader) {
             rtf.append(r % 3 == 0 ? kSyntax[r / 3 % (sizeof kSyntax - 1)] : char(r >> 8));
         }
         QTextDocument doc;
-        EXPECT_TRUE(rtf::readBytes(rtf, doc).isRtf);
+        const rtf::ReadResult read = rtf::readBytes(rtf, doc);
+        EXPECT_TRUE(read.isRtf);
+        damaged += read.complete ? 0 : 1;
         QTextDocument text;
         EXPECT_TRUE(rtf::readText(QString::fromLatin1(rtf), text).isRtf);
     }
+    // Random bytes pass for a whole file only when a brace among them ends it before the first
+    // control byte.
+    EXPECT_GE(damaged, 40);
+}
+
+// A long read asks goOn as it goes, with the bytes read so far; a no stops it at once.
+TEST(RtfReader, ALongReadAsksWhetherToGoOnAndStops) {
+    const QByteArray rtf = "{\\rtf1 " + QByteArray(1 << 20, 'x') + "}";
+    std::vector<qint64> asked;
+    QTextDocument doc;
+    const rtf::ReadResult whole = rtf::readBytes(rtf, doc, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, rtf.size());
+        asked.push_back(done);
+        return true;
+    });
+    EXPECT_TRUE(whole.complete);
+    EXPECT_FALSE(whole.stopped);
+    ASSERT_GE(asked.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+    EXPECT_LT(asked.back(), rtf.size());
+
+    int calls = 0;
+    const rtf::ReadResult stopped = rtf::readBytes(rtf, doc, [&](qint64, qint64) {
+        return ++calls < 3;
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.complete);
+    EXPECT_LT(doc.characterCount(), rtf.size() / 2);
 }
 
 TEST(RtfReader, ReadsWhatLibreOfficeWrites) {
