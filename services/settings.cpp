@@ -52,6 +52,7 @@ constexpr int kTextFreshAfterDamage = 3411;
 constexpr int kTextFreshAfterMissing = 3412;
 constexpr int kTextSettingsTitle = 3413;
 constexpr int kTextShortRecord = 3414;
+constexpr int kTextEntriesElsewhere = 3867;
 
 bool isPathEntry(int entry)
 {
@@ -267,9 +268,16 @@ bool reportShortRecord(const SettingsRecord& record)
         return false;
     reportedCauses.insert(key);
     const DesktopLanguage language(speakDesktopLanguage());
+    const qint64 expected = qint64(defaultSettingsRecord().entries.size());
+    const qint64 count = qint64(record.entries.size());
+    // Enough entries, but numbered from elsewhere than 0: the count alone would say nothing.
     const QString prompt =
-        resText(kTextShortRecord, {QString::number(record.entries.size()),
-                                   QString::number(defaultSettingsRecord().entries.size())});
+        record.lowerBound != 0 && count > 0
+            ? resText(kTextEntriesElsewhere,
+                      {QString::number(record.lowerBound),
+                       QString::number(qint64(record.lowerBound) + count - 1),
+                       QString::number(expected - 1)})
+            : resText(kTextShortRecord, {QString::number(count), QString::number(expected)});
     showRuntimeError(prompt, 75, resText(kTextReading), shownSettingsPath());
     if (!offerFreshFile(true, &record))
         return false;

@@ -364,6 +364,11 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsToldOnceWithItsPathAndReplacedOnlyWith
     ComBas::SettingsRecord shortRecord = ComBas::defaultSettingsRecord();
     shortRecord.entries.resize(40);
     *shortRecord.entry(8) = "E";
+    // Entries enough, but numbered from 5: the message says where they are, not their count.
+    ComBas::SettingsRecord shifted = ComBas::defaultSettingsRecord();
+    shifted.lowerBound = 5;
+    *shifted.entry(6) = "X";
+    *shifted.entry(8) = "E";
     struct Case {
         const char* name;
         QByteArray bytes; // empty: a folder in the place of the file
@@ -374,6 +379,8 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsToldOnceWithItsPathAndReplacedOnlyWith
         {"folder", QByteArray(), "keine gewöhnliche Datei"},
         {"huge", QByteArray(9 << 20, 'x'), "größer als 8 MB"},
         {"short", ComBas::encodeSettings(shortRecord), "die Datei enthält 40 Einträge, erwartet sind 101"},
+        {"shifted", ComBas::encodeSettings(shifted),
+         "die Datei nummeriert ihre Einträge von 5 bis 105, erwartet sind die Einträge 0 bis 100"},
     };
     for (const Case& c : cases) {
         for (const int repair : {kNo, kYes}) {
@@ -400,7 +407,8 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsToldOnceWithItsPathAndReplacedOnlyWith
             EXPECT_TRUE(questions[0].text.contains(QString::fromUtf8(c.reason)))
                 << questions[0].text.toStdString();
             EXPECT_EQ(ComBas::readSetting(6), "X") << c.name;
-            EXPECT_EQ(ComBas::readSetting(8), QString(c.name) == "short" ? "E" : "") << c.name;
+            const bool keepsEntries = QString(c.name) == "short" || QString(c.name) == "shifted";
+            EXPECT_EQ(ComBas::readSetting(8), keepsEntries ? "E" : "") << c.name;
             if (repair == kNo) {
                 EXPECT_FALSE(QFileInfo::exists(filePath() + ".bak")) << c.name;
                 EXPECT_EQ(QFileInfo(filePath()).isDir(), c.bytes.isEmpty()) << c.name;
