@@ -94,6 +94,47 @@ TEST_F(FormulaImage, ShowsThePictureAndKeepsItOnlyForItsOwnFormulaWhenAFetchFail
     EXPECT_EQ(ComBas::helpState().lastFormula, QStringLiteral("y"));
 }
 
+// A reply that is no picture (garbage, a picture too large to hold) takes away the picture of the
+// formula before, as a failed fetch does: no other formula's picture stays under the new line.
+TEST_F(FormulaImage, AReplyThatIsNoPictureClearsThePreviousPicture)
+{
+    QByteArray huge = png(1);
+    {
+        // A PNG whose header claims 20000 x 20000 pixels.
+        QImage image(20000, 1, QImage::Format_Mono);
+        image.fill(0);
+        QBuffer buffer(&huge);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        huge[16 + 4] = 0;
+        huge[16 + 5] = 0;
+        huge[16 + 6] = 0x4E;
+        huge[16 + 7] = 0x20; // height 20000
+        // The chunk's CRC-32 over its type and data, so that the header reads as sound.
+        quint32 crc = 0xFFFFFFFF;
+        for (int i = 12; i < 29; ++i) {
+            crc ^= quint8(huge[i]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        crc ^= 0xFFFFFFFF;
+        for (int i = 0; i < 4; ++i)
+            huge[29 + i] = char(crc >> (24 - 8 * i));
+    }
+    for (const QByteArray& reply : {QByteArray("<html>error</html>"), huge}) {
+        server.files[QStringLiteral("/pw.php?input=a")] = png(40);
+        load(QStringLiteral("a"), false);
+        ASSERT_FALSE(box.pixmap().isNull());
+        server.files[QStringLiteral("/pw.php?input=b")] = reply;
+        load(QStringLiteral("b"), false);
+        EXPECT_TRUE(box.pixmap().isNull());
+        EXPECT_TRUE(temporaryFiles().isEmpty());
+        // Its own re-render, failing again, does not bring back another formula's picture.
+        load(QStringLiteral("ignored"), true);
+        EXPECT_TRUE(box.pixmap().isNull());
+    }
+}
+
 TEST_F(FormulaImage, AFullDiskShowsWhichFileCouldNotBeWritten)
 {
     server.files[QStringLiteral("/pw.php?input=x")] = png(40);
