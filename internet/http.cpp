@@ -1,5 +1,7 @@
 #include "internet/http.h"
 
+#include "internet/oncerequest.h"
+
 #include "platform/ui/replywait.h"
 #include "services/rtfescape.h"
 #include "services/serviceaddress.h"
@@ -258,6 +260,26 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
         QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
                            [done = std::move(done)] { done({}); });
         return nullptr;
+    }
+    if (limits.once) {
+        const replywait::Limits wait = waitLimits(limits);
+        auto* request = new OnceRequest(
+            url, {.maxBytes = limits.maxBytes, .cutLonger = limits.cutLonger,
+                  .deadlineMs = wait.deadlineMs, .stallMs = wait.stallMs},
+            {}, context);
+        // Set apart from the constructor: the answer comes on the event loop in every case.
+        request->setDone([request, service, done = std::move(done)](
+                             std::optional<QByteArray> body, OnceRequest::End end) {
+            mostHeld() = std::max(mostHeld(), request->mostHeld());
+            Reply reply{.body = std::move(body)};
+            if (end == OnceRequest::End::TimedOut) {
+                timedOutServices().insert(service);
+                reply.timedOut = true;
+            }
+            request->deleteLater();
+            done(reply);
+        });
+        return request;
     }
     auto* get = new Get(url, limits, context);
     replywait::whenDone(get->reply(), waitLimits(limits),

@@ -45,6 +45,9 @@ struct HttpLimits {
     bool cutLonger = true;    // true: a longer reply is cut there; false: it fails
     int deadlineMs = 20000;   // the whole request, however slowly the reply trickles in
     int stallMs = 0;          // given up when nothing arrives for this long; 0: stallWindowMs()
+    // A request that acts (the relay sends a mail): sent exactly once, never repeated by the
+    // network layer for a garbled or cut reply. httpGetLater only.
+    bool once = false;
 };
 
 // The most bytes of a reply that a request held at once (its body so far and what waits

@@ -29,7 +29,8 @@ void sendFeedbackMail(const FeedbackMail& mail, QObject* context, std::function<
     // A relay that is off or timed out is said now; its answer comes on the event loop as well.
     internet::openInternet(internet::Service::Relay, mail.caption, true);
     internet::httpGetLater(
-        internet::Service::Relay, mailRelayQuery(mail), {.maxBytes = kReplyLimit, .cutLonger = true},
+        internet::Service::Relay, mailRelayQuery(mail),
+        {.maxBytes = kReplyLimit, .cutLonger = true, .once = true},
         context, [caption = mail.caption, done = std::move(done)](const internet::Reply& reply) {
             if (reply.timedOut)
                 internet::tellTimedOut(internet::Service::Relay, caption);

@@ -5,6 +5,7 @@
 #include "platform/core/keystate.h"
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
+#include "tests/support/qstringprinter.h"
 #include "tests/support/testprogramfolder.h"
 #include "updater/tests/servers.h"
 
@@ -134,6 +135,36 @@ TEST_F(MailRelay, ATimedOutRelayIsSaidAndTheNextSendTriesAgain)
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(server.requested.size(), 3);
     keystate::setClock(nullptr);
+}
+
+// A reply that is no HTTP (garbage, a cut status line, nothing at all, a redirect away) is one
+// failed send: the relay gets the request once, never again behind the user's back, so that no
+// mail goes out twice. A redirect within the relay's host is followed.
+TEST_F(MailRelay, AGarbledReplyIsOneFailedSendNeverRepeated)
+{
+    const QString query = onTheWire(ComBas::mailRelayQuery(mail));
+    const QByteArray replies[] = {"garbage that is no status line\r\n\r\n", "HTTP/1.", "",
+                                  "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
+                                  "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\nDone",
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nDo"};
+    for (const QByteArray& reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        server.requested.clear();
+        server.raw[query] = reply;
+        EXPECT_EQ(send(), false);
+        EXPECT_EQ(server.requested, QStringList{query});
+    }
+    server.raw.clear();
+    server.requested.clear();
+    server.redirects[query] = "/Else/moved.php";
+    server.files["/Else/moved.php"] = "Done";
+    EXPECT_EQ(send(), true);
+    EXPECT_EQ(server.requested, (QStringList{query, "/Else/moved.php"}));
+    LocalHttpServer other;
+    other.files["/Else/moved.php"] = "Done";
+    server.redirects[query] = (other.base() + "/Else/moved.php").toLatin1();
+    EXPECT_EQ(send(), false);
+    EXPECT_TRUE(other.requested.isEmpty());
 }
 
 // Deleting the context while the relay answers abandons the send: no answer, no home page.

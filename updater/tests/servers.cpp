@@ -30,6 +30,11 @@ LocalHttpServer::LocalHttpServer()
                     trickle(socket, trickles.value(path));
                     return;
                 }
+                if (raw.contains(path)) {
+                    socket->write(raw.value(path));
+                    socket->disconnectFromHost();
+                    return;
+                }
                 if (redirects.contains(path)) {
                     socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path)
                                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

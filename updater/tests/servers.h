@@ -27,6 +27,7 @@ public:
     QMap<QString, QByteArray> files;     // path -> body; others get 404
     QMap<QString, QByteArray> redirects; // path -> Location of a 302
     QMap<QString, TrickleReply> trickles; // path -> a slow answer
+    QMap<QString, QByteArray> raw;       // path -> bytes sent as they stand, then hung up
     QStringList requested;
     int trickled = 0; // bytes of slow answers sent
     int closed = 0;   // connections that have ended, either side hanging up
