@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -58,13 +59,21 @@ LayoutInput frmZorv::layoutInput() const
     in.commandsWidth = cmd_[1]->width() * tpp;
     in.advertLabelHeight = lblAD_->sizeHint().height() * tpp;
     in.hideLabelWidth = lblH_->sizeHint().width() * tpp;
+    // However large the font, the least window fits the screen: the gutter takes at most a
+    // quarter of its width, the worksheet at most a third of its height.
+    const QScreen* shownOn = screen();
+    const QSize room = shownOn ? shownOn->availableGeometry().size() : QSize(1024, 768);
     in.gutterTextWidth = std::round(
-        QFontMetricsF(txtF_->currentCharFormat().font()).horizontalAdvance(QStringLiteral("2999")) *
+        std::min(QFontMetricsF(txtF_->currentCharFormat().font())
+                     .horizontalAdvance(QStringLiteral("2999")),
+                 room.width() / 4.0) *
         tpp);
     // Two lines of the worksheet and its frame stay readable at the least window size.
-    in.editorMinHeight = (2 * QFontMetricsF(txtF_->document()->defaultFont()).lineSpacing() +
-                          2 * txtF_->frameWidth() + txtF_->document()->documentMargin() * 2) *
-                         tpp;
+    in.editorMinHeight = std::min(2 * QFontMetricsF(txtF_->document()->defaultFont()).lineSpacing()
+                                      + 2 * txtF_->frameWidth()
+                                      + txtF_->document()->documentMargin() * 2,
+                                  room.height() / 3.0)
+                         * tpp;
     in.statusMinWidth = statBar_->isHidden() ? 0 : statBar_->minimumSizeHint().width() * tpp;
     return in;
 }

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -552,6 +553,26 @@ TEST_F(StartupTest, RestoresPlacementAngleAndFormat)
     EXPECT_TRUE(maximized.isMaximized());
     EXPECT_EQ(maximized.statBar()->panelText("WiMa"), "RAD");
     EXPECT_DOUBLE_EQ(maximized.evalState().angleFactor, 1);
+}
+
+// A font of 10^9 points in the settings: the least window still fits the screen, also when the
+// stored placement asks for more, and the size it saves fits too.
+TEST_F(StartupTest, AHugeFontKeepsTheWindowOnTheScreen)
+{
+    ComBas::writeSetting(48, ComBas::fontToSetting({.name = "DejaVu Sans", .size = 1e9}));
+    ComBas::writeSetting(50, "0;100;100;6000;4500");
+    frmZorv& w = load();
+    w.show();
+    QCoreApplication::processEvents();
+    const QRect room = w.screen()->availableGeometry();
+    EXPECT_LE(w.frameGeometry().height(), room.height());
+    EXPECT_LE(w.frameGeometry().width(), room.width());
+    EXPECT_LE(w.minimumSizeHint().height(), room.height());
+    main.reset(); // saves the placement
+    const QStringList placement = ComBas::readSetting(50).split(';');
+    ASSERT_EQ(placement.size(), 5);
+    const double tpp = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_LE(placement[4].toDouble() / tpp, room.height() + 1) << placement.join(';').toStdString();
 }
 
 // A program ended while minimized starts normal at its place, its keypad shown beside it: never
