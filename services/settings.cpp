@@ -22,6 +22,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <variant>
 
 namespace ComBas {
@@ -62,7 +63,8 @@ bool isPathEntry(int entry)
 // A failed step of a read or write, as the run-time error box reports it.
 struct Failure {
     int number;
-    QString prompt;
+    // Made when the failure is told, in the language of its box.
+    std::function<QString()> prompt;
     bool replaceable = false; // missing or unusable: a fresh file can take its place
 };
 
@@ -103,7 +105,9 @@ std::variant<Loaded, Failure> tryLoad()
         QDir().mkpath(programfolder::filesPath());
     boundedread::Result read = boundedread::readFile(settingsFilePath(), boundedread::kSettingsBound);
     if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
-        const QString reason = readFailureText(*failure, boundedread::kSettingsBound);
+        const auto reason = [failure = *failure] {
+            return readFailureText(failure, boundedread::kSettingsBound);
+        };
         switch (failure->kind) {
         case boundedread::Failure::Missing: return Failure{53, {}, true};
         case boundedread::Failure::NotAFile: return Failure{75, reason, true};
@@ -115,7 +119,7 @@ std::variant<Loaded, Failure> tryLoad()
     loaded.bytes = std::get<QByteArray>(std::move(read));
     std::optional<SettingsRecord> record = decodeSettings(loaded.bytes);
     if (!record)
-        return Failure{62, resText(kTextDamaged), true};
+        return Failure{62, [] { return resText(kTextDamaged); }, true};
     loaded.record = std::move(*record);
     return loaded;
 }
@@ -220,8 +224,8 @@ bool reportReadFailure(const Failure& failure)
     if (reportedCauses.contains(key))
         return false;
     const DesktopLanguage language(speakDesktopLanguage());
-    const int answer =
-        showRuntimeError(failure.prompt, failure.number, resText(kTextReading), shownSettingsPath());
+    const int answer = showRuntimeError(failure.prompt ? failure.prompt() : QString(),
+                                        failure.number, resText(kTextReading), shownSettingsPath());
     if (answer == AnswerRetry)
         return true;
     reportedCauses.insert(key);

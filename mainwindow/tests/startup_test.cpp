@@ -410,6 +410,8 @@ TEST_F(StartupTest, ADamagedSettingsFileIsReportedInTheDesktopsLanguage)
                                           [](const modal::Question& q) { return q.kind == "error"; });
         ASSERT_NE(failure, questions.end());
         EXPECT_TRUE(failure->text.contains(in(3410))) << failure->text.toStdString();
+        // Why, too: no part of the box in the other language.
+        EXPECT_TRUE(failure->text.contains(in(3462))) << failure->text.toStdString();
     }
     qputenv("LANG", lang);
     if (!all.isEmpty())
