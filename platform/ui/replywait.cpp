@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,39 @@ private:
     QPointer<QAbstractButton> cancel_;
 };
 
+// Runs the wait's event loop, with the busy pointer and the user's input held back but for
+// cancel, until look (asked every 50 ms, and whenever a caller's signal quits the loop after
+// setting nothing) answers an outcome, cancel is clicked or the application quits. wire
+// connects the caller's own signals to the loop.
+std::optional<Outcome> runWait(const std::function<std::optional<Outcome>()>& look,
+                               QAbstractButton* cancel,
+                               const std::function<void(QEventLoop&, std::optional<Outcome>&)>& wire)
+{
+    BusyPointer busy;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(kLookMs);
+    std::optional<Outcome> outcome;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        outcome = look();
+        if (outcome)
+            loop.quit();
+    });
+    if (wire)
+        wire(loop, outcome);
+    std::optional<OnlyCancel> onlyCancel;
+    if (cancel) {
+        onlyCancel.emplace(cancel);
+        QObject::connect(cancel, &QAbstractButton::clicked, &loop, [&] {
+            outcome = Outcome::Canceled;
+            loop.quit();
+        });
+    }
+    timer.start();
+    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    return outcome;
+}
+
 } // namespace
 
 Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* cancel)
@@ -111,30 +145,16 @@ Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* can
             reply.abort();
         return *outcome;
     }
-
-    BusyPointer busy;
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(kLookMs);
-    std::optional<Outcome> outcome;
-    const auto check = [&] {
-        outcome = deadline.over();
-        if (outcome)
-            loop.quit();
-    };
-    QObject::connect(&look, &QTimer::timeout, &loop, check);
-    QObject::connect(&reply, &QNetworkReply::readyRead, &loop, check);
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    std::optional<OnlyCancel> onlyCancel;
-    if (cancel) {
-        onlyCancel.emplace(cancel);
-        QObject::connect(cancel, &QAbstractButton::clicked, &loop, [&] {
-            outcome = Outcome::Canceled;
-            loop.quit();
+    const std::optional<Outcome> outcome = runWait(
+        [&deadline] { return deadline.over(); }, cancel,
+        [&reply, &deadline](QEventLoop& loop, std::optional<Outcome>& outcome) {
+            QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
+                outcome = deadline.over();
+                if (outcome)
+                    loop.quit();
+            });
+            QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         });
-    }
-    look.start();
-    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (reply.isFinished() && outcome != Outcome::Canceled)
         return Outcome::Finished;
     // The loop also ends when the application quits: that is the program ending too.
@@ -146,29 +166,15 @@ Outcome waitUntil(const std::function<bool()>& done, QAbstractButton* cancel)
 {
     if (done())
         return Outcome::Finished;
-    BusyPointer busy;
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(kLookMs);
-    std::optional<Outcome> outcome;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            outcome = Outcome::Finished;
-        else if (modal::programEnding())
-            outcome = Outcome::ProgramEnding;
-        if (outcome)
-            loop.quit();
-    });
-    std::optional<OnlyCancel> onlyCancel;
-    if (cancel) {
-        onlyCancel.emplace(cancel);
-        QObject::connect(cancel, &QAbstractButton::clicked, &loop, [&] {
-            outcome = Outcome::Canceled;
-            loop.quit();
-        });
-    }
-    look.start();
-    loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    const std::optional<Outcome> outcome = runWait(
+        [&done]() -> std::optional<Outcome> {
+            if (done())
+                return Outcome::Finished;
+            if (modal::programEnding())
+                return Outcome::ProgramEnding;
+            return std::nullopt;
+        },
+        cancel, {});
     // The loop also ends when the application quits: that is the program ending too.
     return outcome.value_or(Outcome::ProgramEnding);
 }
