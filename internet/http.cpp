@@ -164,7 +164,7 @@ QString openInternet(Service service, const QString& caption, bool tell)
 {
     // A service that timed out is asked again only when the user asks for it.
     if (tell)
-        timedOutServices().erase(service);
+        askAgain(service);
     if (timedOut(service))
         return {};
     const ComBas::ServiceAddress address = ComBas::checkServiceAddress(serviceKey(service));
@@ -207,6 +207,11 @@ void tellTimedOut(Service service, const QString& caption)
 bool timedOut(Service service)
 {
     return timedOutServices().contains(service);
+}
+
+void askAgain(Service service)
+{
+    timedOutServices().erase(service);
 }
 
 void resetTimedOutForTests()

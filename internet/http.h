@@ -35,6 +35,8 @@ void tellNotSetUp(Service service, const QString& caption);
 // the program makes by itself until the next start; the user's own request (openInternet with
 // tell) tries it again.
 bool timedOut(Service service);
+// The user asks for the service again (a retry of theirs): one that timed out is tried anew.
+void askAgain(Service service);
 QString timedOutText(Service service);
 // Says that the service did not answer in time and stays off, under the caption.
 void tellTimedOut(Service service, const QString& caption);

@@ -1,6 +1,7 @@
 #include "mainwindow/formuladisplay.h"
 
 #include "internet/formulaimage.h"
+#include "internet/http.h"
 #include "services/texts.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ void MainFormulaDisplay::showFormulaImage(const QString& formula, const QString&
 
 void MainFormulaDisplay::refresh()
 {
+    // The user's own request: a picture service that timed out is asked once more.
+    internet::askAgain(internet::Service::Picture);
     load(QString(), true);
 }
 

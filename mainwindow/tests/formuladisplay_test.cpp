@@ -57,6 +57,7 @@ TEST(FormulaDisplayTest, RightClickOffersCopyAndRefreshOnlyAndAHiddenPanelReques
 #include <QTest>
 
 #include "internet/formulaimage.h"
+#include "internet/http.h"
 #include "services/ui/rtfplain.h"
 
 namespace {
@@ -126,6 +127,44 @@ TEST_F(FormulaPanelTest, ThePanelGrowsToThePictureWithinTheWindow)
     EXPECT_LT(w.picFun()->height(), 3000);
     EXPECT_GE(w.txtF()->height(), 2 * QFontMetrics(w.txtF()->document()->defaultFont()).lineSpacing());
     EXPECT_GE(w.picFun()->y(), w.CMD(0)->y() + w.CMD(0)->height());
+}
+
+// A picture service that timed out is off for the pictures the program asks by itself; a click
+// on the picture is the user's own request and asks it again.
+TEST_F(FormulaPanelTest, AClickOnThePictureAsksATimedOutServiceAgain)
+{
+    keystate::ManualClock clock;
+    keystate::setClock(&clock);
+    QDir().mkpath(home() + "/files");
+    QSettings(home() + "/files/services.ini", QSettings::IniFormat)
+        .setValue("services/picture", server.base());
+    QDir().mkpath(home() + "/Temporary");
+    const QString picture = "/pw.php?input=2%2B3+%3D++5";
+    server.trickles[picture] = {QByteArray(100000, 'x'), 100000,
+                                [&clock](int) { clock.advance(1000); }};
+    ComBas::writeSetting(53, ComBas::recField(19, ComBas::readSetting(53), false, true, "-1"));
+    frmZorv& w = load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    typeLine(w, "2+3");
+    waitForPicture();
+    EXPECT_TRUE(internet::timedOut(internet::Service::Picture));
+    EXPECT_TRUE(w.picFunc()->pixmap().isNull());
+
+    server.trickles.remove(picture);
+    server.files[picture] = png(20);
+    server.requested.clear();
+    typeLine(w, "1+1"); // by itself: no request
+    waitForPicture();
+    EXPECT_TRUE(server.requested.isEmpty());
+    // The user clicks the picture: the last formula's picture is asked for again.
+    server.files["/pw.php?input=1%2B1+%3D++2"] = png(20);
+    QTest::mouseClick(w.picFunc(), Qt::LeftButton);
+    waitForPicture();
+    EXPECT_EQ(server.requested, QStringList{"/pw.php?input=1%2B1+%3D++2"});
+    EXPECT_FALSE(w.picFunc()->pixmap().isNull());
+    internet::resetTimedOutForTests();
+    keystate::setClock(nullptr);
 }
 
 // A picture that makes the panel grow scrolls the sheet so that the line being typed stays in
