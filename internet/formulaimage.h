@@ -24,8 +24,9 @@ using Presenter = std::function<void(const std::function<void()>& show)>;
 // Fetches the picture of text into box (rerender: of the text of the last request without
 // rerender) without waiting: the picture is shown when it arrives, through present when given.
 // A newer request replaces one still waiting. A text that is blank clears the box at once; a
-// failed fetch keeps a picture of the same text and clears a picture of another. A service that did not answer in time is off for the
-// session, which the status bar says once.
+// failed fetch keeps a picture of the same text and clears a picture of another. A service that
+// did not answer in time is off for the pictures asked by themselves until the user asks again
+// (internet::askAgain), which the status bar says once.
 void loadFormulaImage(const QString& text, bool rerender, QLabel* box,
                       const Presenter& present = {});
 // A request waits for its picture.
