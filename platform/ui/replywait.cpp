@@ -115,8 +115,11 @@ std::optional<Outcome> runWait(const std::function<std::optional<Outcome>()>& lo
     QTimer timer;
     timer.setInterval(kLookMs);
     std::optional<Outcome> outcome;
+    // The first outcome holds: events delivered in the same pass after a click of cancel must
+    // not undo it.
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        outcome = look();
+        if (!outcome)
+            outcome = look();
         if (outcome)
             loop.quit();
     });
@@ -149,7 +152,8 @@ Outcome waitFor(QNetworkReply& reply, const Limits& limits, QAbstractButton* can
         [&deadline] { return deadline.over(); }, cancel,
         [&reply, &deadline](QEventLoop& loop, std::optional<Outcome>& outcome) {
             QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
-                outcome = deadline.over();
+                if (!outcome)
+                    outcome = deadline.over();
                 if (outcome)
                     loop.quit();
             });
