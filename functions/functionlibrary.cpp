@@ -23,6 +23,7 @@ namespace {
 constexpr double kExpOverflowValue = 1e250;
 constexpr int kRestrictedText = 3458; // not allowed in imported data
 constexpr int kWorkerEndedText = 3702; // a calculation's process killed from outside
+constexpr int kWorkerFailedText = 3820; // a calculation's process crashed inside the call
 
 // Numbers of the platform's failures as the failure handler sees them.
 int failureNumber(checked::ArithmeticError::Kind kind)
@@ -122,6 +123,9 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     } catch (const stoppable::WorkerEnded&) {
         return fail(call, entry, failureNumber(Kind::InvalidArgument),
                     ComBas::resText(kWorkerEndedText));
+    } catch (const stoppable::WorkerFailed&) {
+        return fail(call, entry, failureNumber(Kind::InvalidArgument),
+                    ComBas::resText(kWorkerFailedText));
     } catch (const std::bad_alloc&) {
         return fail(call, entry, failureNumber(Kind::OutOfMemory), platformText(Kind::OutOfMemory));
     } catch (...) { // the numerical library's own failures among them

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -47,11 +48,32 @@ long long nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// In the worker: the caller's signal handlers are not for it, and an end request sent to the
-// whole process group is the caller's to take (it ends the worker then).
+// The exit status of a worker that a fault signal sent from outside ended: this base plus the
+// signal. A fault of its own ends it by the signal itself.
+constexpr int kSentFaultExit = 100;
+
+bool isFault(int signal)
+{
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL
+           || signal == SIGABRT || signal == SIGSYS || signal == SIGTRAP;
+}
+
+// A fault signal in the worker: one that another process sent ends it as sent from outside;
+// its own fault ends it by the signal (the handler is reset to the default by now).
+void onFaultSignal(int signal, siginfo_t* info, void*)
+{
+    if (info && info->si_code <= 0 && info->si_pid != ::getpid())
+        ::_exit(kSentFaultExit + signal);
+    ::raise(signal);
+}
+
+// In the worker: the caller's signal handlers are not for it. It leaves the caller's process
+// group, so that an end request sent to the whole group is the caller's to take (it ends the
+// worker then); a request sent to the worker alone ends it.
 void becomeWorker(pid_t caller)
 {
     workerProcess = true;
+    ::setpgid(0, 0);
     // When memory runs out, the kernel ends the worker, not the program: the worker shares the
     // program's pages and would otherwise look as large to it.
     const int score = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
@@ -59,10 +81,21 @@ void becomeWorker(pid_t caller)
         [[maybe_unused]] const ssize_t written = ::write(score, "1000", 4);
         ::close(score);
     }
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-        std::signal(signal, SIG_IGN);
-    for (const int signal : {SIGPIPE, SIGCHLD})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGUSR1, SIGUSR2})
         std::signal(signal, SIG_DFL);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) {
+        struct sigaction action {};
+        action.sa_sigaction = onFaultSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+    sigset_t all;
+    sigemptyset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    // A crash of the worker leaves no core: it would be the size of the whole program.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     // The worker never outlives its caller, however the caller ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != caller)
@@ -141,12 +174,6 @@ std::string groupOomFile()
     return {};
 }
 
-bool isFault(int signal)
-{
-    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL
-           || signal == SIGABRT || signal == SIGSYS;
-}
-
 // Frees the ended workers the system is done with; with wait, waits for every one.
 void reapEnded(bool wait)
 {
@@ -169,6 +196,8 @@ WorkerEnded::WorkerEnded(int signal)
     : std::runtime_error("the worker was ended from outside"), signal_(signal)
 {
 }
+
+WorkerFailed::WorkerFailed() : std::runtime_error("the worker failed inside the call") {}
 
 long long outOfMemoryKills()
 {
@@ -206,17 +235,19 @@ void Source::bytes(void* data, std::size_t size)
     if (lastPollMs_ < 0)
         lastPollMs_ = nowMs();
     bool lost = false;
+    bool ended = false; // the pipe's end: the worker is gone
     while (size > 0 && !lost) {
-        pollfd ready{fd_, POLLIN, 0};
+        pollfd ready{worker_.fd, POLLIN, 0};
         const int r = ::poll(&ready, 1, kPollMs);
         if (r > 0) {
             constexpr std::size_t kPiece = std::size_t(4) << 20;
-            const ssize_t got = ::read(fd_, to, std::min(size, kPiece));
+            const ssize_t got = ::read(worker_.fd, to, std::min(size, kPiece));
             if (got > 0) {
                 to += got;
                 size -= std::size_t(got);
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 lost = true; // the worker ended early
+                ended = got == 0;
             }
         } else if (r < 0 && errno != EINTR) {
             lost = true;
@@ -228,34 +259,48 @@ void Source::bytes(void* data, std::size_t size)
                 throw Stopped();
         }
     }
+    if (lost && !ended)
+        ::kill(worker_.pid, SIGKILL); // the pipe failed: the results cannot come
     if (lost)
-        endedEarly();
+        endedEarly(ended);
 }
 
 // The worker ended without its results: the kernel ended it for want of memory, something
-// outside killed it, or it failed. Its end is looked at, not taken: the caller's guard takes it.
-void Source::endedEarly() const
+// outside ended it, or it failed. It is reaped first, before anything here allocates: when the
+// kernel ended it for want of memory, the system gives its memory back only then, and an
+// allocation of the program before that would make the program the next to go.
+void Source::endedEarly(bool ended)
 {
     siginfo_t info{};
-    if (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) == 0
-        && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) {
-        const int signal = info.si_status;
-        if (signal == SIGKILL) {
-            // The killer counts its kill right after it sent it; a moment covers the rare case
-            // that the worker's end is seen first.
-            for (int look = 0; look < 5; ++look) {
-                const long long kills = outOfMemoryKills();
-                if (oomKills_ < 0 || kills < 0 || kills > oomKills_)
-                    throw std::bad_alloc(); // the count says so, or nothing tells otherwise
-                const timespec moment{0, 2'000'000};
-                ::nanosleep(&moment, nullptr);
-            }
-            throw WorkerEnded(signal);
-        }
-        if (!isFault(signal))
-            throw WorkerEnded(signal);
+    int reaped = -1;
+    while ((reaped = ::waitid(P_PID, id_t(worker_.pid), &info, WEXITED)) < 0 && errno == EINTR) {
     }
-    throw std::runtime_error("the worker ended early");
+    if (reaped == 0) {
+        worker_.pid = -1; // gone: nothing is left to end
+        --liveWorkers;
+    }
+    if (!ended)
+        throw WorkerFailed();
+    const bool killed = reaped == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED);
+    const int signal = killed ? info.si_status : 0;
+    if (signal == SIGKILL) {
+        // The killer counts its kill right after it sent it; a moment covers the rare case that
+        // the worker's end is seen first.
+        for (int look = 0; look < 5; ++look) {
+            const long long kills = outOfMemoryKills();
+            if (worker_.oomKills < 0 || kills < 0 || kills > worker_.oomKills)
+                throw std::bad_alloc(); // the count says so, or nothing tells otherwise
+            const timespec moment{0, 2'000'000};
+            ::nanosleep(&moment, nullptr);
+        }
+        throw WorkerEnded(signal);
+    }
+    if (killed && !isFault(signal))
+        throw WorkerEnded(signal);
+    const int status = reaped == 0 && info.si_code == CLD_EXITED ? info.si_status : -1;
+    if (status > kSentFaultExit && isFault(status - kSentFaultExit))
+        throw WorkerEnded(status - kSentFaultExit); // a fault signal sent from outside
+    throw WorkerFailed();
 }
 
 void Transfer<QString>::write(Sink& sink, const QString& value)

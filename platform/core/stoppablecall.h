@@ -44,6 +44,13 @@ private:
     int signal_;
 };
 
+// The worker ended without its results by a fault of its own inside the call (a crash, an
+// abort): no argument of the caller was wrong.
+class WorkerFailed : public std::runtime_error {
+public:
+    WorkerFailed();
+};
+
 // The work of the dense routines on a matrix of rows x cols: rows * cols * min(rows, cols)
 // multiply-adds, times the routine's own factor.
 inline double denseWork(double rows, double cols, double factor = 1.0)
@@ -53,6 +60,10 @@ inline double denseWork(double rows, double cols, double factor = 1.0)
 
 class Sink;
 class Source;
+
+namespace detail {
+struct Worker;
+}
 
 // How a value travels from the worker back: write(Sink&, const T&) in the worker,
 // read(Source&, T&) in the caller into a fresh value, and take(T& target, T& fresh), which puts
@@ -75,18 +86,16 @@ private:
 // The caller's end of the pipe.
 class Source {
 public:
-    // oomKills: outOfMemoryKills() when the worker started.
-    Source(int fd, int pid, long long oomKills) : fd_(fd), pid_(pid), oomKills_(oomKills) {}
+    explicit Source(detail::Worker& worker) : worker_(worker) {}
     // Waits for size bytes, polling Escape every kPollMs. Escape ends the worker and throws
     // Stopped; a worker that ended early is a failure (see call).
     void bytes(void* data, std::size_t size);
 
 private:
-    [[noreturn]] void endedEarly() const;
+    // ended: the worker closed the pipe (else the pipe failed and the worker was ended).
+    [[noreturn]] void endedEarly(bool ended);
 
-    int fd_;
-    int pid_;
-    long long oomKills_;
+    detail::Worker& worker_;
     long long lastPollMs_ = -1;
 };
 
@@ -280,7 +289,7 @@ public:
     ~WorkerGuard() { endWorker(worker_); }
     WorkerGuard(const WorkerGuard&) = delete;
     WorkerGuard& operator=(const WorkerGuard&) = delete;
-    Source source() const { return {worker_.fd, worker_.pid, worker_.oomKills}; }
+    Source source() { return Source(worker_); }
 
 private:
     Worker worker_;
@@ -293,7 +302,8 @@ private:
 // values when it returned. Throws Stopped when the poll answered true first; the arguments are
 // then unchanged. A failure of the call reaches the caller: checked::ArithmeticError and
 // std::bad_alloc as they are (a worker the kernel ended for want of memory as std::bad_alloc),
-// a worker killed from outside as WorkerEnded, anything else as std::runtime_error.
+// a worker killed from outside as WorkerEnded, a worker that crashed as WorkerFailed, anything
+// else as std::runtime_error.
 template <typename F, typename... Args>
 auto callWithWork(double work, F function, Args&&... args) -> decltype(function(args...))
 {
@@ -323,7 +333,7 @@ auto callWithWork(double work, F function, Args&&... args) -> decltype(function(
         const detail::InPlace inPlace;
         return function(args...);
     }
-    const detail::WorkerGuard guard(*worker);
+    detail::WorkerGuard guard(*worker);
     Source source = guard.source();
     detail::readOutcome(source);
     std::conditional_t<std::is_void_v<Result>, std::monostate, Result> result{};

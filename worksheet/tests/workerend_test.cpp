@@ -4,6 +4,7 @@
 #include "platform/core/stoppablecall.h"
 
 #include <csignal>
+#include <string>
 
 #include <signal.h>
 
@@ -32,12 +33,13 @@ protected:
             if (outOfMemory)
                 ++kills;
             if (const int worker = stoppable::ScopedHold::lastWorker(); worker > 0)
-                ::kill(worker, SIGKILL);
+                ::kill(worker, signal);
         }
         return false;
     }
 
     long long kills = 0;
+    int signal = SIGKILL;
     bool outOfMemory = false;
     bool killWorker = false;
     int startedBefore = 0;
@@ -45,11 +47,20 @@ protected:
 
 TEST_F(WorkerEndedFromOutside, TheLineSaysWhyAndTheSheetGoesOn)
 {
-    for (const auto& [memory, message] : {std::pair{true, "Out of memory"},
-                                          std::pair{false, "Calculation ended from outside"}}) {
-        SCOPED_TRACE(message);
+    struct Case {
+        int signal;
+        bool outOfMemory;
+        const char* message;
+    };
+    for (const auto& [sent, memory, message] :
+         {Case{SIGKILL, true, "Out of memory"}, Case{SIGKILL, false, "Calculation ended from outside"},
+          Case{SIGSEGV, false, "Calculation ended from outside"},
+          Case{SIGTERM, false, "Calculation ended from outside"},
+          Case{SIGINT, false, "Calculation ended from outside"}}) {
+        SCOPED_TRACE(std::string(message) + ", signal " + std::to_string(sent));
         messages.shown.clear();
         outOfMemory = memory;
+        signal = sent;
         killWorker = true;
         {
             const stoppable::ScopedHold hold; // the call waits in its worker, as a huge one runs
@@ -58,7 +69,10 @@ TEST_F(WorkerEndedFromOutside, TheLineSaysWhyAndTheSheetGoesOn)
         }
         EXPECT_FALSE(killWorker); // the worker was killed
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_TRUE(messages.shown[0].body.contains(message)) << messages.shown[0].body.toStdString();
+        const QString& body = messages.shown[0].body;
+        EXPECT_TRUE(body.contains(message)) << body.toStdString();
+        EXPECT_TRUE(body.contains("inv(", Qt::CaseInsensitive)) << body.toStdString();
+        EXPECT_FALSE(body.contains("Invalid argument")) << body.toStdString();
         EXPECT_EQ(stoppable::runningWorkers(), 0);
         // The sheet lives on: the next lines are evaluated, a library call among them.
         EXPECT_EQ(evaluated("2+3"), "2+3\r\n 5\r\n");

@@ -123,6 +123,11 @@ TEST(StoppableCall, FailuresOfTheWorkerReachTheCaller)
     };
     EXPECT_THROW(failing([](Grid&) { throw std::range_error("library"); }), std::runtime_error);
     EXPECT_THROW(failing([](Grid&) { throw std::bad_alloc(); }), std::bad_alloc);
+    // A crash inside the call is its own failure, never a signal from outside.
+    EXPECT_THROW(failing([](Grid&) { std::raise(SIGSEGV); }), stoppable::WorkerFailed);
+    EXPECT_THROW(failing([](Grid&) { std::abort(); }), stoppable::WorkerFailed);
+    EXPECT_THROW(failing([](Grid&) { __builtin_trap(); }), stoppable::WorkerFailed);
+    EXPECT_THROW(failing([](Grid&) { ::_exit(0); }), stoppable::WorkerFailed);
     try {
         failing([](Grid&) { throw ArithmeticError(ArithmeticError::Kind::Overflow); });
         ADD_FAILURE() << "no failure";
