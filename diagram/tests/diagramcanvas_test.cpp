@@ -135,6 +135,8 @@ TEST_F(Canvas, ZoomBoxIsKeptFromFiveByFourAndAppliedByAPressInside)
     EXPECT_EQ(model.xRangeText, xRange);
     EXPECT_EQ(model.yRangeText, yRange);
     EXPECT_EQ(model.undoViews().back(), DiagramModel::View("0:10", "0:10"));
+    release(box.center(), Qt::RightButton); // no button stays down for the tests after this one
+    EXPECT_EQ(model.xRangeText, xRange);
 
     // A right press while the box is drawn cancels it.
     press(c);
@@ -142,6 +144,8 @@ TEST_F(Canvas, ZoomBoxIsKeptFromFiveByFourAndAppliedByAPressInside)
     press(c + QPointF(30, 30), Qt::RightButton);
     EXPECT_FALSE(canvas.zoomBoxShown());
     release(c + QPointF(30, 30));
+    EXPECT_FALSE(canvas.zoomBoxShown());
+    release(c + QPointF(30, 30), Qt::RightButton);
     EXPECT_FALSE(canvas.zoomBoxShown());
 }
 
