@@ -71,6 +71,24 @@ QString quotedCell(QStringView raw)
            ComBas::resText(kCellLength, QString::number(raw.size()));
 }
 
+// A file's path as a message names it: a long one cut in its middle with "…", its end (the
+// file's name) kept, so that the message stays short whatever folder the file is in.
+constexpr qsizetype kShownPath = 60;
+
+QString quotedPath(const QString& path)
+{
+    if (path.size() <= kShownPath)
+        return ComBas::rtfEscape(path);
+    constexpr qsizetype kHead = 16;
+    qsizetype head = kHead;
+    if (path[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = kShownPath - kHead - 1;
+    if (path[path.size() - tail].isLowSurrogate())
+        --tail;
+    return ComBas::rtfEscape(path.left(head)) + QChar(0x2026) + ComBas::rtfEscape(path.right(tail));
+}
+
 // The separators a line holds that would have split it, as load() names them.
 QStringList separatorsIn(QStringView line, const QString& decimal)
 {
@@ -146,7 +164,7 @@ public:
         while (lines.next(line, number)) {
             datalines::splitLine(line, separator_, pieces, owned);
             if (decimal_ == separator_ && !toldApart(pieces)) {
-                errorText = ComBas::resText(kOneMark, {ComBas::rtfEscape(source.name),
+                errorText = ComBas::resText(kOneMark, {quotedPath(source.name),
                                                        QString::number(number),
                                                        separatorName(separator_),
                                                        quotedCell(line)});
@@ -185,7 +203,7 @@ public:
                 ++k;
             }
             if (k != newColumns) {
-                errorText = ComBas::resText(kRaggedLine, {ComBas::rtfEscape(source.name),
+                errorText = ComBas::resText(kRaggedLine, {quotedPath(source.name),
                                                           QString::number(number),
                                                           QString::number(k),
                                                           QString::number(newColumns)});
@@ -214,7 +232,7 @@ public:
             empties_.count += inner.count;
         if (rowsBefore >= 0 && rowsBefore != rows) {
             errorText = ComBas::resText(
-                kRowCounts, {ComBas::rtfEscape(source.name), QString::number(rows),
+                kRowCounts, {quotedPath(source.name), QString::number(rows),
                              ComBas::rtfEscape(matrix_.columns.front().header),
                              QString::number(rowsBefore)});
             return false;
@@ -311,7 +329,10 @@ private:
     // load()'s arguments for a call.
     static QString callText(const QString& name, const loadproposal::Call& call)
     {
-        QString text = name.contains(u';') ? u'"' + name + u'"' : name;
+        // A long path is named once, at the start of the message: the call has "…" for it.
+        QString text = name.size() > kShownPath ? QString(QChar(0x2026))
+                       : name.contains(u';')     ? u'"' + name + u'"'
+                                                 : name;
         text += QStringLiteral("; ") + call.dataType + QStringLiteral("; ") +
                 QString::number(call.headerLines);
         if (call.decimal != u"." || call.separator != u"\t")
@@ -327,7 +348,7 @@ private:
                     bool byMarks) const
     {
         const QStringView raw = piece.raw;
-        QStringList args{ComBas::rtfEscape(at.source.name), QString::number(at.number),
+        QStringList args{quotedPath(at.source.name), QString::number(at.number),
                          QString::number(column), quotedCell(raw)};
         if (text == kCellFailed)
             args << why;

@@ -234,6 +234,32 @@ QString shown(const QString& piece)
     return piece.trimmed().isEmpty() ? piece : shownTypedText(piece);
 }
 
+// The message quotes a long statement short: this many characters on each side of the marked
+// part, and of a long marked part its start and its end, the rest as "…".
+constexpr qsizetype kQuotedAround = 40;
+
+QString cut(QStringView text, bool keepStart, bool keepEnd)
+{
+    if (text.size() <= 2 * kQuotedAround)
+        return text.toString();
+    const QString ellipsis(QChar(0x2026));
+    const auto start = [&] {
+        qsizetype n = kQuotedAround;
+        if (text[n - 1].isHighSurrogate())
+            --n;
+        return text.left(n).toString();
+    };
+    const auto end = [&] {
+        qsizetype n = kQuotedAround;
+        if (text[text.size() - n].isLowSurrogate())
+            --n;
+        return text.right(n).toString();
+    };
+    if (keepStart && keepEnd)
+        return start() + ellipsis + end();
+    return keepStart ? start() + ellipsis : ellipsis + end();
+}
+
 } // namespace
 
 std::optional<FaultPlace> locateFault(const QString& statement,
@@ -254,7 +280,9 @@ QString markedStatement(const QString& statement, const FaultPlace& place)
         ++from;
     while (to > place.end && statement[to - 1].isSpace())
         --to;
-    return shown(statement.mid(from, place.begin - from)) + QStringLiteral("\\b\\cf2 ") +
-           shown(statement.mid(place.begin, place.end - place.begin)) +
-           QStringLiteral("\\cf0\\b0 ") + shown(statement.mid(place.end, to - place.end));
+    const QStringView whole(statement);
+    return shown(cut(whole.mid(from, place.begin - from), false, true)) +
+           QStringLiteral("\\b\\cf2 ") +
+           shown(cut(whole.mid(place.begin, place.end - place.begin), true, true)) +
+           QStringLiteral("\\cf0\\b0 ") + shown(cut(whole.mid(place.end, to - place.end), true, false));
 }

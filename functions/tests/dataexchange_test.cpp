@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -318,8 +319,9 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
         for (const char* piece : c.message)
             EXPECT_TRUE(result.contains(QString::fromUtf8(piece))) << c.what << ": "
                                                                    << result.toStdString();
-        if (!QString(c.what).startsWith("unknown")) {
-            EXPECT_TRUE(result.contains(f)) << c.what << ": " << result.toStdString();
+        if (!QString(c.what).startsWith("unknown")) { // the file is named (a long path cut)
+            EXPECT_TRUE(result.contains(QFileInfo(f).fileName())) << c.what << ": "
+                                                                             << result.toStdString();
         }
     }
     for (const char* word : {"True", "NA", "nan", "-inf"}) {
@@ -772,11 +774,13 @@ TEST_F(DataExchange, AGermanSpreadsheetLoadsWithTheFirstHintsCall)
                  "06.01.2024;\"D\xFC" "bel\nwei\xDF\";1.200;0,08;96,00\r\n"
                  "07.01.2024;Mutter;100;-0,05;-5,00\r\n");
     const QString call = f + "; nnyyy; 2; comma; semicolon";
+    // A long path (a long temporary folder) is named once, at the message's start.
+    const QString proposed = (f.size() > 60 ? QString(u'\u2026') : f) + "; nnyyy; 2; comma; semicolon";
     for (const char* lang : {"en", "de"}) {
         EvalDriver driver({lang, "rad", QString(lang) == "de" ? "comma" : "point", ""});
         const QString refused = driver.evaluateLine("load(" + f + ")");
         ASSERT_TRUE(refused.startsWith("! ")) << refused.toStdString();
-        EXPECT_TRUE(refused.contains("load(" + call + ")")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("load(" + proposed + ")")) << refused.toStdString();
         run(driver, "m := load(" + call + ")");
         EXPECT_EQ(columnsOf(driver.state().matrices, "m"),
                   (std::vector<std::vector<double>>{{10, 1200, 100}, {0.15, 0.08, -0.05}, {1.5, 96, -5}}))
