@@ -40,7 +40,7 @@ bool LongLineLayout::measurable(const QTextBlock& block) const
 {
     // The last line holds the document's margin below it; a wrapped line's height follows its
     // text.
-    return block.isValid() && block.length() > kLongLine && block.next().isValid() &&
+    return block.isValid() && block.length() > longLine_ && block.next().isValid() &&
            document()->defaultTextOption().wrapMode() == QTextOption::NoWrap;
 }
 
@@ -57,7 +57,7 @@ void LongLineLayout::remember(const QTextBlock& block, const QRectF& rect) const
 QRectF LongLineLayout::blockBoundingRect(const QTextBlock& block) const
 {
     const bool notLaidOut =
-        block.isValid() && block.length() > kLongLine && block.layout()->lineCount() == 0;
+        block.isValid() && block.length() > longLine_ && block.layout()->lineCount() == 0;
     if (held_ && notLaidOut)
         return {};
     const bool measure = measuring_ && measurable(block);
@@ -80,14 +80,14 @@ void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block.length() > kLongLine)
+        if (block.length() > longLine_)
             block.layout()->setCacheEnabled(true);
         if (block == last)
             break;
     }
     // The base class lays out a line changed on its own at once; a long one waits until it
     // is asked for (painted, the caret placed), which lays it out then.
-    if (first == last && first.isValid() && first.length() > kLongLine &&
+    if (first == last && first.isValid() && first.length() > longLine_ &&
         doc->blockCount() == blockCount_) {
         QTextBlock(first).clearLayout();
         requestUpdate();

@@ -22,6 +22,8 @@ public:
 
     // A line of more characters than this counts as long.
     static constexpr int kLongLine = 10000;
+    // Another bound for this document (an editor never shown lays out no line it need not).
+    void setLongLine(int characters) { longLine_ = characters; }
 
     // While held, a long line that is not laid out yet is not laid out to be measured either:
     // an editor taking the document places its caret and lays out the whole text again at
@@ -51,6 +53,7 @@ private:
     // Keeps the rect of a long line laid out as the measure of the lines of its kind.
     void remember(const QTextBlock& block, const QRectF& rect) const;
 
+    int longLine_ = kLongLine;
     int blockCount_ = 1; // as the base class counts them
     bool held_ = false;
     bool measuring_ = false;

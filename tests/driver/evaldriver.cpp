@@ -9,6 +9,7 @@
 #include "services/texts.h"
 #include "services/ui/rtfplain.h"
 #include "worksheet/crlfpositions.h"
+#include "worksheet/longlinelayout.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
@@ -49,6 +50,15 @@ QString insertedLine(QString inserted)
         inserted.chop(crlf::lineBreak.size());
     inserted.replace(crlf::lineBreak, QLatin1String("\\n"));
     return inserted;
+}
+
+// The editor is never shown: a typed line longer than this is laid out once, when Enter asks
+// for it, not again at every key (which made a line of kilobytes take seconds per kilobyte).
+constexpr int kLaidOutWhileTyping = 256;
+
+LongLineLayout* longLineLayout(WorksheetEditor& editor)
+{
+    return qobject_cast<LongLineLayout*>(editor.document()->documentLayout());
 }
 
 }  // namespace
@@ -93,6 +103,8 @@ EvalDriver::EvalDriver(const Options& options)
     applyOptions(state_, options);
     editor_ = std::make_unique<WorksheetEditor>(state_);
     editor_->setMatrixTextForm(matrixText_.get());
+    if (LongLineLayout* layout = longLineLayout(*editor_))
+        layout->setLongLine(kLaidOutWhileTyping);
 }
 
 EvalDriver::~EvalDriver() = default;
@@ -116,8 +128,13 @@ QString EvalDriver::evaluateLine(const QString& line)
 {
     messages_->last.clear();
     editor_->clear();
+    LongLineLayout* layout = longLineLayout(*editor_);
+    if (layout)
+        layout->setHeld(true);
     for (const QChar c : line)
         pressKey(*editor_, c.toUpper().unicode(), QString(c));
+    if (layout)
+        layout->setHeld(false);
     const qsizetype typed = crlf::length(*editor_->document());
     pressKey(*editor_, Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::sendPostedEvents(editor_.get()); // the keys Enter queued

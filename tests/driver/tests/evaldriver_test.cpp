@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST_F(DriverHome, ReadsTheProgramFoldersSettingsAndConstants)
@@ -71,4 +73,29 @@ TEST(DriverOptions, RejectsUnknownValues)
     EXPECT_FALSE(checkOptions({{}, {}, "dot", {}}).isEmpty());
 }
 
-}  // namespace
+// Lines of kilobytes, typed key by key: each is computed as typed, a fault at its end is placed
+// in its last column, and the driver answers them as the window does (a benchmark times them).
+TEST_F(DriverHome, LongLinesAreComputedAsTyped)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QString sum = "1";
+    for (int k = 1; k < 5000; ++k)
+        sum += "+1";
+    EXPECT_EQ(driver.evaluateLine(sum), " 5000");
+    const QString name(5000, u'a');
+    EXPECT_EQ(driver.evaluateLine(name + ":=7"), " 7");
+    EXPECT_EQ(driver.evaluateLine(name + "*2"), " 14");
+
+    double nested = 1.0; // the reference: sin applied 1500 times
+    for (int k = 0; k < 1500; ++k)
+        nested = std::sin(nested);
+    const QString line = QString("sin(").repeated(1500) + "1" + QString(")").repeated(1500);
+    EXPECT_NEAR(driver.evaluateLine(line).toDouble(), nested, 1e-8);
+
+    const QString open = sum + "+";
+    const QString refused = driver.evaluateLine(open);
+    EXPECT_TRUE(refused.contains(QString("column %1:").arg(open.size()))) << refused.left(300).toStdString();
+    EXPECT_EQ(driver.evaluateLine("2+3"), " 5");
+}
+
+} // namespace
