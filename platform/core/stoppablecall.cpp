@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -47,6 +49,10 @@ long long nowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The signals the worker handles as its own.
+constexpr int kWorkerSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP};
 
 // The exit status of a worker that a fault signal sent from outside ended: this base plus the
 // signal. A fault of its own ends it by the signal itself.
@@ -338,7 +344,17 @@ std::optional<Worker> startWorker(const std::function<void(Sink&)>& work)
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
     const pid_t caller = ::getpid();
+    // The worker takes the signals from outside only once its own handlers are in place (the
+    // caller's are not for it): until then they wait.
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int signal : kWorkerSignals)
+        sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before);
     const pid_t pid = ::fork();
+    if (pid != 0)
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
@@ -390,6 +406,9 @@ thread_local bool returnedSaid = false;
 
 void sayReturned(Sink& sink)
 {
+    // What the call freed goes back to the system before its results are sent: meanwhile the
+    // caller takes as much again to receive them, and the worker would hold both.
+    ::malloc_trim(0);
     const Outcome outcome = Outcome::Returned;
     put(sink, outcome);
     returnedSaid = true;
