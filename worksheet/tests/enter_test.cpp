@@ -326,6 +326,17 @@ TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine)
     }
     messages.onShow = nullptr;
 
+    // A long statement is quoted short: the mark and a little on each side of it.
+    const QString before = QString("1+").repeated(300) + "1";
+    const QString after = QString("+1").repeated(300);
+    messages.shown.clear();
+    setText(before + "/0" + after, 0);
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().contains(before.right(40) + "\\b\\cf2 /0\\cf0\\b0 " + after.left(40)))
+        << lastMessage().toStdString();
+    EXPECT_LT(lastMessage().size(), 600) << lastMessage().toStdString();
+
     // The line is named as well; the mark goes when the line is edited, or evaluated without fault.
     setText("1+1\r\n 2\r\nsin(", 9);
     enter();
