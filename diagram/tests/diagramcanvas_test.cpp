@@ -6,6 +6,7 @@
 #include "tests/support/testprogramfolder.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -59,6 +60,14 @@ protected:
         canvas.resize(400, 300);
         canvas.show();
         canvas.redraw();
+    }
+    // A button a case pressed last is let go, as the user does: the tests after this one find
+    // no button held.
+    ~Canvas() override
+    {
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QGuiApplication::mouseButtons() & b)
+                QTest::mouseRelease(&canvas, b, {}, QPoint(1, 1));
     }
     // The plot area's centre, to whole pixels as the mouse reports them.
     QPointF centre() const
