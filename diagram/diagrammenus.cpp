@@ -283,6 +283,7 @@ void frmDiag::rangeDialog()
         model_.yRangeDefault = model_.yRangeText;
     }
     model_.yRangeSet = model_.yRangeText;
+    model_.yRangeOfMap = false;
     redraw();
 }
 

@@ -29,6 +29,7 @@ void drawWithLayout(DiagramModel& model, QSize windowSize, QPainter& painter, QS
     const PixelRect legend = model.legendBox;
     const PixelRect plotArea = model.plotArea;
     const PixelRect colorLegend = model.colorLegendBox;
+    const auto colorLegendMargin = model.colorLegendMargin;
     const bool atDefault = model.curveLegendAtDefault;
     const QString title = model.diagTitle;
     if (layout.title)
@@ -59,6 +60,7 @@ void drawWithLayout(DiagramModel& model, QSize windowSize, QPainter& painter, QS
     model.legendBox = legend;
     model.plotArea = plotArea;
     model.colorLegendBox = colorLegend;
+    model.colorLegendMargin = colorLegendMargin;
     model.curveLegendAtDefault = atDefault;
 }
 

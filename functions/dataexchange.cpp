@@ -143,7 +143,11 @@ void edit(FunctionCall& call)
         const std::optional<QString> text = exactViewText(store, id);
         if (!text) // a part of the matrix is no matrix to edit
             throw EvaluationCanceled();
-        host->showTextEditor(*text, name);
+        const MatrixField& field = store.field(id);
+        ColumnLabels labels{field.dataType, {}};
+        for (const FieldColumn& column : field.columns)
+            labels.headers.append(column.header);
+        host->showTextEditor(*text, name, labels);
         return;
     }
     // The spreadsheet's file is written row by row: the matrix's text is never held whole.

@@ -178,7 +178,7 @@ public:
         check(!title.isEmpty());
         return {};
     }
-    void showTextEditor(const QString& text, const QString&) override
+    void showTextEditor(const QString& text, const QString&, const ColumnLabels&) override
     {
         check(text.size() < (1 << 26));
     }

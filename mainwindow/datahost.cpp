@@ -58,9 +58,11 @@ QString MainDataHost::chooseSaveFile(const QString& title, const QString& startP
     return modComDLG::showSaveDialog(startPath, QString(), title);
 }
 
-void MainDataHost::showTextEditor(const QString& text, const QString& name)
+void MainDataHost::showTextEditor(const QString& text, const QString& name,
+                                  const ColumnLabels& labels)
 {
-    modTextEditor::showTextEditor({main_.editorForms(), curEditor_, *this}, -1, text, name);
+    modTextEditor::showTextEditor({main_.editorForms(), curEditor_, *this}, -1, text, name,
+                                  labels);
 }
 
 QIcon MainDataHost::editorToolbarPicture(const QString& key, bool large) const
@@ -68,9 +70,10 @@ QIcon MainDataHost::editorToolbarPicture(const QString& key, bool large) const
     return mainwindow::toolbarIcon(key, large);
 }
 
-void MainDataHost::editorVariableFromText(const QString& text, const QString& name)
+void MainDataHost::editorVariableFromText(const QString& text, const QString& name,
+                                          const ColumnLabels& labels)
 {
-    modTextEditor::variableFromText(main_.evalState(), text, name);
+    modTextEditor::variableFromText(main_.evalState(), text, name, labels);
 }
 
 SpreadsheetView MainDataHost::showInSpreadsheet(const SpreadsheetRows& rows, const QString&)

@@ -21,12 +21,14 @@ public:
     void setClipboardText(const QString& text) override;
     QStringList chooseOpenFiles(const QString& title, const QString& startPath) override;
     QString chooseSaveFile(const QString& title, const QString& startPath) override;
-    void showTextEditor(const QString& text, const QString& name) override;
+    void showTextEditor(const QString& text, const QString& name,
+                        const ColumnLabels& labels) override;
     SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) override;
 
     // The editor windows' side: the main window's toolbar pictures and the evaluation.
     QIcon editorToolbarPicture(const QString& key, bool large) const override;
-    void editorVariableFromText(const QString& text, const QString& name) override;
+    void editorVariableFromText(const QString& text, const QString& name,
+                                const ColumnLabels& labels) override;
     // The editor window that the last showTextEditor used (curEditor).
     int& curEditor() { return curEditor_; }
 

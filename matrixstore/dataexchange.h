@@ -19,6 +19,13 @@ struct SpreadsheetView {
     bool canceled = false; // Escape (or an end request) stopped the rows: nothing was shown
 };
 
+// What a matrix's text leaves out: its data type and the headers of its columns. The editor
+// keeps them for the matrix it makes of the text again.
+struct ColumnLabels {
+    QString dataType;
+    QStringList headers;
+};
+
 // The rows of a spreadsheet's file, handed to `write` piece by piece as they are made; false
 // when Escape (or an end request) stopped them.
 using SpreadsheetRows = std::function<bool(const std::function<void(QByteArrayView)>& write)>;
@@ -36,8 +43,10 @@ public:
     // Full paths of the chosen files; empty when the dialog was cancelled.
     virtual QStringList chooseOpenFiles(const QString& title, const QString& startPath) = 0;
     virtual QString chooseSaveFile(const QString& title, const QString& startPath) = 0;
-    // A new text editor window holding the text, tagged with the name.
-    virtual void showTextEditor(const QString& text, const QString& name) = 0;
+    // A new text editor window holding the text, tagged with the name; labels are those of the
+    // matrix the text shows.
+    virtual void showTextEditor(const QString& text, const QString& name,
+                                const ColumnLabels& labels) = 0;
     // The rows of a matrix (CSV) in the desktop's spreadsheet application; not shown when there
     // is none, its file could not be written or the rows were stopped.
     virtual SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) = 0;

@@ -357,9 +357,10 @@ void frmEditor::textChanged()
         updateEditState();
 }
 
-void frmEditor::showText(const QString& text, const QString& tag)
+void frmEditor::showText(const QString& text, const QString& tag, const ColumnLabels& labels)
 {
     tag_ = tag;
+    labels_ = labels;
     lineBreak_ = modTextEditor::lineBreakOf(text);
     // Setting the text records one state at most: the new text.
     history_.undoBusy = true;
@@ -510,6 +511,7 @@ void frmEditor::openFile()
     if (!read)
         return;
     lineBreak_ = modTextEditor::lineBreakOf(*read);
+    labels_ = {};
     setWholeText(*read);
 }
 
@@ -524,8 +526,10 @@ void frmEditor::clearText()
 {
     const int answer = ComBas::showMsg(ComBas::resText(kClearQuestion), QStringLiteral("JJ"), QStringLiteral("NN"),
                                        QString(), QString(), 1, QStringLiteral("1"), 151);
-    if (answer == 0)
+    if (answer == 0) {
+        labels_ = {};
         setWholeText(QString());
+    }
 }
 
 void frmEditor::variableFromText()
@@ -535,7 +539,7 @@ void frmEditor::variableFromText()
                                   ComBas::resText(kVariableTitle), tag_, QString(), name))
         return;
     const int start = crlf::selection(*txtEdit_).start;
-    host_.editorVariableFromText(text(), name);
+    host_.editorVariableFromText(text(), name, labels_);
     crlf::placeCaret(*txtEdit_, start);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matrixstore/dataexchange.h"
 #include "platform/ui/keychord.h"
 #include "worksheet/undostack.h"
 
@@ -22,7 +23,8 @@ public:
     // from the large or the small set.
     virtual QIcon editorToolbarPicture(const QString& key, bool large) const = 0;
     // Stores the text as the named matrix (modTextEditor::variableFromText).
-    virtual void editorVariableFromText(const QString& text, const QString& name) = 0;
+    virtual void editorVariableFromText(const QString& text, const QString& name,
+                                        const ColumnLabels& labels) = 0;
 };
 
 // A plain-text editor window frmEditor: one text box with its own undo and redo history, find
@@ -62,8 +64,9 @@ public:
     // The Load handler: input font, docking, position, menus and toolbar, shown with a fade-in.
     void load();
     QVariant taskCom(int iTask, double V1 = 0, double V2 = 0);
-    // A new text (recorded as the first undo state unless empty) and the tag.
-    void showText(const QString& text, const QString& tag);
+    // A new text (recorded as the first undo state unless empty), the tag and the labels of the
+    // matrix the text shows.
+    void showText(const QString& text, const QString& tag, const ColumnLabels& labels = {});
     // The text as a file gets it: lines joined by the line break of the text that was shown or
     // opened last (CR LF by default).
     QString text() const;
@@ -123,6 +126,8 @@ private:
     bool ownDocked_ = false;
     bool layoutRunning_ = false;
     QString tag_;
+    // The data type and headers of the matrix shown; none once a file or nothing replaced it.
+    ColumnLabels labels_;
     QString lineBreak_;
     UndoHistory history_{0};
     QTextEdit* txtEdit_ = nullptr;

@@ -68,10 +68,11 @@ public:
     {
         return host_ ? host_->chooseSaveFile(title, startPath) : QString();
     }
-    void showTextEditor(const QString& text, const QString& name) override
+    void showTextEditor(const QString& text, const QString& name,
+                        const ColumnLabels& labels) override
     {
         if (host_)
-            host_->showTextEditor(text, name);
+            host_->showTextEditor(text, name, labels);
     }
     SpreadsheetView showInSpreadsheet(const SpreadsheetRows& rows, const QString& sheetName) override
     {
@@ -86,7 +87,7 @@ private:
 } // namespace
 
 frmEditor* showTextEditor(const EditorWindows& windows, int index, const QString& text,
-                          const QString& tag)
+                          const QString& tag, const ColumnLabels& labels)
 {
     std::vector<QPointer<frmEditor>>& forms = windows.forms;
     int& current = windows.curEditor;
@@ -116,7 +117,7 @@ frmEditor* showTextEditor(const EditorWindows& windows, int index, const QString
         editor->load();
     }
     frmEditor* editor = forms[slot];
-    editor->showText(text, tag);
+    editor->showText(text, tag, labels);
     editor->taskCom(frmEditor::taskUpdateCaption);
     return editor;
 }
@@ -166,7 +167,8 @@ bool writeTextFile(const QString& path, const QString& text)
     });
 }
 
-bool variableFromText(EvalState& state, const QString& text, const QString& name)
+bool variableFromText(EvalState& state, const QString& text, const QString& name,
+                      const ColumnLabels& labels)
 {
     if (!name.trimmed().isEmpty()) {
         if (const QString refusal = lineStatements::acceptName(state, name); !refusal.isEmpty()) {
@@ -187,6 +189,19 @@ bool variableFromText(EvalState& state, const QString& text, const QString& name
     const bool stored = state.evalErrorText.isEmpty() && state.assignTarget.isEmpty();
     state.assignTarget.clear();
     state.dataHost = programHost;
+    // The text holds the cells only: the matrix it came from gives back its data type and its
+    // columns' headers, while the columns are still those it had.
+    if (stored && !labels.headers.isEmpty()) {
+        const QString target = name.trimmed().isEmpty() ? QStringLiteral("ans") : name.trimmed();
+        if (const std::optional<int> id = state.matrices.findMatrix(target)) {
+            MatrixField& field = state.matrices.mutableField(*id);
+            if (field.columnCount() == labels.headers.size()) {
+                field.dataType = labels.dataType;
+                for (int c = 0; c < field.columnCount(); ++c)
+                    field.columns[size_t(c)].header = labels.headers[c];
+            }
+        }
+    }
     return stored;
 }
 

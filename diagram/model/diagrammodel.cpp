@@ -123,12 +123,19 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
                     rt::cstr(end, QLatin1Char('.'));
     }
     const bool explicitRange = !curve.yRange.contains(QLatin1Char('~')) && !curve.yRange.isEmpty();
+    const bool map = curve.plotType == CurveType::ColorMap;
+    p.ownYRange = explicitRange && !map;
     if (explicitRange || yRangeText.trimmed().isEmpty()) {
         if (!yRangeText.trimmed().isEmpty())
             pushViewUndo();
         yRangeText = range;
         yRangeDefault = range;
-        yRangeSet = range;
+        // A map's grid is shown, not set: the range set before stays for later curves.
+        yRangeOfMap = map;
+        if (!map)
+            yRangeSet = range;
+        else if (yRangeSet.trimmed().isEmpty())
+            yRangeSet = QStringLiteral("m~");
     }
     redraw();
     return n;
@@ -185,8 +192,10 @@ void DiagramModel::setLimits(DiagramAxis axis, double from, double to)
         text = rt::cstr(from) + QLatin1Char(':') + rt::cstr(to);
         (axis == DiagramAxis::X ? xRangeDefault : yRangeDefault) = text;
     }
-    if (axis == DiagramAxis::Y)
+    if (axis == DiagramAxis::Y) {
         yRangeSet = text;
+        yRangeOfMap = false;
+    }
     redraw();
 }
 
@@ -278,7 +287,10 @@ void DiagramModel::standardZoom()
         xRangeDefault = yRangeDefault = QStringLiteral("m~");
     yRangeText = yRangeDefault;
     xRangeText = xRangeDefault;
-    yRangeSet = yRangeText;
+    // A colour map's grid, shown again, is still not a range the user set.
+    if (!(yRangeOfMap && yRangeText != QLatin1String("m~")))
+        yRangeSet = yRangeText;
+    yRangeOfMap = yRangeOfMap && yRangeText != QLatin1String("m~");
     redraw();
 }
 

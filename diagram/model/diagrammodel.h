@@ -119,6 +119,9 @@ public:
     // The y range as ylimit, the range dialog, the standard zoom or a plot command last set it
     // ("m~" automatic); a zoom or pan shows another one until the next plot command.
     QString yRangeSet;
+    // The y range shown is a colour map's grid: not one the user set, so the next curve in the
+    // cleared window goes back to yRangeSet.
+    bool yRangeOfMap = false;
     std::array<QString, 2> readoutFormats;
     PixelRect legendBox;
     QStringList curveLegendOpts;
@@ -131,6 +134,9 @@ public:
     std::optional<QPointF> legendShare;
     PixelRect colorLegendBox;
     QStringList colorLegendOpts;
+    // The right margin before the colour legend widened it and the width it gave it: a diagram
+    // without the legend gets the margin back.
+    std::optional<std::pair<qint32, qint32>> colorLegendMargin;
     PixelRect plotArea;
     PixelRect userMargins;
     // The command whose own drawing all the curves are (CurveRequest::drawnBy); empty when the

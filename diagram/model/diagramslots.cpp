@@ -40,16 +40,28 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     // A range or zoom of the earlier plot does not shape this one's x axis, nor does a zoom or
     // pan its y axis: the y range goes back to the one set by ylimit, the range dialog or the
     // earlier plot command (one view undo brings both back).
-    if (curve.ownXRange && !diagram->holdsCurves()) {
-        const bool xKept = diagram->xRangeText.contains(QLatin1Char(':'));
+    // A colour map's grid range is no range the user set: any curve into the cleared window
+    // goes back to the one set, or to an automatic range.
+    const bool cleared = !diagram->holdsCurves();
+    const bool mapRange = cleared && diagram->yRangeOfMap && curve.plotType != CurveType::ColorMap;
+    if ((curve.ownXRange && cleared) || mapRange) {
+        const bool xKept = curve.ownXRange && diagram->xRangeText.contains(QLatin1Char(':'));
         const bool yZoomed = !diagram->yRangeSet.trimmed().isEmpty() &&
                              diagram->yRangeText != diagram->yRangeSet;
-        if (xKept || yZoomed) {
+        if (xKept || yZoomed || mapRange) {
             diagram->pushViewUndo();
             if (xKept)
                 diagram->xRangeText = QStringLiteral("m~");
-            if (yZoomed)
+            if (mapRange) {
+                const QString set = diagram->yRangeSet.trimmed().isEmpty()
+                                        ? QStringLiteral("m~")
+                                        : diagram->yRangeSet;
+                diagram->yRangeText = set;
+                diagram->yRangeDefault = set;
+                diagram->yRangeOfMap = false;
+            } else if (yZoomed) {
                 diagram->yRangeText = diagram->yRangeSet;
+            }
         }
     }
     // Whose curves the diagram holds: one command's own drawing, or anything else.

@@ -51,6 +51,8 @@ struct PlotData {
     qint32 gridLastY = 0;
     bool inLegend = false;
     bool visible = false;
+    // The curve's command gave the y range it was drawn in.
+    bool ownYRange = false;
 
     bool isFree() const { return pointUBound < 0; }
     // A colour map's value at x index c and y index i.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -143,6 +144,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double step = std::abs(plot.start - plot.end) / count;
 
     BusyScope busy(state);
+    const bool zeroByZeroBefore = state.zeroByZero; // the terms' trial runs at 0 say nothing
     const bool twoTerms = !plot.secondTerm.trimmed().isEmpty();
     CParser termA(state), termB(state);
     DiagramHost& host = state.diagramHost();
@@ -204,6 +206,13 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double ratio = logSteps ? plot.end / plot.start : 1;
     double v = plot.start;
     int i = -1;
+    // A point whose value is 0/0 has none: the engine's 0 would draw a point that is not there,
+    // so it becomes a gap in the curve. The evaluation's own note is not the plot's.
+    const auto valueOf = [&state](CParser& parser, const QString& term, double& im) {
+        state.zeroByZero = false;
+        const double value = termValue(state, parser, term, im);
+        return state.zeroByZero ? std::numeric_limits<double>::quiet_NaN() : value;
+    };
     for (;;) {
         if (++i > lastIndex) {
             --i;
@@ -216,14 +225,14 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
                                       : std::min(plot.start + i * step, plot.end);
         variable.set(v);
         double im = 0.0;
-        const double yv = termValue(state, termB, plot.term, im);
+        const double yv = valueOf(termB, plot.term, im);
         if (!state.evalErrorText.isEmpty()) {
             --i;
             break;
         }
         y[size_t(i)] = yv;
         if (twoTerms) {
-            const double xv = termValue(state, termA, plot.secondTerm, im);
+            const double xv = valueOf(termA, plot.secondTerm, im);
             if (!state.evalErrorText.isEmpty()) {
                 --i;
                 break;
@@ -250,6 +259,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         if (v == plot.end)
             break;
     }
+    state.zeroByZero = zeroByZeroBefore;
 
     // Escape in the term (an inner sum stops with the cancel text): the part sampled so far
     // is no curve, and nothing is drawn.

@@ -40,10 +40,29 @@ double pixelOf(const AxesInput& in, bool xAxis, double value)
     return yToPixel(value, in.yPixelsPerUnit, in.yOrigin, in.plotArea, in.height, in.logY);
 }
 
-void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
+// What one axis writes: its step, the start every tick counts from, and the labelled ticks
+// with their texts and boxes.
+struct AxisPlan {
+    TickStep t;
+    double start = 0;
+    std::vector<AxisLabel> labels;
+};
+
+// The box of a label as drawRotatedText writes it: right-aligned and centred on y for the y
+// axis, centred with its top at y for the x axis.
+QRectF labelBox(const QFontMetricsF& metrics, const QString& text, double x, double y, bool xAxis)
+{
+    const double width = metrics.horizontalAdvance(text), height = metrics.height();
+    x = xAxis ? x - width / 2 : x - width;
+    if (!xAxis)
+        y -= height / 2;
+    return {std::nearbyint(x), std::nearbyint(y), width, height};
+}
+
+std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis)
 {
     const double s = in.scale;
-    const double major = 5 * s, minorLength = 3 * s;
+    const double major = 5 * s;
     const double ppu = xAxis ? in.xPixelsPerUnit : in.yPixelsPerUnit;
     const bool log = xAxis ? in.logX : in.logY;
     const double lo = xAxis ? in.xMin : in.yMin;
@@ -77,18 +96,25 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             return std::nullopt;
         return std::pair{t, start};
     };
-    const double d = std::abs(1.1 * in.xLabelWidth / ppu);
-    const auto chosen = stepFor(d);
+    double d = std::abs(1.1 * in.xLabelWidth / ppu);
+    auto chosen = stepFor(d);
     if (!chosen)
-        return;
-    TickStep t = chosen->first;
-    double start = chosen->second;
+        return std::nullopt;
+    // Labels wider than the sample the margins were measured on keep their own width apart: the
+    // next round step that leaves it (a step may come out below d).
+    const double span = xAxis && !log ? in.xLabelSpan : 0.0;
+    for (int k = 0; k < 40 && chosen && chosen->first.step * std::abs(ppu) < span; ++k)
+        chosen = stepFor(d *= 1.2);
+    if (!chosen)
+        return std::nullopt;
+    AxisPlan plan;
+    std::tie(plan.t, plan.start) = *chosen;
     formatAxisNumber(hi - lo, true, QString());
 
     // The values of the labelled ticks, each computed on its own from its index.
     std::vector<double> values;
     if (log) {
-        values = logTickValues(lo, hi, t.step, std::abs(ppu), std::abs(d * ppu));
+        values = logTickValues(lo, hi, plan.t.step, std::abs(ppu), std::abs(d * ppu));
         // The labels of a y axis stand one above the other: where the distance of the x labels
         // leaves fewer than three on the axis, the labels' own height decides the step.
         const auto inside = [&](const std::vector<double>& v) {
@@ -96,7 +122,7 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
                 return x >= lo * (1 - 1e-9) && x <= hi * (1 + 1e-9);
             });
         };
-        const double tall = 1.5 * QFontMetricsF(painter.font(), painter.device()).height();
+        const double tall = 1.5 * metrics.height();
         if (!xAxis && inside(values) < 3 && tall < std::abs(d * ppu)) {
             const double dTall = std::abs(tall / ppu);
             if (const auto finer = stepFor(dTall)) {
@@ -104,27 +130,21 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
                     logTickValues(lo, hi, finer->first.step, std::abs(ppu), tall);
                 if (inside(more) > inside(values)) {
                     values = std::move(more);
-                    std::tie(t, start) = *finer;
+                    std::tie(plan.t, plan.start) = *finer;
                 }
             }
         }
     } else {
-        const double first = std::nearbyint(start / t.step);
+        const double first = std::nearbyint(plan.start / plan.t.step);
         for (int k = 1; k <= kMaxTicks; ++k) {
-            const double v = t.multiple(first + k);
+            const double v = plan.t.multiple(first + k);
             const double p = pixelOf(in, xAxis, v);
             if (!std::isfinite(p) || (xAxis ? p > W - a.right + 1 : p < a.top - 1 || p > 100 * H))
                 break;
             values.push_back(v);
         }
     }
-    const double minorPixelStep = t.minor * ppu;
 
-    // Labelled ticks and grid lines; the labels are written once the axis knows all of them.
-    struct Tick {
-        double value, pos;
-    };
-    std::vector<Tick> ticks;
     for (const double v : values) {
         const double pos = pixelOf(in, xAxis, v);
         if (!std::isfinite(pos))
@@ -140,6 +160,72 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             if (pos > H - a.bottom + 1)
                 continue;
         }
+        plan.labels.push_back({v, pos, QString(), QRectF()});
+    }
+
+    // One notation per axis: plain where every number fits, else all with an exponent, as on a
+    // linear axis so on a logarithmic one.
+    QString exponentFormat;
+    const double decade = axisDecade(); // the labels below start from the same decade
+    for (const AxisLabel& label : plan.labels) {
+        QString used;
+        const QString text = formatAxisNumber(label.value, false, format, &used, false, !log);
+        if (text != QLatin1String("0") && used.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            exponentFormat = used;
+            break;
+        }
+    }
+    const auto write = [&](const QString& exponents) {
+        axisDecade() = decade;
+        double widest = 0;
+        for (AxisLabel& label : plan.labels) {
+            const bool exponent = !exponents.isEmpty() && label.value != 0;
+            label.text = formatAxisNumber(label.value, false, exponent ? exponents : format,
+                                          nullptr, exponent, !log);
+            label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
+                                         std::nearbyint(H - a.bottom + major), true)
+                              : labelBox(metrics, label.text, std::nearbyint(a.left - major),
+                                         std::nearbyint(label.pos), false);
+            widest = std::max(widest, label.box.width());
+        }
+        return widest;
+    };
+    const double widest = write(exponentFormat);
+    // Where the room is short, the shorter of the two notations (1E-06 for 0.000001).
+    if ((xAxis ? in.shortXLabels : in.shortYLabels) && exponentFormat.isEmpty()) {
+        const std::vector<AxisLabel> plain = plan.labels;
+        const double decadeAfter = axisDecade();
+        if (write(QStringLiteral("0.#########e+##")) >= widest) {
+            plan.labels = plain;
+            axisDecade() = decadeAfter;
+        }
+    }
+    return plan;
+}
+
+void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
+{
+    const double s = in.scale;
+    const double major = 5 * s, minorLength = 3 * s;
+    const double ppu = xAxis ? in.xPixelsPerUnit : in.yPixelsPerUnit;
+    const bool log = xAxis ? in.logX : in.logY;
+    const PixelRect& a = in.plotArea;
+    const double W = in.width, H = in.height;
+
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const std::optional<AxisPlan> plan = planAxis(metrics, in, xAxis);
+    if (!plan)
+        return;
+    const TickStep& t = plan->t;
+    const double start = plan->start;
+    const double minorPixelStep = t.minor * ppu;
+
+    // Labelled ticks and grid lines, then the labels: each one whole inside the picture and
+    // clear of the one before, or not at all; a number cut short would read as another.
+    const QRectF picture(0, 0, W, H);
+    QRectF before;
+    for (const AxisLabel& label : plan->labels) {
+        const double pos = label.pos;
         if (in.gridPass) {
             if (!in.gridOn)
                 continue;
@@ -160,35 +246,22 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
             painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - major, pos));
             painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
         }
-        ticks.push_back({v, pos});
-    }
-
-    // One notation per axis: plain where every number fits, else all with an exponent, as on a
-    // linear axis so on a logarithmic one.
-    QString exponentFormat;
-    const double decade = axisDecade(); // the labels below start from the same decade
-    for (const Tick& tick : ticks) {
-        QString used;
-        const QString text = formatAxisNumber(tick.value, false, format, &used, false, !log);
-        if (text != QLatin1String("0") && used.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-            exponentFormat = used;
-            break;
+        if (!picture.contains(label.box) || (!before.isNull() && before.intersects(label.box))) {
+            if (in.onLabelLeftOut)
+                in.onLabelLeftOut(xAxis, label.text);
+            continue;
         }
-    }
-    axisDecade() = decade;
-    for (const Tick& tick : ticks) {
-        const bool exponent = !exponentFormat.isEmpty() && tick.value != 0;
-        const QString label = formatAxisNumber(tick.value, false,
-                                               exponent ? exponentFormat : format, nullptr,
-                                               exponent, !log);
+        before = label.box;
         if (in.onLabel)
-            in.onLabel(xAxis, label, tick.pos);
+            in.onLabel(xAxis, label.text, pos);
+        if (in.onLabelBox)
+            in.onLabelBox(xAxis, label.text, label.box);
         if (xAxis)
-            drawRotatedText(painter, label, std::nearbyint(tick.pos),
+            drawRotatedText(painter, label.text, std::nearbyint(pos),
                             std::nearbyint(H - a.bottom + major), 2, true, 0, "Arial", 8, false);
         else
-            drawRotatedText(painter, label, std::nearbyint(a.left - major),
-                            std::nearbyint(tick.pos), 1, true, 0, "Arial", 8, false);
+            drawRotatedText(painter, label.text, std::nearbyint(a.left - major),
+                            std::nearbyint(pos), 1, true, 0, "Arial", 8, false);
     }
 
     // Minor ticks.
@@ -442,14 +515,33 @@ void drawRotatedText(QPainter& painter, const QString& text, double x, double y,
     painter.restore();
 }
 
-void drawAxes(QPainter& painter, const AxesInput& in)
+namespace {
+
+AxesInput withFormats(const AxesInput& in)
 {
     AxesInput axes = in;
     for (QString* f : {&axes.xTickFormat, &axes.yTickFormat})
         if (f->trimmed().isEmpty())
             *f = QStringLiteral("0.#########e+##");
+    return axes;
+}
+
+} // namespace
+
+void drawAxes(QPainter& painter, const AxesInput& in)
+{
+    const AxesInput axes = withFormats(in);
     drawAxis(painter, axes, true);
     drawAxis(painter, axes, false);
+}
+
+std::vector<AxisLabel> axisLabels(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis)
+{
+    // Planned as drawAxes plans it, leaving the reference decade as it was.
+    const double decade = axisDecade();
+    const std::optional<AxisPlan> plan = planAxis(metrics, withFormats(in), xAxis);
+    axisDecade() = decade;
+    return plan ? plan->labels : std::vector<AxisLabel>();
 }
 
 } // namespace modPlot

@@ -2,11 +2,13 @@
 
 #include "diagram/model/plotdata.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
 
@@ -69,12 +71,31 @@ struct AxesInput {
     bool gridOn = true, scaleOn = true;
     double scale = 1;
     int width = 0, height = 0; // the surface in pixels
+    // The widest x label the axis writes, in pixels (0 unknown): its labels stand at least that
+    // far apart.
+    double xLabelSpan = 0;
+    // The room is short: an axis writes its labels in the exponent form where that is shorter.
+    bool shortXLabels = false, shortYLabels = false;
     // Told of every label and minor tick drawn (tests).
     std::function<void(bool xAxis, const QString& label, double pos)> onLabel;
+    std::function<void(bool xAxis, const QString& label, const QRectF& box)> onLabelBox;
+    // Told of every label left out for want of room.
+    std::function<void(bool xAxis, const QString& label)> onLabelLeftOut;
     std::function<void(bool xAxis, double pos)> onMinorTick;
 };
 // The grid pass draws grid lines; the other pass ticks, labels and (with the grid on) minor
-// ticks. Every loop is bounded.
+// ticks. A label that would reach past the picture or into the label before it is left out.
+// Every loop is bounded.
 void drawAxes(QPainter& painter, const AxesInput& in);
+
+// One label of an axis: its value, the tick's pixel, its text and its box on the surface.
+struct AxisLabel {
+    double value = 0;
+    double pos = 0;
+    QString text;
+    QRectF box;
+};
+// The labels drawAxes would write on one axis, in the font of the metrics, drawing nothing.
+std::vector<AxisLabel> axisLabels(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis);
 
 } // namespace modPlot

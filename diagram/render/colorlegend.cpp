@@ -111,7 +111,10 @@ bool drawColorLegend(QPainter& painter, DiagramModel& model, QSize size)
     const double barH = H - area.top - area.bottom - th;
     bool widened = false;
     if (w > model.userMargins.right) {
+        const qint32 before = model.colorLegendMargin ? model.colorLegendMargin->first
+                                                      : model.userMargins.right;
         model.userMargins.right = qint32(nearest(w + 1));
+        model.colorLegendMargin = std::pair(before, model.userMargins.right);
         widened = true;
     }
     const double low = float(table.low()), high = float(table.high());

@@ -30,6 +30,7 @@ namespace {
 constexpr double kClamp = 30000;
 constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
 constexpr int kOneCurveCut = 3604, kCurvesCut = 3605;
+constexpr int kOneCurvePartly = 3850, kCurvesPartly = 3851;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
 // The evaluation state range texts are read with while drawing (numbers and constants).
@@ -98,6 +99,20 @@ DiagramLimits gridExtent(const PlotData& p)
 }
 
 } // namespace
+
+bool colorLegendExplains(const DiagramModel& model)
+{
+    bool curves = false;
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible || p.isFree())
+            continue;
+        if (p.curveType == CurveType::ColorMap)
+            return true;
+        curves = true;
+    }
+    return !curves;
+}
 
 DiagramLimits automaticLimits(const DiagramModel& model)
 {
@@ -252,6 +267,36 @@ QList<int> curvesMostlyOutside(const DiagramModel& model, const DiagramLimits& s
         }
         if (points > 0 && outside < points && 2 * outside > points)
             cut.append(k + 1);
+    }
+    return cut;
+}
+
+QList<int> curvesPartlyOutside(const DiagramModel& model, const DiagramLimits& shown)
+{
+    QList<int> cut;
+    double from = 0, to = 0;
+    if (model.yRangeText != model.yRangeSet || !readRange(model.yRangeText, from, to))
+        return cut;
+    const auto within = [](double v, double a, double b) {
+        return std::min(a, b) <= v && v <= std::max(a, b);
+    };
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible || p.isFree() || p.ownYRange || p.curveType == CurveType::ColorMap)
+            continue;
+        const qsizetype last =
+            std::min<qsizetype>({qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
+                                 qsizetype(p.yValues.size()) - 1});
+        for (qsizetype i = 0; i <= last; ++i) {
+            const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+            if (!std::isfinite(x) || !std::isfinite(y) || (model.logX && x <= 0) ||
+                (model.logY && y <= 0) || !within(x, shown.xMin, shown.xMax))
+                continue;
+            if (!within(y, shown.yMin, shown.yMax)) {
+                cut.append(k + 1);
+                break;
+            }
+        }
     }
     return cut;
 }
@@ -522,40 +567,63 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     const double baseline = H - a.bottom - m.yOrigin * m.yPixelsPerUnit;
     const bool histogram = p.curveType == CurveType::Histogram;
 
+    // A point without a value (NaN: 0/0, an empty cell) ends a run of the line: the curve has
+    // a gap there. A point a logarithmic axis cannot show is left out, its neighbours joined.
     int n = 0;
+    std::vector<std::pair<int, int>> runs; // first buffer element, number of points
+    int runStart = 1;
+    const auto endRun = [&] {
+        if (n >= runStart)
+            runs.emplace_back(runStart, n - runStart + 1);
+        runStart = n + 1;
+    };
     for (qsizetype i = 0; i <= last; ++i) {
-        const std::optional<QPoint> pixel =
-            pixelOf(m, p.xValues[size_t(i)], p.yValues[size_t(i)], H);
+        const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+        if (std::isnan(x) || std::isnan(y)) {
+            endRun();
+            continue;
+        }
+        const std::optional<QPoint> pixel = pixelOf(m, x, y, H);
         if (!pixel)
             continue;
         pointBuffer_[size_t(++n)] = *pixel;
         if (histogram)
             painter.drawLine(QPointF(pixel->x(), histogramBaseline(m, H)), *pixel);
     }
+    endRun();
     if (n == 0)
         return;
-    const std::span<QPoint> points(pointBuffer_.data() + 1, size_t(n));
     if (p.curveType == CurveType::Filled || p.fillOn) {
-        if (p.curveType == CurveType::Polar || p.curveType == CurveType::Parametric) {
-            modPlot::fillPolygonAlpha(painter, points, p.fillColor, p.fillOpacity);
-        } else {
-            const int b = int(std::nearbyint(std::clamp(baseline, -kClamp, kClamp)));
-            pointBuffer_[size_t(n) + 1] = QPoint(pointBuffer_[size_t(n)].x(), b);
-            pointBuffer_[0] = QPoint(pointBuffer_[1].x(), b);
-            modPlot::fillPolygonAlpha(painter, std::span<const QPoint>(pointBuffer_.data(),
-                                                                      size_t(n) + 2),
-                                      p.fillColor, p.fillOpacity);
+        const bool closedShape =
+            p.curveType == CurveType::Polar || p.curveType == CurveType::Parametric;
+        const int b = int(std::nearbyint(std::clamp(baseline, -kClamp, kClamp)));
+        std::vector<QPoint> polygon;
+        for (const auto& [first, count] : runs) {
+            const std::span<const QPoint> run(pointBuffer_.data() + first, size_t(count));
+            if (closedShape) {
+                modPlot::fillPolygonAlpha(painter, run, p.fillColor, p.fillOpacity);
+                continue;
+            }
+            // Down to the zero row below the run's ends.
+            polygon.assign(1, QPoint(run.front().x(), b));
+            polygon.insert(polygon.end(), run.begin(), run.end());
+            polygon.emplace_back(run.back().x(), b);
+            modPlot::fillPolygonAlpha(painter, polygon, p.fillColor, p.fillOpacity);
         }
         painter.setPen(pen);
     }
     if (histogram)
         return;
-    if (p.dashPattern == QLatin1String("-")) {
-        painter.drawPolyline(points.data(), n);
-        ++stats_.polylines;
-        stats_.polylinePoints += n;
-    } else {
-        modPlot::drawDashedPolyline(painter, points, p.dashPattern, (scale - 1) * 0.7 + 1);
+    for (const auto& [first, count] : runs) {
+        if (p.dashPattern == QLatin1String("-")) {
+            painter.drawPolyline(pointBuffer_.data() + first, count);
+            ++stats_.polylines;
+            stats_.polylinePoints += count;
+        } else {
+            modPlot::drawDashedPolyline(
+                painter, std::span<const QPoint>(pointBuffer_.data() + first, size_t(count)),
+                p.dashPattern, (scale - 1) * 0.7 + 1);
+        }
     }
 }
 
@@ -614,7 +682,14 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     };
     // The colour legend is laid out first, where nothing is kept, so that the plot area leaves
     // the room it needs: the surface (a PDF file, a printer page) gets one drawing alone.
-    const bool withColorLegend = m.showColorLegend && colorLegend;
+    // Beside curves without a map the legend stays away, and the margin it widened goes back to
+    // the one set.
+    const bool withColorLegend = m.showColorLegend && colorLegend && colorLegendExplains(m);
+    if (!withColorLegend && m.colorLegendMargin) {
+        if (m.userMargins.right == m.colorLegendMargin->second)
+            m.userMargins.right = m.colorLegendMargin->first;
+        m.colorLegendMargin.reset();
+    }
     if (withColorLegend) {
         MeasuringDevice measuring(*painter.device());
         QPainter layout(&measuring);
@@ -645,30 +720,86 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         m.shownYMax = shown.yMax;
     }
     const PixelRect& a = m.plotArea;
+    modPlot::AxesInput axes;
+    const auto setAxes = [&](const DiagramLimits& limits) {
+        axes.yMin = limits.yMin;
+        axes.yMax = limits.yMax;
+        axes.xMin = limits.xMin;
+        axes.xMax = limits.xMax;
+        axes.plotArea = a;
+        axes.xPixelsPerUnit = m.xPixelsPerUnit;
+        axes.yPixelsPerUnit = m.yPixelsPerUnit;
+        axes.xOrigin = m.xOrigin;
+        axes.yOrigin = m.yOrigin;
+        axes.xLabelWidth = labelWidth;
+        axes.xTickFormat = m.xTickFormat;
+        axes.yTickFormat = m.yTickFormat;
+        axes.logX = m.logX;
+        axes.logY = m.logY;
+        axes.gridOn = m.showGrid;
+        axes.scaleOn = m.showScale;
+        axes.scale = scale;
+        axes.width = size.width();
+        axes.height = size.height();
+    };
+    setAxes(shown);
+    if (m.showScale) {
+        // The labels the axes write get their room: the widest y label left of the plot area,
+        // the x labels at both ends inside the picture and as far apart as they are wide. A
+        // picture too small for them takes the shorter notation; a label that still has no room
+        // is left out by the axes, never cut into another number.
+        const double h = metrics.height();
+        const double leftEdge = m.userMargins.left + (m.yLabel.isEmpty() ? 0 : 1.1 * h);
+        const double rightEdge = W - m.userMargins.right;
+        for (int pass = 0; pass < 4; ++pass) {
+            double reachLeft = 0, reachRight = 0, span = 0;
+            bool crowded = false;
+            for (const bool xAxis : {true, false}) {
+                QRectF before;
+                for (const modPlot::AxisLabel& label : modPlot::axisLabels(metrics, axes, xAxis)) {
+                    reachLeft = std::max(reachLeft, leftEdge - label.box.left());
+                    if (xAxis) {
+                        reachRight = std::max(reachRight, label.box.right() - rightEdge);
+                        span = std::max(span, label.box.width());
+                        crowded = crowded || (!before.isNull() && before.intersects(label.box));
+                        before = label.box;
+                    }
+                }
+            }
+            PixelRect wanted = a;
+            wanted.left += qint32(std::ceil(reachLeft));
+            wanted.right += qint32(std::ceil(reachRight));
+            const double spanNeeded = span + 0.5 * h;
+            const bool wider = crowded && spanNeeded > axes.xLabelSpan;
+            if (wanted == a && !wider)
+                break;
+            if (W - wanted.left - wanted.right < 0.4 * W && !axes.shortYLabels) {
+                // No room beside a plot area of less than 2/5 of the picture: shorter labels.
+                axes.shortXLabels = axes.shortYLabels = true;
+                continue;
+            }
+            if (W - wanted.left - wanted.right < 0.25 * W)
+                break;
+            m.plotArea = wanted;
+            shown = setScales(m, l, size);
+            if (equalScales(m, l)) {
+                m.shownXMin = shown.xMin;
+                m.shownXMax = shown.xMax;
+                m.shownYMin = shown.yMin;
+                m.shownYMax = shown.yMax;
+            }
+            const double span0 = axes.xLabelSpan;
+            const bool shortX = axes.shortXLabels, shortY = axes.shortYLabels;
+            setAxes(shown);
+            axes.xLabelSpan = wider ? spanNeeded : span0;
+            axes.shortXLabels = shortX;
+            axes.shortYLabels = shortY;
+        }
+    }
     const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
     const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
     l = shown;
 
-    modPlot::AxesInput axes;
-    axes.yMin = l.yMin;
-    axes.yMax = l.yMax;
-    axes.xMin = l.xMin;
-    axes.xMax = l.xMax;
-    axes.plotArea = a;
-    axes.xPixelsPerUnit = m.xPixelsPerUnit;
-    axes.yPixelsPerUnit = m.yPixelsPerUnit;
-    axes.xOrigin = m.xOrigin;
-    axes.yOrigin = m.yOrigin;
-    axes.xLabelWidth = labelWidth;
-    axes.xTickFormat = m.xTickFormat;
-    axes.yTickFormat = m.yTickFormat;
-    axes.logX = m.logX;
-    axes.logY = m.logY;
-    axes.gridOn = m.showGrid;
-    axes.scaleOn = m.showScale;
-    axes.scale = scale;
-    axes.width = size.width();
-    axes.height = size.height();
     if (m.showGrid) {
         axes.gridPass = true;
         modPlot::drawAxes(painter, axes);
@@ -691,6 +822,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
 
     axes.gridPass = false;
     axes.onLabel = onAxisLabel;
+    axes.onLabelBox = onAxisBox;
+    axes.onLabelLeftOut = [this](bool, const QString&) { ++stats_.labelsLeftOut; };
     modPlot::drawAxes(painter, axes);
     QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
     frame.setJoinStyle(Qt::MiterJoin);
@@ -733,8 +866,14 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             notes.append(ComBas::resText(curves.size() == 1 ? one : several,
                                          numbers.join(QStringLiteral(", "))));
         };
-        note(curvesOutside(m, l), kOneCurveOutside, kCurvesOutside);
-        note(curvesMostlyOutside(m, l), kOneCurveCut, kCurvesCut);
+        const QList<int> outside = curvesOutside(m, l), mostly = curvesMostlyOutside(m, l);
+        QList<int> partly;
+        for (int n : curvesPartlyOutside(m, l))
+            if (!outside.contains(n) && !mostly.contains(n))
+                partly.append(n);
+        note(outside, kOneCurveOutside, kCurvesOutside);
+        note(mostly, kOneCurveCut, kCurvesCut);
+        note(partly, kOneCurvePartly, kCurvesPartly);
         notes.append(QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
                      f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
                      f(l.yMax));

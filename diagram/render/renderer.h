@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -37,6 +38,8 @@ public:
 
     // Told of every tick label of the axes pass: its axis, text and pixel position (tests).
     std::function<void(bool xAxis, const QString& label, double pos)> onAxisLabel;
+    // ... and the box it was written in.
+    std::function<void(bool xAxis, const QString& label, const QRectF& box)> onAxisBox;
 
     // ownSurface: the window's own picture, whose range text is then written.
     void drawGraph(DiagramModel& model, QPainter& painter, QSize size, double scale = 1.0,
@@ -49,6 +52,8 @@ public:
     struct Stats {
         int polylines = 0;
         int polylinePoints = 0;
+        int labelsLeftOut = 0; // tick labels without room
+
     };
     const Stats& stats() const { return stats_; }
 
@@ -68,6 +73,9 @@ private:
 // Steps of the drawing, open to tests.
 namespace diagramdraw {
 
+// Whether the colour legend has a place: a colour map is among the visible curves, or nothing is
+// shown yet. Beside curves alone it would explain colours that are not there.
+bool colorLegendExplains(const DiagramModel& model);
 // The automatic limits of the visible curves (all 0 without one).
 DiagramLimits automaticLimits(const DiagramModel& model);
 // The limits with the range texts and the automatic widening, before the log corrections.
@@ -77,6 +85,9 @@ QList<int> curvesOutside(const DiagramModel& model, const DiagramLimits& shown);
 // The numbers of the visible curves (colour maps aside) that the limits shown cut short: more
 // than half of their points lie outside, though not all.
 QList<int> curvesMostlyOutside(const DiagramModel& model, const DiagramLimits& shown);
+// The numbers of the visible curves (colour maps aside) drawn in a y range their command did not
+// give, kept from before (not a zoom), that hides some of their points.
+QList<int> curvesPartlyOutside(const DiagramModel& model, const DiagramLimits& shown);
 // The log corrections of the bounds: a bound of 0 or less on a log axis.
 void logBounds(const DiagramModel& model, DiagramLimits& limits);
 // The padded width of the wider x sample label of an axis from xMin to xMax, and the tick

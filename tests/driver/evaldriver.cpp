@@ -82,7 +82,10 @@ public:
     QStringList openAnswer;
     QStringList chooseOpenFiles(const QString&, const QString&) override { return openAnswer; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
-    void showTextEditor(const QString& text, const QString&) override { editorTexts.append(text); }
+    void showTextEditor(const QString& text, const QString&, const ColumnLabels&) override
+    {
+        editorTexts.append(text);
+    }
     SpreadsheetView showInSpreadsheet(const SpreadsheetRows&, const QString&) override { return {}; }
     QString clipboard;
     QStringList editorTexts;

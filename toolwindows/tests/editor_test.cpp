@@ -53,7 +53,13 @@ struct ClipboardHost : DataExchangeHost {
     }
     QStringList chooseOpenFiles(const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&) override { return {}; }
-    void showTextEditor(const QString&, const QString&) override {}
+    void showTextEditor(const QString& text, const QString& name,
+                        const ColumnLabels& labels) override
+    {
+        if (onShow)
+            onShow(text, name, labels);
+    }
+    std::function<void(const QString&, const QString&, const ColumnLabels&)> onShow;
     SpreadsheetView showInSpreadsheet(const SpreadsheetRows&, const QString&) override { return {}; }
 };
 
@@ -65,9 +71,10 @@ struct Host : EditorHost {
         const_cast<Host*>(this)->pictures.append(key);
         return {};
     }
-    void editorVariableFromText(const QString& text, const QString& name) override
+    void editorVariableFromText(const QString& text, const QString& name,
+                                const ColumnLabels& labels) override
     {
-        modTextEditor::variableFromText(*state, text, name);
+        modTextEditor::variableFromText(*state, text, name, labels);
     }
 };
 
@@ -396,6 +403,71 @@ TEST_F(EditorTest, VariableFromTextStoresTheTextAndLeavesTheClipboard)
     entered = u"C"_qs;
     e->mnuFileI_Click(frmEditor::FileVariable);
     EXPECT_FALSE(state.matrices.isDataName(u"C"_qs));
+}
+
+// The text of edit() holds the cells only: Variable from text gives the matrix back its data type
+// and its columns' headers while it keeps their number, under any name; a file opened into the
+// window is no longer that matrix.
+TEST_F(EditorTest, VariableFromTextKeepsTheDataTypeOfTheEditedMatrix)
+{
+    const auto evaluate = [this](const QString& formula, const QString& target = QString()) {
+        state.evalErrorText.clear();
+        state.assignTarget = target;
+        QString varList;
+        double imag = 0.0;
+        modParser::evalFormula(state, modParser::normalizeFormula(formula, true), varList, true,
+                               imag);
+        EXPECT_TRUE(state.evalErrorText.isEmpty()) << state.evalErrorText.toStdString();
+    };
+    const auto labelsOf = [this](const QString& name) {
+        const std::optional<int> id = state.matrices.findMatrix(name);
+        EXPECT_TRUE(id.has_value()) << name.toStdString();
+        ColumnLabels labels;
+        if (!id)
+            return labels;
+        const MatrixField& m = state.matrices.field(*id);
+        labels.dataType = m.dataType;
+        for (const FieldColumn& c : m.columns)
+            labels.headers.append(c.header);
+        return labels;
+    };
+    frmEditor* shown = nullptr;
+    clipboardHost.onShow = [&](const QString& text, const QString& name,
+                               const ColumnLabels& labels) {
+        shown = modTextEditor::showTextEditor({forms, curEditor, host}, -1, text, name, labels);
+    };
+    QString entered;
+    ComBas::setDialogRunner([&] { ComBas::dialogRecord.text = entered; });
+
+    evaluate(u"matrix(0:0:1; 1:0.8:1.9; 2:1.5:2.4)"_qs, u"d"_qs);
+    const std::optional<int> d = state.matrices.findMatrix(u"d"_qs);
+    ASSERT_TRUE(d.has_value());
+    state.matrices.mutableField(*d).dataType = u"xyy"_qs;
+    state.matrices.mutableField(*d).columns[1].header = u"t"_qs;
+    state.matrices.mutableField(*d).columns[2].header = u"U / V"_qs;
+    evaluate(u"edit(d)"_qs);
+    ASSERT_NE(shown, nullptr);
+    for (const QString& name : {u"d"_qs, u"e"_qs}) {
+        entered = name;
+        QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
+        const ColumnLabels labels = labelsOf(name);
+        EXPECT_EQ(labels.dataType, u"xyy"_qs) << name.toStdString();
+        EXPECT_EQ(labels.headers, (QStringList{QString(), u"t"_qs, u"U / V"_qs}));
+    }
+    // A column less: the data type and the headers were those of three columns.
+    shown->txtEdit()->setPlainText(u"0\t1\n0.8\t2"_qs);
+    entered = u"f"_qs;
+    QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
+    EXPECT_NE(labelsOf(u"f"_qs).dataType, u"xyy"_qs);
+    EXPECT_FALSE(labelsOf(u"f"_qs).headers.contains(u"t"_qs));
+    // Cleared, the window holds no matrix any more.
+    answers = {0};
+    shown->mnuFileI_Click(frmEditor::FileClear);
+    shown->txtEdit()->setPlainText(u"0\t1\t2\n0.8\t2\t3"_qs);
+    entered = u"g"_qs;
+    QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
+    EXPECT_NE(labelsOf(u"g"_qs).dataType, u"xyy"_qs);
+    clipboardHost.onShow = nullptr;
 }
 
 TEST_F(EditorTest, MenusToolbarAndStatusPanelFollowTheLanguage)

@@ -680,4 +680,26 @@ TEST_F(PlotCommands, APlotShowsItsOwnXRange)
     EXPECT_EQ(diagram()->xRangeText, "2:3");
 }
 
+// A point whose value is 0/0 has none: the curve gets a gap there instead of a point at 0, in
+// the one term and in the other, and the plot's line says nothing of a 0/0.
+TEST_F(PlotCommands, APointWithoutAValueIsAGap)
+{
+    EXPECT_EQ(driver.evaluateLine("plot(sin(x)/x;x;-20;20)"), "-");
+    ASSERT_EQ(curves(), 1);
+    ASSERT_EQ(curve(1).pointUBound, 100);
+    EXPECT_EQ(curve(1).xValues[50], 0.0);
+    EXPECT_TRUE(std::isnan(curve(1).yValues[50]));
+    EXPECT_DOUBLE_EQ(curve(1).yValues[51], std::sin(0.4) / 0.4);
+    EXPECT_FALSE(driver.state().zeroByZero);
+
+    driver.evaluateLine("plotxy(t/t;t^2;t;-1;1;2)");
+    ASSERT_EQ(curves(), 1);
+    ASSERT_EQ(curve(1).pointUBound, 2);
+    EXPECT_TRUE(std::isnan(curve(1).xValues[1]));
+    EXPECT_EQ(curve(1).xValues[2], 1.0);
+    // The number 0/0 gives on a result line keeps its note.
+    driver.evaluateLine("0/0");
+    EXPECT_TRUE(driver.state().zeroByZero);
+}
+
 } // namespace

@@ -297,4 +297,76 @@ TEST_F(DataSetColorMap, FillsItsAxesAndTakesTheColoursOfItsValues)
     }
 }
 
+// A colour map's grid range is no range the user set: the next curve of every plot command in
+// the cleared window gets its own y range, or the one ylimit set, and a range kept that hides
+// part of a curve is said first; with hold on the map keeps its range. The colour legend stays
+// away from curves without a map and gives the right margin back.
+TEST_F(DataSetColorMap, LaterCurvesGetTheirOwnYRangeAndNoColourLegend)
+{
+    ComBas::numberDisplay() = {};
+    driver.evaluateLine("d := matrix(0:0:1; 1:0.8:1.9; 2:1.5:2.4)");
+    QImage image(500, 400, QImage::Format_RGB32);
+    DiagramRenderer renderer;
+    const auto draw = [&](DiagramModel& model) {
+        QPainter painter(&image);
+        renderer.drawGraph(model, painter, image.size());
+    };
+    for (const char* line : {"plot(sin(x);x;-5;5)", "plotlogxy(x^2;x;1;100)", "hist(x-3;x;1;5)",
+                             "plotxy(cos(t)-3;sin(t)*4;t;0;6)", "plot(d)",
+                             "plotlogy(exp(-x);x;0;20)"}) {
+        SCOPED_TRACE(line);
+        driver.evaluateLine("plotPC(sin(x)*cos(y);x;y)");
+        DiagramModel* model = driver.diagrams().current();
+        ASSERT_NE(model, nullptr);
+        model->showColorLegend = true;
+        draw(*model);
+        const qint32 margin = model->userMargins.right;
+        EXPECT_GT(margin, 0); // the colour legend's room
+        ASSERT_EQ(driver.evaluateLine(line), "-");
+        ASSERT_EQ(model, driver.diagrams().current());
+        draw(*model);
+        EXPECT_EQ(model->userMargins.right, 0);
+        // Every point of every curve is shown, and nothing is said about it.
+        for (int k = 0; k < model->plotCount; ++k) {
+            const PlotData& p = model->plots[size_t(k)];
+            for (int i = 0; i <= p.pointUBound; ++i) {
+                const double y = p.yValues[size_t(i)];
+                if (!std::isfinite(y))
+                    continue;
+                const double slack = 1e-12 * (model->shownYMax - model->shownYMin);
+                EXPECT_GE(y, model->shownYMin - slack) << "curve " << k + 1 << " point " << i;
+                EXPECT_LE(y, model->shownYMax + slack) << "curve " << k + 1 << " point " << i;
+            }
+        }
+        EXPECT_TRUE(renderer.statusText().startsWith("Diag.:")) << renderer.statusText().toStdString();
+        // One view undo brings the map's range back.
+        model->undoView();
+        EXPECT_EQ(model->yRangeText, "0:0.1:10");
+    }
+
+    // The range ylimit set stays, and the part of a curve it hides is said first.
+    driver.evaluateLine("ylimit(0;10)");
+    driver.evaluateLine("plotPC(sin(x)*cos(y);x;y;-5:5;-5:5)");
+    driver.evaluateLine("plot(sin(x);x;-5;5)");
+    DiagramModel* model = driver.diagrams().current();
+    EXPECT_EQ(model->yRangeText, "0:10");
+    draw(*model);
+    EXPECT_TRUE(renderer.statusText().startsWith("Curve 1 partly outside the range (Ctrl+1) · Diag.:"))
+        << renderer.statusText().toStdString();
+    // Its own y range is the plot command's wish: nothing to say.
+    driver.evaluateLine("plot(sin(x);x;-5;5;0:0.5)");
+    draw(*model);
+    EXPECT_TRUE(renderer.statusText().startsWith("Diag.:")) << renderer.statusText().toStdString();
+
+    // With hold on the map stays, and so do its range and its legend.
+    driver.evaluateLine("ylimit(0;0)");
+    driver.evaluateLine("plotPC(sin(x)*cos(y);x;y)");
+    driver.evaluateLine("hold(1)");
+    driver.evaluateLine("plot(sin(x)+5;x;0;10)");
+    driver.evaluateLine("hold(0)");
+    EXPECT_EQ(model->yRangeText, "0:0.1:10");
+    draw(*model);
+    EXPECT_GT(model->userMargins.right, 0);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -785,6 +786,104 @@ TEST(Renderer, HistogramBarsAreNotHiddenByTheFrame)
         } else {
             EXPECT_EQ(d.red.left(), left);
             EXPECT_EQ(d.red.right(), right);
+        }
+    }
+}
+
+// A point without a value (0/0) ends the line: the curve has a gap there, on the screen and in
+// print alike. A point a logarithmic axis cannot show is left out and its neighbours joined.
+TEST(Renderer, APointWithoutAValueLeavesAGap)
+{
+    ComBas::numberDisplay() = {};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const bool log : {false, true}) {
+        SCOPED_TRACE(log ? "log y" : "linear");
+        DiagramModel model(0);
+        model.squareView = false;
+        addCurve(model, {-2, -1, 0, 1, 2}, {1, 2, log ? 0 : nan, 2, 1},
+                 log ? CurveType::LogY : CurveType::Curve);
+        model.yRangeText = "0.5:2.5";
+        QImage image(400, 300, QImage::Format_RGB32);
+        DiagramRenderer renderer;
+        {
+            QPainter painter(&image);
+            renderer.drawGraph(model, painter, image.size());
+        }
+        EXPECT_EQ(renderer.stats().polylines, log ? 1 : 2);
+        EXPECT_EQ(renderer.stats().polylinePoints, 4);
+        // Nothing red in the column of x = 0 where the gap is.
+        const PixelRect& a = model.plotArea;
+        const int column = int(std::nearbyint((0 - model.xOrigin) * model.xPixelsPerUnit + a.left));
+        int red = 0;
+        for (int py = a.top; py < 300 - a.bottom; ++py)
+            red += image.pixel(column, py) == qRgb(255, 0, 0);
+        EXPECT_EQ(red > 0, log);
+    }
+}
+
+// Every tick label drawn whole: inside the picture and clear of the other labels, at every
+// picture size from 97 pixels wide, on small and large numbers, linear and logarithmic axes,
+// also where the labels are wider than the samples the margins are measured on.
+TEST(Axes, EveryLabelIsDrawnWholeAtEverySize)
+{
+    ComBas::numberDisplay() = {};
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        int type;
+        const char* yRange;
+        const char* xRange;
+    };
+    const std::vector<Case> cases = {
+        {"0.5 to 3.5", {0, 1, 2, 3}, {0.5, 1.5, 2.5, 3.5}, CurveType::Curve, "m~", "m~"},
+        {"log from a millionth", {1, 10, 100}, {1, 10, 100}, CurveType::LogXY, "-0.6:0.6", "1:100"},
+        {"millions", {-3e6, 0, 4e6}, {-2e7, 5e6, 3e7}, CurveType::Curve, "m~", "m~"},
+        {"small steps of a large number", {1000, 1000.5}, {123456.001, 123456.009}, CurveType::Curve,
+         "m~", "m~"},
+        {"tiny", {-3e-9, 4e-9}, {1e-12, 2.5e-12}, CurveType::Curve, "m~", "m~"},
+        {"1 to 1E+300", {1, 1e300}, {1, 1e300}, CurveType::LogXY, "m~", "m~"},
+    };
+    const QSize sizes[] = {{97, 274}, {120, 90}, {160, 400}, {240, 180}, {320, 240},
+                           {500, 300}, {640, 480}, {1000, 700}, {1920, 1080}};
+    for (const Case& c : cases) {
+        for (const bool square : {false, true}) {
+            for (const QSize& size : sizes) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 x %3%4")
+                                 .arg(QString::fromLatin1(c.name))
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(square ? u", equal scales" : u"")
+                                 .toStdString());
+                DiagramModel model(0);
+                model.squareView = square;
+                addCurve(model, c.x, c.y, c.type);
+                model.yRangeText = QString::fromLatin1(c.yRange);
+                model.xRangeText = QString::fromLatin1(c.xRange);
+                QImage image(size, QImage::Format_RGB32);
+                std::vector<QRectF> boxes;
+                QStringList texts;
+                DiagramRenderer renderer;
+                renderer.onAxisBox = [&](bool, const QString& text, const QRectF& box) {
+                    boxes.push_back(box);
+                    texts << text;
+                };
+                {
+                    QPainter painter(&image);
+                    renderer.drawGraph(model, painter, size);
+                }
+                const QRectF picture(0, 0, size.width(), size.height());
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    EXPECT_TRUE(picture.contains(boxes[i])) << texts[qsizetype(i)].toStdString();
+                    for (size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                            << texts[qsizetype(i)].toStdString() << " and "
+                            << texts[qsizetype(j)].toStdString();
+                }
+                // Every label the axes planned has its room.
+                EXPECT_EQ(renderer.stats().labelsLeftOut, 0) << texts.join(' ').toStdString();
+                if (size.width() >= 240 && size.height() >= 180)
+                    EXPECT_GE(boxes.size(), 4u) << texts.join(' ').toStdString();
+            }
         }
     }
 }
