@@ -447,26 +447,28 @@ TEST_F(EditorTest, VariableFromTextKeepsTheDataTypeOfTheEditedMatrix)
     state.matrices.mutableField(*d).columns[2].header = u"U / V"_qs;
     evaluate(u"edit(d)"_qs);
     ASSERT_NE(shown, nullptr);
-    for (const QString& name : {u"d"_qs, u"e"_qs}) {
+    for (const QString& name : {u"d"_qs, u"copy"_qs}) {
         entered = name;
+        questions.clear();
         QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
+        EXPECT_TRUE(questions.empty());
         const ColumnLabels labels = labelsOf(name);
         EXPECT_EQ(labels.dataType, u"xyy"_qs) << name.toStdString();
         EXPECT_EQ(labels.headers, (QStringList{QString(), u"t"_qs, u"U / V"_qs}));
     }
     // A column less: the data type and the headers were those of three columns.
     shown->txtEdit()->setPlainText(u"0\t1\n0.8\t2"_qs);
-    entered = u"f"_qs;
+    entered = u"narrow"_qs;
     QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
-    EXPECT_NE(labelsOf(u"f"_qs).dataType, u"xyy"_qs);
-    EXPECT_FALSE(labelsOf(u"f"_qs).headers.contains(u"t"_qs));
+    EXPECT_NE(labelsOf(u"narrow"_qs).dataType, u"xyy"_qs);
+    EXPECT_FALSE(labelsOf(u"narrow"_qs).headers.contains(u"t"_qs));
     // Cleared, the window holds no matrix any more.
     answers = {0};
     shown->mnuFileI_Click(frmEditor::FileClear);
     shown->txtEdit()->setPlainText(u"0\t1\t2\n0.8\t2\t3"_qs);
-    entered = u"g"_qs;
+    entered = u"typed"_qs;
     QTest::keyClick(shown->txtEdit(), Qt::Key_F5);
-    EXPECT_NE(labelsOf(u"g"_qs).dataType, u"xyy"_qs);
+    EXPECT_NE(labelsOf(u"typed"_qs).dataType, u"xyy"_qs);
     clipboardHost.onShow = nullptr;
 }
 
