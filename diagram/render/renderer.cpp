@@ -105,7 +105,7 @@ bool colorLegendExplains(const DiagramModel& model)
     bool curves = false;
     for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
         const PlotData& p = model.plots[size_t(k)];
-        if (!p.visible || p.isFree())
+        if (p.isFree())
             continue;
         if (p.curveType == CurveType::ColorMap)
             return true;

@@ -73,8 +73,8 @@ private:
 // Steps of the drawing, open to tests.
 namespace diagramdraw {
 
-// Whether the colour legend has a place: a colour map is among the visible curves, or nothing is
-// shown yet. Beside curves alone it would explain colours that are not there.
+// Whether the colour legend has a place: the diagram holds a colour map (shown or hidden), or no
+// curve at all. Beside curves alone it would explain colours that are not there.
 bool colorLegendExplains(const DiagramModel& model);
 // The automatic limits of the visible curves (all 0 without one).
 DiagramLimits automaticLimits(const DiagramModel& model);

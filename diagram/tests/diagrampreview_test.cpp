@@ -589,6 +589,20 @@ TEST_F(DiagramPrinting, AColourLegendPageHoldsOneDrawing)
     // Hidden, and the other far from the colour legend's numbers (0 to 58): every number of
     // the page is drawn once.
     model.plots[0].visible = false;
+    // The legend explains a colour map (of 0 to 58, hidden here: it draws nothing).
+    const double grid[] = {0, 20, 40, 58};
+    CurveRequest map;
+    map.plotType = CurveType::ColorMap;
+    map.x = grid;
+    map.lastIndex = 1;
+    map.lineColor = 1;
+    map.gridX = {0, 1, 1};
+    map.gridY = {0, 1, 1};
+    map.yRange = u"0:1"_qs;
+    map.gridYRange = u"0:1"_qs;
+    const int n = model.addNewPlot(map, u"-"_qs);
+    model.plots[size_t(n - 1)].visible = false;
+    model.yRangeText = u"m~"_qs;
     model.squareView = false;
     model.setLegendOptions(true, u""_qs);
     ASSERT_TRUE(model.showColorLegend);
