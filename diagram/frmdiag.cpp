@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,7 +61,7 @@ frmDiag::frmDiag(int index, QWidget* parent)
     setCentralWidget(canvas_);
     hint_ = new ElidedLabel(this); // a narrow window ends the range text in "…"
     hint_->setObjectName(QStringLiteral("hint"));
-    pos_ = new QLabel(this);
+    pos_ = new ElidedLabel(this);
     pos_->setObjectName(QStringLiteral("pos"));
     // The range text takes the room the pointer readout leaves; the readout shows only while the
     // pointer is over the diagram.
@@ -72,8 +73,12 @@ frmDiag::frmDiag(int index, QWidget* parent)
             hint_->setText(text);
         if (!canvas_->underMouse())
             pos_->clear();
+        fitStatusPanels();
     });
-    connect(canvas_, &DiagramCanvas::positionText, pos_, &QLabel::setText);
+    connect(canvas_, &DiagramCanvas::positionText, this, [this](const QString& text) {
+        pos_->QLabel::setText(text);
+        fitStatusPanels();
+    });
     connect(canvas_, &DiagramCanvas::legendEntryLeftReleased, this,
             [this](int curve) { plotMenuCommand(8, curve); });
     connect(canvas_, &DiagramCanvas::legendEntryRightReleased, this, &frmDiag::showCurvePopup);
@@ -212,9 +217,27 @@ void frmDiag::resizeHandler()
     resizeBusy_ = false;
 }
 
+void frmDiag::fitStatusPanels()
+{
+    // The notes before the range text come whole: the pointer readout beside them gives way,
+    // ending in "…", and so does the range text.
+    const QString shown = hint_->text();
+    const qsizetype at = shown.lastIndexOf(QStringLiteral(" \u00b7 Diag.:"));
+    if (at < 0 || !note_.isEmpty()) {
+        pos_->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const QFontMetrics metrics = hint_->fontMetrics();
+    const QLayout* panels = statusBar()->layout();
+    const int notes = metrics.horizontalAdvance(shown.left(at) + QStringLiteral(" \u00b7 …")) +
+                      2 * hint_->margin() + 2 * (panels ? panels->spacing() : 6) + 8;
+    pos_->setMaximumWidth(std::max(0, statusBar()->contentsRect().width() - notes));
+}
+
 void frmDiag::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitStatusPanels();
     if (loaded_)
         resizeHandler();
 }

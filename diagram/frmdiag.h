@@ -164,12 +164,13 @@ private:
     bool tick(const QList<QAction*>& items, int index) const;
     void setTick(const QList<QAction*>& items, int index, bool on);
     void dropNote();
+    void fitStatusPanels();
 
     int index_;
     DiagramModel model_;
     DiagramCanvas* canvas_ = nullptr;
     ElidedLabel* hint_ = nullptr; // the status bar's panels "hint" and "pos"
-    QLabel* pos_ = nullptr;
+    ElidedLabel* pos_ = nullptr;
     QString note_;      // the note the panel "hint" holds, if any
     QString rangeText_; // the range text of the last drawing
     QToolBar* tlbM_ = nullptr;

@@ -48,6 +48,14 @@ struct AxisPlan {
     std::vector<AxisLabel> labels;
 };
 
+// The top of the x labels: a tick's length below the plot area, and below the lowest y label,
+// which stands centred on the bottom edge, so that the two never meet in the corner.
+double xLabelTop(const QFontMetricsF& metrics, const AxesInput& in)
+{
+    return std::nearbyint(in.height - in.plotArea.bottom +
+                          std::max(5 * in.scale, std::ceil(metrics.height() / 2) + 1));
+}
+
 // The box of a label as drawRotatedText writes it: right-aligned and centred on y for the y
 // axis, centred with its top at y for the x axis.
 QRectF labelBox(const QFontMetricsF& metrics, const QString& text, double x, double y, bool xAxis)
@@ -183,7 +191,7 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
             label.text = formatAxisNumber(label.value, false, exponent ? exponents : format,
                                           nullptr, exponent, !log);
             label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
-                                         std::nearbyint(H - a.bottom + major), true)
+                                         xLabelTop(metrics, in), true)
                               : labelBox(metrics, label.text, std::nearbyint(a.left - major),
                                          std::nearbyint(label.pos), false);
             widest = std::max(widest, label.box.width());
@@ -203,7 +211,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
     return plan;
 }
 
-void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
+// otherAxis: the boxes of the labels the other axis wrote; where the two axes meet, a label
+// that would run into one of them is left out.
+void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, std::vector<QRectF>& written,
+              const std::vector<QRectF>& otherAxis)
 {
     const double s = in.scale;
     const double major = 5 * s, minorLength = 3 * s;
@@ -251,14 +262,18 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis)
                 in.onLabelLeftOut(xAxis, label.text);
             continue;
         }
+        if (std::any_of(otherAxis.begin(), otherAxis.end(),
+                        [&label](const QRectF& box) { return box.intersects(label.box); }))
+            continue;
         before = label.box;
+        written.push_back(label.box);
         if (in.onLabel)
             in.onLabel(xAxis, label.text, pos);
         if (in.onLabelBox)
             in.onLabelBox(xAxis, label.text, label.box);
         if (xAxis)
-            drawRotatedText(painter, label.text, std::nearbyint(pos),
-                            std::nearbyint(H - a.bottom + major), 2, true, 0, "Arial", 8, false);
+            drawRotatedText(painter, label.text, std::nearbyint(pos), xLabelTop(metrics, in), 2,
+                            true, 0, "Arial", 8, false);
         else
             drawRotatedText(painter, label.text, std::nearbyint(a.left - major),
                             std::nearbyint(pos), 1, true, 0, "Arial", 8, false);
@@ -531,8 +546,9 @@ AxesInput withFormats(const AxesInput& in)
 void drawAxes(QPainter& painter, const AxesInput& in)
 {
     const AxesInput axes = withFormats(in);
-    drawAxis(painter, axes, true);
-    drawAxis(painter, axes, false);
+    std::vector<QRectF> xBoxes, yBoxes;
+    drawAxis(painter, axes, true, xBoxes, yBoxes);
+    drawAxis(painter, axes, false, yBoxes, xBoxes);
 }
 
 std::vector<AxisLabel> axisLabels(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis)

@@ -84,7 +84,8 @@ struct AxesInput {
     std::function<void(bool xAxis, double pos)> onMinorTick;
 };
 // The grid pass draws grid lines; the other pass ticks, labels and (with the grid on) minor
-// ticks. A label that would reach past the picture or into the label before it is left out.
+// ticks. A label that would reach past the picture or into the label before it is left out, and
+// so is a y label that would run into an x label where the axes meet.
 // Every loop is bounded.
 void drawAxes(QPainter& painter, const AxesInput& in);
 

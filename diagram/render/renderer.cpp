@@ -749,8 +749,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         // picture too small for them takes the shorter notation; a label that still has no room
         // is left out by the axes, never cut into another number.
         const double h = metrics.height();
-        const double leftEdge = m.userMargins.left + (m.yLabel.isEmpty() ? 0 : 1.1 * h);
-        const double rightEdge = W - m.userMargins.right;
+        const double leftEdge = m.userMargins.left + (m.yLabel.isEmpty() ? 0 : 1.1 * h) + 2 * scale;
+        const double rightEdge = W - m.userMargins.right - 2 * scale;
         for (int pass = 0; pass < 4; ++pass) {
             double reachLeft = 0, reachRight = 0, span = 0;
             bool crowded = false;
