@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,6 +62,7 @@ frmDiag::frmDiag(int index, QWidget* parent)
     hint_->setObjectName(QStringLiteral("hint"));
     pos_ = new ElidedLabel(this);
     pos_->setObjectName(QStringLiteral("pos"));
+    pos_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as it reads
     // The range text takes the room the pointer readout leaves; the readout shows only while the
     // pointer is over the diagram.
     statusBar()->addWidget(hint_, 1);
@@ -227,17 +227,21 @@ void frmDiag::fitStatusPanels()
         pos_->setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
-    const QFontMetrics metrics = hint_->fontMetrics();
-    const QLayout* panels = statusBar()->layout();
-    const int notes = metrics.horizontalAdvance(shown.left(at) + QStringLiteral(" \u00b7 …")) +
-                      2 * hint_->margin() + 2 * (panels ? panels->spacing() : 6) + 8;
-    pos_->setMaximumWidth(std::max(0, statusBar()->contentsRect().width() - notes));
+    // The two panels share the bar's room: the hint keeps what the notes need.
+    const int notes = hint_->fontMetrics().horizontalAdvance(shown.left(at) +
+                                                             QStringLiteral(" \u00b7 …")) +
+                      (hint_->width() - hint_->contentsRect().width()) + 2;
+    // Notes longer than the whole bar end in "…" anyway (their tooltip holds them whole): the
+    // readout keeps its room then.
+    const int room = hint_->width() + pos_->width() - notes;
+    pos_->setMaximumWidth(room < 0 ? QWIDGETSIZE_MAX : room);
 }
 
 void frmDiag::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitStatusPanels();
+    // Once the status bar has laid out its panels at the new width.
+    QMetaObject::invokeMethod(this, [this] { fitStatusPanels(); }, Qt::QueuedConnection);
     if (loaded_)
         resizeHandler();
 }

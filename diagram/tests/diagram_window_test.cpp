@@ -1,6 +1,7 @@
 #include "diagram/diagramcanvas.h"
 #include "diagram/frmdiag.h"
 
+#include "services/texts.h"
 #include "services/ui/elidedlabel.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,42 @@ TEST_F(DiagramWindow, ANarrowWindowShortensTheRangeTextAndTellsItWhole)
         }
         EXPECT_LE(window.width(), std::max(width, window.minimumWidth())); // not widened by it
     }
+}
+
+// A range note comes first and whole: the pointer readout over the diagram gives way to it, and
+// a note longer than the whole bar leaves the readout its room and ends in "…".
+TEST_F(DiagramWindow, TheRangeNoteStaysWholeBesideThePointerReadout)
+{
+    frmDiag window(0);
+    DiagramModel& model = window.model();
+    model.squareView = false;
+    model.setLimits(DiagramAxis::Y, 0, 10); // kept for the curve below, which it cuts
+    addCurve(model, [](double x) { return std::sin(x); }, 255, "-");
+    window.show();
+    auto* hint = window.statusBar()->findChild<ElidedLabel*>("hint");
+    auto* pos = window.statusBar()->findChild<ElidedLabel*>("pos");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(pos, nullptr);
+    const QString note = ComBas::resText(3850, QStringLiteral("1"));
+    // Room for the note, and less than the readout needs beside it; then room for all.
+    const int tight = hint->fontMetrics().horizontalAdvance(note) + 70;
+    for (const int width : {std::max(tight, window.minimumWidth()), 900}) {
+        window.resize(width, 360);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(hint->text().startsWith(note)) << hint->text().toStdString();
+        QTest::mouseMove(window.canvas(), window.canvas()->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pos->text().isEmpty());
+        EXPECT_TRUE(hint->shownText().startsWith(note)) << hint->shownText().toStdString();
+        EXPECT_EQ(hint->toolTip(), hint->text());
+    }
+    window.resize(window.minimumWidth(), 360);
+    QCoreApplication::processEvents();
+    QTest::mouseMove(window.canvas(), window.canvas()->rect().center() + QPoint(1, 1));
+    QCoreApplication::processEvents();
+    ASSERT_GT(hint->fontMetrics().horizontalAdvance(note), window.statusBar()->width());
+    EXPECT_EQ(pos->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_FALSE(pos->shownText().isEmpty());
 }
 
 } // namespace
