@@ -383,7 +383,10 @@ TEST_F(DiagramWindowsTest, OwnDrawingsShortLogAxesAndKeptRangesInTheWindow)
     QCoreApplication::processEvents();
     const auto* hint = cobweb->findChild<QLabel*>("hint");
     ASSERT_TRUE(hint);
-    EXPECT_TRUE(hint->text().contains("großteils außerhalb des Bereichs")) << hint->text().toStdString();
+    // The colour map's grid range is no range the user set: the curve gets its own.
+    EXPECT_TRUE(hint->text().startsWith("Diag.:")) << hint->text().toStdString();
+    EXPECT_LE(cobweb->model().shownYMin, -2.99);
+    EXPECT_GE(cobweb->model().shownYMax, 2.99);
     EXPECT_NEAR(cobweb->model().shownXMin, -10, 1);
     EXPECT_NEAR(cobweb->model().shownXMax, 10, 1);
     shot(cobweb, "kept-y-range");
