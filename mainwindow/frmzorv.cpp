@@ -339,7 +339,9 @@ void frmZorv::registerWindows()
         statBar_->setPanelText(QStringLiteral("hint"), text);
     };
     app.hintText = [this] { return statBar_->panelText(QStringLiteral("hint")); };
-    app.keepMessage = [this](const QString& text) { keepMessage(text); };
+    app.keepMessage = [this](const QString& reason, const QString& whole) {
+        keepMessage(reason, whole);
+    };
     frmDiag::host() = {
         .holdOn = [this] { return state_->holdFlags[0]; },
         .setHold = [this](bool on) { state_->holdFlags[0] = on; },

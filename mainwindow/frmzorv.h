@@ -316,7 +316,7 @@ private:
     void showHelpBarText(const QString& fragment);
     // The text of a message that typing on closed, in the status bar (or the help bar when
     // only that is shown) until the next evaluation.
-    void keepMessage(const QString& text);
+    void keepMessage(const QString& reason, const QString& whole);
     void releaseKeptMessage();
     void afterEvaluation();
     void recordUndo(); // a snapshot for undo; says once when the sheet outgrows undo

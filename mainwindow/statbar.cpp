@@ -5,7 +5,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <utility>
 
@@ -62,10 +64,11 @@ void StatBar::showText(const Panel& p) const
                             : text);
 }
 
-void StatBar::holdHint(const QString& text)
+void StatBar::holdHint(const QString& text, const QString& full)
 {
     hintHeld_ = true;
     heldHint_ = text;
+    heldFull_ = full.isEmpty() ? text : full;
     if (const Panel* p = panel(QStringLiteral("hint")))
         showText(*p);
 }
@@ -75,8 +78,23 @@ void StatBar::releaseHint()
     if (!std::exchange(hintHeld_, false))
         return;
     heldHint_.clear();
+    heldFull_.clear();
+    QToolTip::hideText();
     if (const Panel* p = panel(QStringLiteral("hint")))
         showText(*p);
+}
+
+bool StatBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (hintHeld_ && panelKeyAt(help->pos().x()) == u"hint")
+            QToolTip::showText(help->globalPos(), heldFull_, this, panelRect(QStringLiteral("hint")));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 bool StatBar::eventFilter(QObject* watched, QEvent* event)
@@ -112,6 +130,12 @@ void StatBar::setPanelText(const QString& key, const QString& text)
             showText(p);
             return;
         }
+}
+
+QString StatBar::shownText(const QString& key) const
+{
+    const Panel* p = panel(key);
+    return p ? p->text->text() : QString();
 }
 
 QRect StatBar::panelRect(const QString& key) const

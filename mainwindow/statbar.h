@@ -19,20 +19,24 @@ public:
     QString panelText(const QString& key) const;
     void setPanelText(const QString& key, const QString& text);
     // The panel "hint" shows text and keeps it, whatever is set meanwhile, until released; it
-    // then shows what was set last.
-    void holdHint(const QString& text);
+    // then shows what was set last. The pointer resting on the panel shows full (the text when
+    // empty) whole.
+    void holdHint(const QString& text, const QString& full = {});
     void releaseHint();
     bool hintHeld() const { return hintHeld_; }
     // The panel's rectangle in the bar; empty for an unknown key.
     QRect panelRect(const QString& key) const;
     // The key of the panel at x ("" for the panel without key or none).
     QString panelKeyAt(int x) const;
+    // What the panel shows now: its text, shortened where the panel is too narrow.
+    QString shownText(const QString& key) const;
 
 signals:
     void panelClicked(const QString& key);
     void mouseMovedTo(int x);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -52,4 +56,5 @@ private:
     std::vector<Panel> panels_;
     bool hintHeld_ = false;
     QString heldHint_;
+    QString heldFull_;
 };

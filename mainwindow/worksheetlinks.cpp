@@ -14,6 +14,7 @@
 #include "worksheet/worksheeteditor.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -22,6 +23,8 @@
 
 namespace {
 constexpr int kTextUndoOverLimit = 3398;
+// What the user was shown of a message typed over; for the typing soak.
+Q_LOGGING_CATEGORY(typingLog, "zorvan.typing", QtWarningMsg)
 }
 
 void frmZorv::connectWorksheet()
@@ -47,10 +50,16 @@ void frmZorv::connectWorksheet()
         if (!messageOfRunningEvaluation_)
             releaseKeptMessage();
     };
-    connect(txtF_, &QPlainTextEdit::cursorPositionChanged, this, noteEvaluation);
+    connect(txtF_, &QPlainTextEdit::cursorPositionChanged, this, [this, noteEvaluation] {
+        noteEvaluation();
+        if (!txtF_->evalRunning())
+            undo_->caretMoved(*txtF_);
+    });
     connect(txtF_, &QPlainTextEdit::textChanged, this, [this, noteEvaluation] {
         noteEvaluation();
-        if (!txtF_->evalRunning()) {
+        if (txtF_->evalRunning()) {
+            undo_->textChanged(); // one step with the Enter, from where the caret stood
+        } else {
             recordUndo();
             tlbC();
         }
@@ -118,22 +127,32 @@ void frmZorv::rehighlightNamesAll()
     highlightedMatrices_ = state_->matrices.dataNames();
 }
 
-void frmZorv::keepMessage(const QString& text)
+// Kept where the user looks: the status bar begins with the reason (the whole message shows
+// when the pointer rests on it), and the help bar, with its two lines, holds the reason whole.
+void frmZorv::keepMessage(const QString& reason, const QString& whole)
 {
     messageOfRunningEvaluation_ = txtF_->evalRunning();
-    if (statBar_->isHidden() && !picHelp_->isHidden()) {
-        showHelpBarText(ComBas::rtfEscape(text));
+    if (!picHelp_->isHidden()) {
+        messageKeptInHelpBar_ = false; // a later message takes the place of one kept before
+        showHelpBarText(ComBas::rtfEscape(reason));
         messageKeptInHelpBar_ = true;
-    } else {
-        statBar_->holdHint(text);
+        rTxt_->setToolTip(whole);
     }
+    if (!statBar_->isHidden() || picHelp_->isHidden())
+        statBar_->holdHint(reason, whole);
+    qCDebug(typingLog).noquote() << QStringLiteral("kept message: status \"%1\" help \"%2\" reason \"%3\"")
+                                        .arg(statBar_->isHidden() ? QString() : statBar_->shownText(QStringLiteral("hint")),
+                                             messageKeptInHelpBar_ ? rTxt_->toPlainText().simplified() : QString(),
+                                             reason);
 }
 
 void frmZorv::releaseKeptMessage()
 {
     statBar_->releaseHint();
-    if (std::exchange(messageKeptInHelpBar_, false))
+    if (std::exchange(messageKeptInHelpBar_, false)) {
+        rTxt_->setToolTip(QString());
         helpBar_->selChange();
+    }
 }
 
 void frmZorv::showHelpBarText(const QString& fragment)

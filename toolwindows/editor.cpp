@@ -323,6 +323,7 @@ void frmEditor::layout()
 
 void frmEditor::updateEditState()
 {
+    history_.caretMoved(*txtEdit_);
     if (buttons_.size() == 10) {
         const bool selected = txtEdit_->textCursor().hasSelection();
         const bool clipText = !QGuiApplication::clipboard()->text().isEmpty();

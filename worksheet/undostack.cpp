@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <utility>
 
 TextSpan changedSpan(const QString& from, const QString& to)
 {
@@ -36,14 +37,27 @@ bool UndoHistory::change(TextView editor)
         return false;
     }
     const QString text = crlf::text(*editor.document());
+    const qint32 caret = crlf::selection(editor).start;
+    const qint32 before = std::exchange(caretSeen_, caret);
+    textPending_ = false;
     if (!undoList_.empty() && undoList_.back().Text == text)
         return false;
     undoBusy = true;
     redoList_.clear();
-    undoList_.push_back({crlf::selection(editor).start, qint32(text.size()), text});
+    undoList_.push_back({caret, qint32(text.size()), text, before});
     trimUndoLists();
     undoBusy = false;
     return true;
+}
+
+void UndoHistory::caretMoved(TextView editor)
+{
+    // A caret that a change moved (its report may come before the change's) is not one the
+    // user put there.
+    if (textPending_ || !undoEnabled || undoBusy
+        || (!undoList_.empty() && crlf::length(*editor.document()) != undoList_.back().TextLen))
+        return;
+    caretSeen_ = crlf::selection(editor).start;
 }
 
 TextSpan UndoHistory::replay(TextView editor, const QString& current, const QString& target)
@@ -58,12 +72,27 @@ TextSpan UndoHistory::replay(TextView editor, const QString& current, const QStr
     cursor.removeSelectedText();
     crlf::insert(cursor, span.inserted, format);
     cursor.endEditBlock();
-    // A restored word is selected; a single character or a line break leaves the caret behind.
-    if (span.inserted.size() > 1 && span.inserted != crlf::lineBreak)
-        crlf::select(editor, span.start, int(span.inserted.size()));
-    else
-        crlf::placeCaret(editor, span.start + int(span.inserted.size()));
     return span;
+}
+
+// Text that is only put back goes in as it was taken: a word selected, a character or a line
+// break with the caret behind it. Otherwise the caret goes to caret (-1: not known): for an undo
+// where the undone step began, for a redo where it left the caret; a word that an undo puts back
+// where that step typed over it is selected.
+void UndoHistory::placeAfterStep(TextView editor, const TextSpan& span, int caret, int length,
+                                 bool undo)
+{
+    const int inserted = int(span.inserted.size());
+    const bool word = inserted > 1 && !span.inserted.contains(crlf::lineBreak);
+    const bool atTheSpan = caret >= span.start && caret <= span.start + inserted;
+    if (word && (span.removed == 0 || (undo && (caret < 0 || atTheSpan))))
+        crlf::select(editor, span.start, inserted);
+    else if ((span.removed > 0 || !undo) && caret >= 0)
+        crlf::placeCaret(editor, std::clamp(caret, 0, length));
+    else
+        crlf::placeCaret(editor, span.start + inserted);
+    caretSeen_ = crlf::selection(editor).start;
+    textPending_ = false;
 }
 
 bool UndoHistory::undoStep(TextView editor)
@@ -73,7 +102,9 @@ bool UndoHistory::undoStep(TextView editor)
         undoEnabled = false;
         UndoElement cur = std::move(undoList_.back());
         undoList_.pop_back();
-        replay(editor, crlf::text(*editor.document()), undoList_.back().Text);
+        const UndoElement& prev = undoList_.back();
+        const TextSpan span = replay(editor, crlf::text(*editor.document()), prev.Text);
+        placeAfterStep(editor, span, cur.CaretBefore, prev.TextLen, true);
         redoList_.push_back(std::move(cur));
     }
     undoEnabled = true;
@@ -92,8 +123,7 @@ bool UndoHistory::redoStep(TextView editor)
         // Lines written again (the result of an Enter, a pasted block) are not selected: the
         // caret goes back where the change left it, so the next key neither replaces them nor
         // joins the line above.
-        if (span.inserted.contains(crlf::lineBreak))
-            crlf::placeCaret(editor, std::clamp(top.SelStart, 0, top.TextLen));
+        placeAfterStep(editor, span, top.SelStart, top.TextLen, false);
         undoList_.push_back(std::move(top));
     }
     undoEnabled = true;

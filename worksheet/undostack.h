@@ -7,12 +7,13 @@
 #include "worksheet/textview.h"
 
 // One state of an editor's text: the caret after the change, the length and the whole text
-// (lines joined by CR LF).
+// (lines joined by CR LF), and where the caret stood when the change began (-1: not known).
 class UndoElement {
 public:
     qint32 SelStart = 0;
     qint32 TextLen = 0;
     QString Text;
+    qint32 CaretBefore = -1;
 };
 
 // The span by which two texts differ, found from their common start and common end: in the
@@ -39,8 +40,16 @@ public:
     bool change(TextView editor);
 
     // One step back or forward; false when there was nothing to do. The editor gets the focus.
+    // An undo puts the caret where it stood when the undone change began, a redo where the
+    // change left it; a word that a step puts back is selected.
     bool undoStep(TextView editor);
     bool redoStep(TextView editor);
+
+    // The editor calls these on every change of its text and every move of its caret: a caret
+    // move between two changes is where the next change begins. Moves while the text differs
+    // from the last snapshot (an evaluation writing its result) are not.
+    void textChanged() { textPending_ = true; }
+    void caretMoved(TextView editor);
 
     // Sum over both lists of twice the text length plus one.
     qint64 undoMemorySize() const;
@@ -63,9 +72,12 @@ public:
 
 private:
     static TextSpan replay(TextView editor, const QString& current, const QString& target);
+    void placeAfterStep(TextView editor, const TextSpan& span, int caret, int length, bool undo);
 
     std::deque<UndoElement> undoList_;
     std::deque<UndoElement> redoList_;
     qint64 limit_;
     bool overLimit_ = false;
+    qint32 caretSeen_ = -1;   // where the caret stands in the last snapshot's text
+    bool textPending_ = false; // the text changed since the last snapshot
 };

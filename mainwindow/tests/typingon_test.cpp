@@ -12,12 +12,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <set>
@@ -360,48 +362,75 @@ TEST_F(TypingOn, ANameTypedIntoTheFileDialogGoesIntoIt)
 }
 
 // One Ctrl+Z after Enter takes back what the Enter did (the result line and the line breaks) and
-// leaves the line as typed with the caret at its end; Ctrl+Y does it again, the caret on the line
-// of its own where the Enter left it, so that the next formula typed neither joins the line nor
-// goes over its result.
+// leaves the line as typed with the caret at its end, wherever in the sheet it stands and
+// whatever the Enter wrote; Ctrl+Y does it again, the caret where the Enter left it, so that the
+// next formula typed neither joins a line nor goes over a result. A further Ctrl+Z after keys
+// typed takes them back first.
 TEST_F(TypingOn, CtrlZAfterEnterGivesBackTheLineAsTyped)
 {
     showMessages = false; // the message read and closed
-    const std::pair<const char*, const char*> rows[] = {
-        {"1+1", "1+1\n 2\n"},
-        {"a:=3;", "a:=3;\n"},
-        {"1/0", "1/0\n"},
-        {"plot(x;x;0;1)", "plot(x;x;0;1)\n"},
+    struct Row {
+        const char* what;
+        QString sheet; // before; the caret goes to the end of line `line`, where `typed` is typed
+        int line;
+        QString typed;
     };
-    for (const auto& [line, afterEnter] : rows) {
-        SCOPED_TRACE(line);
+    const Row rows[] = {
+        {"a result at the end", u"7\n 7\n"_qs, 2, u"1+1"_qs},
+        {"no result", u"7\n 7\n"_qs, 2, u"a:=3;"_qs},
+        {"a message", u"7\n 7\n"_qs, 2, u"1/0"_qs},
+        {"a diagram", u"7\n 7\n"_qs, 2, u"plot(x;x;0;1)"_qs},
+        {"a comment", u"7\n 7\n"_qs, 2, u"' a note"_qs},
+        {"a result of several lines", u"7\n 7\n"_qs, 2, u"matrix(1:2;3:4)"_qs},
+        {"a result above a formula", u"2*sin(pi/4)\n 1.41421356\nsqr(2)^2 + 1/3"_qs, 0, {}},
+        {"a result that begins as the old one", u"qq := 12\n 12\n"_qs, 0, u"3"_qs},
+        {"a new result between formulas", u"5+5\n 10\n3*3\n 9\n"_qs, 0, u"+1"_qs},
+        {"a message between formulas", u"5+5\n 10\n\n3*3\n 9\n"_qs, 2, u"1/0"_qs},
+    };
+    const auto lineEnd = [](WorksheetEditor* editor, int line) {
+        const QTextBlock block = editor->document()->findBlockByNumber(line);
+        return block.position() + block.length() - 1;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         main.reset();
         loadWithTheKeysInAnEmptySheet();
-        const QString before = QStringLiteral("7\n 7\n");
-        main->txtF()->setPlainText(before);
-        main->txtF()->moveCursor(QTextCursor::End);
-        std::vector<ModalScript::Step> steps = typed(QLatin1String(line) + u'\n');
+        WorksheetEditor* editor = main->txtF();
+        editor->setPlainText(row.sheet);
+        QTextCursor caret(editor->document());
+        caret.setPosition(lineEnd(editor, row.line));
+        editor->setTextCursor(caret);
+        play(typed(row.typed));
+        const QString asTyped = editor->toPlainText();
+        std::vector<ModalScript::Step> steps = typed(u"\n"_qs);
         steps.push_back({[] { return true; }, [] {}});
         play(std::move(steps));
         QApplication::setActiveWindow(main.get()); // the diagram window took it
-        main->txtF()->setFocus();
-        WorksheetEditor* editor = main->txtF();
-        ASSERT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+        editor->setFocus();
+        const QString afterEnter = editor->toPlainText();
+        ASSERT_NE(afterEnter, asTyped);
         const int caretAfterEnter = editor->textCursor().position();
 
         press(Qt::Key_Z, {}, Qt::ControlModifier);
-        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(line));
-        EXPECT_EQ(editor->textCursor().position(), editor->document()->characterCount() - 1);
+        EXPECT_EQ(editor->toPlainText(), asTyped);
+        EXPECT_EQ(editor->textCursor().position(), lineEnd(editor, row.line));
         EXPECT_FALSE(editor->textCursor().hasSelection());
         press(Qt::Key_Y, {}, Qt::ControlModifier);
-        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter));
+        EXPECT_EQ(editor->toPlainText(), afterEnter);
         EXPECT_EQ(editor->textCursor().position(), caretAfterEnter);
         EXPECT_FALSE(editor->textCursor().hasSelection());
         press(Qt::Key(0), u'5');
-        EXPECT_EQ(editor->toPlainText(), before + QLatin1String(afterEnter) + u'5');
+        QString withFive = afterEnter;
+        EXPECT_EQ(editor->toPlainText(), withFive.insert(caretAfterEnter, u'5'));
         press(Qt::Key_Z, {}, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), afterEnter);
+        EXPECT_EQ(editor->textCursor().position(), caretAfterEnter);
         press(Qt::Key_Z, {}, Qt::ControlModifier);
-        press(Qt::Key_Z, {}, Qt::ControlModifier);
-        EXPECT_EQ(editor->toPlainText(), before + QString(QLatin1String(line)).chopped(1));
+        press(Qt::Key(0), u'9');
+        press(Qt::Key(0), u'9');
+        QStringList expected = asTyped.split(u'\n');
+        expected[row.line] += u"99"_qs;
+        EXPECT_EQ(editor->toPlainText(), expected.join(u'\n'));
     }
 }
 
@@ -457,43 +486,70 @@ TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
     }
 }
 
-// A message that typing on closed was hardly read: its text stays in the status bar (or in the
-// help bar when only that is shown) while the user types on, until the next evaluation.
-TEST_F(TypingOn, TheTextOfAMessageClosedByTypingOnStaysReadableUntilTheNextEvaluation)
+// A message that typing on closed was hardly read: its reason (not the box's title) stays where
+// the user looks while the user types on, until the next evaluation: at the start of the status
+// bar, whose panel shows the whole message when the pointer rests on it, and whole in the two
+// lines of the help bar.
+TEST_F(TypingOn, TheReasonOfAMessageClosedByTypingOnStaysReadableUntilTheNextEvaluation)
 {
-    for (const bool statusBar : {true, false}) {
-        SCOPED_TRACE(statusBar ? "status bar" : "help bar only");
-        main.reset();
-        questions.clear();
-        frmZorv& w = loadWithTheKeysInAnEmptySheet();
-        if (!statusBar) {
-            w.menus().pkViewStat->trigger();
-            if (w.picHelp()->isHidden())
-                w.menus().pkViewIH->trigger();
-        }
-        ASSERT_EQ(w.statBar()->isHidden(), !statusBar);
-        if (!statusBar)
-            ASSERT_FALSE(w.picHelp()->isHidden());
-        const auto shown = [&w, statusBar] {
-            return statusBar ? w.statBar()->panelText(u"hint"_qs)
-                             : w.rTxt()->toPlainText().simplified();
+    enum Bars { Both, StatusOnly, HelpOnly };
+    for (const Bars bars : {Both, StatusOnly, HelpOnly}) {
+        const std::pair<QString, QString> rows[] = {
+            {u"1/0"_qs, u"Division durch Null"_qs},
+            {u"plot(x;x;0;1;zzz)"_qs, u"zzz ist kein Wert des Arguments 5."_qs},
         };
-        QString whileTyping;
-        std::vector<ModalScript::Step> steps = typed(u"1/0\n"_qs);
-        append(steps, typed(u"12 + 3"_qs, true)); // closes the box
-        steps.push_back({[] { return !QApplication::activeModalWidget(); },
-                         [&whileTyping, &shown] { whileTyping = shown(); }});
-        play(std::move(steps));
-        ASSERT_EQ(questions.size(), 1u);
-        const QString message = questions[0].text.simplified();
-        ASSERT_FALSE(message.isEmpty());
-        EXPECT_EQ(whileTyping, message);
-        EXPECT_EQ(shown(), message); // the keys typed on have moved the caret meanwhile
-        play(typed(u"\n"_qs));
-        EXPECT_EQ(lines(), (QStringList{u"1/0"_qs, u"12 + 3"_qs, u" 15"_qs}));
-        EXPECT_NE(shown(), message);
-        if (!statusBar)
-            w.menus().pkViewStat->trigger();
+        for (const auto& [failing, cause] : rows) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(int(bars)).arg(failing).toStdString());
+            main.reset();
+            questions.clear();
+            frmZorv& w = loadWithTheKeysInAnEmptySheet();
+            if (w.statBar()->isHidden() != (bars == HelpOnly))
+                w.menus().pkViewStat->trigger();
+            if (w.picHelp()->isHidden() != (bars == StatusOnly))
+                w.menus().pkViewIH->trigger();
+            ASSERT_EQ(w.statBar()->isHidden(), bars == HelpOnly);
+            ASSERT_EQ(w.picHelp()->isHidden(), bars == StatusOnly);
+            QString statusWhileTyping, helpWhileTyping;
+            std::vector<ModalScript::Step> steps = typed(failing + u'\n');
+            append(steps, typed(u"12 + 3"_qs, true)); // closes the box
+            steps.push_back({[] { return !QApplication::activeModalWidget(); }, [&] {
+                                 statusWhileTyping = w.statBar()->shownText(u"hint"_qs);
+                                 helpWhileTyping = w.rTxt()->toPlainText().simplified();
+                             }});
+            play(std::move(steps));
+            ASSERT_EQ(questions.size(), 1u);
+            const QString message = questions[0].text.simplified();
+            const QString title = questions[0].title;
+            ASSERT_TRUE(message.startsWith(title)); // the engine's messages repeat their title
+            ASSERT_TRUE(message.contains(cause));
+            if (bars != HelpOnly) {
+                const QString reason = w.statBar()->panelText(u"hint"_qs);
+                EXPECT_TRUE(reason.startsWith(cause)) << reason.toStdString();
+                for (const QString& part :
+                     message.split(QRegularExpression(u" -( -)* "_qs), Qt::SkipEmptyParts))
+                    if (part != title)
+                        EXPECT_TRUE(reason.contains(part)) << part.toStdString();
+                // At the window's width the status bar shows the cause, not the title.
+                EXPECT_EQ(statusWhileTyping.left(cause.size()), cause) << statusWhileTyping.toStdString();
+                // The whole message when the pointer rests on the panel.
+                const QRect panel = w.statBar()->panelRect(u"hint"_qs);
+                QTest::mouseMove(w.statBar(), panel.center() - QPoint(5, 0));
+                QTest::mouseMove(w.statBar(), panel.center());
+                EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
+                EXPECT_EQ(QToolTip::text(), message);
+                QToolTip::hideText();
+            }
+            if (bars != StatusOnly) {
+                EXPECT_TRUE(helpWhileTyping.startsWith(cause)) << helpWhileTyping.toStdString();
+                EXPECT_EQ(w.rTxt()->verticalScrollBar()->value(), 0);
+                EXPECT_EQ(w.rTxt()->toolTip(), message);
+            }
+            play(typed(u"\n"_qs));
+            EXPECT_EQ(lines(), (QStringList{failing, u"12 + 3"_qs, u" 15"_qs}));
+            EXPECT_FALSE(w.statBar()->panelText(u"hint"_qs).contains(cause));
+            EXPECT_FALSE(w.rTxt()->toPlainText().contains(cause));
+            EXPECT_TRUE(w.rTxt()->toolTip().isEmpty());
+        }
     }
 }
 

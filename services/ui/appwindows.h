@@ -23,8 +23,9 @@ struct AppWindows {
     std::function<bool()> mainOnTopTicked;           // the main window's item pkOnTop
     std::function<void(const QString&)> showHint;    // writes the status panel "hint"
     std::function<QString()> hintText;               // reads it
-    // Shows the text of a message that typing on closed until the next evaluation.
-    std::function<void(const QString&)> keepMessage;
+    // Shows the text of a message that typing on closed until the next evaluation: its reason
+    // (the text without a heading that repeats the title) first, the whole text on demand.
+    std::function<void(const QString& reason, const QString& whole)> keepMessage;
 
     void reset() { *this = AppWindows{}; }
 };

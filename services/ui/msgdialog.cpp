@@ -124,6 +124,22 @@ QPixmap msgPicture(int number)
     return picture(name).pixmap(QSize(pictureSize, pictureSize), qApp->devicePixelRatio());
 }
 
+QString messageReason(const QString& text, const QString& title)
+{
+    QStringList paragraphs;
+    const std::unique_ptr<QTextDocument> doc = fragmentDocument(text);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (const QString& line : block.text().split(QChar::LineSeparator))
+            if (const QString part = line.simplified(); !part.isEmpty())
+                paragraphs.append(part);
+    if (paragraphs.size() > 1 && paragraphs.front().compare(title.simplified(), Qt::CaseInsensitive) == 0)
+        paragraphs.removeFirst();
+    // "Error in plot!" names where, the paragraph after it what: that one goes first.
+    if (paragraphs.size() > 2 && paragraphs.front().endsWith(u'!'))
+        paragraphs.swapItemsAt(0, 1);
+    return paragraphs.join(QStringLiteral(" - "));
+}
+
 int showMsg(const QString& text, const QString& caption0, const QString& caption1,
             const QString& caption2, const QString& title, int buttonsMinus1,
             const QString& defaultText, int style)
@@ -166,8 +182,10 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
         if (dialog && (dialog->buttonPressed() || query.buttonsMinus1 == 0))
             result = dialog->answer();
         // Closed by typing on, it was hardly read: its text stays in sight.
-        if (dialog && EvaluationGuard::closedByTyping(dialog) && appWindows().keepMessage)
-            appWindows().keepMessage(rtfToPlain(text).simplified());
+        if (dialog && EvaluationGuard::closedByTyping(dialog) && appWindows().keepMessage) {
+            const QString whole = rtfToPlain(text).simplified();
+            appWindows().keepMessage(messageReason(text, title), whole);
+        }
     }
     QGuiApplication::restoreOverrideCursor();
     return result;

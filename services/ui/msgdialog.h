@@ -35,6 +35,12 @@ int showMsg(const QString& text, const QString& caption0, const QString& caption
             const QString& caption2, const QString& title, int buttonsMinus1,
             const QString& defaultText, int style);
 
+// The reason of a message (a rich-text fragment) in plain text, what went wrong first: without
+// a heading that repeats the title, and the cause before a heading that names the function
+// ("Error while calculating / Error in plot! / zzz is no value of argument 5 ... / Position ..."
+// gives "zzz is no value of argument 5 ... - Error in plot! - Position ...").
+QString messageReason(const QString& text, const QString& title);
+
 // "AA", "NN", "OO" and "JJ" (any letter case) stand for Cancel, No, OK and Yes in the current
 // language; other captions stay.
 QString buttonCaption(const QString& caption);

@@ -14,6 +14,8 @@ protected:
     UndoTest()
     {
         QObject::connect(&editor, &QTextEdit::textChanged, [this] { history.change(editor); });
+        QObject::connect(&editor, &QTextEdit::cursorPositionChanged,
+                         [this] { history.caretMoved(editor); });
         history.change(editor); // the first snapshot: the text at start
     }
     QString text() const { return crlf::text(*editor.document()); }

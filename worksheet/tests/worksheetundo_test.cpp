@@ -10,6 +10,8 @@ protected:
     WorksheetUndoTest()
     {
         QObject::connect(&editor, &WorksheetEditor::textChanged, [this] { history.change(editor); });
+        QObject::connect(&editor, &WorksheetEditor::cursorPositionChanged,
+                         [this] { history.caretMoved(editor); });
         QObject::connect(&editor, &WorksheetEditor::commandRequested,
                          [this](editorKeys::EditorCommand command) {
                              if (command == editorKeys::EditorCommand::Undo)
