@@ -112,10 +112,17 @@ void frmSplash::timer1Timer()
     QCoreApplication::processEvents();
     if (!self)
         return;
-    // The worksheet has the keyboard before the splash goes: keys typed meanwhile reach it.
-    if (const auto& sheet = ComBas::appWindows().worksheet)
-        EvaluationGuard::windowGoes(this, sheet());
-    close();
+    // The worksheet has the keyboard before the splash goes: keys typed meanwhile reach it. The
+    // window is hidden, and deleted only once no key can come for it any more: the window
+    // system drops a key sent to a window that no longer exists.
+    QWidget* sheet = ComBas::appWindows().worksheet ? ComBas::appWindows().worksheet() : nullptr;
+    if (!sheet) {
+        close();
+        return;
+    }
+    EvaluationGuard::windowGoes(this, sheet);
+    unsetCursor();
+    EvaluationGuard::disposeBox(this);
 }
 
 void frmSplash::closeEvent(QCloseEvent* event)

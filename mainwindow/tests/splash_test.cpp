@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -97,6 +99,81 @@ TEST_F(SplashTest, KeysTypedAtTheSplashReachTheWorksheetAfterTheStart)
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("9\u00b79"), " 81"}))
         << main->txtF()->toPlainText().toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Keys typed from the start on reach the worksheet in order, whichever window the window system
+// sends them to: the splash, the main window while it loads, the splash again after the
+// start-up has handed the keyboard on (keys on their way before the hand-over), and the main
+// window. The splash's window outlives those late keys: one deleted under them would drop them.
+TEST_F(SplashTest, KeysSentToTheSplashAndToTheLoadingMainWindowReachTheWorksheetInOrder)
+{
+    struct Row {
+        const char* toSplash;     // while it stands
+        const char* whileLoading; // to the main window, shown while its start-up runs
+        const char* lateToSplash; // after the start-up, before the splash is gone
+        const char* toMain;       // afterwards
+    };
+    const Row rows[] = {
+        {"12*3\n7+8\n5*6", "", "", "\n"},
+        {"12", "*3\n", "7+8", "\n5*6\n"},
+        {"", "12*3\n7+8\n", "", "5*6\n"},
+        {"1", "2*3", "\n7", "+8\n5*6\n"},
+        {"12*3\n7+8\n", "", "5*6", "\n"},
+        {"", "", "12*3\n7+8\n5*6", "\n"},
+    };
+    const auto send = [](QWindow* window, const char* keys) {
+        ASSERT_TRUE(window);
+        for (const char* c = keys; *c; ++c) {
+            if (*c == '\n')
+                QTest::keyClick(window, Qt::Key_Return);
+            else
+                QTest::keyClick(window, *c);
+        }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.toSplash) + "|" + row.whileLoading + "|" + row.lateToSplash +
+                     "|" + row.toMain);
+        main.reset();
+        QPointer<frmSplash> splash;
+        QTimer whileLoading; // fires inside the start-up's event processing, once it shows
+        whileLoading.setInterval(0);
+        QObject::connect(&whileLoading, &QTimer::timeout, [&] {
+            if (main && main->isVisible() && main->windowHandle()) {
+                whileLoading.stop();
+                send(main->windowHandle(), row.whileLoading);
+            }
+        });
+        splash = new frmSplash(
+            [&] {
+                whileLoading.start();
+                load();
+            },
+            60000);
+        splash->load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(splash.data()));
+        const QPointer<QWindow> splashWindow = splash->windowHandle();
+        send(splashWindow, row.toSplash);
+        splash->timer1Timer();
+        EXPECT_FALSE(whileLoading.isActive());
+        ASSERT_TRUE(main);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(splashWindow) << "the splash's window went before the keys sent to it";
+        EXPECT_FALSE(splashWindow->isVisible());
+        send(splashWindow, row.lateToSplash);
+        send(main->windowHandle(), row.toMain);
+        const QStringList expected{QStringLiteral("12\u00b73"), u" 36"_qs, u"7+8"_qs, u" 15"_qs,
+                                   QStringLiteral("5\u00b76"), u" 30"_qs};
+        const auto lines = [this] {
+            QStringList all = main->txtF()->toPlainText().split(u'\n');
+            while (!all.isEmpty() && all.last().isEmpty())
+                all.removeLast();
+            return all.mid(std::max<qsizetype>(0, all.size() - 6));
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lines() == expected; }, 20000))
+            << main->txtF()->toPlainText().toStdString();
+        // A key sent to the main window ends the splash's time: its window goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 10000));
+    }
 }
 
 // The start-up may end the program, which closes (and deletes) the splash window while the

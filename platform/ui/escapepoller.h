@@ -83,7 +83,8 @@ public:
     static void disposeBox(QWidget* box);
 
     // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
-    // system still sends to the window follows the kept keys there.
+    // system still sends to the window follows the kept keys there. disposeBox() then hides and
+    // deletes the window.
     static void windowGoes(QWidget* window, QWidget* to);
 
     // True when typing on closed the message box (not a button, not its close box).
