@@ -208,8 +208,10 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
         ComBas::keepOnScreen(this);
         // Without a place of its own, or where it would hide an open diagram or the line being
-        // typed, it goes where it hides neither, or the least of them.
+        // typed or the main window's status bar, it goes to free screen, else over a diagram or
+        // editor, and only where nothing else is left over the worksheet.
         QList<QRect> keepClear = openToolFrames(this);
+        const QRect status = ComBas::mainStatusBar();
         if (const QRect line = ComBas::typedLine(host_.keypadTarget()); !line.isEmpty())
             keepClear.append(line);
         const auto hidden = [&keepClear](const QRect& frame) {
@@ -221,23 +223,33 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         };
         const QRect frame = ComBas::estimatedFrame(this);
         if (const QScreen* screen = main->screen();
-            screen && (hidden(frame) > 0 || !ComBas::storedOffset(record, this))) {
+            screen && (hidden(frame) > 0 || frame.intersects(status)
+                       || !ComBas::storedOffset(record, this))) {
+            const ComBas::PlaceWeights weights{
+                {ComBas::typedLineStart(host_.keypadTarget()), status}, true};
             const QPoint place =
                 ComBas::placeClear(screen->availableGeometry(), ComBas::estimatedFrame(main),
-                                   frame.size(), keepClear, ComBas::typedLineStart(host_.keypadTarget()));
+                                   frame.size(), keepClear, weights);
             move(pos() + (place - frame.topLeft()));
             const QPoint placed = pos();
-            const qint64 hiddenThere = hidden(ComBas::estimatedFrame(this));
+            const QRect sheet = ComBas::estimatedFrame(main);
+            const auto overSheet = [&sheet](const QRect& f) {
+                const QRect common = f.intersected(sheet);
+                return common.isEmpty() ? qint64(0) : qint64(common.width()) * common.height();
+            };
+            const QRect apart = ComBas::estimatedFrame(this);
             ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
-            if (hidden(ComBas::estimatedFrame(this)) > hiddenThere) {
+            const QRect flush = ComBas::estimatedFrame(this);
+            if (hidden(flush) > hidden(apart) || overSheet(flush) > overSheet(apart)) {
                 // Pulled flush against the main window it would cover more: it stays apart.
                 move(placed);
                 ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
             }
-            // Its own toggle and the menus stay in reach.
+            // Its own toggle and the menus stay in reach, and the status bar in sight.
             const QRect there = ComBas::estimatedFrame(this);
-            const QPoint clear =
-                ComBas::clearOfMainBars(there.topLeft(), there.size(), screen->availableGeometry());
+            const QPoint clear = ComBas::clearOfMainStatusBar(
+                ComBas::clearOfMainBars(there.topLeft(), there.size(), screen->availableGeometry()),
+                there.size(), screen->availableGeometry());
             if (clear != there.topLeft()) {
                 move(pos() + (clear - there.topLeft()));
                 ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);

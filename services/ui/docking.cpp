@@ -438,6 +438,12 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
 QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
                   const QList<QRect>& keepClear, const QRect& keepInSight)
 {
+    return placeClear(available, occupied, frame, keepClear, PlaceWeights{{keepInSight}, false});
+}
+
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear, const PlaceWeights& weights)
+{
     const auto areaOf = [](const QRect& r) {
         return r.isEmpty() ? qint64(0) : qint64(r.width()) * r.height();
     };
@@ -453,7 +459,10 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
         xs << r.x() + r.width() << r.x() - w << r.x();
         ys << r.y() + r.height() << r.y() - h << r.y();
     }
-    if (!keepInSight.isEmpty()) { // right of it, above or below it
+    for (const QRect& keepInSight : weights.inSight) {
+        if (keepInSight.isEmpty())
+            continue;
+        // right of it, above or below it
         xs << keepInSight.x() + keepInSight.width();
         ys << keepInSight.y() + keepInSight.height() << keepInSight.y() - h;
     }
@@ -482,8 +491,13 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
         for (const QRect& r : keepClear)
             hidden += areaOf(place.intersected(r));
         const QRect covered = place.intersected(occupied);
-        const Cost cost{areaOf(place.intersected(keepInSight)), hidden,
-                        areaOf(covered) + areaOf(covered.intersected(leftHalf)), gap(place)};
+        qint64 inSight = 0;
+        for (const QRect& r : weights.inSight)
+            inSight += areaOf(place.intersected(r));
+        const qint64 main = areaOf(covered) + areaOf(covered.intersected(leftHalf));
+        const Cost cost = weights.windowsBeforeOccupied
+                              ? Cost{inSight, main, hidden, gap(place)}
+                              : Cost{inSight, hidden, main, gap(place)};
         if (std::get<0>(least) < 0 || cost < least) {
             best = p;
             least = cost;
@@ -584,6 +598,30 @@ QRect mainBarsOf(const QWidget* main)
 }
 
 } // namespace
+
+QRect mainStatusBar()
+{
+    const QWidget* main = appWindows().mainWindow;
+    const QWidget* bar = main ? main->findChild<QWidget*>(QStringLiteral("StatBar")) : nullptr;
+    if (!bar || !bar->isVisible())
+        return {};
+    return {bar->mapToGlobal(QPoint(0, 0)), bar->size()};
+}
+
+QPoint clearOfMainStatusBar(QPoint topLeft, QSize frame, const QRect& available)
+{
+    const QRect status = mainStatusBar();
+    if (status.isEmpty() || !QRect(topLeft, frame).intersects(status))
+        return topLeft;
+    const QRect bars = mainBarsOf(appWindows().mainWindow);
+    const auto free = [&](QPoint p) {
+        const QRect r(p, frame);
+        return available.contains(r) && !r.intersects(status) && !r.intersects(bars);
+    };
+    const QPoint above(topLeft.x(), status.y() - frame.height());
+    const QPoint below(topLeft.x(), status.y() + status.height());
+    return free(above) ? above : free(below) ? below : topLeft;
+}
 
 QPoint clearOfMainBars(QPoint topLeft, QSize frame, const QRect& available)
 {
@@ -701,6 +739,8 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
                                              <= available.y() + available.height())
             chosen.ry() += step;
     }
+    // Nor its status bar, where the message of a line typed over stands.
+    chosen = clearOfMainStatusBar(chosen, frame, available);
     form->move(chosen);
 }
 

@@ -134,6 +134,19 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
 // that covers it is taken only where every place does, and then the one that covers least of it.
 QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
                   const QList<QRect>& keepClear, const QRect& keepInSight);
+// How a place that covers something is weighed.
+struct PlaceWeights {
+    // Covered only where every place covers them, and then as little as may be: the start of the
+    // line being typed, the main window's status bar.
+    QList<QRect> inSight;
+    // Free screen first, then over the windows to keep clear, and only then over the occupied
+    // rectangle (the worksheet); by default the other way round.
+    bool windowsBeforeOccupied = false;
+};
+QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
+                  const QList<QRect>& keepClear, const PlaceWeights& weights);
+// The main window's status bar in screen pixels; empty when it is hidden.
+QRect mainStatusBar();
 // start moved on by step, to the lower right where the available area leaves room, while a window
 // of the program already has its top-left corner there; of the directions that reach a free place
 // the one that covers least of occupied (the main window), straight up or down when the
@@ -155,6 +168,10 @@ QRect typedLineStart(const QWidget* target);
 // topLeft moved down, as far as the available area leaves room, where a window of this frame size
 // there would cover the main window's menu bar or the tool bar under it.
 QPoint clearOfMainBars(QPoint topLeft, QSize frame, const QRect& available);
+
+// topLeft moved up above (else down below) the main window's status bar where a window of this
+// frame size there would cover it, and the place is on the available area and clear of the bars.
+QPoint clearOfMainStatusBar(QPoint topLeft, QSize frame, const QRect& available);
 
 // Places a window that the program opens (diagram, editor) before it is shown: at offset (pixels)
 // from the main window's top-left corner when a place was stored, kept on the screen, else beside
