@@ -303,6 +303,36 @@ TEST(OpenedWindows, WithoutAFreePlaceTheKeypadLeavesTheStartOfTheTypedLine)
     }
 }
 
+// Where no free place is big enough, the keypad covers a diagram or an editor before the
+// worksheet, and the main window's status bar stays in sight; with free screen it takes that.
+TEST(OpenedWindows, TheKeypadCoversOpenWindowsBeforeTheWorksheet)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect main(0, 0, 1000, 700);
+    const QRect status(0, 680, 1000, 20);
+    const QList<QRect> opened{QRect(1000, 0, 600, 500), QRect(1000, 500, 590, 500)};
+    const QRect typed(4, 300, 990, 18);
+    const QList<QRect> keepClear = opened + QList<QRect>{typed};
+    const ComBas::PlaceWeights weights{{QRect(4, 300, 495, 18), status}, true};
+    struct Case {
+        const char* what;
+        QSize keypad;
+        bool freePlace;
+    } cases[] = {{"too big for the free strips", {390, 505}, false},
+                 {"fits right of the editors", {300, 505}, true},
+                 {"fits below the main window", {600, 360}, true}};
+    for (const Case& c : cases) {
+        const QRect place(ComBas::placeClear(screen, main, c.keypad, keepClear, weights), c.keypad);
+        EXPECT_TRUE(screen.contains(place)) << c.what;
+        EXPECT_FALSE(place.intersects(main)) << c.what << " at " << place.x() << "," << place.y();
+        EXPECT_FALSE(place.intersects(status)) << c.what;
+        if (c.freePlace) {
+            for (const QRect& r : opened)
+                EXPECT_FALSE(place.intersects(r)) << c.what;
+        }
+    }
+}
+
 // A further window steps one title bar down to the right of a window already there, and back up
 // or to the left where the screen ends; a free place is kept. A step never covers more of the
 // main window than another step that fits: then the window goes straight down.
