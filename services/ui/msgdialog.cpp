@@ -134,8 +134,11 @@ QString messageReason(const QString& text, const QString& title)
                 paragraphs.append(part);
     if (paragraphs.size() > 1 && paragraphs.front().compare(title.simplified(), Qt::CaseInsensitive) == 0)
         paragraphs.removeFirst();
-    // "Error in plot!" names where, the paragraph after it what: that one goes first.
-    if (paragraphs.size() > 2 && paragraphs.front().endsWith(u'!'))
+    // "Fehler in plot!" ("Error in plot:" followed by the cause and the place) names where, the
+    // paragraph after it what: that one goes first.
+    const QString& first = paragraphs.front();
+    if ((paragraphs.size() > 1 && first.endsWith(u'!'))
+        || (paragraphs.size() > 2 && first.endsWith(u':')))
         paragraphs.swapItemsAt(0, 1);
     return paragraphs.join(QStringLiteral(" - "));
 }

@@ -49,6 +49,33 @@ protected:
     int centreOf(const QWidget* w) { return w->x() + w->width() / 2; }
 };
 
+// What a message typed over leaves in sight begins with what went wrong: not with a heading that
+// repeats the title, nor with one that only names the function; nothing of the text is lost.
+TEST(MessageReason, BeginsWithWhatWentWrong)
+{
+    const struct {
+        const char* text;
+        const char* title;
+        const char* reason;
+    } cases[] = {
+        {"Fehler beim Berechnen \\par\\par Fehler in \\b plot\\b0 ! \\par\\par zzz ist kein Wert. "
+         "\\par\\par Fehlerstelle in Zeile 1",
+         "Fehler beim Berechnen", "zzz ist kein Wert. - Fehler in plot! - Fehlerstelle in Zeile 1"},
+        {"Error while calculating \\par\\par Error in \\b plot\\b0 : \\par\\par zzz is no value. "
+         "\\par\\par Position in line 1",
+         "Error while calculating", "zzz is no value. - Error in plot: - Position in line 1"},
+        {"This file is missing: \\par a.csv", "Open", "This file is missing: - a.csv"},
+        {"Error while calculating \\par\\par Division by zero \\par (Operator: / Value: 0)",
+         "Error while calculating", "Division by zero - (Operator: / Value: 0)"},
+        {"The file is missing.", "Open", "The file is missing."},
+        {"Open", "Open", "Open"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComBas::messageReason(QString::fromUtf8(c.text), QString::fromUtf8(c.title)),
+                  QString::fromUtf8(c.reason))
+            << c.text;
+}
+
 TEST_F(MsgDialogTest, CaptionCodesBecomeButtonTextsOfTheCurrentLanguage)
 {
     modal::Question asked;
