@@ -116,7 +116,7 @@ void frmSplash::timer1Timer()
     // window is hidden, and deleted only once no key can come for it any more: the window
     // system drops a key sent to a window that no longer exists.
     QWidget* sheet = ComBas::appWindows().worksheet ? ComBas::appWindows().worksheet() : nullptr;
-    if (!sheet) {
+    if (!sheet || !sheet->window()->isVisible()) { // the program ends
         close();
         return;
     }

@@ -208,7 +208,7 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         ComBas::snapToMainWindow(true, this, ComBas::dockedFlags().keypadDocked);
         ComBas::keepOnScreen(this);
         // Without a place of its own, or where it would hide an open diagram or the line being
-        // typed or the main window's status bar, it goes to free screen, else over a diagram or
+        // typed, it goes to free screen (leaving the main window's status bar), else over a diagram or
         // editor, and only where nothing else is left over the worksheet.
         QList<QRect> keepClear = openToolFrames(this);
         const QRect status = ComBas::mainStatusBar();
@@ -223,8 +223,7 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         };
         const QRect frame = ComBas::estimatedFrame(this);
         if (const QScreen* screen = main->screen();
-            screen && (hidden(frame) > 0 || frame.intersects(status)
-                       || !ComBas::storedOffset(record, this))) {
+            screen && (hidden(frame) > 0 || !ComBas::storedOffset(record, this))) {
             const ComBas::PlaceWeights weights{
                 {ComBas::typedLineStart(host_.keypadTarget()), status}, true};
             const QPoint place =

@@ -81,7 +81,8 @@ TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndSt
     EXPECT_TRUE(questions.empty()); // nothing waited for the user
     EXPECT_LT(server.trickled, 5000); // the request did not run on
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5");
-    EXPECT_TRUE(splash.isNull());
+    // Gone from the screen; its window object may wait for keys still on their way to it.
+    EXPECT_TRUE(splash.isNull() || !splash->isVisible());
     ComBas::setUpdateHost({});
 }
 
