@@ -1,7 +1,8 @@
 // Importing a text file of 10^6 numbers (1000 lines of 1000 tab-separated values), files of
 // 1,000,000 and 3,600,000 lines of 3 tab-separated values, and saving 1,000,000 rows of 3
-// numbers. Each benchmark reports the peak memory of its process (peak_MB): run one a process,
-// as python3 bench/dataimport_numpy.py does, which sets them beside numpy on the same lines.
+// numbers, of 1,000,000 rows of 3 random numbers. Each benchmark reports the peak memory of its
+// process (peak_MB): run one a process, as python3 bench/dataimport_numpy.py does, which sets them
+// beside numpy on the same lines.
 
 #include "matrixstore/dataexchange.h"
 
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -121,6 +123,35 @@ BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, exact, "exact")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, pattern, "0.000000000000000000E+00")
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, default, "default")->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// save(M; file) of M := matrix(rand; 1000000; 3): numbers of 15 to 17 digits, in the configured
+// format; bench/dataimport_numpy.py sets it beside numpy.savetxt of numpy.random.rand(1000000, 3).
+void BM_SaveRandomMillionLinesOfThree(benchmark::State& state, const char* format)
+{
+    constexpr int rows = 1000000;
+    MatrixStore store;
+    const int id = store.createNewTempMatrix(rows - 1, 2);
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    for (int j = 0; j < 3; ++j)
+        for (double& v : store.mutableField(id).columns[size_t(j)].values)
+            v = uniform(random);
+    QTemporaryDir dir;
+    const ExportRequest request{double(id), true, 0.0, dir.filePath("saved.txt"),
+                                QString::fromLatin1(format), QStringLiteral("point"),
+                                QStringLiteral("tab")};
+    for (auto _ : state) {
+        const QString error = exportData(store, nullptr, request);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.SetItemsProcessed(state.iterations() * 3 * rows);
+}
+BENCHMARK_CAPTURE(BM_SaveRandomMillionLinesOfThree, default, "default")
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SaveRandomMillionLinesOfThree, exact, "exact")->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 } // namespace

@@ -35,6 +35,10 @@ with tempfile.TemporaryDirectory() as folder:
         out = io.StringIO()
         numpy.savetxt(out, data, fmt=" %.8g", delimiter=" \t")
         text = out.getvalue()
+    elif kind == "saverand":
+        data = numpy.random.rand(lines, 3)
+        start = time.perf_counter()
+        numpy.savetxt(path, data, delimiter="\t")
     else:
         i = numpy.arange(lines)
         data = numpy.column_stack((i * 0.001, numpy.sin(i * 0.001), i % 97 - 48.5))
@@ -106,6 +110,13 @@ def user_cases(folder):
                                 "save(A; %s%s)" % (os.path.join(tmp, "saved.txt"), fmt)])
             print("%-52s %8.2f %9.0f %10.2f %10.2f" % ("save(A; f%s) in zv-eval" % fmt, t - loaded,
                                                        p, (t - loaded) / seconds, p / peak))
+        seconds, peak = numpy_case("saverand", 1000000)
+        print("%-52s %8.2f %9.0f" % ("numpy.savetxt, rand(1000000, 3)", seconds, peak))
+        made, _ = zv_eval(zv, ["M := matrix(rand; 1000000; 3); size(M)"])
+        t, p = zv_eval(zv, ["M := matrix(rand; 1000000; 3); size(M)",
+                            "save(M; %s)" % os.path.join(tmp, "random.txt")])
+        print("%-52s %8.2f %9.0f %10.2f %10.2f" % ("save(M; f) of matrix(rand; 1000000; 3)",
+                                                   t - made, p, (t - made) / seconds, p / peak))
     steps = os.path.join(folder, "datasteps_bench")
     for name, numpy_kind in (("BM_EditMillionLinesInSpreadsheet/iterations:1", None),
                              ("BM_RandomMatrixIntoTheSheet/iterations:3", "text")):
@@ -139,11 +150,15 @@ def main():
          ["BM_SaveMillionLinesOfThree/exact/iterations:3",
           "BM_SaveMillionLinesOfThree/pattern/iterations:3",
           "BM_SaveMillionLinesOfThree/default/iterations:3"]),
+        ("save 1,000,000 x 3 random", "saverand", 1000000,
+         ["BM_SaveRandomMillionLinesOfThree/default/iterations:3",
+          "BM_SaveRandomMillionLinesOfThree/exact/iterations:3"]),
     ]
     print("%-52s %8s %9s %10s %10s" % ("case", "time s", "peak MB", "time/numpy", "peak/numpy"))
     for title, kind, lines, ours in cases:
         seconds, peak = numpy_case(kind, lines)
-        print("%-52s %8.2f %9.0f" % ("numpy.%stxt, %s" % (kind, title), seconds, peak))
+        peer = "numpy.loadtxt" if kind == "load" else "numpy.savetxt"
+        print("%-52s %8.2f %9.0f" % ("%s, %s" % (peer, title), seconds, peak))
         for name in ours:
             t, p = our_case(binary, name)
             print("%-52s %8.2f %9.0f %10.2f %10.2f" % (name, t, p, t / seconds, p / peak))

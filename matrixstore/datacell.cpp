@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -15,6 +16,12 @@ constexpr char16_t kMinusSign = 0x2212;
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// A grouping mark that is never a decimal sign: the apostrophe, typed or typeset (1'234.50).
+bool isApostrophe(QChar c)
+{
+    return c == u'\'' || c == QChar(0x2019);
 }
 
 // A character of a name: a digit after it belongs to the name (x1, &h1F).
@@ -37,10 +44,11 @@ bool refusedShape(const QString& cell)
 }
 
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
-// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused; a first group of 0 is none): its
-// text without the grouping marks. Refused (nothing, and refused set): a number whose other
-// mark breaks the grouping (1.5 or 1.23.4 under the decimal comma), and a month as a dotted
-// period (01.2024). Any other cell: nothing.
+// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused;
+// 1'275.71 and 1’275,71 under either sign; a first group of 0 is none): its text without the
+// grouping marks. Refused (nothing, and refused set): a number whose other mark breaks the
+// grouping (1.5 or 1.23.4 under the decimal comma, 1'234,5 under the decimal point), and a
+// month as a dotted period (01.2024). Any other cell: nothing.
 std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
 {
     refused = false;
@@ -59,6 +67,21 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
             refused = true;
             return std::nullopt;
         }
+    }
+    if (std::any_of(cell.begin(), cell.end(), isApostrophe)) {
+        static const QRegularExpression byApostrophes(
+            QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(['\x{2019}]\d{3})+([.,]\d*)?$)"));
+        const QString text = cell.toString();
+        const qsizetype mark = std::max(text.lastIndexOf(u'.'), text.lastIndexOf(u','));
+        if (byApostrophes.match(text).hasMatch() && (mark < 0 || text[mark] == decimal)) {
+            QString plain = text;
+            plain.remove(u'\'').remove(QChar(0x2019));
+            return plain;
+        }
+        static const QRegularExpression apostropheShape(
+            QStringLiteral(R"(^[-+\x{2212}]?\d[\d.,'\x{2019}]*$)"));
+        refused = apostropheShape.match(text).hasMatch();
+        return std::nullopt;
     }
     const QChar group = decimal == u',' ? u'.' : u',';
     if (!cell.contains(group))
@@ -93,8 +116,11 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal)
             ++i;
             continue;
         }
+        // An apostrophe between digits groups them (1'234).
         qsizetype j = i;
-        while (j < n && (isDigit(cell[j]) || isMark(cell[j])))
+        while (j < n && (isDigit(cell[j]) || isMark(cell[j]) ||
+                         (isApostrophe(cell[j]) && j > i && isDigit(cell[j - 1]) && j + 1 < n &&
+                          isDigit(cell[j + 1]))))
             ++j;
         QString mantissa = cell.mid(i, j - i).toString();
         const qsizetype mantissaEnd = j;

@@ -49,6 +49,10 @@ constexpr int kOtherDecimal = 3335;    // a number under the other decimal sign
 constexpr int kLeftOut = 3349;         // n leaves out a column
 constexpr int kEmptyCells = 3333;      // n empty cells were read as 0
 constexpr int kOneMark = 3580;        // the decimal sign is the separator: cells must be quoted
+constexpr int kCallStopsAtCell = 3775; // the proposed call, and the cell it cannot read either
+constexpr int kCallStopsAtLine = 3776; // the proposed call, and the line of another length
+constexpr int kOtherReading = 3777;    // under the other decimal sign the cells are other numbers
+constexpr int kStopSign = 3778;        // the sign a number ends at
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -87,6 +91,29 @@ QString quotedPath(const QString& path)
     if (path[path.size() - tail].isLowSurrogate())
         --tail;
     return ComBas::rtfEscape(path.left(head)) + QChar(0x2026) + ComBas::rtfEscape(path.right(tail));
+}
+
+// The sign a cell's number ends at, when that is neither a letter nor a mark of numbers or
+// formulas: % of 12,5%, : of 10:30:00, € of € 1.234,50. Null for any other cell.
+QChar stopSign(QStringView cell)
+{
+    if (!std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    for (const QChar c : cell) {
+        const bool sign = c.isPunct() || c.isSymbol();
+        if (sign && !QStringView(u"+-.,'()*/^&\"\u2212\u2019\u00B7").contains(c))
+            return c;
+    }
+    return {};
+}
+
+// " The number ends at the sign %." for such a cell; else nothing.
+QString stopSignText(QStringView cell)
+{
+    const QChar sign = stopSign(cell);
+    if (sign.isNull())
+        return {};
+    return QStringLiteral(" ") + ComBas::resText(kStopSign, ComBas::rtfEscape(QString(sign)));
 }
 
 // The separators a line holds that would have split it, as load() names them.
@@ -129,6 +156,27 @@ QString separatorName(const QString& separator)
     return separator;
 }
 
+// The first lines of a source as a proposal reads them, without the header lines.
+class SampleLines final : public datalines::LineReader {
+public:
+    SampleLines(datalines::LineReader& lines, int headerLines) : lines_(lines), skip_(headerLines) {}
+    bool next(QString& line, qint64& number) override
+    {
+        while (read_ < loadproposal::kSampleLines && lines_.next(line, number)) {
+            ++read_;
+            if (number > skip_)
+                return true;
+        }
+        return false;
+    }
+    double done() const override { return double(read_) / loadproposal::kSampleLines; }
+
+private:
+    datalines::LineReader& lines_;
+    qint64 skip_;
+    int read_ = 0;
+};
+
 // The import of one matrix: columns grow source by source, row by row; imaginary parts
 // appear with the first complex cell.
 class Importer {
@@ -164,6 +212,7 @@ public:
         while (lines.next(line, number)) {
             datalines::splitLine(line, separator_, pieces, owned);
             if (decimal_ == separator_ && !toldApart(pieces)) {
+                failure_ = Failure{number, 0, line, int(pieces.size()), 0};
                 errorText = ComBas::resText(kOneMark, {quotedPath(source.name),
                                                        QString::number(number),
                                                        separatorName(separator_),
@@ -203,6 +252,7 @@ public:
                 ++k;
             }
             if (k != newColumns) {
+                failure_ = Failure{number, 0, {}, k, newColumns};
                 errorText = ComBas::resText(kRaggedLine, {quotedPath(source.name),
                                                           QString::number(number),
                                                           QString::number(k),
@@ -241,6 +291,18 @@ public:
     }
 
     void setFolder(const QString& folder) { matrix_.source = folder; }
+
+    // Where a source stopped: the line, and the cell (column and text) or the cells it has.
+    struct Failure {
+        qint64 line = 0;
+        int column = 0;
+        QString cell;
+        int cells = 0;
+        int expected = 0;
+    };
+    const std::optional<Failure>& failure() const { return failure_; }
+    // No hint at a call of load() in the messages: for a check of a proposal.
+    void withoutHints() { hints_ = false; }
 
     // The matrix read, its values moved out of the import.
     MatrixField takeMatrix() { return take(matrix_, values_); }
@@ -363,27 +425,25 @@ private:
                                             ComBas::rtfEscape(held.join(QStringLiteral(", ")))});
         }
         const QChar other = cells_.otherDecimal();
-        if (byMarks && !other.isNull() && datacell::CellReader(other).readsUnder(piece.value))
+        const bool otherReads =
+            byMarks && !other.isNull() && datacell::CellReader(other).readsUnder(piece.value);
+        if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
+        else
+            message += stopSignText(piece.value);
         // Hints at a call of load() for what load() read itself, not for another window's text.
-        if (!at.first || at.source.name != at.source.header)
+        if (!hints_ || !at.first || at.source.name != at.source.header)
             return message;
         // The first data line: the file's first lines may tell the call that loads it.
         if (const std::unique_ptr<datalines::LineReader> head =
                 datalines::openSource(at.source.path, at.source.clipboard)) {
             const loadproposal::Call typed = typedCall();
-            if (const std::optional<loadproposal::Call> proposal = loadproposal::propose(*head, typed)) {
-                if (*proposal == typed)
+            const QChar sheet = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+            if (const std::optional<loadproposal::Proposal> proposal =
+                    loadproposal::propose(*head, typed, sheet)) {
+                if (proposal->call == typed)
                     return message;
-                const QString call = ComBas::rtfEscape(callText(at.source.header, *proposal));
-                if (proposal->headerLines == at.number && proposal->dataType == typed.dataType &&
-                    proposal->decimal == typed.decimal)
-                    return message + QStringLiteral(" ") +
-                           ComBas::resText(kHeaderHint, {QString::number(at.number), call});
-                message += QStringLiteral(" ") + ComBas::resText(kWholeCall, call);
-                if (proposal->dataType.contains(u'n'))
-                    message += QStringLiteral(" ") + ComBas::resText(kLeftOut);
-                return message;
+                return message + QStringLiteral(" ") + proposalText(at, *proposal);
             }
         }
         // A first line of names or of comments may be a header: the call that skips it.
@@ -410,6 +470,64 @@ private:
         return message;
     }
 
+    // What a proposal tells: the call, loaded on the lines it was made of; where that stops,
+    // the cell or line; and the other decimal sign's reading where that gives other numbers.
+    QString proposalText(const Line& at, const loadproposal::Proposal& proposal) const
+    {
+        const Source& source = at.source;
+        const loadproposal::Call& p = proposal.call;
+        const loadproposal::Call typed = typedCall();
+        const QString call = ComBas::rtfEscape(callText(source.header, p));
+        QString text;
+        const std::optional<Failure> failed = check(source, p);
+        if (failed && failed->column > 0)
+            text = ComBas::resText(kCallStopsAtCell, {call, QString::number(failed->line),
+                                                      QString::number(failed->column),
+                                                      quotedCell(failed->cell)}) +
+                   stopSignText(failed->cell);
+        else if (failed)
+            text = ComBas::resText(kCallStopsAtLine, {call, QString::number(failed->line),
+                                                      QString::number(failed->cells),
+                                                      QString::number(failed->expected)});
+        else if (p.headerLines == at.number && p.dataType == typed.dataType &&
+                 p.decimal == typed.decimal)
+            text = ComBas::resText(kHeaderHint, {QString::number(p.headerLines), call});
+        else
+            text = ComBas::resText(kWholeCall, call) +
+                   (p.dataType.contains(u'n') ? u' ' + ComBas::resText(kLeftOut) : QString());
+        if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
+            const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+            const auto number = [shown](double v) {
+                return QString::number(v, 'g', 15).replace(u'.', shown);
+            };
+            text += u' ' + ComBas::resText(kOtherReading,
+                                           {separatorName(other->call.decimal),
+                                            quotedCell(other->cell), number(other->otherValue),
+                                            number(other->value),
+                                            ComBas::rtfEscape(callText(source.header, other->call))});
+        }
+        return text;
+    }
+
+    // Where the call stops on the lines a proposal reads; nothing when it loads them all.
+    std::optional<Failure> check(const Source& source, const loadproposal::Call& call) const
+    {
+        const std::unique_ptr<datalines::LineReader> head =
+            datalines::openSource(source.path, source.clipboard);
+        if (!head)
+            return std::nullopt;
+        SampleLines lines(*head, call.headerLines);
+        const ImportRequest request{source.path, call.dataType, call.headerLines, call.decimal,
+                                    call.separator};
+        Importer checked(evaluate_, request, call.decimal, call.separator);
+        checked.withoutHints();
+        QString errorText;
+        bool empty = true;
+        if (checked.addSource(source, lines, errorText, empty, [](double) { return true; }))
+            return std::nullopt;
+        return checked.failure();
+    }
+
     bool setCell(const Piece& piece, int column, const Line& at, int position, Empties& empties,
                  QString& errorText)
     {
@@ -427,12 +545,14 @@ private:
             }
             break;
         case datacell::Reading::Refused:
+            failure_ = Failure{at.number, position, piece.raw.toString(), 0, 0};
             errorText = refusal(at, position, piece, kNotANumber, {}, cell.byMarks);
             return false;
         case datacell::Reading::Formula: {
             QString why;
             const std::optional<CellValue> v = evaluate_(cell.formula, why);
             if (!v) {
+                failure_ = Failure{at.number, position, piece.raw.toString(), 0, 0};
                 errorText = refusal(at, position, piece, kCellFailed, why, false);
                 return false;
             }
@@ -467,7 +587,10 @@ private:
     std::vector<std::vector<double>> values_;
     std::optional<std::vector<std::vector<double>>> imag_;
     Empties empties_;
+    std::optional<Failure> failure_;
+    bool hints_ = true;
 };
+
 
 } // namespace
 

@@ -269,9 +269,9 @@ std::string patternText(double x, const NumberPattern& pattern)
 // as it is.
 QString withinRange(QString text, double x, QChar decimal)
 {
-    if (!std::isfinite(x))
+    if (!std::isfinite(x) || std::fabs(x) < 1e307)
         return text;
-    const qsizetype e = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    const qsizetype e = std::max(text.indexOf(u'e'), text.indexOf(u'E'));
     if (e < 0)
         return text;
     QByteArray plain = text.toLatin1();

@@ -3,6 +3,7 @@
 #include "matrixstore/datacell.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -10,7 +11,6 @@
 namespace loadproposal {
 namespace {
 
-constexpr int kSampleLines = 60;
 
 using Line = std::pair<QString, qint64>;
 
@@ -58,7 +58,8 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& sep
     return out;
 }
 
-// A cell as a column of numbers holds it: a number, a formula of numbers (3+4i), or empty.
+// A cell as a column of numbers holds it: a number, a formula of numbers (3+4i), or empty. A
+// formula that still shows a separator is no cell of numbers but several cells.
 Kind kindOf(const datacell::CellReader& reader, const QString& cell)
 {
     const datacell::Reading r = reader.read(cell);
@@ -70,37 +71,113 @@ Kind kindOf(const datacell::CellReader& reader, const QString& cell)
     }
     const bool digit = std::any_of(r.formula.begin(), r.formula.end(), [](QChar c) { return c.isDigit(); });
     const bool words = std::any_of(r.formula.begin(), r.formula.end(), [](QChar c) {
-        return c.isLetter() && !QStringView(u"ieE").contains(c);
+        return (c.isLetter() && !QStringView(u"ieE").contains(c)) || QStringView(u";,\t|").contains(c);
     });
     return digit && !words ? Kind::Number : Kind::Text;
 }
 
-// The decimal sign the cells show: the one under which more of them are numbers.
-QString decimalOf(const std::vector<Record>& records, const QString& separator, const QString& typed)
+// A comment line of numpy, Octave or gnuplot: never a line of data, whatever it holds.
+bool isComment(const Record& r)
+{
+    if (r.cells.empty())
+        return false;
+    const QString first = r.cells.front().trimmed();
+    return first.startsWith(u'#') || first.startsWith(u'%');
+}
+
+struct Decimal {
+    QString sign;
+    std::optional<OtherReading> other; // the call is filled in by propose()
+};
+
+// The decimal sign the cells show: the one under which more of them are numbers. Where both
+// read as many, a cell that reads as another number under each lets the sheet's sign decide;
+// else the sign stays as typed.
+Decimal decimalOf(const std::vector<Record>& records, const QString& separator, const QString& typed,
+                  QChar sheet)
 {
     if (separator == u",")
-        return QStringLiteral(".");
+        return {QStringLiteral("."), {}};
     if (separator == u".")
-        return QStringLiteral(",");
+        return {QStringLiteral(","), {}};
     const datacell::CellReader point(QStringLiteral("."));
     const datacell::CellReader comma(QStringLiteral(","));
     int byPoint = 0;
     int byComma = 0;
+    std::optional<std::tuple<QString, double, double>> differs; // the cell, by point, by comma
     for (const Record& r : records)
         for (const QString& cell : r.cells) {
-            const bool p = kindOf(point, cell) == Kind::Number && !cell.trimmed().isEmpty();
-            const bool c = kindOf(comma, cell) == Kind::Number && !cell.trimmed().isEmpty();
+            if (cell.trimmed().isEmpty())
+                continue;
+            const bool p = kindOf(point, cell) == Kind::Number;
+            const bool c = kindOf(comma, cell) == Kind::Number;
             byPoint += p && !c;
             byComma += c && !p;
+            if (differs || !p || !c)
+                continue;
+            const datacell::Reading rp = point.read(cell);
+            const datacell::Reading rc = comma.read(cell);
+            if (rp.kind == datacell::Reading::Number && rc.kind == datacell::Reading::Number &&
+                rp.value != rc.value)
+                differs.emplace(cell.trimmed(), rp.value, rc.value);
         }
     if (byPoint != byComma)
-        return byComma > byPoint ? QStringLiteral(",") : QStringLiteral(".");
-    return typed == u"," ? typed : QStringLiteral(".");
+        return {byComma > byPoint ? QStringLiteral(",") : QStringLiteral("."), {}};
+    if (!differs)
+        return {typed == u"," ? typed : QStringLiteral("."), {}};
+    const auto& [cell, pointValue, commaValue] = *differs;
+    const bool byCommaSign = sheet == u',';
+    OtherReading other;
+    other.cell = cell;
+    other.value = byCommaSign ? commaValue : pointValue;
+    other.otherValue = byCommaSign ? pointValue : commaValue;
+    return {byCommaSign ? QStringLiteral(",") : QStringLiteral("."), other};
+}
+
+// The lines split at one separator, and what they tell under it.
+struct Split {
+    std::vector<Record> records;
+    Decimal decimal;
+    size_t columns = 0; // the number of cells of most lines that hold a number
+    int alike = 0;      // lines of that many cells that hold a number
+    int balance = 0;    // their numbers less their cells of text
+};
+
+Split splitOf(const std::vector<Line>& lines, const QString& separator, const QString& typed,
+              QChar sheet)
+{
+    Split s;
+    s.records = recordsOf(lines, separator);
+    s.decimal = decimalOf(s.records, separator, typed, sheet);
+    const datacell::CellReader reader(s.decimal.sign);
+    std::vector<std::vector<Kind>> kinds;
+    std::map<size_t, int> counts;
+    for (const Record& r : s.records) {
+        std::vector<Kind>& k = kinds.emplace_back();
+        for (const QString& cell : r.cells)
+            k.push_back(kindOf(reader, cell));
+        if (isComment(r))
+            k.clear();
+        else if (std::find(k.begin(), k.end(), Kind::Number) != k.end())
+            ++counts[r.cells.size()];
+    }
+    int most = 0;
+    for (const auto& [cells, n] : counts)
+        if (n >= most) { // the more cells of two counts alike
+            most = n;
+            s.columns = cells;
+        }
+    s.alike = most;
+    for (const std::vector<Kind>& k : kinds)
+        if (k.size() == s.columns && std::find(k.begin(), k.end(), Kind::Number) != k.end())
+            for (const Kind kind : k)
+                s.balance += kind == Kind::Number ? 1 : kind == Kind::Text ? -1 : 0;
+    return s;
 }
 
 } // namespace
 
-std::optional<Call> propose(datalines::LineReader& source, const Call& typed)
+std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
 {
     std::vector<Line> lines;
     QString text;
@@ -110,102 +187,81 @@ std::optional<Call> propose(datalines::LineReader& source, const Call& typed)
     if (lines.empty())
         return std::nullopt;
 
-    // The separator: the one whose last records have most cells alike, then most numbers.
+    // The separator: the one that splits most lines of numbers alike, then with most numbers
+    // and fewest cells of text.
     QStringList candidates{typed.separator};
     for (const char* s : {"\t", ";", ",", "|", " "})
         if (!candidates.contains(QLatin1String(s)))
             candidates << QLatin1String(s);
-    Call call = typed;
-    std::vector<Record> records;
-    std::tuple<int, int, int> best{0, 0, 0};
-    for (const QString& separator : candidates) {
-        std::vector<Record> split = recordsOf(lines, separator);
-        const size_t cells = split.back().cells.size();
-        if (cells < 2)
+    std::optional<Split> best;
+    QString separator = typed.separator;
+    for (const QString& candidate : candidates) {
+        Split split = splitOf(lines, candidate, typed.decimal, sheetDecimal);
+        if (split.columns < 2)
             continue;
-        int alike = 0;
-        for (auto it = split.rbegin(); it != split.rend() && it->cells.size() == cells; ++it)
-            ++alike;
-        const QString decimal = decimalOf(split, separator, typed.decimal);
-        const datacell::CellReader reader(decimal);
-        int numbers = 0;
-        for (const QString& cell : split.back().cells)
-            numbers += kindOf(reader, cell) == Kind::Number && !cell.trimmed().isEmpty();
-        const std::tuple<int, int, int> score{numbers > 0, alike, numbers};
-        if (score > best) {
-            best = score;
-            call.separator = separator;
-            call.decimal = decimal;
-            records = std::move(split);
+        if (!best || std::pair(split.alike, split.balance) > std::pair(best->alike, best->balance)) {
+            best = std::move(split);
+            separator = candidate;
         }
     }
-    if (records.empty()) {
-        records = recordsOf(lines, typed.separator);
-        call.decimal = decimalOf(records, typed.separator, typed.decimal);
-    }
-    const size_t columns = records.back().cells.size();
-    const datacell::CellReader reader(call.decimal);
-    const auto kinds = [&](const Record& r) {
-        std::vector<Kind> k;
-        for (const QString& cell : r.cells)
-            k.push_back(kindOf(reader, cell));
-        return k;
-    };
-
-    // The first data record: as many cells as the last, and numbers where the last has them.
-    const std::vector<Kind> last = kinds(records.back());
-    size_t first = records.size();
-    for (size_t i = 0; i < records.size() && first == records.size(); ++i) {
-        if (records[i].cells.size() != columns)
-            continue;
-        const std::vector<Kind> k = kinds(records[i]);
-        bool data = false;
-        bool fits = true;
-        for (size_t j = 0; j < columns; ++j) {
-            if (last[j] == Kind::Text)
-                continue;
-            fits = fits && k[j] != Kind::Text;
-            data = data || k[j] == Kind::Number;
-        }
-        if (fits && data)
-            first = i;
-    }
-    if (first == records.size())
+    if (!best)
+        best = splitOf(lines, typed.separator, typed.decimal, sheetDecimal);
+    const Split& split = *best;
+    if (split.alike == 0)
         return std::nullopt;
-    call.headerLines = int(records[first].number - 1);
+    const std::vector<Record>& records = split.records;
+    const size_t columns = split.columns;
+    const datacell::CellReader reader(split.decimal.sign);
 
-    // The columns of numbers: no text in any data record, a number in one at least.
-    std::vector<bool> hasText(columns, false);
+    // The first data record: as many cells as most, and a number. Every line before it holds
+    // none, or another number of cells.
     std::vector<bool> hasNumber(columns, false);
-    for (size_t i = first; i < records.size(); ++i) {
-        if (records[i].cells.size() != columns)
+    std::optional<qint64> first;
+    for (const Record& r : records) {
+        if (r.cells.size() != columns || isComment(r))
             continue;
-        const std::vector<Kind> k = kinds(records[i]);
-        for (size_t j = 0; j < columns; ++j) {
-            hasText[j] = hasText[j] || k[j] == Kind::Text;
-            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
-        }
+        bool number = false;
+        for (size_t j = 0; j < columns; ++j)
+            if (kindOf(reader, r.cells[j]) == Kind::Number) {
+                hasNumber[j] = true;
+                number = true;
+            }
+        if (number && !first)
+            first = r.number;
     }
-    QString letters;
-    bool all = true;
-    for (size_t j = 0; j < columns; ++j) {
-        letters += !hasText[j] && hasNumber[j] ? u'y' : u'n';
-        all = all && !hasText[j];
-    }
-    if (!letters.contains(u'y'))
+    if (!first)
         return std::nullopt;
+
+    Proposal proposal;
+    Call& call = proposal.call;
+    call = typed;
+    call.separator = separator;
+    call.decimal = split.decimal.sign;
+    call.headerLines = int(*first - 1);
+
+    // The columns of numbers: every one that holds a number in a data record; a cell of text
+    // in one of them is the load's to name.
+    QString letters;
+    for (size_t j = 0; j < columns; ++j)
+        letters += hasNumber[j] ? u'y' : u'n';
     // A type as typed stays while every column it takes holds numbers.
     const QString typedType = typed.dataType.trimmed();
     const bool typedLetters =
         !typedType.isEmpty() && typedType.compare(QLatin1String("all"), Qt::CaseInsensitive) != 0;
     bool typedFits = typedLetters && typedType.size() <= qsizetype(columns);
     for (qsizetype j = 0; typedFits && j < typedType.size(); ++j)
-        typedFits = typedType[j].toLower() == u'n' || (!hasText[size_t(j)] && hasNumber[size_t(j)]);
+        typedFits = typedType[j].toLower() == u'n' || hasNumber[size_t(j)];
     if (typedFits)
         call.dataType = typed.dataType;
     else
-        call.dataType = all ? QStringLiteral("all") : letters;
-    return call;
+        call.dataType = letters.contains(u'n') ? letters : QStringLiteral("all");
+
+    if (split.decimal.other) {
+        proposal.other = split.decimal.other;
+        proposal.other->call = call;
+        proposal.other->call.decimal = call.decimal == u"," ? QStringLiteral(".") : QStringLiteral(",");
+    }
+    return proposal;
 }
 
 } // namespace loadproposal

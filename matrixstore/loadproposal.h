@@ -11,6 +11,9 @@
 
 namespace loadproposal {
 
+// The lines a proposal reads, and the lines a check of it loads.
+inline constexpr int kSampleLines = 60;
+
 struct Call {
     QString dataType;  // "all", or a letter a column: y taken, n left out
     int headerLines = 0;
@@ -19,8 +22,26 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
+// A cell that reads as another number under the other decimal sign.
+struct OtherReading {
+    Call call;    // the proposal with the other decimal sign
+    QString cell; // the first such cell as it stands
+    double value = 0.0;      // its value under the proposal's decimal sign
+    double otherValue = 0.0; // under the other one
+};
+
+struct Proposal {
+    Call call;
+    // Set when both decimal signs read the cells, as other numbers: the proposal follows the
+    // sheet's decimal sign, and this is the other reading.
+    std::optional<OtherReading> other;
+};
+
 // The call that loads the source's first lines as a table of numbers; nothing when no line of
-// them holds one. What the first lines leave open is taken as typed.
-std::optional<Call> propose(datalines::LineReader& lines, const Call& typed);
+// them holds one. What the first lines leave open is taken as typed. A column that holds a
+// number is taken; a line is a header only when it holds no number. Where both decimal signs
+// read every cell but as other numbers (1.234 is 1234 under the decimal comma), the sheet's
+// decimal sign (sheetDecimal) decides.
+std::optional<Proposal> propose(datalines::LineReader& lines, const Call& typed, QChar sheetDecimal);
 
 } // namespace loadproposal

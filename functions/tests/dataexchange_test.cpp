@@ -888,3 +888,130 @@ TEST_F(DataExchange, OneMarkForBothQuotesTheLine)
 }
 
 } // namespace
+
+namespace {
+
+// A file as another program writes it, loaded first with the defaults: the first message's call
+// either loads every number of the file (columns), or the message names the line, the column
+// and the cell where that call stops. `other` is a piece of the hint at the other decimal sign.
+struct ProposalCase {
+    const char* what;
+    const char* lang; // "en" with the decimal point, "de" with the decimal comma
+    QByteArray bytes;
+    std::vector<std::vector<double>> columns;
+    qint64 line = 0;
+    int column = 0;
+    const char* cell = nullptr;
+    const char* other = nullptr;
+    const char* sign = nullptr; // the sign the cell's number ends at
+};
+
+// The first call of load() the message proposes, its arguments after the file name.
+QString proposedCall(const QString& message, const QString& file)
+{
+    const qsizetype at = message.indexOf("load(" + file + ";");
+    if (at < 0)
+        return {};
+    const qsizetype end = message.indexOf(u')', at);
+    return message.mid(at + 5, end - at - 5);
+}
+
+} // namespace
+
+// Files as spreadsheets (German, Austrian, Swiss, English), pandas, R, numpy, Octave, gnuplot and
+// lab instruments write them: the first proposal loads every number, or names the cell it stops
+// at; no row or column is left out without a word.
+TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
+{
+    const std::vector<ProposalCase> cases = {
+        {"German spreadsheet with a unit row", "de",
+         "Datum;Artikel;Menge;Preis;Summe\r\n;;[Stk];[EUR];[EUR]\r\n"
+         "05.01.2024;\"Schraube; M4\";10;0,15;1,50\r\n06.01.2024;D\xFC" "bel;1.200;0,08;96,00\r\n",
+         {{10, 1200}, {0.15, 0.08}, {1.5, 96}}},
+        {"Austrian spreadsheet in Windows-1252", "de",
+         "Monat;Umsatz;Anteil\r\nJ\xE4nner;12.345,50;0,25\r\nFeber;9.876,00;0,75\r\n",
+         {{12345.5, 9876}, {0.25, 0.75}}},
+        {"Swiss spreadsheet, apostrophe groups", "de",
+         "Datum;Betrag;Menge\r\n01.03.2024;1'234.50;3\r\n02.03.2024;12'000.00;4\r\n",
+         {{1234.5, 12000}, {3, 4}}},
+        {"Swiss spreadsheet, typeset apostrophe", "en",
+         "Betrag\tMenge\n1\xE2\x80\x99" "234.50\t2\n-7\xE2\x80\x99" "000\t3\n", {{1234.5, -7000}, {2, 3}}},
+        {"English spreadsheet, grouped by commas", "en",
+         "Date,Amount\r\n2024-01-05,\"1,275.71\"\r\n2024-01-06,-12.5\r\n", {{1275.71, -12.5}}},
+        {"English spreadsheet, one quoted 1,234 among quantities", "en",
+         "Item,Quantity,Price\r\nBolt,12,0.15\r\nNut,\"1,234\",0.05\r\nWasher,7,0.02\r\n", {}, 3, 2,
+         "1,234"},
+        {"pandas to_csv with an index and a NaN", "en",
+         ",a,b\n0,1.5,2.25\n1,,3.0\n2,-0.5,1e-05\n", {{0, 1, 2}, {1.5, 0, -0.5}, {2.25, 3, 1e-5}}},
+        {"pandas to_csv, German options", "de", ";a;b\n0;1,5;2\n1;3,25;-4\n",
+         {{0, 1}, {1.5, 3.25}, {2, -4}}},
+        {"R write.csv with NA", "en",
+         "\"\",\"a\",\"b\"\n\"1\",1.5,NA\n\"2\",-2.25,0.001\n\"3\",NA,3\n\"4\",2,4\n", {}, 2, 3, "NA"},
+        {"R write.csv2 with NA", "de", "\"\";\"a\";\"b\"\n\"1\";1,5;2\n\"2\";NA;0,001\n", {}, 3, 2,
+         "NA"},
+        {"numpy savetxt", "en",
+         "1.000000000000000000e+00 2.500000000000000000e-01\n"
+         "-3.000000000000000000e+00 1.000000000000000021e-02\n", {{1, -3}, {0.25, 0.01}}},
+        {"numpy savetxt with a header and commas", "en", "# x,y\n1.5,2\n3,4\n", {{1.5, 3}, {2, 4}}},
+        {"Octave text matrix", "en",
+         "# Created by Octave 8.4.0\n# name: A\n# type: matrix\n# rows: 2\n# columns: 3\n"
+         " 1 2 3\n 4 5 6\n", {{1, 4}, {2, 5}, {3, 6}}},
+        {"gnuplot table", "en", "# Curve 0 of 1, 3 points\n# x y type\n 0 1 i\n 0.5 1.25 i\n 1 2 i\n",
+         {{0, 0.5, 1}, {1, 1.25, 2}}},
+        {"photometer with an overrange word", "de",
+         "Zeit [s];Extinktion\r\n1;0,215\r\n2;OVER\r\n3;0,433\r\n4;0,512\r\n", {}, 3, 2, "OVER"},
+        {"lab export with a preamble", "de",
+         "Messung: Probe A\r\nDatum: 05.01.2024\r\n\r\nZeit/s\tTemperatur/\xC2\xB0" "C\tDruck/hPa\r\n"
+         "0\t21,5\t1013,2\r\n10\t21,7\t1013,1\r\n", {{0, 10}, {21.5, 21.7}, {1013.2, 1013.1}}},
+        {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n", {}, 3, 2, "-"},
+        {"a time column", "de", "Zeit;Wert\n10:30:00;1,5\n10:31:00;2,5\n", {}, 2, 1, "10:30:00",
+         nullptr, ":"},
+        {"a percent column", "de", "Artikel;Anteil\nA;12,5%\nB;87,5%\n", {}, 2, 2, "12,5%", nullptr,
+         "%"},
+        {"a currency column", "de", "Artikel;Preis\nA;\xE2\x82\xAC 1.234,50\nB;\xE2\x82\xAC 99,00\n",
+         {}, 2, 2, "\xE2\x82\xAC 1.234,50", nullptr, "\xE2\x82\xAC"},
+        {"grouped integers only, German sheet", "de", "Menge;Betrag\n1.234;5.678\n2.000;12.500\n",
+         {{1234, 2000}, {5678, 12500}}, 0, 0, nullptr, "1.234 ist dann 1,234 statt 1234"},
+        {"grouped integers only, English sheet", "en", "Menge;Betrag\n1.234;5.678\n2.000;12.500\n",
+         {{1.234, 2}, {5.678, 12.5}}, 0, 0, nullptr, "1.234 is then 1234 instead of 1.234"},
+        {"a logger's separator at every line end", "de", "t;U;\n0;1,5;\n1;1,6;\n",
+         {{0, 1}, {1.5, 1.6}}},
+        {"a text column between numbers with an empty cell", "de", "Nr;Name;Wert\n1;A;2,5\n2;;3,5\n",
+         {{1, 2}, {2.5, 3.5}}},
+    };
+    QTemporaryDir dir;
+    int k = 0;
+    for (const ProposalCase& c : cases) {
+        const bool de = QString(c.lang) == "de";
+        EvalDriver driver({c.lang, "rad", de ? "comma" : "point", ""});
+        const QString f = dir.filePath(QStringLiteral("p%1.csv").arg(k++));
+        writeFile(f, c.bytes);
+        const QString first = driver.evaluateLine("load(" + f + ")");
+        ASSERT_TRUE(first.startsWith("! ")) << c.what << ": " << first.toStdString();
+        const QString call = proposedCall(first, f);
+        ASSERT_FALSE(call.isEmpty()) << c.what << ": " << first.toStdString();
+        const QString result = driver.evaluateLine("m := load(" + call + ")");
+        if (c.cell) {
+            const QString at = de ? QStringLiteral("bis Zeile %1, Spalte %2").arg(c.line).arg(c.column)
+                                  : QStringLiteral("up to line %1, column %2").arg(c.line).arg(c.column);
+            EXPECT_TRUE(first.contains(at) && first.contains(QString::fromUtf8(c.cell)))
+                << c.what << ": " << first.toStdString();
+            EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromUtf8(c.cell)))
+                << c.what << ": " << result.toStdString();
+            if (c.sign) {
+                EXPECT_TRUE(first.contains("Die Zahl endet am Zeichen " + QString::fromUtf8(c.sign)))
+                    << c.what << ": " << first.toStdString();
+            }
+            continue;
+        }
+        ASSERT_FALSE(result.startsWith("! ")) << c.what << ": " << call.toStdString() << ": "
+                                              << result.toStdString();
+        EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what << ": "
+                                                                      << call.toStdString();
+        if (c.other) {
+            EXPECT_TRUE(first.contains(c.other) &&
+                        first.contains(de ? "Mit dem Dezimalzeichen point" : "With the decimal sign comma"))
+                << c.what << ": " << first.toStdString();
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace atomicwrite {
 namespace {
@@ -34,6 +35,19 @@ mode_t specialMode(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
         return 0;
     return info.st_mode;
+}
+
+// The replacement takes the mode and owner of the file it replaces, as far as the writer may set
+// them: Qt's own copy of the permissions makes a read-only file writable for root.
+void keepModeAndOwner(int handle, const QString& target)
+{
+    struct stat info {};
+    if (handle < 0 || ::stat(QFile::encodeName(target).constData(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return;
+    // The owner first: a change of owner clears the set-id bits that the mode then sets again.
+    [[maybe_unused]] const int owned = ::fchown(handle, info.st_uid, info.st_gid);
+    [[maybe_unused]] const int moded = ::fchmod(handle, info.st_mode & 07777);
 }
 
 Result notAFile(mode_t mode)
@@ -92,6 +106,7 @@ Result Writer::commit()
         failure_ = notAFile(mode);
         return failure_;
     }
+    keepModeAndOwner(file_.handle(), file_.fileName());
     if (!file_.commit()) {
         failure_.ok = false;
         failure_.error = file_.error() != QFileDevice::NoError ? file_.error()

@@ -131,3 +131,35 @@ TEST(AtomicWrite, ATargetThatIsNoRegularFileIsRefusedAndKept)
 }
 
 } // namespace
+
+// The replaced file keeps its mode, set-id bits and owner; root may replace a read-only file
+// and it stays read-only.
+TEST(AtomicWrite, TheReplacedFileKeepsItsModeAndOwner)
+{
+    const bool root = ::geteuid() == 0;
+    std::vector<mode_t> modes{02640, 0604};
+    if (root)
+        modes.push_back(0444);
+    for (const mode_t mode : modes) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("kept.txt");
+        const QByteArray name = QFile::encodeName(path);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const uid_t owner = root ? 4242 : ::geteuid();
+        const gid_t group = root ? 4343 : ::getegid();
+        ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        ASSERT_TRUE(atomicwrite::writeFile(path, "new content"));
+        EXPECT_EQ(contentOf(path), "new content");
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_EQ(info.st_gid, group);
+    }
+}
