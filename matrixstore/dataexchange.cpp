@@ -53,6 +53,7 @@ constexpr int kCallStopsAtCell = 3775; // the proposed call, and the cell it can
 constexpr int kCallStopsAtLine = 3776; // the proposed call, and the line of another length
 constexpr int kOtherReading = 3777;    // under the other decimal sign the cells are other numbers
 constexpr int kStopSign = 3778;        // the sign a number ends at
+constexpr int kSkippedNumbers = 3779;  // a line of numbers of another length taken for a header
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -495,6 +496,10 @@ private:
         else
             text = ComBas::resText(kWholeCall, call) +
                    (p.dataType.contains(u'n') ? u' ' + ComBas::resText(kLeftOut) : QString());
+        if (const std::optional<loadproposal::Proposal::Skipped>& skipped = proposal.skipped)
+            text += u' ' + ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
+                                                              QString::number(skipped->cells),
+                                                              QString::number(skipped->columns)});
         if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
             const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
             const auto number = [shown](double v) {

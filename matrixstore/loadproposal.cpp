@@ -233,6 +233,15 @@ std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed
         return std::nullopt;
 
     Proposal proposal;
+    for (const Record& r : records) {
+        if (r.number >= *first || isComment(r))
+            continue;
+        for (const QString& cell : r.cells)
+            if (kindOf(reader, cell) == Kind::Number) {
+                proposal.skipped = Proposal::Skipped{r.number, int(r.cells.size()), int(columns)};
+                break;
+            }
+    }
     Call& call = proposal.call;
     call = typed;
     call.separator = separator;

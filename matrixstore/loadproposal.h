@@ -35,6 +35,14 @@ struct Proposal {
     // Set when both decimal signs read the cells, as other numbers: the proposal follows the
     // sheet's decimal sign, and this is the other reading.
     std::optional<OtherReading> other;
+    // The last line before the data that holds a number but another number of cells: the
+    // call skips it with the header lines.
+    struct Skipped {
+        qint64 line = 0;
+        int cells = 0;
+        int columns = 0;
+    };
+    std::optional<Skipped> skipped;
 };
 
 // The call that loads the source's first lines as a table of numbers; nothing when no line of

@@ -893,7 +893,8 @@ namespace {
 
 // A file as another program writes it, loaded first with the defaults: the first message's call
 // either loads every number of the file (columns), or the message names the line, the column
-// and the cell where that call stops. `other` is a piece of the hint at the other decimal sign.
+// and the cell where that call stops. `other` is a piece the first message holds besides (the
+// other decimal sign's reading, a line of numbers skipped).
 struct ProposalCase {
     const char* what;
     const char* lang; // "en" with the decimal point, "de" with the decimal comma
@@ -971,13 +972,18 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"a currency column", "de", "Artikel;Preis\nA;\xE2\x82\xAC 1.234,50\nB;\xE2\x82\xAC 99,00\n",
          {}, 2, 2, "\xE2\x82\xAC 1.234,50", nullptr, "\xE2\x82\xAC"},
         {"grouped integers only, German sheet", "de", "Menge;Betrag\n1.234;5.678\n2.000;12.500\n",
-         {{1234, 2000}, {5678, 12500}}, 0, 0, nullptr, "1.234 ist dann 1,234 statt 1234"},
+         {{1234, 2000}, {5678, 12500}}, 0, 0, nullptr,
+         "Mit dem Dezimalzeichen point sind die Zellen andere Zahlen (1.234 ist dann 1,234 statt 1234)"},
         {"grouped integers only, English sheet", "en", "Menge;Betrag\n1.234;5.678\n2.000;12.500\n",
-         {{1.234, 2}, {5.678, 12.5}}, 0, 0, nullptr, "1.234 is then 1234 instead of 1.234"},
+         {{1.234, 2}, {5.678, 12.5}}, 0, 0, nullptr,
+         "With the decimal sign comma the cells are other numbers (1.234 is then 1234 instead of 1.234)"},
         {"a logger's separator at every line end", "de", "t;U;\n0;1,5;\n1;1,6;\n",
          {{0, 1}, {1.5, 1.6}}},
         {"a text column between numbers with an empty cell", "de", "Nr;Name;Wert\n1;A;2,5\n2;;3,5\n",
          {{1, 2}, {2.5, 3.5}}},
+        {"a count line of another length before the data", "en",
+         "Samples;2\nt;x;y\n0;1.5;2\n1;2.5;3\n", {{0, 1}, {1.5, 2.5}, {2, 3}}, 0, 0, nullptr,
+         "Line 1 holds numbers, but 2 cell(s) instead of 3"},
     };
     QTemporaryDir dir;
     int k = 0;
@@ -1009,9 +1015,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what << ": "
                                                                       << call.toStdString();
         if (c.other) {
-            EXPECT_TRUE(first.contains(c.other) &&
-                        first.contains(de ? "Mit dem Dezimalzeichen point" : "With the decimal sign comma"))
-                << c.what << ": " << first.toStdString();
+            EXPECT_TRUE(first.contains(c.other)) << c.what << ": " << first.toStdString();
         }
     }
 }
