@@ -1,7 +1,6 @@
 #include "matrixstore/dataexchange.h"
 #include "matrixstore/datawriter.h"
 
-#include "matrixalgebra/constructors.h"
 #include "matrixstore/matrixtext.h"
 #include "matrixstore/datacell.h"
 #include "matrixstore/datalines.h"
@@ -213,7 +212,7 @@ public:
         while (lines.next(line, number)) {
             datalines::splitLine(line, separator_, pieces, owned);
             if (decimal_ == separator_ && !toldApart(pieces)) {
-                failure_ = Failure{number, 0, line, int(pieces.size()), 0};
+                failure_ = Failure{number, 1, line, 0, 0};
                 errorText = ComBas::resText(kOneMark, {quotedPath(source.name),
                                                        QString::number(number),
                                                        separatorName(separator_),
@@ -595,7 +594,6 @@ private:
     std::optional<Failure> failure_;
     bool hints_ = true;
 };
-
 
 } // namespace
 

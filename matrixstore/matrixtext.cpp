@@ -1,7 +1,6 @@
 #include "matrixstore/matrixtext.h"
 
 #include "math/seriesfunctions.h"
-#include "matrixalgebra/reductions.h"
 #include "matrixstore/matrixstore.h"
 #include "matrixstore/plaindisplay.h"
 #include "platform/core/keystate.h"

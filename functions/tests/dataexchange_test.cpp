@@ -1018,4 +1018,11 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
             EXPECT_TRUE(first.contains(c.other)) << c.what << ": " << first.toStdString();
         }
     }
+    // The clipboard's text gets the same check.
+    EvalDriver driver({"en", "rad", "point", ""});
+    driver.clipboard() = "Zeit [s];Extinktion\r\n1;0,215\r\n2;OVER\r\n3;0,433\r\n";
+    const QString clipboard = driver.evaluateLine("load(#)");
+    EXPECT_TRUE(clipboard.contains("load(#; all; 1; comma; semicolon) loads the first lines up to "
+                                   "line 3, column 2"))
+        << clipboard.toStdString();
 }
