@@ -4,7 +4,7 @@
 #include "engine/evalstate.h"
 #include "engine/textargs.h"
 #include "math/complexmath.h"
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 #include "matrixalgebra/creatematrix.h"
 #include "matrixalgebra/norms.h"
 #include "matrixalgebra/reductions.h"

@@ -1,7 +1,7 @@
 #include "matrixalgebra/alglibarrays.h"
 
-#include "matrixalgebra/constructors.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/constructors.h"
+#include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <utility>

@@ -4,7 +4,7 @@
 #include "engine/modparser.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 #include "matrixstore/singlevalue.h"
 #include "platform/core/keystate.h"
 #include "services/texts.h"

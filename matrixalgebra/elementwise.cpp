@@ -1,8 +1,8 @@
 #include "matrixalgebra/elementwise.h"
 
 #include "engine/evalstate.h"
-#include "matrixalgebra/constructors.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/constructors.h"
+#include "matrixstore/recordchecks.h"
 #include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"

@@ -1,8 +1,8 @@
 #include "matrixalgebra/norms.h"
 
 #include "math/complexmath.h"
-#include "matrixalgebra/constructors.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/constructors.h"
+#include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 #include "services/texts.h"
 

@@ -1,7 +1,7 @@
 #include "matrixalgebra/operators.h"
 
-#include "matrixalgebra/constructors.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/constructors.h"
+#include "matrixstore/recordchecks.h"
 #include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"

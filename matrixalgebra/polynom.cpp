@@ -1,11 +1,11 @@
 #include "matrixalgebra/polynom.h"
 
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 
 #include "engine/evalstate.h"
 #include "math/arrayhelpers.h"
 #include "math/complexmath.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 

@@ -1,7 +1,7 @@
 #include "matrixalgebra/reductions.h"
 
 #include "matrixalgebra/norms.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <gmpxx.h>

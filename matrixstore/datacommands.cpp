@@ -1,7 +1,6 @@
 #include "matrixstore/datacommands.h"
 
-#include "matrixalgebra/constructors.h"
-#include "matrixalgebra/reductions.h"
+#include "matrixstore/constructors.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
 #include "services/texts.h"
@@ -77,9 +76,12 @@ QVariant reduce(MatrixStore& store, bool sum, const MatrixField& m, const QStrin
     if (vector || direction.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
         if (reply)
             *reply = false;
-        double count = 0;
-        ImaginaryPart real;
-        return matrixFunction(sum ? u"SUM" : u"PROD", m, count, real);
+        // Column by column from the top, as the whole matrix's SUM and PROD take it.
+        double total = sum ? 0.0 : 1.0;
+        for (const FieldColumn& column : m.columns)
+            for (const double v : column.values)
+                total = fold(total, v);
+        return total;
     }
     if (reply)
         *reply = true;

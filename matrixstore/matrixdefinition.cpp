@@ -1,7 +1,7 @@
 #include "matrixstore/matrixdefinition.h"
 
 #include "math/mathfailure.h"
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/runtime.h"
 #include "services/texts.h"

@@ -1,6 +1,6 @@
 #include "matrixstore/submatrix.h"
 
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 #include "matrixstore/numbervalue.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"

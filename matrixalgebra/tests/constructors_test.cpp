@@ -1,4 +1,4 @@
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 #include "matrixalgebra/reductions.h"
 #include "matrixalgebra/tests/records.h"
 

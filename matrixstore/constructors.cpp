@@ -1,7 +1,7 @@
-#include "matrixalgebra/constructors.h"
+#include "matrixstore/constructors.h"
 
 #include "math/mathfailure.h"
-#include "matrixalgebra/recordchecks.h"
+#include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 
 #include <algorithm>
