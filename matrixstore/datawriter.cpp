@@ -483,10 +483,12 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
     if (!out.ok())
         return failed(out.commit());
     if (rows) {
+        // Both buffers keep their room from row to row: clear() would give it back.
         QString row;
         QByteArray bytes;
+        bytes.reserve(kFlushBytes + 4096);
         for (int i = 0; i < rows->count(); ++i) {
-            row.clear();
+            row.truncate(0);
             if (i > 0)
                 row += QStringLiteral("\r\n");
             if (!rows->append(i, row))
@@ -494,7 +496,7 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
             bytes += row.toUtf8();
             if (bytes.size() >= kFlushBytes) {
                 out.write(bytes);
-                bytes.clear();
+                bytes.truncate(0);
             }
         }
         out.write(bytes);
@@ -561,7 +563,7 @@ bool spreadsheetRows(const MatrixStore& store, int id, const std::function<void(
         bytes += '\n';
         if (bytes.size() >= kFlushBytes) {
             write(bytes);
-            bytes.clear();
+            bytes.truncate(0);
         }
     }
     write(bytes);
