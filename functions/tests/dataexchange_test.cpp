@@ -262,6 +262,16 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          {{1234.5}, {-12000}}, {}},
         {"a point before three digits under the decimal point", "1.234\t15.000\n", "",
          {{1.234}, {15}}, {}},
+        // Swiss grouping by apostrophes, typed or typeset, alone and in formulas.
+        {"apostrophe groups", "1'234.5*2\t(1\xE2\x80\x99" "234.5)\t-12'345'678\n", "",
+         {{2469}, {1234.5}, {-12345678}}, {}},
+        {"apostrophe groups under the decimal comma", "1'234,5;2\n", "all; 0; comma; semicolon",
+         {{1234.5}, {2}}, {}},
+        {"apostrophe groups with the other decimal mark", "1'234,5\t2\n", "", {},
+         {"line 1, column 1", "1'234,5", "not a number", "With the decimal sign comma"}},
+        {"apostrophe groups cut short", "1'23.5\t2\n", "", {}, {"line 1, column 1", "1'23.5"}},
+        {"a sign no number holds", "1\t25 \xC2\xB0" "C\n", "", {},
+         {"line 1, column 2", "The number ends at the sign \xC2\xB0"}},
         // A dotted month is no number: under the decimal comma in any form, under the decimal
         // point with its leading zero.
         {"a dotted month under the decimal comma", "01.2024;854,30\r\n", "all; 0; comma; semicolon",
