@@ -11,7 +11,6 @@
 namespace loadproposal {
 namespace {
 
-
 using Line = std::pair<QString, qint64>;
 
 // Lines already read, handed out again.
