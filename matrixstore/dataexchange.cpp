@@ -93,15 +93,15 @@ QString quotedPath(const QString& path)
     return ComBas::rtfEscape(path.left(head)) + QChar(0x2026) + ComBas::rtfEscape(path.right(tail));
 }
 
-// The sign a cell's number ends at, when that is neither a letter nor a mark of numbers or
-// formulas: % of 12,5%, : of 10:30:00, € of € 1.234,50. Null for any other cell.
+// The sign a cell's number ends at, when that is neither a letter nor a mark of numbers,
+// formulas or separators: % of 12,5%, : of 10:30:00, € of € 1.234,50. Null for any other cell.
 QChar stopSign(QStringView cell)
 {
     if (!std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }))
         return {};
     for (const QChar c : cell) {
         const bool sign = c.isPunct() || c.isSymbol();
-        if (sign && !QStringView(u"+-.,'()*/^&\"\u2212\u2019\u00B7").contains(c))
+        if (sign && !QStringView(u"+-.,;|'()*/^&\"\u2212\u2019\u00B7").contains(c))
             return c;
     }
     return {};

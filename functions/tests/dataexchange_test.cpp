@@ -912,7 +912,7 @@ struct ProposalCase {
     std::vector<std::vector<double>> columns;
     qint64 line = 0;
     int column = 0;
-    const char* cell = nullptr;
+    const char* cell = nullptr; // named where the call stops; "" with column 0: a ragged line
     const char* other = nullptr;
     const char* sign = nullptr; // the sign the cell's number ends at
 };
@@ -991,6 +991,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          {{0, 1}, {1.5, 1.6}}},
         {"a text column between numbers with an empty cell", "de", "Nr;Name;Wert\n1;A;2,5\n2;;3,5\n",
          {{1, 2}, {2.5, 3.5}}},
+        {"a line of another length among the data", "en", "a;b\n1;2\n3\n4;5\n", {}, 3, 0, ""},
         {"a count line of another length before the data", "en",
          "Samples;2\nt;x;y\n0;1.5;2\n1;2.5;3\n", {{0, 1}, {1.5, 2.5}, {2, 3}}, 0, 0, nullptr,
          "Line 1 holds numbers, but 2 cell(s) instead of 3"},
@@ -1008,8 +1009,10 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         ASSERT_FALSE(call.isEmpty()) << c.what << ": " << first.toStdString();
         const QString result = driver.evaluateLine("m := load(" + call + ")");
         if (c.cell) {
-            const QString at = de ? QStringLiteral("bis Zeile %1, Spalte %2").arg(c.line).arg(c.column)
-                                  : QStringLiteral("up to line %1, column %2").arg(c.line).arg(c.column);
+            QString at = de ? QStringLiteral("bis Zeile %1, Spalte %2").arg(c.line).arg(c.column)
+                            : QStringLiteral("up to line %1, column %2").arg(c.line).arg(c.column);
+            if (c.column == 0) // a line of another number of cells
+                at = QStringLiteral("up to line %1, which has").arg(c.line);
             EXPECT_TRUE(first.contains(at) && first.contains(QString::fromUtf8(c.cell)))
                 << c.what << ": " << first.toStdString();
             EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromUtf8(c.cell)))
