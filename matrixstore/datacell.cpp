@@ -45,8 +45,8 @@ bool refusedShape(const QString& cell)
 
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
 // 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused;
-// 1'275.71 and 1’275,71 under either sign; a first group of 0 is none): its text without the
-// grouping marks. Refused (nothing, and refused set): a number whose other mark breaks the
+// 1'275.71 under the decimal point and 1'275,71 under the comma, the apostrophe typed or
+// typeset; a first group of 0 is none): its text without the grouping marks. Refused (nothing, and refused set): a number whose other mark breaks the
 // grouping (1.5 or 1.23.4 under the decimal comma, 1'234,5 under the decimal point), and a
 // month as a dotted period (01.2024). Any other cell: nothing.
 std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
