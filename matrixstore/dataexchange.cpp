@@ -443,7 +443,9 @@ private:
                     loadproposal::propose(*head, typed, sheet)) {
                 if (proposal->call == typed)
                     return message;
-                return message + QStringLiteral(" ") + proposalText(at, *proposal);
+                if (const std::optional<QString> text = proposalText(at, *proposal))
+                    return message + QStringLiteral(" ") + *text;
+                return message; // Escape stopped the check: no call that was not tried
             }
         }
         // A first line of names or of comments may be a header: the call that skips it.
@@ -472,14 +474,18 @@ private:
 
     // What a proposal tells: the call, loaded on the lines it was made of; where that stops,
     // the cell or line; and the other decimal sign's reading where that gives other numbers.
-    QString proposalText(const Line& at, const loadproposal::Proposal& proposal) const
+    // Nothing when Escape stopped the check.
+    std::optional<QString> proposalText(const Line& at, const loadproposal::Proposal& proposal) const
     {
         const Source& source = at.source;
         const loadproposal::Call& p = proposal.call;
         const loadproposal::Call typed = typedCall();
         const QString call = ComBas::rtfEscape(callText(source.header, p));
         QString text;
-        const std::optional<Failure> failed = check(source, p);
+        const Checked checked = check(source, p);
+        if (checked.stopped)
+            return std::nullopt;
+        const std::optional<Failure>& failed = checked.failure;
         if (failed && failed->column > 0)
             text = ComBas::resText(kCallStopsAtCell, {call, QString::number(failed->line),
                                                       QString::number(failed->column),
@@ -513,13 +519,18 @@ private:
         return text;
     }
 
-    // Where the call stops on the lines a proposal reads; nothing when it loads them all.
-    std::optional<Failure> check(const Source& source, const loadproposal::Call& call) const
+    // Where the call stops on the lines a proposal reads (no failure when it loads them all),
+    // or that Escape stopped the check.
+    struct Checked {
+        std::optional<Failure> failure;
+        bool stopped = false;
+    };
+    Checked check(const Source& source, const loadproposal::Call& call) const
     {
         const std::unique_ptr<datalines::LineReader> head =
             datalines::openSource(source.path, source.clipboard);
         if (!head)
-            return std::nullopt;
+            return {};
         SampleLines lines(*head, call.headerLines);
         const ImportRequest request{source.path, call.dataType, call.headerLines, call.decimal,
                                     call.separator};
@@ -527,9 +538,19 @@ private:
         checked.withoutHints();
         QString errorText;
         bool empty = true;
-        if (checked.addSource(source, lines, errorText, empty, [](double) { return true; }))
-            return std::nullopt;
-        return checked.failure();
+        qint64 t0 = keystate::clock().nowMs();
+        bool stopped = false;
+        const auto lineDone = [&](double) {
+            const qint64 now = keystate::clock().nowMs();
+            if (now - t0 <= kTestIntervalMs)
+                return true;
+            t0 = now;
+            stopped = keystate::escapePoller().escapePressed();
+            return !stopped;
+        };
+        if (checked.addSource(source, lines, errorText, empty, lineDone))
+            return {};
+        return {stopped ? std::nullopt : checked.failure(), stopped};
     }
 
     bool setCell(const Piece& piece, int column, const Line& at, int position, Empties& empties,

@@ -1,4 +1,5 @@
 #include "platform/core/atomicwrite.h"
+#include "platform/core/keystate.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
@@ -1038,4 +1039,35 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
     EXPECT_TRUE(clipboard.contains("load(#; all; 1; comma; semicolon) loads the first lines up to "
                                    "line 3, column 2"))
         << clipboard.toStdString();
+}
+
+// Escape during the check of a proposal: the refusal comes at once, without a call it has not
+// tried.
+TEST_F(DataExchange, EscapeStopsTheCheckOfAProposal)
+{
+    // A clock a second further at every look: every line polls the key.
+    struct Striding : keystate::Clock {
+        qint64 nowMs() const override { return now += 2000; }
+        mutable qint64 now = 0;
+    } clock;
+    // Escape held down.
+    struct Held : keystate::EscapePoller {
+        bool escapePressed() override { return down; }
+        bool down = true;
+    } escape;
+    QTemporaryDir dir;
+    const QString f = dir.filePath("photometer.csv");
+    writeFile(f, "Zeit [s];Extinktion\r\n1;0,215\r\n2;0,3\r\n3;0,433\r\n");
+    EvalDriver driver({"en", "rad", "point", ""});
+    keystate::setClock(&clock);
+    keystate::setEscapePoller(&escape);
+    const QString stopped = driver.evaluateLine("load(" + f + ")");
+    escape.down = false;
+    const QString checked = driver.evaluateLine("load(" + f + ")");
+    keystate::setEscapePoller(nullptr);
+    keystate::setClock(nullptr);
+    EXPECT_TRUE(stopped.contains("line 1, column 1") && !stopped.contains("; all; 1; comma"))
+        << stopped.toStdString();
+    EXPECT_TRUE(checked.contains("The first lines load with load(" + f + "; all; 1; comma; semicolon)"))
+        << checked.toStdString();
 }
