@@ -233,7 +233,7 @@ public:
                         imag_->emplace_back();
                 }
             }
-            if (newColumns > 0)
+            if (newColumns > 0 && hints_)
                 makeRoom(base, rows, lines.done());
             const Line at{source, number, line, int(pieces.size()), rows == 0};
             int k = 0;
@@ -301,7 +301,8 @@ public:
         int expected = 0;
     };
     const std::optional<Failure>& failure() const { return failure_; }
-    // No hint at a call of load() in the messages: for a check of a proposal.
+    // For a check of a proposal: no hint at a call of load() in the messages, and no room made
+    // ahead for rows that a few lines never fill (a wide line would take it a column each).
     void withoutHints() { hints_ = false; }
 
     // The matrix read, its values moved out of the import.
