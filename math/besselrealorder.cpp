@@ -25,7 +25,8 @@ constexpr double kGammaLimit = 170.624376956303;
 constexpr int kFractionCap = 1000;
 constexpr double kLargeArgument = 300.0;
 constexpr double kTermCap = 100000;
-const double kLogLimit = std::log(1e300);
+// Beyond this the exponential of a logarithm is below the least subnormal.
+constexpr double kBelowRange = 746.0;
 
 constexpr double kLambda[] = {1.0,
                               0.104166666666667,
@@ -165,6 +166,12 @@ double series(double n, double x)
     const double scaled = std::trunc(e * n);
     if (scaled > -1023 && scaled < 1023 && n > 0 && n < kGammaLimit)
         return checked::finite(y * std::pow(x / 2.0, n) / std::tgamma(n + 1.0));
+    // A power below the range in two halves: the value may still lie inside it, and the
+    // logarithms below lose the last digits.
+    if (scaled > -2046 && scaled < 0 && n > 0 && n < kGammaLimit) {
+        const double half = std::pow(x / 2.0, n / 2.0);
+        return y * (half / std::tgamma(n + 1.0)) * half;
+    }
     double sign = 0.0;
     double t2 =
         n * std::log(x / 2.0) - alglibCall([n, &sign] { return alglib::lngamma(n + 1.0, sign); });
@@ -173,7 +180,7 @@ double series(double n, double x)
         y = -y;
     }
     t2 += std::log(y);
-    if (t2 < -kLogLimit) return 0.0;
+    if (t2 < -kBelowRange) return 0.0;
     return sign * checked::exp(t2); // a value beyond the range overflows
 }
 
@@ -635,6 +642,9 @@ double besselJRealOrder(double v, double x)
         if (k == 0.0) return sign * checked::divide(j0(x), q);
         if (k == 1.0) return sign * checked::divide(j1(x), q);
     }
+    // Below 1 the series converges at once without cancellation; the recurrence from a larger
+    // order would pass through values beyond the range there.
+    if (y < 1.0) return checked::finite(sign * series(v, x));
     if (2.0 * y < an || (v >= 0.0 && v < 20.0 && y > 6.0 && y < 20.0)) {
         // Backward recurrence from a larger order.
         k = v;
