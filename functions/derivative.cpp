@@ -1,5 +1,7 @@
 #include "functions/runningterm.h"
 
+#include <cfenv>
+
 namespace modMathNumerical {
 
 using namespace running;
@@ -11,6 +13,7 @@ constexpr int kDiffOrderFailure = 4047;
 constexpr int kNoDerivativeText = 3427;
 constexpr int kNoDerivativeFailure = 4050;
 constexpr int kRightDigitsText = 3601; // diff: comment on the digits that are right
+constexpr int kBelowRangeText = 3760;  // diff: a 0 from values below the number range
 // The highest order whose differences keep digits in double precision: the rounding noise of
 // the order-n difference grows as machEps / h^n, about 1e-8 relative at order 3 and beyond
 // the value itself at order 4.
@@ -94,17 +97,60 @@ struct NearSamples {
     int side = 0;
     double spacing = 0.0;
     double slope = 0.0; // the largest first difference of the samples, in magnitude
+    // How far from x the samples stay clear of a jump or a pole seen farther out: steps whose
+    // samples reach beyond it cross it.
+    double clear = HUGE_VAL;
+    // The spread leapt from the rounding to a level that then stays (the steps of a fine
+    // staircase beside a steep smooth part, or a coarse rounding): the spread before the leap,
+    // and how far from x the samples stayed below it.
+    bool leap = false;
+    double noiseBefore = 0.0;
+    double beforeLeap = HUGE_VAL;
 };
 
-NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
+NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double reach)
 {
     const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
     constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
+    // The spacings that measure the rounding; wider ones, up to the reach of the widest step,
+    // only look for a jump or a pole.
     constexpr int kSpacings = 18;
     NearSamples near;
     double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
     std::vector<double> spreads;
-    for (int k = 0; k < kSpacings; ++k, delta *= 4.0) {
+    for (int k = 0; k < kSpacings || 3.0 * delta / 4.0 < reach; ++k, delta *= 4.0) {
+        if (k >= kSpacings) {
+            std::array<std::complex<double>, 7> y;
+            bool failed = false;
+            try {
+                for (int j = -3; j <= 3 && !failed; ++j) {
+                    y[size_t(j + 3)] = j == 0 ? atX : term.complexAt(x + j * delta);
+                    failed = !std::isfinite(y[size_t(j + 3)].real()) ||
+                             !std::isfinite(y[size_t(j + 3)].imag());
+                }
+            } catch (const TermFailed&) {
+                failed = true;
+            }
+            if (failed) break; // the edge of the domain: the samples fail there themselves
+            std::complex<double> sixth = 0.0;
+            double largest = 0.0, steps = 0.0, widest = 0.0;
+            for (size_t i = 0; i < y.size(); ++i) {
+                sixth += kWeights[i] * y[i];
+                largest = std::max(largest, std::abs(y[i]));
+                if (i > 0) {
+                    const double step = std::abs(y[i] - y[i - 1]);
+                    steps += step;
+                    widest = std::max(widest, step);
+                }
+            }
+            const bool clearStep = widest > 64.0 * std::numeric_limits<double>::epsilon() * largest;
+            if ((clearStep && widest > 16.0 * (steps - widest)) ||
+                std::abs(sixth) / std::sqrt(924.0) > 1e-3 * largest) {
+                if (largest >= std::numeric_limits<double>::min()) near.clear = 3.0 * delta / 4.0;
+                break;
+            }
+            continue;
+        }
         std::array<std::complex<double>, 7> y;
         try {
             for (int j = -3; j <= 3 && !near.edge; ++j) {
@@ -139,7 +185,12 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
         // Far from x the term may jump or have other values: the spread counts up to there.
         // Steps of a staircase are such a jump too: values alike beside steps far above the
         // rounding (a smooth term's neighbours differ wherever its steps are that large).
-        if (jump || (clear && level)) break;
+        if (jump || (clear && level)) {
+            // (Values in the subnormal range step by their spacing: no jump.)
+            if (k > 0 && largest >= std::numeric_limits<double>::min())
+                near.clear = 3.0 * delta / 4.0;
+            break;
+        }
         spreads.push_back(spread);
         near.slope = std::max(near.slope, std::abs(y[4] - y[2]) / (2.0 * delta));
     }
@@ -149,6 +200,14 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
     for (size_t k = 0; k + 1 < spreads.size(); ++k) {
         if (k == 0 || spreads[k + 1] < 1024.0 * spreads[k])
             near.noise = std::max(near.noise, spreads[k]);
+        // A leap to a level that the next spacing keeps (a smooth term's curve would grow on).
+        if (!near.leap && spreads[k + 1] >= 1024.0 * spreads[k] && k + 2 < spreads.size() &&
+            spreads[k + 2] < 1024.0 * spreads[k + 1]) {
+            near.leap = true;
+            near.noiseBefore = near.noise;
+            near.beforeLeap = 3.0 * 16.0 * std::max(unit, std::numeric_limits<double>::min()) *
+                              std::pow(4.0, double(k));
+        }
     }
     if (spreads.size() == 1) near.noise = spreads[0];
     return near;
@@ -158,6 +217,8 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX)
 struct Derivative {
     std::complex<double> value;
     double error = 0.0;
+    double step = 0.0; // the step of the differences it came from
+    double scale = 0.0; // the size of a derivative of that order on the term's own scale
 };
 
 // The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
@@ -180,7 +241,10 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const bool overflowBefore = state.overflowReached;
     const cplx atX = term.complexAt(x); // the term's own failure at x ends it here
     if (!std::isfinite(atX.real()) || !std::isfinite(atX.imag())) return std::nullopt;
-    const NearSamples near = nearSamples(term, x, atX);
+    // The search starts at this step; a jump that far shows in the samples next to x.
+    const double firstStep = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
+    const double reach = order == 1 ? 1.0 : 2.0; // the reach of the stencils, in steps
+    const NearSamples near = nearSamples(term, x, atX, 2.0 * reach * firstStep);
     constexpr double eps = std::numeric_limits<double>::epsilon();
     // Next to the end of its domain the rounding inside a term may act as a shift of x by a
     // unit in its last place (1 - x^2 next to 1 keeps the rounding of x^2, x - 1 is exact),
@@ -199,7 +263,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         try {
             const cplx atInside = term.complexAt(inside);
             if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
-                const NearSamples there = nearSamples(term, inside, atInside);
+                const NearSamples there = nearSamples(term, inside, atInside, 0.0);
                 if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
             }
         } catch (const TermFailed&) {
@@ -212,8 +276,23 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // (The spacing of the subnormals is no share of the value: the differences count it apart.)
     const double shared =
         std::max(0.0, near.noise - 4.0 * std::numeric_limits<double>::denorm_min());
-    const double termNoise =
-        std::abs(atX) > 0.0 ? std::max(shared, shifted) / std::abs(atX) : 0.0;
+    // The size of a derivative of this order on the scale of the first step: the term's largest
+    // value there over the step's power.
+    double scale = std::abs(atX);
+    for (const double at : {x - firstStep, x + firstStep}) {
+        try {
+            const cplx y = term.complexAt(at);
+            if (std::isfinite(std::abs(y))) scale = std::max(scale, std::abs(y));
+        } catch (const TermFailed&) {
+        }
+    }
+    state.evalErrorText.clear();
+    state.overflowReached = overflowBefore;
+    scale /= std::pow(firstStep, order);
+    const auto share = [&](double noise) {
+        return std::abs(atX) > 0.0 ? noise / std::abs(atX) : 0.0;
+    };
+    double termNoise = share(std::max(shared, shifted));
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
             const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
@@ -303,8 +382,14 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         }
         return std::nullopt;
     };
+    // The derivative with the term's rounding at that share of its value, from steps whose
+    // samples stay closer to x than widest.
+    const auto derive = [&](double noiseShare, double widest) -> std::optional<Derivative> {
+    termNoise = noiseShare;
     std::optional<Search> found;
-    double h = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
+    double h = firstStep;
+    while (reach * h >= widest && h >= smallest)
+        h /= 2;
     for (int round = 0;; ++round) {
         found = search(h);
         if (!found) return std::nullopt;
@@ -337,7 +422,18 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     if (!wide || !narrow) return std::nullopt;
     if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
         return std::nullopt;
-    return Derivative{found->best, error};
+    return Derivative{found->best, error, found->step, scale};
+    };
+    const std::optional<Derivative> wide = derive(termNoise, near.clear);
+    if (!near.leap) return wide;
+    // The spread leapt at some spacing: a fine staircase (its steps are no rounding and its
+    // slope is none of the term's) or a coarse rounding. The steps below the leap, with the
+    // rounding measured there, decide where the two disagree beyond their errors.
+    const std::optional<Derivative> close =
+        derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
+    if (close && (!wide || std::abs(wide->value - close->value) > wide->error + close->error))
+        return close;
+    return wide;
 }
 
 // The value rounded at the decimal place of twice its error (so that the rounding and the error
@@ -354,6 +450,24 @@ double keepRightDigits(double v, double error, int& digits)
     digits = int(std::floor(std::log10(std::fabs(rounded))) - place) + 1;
     // The digits come from decimal text, so that no binary tail follows them.
     return QString::number(rounded, 'g', std::clamp(digits, 1, 17)).toDouble();
+}
+
+// Whether the term's values next to x, at x's own scale, lie below the number range: they are
+// 0 or subnormal, and their computation underflowed.
+bool valuesBelowRange(Term& term, double x, EvalState& state)
+{
+    if (x == 0.0) return false;
+    std::feclearexcept(FE_UNDERFLOW);
+    try {
+        for (const double at : {x * 0.75, x * 1.25}) {
+            const std::complex<double> y = term.complexAt(at);
+            if (!(std::abs(y) < std::numeric_limits<double>::min())) return false;
+        }
+    } catch (const TermFailed&) {
+        state.evalErrorText.clear();
+        return false;
+    }
+    return std::fetestexcept(FE_UNDERFLOW) != 0;
 }
 
 } // namespace
@@ -391,18 +505,32 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                     ComBas::resText(kNoDerivativeText,
                                     QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
             v = d->value;
+            // Only the digits that the error leaves right are kept, whatever the display shows.
             // An error above what the step search aims at (the rounding of the term hides
-            // digits there): only the digits that are right are kept, and their number is said.
+            // digits there) is said with the number of digits kept; one that leaves no digit
+            // of a derivative far from 0 is no derivative.
             const double wanted = order == 1 ? 1e-10 : 1e-7;
-            if (d->error > wanted * std::abs(v)) {
+            if (d->error > 0.0) {
                 int re = 0, im = 0;
                 const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
                                                    keepRightDigits(v.imag(), d->error, im)};
-                if (const int digits = std::max(re, im); digits > 0) {
+                const int digits = std::max(re, im);
+                if (digits == 0 && d->error > wanted * d->scale &&
+                    !valuesBelowRange(t, position, state))
+                    FunctionCall::raise(kNoDerivativeFailure,
+                                        ComBas::resText(kNoDerivativeText,
+                                                        QStringList{rt::cstr(order),
+                                                                    ComBas::messageNumber(position)}));
+                if (digits > 0) {
                     v = kept;
-                    state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                    if (d->error > wanted * std::abs(v))
+                        state.resultComment =
+                            ComBas::resText(kRightDigitsText, rt::cstr(digits));
                 }
             }
+            // A 0 from values that are 0 only because they lie below the range says so.
+            if (v == 0.0 && valuesBelowRange(t, position, state))
+                state.resultComment = ComBas::resText(kBelowRangeText);
         }
     } catch (const TermFailed&) {
         return {};
