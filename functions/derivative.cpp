@@ -14,6 +14,7 @@ constexpr int kNoDerivativeText = 3427;
 constexpr int kNoDerivativeFailure = 4050;
 constexpr int kRightDigitsText = 3601; // diff: comment on the digits that are right
 constexpr int kBelowRangeText = 3760;  // diff: a 0 from values below the number range
+constexpr int kNearZeroText = 3761;    // diff: a 0 within the error, and the error
 // The highest order whose differences keep digits in double precision: the rounding noise of
 // the order-n difference grows as machEps / h^n, about 1e-8 relative at order 3 and beyond
 // the value itself at order 4.
@@ -385,65 +386,68 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // The derivative with the term's rounding at that share of its value, from steps whose
     // samples stay closer to x than widest.
     const auto derive = [&](double noiseShare, double widest) -> std::optional<Derivative> {
-    termNoise = noiseShare;
-    std::optional<Search> found;
-    double h = firstStep;
-    while (reach * h >= widest && h >= smallest)
-        h /= 2;
-    for (int round = 0;; ++round) {
-        found = search(h);
-        if (!found) return std::nullopt;
-        const std::optional<double> below = disagreement(*found);
-        if (!below) break;
-        // Too many jumps between the samples: nothing to trust.
-        if (round == 8) return std::nullopt;
-        h = *below;
-    }
-    // The best entry of finer steps must lie within the error estimates of the coarser ones. A
-    // term whose rounding hides a smooth tilt (sqr(1 - x^2) near 1: 1 - x^2 keeps the last
-    // digit of x^2, not the square's own curve) is nearly straight at the finest steps and
-    // extrapolates there to a slope that is not its own: the coarser estimates tell how far
-    // off it may be.
-    double error = found->error;
-    for (const auto& [earlier, estimate] : snapshots) {
-        const double off = std::abs(found->best - earlier);
-        // Only estimates that claimed a good share of the digits bind the finer ones, and only
-        // where they agree with them in the leading digits: a coarse step that aliased a fast
-        // oscillation gave another number altogether, not a tilt.
-        if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
-            off <= 1e-3 * std::abs(found->best) && off > error) {
-            error = off;
+        termNoise = noiseShare;
+        std::optional<Search> found;
+        double h = firstStep;
+        while (reach * h >= widest && h >= smallest)
+            h /= 2;
+        for (int round = 0;; ++round) {
+            found = search(h);
+            if (!found) return std::nullopt;
+            const std::optional<double> below = disagreement(*found);
+            if (!below) break;
+            // Too many jumps between the samples: nothing to trust.
+            if (round == 8) return std::nullopt;
+            h = *below;
         }
-    }
-    // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
-    // of this order it stays or grows.
-    const std::optional<Difference> wide = attempt(found->step, order + 1, order);
-    const std::optional<Difference> narrow = attempt(found->step / 4, order + 1, order);
-    if (!wide || !narrow) return std::nullopt;
-    if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
-        return std::nullopt;
-    return Derivative{found->best, error, found->step, scale};
+        // The best entry of finer steps must lie within the error estimates of the coarser ones. A
+        // term whose rounding hides a smooth tilt (sqr(1 - x^2) near 1: 1 - x^2 keeps the last
+        // digit of x^2, not the square's own curve) is nearly straight at the finest steps and
+        // extrapolates there to a slope that is not its own: the coarser estimates tell how far
+        // off it may be.
+        double error = found->error;
+        for (const auto& [earlier, estimate] : snapshots) {
+            const double off = std::abs(found->best - earlier);
+            // Only estimates that claimed a good share of the digits bind the finer ones, and only
+            // where they agree with them in the leading digits: a coarse step that aliased a fast
+            // oscillation gave another number altogether, not a tilt.
+            if (estimate <= 1e-6 * std::abs(earlier) && off > 3.0 * estimate &&
+                off <= 1e-3 * std::abs(found->best) && off > error) {
+                error = off;
+            }
+        }
+        // h D_(n+1)(h) tends to 0 with h where the derivative of order n exists; at a kink or jump
+        // of this order it stays or grows.
+        const std::optional<Difference> wide = attempt(found->step, order + 1, order);
+        const std::optional<Difference> narrow = attempt(found->step / 4, order + 1, order);
+        if (!wide || !narrow) return std::nullopt;
+        if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
+            return std::nullopt;
+        return Derivative{found->best, error, found->step, scale};
     };
     const std::optional<Derivative> wide = derive(termNoise, near.clear);
     if (!near.leap) return wide;
     // The spread leapt at some spacing: a fine staircase (its steps are no rounding and its
     // slope is none of the term's) or a coarse rounding. The steps below the leap, with the
-    // rounding measured there, decide where the two disagree beyond their errors.
+    // rounding measured there, decide where they bound the derivative closer or the two
+    // disagree beyond their errors.
     const std::optional<Derivative> close =
         derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
-    if (close && (!wide || std::abs(wide->value - close->value) > wide->error + close->error))
+    if (close && (!wide || close->error < wide->error ||
+                  std::abs(wide->value - close->value) > wide->error + close->error))
         return close;
     return wide;
 }
 
-// The value rounded at the decimal place of twice its error (so that the rounding and the error
-// together stay within a unit of the last digit kept), and how many significant digits that
-// leaves; a value within its error of 0 is 0.
-double keepRightDigits(double v, double error, int& digits)
+// The value rounded at the decimal place of margin times its error, and how many significant
+// digits that leaves; a value within its error of 0 is 0. A margin of 2 keeps the rounding and
+// the error together within a unit of the last digit kept (as "about n digits" says); 20 keeps
+// them within about half a unit, so that every digit shown is the right one.
+double keepRightDigits(double v, double error, double margin, int& digits)
 {
     digits = 0;
     if (!(error > 0.0) || v == 0.0) return v;
-    const double place = std::ceil(std::log10(2.0 * error));
+    const double place = std::ceil(std::log10(margin * error));
     const double unit = std::pow(10.0, place);
     const double rounded = std::nearbyint(v / unit) * unit;
     if (rounded == 0.0 || !std::isfinite(rounded)) return 0.0;
@@ -511,21 +515,30 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // of a derivative far from 0 is no derivative.
             const double wanted = order == 1 ? 1e-10 : 1e-7;
             if (d->error > 0.0) {
+                // Unsaid, the digits kept are right to half a unit of the last, and the value
+                // stays within the aim; else the comment says how many are about right.
+                const bool said = 100.0 * d->error > wanted * std::abs(v);
+                const double margin = said ? 2.0 : 20.0;
                 int re = 0, im = 0;
-                const std::complex<double> kept = {keepRightDigits(v.real(), d->error, re),
-                                                   keepRightDigits(v.imag(), d->error, im)};
+                const std::complex<double> kept = {
+                    keepRightDigits(v.real(), d->error, margin, re),
+                    keepRightDigits(v.imag(), d->error, margin, im)};
                 const int digits = std::max(re, im);
-                if (digits == 0 && d->error > wanted * d->scale &&
-                    !valuesBelowRange(t, position, state))
-                    FunctionCall::raise(kNoDerivativeFailure,
-                                        ComBas::resText(kNoDerivativeText,
-                                                        QStringList{rt::cstr(order),
-                                                                    ComBas::messageNumber(position)}));
-                if (digits > 0) {
-                    v = kept;
-                    if (d->error > wanted * std::abs(v))
+                v = kept;
+                if (digits > 0 && said) {
+                    state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                } else if (digits == 0 && !valuesBelowRange(t, position, state)) {
+                    if (d->error > wanted * d->scale)
+                        FunctionCall::raise(
+                            kNoDerivativeFailure,
+                            ComBas::resText(kNoDerivativeText,
+                                            QStringList{rt::cstr(order),
+                                                        ComBas::messageNumber(position)}));
+                    // (Differences that cancel exactly, as those of a constant, say nothing.)
+                    const double bound = QString::number(d->error, 'g', 2).toDouble();
+                    if (d->value != 0.0)
                         state.resultComment =
-                            ComBas::resText(kRightDigitsText, rt::cstr(digits));
+                            ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }
             }
             // A 0 from values that are 0 only because they lie below the range says so.
