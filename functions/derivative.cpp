@@ -102,8 +102,8 @@ struct NearSamples {
     // samples reach beyond it cross it.
     double clear = HUGE_VAL;
     // The spread leapt from the rounding to a level that then stays (the steps of a fine
-    // staircase beside a steep smooth part, or a coarse rounding): the spread before the leap,
-    // and how far from x the samples stayed below it.
+    // staircase beside a steep smooth part, or a coarse rounding): the spread before the
+    // widest such leap, and how far from x the samples stayed below it.
     bool leap = false;
     double noiseBefore = 0.0;
     double beforeLeap = HUGE_VAL;
@@ -119,6 +119,7 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     NearSamples near;
     double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
     std::vector<double> spreads;
+    std::vector<double> wider; // two spacings more, where a leap at the last one may show
     for (int k = 0; k < kSpacings || 3.0 * delta / 4.0 < reach; ++k, delta *= 4.0) {
         if (k >= kSpacings) {
             std::array<std::complex<double>, 7> y;
@@ -150,6 +151,7 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
                 if (largest >= std::numeric_limits<double>::min()) near.clear = 3.0 * delta / 4.0;
                 break;
             }
+            if (k < kSpacings + 2) wider.push_back(std::abs(sixth) / std::sqrt(924.0));
             continue;
         }
         std::array<std::complex<double>, 7> y;
@@ -198,11 +200,14 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     // A smooth term's sixth differences grow 4^6 times from one spacing to the next; a spread
     // that the next one exceeds by less than a quarter of that is rounding. The closest spacing
     // counts in any case, the widest only through the one before.
+    const size_t measured = spreads.size();
+    if (measured == size_t(kSpacings)) spreads.insert(spreads.end(), wider.begin(), wider.end());
     for (size_t k = 0; k + 1 < spreads.size(); ++k) {
-        if (k == 0 || spreads[k + 1] < 1024.0 * spreads[k])
+        if (k + 1 < measured && (k == 0 || spreads[k + 1] < 1024.0 * spreads[k]))
             near.noise = std::max(near.noise, spreads[k]);
-        // A leap to a level that the next spacing keeps (a smooth term's curve would grow on).
-        if (!near.leap && spreads[k + 1] >= 1024.0 * spreads[k] && k + 2 < spreads.size() &&
+        // A leap to a level that the next spacing keeps (a smooth term's curve would grow on);
+        // the widest one raised the level last.
+        if (spreads[k + 1] >= 1024.0 * spreads[k] && k + 2 < spreads.size() &&
             spreads[k + 2] < 1024.0 * spreads[k + 1]) {
             near.leap = true;
             near.noiseBefore = near.noise;
@@ -210,7 +215,7 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
                               std::pow(4.0, double(k));
         }
     }
-    if (spreads.size() == 1) near.noise = spreads[0];
+    if (measured == 1) near.noise = spreads[0];
     return near;
 }
 

@@ -510,7 +510,10 @@ double studentDist(double x, double n, bool isDensity)
         if (n > 0.0) {
             const double a = n / 2.0;
             const double norm = gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
-            return checked::finite(norm * expOfProduct(-(n + 1.0) / 2.0, log1pOfSquareOver(x, n)));
+            // -(n + 1)/2 l as -l/2 - (n/2) l: n + 1 would round away the last digits of a
+            // small n, which far out l magnifies.
+            const LogPair l = log1pOfSquareOver(x, n);
+            return checked::finite(norm * expOfProduct(-0.5, l, -a * l.hi - a * l.lo));
         }
         const double ratio = checked::divide(modMathSpecialFuncs::gamma((n + 1.0) / 2.0, 8),
                                              modMathSpecialFuncs::gamma(n / 2.0, 8));

@@ -10,10 +10,12 @@
 namespace {
 
 // Formulas beside mpmath at 50 digits (tests/data/mpmath/shown.inc); INFINITY: the value lies
-// beyond the range, and a message is the answer.
+// beyond the range, and a message is the answer. refusal: next to a jump, the message that the
+// difference quotients do not settle may stand for the value.
 struct ShownReference {
     const char* formula;
     double value;
+    bool refusal = false;
 };
 
 const ShownReference kReferences[] = {
@@ -38,40 +40,48 @@ ShownNumber shownNumber(double v)
     return {text.toDouble(), std::pow(10.0, exponent - decimals)};
 }
 
-// Every digit the line shows is right; a comment that says how many digits are reliable lets
-// only those count, one that says none are lets every value pass; an underflow comment needs a
-// value that is not 0.
+// Every digit the line shows is right, at the installed format and at the longest one a user
+// can set (15 significant digits); a comment that says how many digits are reliable lets only
+// those count, one that says none are lets every value pass; an underflow comment needs a value
+// that is not 0.
 TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
 {
     const QRegularExpression about(QStringLiteral("About (\\d+) digits of the .* reliable"));
     const QRegularExpression none(QStringLiteral("No digit of the .* is reliable"));
+    const QString noDerivative = ComBas::resText(3427).section("%1", 0, 0);
     ComBas::numberDisplay().autoExponent = true; // as installed
-    for (const ShownReference& r : kReferences) {
-        state.resultComment.clear();
-        const double v = eval(r.formula);
-        const QString comment = state.resultComment;
-        SCOPED_TRACE(std::string(r.formula) + " gives " +
-                     ComBas::formatNumber(v, ComBas::numberDisplay().numberFormat).toStdString() + " " +
-                     state.evalErrorText.toStdString() + comment.toStdString());
-        if (std::isinf(r.value)) {
-            EXPECT_FALSE(state.evalErrorText.isEmpty());
-            continue;
-        }
-        ASSERT_EQ(state.evalErrorText, QString());
-        EXPECT_FALSE(comment.contains(QStringLiteral("Underflow")) && r.value == 0.0);
-        if (none.match(comment).hasMatch()) continue;
-        const ShownNumber shown = shownNumber(v);
-        const double error = std::fabs(shown.value - r.value);
-        if (shown.value == 0.0) {
-            EXPECT_LT(std::fabs(r.value), std::numeric_limits<double>::denorm_min());
-        } else if (const QRegularExpressionMatch m = about.match(comment); m.hasMatch()) {
-            const int n = m.captured(1).toInt();
-            const double place =
-                std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - n + 1);
-            EXPECT_LE(error, std::max(place, shown.unit));
-        } else {
-            EXPECT_LE(error, 0.5 * shown.unit + 4 * std::numeric_limits<double>::epsilon() *
-                                                    std::fabs(r.value));
+    const QString formats[] = {QStringLiteral("0.########"),
+                               QStringLiteral("0.##############E+###")};
+    for (const QString& format : formats) {
+        for (const ShownReference& r : kReferences) {
+            ComBas::numberDisplay().numberFormat = format;
+            state.resultComment.clear();
+            const double v = eval(r.formula);
+            const QString comment = state.resultComment;
+            SCOPED_TRACE(std::string(r.formula) + " gives " +
+                         ComBas::formatNumber(v, format).toStdString() + " " +
+                         state.evalErrorText.toStdString() + comment.toStdString());
+            if (std::isinf(r.value)) {
+                EXPECT_FALSE(state.evalErrorText.isEmpty());
+                continue;
+            }
+            if (r.refusal && state.evalErrorText.startsWith(noDerivative)) continue;
+            ASSERT_EQ(state.evalErrorText, QString());
+            EXPECT_FALSE(comment.contains(QStringLiteral("Underflow")) && r.value == 0.0);
+            if (none.match(comment).hasMatch()) continue;
+            const ShownNumber shown = shownNumber(v);
+            const double error = std::fabs(shown.value - r.value);
+            if (shown.value == 0.0) {
+                EXPECT_LT(std::fabs(r.value), std::numeric_limits<double>::denorm_min());
+            } else if (const QRegularExpressionMatch m = about.match(comment); m.hasMatch()) {
+                const int n = m.captured(1).toInt();
+                const double place =
+                    std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - n + 1);
+                EXPECT_LE(error, std::max(place, shown.unit));
+            } else {
+                EXPECT_LE(error, 0.5 * shown.unit + 4 * std::numeric_limits<double>::epsilon() *
+                                                        std::fabs(r.value));
+            }
         }
     }
 }

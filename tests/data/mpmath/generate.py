@@ -1017,9 +1017,94 @@ def shown_digit_rows():
         ("dens_mb(1e308;1e-300)", X(0)),
         ("dens_mb(1e-310;1e-310)", mp.sqrt(2 / mp.pi) * mp.exp(-X(1) / 2) / X(float("1e-310"))),
     ]
-    return ['{"%s", %s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
-                              "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50))
-            for f, v in rows]
+    rows += [(f, v, False) for f, v in _staircase_diff_rows() + _edge_diff_rows() +
+             _underflow_diff_rows() + _small_bessel_rows()]
+    rows += [(f, v, True) for f, v in _jump_diff_rows()]
+    return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
+                                "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
+                                ", true" if refusal else "")
+            for f, v, *flag in rows for refusal in [flag[0] if flag else False]]
+
+
+def _derivative(f, x, order=1):
+    """The derivative of a smooth f at the double x, at 80 digits (a step relative to a tiny
+    x: mpmath's own step is absolute)."""
+    with mp.workdps(80):
+        x = mpf(x)
+        h = mpf(2) ** (-mp.prec - 10) * min(mpf(1), abs(x) if x else mpf(1))
+        return +mp.diff(f, x, order, h=h)
+
+
+def _staircase_diff_rows():
+    # A fine staircase beside a steep smooth part: the derivative is the smooth part's.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(ROUND(x;2)+x^2;x;100.123)", lambda x: x * x, 100.123, 1),
+        ("diff(FIX(100*x)/100+exp(x/300);x;389.243)", lambda x: mp.exp(x / 300), 389.243, 1),
+        ("diff(ROUND(x;3)+x^3;x;20.0001)", lambda x: x ** 3, 20.0001, 1),
+        ("diff(ROUND(x;2)+x^3;x;-1300.0269999999998)", lambda x: x ** 3, -1300.0269999999998, 1),
+        ("diff(ROUND(x;1)+x^2;x;-512.37)", lambda x: x * x, -512.37, 1),
+        ("diff(FIX(1000*x)/1000+x^3;x;12.3456)", lambda x: x ** 3, 12.3456, 1),
+        ("diff(100*ROUND(x;2)+x^2;x;2345.678)", lambda x: x * x, 2345.678, 1),
+        ("diff(-5*FIX(10*x)/10+x^3;x;-139.3999132031219)", lambda x: x ** 3, -139.3999132031219, 1),
+        ("diff(ROUND(x;2)+x^2;x;-731.2468)", lambda x: x * x, -731.2468, 1),
+        ("diff(3*ROUND(x;1)+1000*x;x;9876.54321)", lambda x: 1000 * x, 9876.54321, 1),
+        ("diff(ROUND(x;2)+x^3;x;45.6789;2)", lambda x: x ** 3, 45.6789, 2),
+        ("diff(FIX(100*x)/100+exp(x/300);x;389.243;2)", lambda x: mp.exp(x / 300), 389.243, 2)]]
+
+
+def _jump_diff_rows():
+    # Orders 2 and 3 next to a jump: the value, or the message that the quotients do not settle.
+    fix_sin = lambda x: mp.sin(x)
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(FIX(x)+sin(x);x;3.0001;3)", fix_sin, 3.0001, 3),
+        ("diff(sgn(x-0.5)*2+x^3;x;0.5000001;2)", lambda x: x ** 3, 0.5000001, 2),
+        ("diff(FIX(x)+sin(x);x;3.000000001;2)", fix_sin, 3.000000001, 2),
+        ("diff(sgn(x)+x^2;x;1e-9;2)", lambda x: x * x, 1e-9, 2),
+        ("diff(FIX(x)+sin(x);x;2.99999;3)", fix_sin, 2.99999, 3),
+        ("diff(FIX(x)+sin(x);x;3.001;2)", fix_sin, 3.001, 2),
+        ("diff(sgn(x-0.5)*2+x^3;x;0.49999;3)", lambda x: x ** 3, 0.49999, 3),
+        ("diff(if(x>=1;exp(x);x^2);x;1.000001;2)", mp.exp, 1.000001, 2),
+        ("diff(ROUND(x;1)*3+cos(x);x;0.2500001;2)", mp.cos, 0.2500001, 2),
+        ("diff(ROUND(x;1)*3+cos(x);x;1.8500000054823527;2)", mp.cos, 1.8500000054823527, 2),
+        ("diff(sgn(x)+x^2;x;-1e-7;3)", lambda x: x * x, -1e-7, 3),
+        ("diff(10000*sin(x)+ROUND(x;3);x;0.585500000781063;3)", lambda x: 10000 * mp.sin(x),
+         0.585500000781063, 3)]]
+
+
+def _edge_diff_rows():
+    # Third derivatives beside the edge of the domain and of steep terms.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(ln(9.0-x);x;8.999992746036998;3)", lambda x: mp.log(9 - x), 8.999992746036998, 3),
+        ("diff(artanh(x);x;0.999999980603441;3)", mp.atanh, 0.999999980603441, 3),
+        ("diff(tanh(20*x);x;-0.1728;3)", lambda x: mp.tanh(20 * x), -0.1728, 3),
+        ("diff(ln(100-x);x;99.9999;3)", lambda x: mp.log(100 - x), 99.9999, 3),
+        ("diff(sqr(x-2);x;2.00001;3)", lambda x: mp.sqrt(x - 2), 2.00001, 3),
+        ("diff(arcsin(x);x;-0.99999;3)", mp.asin, -0.99999, 3),
+        ("diff(tanh(20*x);x;0.05;3)", lambda x: mp.tanh(20 * x), 0.05, 3),
+        ("diff(artanh(x);x;-0.9999;2)", mp.atanh, -0.9999, 2),
+        ("diff(ln(9-x);x;8.835876185623095;3)", lambda x: mp.log(9 - x), 8.835876185623095, 3),
+        ("diff(exp(-1*x+1);x;-0.2333581)", lambda x: mp.exp(1 - x), -0.2333581, 1),
+        ("diff(x^3;x;1e-105)", lambda x: x ** 3, 1e-105, 1)]]
+
+
+def _underflow_diff_rows():
+    # Terms whose values lie below the range next to x: the value, or a comment that says so.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(x^2;x;6e-250)", lambda x: x * x, 6e-250, 1),
+        ("diff(x^3;x;1e-110)", lambda x: x ** 3, 1e-110, 1),
+        ("diff(x^2;x;-1e-200)", lambda x: x * x, -1e-200, 1),
+        ("diff(x^4;x;1e-90)", lambda x: x ** 4, 1e-90, 1),
+        ("diff(x^2*sin(x);x;1e-120)", lambda x: x * x * mp.sin(x), 1e-120, 1)]]
+
+
+def _small_bessel_rows():
+    # Besself of positive fractional orders at small arguments, where the series is exact.
+    j = lambda x, v: mp.besselj(mpf(v), mpf(x))
+    return [("Besself(%s;%s)" % (x, v), j(float(x), float(v))) for x, v in [
+        ("1e-10", "0.5"), ("1e-12", "0.25"), ("1e-10", "5.5"), ("3e-14", "0.75"), ("1e-9", "2.5"),
+        ("5e-16", "1.5"), ("1e-11", "25.5"), ("2e-13", "10.3"), ("0.5", "3.3"), ("0.99", "17.8")]] + [
+        ("Besself(1e-10;0.5;3)", mp.besseli(mpf("0.5"), mpf(float("1e-10")))),
+        ("Besself(1e-12;2.25;3)", mp.besseli(mpf("2.25"), mpf(float("1e-12"))))]
 
 
 def write(name, header, lines, digits=30):
