@@ -438,8 +438,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // disagree beyond their errors.
     const std::optional<Derivative> close =
         derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
+    // (Disagreeing, the close steps need a good share of the digits themselves: a rounding
+    // pattern a few units wide leaves them far less.)
     if (close && (!wide || close->error < wide->error ||
-                  std::abs(wide->value - close->value) > wide->error + close->error))
+                  (std::abs(wide->value - close->value) > wide->error + close->error &&
+                   close->error <= 1e-6 * std::abs(close->value))))
         return close;
     return wide;
 }
@@ -533,7 +536,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                 if (digits > 0 && said) {
                     state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
                 } else if (digits == 0 && !valuesBelowRange(t, position, state)) {
-                    if (d->error > wanted * d->scale)
+                    if (d->error > wanted * d->scale && d->scale > 0.0)
                         FunctionCall::raise(
                             kNoDerivativeFailure,
                             ComBas::resText(kNoDerivativeText,
