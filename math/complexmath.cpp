@@ -596,8 +596,13 @@ double arccosecReal(double x)
     return std::atan2(x > 0.0 ? 1.0 : -1.0, rootOfSquareLessOne(x));
 }
 
+// Below this magnitude 1/x may leave the range while the inverse functions of it have values.
+constexpr double kReciprocalOverflows = 1e-300;
+
 double arccotReal(double x)
 {
+    if (x != 0.0 && std::fabs(x) < kReciprocalOverflows)
+        return std::copysign(std::numbers::pi / 2.0, x) - x;
     return std::atan(div(1.0, x));
 }
 
@@ -642,6 +647,8 @@ double artanhReal(double x)
 
 double arsechReal(double x)
 {
+    // ln(2/x) where 1/x would leave the range.
+    if (x > 0.0 && x < kReciprocalOverflows) return std::numbers::ln2 - std::log(x);
     arcoshReal(div(1.0, x)); // fails as arcosh of 1/x does
     // ln((1 + sqrt(1 - x^2)) / x) for 0 < x <= 1, without the rounding of 1/x near 1.
     return std::log1p((1.0 - x + std::sqrt((1.0 - x) * (1.0 + x))) / x);
@@ -649,6 +656,8 @@ double arsechReal(double x)
 
 double arcosechReal(double x)
 {
+    if (x != 0.0 && std::fabs(x) < kReciprocalOverflows)
+        return std::copysign(std::numbers::ln2 - std::log(std::fabs(x)), x);
     return arsinhReal(div(1.0, x));
 }
 
