@@ -223,7 +223,6 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
 struct Derivative {
     std::complex<double> value;
     double error = 0.0;
-    double step = 0.0; // the step of the differences it came from
     double scale = 0.0; // the size of a derivative of that order on the term's own scale
 };
 
@@ -428,7 +427,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         if (!wide || !narrow) return std::nullopt;
         if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
             return std::nullopt;
-        return Derivative{found->best, error, found->step, scale};
+        return Derivative{found->best, error, scale};
     };
     const std::optional<Derivative> wide = derive(termNoise, near.clear);
     if (!near.leap) return wide;
