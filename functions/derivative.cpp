@@ -103,7 +103,7 @@ struct NearSamples {
     double clear = HUGE_VAL;
     // The spread leapt from the rounding to a level that then stays (the steps of a fine
     // staircase beside a steep smooth part, or a coarse rounding): the spread before the
-    // widest such leap, and how far from x the samples stayed below it.
+    // highest such leap, and how far from x the samples stayed below it.
     bool leap = false;
     double noiseBefore = 0.0;
     double beforeLeap = HUGE_VAL;
@@ -119,7 +119,9 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     NearSamples near;
     double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
     std::vector<double> spreads;
+    std::vector<double> levels; // the largest value at each spacing
     std::vector<double> wider; // two spacings more, where a leap at the last one may show
+    std::vector<double> widerLevels;
     for (int k = 0; k < kSpacings || 3.0 * delta / 4.0 < reach; ++k, delta *= 4.0) {
         if (k >= kSpacings) {
             std::array<std::complex<double>, 7> y;
@@ -151,7 +153,10 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
                 if (largest >= std::numeric_limits<double>::min()) near.clear = 3.0 * delta / 4.0;
                 break;
             }
-            if (k < kSpacings + 2) wider.push_back(std::abs(sixth) / std::sqrt(924.0));
+            if (k < kSpacings + 2) {
+                wider.push_back(std::abs(sixth) / std::sqrt(924.0));
+                widerLevels.push_back(largest);
+            }
             continue;
         }
         std::array<std::complex<double>, 7> y;
@@ -195,20 +200,28 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
             break;
         }
         spreads.push_back(spread);
+        levels.push_back(largest);
         near.slope = std::max(near.slope, std::abs(y[4] - y[2]) / (2.0 * delta));
     }
     // A smooth term's sixth differences grow 4^6 times from one spacing to the next; a spread
     // that the next one exceeds by less than a quarter of that is rounding. The closest spacing
     // counts in any case, the widest only through the one before.
     const size_t measured = spreads.size();
-    if (measured == size_t(kSpacings)) spreads.insert(spreads.end(), wider.begin(), wider.end());
+    double highest = 0.0;
+    if (measured == size_t(kSpacings)) {
+        spreads.insert(spreads.end(), wider.begin(), wider.end());
+        levels.insert(levels.end(), widerLevels.begin(), widerLevels.end());
+    }
     for (size_t k = 0; k + 1 < spreads.size(); ++k) {
         if (k + 1 < measured && (k == 0 || spreads[k + 1] < 1024.0 * spreads[k]))
             near.noise = std::max(near.noise, spreads[k]);
-        // A leap to a level that the next spacing keeps (a smooth term's curve would grow on);
-        // the widest one raised the level last.
-        if (spreads[k + 1] >= 1024.0 * spreads[k] && k + 2 < spreads.size() &&
-            spreads[k + 2] < 1024.0 * spreads[k + 1]) {
+        // A leap from the rounding to a level that the next spacing keeps (a smooth term's curve
+        // would grow on); the highest one (the steps of a staircase stand far above a pattern
+        // of the rounding).
+        if (spreads[k + 1] >= 1024.0 * spreads[k] && spreads[k + 1] > highest &&
+            spreads[k] <= 1e3 * std::numeric_limits<double>::epsilon() * levels[k] &&
+            k + 2 < spreads.size() && spreads[k + 2] < 1024.0 * spreads[k + 1]) {
+            highest = spreads[k + 1];
             near.leap = true;
             near.noiseBefore = near.noise;
             near.beforeLeap = 3.0 * 16.0 * std::max(unit, std::numeric_limits<double>::min()) *

@@ -1049,7 +1049,11 @@ def _staircase_diff_rows():
         ("diff(ROUND(x;2)+x^2;x;-731.2468)", lambda x: x * x, -731.2468, 1),
         ("diff(3*ROUND(x;1)+1000*x;x;9876.54321)", lambda x: 1000 * x, 9876.54321, 1),
         ("diff(ROUND(x;2)+x^3;x;45.6789;2)", lambda x: x ** 3, 45.6789, 2),
-        ("diff(FIX(100*x)/100+exp(x/300);x;389.243;2)", lambda x: mp.exp(x / 300), 389.243, 2)]]
+        ("diff(FIX(100*x)/100+exp(x/300);x;389.243;2)", lambda x: mp.exp(x / 300), 389.243, 2),
+        ("diff(10*FIX(1000*x)/1000+10000*sin(x);x;-45.85959628232)", lambda x: 10000 * mp.sin(x),
+         -45.85959628232, 1),
+        ("diff(100*ROUND(x;3)+10000*sin(x);x;309.061278751)", lambda x: 10000 * mp.sin(x),
+         309.061278751, 1)]]
 
 
 def _jump_diff_rows():
