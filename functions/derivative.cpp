@@ -103,7 +103,7 @@ struct NearSamples {
     double clear = HUGE_VAL;
     // The spread leapt from the rounding to a level that then stays (the steps of a fine
     // staircase beside a steep smooth part, or a coarse rounding): the spread before the
-    // highest such leap, and how far from x the samples stayed below it.
+    // first such leap, and how far from x the samples stayed below it.
     bool leap = false;
     double noiseBefore = 0.0;
     double beforeLeap = HUGE_VAL;
@@ -207,7 +207,6 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     // that the next one exceeds by less than a quarter of that is rounding. The closest spacing
     // counts in any case, the widest only through the one before.
     const size_t measured = spreads.size();
-    double highest = 0.0;
     if (measured == size_t(kSpacings)) {
         spreads.insert(spreads.end(), wider.begin(), wider.end());
         levels.insert(levels.end(), widerLevels.begin(), widerLevels.end());
@@ -215,13 +214,16 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     for (size_t k = 0; k + 1 < spreads.size(); ++k) {
         if (k + 1 < measured && (k == 0 || spreads[k + 1] < 1024.0 * spreads[k]))
             near.noise = std::max(near.noise, spreads[k]);
-        // A leap from the rounding to a level that the next spacing keeps (a smooth term's curve
-        // would grow on); the highest one (the steps of a staircase stand far above a pattern
-        // of the rounding).
-        if (spreads[k + 1] >= 1024.0 * spreads[k] && spreads[k + 1] > highest &&
-            spreads[k] <= 1e3 * std::numeric_limits<double>::epsilon() * levels[k] &&
-            k + 2 < spreads.size() && spreads[k + 2] < 1024.0 * spreads[k + 1]) {
-            highest = spreads[k + 1];
+        // The first leap from the rounding to far above it that the next spacing does not grow
+        // on as a smooth term's curve would (the steps of a staircase; the patterns of the
+        // rounding stay below).
+        const auto rounding = [&](size_t j, double units) {
+            return units * std::numeric_limits<double>::epsilon() * levels[j];
+        };
+        if (!near.leap && spreads[k + 1] >= 1024.0 * spreads[k] &&
+            spreads[k] <= rounding(k, 1e3) && spreads[k + 1] > rounding(k + 1, 64.0) &&
+            k + 2 < spreads.size() &&
+            spreads[k + 2] < 1024.0 * spreads[k + 1]) {
             near.leap = true;
             near.noiseBefore = near.noise;
             near.beforeLeap = 3.0 * 16.0 * std::max(unit, std::numeric_limits<double>::min()) *
@@ -450,13 +452,17 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // disagree beyond their errors.
     const std::optional<Derivative> close =
         derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
-    // (Disagreeing, the close steps need a good share of the digits themselves: a rounding
-    // pattern a few units wide leaves them far less.)
-    if (close && (!wide || close->error < wide->error ||
-                  (std::abs(wide->value - close->value) > wide->error + close->error &&
-                   close->error <= 1e-6 * std::abs(close->value))))
-        return close;
-    return wide;
+    if (!close) return wide;
+    if (!wide || close->error < wide->error) return close;
+    // Disagreeing, the close steps win with a good share of the digits themselves (a rounding
+    // pattern a few units wide leaves them far less); else the wide ones keep as many digits
+    // as the two have in common.
+    const double apart = std::abs(wide->value - close->value);
+    if (apart <= wide->error + close->error) return wide;
+    if (close->error <= 4e-6 * std::abs(close->value)) return close;
+    Derivative kept = *wide;
+    kept.error = apart + close->error;
+    return kept;
 }
 
 // The value rounded at the decimal place of margin times its error, and how many significant
