@@ -455,14 +455,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     if (!close) return wide;
     if (!wide || close->error < wide->error) return close;
     // Disagreeing, the close steps win with a good share of the digits themselves (a rounding
-    // pattern a few units wide leaves them far less); else the wide ones keep as many digits
-    // as the two have in common.
+    // pattern a few units wide leaves them far less).
     const double apart = std::abs(wide->value - close->value);
-    if (apart <= wide->error + close->error) return wide;
-    if (close->error <= 4e-6 * std::abs(close->value)) return close;
-    Derivative kept = *wide;
-    kept.error = apart + close->error;
-    return kept;
+    if (apart > wide->error + close->error && close->error <= 4e-6 * std::abs(close->value))
+        return close;
+    return wide;
 }
 
 // The value rounded at the decimal place of margin times its error, and how many significant
