@@ -1,5 +1,6 @@
 // Exact determinants of whole-number matrices of order 50, 100 and 200, cells from -99 to 99:
-// the elimination alone, and det(W) typed as a formula where the order takes the exact way.
+// FLINT's fmpz_mat_det alone on a matrix made once, the program's exact determinant of the
+// record, and det(W) typed as a formula where the order takes the exact way.
 // bench/exactdet_python.py times a plain Python fraction-free elimination on the same matrices.
 
 #include "engine/evalstate.h"
@@ -9,6 +10,8 @@
 #include "matrixalgebra/reductions.h"
 
 #include <benchmark/benchmark.h>
+#include <flint/fmpz.h>
+#include <flint/fmpz_mat.h>
 
 #include <cstdint>
 #include <map>
@@ -39,6 +42,25 @@ const MatrixField& matrixOf(int order)
     auto it = made.find(order);
     if (it == made.end()) it = made.emplace(order, wholeMatrix(order)).first;
     return it->second;
+}
+
+void BM_FlintDet(benchmark::State& bench)
+{
+    const int order = int(bench.range(0));
+    const MatrixField& m = matrixOf(order);
+    fmpz_mat_t a;
+    fmpz_mat_init(a, order, order);
+    for (int c = 0; c < order; ++c)
+        for (int r = 0; r < order; ++r)
+            fmpz_set_si(fmpz_mat_entry(a, r, c), slong(m.columns[size_t(c)].values[size_t(r)]));
+    fmpz_t d;
+    fmpz_init(d);
+    for (auto _ : bench) {
+        fmpz_mat_det(d, a);
+        benchmark::DoNotOptimize(d);
+    }
+    fmpz_clear(d);
+    fmpz_mat_clear(a);
 }
 
 void BM_ExactDet(benchmark::State& bench)
@@ -77,5 +99,6 @@ void BM_ExactDetFormula(benchmark::State& bench)
 
 } // namespace
 
+BENCHMARK(BM_FlintDet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDet)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDetFormula)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 
+#include <flint/fmpz.h>
+#include <flint/fmpz_mat.h>
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -171,61 +173,30 @@ Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one, const Determina
     return det;
 }
 
-// The same elimination for whole numbers on raw GMP numbers in one block, row by row: each cell
-// is a product, a product taken off and an exact quotient, with no temporary made per cell.
-class WholeElimination {
+// A square matrix of FLINT's whole numbers, freed on every way out.
+class FlintMatrix {
 public:
-    explicit WholeElimination(size_t n) : n_(n), cells_(n * n)
-    {
-        for (mpz_t& c : cells_) mpz_init(c);
-        mpz_init(scratch_);
-    }
-    ~WholeElimination()
-    {
-        for (mpz_t& c : cells_) mpz_clear(c);
-        mpz_clear(scratch_);
-    }
-    WholeElimination(const WholeElimination&) = delete;
-    WholeElimination& operator=(const WholeElimination&) = delete;
+    explicit FlintMatrix(size_t n) { fmpz_mat_init(m_, slong(n), slong(n)); }
+    ~FlintMatrix() { fmpz_mat_clear(m_); }
+    FlintMatrix(const FlintMatrix&) = delete;
+    FlintMatrix& operator=(const FlintMatrix&) = delete;
 
-    mpz_ptr at(size_t row, size_t column) { return cells_[row * n_ + column]; }
+    fmpz* at(size_t row, size_t column) { return fmpz_mat_entry(m_, slong(row), slong(column)); }
 
-    Whole determinant(const DeterminantPoll& poll)
+    // FLINT's proven determinant: a divisor from a solved system, then the rest by primes.
+    Whole determinant() const
     {
-        bool negative = false;
-        mpz_srcptr previous = nullptr; // 1 before the first step
-        for (size_t k = 0; k + 1 < n_; ++k) {
-            if (poll) poll();
-            if (mpz_sgn(at(k, k)) == 0) {
-                size_t p = k + 1;
-                while (p < n_ && mpz_sgn(at(p, k)) == 0) ++p;
-                if (p == n_) return Whole(0);
-                for (size_t j = k; j < n_; ++j) mpz_swap(at(k, j), at(p, j));
-                negative = !negative;
-            }
-            mpz_srcptr pivot = at(k, k);
-            for (size_t i = k + 1; i < n_; ++i) {
-                mpz_srcptr left = at(i, k);
-                for (size_t j = k + 1; j < n_; ++j) {
-                    mpz_mul(scratch_, at(i, j), pivot);
-                    mpz_submul(scratch_, left, at(k, j));
-                    if (previous)
-                        mpz_divexact(at(i, j), scratch_, previous);
-                    else
-                        mpz_swap(at(i, j), scratch_);
-                }
-            }
-            previous = pivot;
-        }
-        Whole det(at(n_ - 1, n_ - 1));
-        if (negative) negate(det);
+        fmpz_t d;
+        fmpz_init(d);
+        fmpz_mat_det(d, m_);
+        Whole det;
+        fmpz_get_mpz(det.get_mpz_t(), d);
+        fmpz_clear(d);
         return det;
     }
 
 private:
-    size_t n_;
-    std::vector<mpz_t> cells_;
-    mpz_t scratch_;
+    fmpz_mat_t m_;
 };
 
 // The double nearest to a, ties to even; beyond the range an infinity.
@@ -286,17 +257,21 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
 {
     if (!fitsOrder(mat, maxOrder)) return std::nullopt;
     const size_t n = mat.columns.size();
-    WholeElimination block(n);
-    for (size_t c = 0; c < n; ++c) {
-        const std::vector<double>& column = mat.columns[c].values;
-        if (column.size() != n) return std::nullopt;
-        for (size_t r = 0; r < n; ++r) {
-            const double v = column[r];
+    // Looked at first, so that a matrix of other numbers costs no big numbers.
+    for (const FieldColumn& column : mat.columns) {
+        if (column.values.size() != n) return std::nullopt;
+        for (const double v : column.values)
             if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
-            mpz_set_d(block.at(r, c), v); // exact: v is whole
-        }
     }
-    return nearestDouble(block.determinant(poll));
+    FlintMatrix block(n);
+    for (size_t c = 0; c < n; ++c)
+        for (size_t r = 0; r < n; ++r) // exact: whole and below 2^63
+            fmpz_set_si(block.at(r, c), slong(mat.columns[c].values[r]));
+    // One call of milliseconds at the largest order: Escape is looked at around it.
+    if (poll) poll();
+    const Whole det = block.determinant();
+    if (poll) poll();
+    return nearestDouble(det);
 }
 
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,

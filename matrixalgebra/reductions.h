@@ -38,17 +38,18 @@ double scaledSum(const MatrixField& mat, int exponent, double& count);
 double matrixFunction(QStringView name, const MatrixField& mat);
 
 // The determinant of a square matrix whose cells are all whole numbers of magnitude at most
-// 2^53, by fraction-free elimination in exact integers of any length, rounded to a double once
-// (an infinity beyond the range). Empty when a cell is no such number or the order is above
-// kMaxExactDeterminantOrder: the caller then takes the floating-point way. Long integers can
-// take seconds at the largest order: poll, when given, is called once per elimination step (it
+// 2^53, exact in integers of any length (FLINT's multimodular determinant), rounded to a double
+// once (an infinity beyond the range). Empty when a cell is no such number or the order is above
+// kMaxExactDeterminantOrder: the caller then takes the floating-point way. poll, when given, is
+// called before and after the library's call, which takes milliseconds at the largest order (it
 // may throw to cancel). maxOrder moves the bound (the benchmarks time larger orders).
 inline constexpr int kMaxExactDeterminantOrder = 100;
 using DeterminantPoll = std::function<void()>;
 std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll = {},
                                        int maxOrder = kMaxExactDeterminantOrder);
 // The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
-// the same elimination over the Gaussian integers; each part rounded once.
+// fraction-free elimination over the Gaussian integers, poll called once per step; each part
+// rounded once.
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
                                                      const DeterminantPoll& poll = {});
 

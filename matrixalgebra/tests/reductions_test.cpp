@@ -6,6 +6,8 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace modMathMatrix;
 
@@ -62,6 +64,51 @@ TEST(ExactDeterminant, IntegersOfAnyLength)
     for (int k = 0; k < kMaxExactDeterminantOrder; ++k)
         big.columns[size_t(k)].values[size_t(k)] = kWhole;
     EXPECT_EQ(exactDeterminant(big), std::numeric_limits<double>::infinity());
+}
+
+// L U with L unit lower and U upper triangular, cells -3 .. 3 off their diagonals: the
+// determinant is the product of U's diagonal, known without any elimination.
+TEST(ExactDeterminant, LargeOrdersByConstruction)
+{
+    for (const int n : {30, 60, kMaxExactDeterminantOrder}) {
+        unsigned state = unsigned(n);
+        const auto small = [&state] {
+            state = state * 1103515245u + 12345u;
+            return double(int((state >> 16) % 7u) - 3);
+        };
+        Columns lower(size_t(n), std::vector<double>(size_t(n), 0.0));
+        Columns upper = lower;
+        double det = 1.0;
+        for (size_t k = 0; k < size_t(n); ++k) {
+            lower[k][k] = 1.0;
+            const double d = (k % 5 == 0) ? -2.0 : (k % 3 == 0 ? 2.0 : 1.0);
+            upper[k][k] = d;
+            det *= d; // a power of two: exact
+            for (size_t r = k + 1; r < size_t(n); ++r) lower[k][r] = small(); // column k
+            for (size_t r = 0; r < k; ++r) upper[k][r] = small();
+        }
+        Columns product(size_t(n), std::vector<double>(size_t(n), 0.0));
+        for (size_t c = 0; c < size_t(n); ++c)
+            for (size_t r = 0; r < size_t(n); ++r)
+                for (size_t k = 0; k < size_t(n); ++k) product[c][r] += lower[k][r] * upper[c][k];
+        EXPECT_EQ(exactDeterminant(recordOf(product)), det) << n;
+        // Two columns exchanged: the sign turns.
+        std::swap(product[0], product[size_t(n) - 1]);
+        EXPECT_EQ(exactDeterminant(recordOf(product)), -det) << n;
+        // A column the sum of two others: exactly singular.
+        for (size_t r = 0; r < size_t(n); ++r) product[1][r] = product[2][r] + product[3][r];
+        EXPECT_EQ(exactDeterminant(recordOf(product)), 0.0) << n;
+    }
+}
+
+TEST(ExactDeterminant, Escape)
+{
+    // The poll is asked, and its throw ends the call.
+    int polls = 0;
+    EXPECT_EQ(exactDeterminant(identity(50), [&polls] { ++polls; }), 1.0);
+    EXPECT_GE(polls, 1);
+    struct Stop {};
+    EXPECT_THROW(exactDeterminant(identity(50), [] { throw Stop(); }), Stop);
 }
 
 TEST(ExactDeterminant, GaussianIntegers)
