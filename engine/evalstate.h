@@ -22,10 +22,12 @@ class CDoubleStack;
 class CVariables;
 struct EvalState;
 
-// The shortcut of a function of one real number (formitem.h) with the code it passes.
+// The shortcut of a function of one real number (formitem.h) with the code it passes, and a
+// quicker form of it that holds while angles are in radians (none: apply holds in both modes).
 struct RealFunction {
     RealFunctionApply apply = nullptr;
     int code = 0;
+    RealFunctionApply radians = nullptr;
 };
 
 // Evaluates built-in function names on the value stack. The real dispatcher comes with the

@@ -58,6 +58,7 @@ struct CFormItem {
     OpCode opCode = OpCode::None; // operators
     int functionId = -1;          // functions: the dispatcher's handle
     RealFunctionApply realFunction = nullptr; // functions of one number: the shortcut
+    RealFunctionApply realFunctionRadians = nullptr; // a quicker one for radians, if any
     int realCode = 0;
     bool fuseNext = false;        // a real number applied directly by the operator after it
     bool scoped = false;          // names: a running variable or local, never a named matrix

@@ -199,7 +199,10 @@ double CParser::evalPostfix(double& complexPart)
             break;
         case ItemKind::Function:
             if (item.realFunction &&
-                valueStack->applyRealFunction(item.realFunction, item.realCode))
+                valueStack->applyRealFunction(item.realFunctionRadians && state.angleFactor == 1.0
+                                                  ? item.realFunctionRadians
+                                                  : item.realFunction,
+                                              item.realCode))
                 continue;
             valueStack->ExecFunct(item.Op, *vars, item.functionId);
             break;

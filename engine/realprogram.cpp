@@ -107,7 +107,8 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
             if (!item.realFunction || entries.empty())
                 return fail();
             step.kind = Kind::Function;
-            step.function = item.realFunction;
+            step.general = item.realFunction;
+            step.radians = item.realFunctionRadians;
             step.index = item.realCode;
             entries.back() = {false, true};
             break;
@@ -183,7 +184,11 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
 {
     boundGeneration = state.matrices.generation();
     boundRevision = vars.revision();
+    boundAngle = state.angleFactor;
     bound = false;
+    for (Step& step : steps)
+        if (step.kind == Kind::Function)
+            step.function = step.radians && boundAngle == 1.0 ? step.radians : step.general;
     for (const Binding& binding : bindings) {
         const int slot = vars.slotOf(binding.name);
         if (slot < 0 || (!binding.scoped && state.matrices.isDataName(binding.name)))
@@ -198,7 +203,8 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, double& re
 {
     if (complex)
         return false;
-    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) {
+    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision() ||
+        boundAngle != state.angleFactor) {
         if (!bind(state, vars))
             return false;
     } else if (!bound) {
@@ -297,7 +303,8 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
 {
     if (!complex)
         return false;
-    if ((boundGeneration != state.matrices.generation() || boundRevision != vars.revision()) &&
+    if ((boundGeneration != state.matrices.generation() || boundRevision != vars.revision() ||
+         boundAngle != state.angleFactor) &&
         !bind(state, vars))
         return false;
     if (!bound)

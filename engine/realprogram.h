@@ -15,7 +15,7 @@ class CVariables;
 // imaginary unit or a complex constant runs on complex values, each operation as the value stack
 // does it; an operation whose operands are real by construction takes the real one directly. The
 // names are bound to their variable slots once, and again only when the variable table or the
-// matrix store changes. Whatever it cannot do (a failure, a matrix, a function of a complex
+// matrix store changes; a function takes its quicker form for radians while angles are in radians. Whatever it cannot do (a failure, a matrix, a function of a complex
 // value) it gives up, and the caller runs the full evaluation, which reports it.
 class RealProgram {
 public:
@@ -56,7 +56,9 @@ private:
         int index = -1; // variables: the slot; functions: the code
         double value = 0.0;
         double imaginary = 0.0; // numbers of a complex formula
-        RealFunctionApply function = nullptr;
+        RealFunctionApply function = nullptr; // the one of the bound angle mode
+        RealFunctionApply general = nullptr;
+        RealFunctionApply radians = nullptr;
     };
     struct Binding {
         size_t step;
@@ -76,5 +78,6 @@ private:
     bool complex = false;
     quint64 boundGeneration = ~quint64(0);
     quint64 boundRevision = 0;
+    double boundAngle = 0.0; // the angle factor the functions were chosen for
     bool bound = false;
 };

@@ -187,6 +187,7 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
                 item.functionId = state.functions().functionId(item.Op);
                 const RealFunction shortcut = state.functions().realFunction(item.functionId);
                 item.realFunction = shortcut.apply;
+                item.realFunctionRadians = shortcut.radians;
                 item.realCode = shortcut.code;
             } else if (readsAsNumber(name)) {
                 item.RealValue = rt::val(name);

@@ -219,6 +219,62 @@ void evaluate(FunctionCall& call, int code)
     call.push(realValue(code, v.item, state.angleFactor, state.tables.machEps100));
 }
 
+namespace {
+
+// The functions of a real number that the loops and plots evaluate most, each without the
+// dispatch on its code and without exceptions; every value and every refusal is the one of
+// applyReal. The trigonometric ones hold in radians only.
+template <int Code>
+bool applyFixed(const EvalState& state, int, double x, double& result)
+{
+    double r = 0.0;
+    if constexpr (Code == Sin) {
+        r = std::sin(x);
+    } else if constexpr (Code == Cos) {
+        r = std::cos(x);
+        if (std::fabs(r) < state.tables.machEps100) r = 0.0;
+    } else if constexpr (Code == Tan) {
+        r = std::tan(x);
+    } else if constexpr (Code == Arctan) {
+        r = std::atan(x);
+    } else if constexpr (Code == Exp) {
+        if (!std::isfinite(x)) return false;
+        r = std::exp(x);
+    } else if constexpr (Code == Ln || Code == Log) {
+        if (!(x > 0.0) || !std::isfinite(x)) return false;
+        r = Code == Ln ? std::log(x) : std::log10(x);
+    } else if constexpr (Code == Sqr) {
+        if (!(x >= 0.0) || !std::isfinite(x)) return false;
+        r = std::sqrt(x);
+    } else if constexpr (Code == Abs) {
+        r = std::fabs(x);
+    } else if constexpr (Code == Sgn) {
+        r = sign(x);
+    }
+    if (!std::isfinite(r)) return false;
+    result = r;
+    return true;
+}
+
+} // namespace
+
+RealFunction realShortcut(int code)
+{
+    switch (code) {
+    case Sin: return {applyReal, code, applyFixed<Sin>};
+    case Cos: return {applyReal, code, applyFixed<Cos>};
+    case Tan: return {applyReal, code, applyFixed<Tan>};
+    case Arctan: return {applyReal, code, applyFixed<Arctan>};
+    case Exp: return {applyFixed<Exp>, code, nullptr};
+    case Ln: return {applyFixed<Ln>, code, nullptr};
+    case Log: return {applyFixed<Log>, code, nullptr};
+    case Sqr: return {applyFixed<Sqr>, code, nullptr};
+    case Abs: return {applyFixed<Abs>, code, nullptr};
+    case Sgn: return {applyFixed<Sgn>, code, nullptr};
+    default: return {applyReal, code, nullptr};
+    }
+}
+
 bool applyReal(const EvalState& state, int code, double x, double& result)
 {
     if (complexBelowZero(code) && !(x >= 0.0)) return false;

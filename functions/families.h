@@ -5,6 +5,7 @@
 
 class FunctionCall;
 struct EvalState;
+struct RealFunction;
 
 namespace elementary {
 enum Code {
@@ -17,6 +18,8 @@ void evaluate(FunctionCall& call, int code);
 // The same of a real number without a call; false where the call must run (a complex result,
 // a failure).
 bool applyReal(const EvalState& state, int code, double x, double& result);
+// The shortcut of the function with this code: applyReal, or a form of it for that code alone.
+RealFunction realShortcut(int code);
 } // namespace elementary
 
 namespace complexparts {

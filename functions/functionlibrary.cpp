@@ -85,7 +85,7 @@ RealFunction FunctionLibrary::realFunction(int functionId) const
 {
     if (functionId < 0 || functionId >= int(entries.size())) return {};
     const Entry& e = entries[size_t(functionId)];
-    if (e.branch == elementary::evaluate) return {elementary::applyReal, e.code};
+    if (e.branch == elementary::evaluate) return elementary::realShortcut(e.code);
     return {};
 }
 

@@ -3,6 +3,9 @@
 #include "math/tests/mathreference.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <map>
 
@@ -51,6 +54,54 @@ TEST_F(ElementaryTest, RealValuesMatchTheReferenceInRadianMode)
         const double bound = std::max(b.relative * std::fabs(r.value), b.absolute) + 1e-300;
         EXPECT_NEAR(v.item, r.value, bound) << r.name << "(" << r.x << ")";
     }
+}
+
+// The shortcuts that loops and plots evaluate by give what the full call gives, bit for bit,
+// or leave the value to it; in both angle modes, the radian form only in radians.
+TEST_F(ElementaryTest, ShortcutsGiveTheFullCallsValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double arguments[] = {0.0,    -0.0,     0.5,     -0.75,  1.0,      3.0,     -3.0,
+                                90.0,   180.0,    270.0,   100.0,  709.7,    710.0,   -745.2,
+                                -800.0, 1e-310,   1e300,   -1e300, inf,      -inf,    1e22,
+                                1.5707963267948966,   std::numeric_limits<double>::quiet_NaN()};
+    for (const bool inDegrees : {false, true}) {
+        if (inDegrees) degrees();
+        for (const char* name : {"SIN", "COS", "TAN", "ATN", "EXP", "LN", "LOG", "SQR", "ABS",
+                                 "SGN", "COT", "SINH"}) {
+            const RealFunction shortcut = library.realFunction(library.functionId(name));
+            ASSERT_NE(shortcut.apply, nullptr) << name;
+            const RealFunctionApply apply =
+                shortcut.radians && !inDegrees ? shortcut.radians : shortcut.apply;
+            int taken = 0;
+            for (const double x : arguments) {
+                double value = 0.0;
+                if (!apply(state, shortcut.code, x, value)) continue;
+                ++taken;
+                const StackValue full = call(name, {num(x)});
+                ASSERT_EQ(state.evalErrorText, QString()) << name << "(" << x << ")";
+                EXPECT_EQ(full.complexPart, 0.0) << name << "(" << x << ")";
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(full.item))
+                    << name << "(" << x << ") " << inDegrees;
+            }
+            EXPECT_GT(taken, 3) << name;
+        }
+    }
+}
+
+// A compiled term run again after the angle mode changed takes the new mode.
+TEST_F(ElementaryTest, CompiledTermFollowsTheAngleMode)
+{
+    CParser parser(state);
+    parser.Variables().Add(QStringLiteral("x"), 90.0);
+    parser.ParseInfix(QStringLiteral("sin(x)+cos(x)"), QString(), 0, 0, QString(), true);
+    ASSERT_EQ(state.evalErrorText, QString());
+    double im = 0.0;
+    EXPECT_EQ(parser.Execute(im), std::sin(90.0) + std::cos(90.0));
+    degrees();
+    EXPECT_EQ(parser.Execute(im), 1.0);
+    state.angleFactor = 1.0;
+    EXPECT_EQ(parser.Execute(im), std::sin(90.0) + std::cos(90.0));
 }
 
 TEST_F(ElementaryTest, DegreeModeAppliesToRealTrigonometry)
