@@ -244,20 +244,37 @@ double reciprocalCondition(const alglib::complex_2d_array& a, bool infinityNorm)
 double modulus(double v) { return std::fabs(v); }
 double modulus(const alglib::complex& z) { return std::hypot(z.x, z.y); }
 
-// The 1-norm (largest column sum) or the infinity norm (largest row sum) of the moduli.
+// The 1-norm (largest column sum) and the infinity norm (largest row sum) of the moduli, in one
+// pass along the rows; each sum adds its terms in the order of its index.
+struct Norms {
+    double one = 0.0;
+    double infinity = 0.0;
+};
+
+template <typename Array>
+Norms matrixNorms(const Array& a)
+{
+    Norms norms;
+    std::vector<double> columnSums(size_t(a.cols()), 0.0);
+    for (alglib::ae_int_t i = 0; i < a.rows(); ++i) {
+        const auto* row = a[i];
+        double sum = 0.0;
+        for (alglib::ae_int_t j = 0; j < a.cols(); ++j) {
+            const double m = modulus(row[j]);
+            sum += m;
+            columnSums[size_t(j)] += m;
+        }
+        norms.infinity = std::max(norms.infinity, sum);
+    }
+    for (const double sum : columnSums) norms.one = std::max(norms.one, sum);
+    return norms;
+}
+
 template <typename Array>
 double matrixNorm(const Array& a, bool infinityNorm)
 {
-    double largest = 0.0;
-    const alglib::ae_int_t outer = infinityNorm ? a.rows() : a.cols();
-    const alglib::ae_int_t inner = infinityNorm ? a.cols() : a.rows();
-    for (alglib::ae_int_t i = 0; i < outer; ++i) {
-        double sum = 0.0;
-        for (alglib::ae_int_t j = 0; j < inner; ++j)
-            sum += modulus(infinityNorm ? a(i, j) : a(j, i));
-        largest = std::max(largest, sum);
-    }
-    return largest;
+    const Norms norms = matrixNorms(a);
+    return infinityNorm ? norms.infinity : norms.one;
 }
 
 bool inverted(alglib::real_2d_array& a, alglib::ae_int_t& info, alglib::matinvreport& report)
@@ -288,14 +305,13 @@ ScaledInverse<Array> scaledInverse(Array a)
     ScaledInverse<Array> result;
     stoppable::Transfer<Array>::take(result.inverse, a); // adopted, not copied
     const Equilibration scaling = equilibrate(result.inverse);
-    const double norm1 = matrixNorm(result.inverse, false);
-    const double normInf = matrixNorm(result.inverse, true);
+    const Norms before = matrixNorms(result.inverse);
     alglib::ae_int_t info = 0;
     alglib::matinvreport report;
     if (!inverted(result.inverse, info, report)) return result;
-    result.reciprocalCondition =
-        std::min(1.0 / (norm1 * matrixNorm(result.inverse, false)),
-                 1.0 / (normInf * matrixNorm(result.inverse, true)));
+    const Norms after = matrixNorms(result.inverse);
+    result.reciprocalCondition = std::min(1.0 / (before.one * after.one),
+                                          1.0 / (before.infinity * after.infinity));
     unscaleInverse(result.inverse, scaling);
     return result;
 }

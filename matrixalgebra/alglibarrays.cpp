@@ -4,6 +4,8 @@
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace modMathMatrix {
@@ -25,6 +27,29 @@ MatrixField zeros(int rows, int cols)
     return makeMatrix(u"empty", cols - 1, rows - 1);
 }
 
+// Columns of records and rows of arrays cross in blocks of this many rows and columns, so that
+// both sides are read and written along their cache lines.
+constexpr int kBlock = 32;
+
+// visit(r, c) for every cell, block by block.
+template <typename Visit>
+void crossBlocks(int rows, int cols, Visit visit)
+{
+    for (int c0 = 0; c0 < cols; c0 += kBlock) {
+        const int c1 = std::min(cols, c0 + kBlock);
+        for (int r0 = 0; r0 < rows; r0 += kBlock) {
+            const int r1 = std::min(rows, r0 + kBlock);
+            for (int c = c0; c < c1; ++c)
+                for (int r = r0; r < r1; ++r) visit(r, c);
+        }
+    }
+}
+
+[[noreturn, gnu::cold]] void overflow()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
+}
+
 } // namespace
 
 alglib::real_2d_array matrixToArray(const MatrixField& mat)
@@ -32,9 +57,7 @@ alglib::real_2d_array matrixToArray(const MatrixField& mat)
     const int rows = checkedRows(mat), cols = mat.columnCount();
     alglib::real_2d_array arr;
     arr.setlength(rows, cols);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
-            arr(r, c) = mat.columns[size_t(c)].values[size_t(r)];
+    crossBlocks(rows, cols, [&](int r, int c) { arr[r][c] = mat.columns[size_t(c)].values[size_t(r)]; });
     return arr;
 }
 
@@ -55,10 +78,10 @@ alglib::complex_2d_array complexMatrixToArray(const MatrixField& realPart,
     if (checkedRows(imagPart) != rows || imagPart.columnCount() != cols) outOfRange();
     alglib::complex_2d_array arr;
     arr.setlength(rows, cols);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
-            arr(r, c) = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
-                                        imagPart.columns[size_t(c)].values[size_t(r)]);
+    crossBlocks(rows, cols, [&](int r, int c) {
+        arr[r][c] = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
+                                    imagPart.columns[size_t(c)].values[size_t(r)]);
+    });
     return arr;
 }
 
@@ -66,9 +89,13 @@ MatrixField arrayToMatrix(const alglib::real_2d_array& arr)
 {
     const int rows = int(arr.rows()), cols = int(arr.cols());
     MatrixField mat = zeros(rows, cols);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
-            mat.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c));
+    bool finite = true;
+    crossBlocks(rows, cols, [&](int r, int c) {
+        const double v = arr[r][c];
+        finite &= std::isfinite(v);
+        mat.columns[size_t(c)].values[size_t(r)] = v;
+    });
+    if (!finite) overflow();
     return mat;
 }
 
@@ -77,11 +104,14 @@ MatrixField arrayToComplexMatrix(const alglib::complex_2d_array& arr, MatrixFiel
     const int rows = int(arr.rows()), cols = int(arr.cols());
     MatrixField re = zeros(rows, cols);
     MatrixField im = zeros(rows, cols);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) {
-            re.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c).x);
-            im.columns[size_t(c)].values[size_t(r)] = checked::finite(arr(r, c).y);
-        }
+    bool finite = true;
+    crossBlocks(rows, cols, [&](int r, int c) {
+        const alglib::complex z = arr[r][c];
+        finite &= std::isfinite(z.x) & std::isfinite(z.y);
+        re.columns[size_t(c)].values[size_t(r)] = z.x;
+        im.columns[size_t(c)].values[size_t(r)] = z.y;
+    });
+    if (!finite) overflow();
     imagPart.columns = std::move(im.columns);
     return re;
 }

@@ -1,6 +1,8 @@
 #include "matrixalgebra/powerscaling.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -33,6 +35,37 @@ void scale(alglib::complex& z, int exponent)
     z.y = std::ldexp(z.y, exponent);
 }
 
+// v times 2^exponent, rounded once as ldexp rounds it: a product with a normal power of two is
+// exact or correctly rounded too. Nothing to do for 0.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int exponent)
+        : exponent_(exponent),
+          factor_(exponent >= std::numeric_limits<double>::min_exponent - 1 &&
+                          exponent < std::numeric_limits<double>::max_exponent
+                      ? std::bit_cast<double>(std::uint64_t(exponent + 1023) << 52)
+                      : 0.0)
+    {
+    }
+    bool isOne() const { return exponent_ == 0; }
+    void apply(double& v) const
+    {
+        if (factor_ != 0.0)
+            v *= factor_;
+        else
+            v = std::ldexp(v, exponent_);
+    }
+    void apply(alglib::complex& z) const
+    {
+        apply(z.x);
+        apply(z.y);
+    }
+
+private:
+    int exponent_;
+    double factor_; // 0: beyond the normal powers, ldexp
+};
+
 // The exponent that brings the largest bound to [1, 2); 0 for zeros.
 int unitExponent(double largest)
 {
@@ -44,19 +77,34 @@ Equilibration equilibrateArray(Array& a, bool rowsOnly)
 {
     const ae_int_t rows = a.rows(), cols = a.cols();
     Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
+    // Row by row: each row scaled, then the columns' largest bounds of the scaled rows.
+    std::vector<double> columnLargest(rowsOnly ? 0 : size_t(cols), 0.0);
     for (ae_int_t r = 0; r < rows; ++r) {
+        auto* row = a[r];
         double largest = 0.0;
-        for (ae_int_t c = 0; c < cols; ++c) largest = std::max(largest, modulusBound(a(r, c)));
+        for (ae_int_t c = 0; c < cols; ++c) largest = std::max(largest, modulusBound(row[c]));
         e.rows[size_t(r)] = unitExponent(largest);
-        for (ae_int_t c = 0; c < cols; ++c) scale(a(r, c), e.rows[size_t(r)]);
+        if (const PowerOfTwo f(e.rows[size_t(r)]); !f.isOne())
+            for (ae_int_t c = 0; c < cols; ++c) f.apply(row[c]);
+        if (!rowsOnly)
+            for (ae_int_t c = 0; c < cols; ++c)
+                columnLargest[size_t(c)] = std::max(columnLargest[size_t(c)], modulusBound(row[c]));
     }
     if (rowsOnly) return e;
+    std::vector<PowerOfTwo> factors;
+    factors.reserve(size_t(cols));
+    bool any = false;
     for (ae_int_t c = 0; c < cols; ++c) {
-        double largest = 0.0;
-        for (ae_int_t r = 0; r < rows; ++r) largest = std::max(largest, modulusBound(a(r, c)));
-        e.columns[size_t(c)] = unitExponent(largest);
-        for (ae_int_t r = 0; r < rows; ++r) scale(a(r, c), e.columns[size_t(c)]);
+        e.columns[size_t(c)] = unitExponent(columnLargest[size_t(c)]);
+        factors.emplace_back(e.columns[size_t(c)]);
+        any = any || e.columns[size_t(c)] != 0;
     }
+    if (any)
+        for (ae_int_t r = 0; r < rows; ++r) {
+            auto* row = a[r];
+            for (ae_int_t c = 0; c < cols; ++c)
+                if (!factors[size_t(c)].isOne()) factors[size_t(c)].apply(row[c]);
+        }
     return e;
 }
 
@@ -64,9 +112,16 @@ template <typename Array>
 void unscaleInverseArray(Array& x, const Equilibration& e)
 {
     // x is the inverse of B: its row j belongs to column j of B, its column k to row k.
-    for (ae_int_t j = 0; j < x.rows(); ++j)
+    const auto isZero = [](int v) { return v == 0; };
+    if (std::all_of(e.columns.begin(), e.columns.end(), isZero) &&
+        std::all_of(e.rows.begin(), e.rows.end(), isZero))
+        return;
+    for (ae_int_t j = 0; j < x.rows(); ++j) {
+        auto* row = x[j];
         for (ae_int_t k = 0; k < x.cols(); ++k)
-            scale(x(j, k), e.columns[size_t(j)] + e.rows[size_t(k)]);
+            if (const int exponent = e.columns[size_t(j)] + e.rows[size_t(k)]; exponent != 0)
+                PowerOfTwo(exponent).apply(row[k]);
+    }
 }
 
 template <typename Array>
