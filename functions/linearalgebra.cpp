@@ -552,6 +552,7 @@ void scaleBack(alglib::real_1d_array& v, int exponent)
 
 MatrixField scaledBack(MatrixField m, int exponent)
 {
+    if (exponent == 0) return m; // the values are finite already
     for (FieldColumn& c : m.columns)
         for (double& v : c.values) v = checked::finite(std::ldexp(v, exponent));
     return m;
@@ -624,12 +625,16 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
     const ae_int_t m = a.rows(), n = a.cols(), k = std::min(m, n);
     l.setlength(m, k);
     u.setlength(k, n);
-    for (ae_int_t i = 0; i < m; ++i)
-        for (ae_int_t j = 0; j < k; ++j)
-            l(i, j) = i > j ? a(i, j) : i == j ? one : zero;
-    for (ae_int_t i = 0; i < k; ++i)
-        for (ae_int_t j = 0; j < n; ++j)
-            u(i, j) = i <= j ? a(i, j) : zero;
+    for (ae_int_t i = 0; i < m; ++i) {
+        const Element* from = a[i];
+        Element* to = l[i];
+        for (ae_int_t j = 0; j < k; ++j) to[j] = i > j ? from[j] : i == j ? one : zero;
+    }
+    for (ae_int_t i = 0; i < k; ++i) {
+        const Element* from = a[i];
+        Element* to = u[i];
+        for (ae_int_t j = 0; j < n; ++j) to[j] = i <= j ? from[j] : zero;
+    }
 }
 
 // The factorisation of the matrix scaled near 1 (subnormal or huge cells would leave the range
@@ -769,9 +774,12 @@ void decompose(FunctionCall& call)
 
 bool exactlySymmetric(const alglib::real_2d_array& a)
 {
-    for (alglib::ae_int_t r = 1; r < a.rows(); ++r)
+    const alglib::ae_int_t n = a.rows();
+    std::vector<const double*> starts(static_cast<size_t>(n));
+    for (alglib::ae_int_t r = 0; r < n; ++r) starts[size_t(r)] = a[r];
+    for (alglib::ae_int_t r = 1; r < n; ++r)
         for (alglib::ae_int_t c = 0; c < r; ++c)
-            if (a(r, c) != a(c, r)) return false;
+            if (starts[size_t(r)][c] != starts[size_t(c)][r]) return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace modMathMatrix {
 
@@ -25,6 +26,15 @@ int checkedRows(const MatrixField& mat)
 MatrixField zeros(int rows, int cols)
 {
     return makeMatrix(u"empty", cols - 1, rows - 1);
+}
+
+// The rows of an array, taken from the library once.
+template <typename Array>
+auto rowsOf(Array& a)
+{
+    std::vector<decltype(a[0])> rows(size_t(a.rows()));
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = a[alglib::ae_int_t(r)];
+    return rows;
 }
 
 // Columns of records and rows of arrays cross in blocks of this many rows and columns, so that
@@ -57,7 +67,9 @@ alglib::real_2d_array matrixToArray(const MatrixField& mat)
     const int rows = checkedRows(mat), cols = mat.columnCount();
     alglib::real_2d_array arr;
     arr.setlength(rows, cols);
-    crossBlocks(rows, cols, [&](int r, int c) { arr[r][c] = mat.columns[size_t(c)].values[size_t(r)]; });
+    const auto to = rowsOf(arr);
+    crossBlocks(rows, cols,
+                [&](int r, int c) { to[size_t(r)][c] = mat.columns[size_t(c)].values[size_t(r)]; });
     return arr;
 }
 
@@ -78,8 +90,9 @@ alglib::complex_2d_array complexMatrixToArray(const MatrixField& realPart,
     if (checkedRows(imagPart) != rows || imagPart.columnCount() != cols) outOfRange();
     alglib::complex_2d_array arr;
     arr.setlength(rows, cols);
+    const auto to = rowsOf(arr);
     crossBlocks(rows, cols, [&](int r, int c) {
-        arr[r][c] = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
+        to[size_t(r)][c] = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
                                     imagPart.columns[size_t(c)].values[size_t(r)]);
     });
     return arr;
@@ -90,8 +103,9 @@ MatrixField arrayToMatrix(const alglib::real_2d_array& arr)
     const int rows = int(arr.rows()), cols = int(arr.cols());
     MatrixField mat = zeros(rows, cols);
     bool finite = true;
+    const auto from = rowsOf(arr);
     crossBlocks(rows, cols, [&](int r, int c) {
-        const double v = arr[r][c];
+        const double v = from[size_t(r)][c];
         finite &= std::isfinite(v);
         mat.columns[size_t(c)].values[size_t(r)] = v;
     });
@@ -105,8 +119,9 @@ MatrixField arrayToComplexMatrix(const alglib::complex_2d_array& arr, MatrixFiel
     MatrixField re = zeros(rows, cols);
     MatrixField im = zeros(rows, cols);
     bool finite = true;
+    const auto from = rowsOf(arr);
     crossBlocks(rows, cols, [&](int r, int c) {
-        const alglib::complex z = arr[r][c];
+        const alglib::complex z = from[size_t(r)][c];
         finite &= std::isfinite(z.x) & std::isfinite(z.y);
         re.columns[size_t(c)].values[size_t(r)] = z.x;
         im.columns[size_t(c)].values[size_t(r)] = z.y;

@@ -24,17 +24,6 @@ double modulusBound(const alglib::complex& z)
     return std::max(std::fabs(z.x), std::fabs(z.y));
 }
 
-void scale(double& v, int exponent)
-{
-    v = std::ldexp(v, exponent);
-}
-
-void scale(alglib::complex& z, int exponent)
-{
-    z.x = std::ldexp(z.x, exponent);
-    z.y = std::ldexp(z.y, exponent);
-}
-
 // v times 2^exponent, rounded once as ldexp rounds it: a product with a normal power of two is
 // exact or correctly rounded too. Nothing to do for 0.
 class PowerOfTwo {
@@ -116,9 +105,10 @@ void unscaleInverseArray(Array& x, const Equilibration& e)
     if (std::all_of(e.columns.begin(), e.columns.end(), isZero) &&
         std::all_of(e.rows.begin(), e.rows.end(), isZero))
         return;
-    for (ae_int_t j = 0; j < x.rows(); ++j) {
+    const ae_int_t rows = x.rows(), cols = x.cols();
+    for (ae_int_t j = 0; j < rows; ++j) {
         auto* row = x[j];
-        for (ae_int_t k = 0; k < x.cols(); ++k)
+        for (ae_int_t k = 0; k < cols; ++k)
             if (const int exponent = e.columns[size_t(j)] + e.rows[size_t(k)]; exponent != 0)
                 PowerOfTwo(exponent).apply(row[k]);
     }
@@ -128,8 +118,12 @@ template <typename Array>
 void scaleArray(Array& a, int exponent)
 {
     if (exponent == 0) return;
-    for (ae_int_t r = 0; r < a.rows(); ++r)
-        for (ae_int_t c = 0; c < a.cols(); ++c) scale(a(r, c), exponent);
+    const PowerOfTwo f(exponent);
+    const ae_int_t rows = a.rows(), cols = a.cols();
+    for (ae_int_t r = 0; r < rows; ++r) {
+        auto* row = a[r];
+        for (ae_int_t c = 0; c < cols; ++c) f.apply(row[c]);
+    }
 }
 
 // The binary exponents of the largest and of the smallest non-zero modulus; 0, 0 for zeros.
@@ -137,12 +131,15 @@ template <typename Array>
 std::pair<int, int> exponentRange(const Array& a)
 {
     double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
-    for (ae_int_t r = 0; r < a.rows(); ++r)
-        for (ae_int_t c = 0; c < a.cols(); ++c) {
-            const double m = modulusBound(a(r, c));
+    const ae_int_t rows = a.rows(), cols = a.cols();
+    for (ae_int_t r = 0; r < rows; ++r) {
+        const auto* row = a[r];
+        for (ae_int_t c = 0; c < cols; ++c) {
+            const double m = modulusBound(row[c]);
             largest = std::max(largest, m);
             if (m > 0.0) smallest = std::min(smallest, m);
         }
+    }
     if (!(largest > 0.0) || !std::isfinite(largest)) return {0, 0};
     return {std::ilogb(largest), std::ilogb(smallest)};
 }
