@@ -16,21 +16,6 @@ namespace {
 constexpr int kCommentOnlyText = 3538; // fixP without a fixed point in a calculation
 constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 
-// Kept apart, so that the real program's path stays short.
-[[gnu::noinline]] bool runComplexProgram(RealProgram& program, EvalState& state,
-                                         const CVariables& vars, double& result,
-                                         double& complexPart)
-{
-    std::complex<double> value;
-    if (!program.run(state, vars, value))
-        return false;
-    result = value.real();
-    complexPart = value.imag();
-    if (complexPart != 0.0)
-        state.complexResultFlag = true;
-    return true;
-}
-
 } // namespace
 
 CParser::CParser(EvalState& s) : state(s), vars(&ownVars) {}
@@ -64,23 +49,6 @@ void CParser::Reset()
     realProgram.clear();
     compiled = false;
     lastErrorCode = 0;
-}
-
-bool CParser::runFlat(double& result, double& complexPart)
-{
-    if (!isSubParsing || !state.evalErrorText.isEmpty())
-        return false;
-    if (realProgram.isComplex()) {
-        if (!runComplexProgram(realProgram, state, *vars, result, complexPart))
-            return false;
-    } else {
-        if (!realProgram.run(state, *vars, result))
-            return false;
-        complexPart = 0.0;
-    }
-    lastErrorCode = 0;
-    resultIsMatrix = false;
-    return true;
 }
 
 double CParser::executeFully(double& complexPart)

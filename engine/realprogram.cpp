@@ -1,6 +1,7 @@
 #include "engine/realprogram.h"
 
 #include "engine/evalstate.h"
+#include "engine/parser.h"
 #include "engine/valuestack.h"
 #include "engine/variables.h"
 #include "platform/core/checked.h"
@@ -63,6 +64,7 @@ inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Compl
 
 void RealProgram::clear()
 {
+    single = nullptr;
     steps.clear();
     bindings.clear();
     complex = false;
@@ -177,6 +179,12 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         complexValues.resize(steps.size());
     else
         values.resize(steps.size());
+    const Step& first = steps.front();
+    if (!complex && steps.size() == 1 &&
+        (first.kind == Kind::VariableAddConstant || first.kind == Kind::VariableSubtractConstant ||
+         first.kind == Kind::VariableMultiplyConstant ||
+         (first.kind == Kind::VariableDivideConstant && first.value != 0.0)))
+        single = &first;
 }
 
 // Each name a variable of the table, none a named matrix unless its scope hides it.
@@ -199,7 +207,8 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
     return bound;
 }
 
-bool RealProgram::run(const EvalState& state, const CVariables& vars, double& result)
+[[gnu::always_inline]] inline bool RealProgram::run(const EvalState& state, const CVariables& vars,
+                                                    double& result)
 {
     if (complex)
         return false;
@@ -210,6 +219,28 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, double& re
     } else if (!bound) {
         return false;
     }
+    if (single) {
+        // A variable and a constant: the sum, difference, product or quotient alone.
+        const double x = vars.valueAt(single->index);
+        const double c = single->value;
+        double r = 0.0;
+        switch (single->kind) {
+        case Kind::VariableAddConstant: r = x + c; break;
+        case Kind::VariableSubtractConstant: r = x - c; break;
+        case Kind::VariableMultiplyConstant: r = x * c; break;
+        default: r = x / c; break; // never by 0
+        }
+        if (!std::isfinite(r))
+            return false;
+        result = r;
+        return true;
+    }
+    return runSteps(state, vars, result);
+}
+
+[[gnu::always_inline]] inline bool RealProgram::runSteps(const EvalState& state,
+                                                         const CVariables& vars, double& result)
+{
     double* end = values.data(); // one past the top
     const auto apply = [](OpCode op, double a, double b, double& to) {
         return CDoubleStack::realResult(op, a, b, to);
@@ -382,5 +413,42 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
             return false;
     }
     result = complexValues[0];
+    return true;
+}
+
+namespace {
+
+// Kept apart, so that the real program's path stays short.
+[[gnu::noinline]] bool runComplexProgram(RealProgram& program, EvalState& state,
+                                         const CVariables& vars, double& result,
+                                         double& complexPart)
+{
+    std::complex<double> value;
+    if (!program.run(state, vars, value))
+        return false;
+    result = value.real();
+    complexPart = value.imag();
+    if (complexPart != 0.0)
+        state.complexResultFlag = true;
+    return true;
+}
+
+} // namespace
+
+// Here, so that the program's run is one call with it.
+bool CParser::runFlat(double& result, double& complexPart)
+{
+    if (!isSubParsing || !state.evalErrorText.isEmpty())
+        return false;
+    if (realProgram.isComplex()) {
+        if (!runComplexProgram(realProgram, state, *vars, result, complexPart))
+            return false;
+    } else {
+        if (!realProgram.run(state, *vars, result))
+            return false;
+        complexPart = 0.0;
+    }
+    lastErrorCode = 0;
+    resultIsMatrix = false;
     return true;
 }

@@ -70,12 +70,14 @@ private:
     static bool complexOperation(OpCode op, std::complex<double> a, std::complex<double> b,
                                  std::complex<double>& result);
     [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
+    bool runSteps(const EvalState& state, const CVariables& vars, double& result);
 
     std::vector<Step> steps;
     std::vector<Binding> bindings;
     std::vector<double> values; // the stack
     std::vector<std::complex<double>> complexValues; // the stack of a complex formula
     bool complex = false;
+    const Step* single = nullptr; // the one step of a variable and a constant, run without the loop
     quint64 boundGeneration = ~quint64(0);
     quint64 boundRevision = 0;
     double boundAngle = 0.0; // the angle factor the functions were chosen for

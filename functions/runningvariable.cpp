@@ -64,17 +64,23 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable,
                   ComBas::resText(product ? kProductText : kSumText));
     double re = product ? 1.0 : 0.0;
     double im = 0.0;
+    // checked::finite, called only to fail.
+    const auto finite = [](double x) {
+        if (!std::isfinite(x)) [[unlikely]]
+            checked::finite(x);
+        return x;
+    };
     try {
         runValues(variable, a, b, step, [&](double v) {
             double termIm = 0.0;
             const double termRe = term.at(v, termIm);
             if (product) {
-                const double r = checked::finite(termRe * re - im * termIm);
-                im = checked::finite(termRe * im + termIm * re);
+                const double r = finite(termRe * re - im * termIm);
+                im = finite(termRe * im + termIm * re);
                 re = r;
             } else {
-                re = checked::finite(re + termRe);
-                im = checked::finite(im + termIm);
+                re = finite(re + termRe);
+                im = finite(im + termIm);
             }
             call.pollEscape();
         });

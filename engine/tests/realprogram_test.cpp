@@ -58,6 +58,7 @@ TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
                               "sin(x)*2+x", "sin(sin(x))",   "x^2^0.5", "0^x",     "(x*x)^(1/3)",
                               "x*(2+3)/7",  "(1/3)*x-0.1*3", "x/(1-1)", "2^1024*x", "x+2^0.5*3^x",
                               "2*x-3*(0.1+x)/(0.7*x)", "0.1+x*(0.2+x)",
+                              "x-0.5",      "3*x",           "x/7",     "1e300*x", "x/1e-300",
                               "(x+2*i)*(x-i)/(x+3*i)", "x*i*i",  "(1+i)^2*x", "x/(i-i)",
                               "sin(x)*(2-i)+x^2/(x-3*i)", "(x-0.5*i)^2", "1e300*(x+i)*x*x"};
     for (const char* f : formulas) {
