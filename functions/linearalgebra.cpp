@@ -637,6 +637,36 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
     }
 }
 
+// L (rows x k, unit diagonal) and U (k x cols, times 2^exponent) of a packed real LU
+// factorisation, k = min(rows, cols), as records straight from the packed array, in blocks of
+// rows and columns. A value beyond the range is an overflow.
+std::pair<MatrixField, MatrixField> luFactors(const alglib::real_2d_array& a, int exponent)
+{
+    const int m = int(a.rows()), n = int(a.cols()), k = std::min(m, n);
+    std::vector<const double*> starts(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) starts[size_t(i)] = a[i];
+    MatrixField l = makeMatrix(u"empty", k - 1, m - 1);
+    MatrixField u = makeMatrix(u"empty", n - 1, k - 1);
+    bool finite = true;
+    constexpr int kBlock = 32;
+    for (int c0 = 0; c0 < n; c0 += kBlock)
+        for (int r0 = 0; r0 < m; r0 += kBlock)
+            for (int c = c0; c < std::min(n, c0 + kBlock); ++c)
+                for (int r = r0; r < std::min(m, r0 + kBlock); ++r) {
+                    const double v = starts[size_t(r)][c];
+                    finite &= std::isfinite(v);
+                    if (r > c && c < k)
+                        l.columns[size_t(c)].values[size_t(r)] = v;
+                    else if (r == c)
+                        l.columns[size_t(c)].values[size_t(r)] = 1.0;
+                    if (r <= c && r < k)
+                        u.columns[size_t(c)].values[size_t(r)] =
+                            exponent == 0 ? v : checked::finite(std::ldexp(v, exponent));
+                }
+    if (!finite) checked::finite(std::numeric_limits<double>::infinity()); // throws
+    return {std::move(l), std::move(u)};
+}
+
 // The factorisation of the matrix scaled near 1 (subnormal or huge cells would leave the range
 // in the quotients of the pivots): P A = L U with U scaled back.
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
@@ -658,13 +688,13 @@ void decomposeLu(FunctionCall& call, const MatrixArgument& m)
             out.fields.push_back(scaledBack(std::move(uIm), exponent));
             return out;
         }
-        alglib::real_2d_array a = realArray(re), l, u;
+        alglib::real_2d_array a = realArray(re);
         const int exponent = scaleToUnit(a);
         alglib::rmatrixlu(a, rows, cols, pivots);
-        unpackLu(a, l, u, 1.0, 0.0);
-        out.fields.push_back(arrayToMatrix(l));
+        auto [l, u] = luFactors(a, exponent);
+        out.fields.push_back(std::move(l));
         out.fields.push_back(permutationMatrix(pivots, rows));
-        out.fields.push_back(scaledBack(arrayToMatrix(u), exponent));
+        out.fields.push_back(std::move(u));
         return out;
     });
     if (!m.complex()) {
