@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Exact determinants beside a plain Python fraction-free (Bareiss) elimination, in one run: the
 same whole-number matrices of order 50, 100 and 200 as bench/exactdet_bench.cpp, Python's time
-(best of three), then the benchmark's own cases, and the ratios.
+(best of three), then the benchmark's own cases (FLINT alone among them), and the ratios.
 
     python3 bench/exactdet_python.py [build/bin]
 """
