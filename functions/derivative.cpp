@@ -113,6 +113,30 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
 {
     const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
     constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
+    // Seven samples at one spacing: the spread of their sixth difference, their size, and
+    // whether they hold a jump (one step far above the others) or two neighbours alike.
+    struct Samples {
+        double spread = 0.0, largest = 0.0, steps = 0.0, widest = 0.0;
+        bool level = false;
+        bool clear() const { return widest > 64.0 * std::numeric_limits<double>::epsilon() * largest; }
+        bool jump() const { return (clear() && widest > 16.0 * (steps - widest)) || spread > 1e-3 * largest; }
+    };
+    const auto samplesOf = [&kWeights](const std::array<std::complex<double>, 7>& y) {
+        Samples s;
+        std::complex<double> sixth = 0.0;
+        for (size_t i = 0; i < y.size(); ++i) {
+            sixth += kWeights[i] * y[i];
+            s.largest = std::max(s.largest, std::abs(y[i]));
+            if (i > 0) {
+                const double step = std::abs(y[i] - y[i - 1]);
+                s.steps += step;
+                s.widest = std::max(s.widest, step);
+                s.level = s.level || step == 0.0;
+            }
+        }
+        s.spread = std::abs(sixth) / std::sqrt(924.0);
+        return s;
+    };
     // The spacings that measure the rounding; wider ones, up to the reach of the widest step,
     // only look for a jump or a pole.
     constexpr int kSpacings = 18;
@@ -136,26 +160,14 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
                 failed = true;
             }
             if (failed) break; // the edge of the domain: the samples fail there themselves
-            std::complex<double> sixth = 0.0;
-            double largest = 0.0, steps = 0.0, widest = 0.0;
-            for (size_t i = 0; i < y.size(); ++i) {
-                sixth += kWeights[i] * y[i];
-                largest = std::max(largest, std::abs(y[i]));
-                if (i > 0) {
-                    const double step = std::abs(y[i] - y[i - 1]);
-                    steps += step;
-                    widest = std::max(widest, step);
-                }
-            }
-            const bool clearStep = widest > 64.0 * std::numeric_limits<double>::epsilon() * largest;
-            if ((clearStep && widest > 16.0 * (steps - widest)) ||
-                std::abs(sixth) / std::sqrt(924.0) > 1e-3 * largest) {
-                if (largest >= std::numeric_limits<double>::min()) near.clear = 3.0 * delta / 4.0;
+            const Samples s = samplesOf(y);
+            if (s.jump()) {
+                if (s.largest >= std::numeric_limits<double>::min()) near.clear = 3.0 * delta / 4.0;
                 break;
             }
             if (k < kSpacings + 2) {
-                wider.push_back(std::abs(sixth) / std::sqrt(924.0));
-                widerLevels.push_back(largest);
+                wider.push_back(s.spread);
+                widerLevels.push_back(s.largest);
             }
             continue;
         }
@@ -173,22 +185,9 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
         }
         near.spacing = delta;
         if (near.edge) break;
-        std::complex<double> sixth = 0.0;
-        double largest = 0.0, steps = 0.0, widest = 0.0;
-        bool level = false; // two neighbours alike
-        for (size_t i = 0; i < y.size(); ++i) {
-            sixth += kWeights[i] * y[i];
-            largest = std::max(largest, std::abs(y[i]));
-            if (i > 0) {
-                const double step = std::abs(y[i] - y[i - 1]);
-                steps += step;
-                widest = std::max(widest, step);
-                level = level || step == 0.0;
-            }
-        }
-        const double spread = std::abs(sixth) / std::sqrt(924.0);
-        const bool clear = widest > 64.0 * std::numeric_limits<double>::epsilon() * largest;
-        const bool jump = (clear && widest > 16.0 * (steps - widest)) || spread > 1e-3 * largest;
+        const Samples s = samplesOf(y);
+        const double spread = s.spread, largest = s.largest;
+        const bool clear = s.clear(), level = s.level, jump = s.jump();
         if (k == 0) near.jump = jump;
         // Far from x the term may jump or have other values: the spread counts up to there.
         // Steps of a staircase are such a jump too: values alike beside steps far above the
