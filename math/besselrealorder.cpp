@@ -730,12 +730,14 @@ double besselKRealOrder(double v, double x)
     const double mu = v - n;
     double kmu = 0.0, kmu1 = 0.0;
     kPair(mu, x, kmu, kmu1);
-    for (double i = 1.0; i <= n; i += 1.0) { // upward recurrence, stable for K
+    if (n == 0.0) return checked::finite(kmu);
+    // Upward recurrence, stable for K; it stops at K_v, since K_v+1 may lie beyond the range.
+    for (double i = 1.0; i < n; i += 1.0) {
         const double next = checked::finite((mu + i) * (2.0 / x) * kmu1 + kmu);
         kmu = kmu1;
         kmu1 = next;
     }
-    return checked::finite(kmu);
+    return checked::finite(kmu1);
 }
 
 } // namespace algLibSpecialFuncs

@@ -170,7 +170,9 @@ BESSEL_REAL_YK = [(v, x) for v in (0.5, 1.3, -2.7, 5.5) for x in (0.1, 1.0, 4.0,
 BESSEL_REAL_Y = BESSEL_REAL_YK + [(v, x) for v in (2.0, 2.0000001, -3.9999999, 40.25)
                                   for x in (0.3, 1.9, 2.1, 45.0)] + [(600.5, 700.0)]
 BESSEL_REAL_K = BESSEL_REAL_YK + [(v, x) for v in (0.0, 0.05, 2.0, 7.0, 30.5, 60.0)
-                                  for x in (0.01, 1.9, 2.1, 25.0, 600.0)]
+                                  for x in (0.01, 1.9, 2.1, 25.0, 600.0)] + [
+    # near x = 0, where K_n is large but K_n+1 is beyond the number range
+    (2.0, 3.623216836008577e-142), (4.0, 4.107406799941361e-67), (2.7, 1e-100), (1.5, 1e-150)]
 
 # The built-in names whose values come from the numerical library, {name, a, b, c} as written in
 # a formula (m; phi; type for ellipticalint, x; ... otherwise).
