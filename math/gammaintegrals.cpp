@@ -21,6 +21,8 @@ constexpr double kOwnFrom = 20.0;
 // Below this order Q(a, x) = a Gamma(a, x) / Gamma(a + 1) is a E_1(x) to the last digit: the
 // factor t^a of the integrand differs from 1 by less than a ln t, at most 745 a.
 constexpr double kTinyOrder = 1e-20;
+// Below this order and for x < 1, P and Q come from the series of smallOrderSeries.
+constexpr double kSmallOrder = 0.1;
 // |eta| up to which the uniform expansion is used; beyond it the series and the continued
 // fraction converge quickly, or the tail is below the double range.
 constexpr double kUniformEta = 1.0;
@@ -228,6 +230,41 @@ void requireDomain(double a, double x)
     if (!std::isfinite(a)) throw checked::ArithmeticError(Kind::Overflow);
 }
 
+// ln Gamma(1 + a) for |a| <= 0.1 from its Taylor series -gamma a + sum (-a)^k zeta(k) / k: the
+// library's lgamma of 1 + a loses the digits of a that 1 + a rounds away.
+double lnGammaOnePlus(double a)
+{
+    constexpr double kZeta[] = {
+        1.6449340668482264365, 1.2020569031595942854, 1.0823232337111381915,
+        1.0369277551433699263, 1.0173430619844491397, 1.0083492773819228268,
+        1.0040773561979443394, 1.0020083928260822144, 1.0009945751278180853,
+        1.0004941886041194646, 1.0002460865533080483, 1.0001227133475784891,
+        1.0000612481350587048, 1.0000305882363070205, 1.0000152822594086519,
+        1.0000076371976378998, 1.0000038172932649998, 1.0000019082127165539,
+        1.0000009539620338728};
+    double sum = 0.0;
+    for (int k = int(std::size(kZeta)) + 1; k >= 2; --k)
+        sum = a * (kZeta[k - 2] / k * (k % 2 == 0 ? 1.0 : -1.0) + sum);
+    return a * (-std::numbers::egamma + sum);
+}
+
+// P and Q for a small order and x < 1, where the library's Q is 1 - P and loses the digits of a
+// small Q: P = x^a / Gamma(1 + a) (1 + a S), S = sum_k>=1 (-x)^k / ((a + k) k!), and with
+// u = x^a / Gamma(1 + a) - 1 taken by expm1, Q = -(u + a S (1 + u)); each keeps its digits.
+Pair smallOrderSeries(double a, double x)
+{
+    double s = 0.0, term = 1.0;
+    for (int k = 1; k < 60; ++k) {
+        term *= -x / k;
+        const double next = s + term / (a + k);
+        if (next == s) break;
+        s = next;
+    }
+    const double power = a * std::log(x) - lnGammaOnePlus(a);
+    const double u = std::expm1(power);
+    return {std::exp(power) * (1.0 + a * s), -(u + a * s * (1.0 + u))};
+}
+
 Pair regularized(double a, double x)
 {
     requireDomain(a, x);
@@ -238,6 +275,8 @@ Pair regularized(double a, double x)
         const double q = a * exponentialIntegralE(1, x);
         return {1.0 - q, q};
     }
+    // There the library's Q is 1 - P.
+    if (a < kSmallOrder && x < 1.0) return smallOrderSeries(a, x);
     if (a <= kOwnFrom) {
         const double p = alglibCall([a, x] { return alglib::incompletegamma(a, x); });
         const double q = alglibCall([a, x] { return alglib::incompletegammac(a, x); });
