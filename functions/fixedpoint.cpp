@@ -197,11 +197,18 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                     break;
                 }
             }
+            // The digits shown must be those of every value within the error: near the middle
+            // between two roundings the iteration goes on, or, stuck, shows a digit less.
+            const auto decided = [&](int n) {
+                return roundedToDigits(value - error, n) == roundedToDigits(value + error, n);
+            };
             int shown = digits;
             if (stuck)
-                while (shown > 0 && error > 0.5 * unitOfDigit(value, shown)) --shown;
-            const bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
-                               (stuck || error <= kShareOfUnit * unitOfDigit(c, digits));
+                while (shown > 0 && (error > 0.5 * unitOfDigit(value, shown) || !decided(shown)))
+                    --shown;
+            const bool found =
+                i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
+                (stuck || (error <= kShareOfUnit * unitOfDigit(c, digits) && decided(digits)));
             lastStep = step;
             if (found) {
                 // The value goes on with the digits shown, no more.

@@ -885,6 +885,12 @@ FIXP_ROWS = [("fixP(0.99999*x+0.00005;x;0;10;10000000;0)", 0.99999, 0.00005),
              ("fixP(-0.9*x+1.23;x;0;14;100000000;0)", -0.9, 1.23),
              ("fixP(0.9999*x+0.0003;x;0;14;100000000;0)", 0.9999, 0.0003)]
 
+# Fixed points close to the middle between two roundings of the digits asked for.
+FIXP_ROOT_ROWS = [("fixP(sqr(x+0.95);x;1;6;1000000;0)",
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(0.95)) - t, 1.6)),
+                  ("fixP(sqr(x+4.95);x;1;8;1000000;0)",
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(4.95)) - t, 2.8))]
+
 # A fixed point in a calculation, {"formula", fixed point times a power of ten}: the value goes on
 # with the digits the comment shows.
 FIXP_VALUE_ROWS = [("fixP(sqr(x+2);x;1)*10", lambda: mpf(20)),
@@ -905,6 +911,7 @@ def numerics_rows():
                 rows.append(("diff(%s;x;%s)" % (term, repr(float(x))), mpf(0),
                              2 if nearest == 0 else 1))
         rows += [(f, mpf(b) / (1 - mpf(a)), 3) for f, a, b in FIXP_ROWS]
+        rows += [(f, v(), 3) for f, v in FIXP_ROOT_ROWS]
         rows += [(f, v(), 4) for f, v in FIXP_VALUE_ROWS]
         return ['{"%s", %s, %d},' % (f, mp.nstr(v, 50), kind) for f, v, kind in rows]
 
