@@ -149,10 +149,10 @@ double recurrence(double& n, double x, double& newn, bool cancel)
     return checked::finite(pkm2);
 }
 
-// The power series, x > 0.
-double series(double n, double x)
+// The power series of J, or with modified = true of I, x > 0.
+double series(double n, double x, bool modified = false)
 {
-    const double z = -x * x / 4.0;
+    const double z = (modified ? x : -x) * x / 4.0;
     double u = 1.0, y = 1.0, k = 1.0, t = 1.0;
     do {
         u *= checked::divide(z, (k + n) * k);
@@ -615,7 +615,8 @@ double besselJRealOrder(double v, double x)
             if (v > 0.0) return 0.0;
             throw MathFailure(MathText::InfiniteValue);
         }
-        return sign * leadingTerm(v, x);
+        // The power itself, not through logarithms: their rounding grows with v ln x.
+        return sign * (v > 0.0 ? series(v, x) : leadingTerm(v, x));
     }
     double k = 3.6 * std::sqrt(y);
     double t = 3.6 * std::sqrt(an);
@@ -701,6 +702,9 @@ double besselIRealOrder(double v, double x)
         return checked::finite(besselIRealOrder(-v, x) + 2.0 / kPi * parity * kHalfInteger(n, x));
     }
     if (x > kLargeArgument) return iLargeArgument(v, x);
+    // Below 1 the series has only positive terms, and its power keeps the digits that
+    // exp(v ln(x / 2)) loses.
+    if (x < 1.0 && v > 0.0) return series(v, x, true);
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
     const double e = v * std::log(x / 2.0) - x - lg;
