@@ -118,7 +118,10 @@ alglib::complex_2d_array complexArray(const MatrixField& re, const MatrixField& 
 // a status other than 0 says why there are none.
 struct Factors {
     int status = 0;
-    std::vector<MatrixField> fields;
+    std::vector<ArrayRecord> fields;
+
+    void add(MatrixField record) { fields.emplace_back(std::move(record)); }
+    void add(alglib::real_2d_array& array) { fields.emplace_back(array); }
 };
 enum FactorStatus { kFactorsMade = 0, kNoConvergence = 1 };
 
@@ -517,24 +520,25 @@ void inverse(FunctionCall& call)
     // The records of the inverse (none when it has no digits) and its reciprocal condition.
     auto [re, im, rc] = inWorker(m, kInverseWork, [](const MatrixField& reIn,
                                                      const MatrixField& imIn) {
-        std::tuple<MatrixField, MatrixField, double> out;
+        std::tuple<ArrayRecord, MatrixField, double> out;
         auto& [reOut, imOut, rcOut] = out;
         const int order = reIn.rowCount();
         if (imIn.columns.empty()) {
-            const ScaledInverse<alglib::real_2d_array> x = scaledInverse(realArray(reIn));
+            ScaledInverse<alglib::real_2d_array> x = scaledInverse(realArray(reIn));
             rcOut = x.reciprocalCondition;
-            if (!numericallySingular(rcOut, order)) reOut = arrayToMatrix(x.inverse);
+            if (!numericallySingular(rcOut, order)) reOut = ArrayRecord(x.inverse);
         } else {
             const ScaledInverse<alglib::complex_2d_array> x =
                 scaledInverse(complexArray(reIn, imIn));
             rcOut = x.reciprocalCondition;
-            if (!numericallySingular(rcOut, order)) reOut = arrayToComplexMatrix(x.inverse, imOut);
+            if (!numericallySingular(rcOut, order))
+                reOut = ArrayRecord(arrayToComplexMatrix(x.inverse, imOut));
         }
         return out;
     });
     if (numericallySingular(rc, m.rows()))
         refuseSingular(rc);
-    const int id = storeResult(call, m.id, std::move(re));
+    const int id = storeResult(call, m.id, re.take());
     call.pushMatrix(id, m.complex() ? storeResult(call, m.imagId, std::move(im)) : 0);
 }
 
@@ -563,13 +567,13 @@ MatrixField scaledBack(MatrixField m, int exponent)
 void keepFactors(FunctionCall& call, const MatrixArgument& m, Factors& made,
                  std::initializer_list<QString> suffixes, bool complexResult = false)
 {
-    std::vector<MatrixField>& f = made.fields;
+    std::vector<ArrayRecord>& f = made.fields;
     const size_t results = complexResult ? 2 : 1;
     if (f.size() != suffixes.size() + results) modMathMatrix::outOfRange();
     size_t k = 0;
-    for (const QString& suffix : suffixes) storeFactor(call, suffix, std::move(f[k++]));
-    const int id = storeResult(call, m.id, std::move(f[k++]));
-    call.pushMatrix(id, complexResult ? storeResult(call, m.imagId, std::move(f[k])) : 0);
+    for (const QString& suffix : suffixes) storeFactor(call, suffix, f[k++].take());
+    const int id = storeResult(call, m.id, f[k++].take());
+    call.pushMatrix(id, complexResult ? storeResult(call, m.imagId, f[k].take()) : 0);
 }
 
 void bidiagonal(FunctionCall& call)
@@ -588,9 +592,9 @@ void bidiagonal(FunctionCall& call)
         bool isUpper = rows >= cols;
         alglib::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
         Factors out;
-        out.fields.push_back(arrayToMatrix(q));
-        out.fields.push_back(transposeMatrix(arrayToMatrix(pt)));
-        out.fields.push_back(bidiagonalMatrix(d, e, isUpper));
+        out.add(arrayToMatrix(q));
+        out.add(transposeMatrix(arrayToMatrix(pt)));
+        out.add(bidiagonalMatrix(d, e, isUpper));
         return out;
     };
     Factors made = inWorker(m, kBidiagonalWork, reduce);
@@ -611,8 +615,8 @@ void hessenberg(FunctionCall& call)
         alglib::rmatrixhessenbergunpackq(a, n, tau, q);
         alglib::rmatrixhessenbergunpackh(a, n, h);
         Factors out;
-        out.fields.push_back(arrayToMatrix(q));
-        out.fields.push_back(arrayToMatrix(h));
+        out.add(arrayToMatrix(q));
+        out.add(arrayToMatrix(h));
         return out;
     });
     keepFactors(call, m, made, {QStringLiteral("_Q")});
@@ -681,29 +685,29 @@ void decomposeLu(FunctionCall& call, const MatrixArgument& m)
             alglib::cmatrixlu(a, rows, cols, pivots);
             unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
             MatrixField lIm, uIm;
-            out.fields.push_back(arrayToComplexMatrix(l, lIm));
-            out.fields.push_back(std::move(lIm));
-            out.fields.push_back(permutationMatrix(pivots, rows));
-            out.fields.push_back(scaledBack(arrayToComplexMatrix(u, uIm), exponent));
-            out.fields.push_back(scaledBack(std::move(uIm), exponent));
+            out.add(arrayToComplexMatrix(l, lIm));
+            out.add(std::move(lIm));
+            out.add(permutationMatrix(pivots, rows));
+            out.add(scaledBack(arrayToComplexMatrix(u, uIm), exponent));
+            out.add(scaledBack(std::move(uIm), exponent));
             return out;
         }
         alglib::real_2d_array a = realArray(re);
         const int exponent = scaleToUnit(a);
         alglib::rmatrixlu(a, rows, cols, pivots);
         auto [l, u] = luFactors(a, exponent);
-        out.fields.push_back(std::move(l));
-        out.fields.push_back(permutationMatrix(pivots, rows));
-        out.fields.push_back(std::move(u));
+        out.add(std::move(l));
+        out.add(permutationMatrix(pivots, rows));
+        out.add(std::move(u));
         return out;
     });
     if (!m.complex()) {
         keepFactors(call, m, made, {QStringLiteral("_L"), QStringLiteral("_P")});
         return;
     }
-    std::vector<MatrixField>& f = made.fields;
+    std::vector<ArrayRecord>& f = made.fields;
     if (f.size() != 5) modMathMatrix::outOfRange();
-    storeComplexFactor(call, QStringLiteral("_L"), f[0], f[1]);
+    storeComplexFactor(call, QStringLiteral("_L"), f[0].take(), f[1].take());
     f.erase(f.begin(), f.begin() + 2);
     keepFactors(call, m, made, {QStringLiteral("_P")}, true);
 }
@@ -719,15 +723,14 @@ Factors realFactors(const MatrixField& re, const QString& kind)
     const int rows = re.rowCount(), cols = re.columnCount();
     alglib::real_2d_array a = realArray(re);
     Factors out;
-    std::vector<MatrixField>& f = out.fields;
     if (is(kind, "LQ")) {
         alglib::real_1d_array tau;
         alglib::rmatrixlq(a, rows, cols, tau);
-        alglib::real_2d_array l, q;
+        alglib::real_2d_array l = preparedArray(rows, cols), q = preparedArray(cols, cols);
         alglib::rmatrixlqunpackl(a, rows, cols, l);
         alglib::rmatrixlqunpackq(a, rows, cols, tau, cols, q);
-        f.push_back(arrayToMatrix(l));
-        f.push_back(arrayToMatrix(q));
+        out.add(l);
+        out.add(q);
         return out;
     }
     if (is(kind, "Schur")) {
@@ -735,8 +738,8 @@ Factors realFactors(const MatrixField& re, const QString& kind)
         const int exponent = scaleToUnit(a);
         alglib::real_2d_array s;
         if (!alglib::rmatrixschur(a, rows, s)) return {kNoConvergence, {}};
-        f.push_back(arrayToMatrix(s));
-        f.push_back(scaledBack(arrayToMatrix(a), exponent));
+        out.add(arrayToMatrix(s));
+        out.add(scaledBack(arrayToMatrix(a), exponent));
         return out;
     }
     if (is(kind, "SV")) {
@@ -745,19 +748,19 @@ Factors realFactors(const MatrixField& re, const QString& kind)
         alglib::real_2d_array u, vt;
         if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt)) return {kNoConvergence, {}};
         scaleBack(w, exponent);
-        f.push_back(vectorToDiagonalMatrix(w, rows, cols));
-        f.push_back(arrayToMatrix(u));
-        f.push_back(transposeMatrix(arrayToMatrix(vt)));
-        f.push_back(transposeMatrix(vectorToColumnMatrix(w)));
+        out.add(vectorToDiagonalMatrix(w, rows, cols));
+        out.add(arrayToMatrix(u));
+        out.add(transposeMatrix(arrayToMatrix(vt)));
+        out.add(transposeMatrix(vectorToColumnMatrix(w)));
         return out;
     }
     alglib::real_1d_array tau;
     alglib::rmatrixqr(a, rows, cols, tau);
-    alglib::real_2d_array q, r;
+    alglib::real_2d_array q = preparedArray(rows, rows), r = preparedArray(rows, cols);
     alglib::rmatrixqrunpackq(a, rows, cols, tau, rows, q);
     alglib::rmatrixqrunpackr(a, rows, cols, r);
-    f.push_back(arrayToMatrix(q));
-    f.push_back(arrayToMatrix(r));
+    out.add(q);
+    out.add(r);
     return out;
 }
 
@@ -840,11 +843,11 @@ Factors eigenRecords(const MatrixField& re, bool vectors)
     if (vectors) {
         alglib::real_2d_array vre, vim;
         algLibNoneSymEigenProblems::splitEigenvectors(wr, wi, vr, vre, vim);
-        out.fields.push_back(arrayToMatrix(vre));
-        out.fields.push_back(arrayToMatrix(vim));
+        out.add(arrayToMatrix(vre));
+        out.add(arrayToMatrix(vim));
     } else {
-        out.fields.push_back(transposeMatrix(vectorToColumnMatrix(wr)));
-        out.fields.push_back(transposeMatrix(vectorToColumnMatrix(wi)));
+        out.add(transposeMatrix(vectorToColumnMatrix(wr)));
+        out.add(transposeMatrix(vectorToColumnMatrix(wi)));
     }
     return out;
 }
@@ -862,8 +865,8 @@ void eigen(FunctionCall& call, bool vectors)
         FunctionCall::raise(kNotConverged, ComBas::resText(3387));
     if (made.fields.size() != 2) modMathMatrix::outOfRange();
     MatrixStore& store = call.state().matrices;
-    const int real = storeResult(call, m.id, std::move(made.fields[0]));
-    MatrixField& im = made.fields[1];
+    const int real = storeResult(call, m.id, made.fields[0].take());
+    MatrixField im = made.fields[1].take();
     call.pushMatrix(real, nonZero(im) ? store.storeMatrix(0, std::move(im), false, QString()) : 0);
 }
 

@@ -3,6 +3,7 @@
 #include "matrixstore/constructors.h"
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
+#include "platform/core/memorypages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,18 @@ auto rowsOf(Array& a)
     return rows;
 }
 
+// Maps a new array's pages in one call before its rows are written.
+template <typename Array>
+void prepareRows(Array& a)
+{
+    if (a.rows() == 0 || a.cols() == 0) return;
+    const auto* first = a[0];
+    const auto* last = a[a.rows() - 1] + a.cols();
+    const size_t bytes = size_t(last - first) * sizeof(*first);
+    if (bytes >= memorypages::kPrepareBytes)
+        memorypages::prepareForWriting(const_cast<void*>(static_cast<const void*>(first)), bytes);
+}
+
 // Columns of records and rows of arrays cross in blocks of this many rows and columns, so that
 // both sides are read and written along their cache lines.
 constexpr int kBlock = 32;
@@ -67,6 +80,7 @@ alglib::real_2d_array matrixToArray(const MatrixField& mat)
     const int rows = checkedRows(mat), cols = mat.columnCount();
     alglib::real_2d_array arr;
     arr.setlength(rows, cols);
+    prepareRows(arr);
     const auto to = rowsOf(arr);
     crossBlocks(rows, cols,
                 [&](int r, int c) { to[size_t(r)][c] = mat.columns[size_t(c)].values[size_t(r)]; });
@@ -90,6 +104,7 @@ alglib::complex_2d_array complexMatrixToArray(const MatrixField& realPart,
     if (checkedRows(imagPart) != rows || imagPart.columnCount() != cols) outOfRange();
     alglib::complex_2d_array arr;
     arr.setlength(rows, cols);
+    prepareRows(arr);
     const auto to = rowsOf(arr);
     crossBlocks(rows, cols, [&](int r, int c) {
         to[size_t(r)][c] = alglib::complex(realPart.columns[size_t(c)].values[size_t(r)],
@@ -129,6 +144,50 @@ MatrixField arrayToComplexMatrix(const alglib::complex_2d_array& arr, MatrixFiel
     if (!finite) overflow();
     imagPart.columns = std::move(im.columns);
     return re;
+}
+
+alglib::real_2d_array preparedArray(int rows, int cols)
+{
+    alglib::real_2d_array a;
+    a.setlength(rows, cols);
+    prepareRows(a);
+    return a;
+}
+
+ArrayRecord::ArrayRecord(alglib::real_2d_array& array) : holdsArray_(true)
+{
+    bool finite = true;
+    for (alglib::ae_int_t r = 0; r < array.rows(); ++r) {
+        const double* row = array[r];
+        for (alglib::ae_int_t c = 0; c < array.cols(); ++c) finite &= std::isfinite(row[c]);
+    }
+    if (!finite) overflow();
+    alglib_impl::ae_swap_matrices(array_.c_ptr(), array.c_ptr());
+}
+
+ArrayRecord::ArrayRecord(ArrayRecord&& other) noexcept
+    : record_(std::move(other.record_)), holdsArray_(std::exchange(other.holdsArray_, false))
+{
+    alglib_impl::ae_swap_matrices(array_.c_ptr(), other.array_.c_ptr());
+}
+
+ArrayRecord& ArrayRecord::operator=(ArrayRecord&& other) noexcept
+{
+    record_ = std::move(other.record_);
+    holdsArray_ = std::exchange(other.holdsArray_, false);
+    alglib_impl::ae_swap_matrices(array_.c_ptr(), other.array_.c_ptr());
+    return *this;
+}
+
+MatrixField ArrayRecord::take()
+{
+    if (holdsArray_) {
+        record_ = arrayToMatrix(array_);
+        alglib::real_2d_array freed;
+        alglib_impl::ae_swap_matrices(freed.c_ptr(), array_.c_ptr());
+        holdsArray_ = false;
+    }
+    return std::move(record_);
 }
 
 MatrixField vectorToColumnMatrix(const alglib::real_1d_array& vec, int startIndex)

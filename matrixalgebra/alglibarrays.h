@@ -4,6 +4,8 @@
 
 #include <libalglib/ap.h>
 
+#include <utility>
+
 // Conversions between matrix records and the numerical library's arrays (indexed from 0, rows
 // first). A record that is not rectangular, or has no values, is out of range; a value that is
 // not finite in an array coming back from the library is an overflow.
@@ -30,5 +32,33 @@ MatrixField permutationMatrix(const alglib::integer_1d_array& pivots, int order)
 // isUpper is set, else below it.
 MatrixField bidiagonalMatrix(const alglib::real_1d_array& diagonal,
                              const alglib::real_1d_array& offDiagonal, bool isUpper);
+
+// A new rows x cols array whose pages are mapped in one call (an output that the library fills
+// keeps an array of its size).
+alglib::real_2d_array preparedArray(int rows, int cols);
+
+// A result that the library's array holds until it is kept: a worker sends its values straight
+// from the array, in the form of a record, and the caller reads them as a record; a call in place
+// makes the record when it is taken.
+class ArrayRecord {
+public:
+    ArrayRecord() = default;
+    // Adopts the array's values (it is left empty); a value that is not finite is an overflow.
+    explicit ArrayRecord(alglib::real_2d_array& array);
+    explicit ArrayRecord(MatrixField record) : record_(std::move(record)) {}
+    ArrayRecord(ArrayRecord&& other) noexcept;
+    ArrayRecord& operator=(ArrayRecord&& other) noexcept;
+
+    bool holdsArray() const { return holdsArray_; }
+    const alglib::real_2d_array& array() const { return array_; }
+    const MatrixField& record() const { return record_; }
+    // The record (made from the array when it holds one).
+    MatrixField take();
+
+private:
+    alglib::real_2d_array array_;
+    MatrixField record_;
+    bool holdsArray_ = false;
+};
 
 } // namespace modMathMatrix

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "matrixstore/matrixstore.h"
+#include "matrixalgebra/alglibarrays.h"
+#include "platform/core/memorypages.h"
 #include "platform/core/stoppablecall.h"
 
 #include <libalglib/linalg.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 // How the library's arrays and the matrix records come back from a worker: row by row (column
 // by column) straight into a new value, which then changes places with the argument.
@@ -83,30 +87,20 @@ struct Transfer<::alglib::matinvreport> {
     }
 };
 
-template <>
-struct Transfer<FieldColumn> {
-    static void write(Sink& sink, const FieldColumn& c)
-    {
-        put(sink, c.header);
-        put(sink, c.values);
-    }
-    static void read(Source& source, FieldColumn& c)
-    {
-        get(source, c.header);
-        get(source, c.values);
-    }
-    static void take(FieldColumn& target, FieldColumn& fresh) { target = std::move(fresh); }
-};
-
+// A record travels as its head, then every column's header and length, then the values: the
+// caller maps the pages of all new columns in one call before it reads the values into them.
 template <>
 struct Transfer<MatrixField> {
     static void write(Sink& sink, const MatrixField& m)
     {
-        put(sink, m.name);
-        put(sink, m.dataType);
-        put(sink, m.source);
-        put(sink, m.imagIndex);
-        put(sink, m.columns);
+        writeHead(sink, m);
+        put(sink, m.columns.size());
+        for (const FieldColumn& c : m.columns) {
+            put(sink, c.header);
+            put(sink, c.values.size());
+        }
+        for (const FieldColumn& c : m.columns)
+            sink.bytes(c.values.data(), c.values.size() * sizeof(double));
     }
     static void read(Source& source, MatrixField& m)
     {
@@ -114,9 +108,78 @@ struct Transfer<MatrixField> {
         get(source, m.dataType);
         get(source, m.source);
         get(source, m.imagIndex);
-        get(source, m.columns);
+        std::size_t count = 0;
+        get(source, count);
+        m.columns.clear();
+        m.columns.resize(count);
+        std::vector<std::size_t> lengths(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            get(source, m.columns[k].header);
+            get(source, lengths[k]);
+        }
+        memorypages::Span span;
+        for (std::size_t k = 0; k < count; ++k) {
+            std::vector<double>& values = m.columns[k].values;
+            values.reserve(lengths[k]);
+            span.add(values.data(), lengths[k] * sizeof(double));
+        }
+        span.prepare();
+        for (std::size_t k = 0; k < count; ++k) {
+            std::vector<double>& values = m.columns[k].values;
+            values.resize(lengths[k]);
+            source.bytes(values.data(), lengths[k] * sizeof(double));
+        }
     }
     static void take(MatrixField& target, MatrixField& fresh) { target = std::move(fresh); }
+
+    static void writeHead(Sink& sink, const MatrixField& m)
+    {
+        put(sink, m.name);
+        put(sink, m.dataType);
+        put(sink, m.source);
+        put(sink, m.imagIndex);
+    }
+};
+
+// An array's values go in the form of a record, column by column straight from the array (a
+// block of columns at a time), without a record in the worker; the caller reads a record.
+template <>
+struct Transfer<modMathMatrix::ArrayRecord> {
+    static void write(Sink& sink, const modMathMatrix::ArrayRecord& r)
+    {
+        if (!r.holdsArray()) {
+            put(sink, r.record());
+            return;
+        }
+        const ::alglib::real_2d_array& a = r.array();
+        const std::size_t rows = std::size_t(a.rows()), cols = std::size_t(a.cols());
+        Transfer<MatrixField>::writeHead(sink, MatrixField());
+        put(sink, cols);
+        for (std::size_t c = 0; c < cols; ++c) {
+            put(sink, QString());
+            put(sink, rows);
+        }
+        constexpr std::size_t kBlock = 32;
+        std::vector<double> block(kBlock * rows);
+        for (std::size_t c0 = 0; c0 < cols; c0 += kBlock) {
+            const std::size_t width = std::min(kBlock, cols - c0);
+            for (std::size_t r = 0; r < rows; ++r) {
+                const double* row = a[::alglib::ae_int_t(r)] + c0;
+                for (std::size_t c = 0; c < width; ++c) block[c * rows + r] = row[c];
+            }
+            sink.bytes(block.data(), width * rows * sizeof(double));
+        }
+    }
+    static void read(Source& source, modMathMatrix::ArrayRecord& r)
+    {
+        MatrixField m;
+        get(source, m);
+        r = modMathMatrix::ArrayRecord(std::move(m));
+    }
+    static void take(modMathMatrix::ArrayRecord& target, modMathMatrix::ArrayRecord& fresh)
+    {
+        target = std::move(fresh);
+    }
 };
 
 } // namespace stoppable

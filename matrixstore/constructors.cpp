@@ -3,6 +3,7 @@
 #include "math/mathfailure.h"
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
+#include "platform/core/memorypages.h"
 
 #include <algorithm>
 
@@ -35,11 +36,19 @@ MatrixField zeros(int lastColumn, int lastRow)
         outOfRange();
     MatrixStore::checkCellCount(std::int64_t(lastRow) + 1, std::int64_t(lastColumn) + 1);
     MatrixField m;
-    m.columns.reserve(size_t(lastColumn) + 1);
+    m.columns.resize(size_t(lastColumn) + 1);
+    // The columns' pages are mapped in one call before they are written.
+    const size_t rows = size_t(lastRow) + 1;
+    memorypages::Span span;
+    for (FieldColumn& c : m.columns) {
+        c.values.reserve(rows);
+        span.add(c.values.data(), rows * sizeof(double));
+    }
+    span.prepare();
     CellPoll poll;
-    for (int j = 0; j <= lastColumn; ++j) {
-        m.columns.push_back(FieldColumn{QString(), std::vector<double>(size_t(lastRow) + 1, 0.0)});
-        poll.count(size_t(lastRow) + 1);
+    for (FieldColumn& c : m.columns) {
+        c.values.resize(rows, 0.0);
+        poll.count(rows);
     }
     return m;
 }

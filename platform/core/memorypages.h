@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// The first write to each page of memory traps into the system, which on a virtual machine
+// costs tens of microseconds a page: about 50 ms for the 2000 pages of a matrix of 1000 x 1000
+// numbers, more than the library's whole call on it. Pages the program wrote before a worker
+// was forked trap once again. A large buffer about to be written is therefore mapped in one
+// call (as large pages where the system gives them on request) before it is written.
+namespace memorypages {
+
+// Buffers of fewer bytes are left to the traps.
+inline constexpr std::size_t kPrepareBytes = std::size_t(1) << 20;
+
+// Maps [data, data + size) writable in one call, in large pages where it is still unmapped.
+// Nothing changes the values there; a failure (an old system) leaves the pages to the traps.
+void prepareForWriting(void* data, std::size_t size);
+
+// The same for many buffers together (the columns of a record): the buffers that lie close
+// together are mapped in one call each.
+class Span {
+public:
+    void add(const void* begin, std::size_t size);
+    void prepare();
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // begin, end
+    std::size_t bytes_ = 0;
+};
+
+} // namespace memorypages
