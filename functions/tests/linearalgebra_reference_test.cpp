@@ -228,4 +228,38 @@ TEST_F(LinearAlgebraReference, CallsOnTheirWorkersGiveTheResultsOfTheCallsInPlac
     EXPECT_GT(compared, 0);
 }
 
+// Rectangular matrices, with more columns than a block of the transfer and a part block left:
+// the main result and every named factor come back from a worker cell for cell as in place.
+TEST_F(LinearAlgebraReference, RectangularFactorsFromTheirWorkersAreTheFactorsInPlace)
+{
+    const struct {
+        QString formula;
+        std::vector<QString> factors;
+    } calls[] = {{"decomp(M;QR)", {"ans_Q"}},
+                 {"decomp(M;LQ)", {"ans_L"}},
+                 {"decomp(M;LU)", {"ans_L", "ans_P"}}};
+    for (const auto& [rows, cols] : {std::pair{37, 70}, std::pair{70, 37}}) {
+        Columns cells(size_t(rows), std::vector<double>(size_t(cols), 0.0));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                cells[size_t(r)][size_t(c)] =
+                    std::sin(7.0 * r + 3.0 * c + 1.0) * std::ldexp(1.0, (r % 5) * 40);
+        byRows("M", cells);
+        for (const auto& [formula, factors] : calls) {
+            const auto outcome = [&, &formula = formula, &factors = factors] {
+                eval(formula);
+                std::vector<Columns> results{rowsOf("ans")};
+                for (const QString& factor : factors) results.push_back(rowsOf(factor));
+                return std::tuple{results, state.evalErrorText};
+            };
+            const auto inPlace = outcome();
+            EXPECT_EQ(std::get<1>(inPlace), QString()) << formula.toStdString();
+            for (const Columns& result : std::get<0>(inPlace))
+                EXPECT_FALSE(result.empty()) << formula.toStdString();
+            const stoppable::ScopedHold onWorkers(false);
+            EXPECT_EQ(outcome(), inPlace) << rows << "x" << cols << ' ' << formula.toStdString();
+        }
+    }
+}
+
 } // namespace

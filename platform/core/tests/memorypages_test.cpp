@@ -1,0 +1,28 @@
+#include "platform/core/memorypages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Mapping pages ahead changes no value, neither in the buffers nor in the memory around them
+// that shares their pages: buffers that start and end inside a page, close together or apart.
+TEST(MemoryPagesTest, PreparingBuffersKeepsEveryValue)
+{
+    std::vector<std::uint64_t> memory((std::size_t(6) << 20) / sizeof(std::uint64_t));
+    for (std::size_t k = 0; k < memory.size(); ++k)
+        memory[k] = k * 0x9E3779B97F4A7C15ull;
+    memorypages::prepareForWriting(memory.data() + 3, (std::size_t(3) << 20) + 5);
+    memorypages::Span span;
+    for (std::size_t at = 1000; at + 1100 < memory.size(); at += 9000)
+        span.add(memory.data() + at, 1100 * sizeof(std::uint64_t));
+    span.add(memory.data() + memory.size() - 7, 7 * sizeof(std::uint64_t));
+    span.prepare();
+    for (std::size_t k = 0; k < memory.size(); ++k)
+        ASSERT_EQ(memory[k], k * 0x9E3779B97F4A7C15ull) << k;
+}
+
+} // namespace
