@@ -83,6 +83,7 @@ Fixture& fixture()
 void runFormula(benchmark::State& bench, const QString& formula)
 {
     Fixture& f = fixture();
+    f.state.evalErrorText.clear(); // a stop before leaves its message, which would end the compile
     CParser parser(f.state);
     parser.ParseInfix(modParser::normalizeFormula(formula, true), QString(), 0, 0, QString(),
                       false);
@@ -211,6 +212,7 @@ void stopTime(benchmark::State& bench, const QString& formula, int order)
 {
     fixture().square(order);
     Fixture& f = fixture();
+    f.state.evalErrorText.clear(); // a stop before leaves its message, which would end the compile
     CParser parser(f.state);
     parser.ParseInfix(modParser::normalizeFormula(formula, true), QString(), 0, 0, QString(),
                       false);
