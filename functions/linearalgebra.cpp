@@ -653,20 +653,33 @@ std::pair<MatrixField, MatrixField> luFactors(const alglib::real_2d_array& a, in
     MatrixField u = makeMatrix(u"empty", n - 1, k - 1);
     bool finite = true;
     constexpr int kBlock = 32;
+    // Each block of the packed array: U's rows up to the diagonal, L's rows below it.
     for (int c0 = 0; c0 < n; c0 += kBlock)
-        for (int r0 = 0; r0 < m; r0 += kBlock)
-            for (int c = c0; c < std::min(n, c0 + kBlock); ++c)
-                for (int r = r0; r < std::min(m, r0 + kBlock); ++r) {
+        for (int r0 = 0; r0 < m; r0 += kBlock) {
+            const int c1 = std::min(n, c0 + kBlock), r1 = std::min(m, r0 + kBlock);
+            for (int c = c0; c < c1; ++c) {
+                double* const uColumn = u.columns[size_t(c)].values.data();
+                const int uEnd = std::min(r1, c + 1);
+                if (exponent == 0) {
+                    for (int r = r0; r < uEnd; ++r) {
+                        const double v = starts[size_t(r)][c];
+                        finite &= std::isfinite(v);
+                        uColumn[r] = v;
+                    }
+                } else {
+                    for (int r = r0; r < uEnd; ++r)
+                        uColumn[r] = checked::finite(std::ldexp(starts[size_t(r)][c], exponent));
+                }
+                if (c >= k) continue;
+                double* const lColumn = l.columns[size_t(c)].values.data();
+                if (c >= r0 && c < r1) lColumn[c] = 1.0;
+                for (int r = std::max(r0, c + 1); r < r1; ++r) {
                     const double v = starts[size_t(r)][c];
                     finite &= std::isfinite(v);
-                    if (r > c && c < k)
-                        l.columns[size_t(c)].values[size_t(r)] = v;
-                    else if (r == c)
-                        l.columns[size_t(c)].values[size_t(r)] = 1.0;
-                    if (r <= c && r < k)
-                        u.columns[size_t(c)].values[size_t(r)] =
-                            exponent == 0 ? v : checked::finite(std::ldexp(v, exponent));
+                    lColumn[r] = v;
                 }
+            }
+        }
     if (!finite) checked::finite(std::numeric_limits<double>::infinity()); // throws
     return {std::move(l), std::move(u)};
 }

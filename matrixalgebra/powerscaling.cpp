@@ -153,10 +153,23 @@ int centreScaleArray(Array& a)
     return exponent;
 }
 
+// The binary exponent of the largest modulus; 0 for zeros.
+template <typename Array>
+int largestExponent(const Array& a)
+{
+    double largest = 0.0;
+    const ae_int_t rows = a.rows(), cols = a.cols();
+    for (ae_int_t r = 0; r < rows; ++r) {
+        const auto* row = a[r];
+        for (ae_int_t c = 0; c < cols; ++c) largest = std::max(largest, modulusBound(row[c]));
+    }
+    return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
 template <typename Array>
 int scaleToUnitArray(Array& a)
 {
-    const int exponent = -exponentRange(a).first;
+    const int exponent = -largestExponent(a);
     scaleArray(a, exponent);
     return -exponent;
 }

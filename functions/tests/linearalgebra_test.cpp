@@ -188,6 +188,18 @@ TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
         expectNear(multiply(multiply(rowsOf("ans_P"), rowsOf("ans_L")), u), rowsOf(name), 1e-13,
                    std::string("LU of ") + name);
     }
+    // Larger than a block of the copy into the records, rectangular both ways, cells far from 1.
+    for (const auto& [rows, cols] : {std::pair{70, 45}, std::pair{45, 70}}) {
+        const double scale = std::ldexp(1.0, 300);
+        Columns cells(size_t(rows), std::vector<double>(size_t(cols), 0.0));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                cells[size_t(r)][size_t(c)] = std::cos(5.0 * r + 11.0 * c) * scale;
+        byRows("B", cells);
+        const Columns u = matrixResult("decomp(B;LU)");
+        expectNear(multiply(multiply(rowsOf("ans_P"), rowsOf("ans_L")), u), cells, 1e-12 * scale,
+                   "LU of " + std::to_string(rows) + "x" + std::to_string(cols));
+    }
     const Columns q = matrixResult("decomp(W;LQ)");
     expectNear(multiply(rowsOf("ans_L"), q), rowsOf("W"), 1e-13, "LQ");
 
