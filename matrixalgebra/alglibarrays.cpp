@@ -4,6 +4,7 @@
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/memorypages.h"
+#include "platform/core/stoppablecall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,13 +157,17 @@ alglib::real_2d_array preparedArray(int rows, int cols)
 
 ArrayRecord::ArrayRecord(alglib::real_2d_array& array) : holdsArray_(true)
 {
+    alglib_impl::ae_swap_matrices(array_.c_ptr(), array.c_ptr());
+    // A worker checks its values before it says that the call returned; in place the record
+    // made of them is checked.
+    if (!stoppable::detail::inWorkerProcess()) return;
     bool finite = true;
-    for (alglib::ae_int_t r = 0; r < array.rows(); ++r) {
-        const double* row = array[r];
-        for (alglib::ae_int_t c = 0; c < array.cols(); ++c) finite &= std::isfinite(row[c]);
+    const alglib::ae_int_t rows = array_.rows(), cols = array_.cols();
+    for (alglib::ae_int_t r = 0; r < rows; ++r) {
+        const double* row = array_[r];
+        for (alglib::ae_int_t c = 0; c < cols; ++c) finite &= std::isfinite(row[c]);
     }
     if (!finite) overflow();
-    alglib_impl::ae_swap_matrices(array_.c_ptr(), array.c_ptr());
 }
 
 ArrayRecord::ArrayRecord(ArrayRecord&& other) noexcept

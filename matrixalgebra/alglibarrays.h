@@ -43,7 +43,8 @@ alglib::real_2d_array preparedArray(int rows, int cols);
 class ArrayRecord {
 public:
     ArrayRecord() = default;
-    // Adopts the array's values (it is left empty); a value that is not finite is an overflow.
+    // Adopts the array's values (it is left empty). A value that is not finite is an overflow:
+    // in a worker here, in place when the record is taken.
     explicit ArrayRecord(alglib::real_2d_array& array);
     explicit ArrayRecord(MatrixField record) : record_(std::move(record)) {}
     ArrayRecord(ArrayRecord&& other) noexcept;

@@ -36,18 +36,26 @@ MatrixField zeros(int lastColumn, int lastRow)
         outOfRange();
     MatrixStore::checkCellCount(std::int64_t(lastRow) + 1, std::int64_t(lastColumn) + 1);
     MatrixField m;
-    m.columns.resize(size_t(lastColumn) + 1);
-    // The columns' pages are mapped in one call before they are written.
-    const size_t rows = size_t(lastRow) + 1;
+    const size_t rows = size_t(lastRow) + 1, cols = size_t(lastColumn) + 1;
+    CellPoll poll;
+    if (rows * cols * sizeof(double) < memorypages::kPrepareBytes) {
+        m.columns.reserve(cols);
+        for (size_t j = 0; j < cols; ++j) {
+            m.columns.push_back(FieldColumn{QString(), std::vector<double>(rows, 0.0)});
+            poll.count(rows);
+        }
+        return m;
+    }
+    // The pages of a large record's columns are mapped in one call before they are written.
+    m.columns.resize(cols);
     memorypages::Span span;
     for (FieldColumn& c : m.columns) {
         c.values.reserve(rows);
         span.add(c.values.data(), rows * sizeof(double));
     }
     span.prepare();
-    CellPoll poll;
     for (FieldColumn& c : m.columns) {
-        c.values.resize(rows, 0.0);
+        c.values.resize(rows);
         poll.count(rows);
     }
     return m;

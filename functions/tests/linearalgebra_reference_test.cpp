@@ -260,6 +260,15 @@ TEST_F(LinearAlgebraReference, RectangularFactorsFromTheirWorkersAreTheFactorsIn
             EXPECT_EQ(outcome(), inPlace) << rows << "x" << cols << ' ' << formula.toStdString();
         }
     }
+    // A factor beyond the range is the same overflow from a worker as in place.
+    byRows("M", {{1.7e308}, {1.7e308}, {1.7e308}});
+    eval("decomp(M;QR)");
+    const QString inPlace = state.evalErrorText;
+    EXPECT_TRUE(inPlace.startsWith(platformText(checked::ArithmeticError::Kind::Overflow)))
+        << inPlace.toStdString();
+    const stoppable::ScopedHold onWorkers(false);
+    eval("decomp(M;QR)");
+    EXPECT_EQ(state.evalErrorText, inPlace);
 }
 
 } // namespace

@@ -331,6 +331,11 @@ bool inWorker()
     return workerProcess || inPlaceDepth > 0;
 }
 
+bool inWorkerProcess()
+{
+    return workerProcess;
+}
+
 bool workersForced()
 {
     return forcedWorkers > 0;

@@ -207,6 +207,8 @@ double workOf(const T& value)
 
 // True in a worker process, and within a call that runs in place: calls there run in place.
 bool inWorker();
+// True in a worker process only.
+bool inWorkerProcess();
 
 // Marks a call that runs in place for its lifetime: the calls it makes run in place as well.
 class InPlace {
