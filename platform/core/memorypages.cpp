@@ -17,7 +17,8 @@ void prepareForWriting(void* data, std::size_t size)
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) & ~(pageSize - 1);
     const std::uintptr_t end =
         (reinterpret_cast<std::uintptr_t>(data) + size + pageSize - 1) & ~(pageSize - 1);
-    // Large pages only within the buffer: the memory around it keeps its pages.
+    // Both calls are advice: where the kernel refuses one, the pages come in as they are
+    // written. Large pages only within the buffer: the memory around it keeps its pages.
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     const std::uintptr_t largeBegin = (begin + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t largeEnd = end & ~(kLargePage - 1);
