@@ -343,6 +343,10 @@ bool workersForced()
 
 std::optional<Worker> startWorker(const std::function<void(Sink&)>& work)
 {
+    // An Escape that came before the call (typed while the window was busy) stops it before
+    // the fork.
+    if (keystate::escapePoller().escapePressed())
+        throw Stopped();
     reapEnded(false);
     const long long oomKills = outOfMemoryKills();
     int fds[2];

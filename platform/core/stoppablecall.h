@@ -230,7 +230,8 @@ struct Worker {
 };
 
 // Forks a worker that runs work(sink) and ends; in the caller, answers the worker (or no
-// worker when none could be started: the caller then runs the call in place).
+// worker when none could be started: the caller then runs the call in place). Escape pressed
+// already throws Stopped before the fork.
 std::optional<Worker> startWorker(const std::function<void(Sink&)>& work);
 // Ends the worker at once (when it still runs). The system frees it meanwhile; the caller does
 // not wait for that (runningWorkers() does).

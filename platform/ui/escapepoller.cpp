@@ -268,6 +268,30 @@ void dropTypedBefore()
     s.typedOn = false;
 }
 
+bool isEscape(const QEvent& event, QEvent::Type type)
+{
+    return event.type() == type && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
+}
+
+// An Escape among the kept keys: it goes, and so do the keys before it and its release. True
+// when there was one.
+bool takeKeptEscape()
+{
+    std::deque<TypedKey>& kept = state().typedAhead;
+    const auto pressed = std::find_if(kept.rbegin(), kept.rend(), [](const TypedKey& key) {
+        return isEscape(*key.event, QEvent::KeyPress);
+    });
+    if (pressed == kept.rend())
+        return false;
+    kept.erase(kept.begin(), pressed.base());
+    const auto released = std::find_if(kept.begin(), kept.end(), [](const TypedKey& key) {
+        return isEscape(*key.event, QEvent::KeyRelease);
+    });
+    if (released != kept.end())
+        kept.erase(released);
+    return true;
+}
+
 void keepFor(QObject* target, QEvent* event)
 {
     EvaluationState& s = state();
@@ -597,15 +621,8 @@ void installFilter()
     windowsystem::redirectBlockedKeys(true);
 }
 
-} // namespace
-
-EvaluationGuard::EvaluationGuard(ForMessage) : EvaluationGuard()
-{
-    EvaluationState& s = state();
-    s.messageOnly = s.depth == 1;
-}
-
-EvaluationGuard::EvaluationGuard()
+// The outermost guard of an evaluation, or of a message shown while none runs, begins.
+void beginGuard(bool evaluation)
 {
     EvaluationState& s = state();
     s.messageOnly = false;
@@ -616,10 +633,27 @@ EvaluationGuard::EvaluationGuard()
     s.lastPumpMs = keystate::clock().nowMs();
     s.typingTarget = typingWidget();
     s.keptDown.clear();
-    // The keys still waiting from before were typed after this evaluation's Enter.
+    // The keys still waiting from before were typed after this evaluation's Enter (the window
+    // was busy when they came): an Escape among them stops it at its first poll.
+    if (evaluation)
+        s.filter->escapePressed = takeKeptEscape();
     s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
                             [](const TypedKey& key) { return writes(*key.event); });
     s.box = {};
+}
+
+} // namespace
+
+EvaluationGuard::EvaluationGuard(ForMessage)
+{
+    beginGuard(false);
+    EvaluationState& s = state();
+    s.messageOnly = s.depth == 1;
+}
+
+EvaluationGuard::EvaluationGuard()
+{
+    beginGuard(true);
 }
 
 EvaluationGuard::~EvaluationGuard()

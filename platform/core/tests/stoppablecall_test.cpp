@@ -210,18 +210,20 @@ private:
 
 // A call held in its worker, as one that would run for hours: Escape ends the wait at the
 // poll it is seen, the caller's arguments keep their values, and the worker is gone at once.
+// An Escape pressed before the call (the first poll) stops it before any worker starts.
 TEST(StoppableCall, EscapeEndsTheCallAndItsWorkerAtOnce)
 {
-    EscapeAt escape(3);
-    keystate::setEscapePoller(&escape);
-    {
+    for (const int escapeAt : {1, 3}) {
+        SCOPED_TRACE(escapeAt);
+        EscapeAt escape(escapeAt);
+        keystate::setEscapePoller(&escape);
         const stoppable::ScopedHold hold;
         const int startedBefore = stoppable::ScopedHold::started();
         Grid small = grid(2, 1.0); // small, but the hold sends it to a worker
         EXPECT_THROW(stoppable::call([](Grid& g) { g.cells.assign(g.cells.size(), 9.0); }, small),
                      stoppable::Stopped);
-        EXPECT_EQ(escape.polls, 3);
-        EXPECT_EQ(stoppable::ScopedHold::started(), startedBefore + 1);
+        EXPECT_EQ(escape.polls, escapeAt);
+        EXPECT_EQ(stoppable::ScopedHold::started(), startedBefore + (escapeAt > 1 ? 1 : 0));
         EXPECT_EQ(small.cells, std::vector<double>(4, 1.0));
         EXPECT_EQ(stoppable::runningWorkers(), 0);
     }

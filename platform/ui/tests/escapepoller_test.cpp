@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -246,6 +247,61 @@ TEST_F(EscapePollerTest, KeptKeysWaitForAnEvaluationThatAKeptKeyStarts)
         runEvents();
         EXPECT_EQ(field.got, stopped ? QStringLiteral("\r=a\r=b\r=")
                                      : QStringLiteral("\r=a\r=b\r=xxx"));
+    }
+}
+
+// Keys typed while the window is busy wait behind a kept key; an Escape among them, typed after
+// an Enter that starts an evaluation, stops that evaluation at its first poll and drops the keys
+// between them, as if it had been typed during it; the keys after it come after.
+TEST_F(EscapePollerTest, AnEscapeKeptBehindAnEnterStopsTheEvaluationThatTheEnterStarts)
+{
+    class Evaluator : public KeyCounter {
+    public:
+        std::vector<bool> polls;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            KeyCounter::keyPressEvent(event);
+            if (event->key() == Qt::Key_Return) {
+                EvaluationGuard guard;
+                clock->advance(50);
+                polls.push_back(poller->escapePressed());
+                got += u'=';
+            }
+        }
+
+    public:
+        keystate::ManualClock* clock = nullptr;
+        EventEscapePoller* poller = nullptr;
+    };
+    struct Case {
+        bool escape;
+        QString got;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("ka^\r=^b^7^")},
+                          Case{true, QStringLiteral("ka^\r=7^")}}) {
+        SCOPED_TRACE(c.escape);
+        Evaluator field;
+        field.clock = &clock;
+        field.poller = &poller;
+        {
+            EvaluationGuard guard; // "k" is typed during an evaluation and kept
+            postText(&field, QStringLiteral("k"));
+            pollAfter(50);
+        }
+        // Typed before the kept "k" is handed on, from the window system.
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return})
+            QTest::keyClick(&field, key, Qt::NoModifier);
+        if (!c.escape)
+            QTest::keyClick(&field, Qt::Key_B, Qt::NoModifier);
+        else
+            QTest::keyClick(&field, Qt::Key_Escape, Qt::NoModifier);
+        QTest::keyClick(&field, Qt::Key_7, Qt::NoModifier);
+        EXPECT_EQ(field.got, QString());
+        runEvents();
+        EXPECT_EQ(field.polls, std::vector<bool>{c.escape});
+        EXPECT_EQ(field.got, c.got);
     }
 }
 
