@@ -149,6 +149,7 @@ struct EvaluationState {
     std::vector<QPointer<QWidget>> retired;
     QPointer<QObject> retiredTarget;
     std::vector<QPointer<QWidget>> disposing; // boxes deleted when the retirement ends
+    const QEvent* keptEscape = nullptr; // a kept Escape's press on its way again
     quint64 retireTicket = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenIdle;
 };
@@ -273,23 +274,30 @@ bool isEscape(const QEvent& event, QEvent::Type type)
     return event.type() == type && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
 }
 
-// An Escape among the kept keys: it goes, and so do the keys before it and its release. True
-// when there was one.
-bool takeKeptEscape()
+// The last Escape among the kept keys comes again as if it was typed now, its release behind it;
+// the keys kept before it go, as Escape drops them.
+void typeKeptEscapeAgain()
 {
     std::deque<TypedKey>& kept = state().typedAhead;
     const auto pressed = std::find_if(kept.rbegin(), kept.rend(), [](const TypedKey& key) {
         return isEscape(*key.event, QEvent::KeyPress);
     });
     if (pressed == kept.rend())
-        return false;
+        return;
+    std::vector<TypedKey> escape;
+    escape.push_back(std::move(*pressed));
     kept.erase(kept.begin(), pressed.base());
     const auto released = std::find_if(kept.begin(), kept.end(), [](const TypedKey& key) {
         return isEscape(*key.event, QEvent::KeyRelease);
     });
-    if (released != kept.end())
+    if (released != kept.end()) {
+        escape.push_back(std::move(*released));
         kept.erase(released);
-    return true;
+    }
+    state().keptEscape = escape.front().event.get();
+    for (TypedKey& key : escape)
+        if (QObject* target = key.target ? key.target.data() : typingWidget())
+            QCoreApplication::postEvent(target, key.event.release());
 }
 
 void keepFor(QObject* target, QEvent* event)
@@ -518,7 +526,8 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         escapeDown = type == QEvent::KeyPress;
         escapePressed = escapePressed || escapeDown;
-        if (escapeDown)
+        // A kept Escape typed again leaves the keys typed after it.
+        if (escapeDown && event != std::exchange(s.keptEscape, nullptr))
             dropTypedBefore();
         return true;
     }
@@ -634,9 +643,9 @@ void beginGuard(bool evaluation)
     s.typingTarget = typingWidget();
     s.keptDown.clear();
     // The keys still waiting from before were typed after this evaluation's Enter (the window
-    // was busy when they came): an Escape among them stops it at its first poll.
+    // was busy when they came): an Escape among them stops it as one typed during it does.
     if (evaluation)
-        s.filter->escapePressed = takeKeptEscape();
+        typeKeptEscapeAgain();
     s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
                             [](const TypedKey& key) { return writes(*key.event); });
     s.box = {};
@@ -662,6 +671,7 @@ EvaluationGuard::~EvaluationGuard()
     if (--s.depth > 0)
         return;
     s.messageOnly = false;
+    s.keptEscape = nullptr;
     InputFilter& filter = *s.filter;
     // The close requests run once the evaluation has returned to the event loop.
     for (const QPointer<QWindow>& window : filter.deferredCloses)
