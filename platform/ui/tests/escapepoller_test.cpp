@@ -265,6 +265,7 @@ TEST_F(EscapePollerTest, AnEscapeKeptBehindAnEnterStopsTheEvaluationThatTheEnter
             KeyCounter::keyPressEvent(event);
             if (event->key() == Qt::Key_Return) {
                 EvaluationGuard guard;
+                poller->escapePressed(); // as the engine's first, which drops a press before it
                 clock->advance(50);
                 polls.push_back(poller->escapePressed());
                 got += u'=';
