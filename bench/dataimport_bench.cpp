@@ -93,7 +93,7 @@ void BM_ImportLinesOfThree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 3 * lines);
 }
 BENCHMARK(BM_ImportLinesOfThree)->Arg(1000000)->Arg(3600000)->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(2);
 
 // save(A; file; format) of 1,000,000 rows of the same three numbers.
 void BM_SaveMillionLinesOfThree(benchmark::State& state, const char* format)
@@ -119,11 +119,11 @@ void BM_SaveMillionLinesOfThree(benchmark::State& state, const char* format)
     state.SetItemsProcessed(state.iterations() * 3 * rows);
 }
 BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, exact, "exact")->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, pattern, "0.000000000000000000E+00")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_SaveMillionLinesOfThree, default, "default")->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(2);
 
 // save(M; file) of M := matrix(rand; 1000000; 3): numbers of 15 to 17 digits, in the configured
 // format; bench/dataimport_numpy.py sets it beside numpy.savetxt of numpy.random.rand(1000000, 3).
@@ -150,8 +150,8 @@ void BM_SaveRandomMillionLinesOfThree(benchmark::State& state, const char* forma
     state.SetItemsProcessed(state.iterations() * 3 * rows);
 }
 BENCHMARK_CAPTURE(BM_SaveRandomMillionLinesOfThree, default, "default")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_SaveRandomMillionLinesOfThree, exact, "exact")->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(2);
 
 } // namespace

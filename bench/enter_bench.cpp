@@ -83,6 +83,6 @@ BENCHMARK(BM_Enter)
     ->ArgsProduct({{200, 2000, 10000}, {0, 1}})
     ->ArgNames({"lines", "middle"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.25);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Linear algebra through the formula language beside the numerical library's own call alone:
-// every routine of the linear-algebra functions at 100, 300 and 1000 rows and columns; the
+// every routine of the linear-algebra functions at 100, 300 and 1000 rows and columns (600 for
+// those whose work is five times the dense routine's and more); the
 // exact determinants of a small and of a 100 x 100 matrix of whole numbers; and how long Escape
 // takes to stop inv and det of 3500 x 3500 and the singular values of 2000 x 2000 (the time from
 // the press to the end of the evaluation, its worker ended; run it beside stress-ng for the
@@ -20,12 +21,16 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr int kWholeOrder = 10;
 constexpr int kLargeWholeOrder = 100; // the largest order of the exact way
 constexpr int kOrders[] = {100, 300, 1000};
+// The largest order of the routines that take seconds at 1000: the same measure in a fifth of
+// the time.
+constexpr int kLargestSlowOrder = 600;
 
 struct Fixture {
     Fixture()
@@ -251,8 +256,16 @@ void BM_DetWhole100Formula(benchmark::State& bench)
 }
 
 const bool registered = [] {
+    const auto slow = [](const Routine& routine) {
+        for (const std::string_view name : {"bidiag", "hess", "Schur", "SV", "eigval", "eigvec"})
+            if (name == routine.name)
+                return true;
+        return false;
+    };
     for (const Routine& routine : kRoutines)
-        for (const int order : kOrders) {
+        for (int order : kOrders) {
+            if (order == kOrders[std::size(kOrders) - 1] && slow(routine))
+                order = kLargestSlowOrder;
             const std::string suffix = std::string(routine.name) + '/' + std::to_string(order);
             const benchmark::TimeUnit unit =
                 order >= 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
@@ -276,7 +289,7 @@ const bool registered = [] {
                                          stopTime(s, formula, order);
                                      })
             ->UseManualTime()
-            ->Iterations(5)
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -19,7 +19,7 @@
 #include <benchmark/benchmark.h>
 
 // The main window with large content: the start-up with an autosave of 1 and 10 MB, opening a
-// worksheet file of 1, 10 and 50 MB, a typed character in a large worksheet and at the end of a
+// worksheet file of 1 and 10 MB, a typed character in a large worksheet and at the end of a
 // long line, the result of matrix(rand;1000). Each has its measure in the same run: a bare Qt
 // plain-text editor given the same text or the same key (the cases named Bare...).
 namespace {
@@ -181,7 +181,7 @@ void BM_OpenWorksheetFile(benchmark::State& st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenWorksheetFile)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenWorksheetFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One typed character at the start of an opened worksheet of 1 or 10 MB.
 void BM_KeyInALargeWorksheet(benchmark::State& st)
@@ -221,7 +221,8 @@ void BM_KeyAtTheEndOfALongLine(benchmark::State& st)
 BENCHMARK(BM_KeyAtTheEndOfALongLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The measures: a bare plain-text editor, shown, that takes the text of about megabytes MB
-// until it takes the next event with the top of the text shown.
+// until it takes the next event with the top of the text shown. A single line of as much takes
+// it minutes: the worksheet's own layout of long lines has no bare measure.
 void BM_BareEditorTakesALargeText(benchmark::State& st)
 {
     program();
@@ -240,8 +241,6 @@ void BM_BareEditorTakesALargeText(benchmark::State& st)
 BENCHMARK(BM_BareEditorTakesALargeText)
     ->Args({1, 0})
     ->Args({10, 0})
-    ->Args({1, 1})
-    ->Args({10, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
