@@ -9,6 +9,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace rtf {
@@ -42,11 +43,28 @@ void appendNumber(QByteArray& out, const char* word, int value) {
     out.append(QByteArray::number(value));
 }
 
-// Text with the characters RTF reserves escaped and the rest in Windows-1252 or \uN?.
+// A character that RTF takes as it is.
+bool plain(char16_t c) {
+    return c >= 0x20 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+}
+
+// Text with the characters RTF reserves escaped and the rest in Windows-1252 or \uN?. Runs of
+// plain characters (the digits of a matrix of millions of cells) go in at once.
 void appendText(QByteArray& out, QStringView text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    for (QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* at = text.utf16(); at < end;) {
+        const char16_t* run = at;
+        while (run < end && plain(*run))
+            ++run;
+        if (run > at) {
+            const qsizetype size = out.size();
+            out.resize(size + (run - at));
+            std::copy(at, run, out.data() + size); // ASCII: one byte each
+            at = run;
+            continue;
+        }
+        const char16_t c = *at++;
         switch (c) {
         case u'\\':
             out.append("\\\\");
@@ -116,7 +134,9 @@ public:
             body_.append("\\par\r\n");
         }
         body_.append("}\r\n");
-        return header() + body_;
+        // In place: a second copy of a sheet of a hundred megabytes costs as much again.
+        body_.prepend(header());
+        return std::move(body_);
     }
 
 private:
