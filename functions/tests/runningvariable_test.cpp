@@ -353,7 +353,7 @@ TEST_F(RunningVariableTest, FixedPointsShowOnlyRightDigits)
         EXPECT_LE(std::fabs(v - r.value), 0.5 * lastPlace * (1 + 1e-9));
         EXPECT_TRUE(oneOfItsRoundings(value));
     }
-    EXPECT_EQ(rows, 12 + 4);
+    EXPECT_EQ(rows, 13 + 4);
 }
 
 TEST_F(RunningVariableTest, IntegralsAndTheirRemark)

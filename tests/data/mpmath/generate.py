@@ -889,7 +889,10 @@ FIXP_ROWS = [("fixP(0.99999*x+0.00005;x;0;10;10000000;0)", 0.99999, 0.00005),
 FIXP_ROOT_ROWS = [("fixP(sqr(x+0.95);x;1;6;1000000;0)",
                    lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(0.95)) - t, 1.6)),
                   ("fixP(sqr(x+4.95);x;1;8;1000000;0)",
-                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(4.95)) - t, 2.8))]
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(4.95)) - t, 2.8)),
+                  # more digits asked than the display shows: rounded once, to those shown
+                  ("fixP(sqr(x+2.62);x;1;10;1000000;0)",
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(2.62)) - t, 2.2))]
 
 # A fixed point in a calculation, {"formula", fixed point times a power of ten}: the value goes on
 # with the digits the comment shows.
