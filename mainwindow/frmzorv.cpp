@@ -56,7 +56,8 @@ namespace {
 constexpr int kTextConstantsUnreadable = 3415, kTextNotFinite = 3416, kTextNotWritten = 3459;
 constexpr double kDesignWidth = 7200, kDesignHeight = 6600; // twips, the window
 constexpr double kButtonWidth = 1245, kButtonHeight = 315;
-constexpr double kHelpHeight = 360, kFormulaHeight = 375, kDragBarHeight = 30;
+constexpr double kFormulaHeight = 375, kDragBarHeight = 30;
+constexpr int kHelpLines = 2; // the reason of a message typed over goes whole into the help bar
 constexpr double kAdvertTextLeft = 975, kAdvertTextWidth = 4005, kAdvertTextHeight = 495;
 
 std::function<void()>& programEnd()
@@ -227,7 +228,7 @@ void frmZorv::createControls()
     picFunc_ = new QLabel(picFun_);
     picFunc_->setAutoFillBackground(true);
     connectWorksheet();
-    picHelp_->resize(picHelp_->width(), int(std::lround(kHelpHeight / tpp)));
+    picHelp_->resize(picHelp_->width(), helpBarHeightFor(kHelpLines));
     picFun_->resize(picFun_->width(), int(std::lround(kFormulaHeight / tpp)));
     formulaChosenHeight_ = picFun_->height();
     auto* formulaDisplay = new MainFormulaDisplay(picFun_, picFunc_, this);

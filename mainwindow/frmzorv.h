@@ -314,6 +314,8 @@ private:
     void connectWorksheet();
     bool worksheetCommand(editorKeys::EditorCommand command);
     void showHelpBarText(const QString& fragment);
+    // The help bar's height in pixels that shows lines lines of its text whole.
+    int helpBarHeightFor(int lines) const;
     // The text of a message that typing on closed, in the status bar (or the help bar when
     // only that is shown) until the next evaluation.
     void keepMessage(const QString& reason, const QString& whole);

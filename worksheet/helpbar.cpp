@@ -26,7 +26,6 @@ namespace {
 constexpr int positionTextId = 1496;
 constexpr int smallSettings = 40;
 constexpr int helpBarHeightField = 9;
-constexpr double designHeight = 360.0;
 const QString placeholder = QStringLiteral("ajk(/%&");
 
 bool isIdent(const QString& line, int pos)
@@ -238,14 +237,14 @@ QString positionText(int line, int column)
     return ComBas::resText(positionTextId, QStringList{QString::number(line), QString::number(column)});
 }
 
-double helpBarHeight()
+std::optional<double> storedHelpBarHeight()
 {
     bool ok = false;
     const double height = ComBas::recField(helpBarHeightField, ComBas::readSetting(smallSettings))
                               .trimmed()
                               .replace(u',', u'.')
                               .toDouble(&ok);
-    return ok && height > 0 ? height : designHeight;
+    return ok && height > 0 ? std::optional(height) : std::nullopt;
 }
 
 void storeHelpBarHeight(double twips)

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include "worksheet/textview.h"
 
 struct EvalState;
@@ -52,9 +54,9 @@ QString statusHint(const QString& helpText);
 // The text of the panel "pos": line and column from 1.
 QString positionText(int line, int column);
 
-// The help bar's height in twips (field 9 of settings entry 40; 360 when it holds no number),
-// and storing a new one after the splitter was dragged.
-double helpBarHeight();
+// The help bar's height in twips as the user set it (field 9 of settings entry 40; none when it
+// holds no number), and storing a new one after the splitter was dragged.
+std::optional<double> storedHelpBarHeight();
 void storeHelpBarHeight(double twips);
 
 } // namespace helpbar

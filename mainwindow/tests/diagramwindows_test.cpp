@@ -83,6 +83,31 @@ void keysToTheSheet(frmZorv& w)
     w.txtF()->setFocus();
 }
 
+// Runs the test named by filter again in a process of its own whose screen has the size given.
+void runOnScreen(QSize size, const char* filter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile config(dir.filePath(u"screen.json"_qs));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1,
+                                   "height": %2, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .toUtf8());
+    config.close();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + config.fileName());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_qs + QLatin1String(filter)});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray out = run.readAll();
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
 // Windows that formulas open, the first plot, newDiag(), the cobweb of fixP and edit(), are
 // shown without taking the keys, beside the main window, each further one a title bar aside;
 // ordinary curves fill the plot area (no equal scales in a fresh installation).
@@ -249,24 +274,7 @@ TEST_F(DiagramWindowsTest, NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     if (screen.width() < 1280 || screen.height() < 1024) {
         // The room needed is that of a 1280 x 1024 screen: the test runs again on one.
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        QFile config(dir.filePath(u"screen.json"_qs));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280,
-                         "height": 1024, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
-        config.close();
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + config.fileName());
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {u"--gtest_filter=*NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight"_qs});
-        ASSERT_TRUE(run.waitForFinished(120000));
-        const QByteArray out = run.readAll();
-        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        runOnScreen(QSize(1280, 1024), "*NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight");
         return;
     }
     frmZorv& w = load();
@@ -311,6 +319,56 @@ TEST_F(DiagramWindowsTest, NewWindowsLeaveTheOpenDiagramAndTheTypedLineInSight)
             << where(editor) << " diagram " << where(d);
     EXPECT_FALSE(editor->frameGeometry().intersects(typedLine())) << where(editor);
     EXPECT_TRUE(screen.contains(editor->frameGeometry())) << where(editor);
+}
+
+// On a 1024 x 768 screen the diagram of plot() and the editor of edit() leave the main window's
+// status bar in sight, where the message of a line typed over stands: with the window as a fresh
+// start places it, maximized, and filling the screen's lower part.
+TEST_F(DiagramWindowsTest, OnASmallScreenOpenedWindowsLeaveTheStatusBarInSight)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.size() != QSize(1024, 768)) {
+        runOnScreen(QSize(1024, 768), "*OnASmallScreenOpenedWindowsLeaveTheStatusBarInSight");
+        return;
+    }
+    enum class Placed { AsStarted, Maximized, LowerPart };
+    const auto where = [](const QRect& r) {
+        return QString(u"%1,%2 %3x%4"_qs).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .toStdString();
+    };
+    for (const Placed placed : {Placed::AsStarted, Placed::Maximized, Placed::LowerPart}) {
+        SCOPED_TRACE(int(placed));
+        main.reset();
+        frmZorv& w = load();
+        w.show();
+        if (placed == Placed::Maximized)
+            w.showMaximized();
+        else if (placed == Placed::LowerPart)
+            w.setGeometry(0, screen.height() / 3, screen.width(), screen.height() * 2 / 3);
+        QCoreApplication::processEvents();
+        keysToTheSheet(w);
+        const QRect status = ComBas::mainStatusBar();
+        ASSERT_FALSE(status.isEmpty()); // shown in a fresh start
+
+        typeLine(w, "plot(sin(x);x;0;6)");
+        ASSERT_EQ(w.diagForms().size(), 1u);
+        const frmDiag* diagram = w.diagForms()[0];
+        ASSERT_TRUE(diagram && diagram->isVisible());
+        keysToTheSheet(w);
+        typeLine(w, "A:=matrix(1:2;3:4)");
+        typeLine(w, "edit(A)");
+        ASSERT_EQ(w.editorForms().size(), 1u);
+        const frmEditor* editor = w.editorForms()[0];
+        ASSERT_TRUE(editor && editor->isVisible());
+        EXPECT_EQ(ComBas::mainStatusBar(), status);
+        for (const QWidget* opened : {static_cast<const QWidget*>(diagram),
+                                      static_cast<const QWidget*>(editor)}) {
+            EXPECT_FALSE(opened->frameGeometry().intersects(status))
+                << opened->objectName().toStdString() << " at " << where(opened->frameGeometry())
+                << ", status bar at " << where(status);
+            EXPECT_TRUE(screen.contains(opened->frameGeometry())) << where(opened->frameGeometry());
+        }
+    }
 }
 
 // A y range given once stays for the window's later automatic plots; a curve it misses is named

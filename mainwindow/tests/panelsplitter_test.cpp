@@ -61,7 +61,7 @@ TEST_F(PanelSplitterTest, DraggingTheTopEdgeSetsAndStoresTheHeight)
         drag(c.panel, 5, -20);
         EXPECT_EQ(c.panel->height(), height + 30);
     }
-    EXPECT_NEAR(helpbar::helpBarHeight(), w.picHelp()->height() * tpp, 0.01);
+    EXPECT_NEAR(helpbar::storedHelpBarHeight().value_or(0), w.picHelp()->height() * tpp, 0.01);
     // The bar never goes above the toolbar and a margin for the editor font.
     drag(w.picFun(), 0, -5000);
     EXPECT_GE(w.picFun()->y(), w.tlbM()->height());

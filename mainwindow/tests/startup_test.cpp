@@ -8,7 +8,9 @@
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
 #include "platform/ui/termsignal.h"
+#include "mainwindow/entryfields.h"
 #include "services/ui/rtfplain.h"
+#include "services/ui/twips.h"
 #include "worksheet/contentfiles.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
@@ -22,8 +24,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -533,6 +537,39 @@ TEST_F(StartupTest, RestoresTheViews)
     EXPECT_FALSE(all.picLines()->isHidden());
     EXPECT_TRUE(ComBas::numberDisplay().autoExponent);
     EXPECT_TRUE(ComBas::numberDisplay().tenPowerNotation);
+}
+
+// A fresh start shows two lines of the help bar's text; a height the user set with the splitter
+// is used as stored, and the run leaves it stored as it was.
+TEST_F(StartupTest, TheHelpBarShowsTwoLinesUnlessTheUserSetItsHeight)
+{
+    for (const QString& stored : {QString(), u"360"_qs, u"1200"_qs}) {
+        SCOPED_TRACE(stored.toStdString());
+        main.reset();
+        ComBas::writeSetting(40, QString());
+        if (!stored.isEmpty())
+            mainwindow::writeEntryField(40, 9, stored);
+        frmZorv& w = load();
+        w.show();
+        ASSERT_TRUE(w.picHelp()->isVisible());
+        w.txtF()->setPlainText(u"binCoeff(5;2)"_qs);
+        QTextCursor caret = w.txtF()->textCursor();
+        caret.setPosition(9);
+        w.txtF()->setTextCursor(caret);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(w.rTxt()->toPlainText().trimmed().isEmpty()); // the description of binCoeff
+        const QFont font = w.rTxt()->document()->begin().begin().fragment().charFormat().font();
+        const int line = QFontMetrics(font).lineSpacing();
+        const int room = w.rTxt()->viewport()->height() - 2 * int(w.rTxt()->document()->documentMargin());
+        if (stored.isEmpty()) {
+            EXPECT_GE(room, 2 * line);
+            EXPECT_LT(room, 3 * line);
+        } else {
+            EXPECT_EQ(w.picHelp()->height(), std::lround(stored.toDouble() / ComBas::twipsPerPixel(&w)));
+        }
+        w.taskCom(frmZorv::taskSaveAndExit);
+        EXPECT_EQ(field(40, 9), stored);
+    }
 }
 
 TEST_F(StartupTest, RestoresPlacementAngleAndFormat)

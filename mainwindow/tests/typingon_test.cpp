@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
@@ -551,6 +552,34 @@ TEST_F(TypingOn, TheReasonOfAMessageClosedByTypingOnStaysReadableUntilTheNextEva
             EXPECT_TRUE(w.rTxt()->toolTip().isEmpty());
         }
     }
+}
+
+// In a fresh start the help bar has two lines: the reason of a long message typed over begins
+// there, its cause whole at the window's first size, wrapped onto the second line.
+TEST_F(TypingOn, AFreshHelpBarHoldsTheWholeCauseOfALongMessageTypedOver)
+{
+    frmZorv& w = loadWithTheKeysInAnEmptySheet();
+    ASSERT_TRUE(w.picHelp()->isVisible() && w.statBar()->isVisible());
+    std::vector<ModalScript::Step> steps = typed(u"plot(x;x;0;1;zzz)\n"_qs);
+    append(steps, typed(u"1+1"_qs, true));
+    play(std::move(steps));
+    ASSERT_EQ(questions.size(), 1u);
+    const QString reason = w.statBar()->panelText(u"hint"_qs);
+    const QString cause = reason.section(u" - "_qs, 0, 0);
+    ASSERT_TRUE(cause.startsWith(u"zzz ist kein Wert des Arguments 5. Erlaubt sind"_qs)) << reason.toStdString();
+
+    QTextEdit* help = w.rTxt();
+    ASSERT_EQ(help->toPlainText().simplified(), reason);
+    const QFont font = help->document()->begin().begin().fragment().charFormat().font();
+    const int line = QFontMetrics(font).lineSpacing();
+    const int margin = int(help->document()->documentMargin());
+    EXPECT_GE(help->viewport()->height() - 2 * margin, 2 * line);
+    EXPECT_EQ(help->verticalScrollBar()->value(), 0);
+    QTextCursor end(help->document());
+    end.setPosition(help->toPlainText().indexOf(cause) + cause.size());
+    const QRect last = help->cursorRect(end), first = help->cursorRect(QTextCursor(help->document()));
+    EXPECT_GT(last.top(), first.top()) << "wrapped onto the second line";
+    EXPECT_LE(last.bottom(), help->viewport()->height()) << reason.toStdString();
 }
 
 // The keys typed while the program starts wait for the worksheet; an Enter that the window
