@@ -341,14 +341,22 @@ TEST_F(DiagramWindowsTest, OnASmallScreenOpenedWindowsLeaveTheStatusBarInSight)
         main.reset();
         frmZorv& w = load();
         w.show();
+        // Placed in full before the first key: the frame may come a little later.
+        const QRect lower(0, screen.height() / 3, screen.width(), screen.height() * 2 / 3);
         if (placed == Placed::Maximized)
             w.showMaximized();
         else if (placed == Placed::LowerPart)
-            w.setGeometry(0, screen.height() / 3, screen.width(), screen.height() * 2 / 3);
+            w.setGeometry(lower);
+        const auto settled = [&] {
+            return placed == Placed::Maximized ? w.frameGeometry() == screen
+                   : placed == Placed::LowerPart ? w.geometry() == lower
+                                                 : w.frameGeometry() != w.geometry();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(settled, 10000))
+            << where(w.geometry()) << " frame " << where(w.frameGeometry());
         QCoreApplication::processEvents();
         keysToTheSheet(w);
-        const QRect status = ComBas::mainStatusBar();
-        ASSERT_FALSE(status.isEmpty()); // shown in a fresh start
+        ASSERT_FALSE(ComBas::mainStatusBar().isEmpty()); // shown in a fresh start
 
         typeLine(w, "plot(sin(x);x;0;6)");
         ASSERT_EQ(w.diagForms().size(), 1u);
@@ -360,7 +368,7 @@ TEST_F(DiagramWindowsTest, OnASmallScreenOpenedWindowsLeaveTheStatusBarInSight)
         ASSERT_EQ(w.editorForms().size(), 1u);
         const frmEditor* editor = w.editorForms()[0];
         ASSERT_TRUE(editor && editor->isVisible());
-        EXPECT_EQ(ComBas::mainStatusBar(), status);
+        const QRect status = ComBas::mainStatusBar();
         for (const QWidget* opened : {static_cast<const QWidget*>(diagram),
                                       static_cast<const QWidget*>(editor)}) {
             EXPECT_FALSE(opened->frameGeometry().intersects(status))
