@@ -16,13 +16,10 @@
 #include <QAction>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include <cmath>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -159,24 +156,6 @@ void frmZorv::releaseKeptMessage()
     }
 }
 
-namespace {
-
-// The fragment as the help bar shows it: without the frame's closing blank paragraph, so that
-// text that fills the bar's lines needs no scroll bar.
-QString helpBarHtml(const QString& fragment)
-{
-    const std::unique_ptr<QTextDocument> doc = ComBas::fragmentDocument(fragment);
-    if (const QTextBlock last = doc->lastBlock(); last.previous().isValid() && last.text().trimmed().isEmpty()) {
-        QTextCursor blank(doc.get());
-        blank.setPosition(last.previous().position() + last.previous().length() - 1);
-        blank.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        blank.removeSelectedText();
-    }
-    return doc->toHtml();
-}
-
-} // namespace
-
 void frmZorv::showHelpBarText(const QString& fragment)
 {
     if (messageKeptInHelpBar_)
@@ -185,14 +164,15 @@ void frmZorv::showHelpBarText(const QString& fragment)
         rTxt_->clear();
         return;
     }
-    rTxt_->setHtml(helpBarHtml(fragment));
+    rTxt_->setHtml(ComBas::fragmentDocument(fragment)->toHtml());
 }
 
 int frmZorv::helpBarHeightFor(int lines) const
 {
     // Laid out as the bar lays out a text of that many lines; the panel has a pixel's border.
     QTextDocument doc;
-    doc.setHtml(helpBarHtml(QStringList(lines, QStringLiteral("Xg")).join(QStringLiteral("\\par "))));
+    const QString text = QStringList(lines, QStringLiteral("Xg")).join(QStringLiteral("\\par "));
+    doc.setHtml(ComBas::fragmentDocument(text)->toHtml());
     doc.setDocumentMargin(rTxt_->document()->documentMargin());
     return int(std::ceil(doc.size().height())) + 2;
 }
