@@ -478,6 +478,23 @@ double keepRightDigits(double v, double error, double margin, int& digits)
     return QString::number(rounded, 'g', std::clamp(digits, 1, 17)).toDouble();
 }
 
+// A part kept to the digits its error leaves right, with a digit or two more where the display
+// writes fewer: rounded at the kept digit and again at the display's, a 5 kept would move the
+// digit shown away from the one v itself shows.
+double keptForDisplay(double v, double error, int& digits)
+{
+    const QString& format = ComBas::numberDisplay().numberFormat;
+    const QString shown = ComBas::formatNumber(v, format);
+    double kept = keepRightDigits(v, error, 20.0, digits);
+    for (double margin = 2.0; digits > 0 && margin > 0.01; margin /= 10.0) {
+        if (ComBas::significantPlaces(kept, format) >= digits ||
+            ComBas::formatNumber(kept, format) == shown)
+            break;
+        kept = keepRightDigits(v, error, margin, digits);
+    }
+    return kept;
+}
+
 // Whether the term's values next to x, at x's own scale, lie below the number range: they are
 // 0 or subnormal, and their computation underflowed.
 bool valuesBelowRange(Term& term, double x, EvalState& state)
@@ -540,11 +557,12 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                 // Unsaid, the digits kept are right to half a unit of the last, and the value
                 // stays within the aim; else the comment says how many are about right.
                 const bool said = 100.0 * d->error > wanted * std::abs(v);
-                const double margin = said ? 2.0 : 20.0;
                 int re = 0, im = 0;
-                const std::complex<double> kept = {
-                    keepRightDigits(v.real(), d->error, margin, re),
-                    keepRightDigits(v.imag(), d->error, margin, im)};
+                const std::complex<double> kept =
+                    said ? std::complex<double>{keepRightDigits(v.real(), d->error, 2.0, re),
+                                                keepRightDigits(v.imag(), d->error, 2.0, im)}
+                         : std::complex<double>{keptForDisplay(v.real(), d->error, re),
+                                                keptForDisplay(v.imag(), d->error, im)};
                 const int digits = std::max(re, im);
                 v = kept;
                 if (digits > 0 && said) {

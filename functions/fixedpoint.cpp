@@ -92,27 +92,6 @@ double roundedToDigits(double c, int digits)
     return QString::number(c, 'e', digits - 1).toDouble();
 }
 
-// The significant digits the display format gives c, with its optional places written out.
-int formatDigits(double c)
-{
-    QString pattern = ComBas::numberDisplay().numberFormat;
-    const qsizetype point = pattern.indexOf(u'.');
-    if (point >= 0) {
-        for (qsizetype k = point + 1; k < pattern.size(); ++k) {
-            if (pattern[k] == u'E' || pattern[k] == u'e') break;
-            if (pattern[k] == u'#') pattern[k] = u'0';
-        }
-    }
-    const QString text = ComBas::formatNumber(c, pattern);
-    int count = 0;
-    for (const QChar ch : text) {
-        if (ch == u'E' || ch == u'e') break;
-        if (!ch.isDigit() || (count == 0 && ch == u'0')) continue;
-        ++count;
-    }
-    return count;
-}
-
 // The fixed point in the display format with the digits asked for and no more: rounded to them,
 // and the pattern's fixed places after the point made optional, so that no zero stands for a
 // digit that was not computed.
@@ -229,7 +208,9 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
                     --shown;
             // A display format with fewer places rounds once, at its own last digit, which
             // must be decided too.
-            int written = std::min(shown, std::max(1, formatDigits(value)));
+            const int places =
+                ComBas::significantPlaces(value, ComBas::numberDisplay().numberFormat);
+            int written = std::min(shown, std::max(1, places));
             if (stuck)
                 while (written > 0 && !decided(written))
                     --written;

@@ -161,4 +161,22 @@ QString formatComplex(double re, double im, QStringView fmt, bool force, bool pl
     return text;
 }
 
+int significantPlaces(double x, QStringView fmt)
+{
+    QString pattern = fmt.toString();
+    const qsizetype point = pattern.indexOf(u'.');
+    if (point >= 0) {
+        for (qsizetype k = point + 1; k < pattern.size(); ++k) {
+            if (pattern[k] == u'E' || pattern[k] == u'e') break;
+            if (pattern[k] == u'#') pattern[k] = u'0';
+        }
+    }
+    int count = 0;
+    for (const QChar ch : formatNumber(x, pattern)) {
+        if (ch == u'E' || ch == u'e' || ch == u'\u00B7') break;
+        if (ch.isDigit() && (count > 0 || ch != u'0')) ++count;
+    }
+    return count;
+}
+
 } // namespace ComBas

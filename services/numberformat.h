@@ -35,6 +35,10 @@ void setSysDecimal(QChar systemSeparator);
 QString formatNumber(double x, QStringView fmt, bool force = false, bool plain = false,
                      QString* fmtUsed = nullptr);
 
+// How many significant digits formatNumber(x, fmt) can write of x: the pattern's optional places
+// after the point count as written. 0 for x = 0.
+int significantPlaces(double x, QStringView fmt);
+
 // re + i·im as text ("3 - i·4", " + i·4", "0"), each part through formatNumber.
 QString formatComplex(double re, double im, QStringView fmt, bool force = false,
                       bool plain = false, QString* fmtUsed = nullptr);

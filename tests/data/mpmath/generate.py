@@ -1047,7 +1047,8 @@ def shown_digit_rows():
         ("dens_mb(1e308;1e-300)", X(0)),
         ("dens_mb(1e-310;1e-310)", mp.sqrt(2 / mp.pi) * mp.exp(-X(1) / 2) / X(float("1e-310"))),
     ]
-    rows += [(f, v, False) for f, v in _staircase_diff_rows() + _edge_diff_rows() +
+    rows += [(f, v, False) for f, v in _staircase_diff_rows() + _display_rounding_diff_rows() +
+             _edge_diff_rows() +
              _underflow_diff_rows() + _small_bessel_rows()]
     rows += [(f, v, True) for f, v in _jump_diff_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
@@ -1063,6 +1064,15 @@ def _derivative(f, x, order=1):
         x = mpf(x)
         h = mpf(2) ** (-mp.prec - 10) * min(mpf(1), abs(x) if x else mpf(1))
         return +mp.diff(f, x, order, h=h)
+
+
+def _display_rounding_diff_rows():
+    # Derivatives kept to a digit or two more than the display shows, the first of them a 5:
+    # rounded again for the display, the last digit shown would move.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(cos(2*x+0.33);x;0.6;2)", lambda x: mp.cos(2 * x + mpf(0.33)), 0.6, 2),
+        ("diff((3*x+2)^3;x;-3.91075858)", lambda x: (3 * x + 2) ** 3, -3.91075858, 1),
+    ]]
 
 
 def _staircase_diff_rows():
