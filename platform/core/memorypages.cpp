@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -28,6 +32,67 @@ void prepareForWriting(void* data, std::size_t size)
 #else
     (void)data;
     (void)size;
+#endif
+}
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+namespace {
+
+// Where the heap begins (the line "[heap]" of the program's map), 0 when it has none.
+std::uintptr_t heapBegin()
+{
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<char> text;
+    char piece[8192];
+    ssize_t got = 0;
+    while ((got = ::read(fd, piece, sizeof piece)) > 0 && text.size() < (std::size_t(4) << 20))
+        text.insert(text.end(), piece, piece + got);
+    ::close(fd);
+    text.push_back('\0');
+    const char* heap = std::strstr(text.data(), "[heap]");
+    if (!heap)
+        return 0;
+    const char* line = heap;
+    while (line > text.data() && line[-1] != '\n')
+        --line;
+    return std::uintptr_t(std::strtoull(line, nullptr, 16));
+}
+
+} // namespace
+#endif
+
+void makeHeapWritable(std::size_t maxBytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const std::uintptr_t pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    static const std::uintptr_t begin = heapBegin();
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(::sbrk(0)) & ~(pageSize - 1);
+    if (begin == 0 || begin % pageSize != 0 || end <= begin)
+        return;
+    std::vector<unsigned char> present((end - begin) / pageSize);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, present.data()) != 0)
+        return;
+    std::size_t pages = 0;
+    for (const unsigned char p : present)
+        pages += p & 1;
+    if (pages * pageSize > maxBytes)
+        return;
+    // Advice again: where the kernel refuses it, the pages trap as before.
+    for (std::size_t k = 0; k < present.size();) {
+        if (!(present[k] & 1)) {
+            ++k;
+            continue;
+        }
+        const std::size_t first = k;
+        while (k < present.size() && (present[k] & 1))
+            ++k;
+        ::madvise(reinterpret_cast<void*>(begin + first * pageSize), (k - first) * pageSize,
+                  MADV_POPULATE_WRITE);
+    }
+#else
+    (void)maxBytes;
 #endif
 }
 

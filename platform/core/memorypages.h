@@ -18,6 +18,15 @@ inline constexpr std::size_t kPrepareBytes = std::size_t(1) << 20;
 // Nothing changes the values there; a failure (an old system) leaves the pages to the traps.
 void prepareForWriting(void* data, std::size_t size);
 
+// After a fork every page of the program's heap traps at its first write once more, also when
+// the forked process has ended: about 2000 traps, tens of milliseconds, for a record of 1000 x
+// 1000 that is freed or received. Once the forked process has ended, this makes the heap's pages
+// writable again in one call per run of pages in memory; pages not in memory stay so. A heap
+// with more than maxBytes in memory is left to the traps (the call takes about a millisecond
+// per 8 MB).
+inline constexpr std::size_t kWritableHeapBytes = std::size_t(128) << 20;
+void makeHeapWritable(std::size_t maxBytes);
+
 // The same for many buffers together (the columns of a record): the buffers that lie close
 // together are mapped in one call each.
 class Span {

@@ -2,11 +2,14 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
+#include "platform/core/memorypages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <csignal>
 #include <signal.h>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -99,6 +103,9 @@ void becomeWorker(pid_t caller)
     sigset_t all;
     sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    // Large buffers of the worker on new pages of its own, not in the caller's free memory,
+    // whose pages it would copy as it writes them.
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
     // A crash of the worker leaves no core: it would be the size of the whole program.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -221,7 +228,57 @@ void setOutOfMemoryKillsForTests(std::function<long long()> count)
     oomKillsForTests = std::move(count);
 }
 
+namespace {
+
+// Small values go together in pieces of up to this many bytes; larger ones go alone.
+constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
+// The caller maps a piece of this size and more in one call before it reads it.
+constexpr std::size_t kPreparedPieceBytes = std::size_t(64) << 10;
+
+// How long the caller waits for the end of a worker that sent its last piece: it is leaving
+// then, and once it has left, the caller's pages are its own again.
+constexpr int kLeavingMs = 100;
+
+} // namespace
+
 void Sink::bytes(const void* data, std::size_t size)
+{
+    if (size >= kPieceBytes) {
+        flush();
+        piece(data, size);
+        return;
+    }
+    if (gathered_.size() + size > kPieceBytes)
+        flush();
+    if (gathered_.capacity() == 0)
+        gathered_.reserve(kPieceBytes);
+    const char* from = static_cast<const char*>(data);
+    gathered_.insert(gathered_.end(), from, from + size);
+}
+
+void Sink::finish()
+{
+    flush();
+    const std::uint64_t end = 0;
+    write(&end, sizeof end);
+}
+
+void Sink::flush()
+{
+    if (gathered_.empty())
+        return;
+    piece(gathered_.data(), gathered_.size());
+    gathered_.clear();
+}
+
+void Sink::piece(const void* data, std::size_t size)
+{
+    const std::uint64_t length = size;
+    write(&length, sizeof length);
+    write(data, size);
+}
+
+void Sink::write(const void* data, std::size_t size)
 {
     const char* from = static_cast<const char*>(data);
     while (size > 0) {
@@ -235,40 +292,107 @@ void Sink::bytes(const void* data, std::size_t size)
     }
 }
 
+Source::Source(detail::Worker& worker) : worker_(worker) {}
+
+Source::~Source()
+{
+    for (const Piece& p : pieces_)
+        ::munmap(p.data, p.size);
+}
+
 void Source::bytes(void* data, std::size_t size)
+{
+    if (!received_)
+        receive();
+    char* to = static_cast<char*>(data);
+    while (size > 0) {
+        if (piece_ == pieces_.size())
+            endedEarly(true); // its values end before the caller's
+        const Piece& p = pieces_[piece_];
+        const std::size_t n = std::min(size, p.size - at_);
+        std::memcpy(to, p.data + at_, n);
+        to += n;
+        size -= n;
+        at_ += n;
+        if (at_ == p.size) {
+            ++piece_;
+            at_ = 0;
+        }
+    }
+}
+
+void Source::receive()
+{
+    for (;;) {
+        std::uint64_t length = 0;
+        if (!read(&length, sizeof length))
+            break;
+        if (length == 0) {
+            received_ = true;
+            break;
+        }
+        pieces_.emplace_back();
+        void* data = length <= std::numeric_limits<std::size_t>::max() / 2
+                         ? ::mmap(nullptr, std::size_t(length), PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                         : MAP_FAILED;
+        if (data == MAP_FAILED) {
+            pieces_.pop_back();
+            throw std::bad_alloc(); // the guard ends the worker
+        }
+        pieces_.back() = {static_cast<char*>(data), std::size_t(length)};
+        if (length >= kPreparedPieceBytes)
+            memorypages::prepareForWriting(data, std::size_t(length));
+        if (!read(data, std::size_t(length)))
+            break;
+    }
+    if (!received_) {
+        if (!pipeEnded_)
+            ::kill(worker_.pid, SIGKILL); // the pipe failed: the results cannot come
+        endedEarly(pipeEnded_);
+    }
+    // The worker leaves now; the end of its pipe says that its memory is gone.
+    for (const long long until = nowMs() + kLeavingMs; nowMs() < until;) {
+        pollfd ready{worker_.fd, POLLIN, 0};
+        const int r = ::poll(&ready, 1, int(std::max(1LL, until - nowMs())));
+        char c = 0;
+        if (r > 0 && ::read(worker_.fd, &c, 1) <= 0) {
+            memorypages::makeHeapWritable(memorypages::kWritableHeapBytes);
+            break;
+        }
+        if (r < 0 && errno != EINTR)
+            break;
+    }
+}
+
+bool Source::read(void* data, std::size_t size)
 {
     char* to = static_cast<char*>(data);
     if (lastPollMs_ < 0)
         lastPollMs_ = nowMs();
-    bool lost = false;
-    bool ended = false; // the pipe's end: the worker is gone
-    while (size > 0 && !lost) {
+    while (size > 0) {
         pollfd ready{worker_.fd, POLLIN, 0};
         const int r = ::poll(&ready, 1, kPollMs);
         if (r > 0) {
-            constexpr std::size_t kPiece = std::size_t(4) << 20;
-            const ssize_t got = ::read(worker_.fd, to, std::min(size, kPiece));
+            const ssize_t got = ::read(worker_.fd, to, size);
             if (got > 0) {
                 to += got;
                 size -= std::size_t(got);
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                lost = true; // the worker ended early
-                ended = got == 0;
+                pipeEnded_ = got == 0; // the worker ended early, or the pipe failed
+                return false;
             }
         } else if (r < 0 && errno != EINTR) {
-            lost = true;
+            return false;
         }
         const long long now = nowMs();
-        if (!lost && (r == 0 || now - lastPollMs_ >= kPollMs)) {
+        if (r == 0 || now - lastPollMs_ >= kPollMs) {
             lastPollMs_ = now;
             if (keystate::escapePoller().escapePressed())
                 throw Stopped();
         }
     }
-    if (lost && !ended)
-        ::kill(worker_.pid, SIGKILL); // the pipe failed: the results cannot come
-    if (lost)
-        endedEarly(ended);
+    return true;
 }
 
 // The worker ended without its results: the kernel ended it for want of memory, something
@@ -374,6 +498,7 @@ std::optional<Worker> startWorker(const std::function<void(Sink&)>& work)
         becomeWorker(caller);
         Sink sink(fds[1]);
         work(sink);
+        sink.finish();
         ::_exit(0);
     }
     ::close(fds[1]);

@@ -72,31 +72,60 @@ struct Worker;
 template <typename T>
 struct Transfer;
 
-// The worker's end of the pipe.
+// The worker's end of the pipe. Values go in pieces, each its length and its bytes; small
+// values are gathered into one piece. A piece of length 0 ends them: without it the caller
+// takes none of the values.
 class Sink {
 public:
     explicit Sink(int fd) : fd_(fd) {}
     // A failed write ends the worker: the caller sees the pipe end too early.
     void bytes(const void* data, std::size_t size);
+    // Sends what is gathered and the end of the values.
+    void finish();
 
 private:
+    void flush();
+    void piece(const void* data, std::size_t size);
+    void write(const void* data, std::size_t size);
+
     int fd_;
+    std::vector<char> gathered_;
 };
 
-// The caller's end of the pipe.
+// The caller's end of the pipe. It receives every value of the worker before the first is
+// read; the worker has ended by then, and the caller's pages that it shared are the caller's
+// alone again.
 class Source {
 public:
-    explicit Source(detail::Worker& worker) : worker_(worker) {}
-    // Waits for size bytes, polling Escape every kPollMs. Escape ends the worker and throws
-    // Stopped; a worker that ended early is a failure (see call).
+    explicit Source(detail::Worker& worker);
+    ~Source();
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    // The next size bytes of the values. Waits for all of them first, polling Escape every
+    // kPollMs: Escape ends the worker and throws Stopped; a worker that ended before its last
+    // piece is a failure (see call).
     void bytes(void* data, std::size_t size);
 
 private:
+    // A piece as it came, in pages mapped for it alone: pages the fork never shared.
+    struct Piece {
+        char* data = nullptr;
+        std::size_t size = 0;
+    };
+
+    void receive();
+    // Reads exactly size bytes of the pipe to data; false when the pipe ended or failed.
+    bool read(void* data, std::size_t size);
     // ended: the worker closed the pipe (else the pipe failed and the worker was ended).
     [[noreturn]] void endedEarly(bool ended);
 
     detail::Worker& worker_;
     long long lastPollMs_ = -1;
+    bool received_ = false;
+    bool pipeEnded_ = false;
+    std::vector<Piece> pieces_;
+    std::size_t piece_ = 0; // the piece read next, and where in it
+    std::size_t at_ = 0;
 };
 
 template <typename T>
