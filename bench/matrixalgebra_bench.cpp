@@ -84,7 +84,8 @@ Fixture& fixture()
     return f;
 }
 
-// Compiled once; every run is one evaluation of the line, its temporaries freed after it.
+// Compiled once; every run is one evaluation of the line, its temporaries freed after it as the
+// worksheet frees them.
 void runFormula(benchmark::State& bench, const QString& formula)
 {
     Fixture& f = fixture();
@@ -94,6 +95,7 @@ void runFormula(benchmark::State& bench, const QString& formula)
                       false);
     for (auto _ : bench) {
         f.state.evalErrorText.clear();
+        f.state.matrices.beginTopLevelEvaluation(); // as the worksheet begins each line
         double im = 0.0;
         benchmark::DoNotOptimize(parser.Execute(im));
         if (!f.state.evalErrorText.isEmpty()) {
@@ -102,7 +104,7 @@ void runFormula(benchmark::State& bench, const QString& formula)
             f.state.evalErrorText.clear();
             break;
         }
-        f.state.matrices.clearTempFields();
+        f.state.matrices.endTopLevelEvaluation();
     }
 }
 
@@ -228,6 +230,7 @@ void stopTime(benchmark::State& bench, const QString& formula, int order)
             PressAt::Clock::now() + std::chrono::milliseconds(1500);
         PressAt escape(press);
         keystate::setEscapePoller(&escape);
+        f.state.matrices.beginTopLevelEvaluation();
         double im = 0.0;
         parser.Execute(im);
         const double seconds =
@@ -238,7 +241,7 @@ void stopTime(benchmark::State& bench, const QString& formula, int order)
             bench.SkipWithError(why.c_str());
             break;
         }
-        f.state.matrices.clearTempFields();
+        f.state.matrices.endTopLevelEvaluation();
         bench.SetIterationTime(seconds);
         longest = std::max(longest, seconds);
     }

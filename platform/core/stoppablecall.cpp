@@ -230,8 +230,9 @@ void setOutOfMemoryKillsForTests(std::function<long long()> count)
 
 namespace {
 
-// Small values go together in pieces of up to this many bytes; larger ones go alone.
-constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
+// Values below this size go together in pieces of up to kPieceBytes; larger ones go alone.
+constexpr std::size_t kAloneBytes = std::size_t(64) << 10;
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 // The caller maps a piece of this size and more in one call before it reads it.
 constexpr std::size_t kPreparedPieceBytes = std::size_t(64) << 10;
 
@@ -243,7 +244,7 @@ constexpr int kLeavingMs = 100;
 
 void Sink::bytes(const void* data, std::size_t size)
 {
-    if (size >= kPieceBytes) {
+    if (size >= kAloneBytes) {
         flush();
         piece(data, size);
         return;
@@ -297,7 +298,8 @@ Source::Source(detail::Worker& worker) : worker_(worker) {}
 Source::~Source()
 {
     for (const Piece& p : pieces_)
-        ::munmap(p.data, p.size);
+        if (p.data)
+            ::munmap(p.data, p.size);
 }
 
 void Source::bytes(void* data, std::size_t size)
@@ -314,8 +316,9 @@ void Source::bytes(void* data, std::size_t size)
         to += n;
         size -= n;
         at_ += n;
-        if (at_ == p.size) {
-            ++piece_;
+        if (at_ == p.size) { // read: its pages go back at once
+            ::munmap(p.data, p.size);
+            pieces_[piece_++] = Piece();
             at_ = 0;
         }
     }
@@ -355,13 +358,17 @@ void Source::receive()
     for (const long long until = nowMs() + kLeavingMs; nowMs() < until;) {
         pollfd ready{worker_.fd, POLLIN, 0};
         const int r = ::poll(&ready, 1, int(std::max(1LL, until - nowMs())));
+        if (r == 0 || (r < 0 && errno == EINTR))
+            continue;
         char c = 0;
-        if (r > 0 && ::read(worker_.fd, &c, 1) <= 0) {
+        const ssize_t got = r > 0 ? ::read(worker_.fd, &c, 1) : -1;
+        if (got == 0) {
             memorypages::makeHeapWritable(memorypages::kWritableHeapBytes);
             break;
         }
-        if (r < 0 && errno != EINTR)
-            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        break; // a failed pipe, or bytes after the end: the worker may still hold the pages
     }
 }
 

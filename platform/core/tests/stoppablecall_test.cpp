@@ -60,21 +60,26 @@ int twice(const Grid& a, Grid& b, const int& scale, int& ranIn)
     return a.rows();
 }
 
+// Every value comes back whole and in its place: small ones that travel together, large ones
+// that travel alone, and small ones after a large one.
 TEST(StoppableCall, ResultsComeBackFromTheWorkerAndSmallCallsRunInPlace)
 {
     for (const int order : {8, 300, 800}) {
         SCOPED_TRACE(order);
-        const Grid a = grid(order, 1.5);
+        Grid a = grid(order, 0.0);
+        for (std::size_t k = 0; k < a.cells.size(); ++k)
+            a.cells[k] = double(k) + 0.25;
         Grid b;
         int ranIn = 0;
         const int answer = stoppable::call(
             [](auto&... v) { return twice(v...); }, a, b, 2, ranIn);
         EXPECT_EQ(answer, order);
         ASSERT_EQ(b.cells.size(), a.cells.size());
-        EXPECT_EQ(b.cells.front(), 3.0);
+        for (std::size_t k = 0; k < a.cells.size(); ++k)
+            ASSERT_EQ(b.cells[k], 2 * a.cells[k]) << k;
         EXPECT_EQ(b.rows(), order);
-        EXPECT_EQ(ranIn == int(::getpid()),
-                  stoppable::denseWork(order, order) < stoppable::kWorkerWork);
+        const bool inPlace = stoppable::denseWork(order, order) < stoppable::kWorkerWork;
+        EXPECT_EQ(ranIn, inPlace ? int(::getpid()) : stoppable::ScopedHold::lastWorker());
     }
     EXPECT_EQ(stoppable::runningWorkers(), 0);
 }
