@@ -18,7 +18,7 @@
 // in a worker process of its own, forked from the caller, so that it sees the caller's
 // arguments as they are without a copy. Meanwhile the calling thread polls the Escape key
 // (which also lets window events through, end requests among them). The results come back
-// through a pipe, read in pieces between two polls, straight into new values that then take
+// through a pipe, received whole between two polls, and then read into new values that take
 // the place of the arguments (a swap, no copy). A stop ends the worker at once: the operating
 // system frees everything it held, and nothing computes on. The worker is the first process
 // the kernel ends when memory runs out, so that the program keeps its sheet.
