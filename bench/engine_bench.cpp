@@ -79,6 +79,22 @@ void BM_CompileLine(benchmark::State& st)
 }
 BENCHMARK(BM_CompileLine)->DenseRange(0, int(kLines.size()) - 1)->Unit(benchmark::kMicrosecond);
 
+// One evaluation on either side, out of line alike (and no tail call), so that callgrind counts
+// the instructions of each call from the caller's call to its return.
+[[gnu::noinline]] double evaluate(CParser& parser, double& im)
+{
+    double value = parser.Execute(im);
+    benchmark::DoNotOptimize(value);
+    return value;
+}
+
+[[gnu::noinline]] double evaluate(const mu::Parser& parser)
+{
+    double value = parser.Eval();
+    benchmark::DoNotOptimize(value);
+    return value;
+}
+
 void BM_EvaluateEngine(benchmark::State& st)
 {
     Engine& e = engine();
@@ -99,7 +115,7 @@ void BM_EvaluateEngine(benchmark::State& st)
     std::size_t k = 0;
     for (auto _ : st) {
         parser.Variables().setValueAt(slot, kArguments[k++ % kArguments.size()]);
-        benchmark::DoNotOptimize(parser.Execute(im));
+        benchmark::DoNotOptimize(evaluate(parser, im));
     }
     st.SetLabel(f.zorvan);
 }
@@ -112,10 +128,11 @@ void BM_EvaluateMuparser(benchmark::State& st)
     mu::Parser parser;
     parser.DefineVar("x", &x);
     parser.SetExpr(f.muparser);
+    parser.Eval(); // the first evaluation parses the text
     std::size_t k = 0;
     for (auto _ : st) {
         x = kArguments[k++ % kArguments.size()];
-        benchmark::DoNotOptimize(parser.Eval());
+        benchmark::DoNotOptimize(evaluate(parser));
     }
     st.SetLabel(f.muparser);
 }

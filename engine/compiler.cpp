@@ -193,6 +193,7 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     const QString formula = QString(typedFormula).replace(QChar(0x2212), QLatin1Char('-'));
     parser.lastErrorCode = 0;
     parser.isSubParsing = subParsing;
+    parser.realProgram.clear(); // a program only for the last compile, and only a nested one
     if (!subParsing)
         resetEvaluation();
     addPlotVarNames(pVVars);

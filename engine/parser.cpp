@@ -4,6 +4,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 
+#include "platform/core/bindingepoch.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/stopped.h"
@@ -18,13 +19,16 @@ constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 
 } // namespace
 
-CParser::CParser(EvalState& s) : state(s), vars(&ownVars) {}
+CParser::CParser(EvalState& s) : state(s), pendingError(s.evalErrorText), vars(&ownVars) {}
 
 CParser::~CParser() = default;
 
 void CParser::setVariables(CVariables& shared)
 {
+    if (vars == &shared)
+        return;
     vars = &shared;
+    bindingepoch::advance(); // the program reads another table
 }
 
 int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int iForm,

@@ -40,9 +40,9 @@ public:
     // complexPart, which keeps its value after a failure (result 0, LastError 4).
     double Execute(double& complexPart)
     {
-        if (double result = 0.0; runFlat(result, complexPart))
+        if (double result = 0.0; runQuick(result, complexPart))
             return result;
-        return executeFully(complexPart);
+        return executeProgram(complexPart);
     }
     double Execute()
     {
@@ -51,7 +51,10 @@ public:
     }
     // A nested term's value through its flat program alone, as Execute gives it; false when
     // the full evaluation must run (it makes no matrix and evaluates nothing nested).
-    bool runFlat(double& result, double& complexPart);
+    bool runFlat(double& result, double& complexPart)
+    {
+        return runQuick(result, complexPart) || runProgram(result, complexPart);
+    }
     // Whether the last Execute ended with a matrix: its id was the result, the id of its
     // imaginary part complexPart.
     bool ResultIsMatrix() const { return resultIsMatrix; }
@@ -69,6 +72,20 @@ public:
 private:
     friend class FormulaCompiler;
 
+    // A variable and a constant alone, bound and with no error pending; false leaves it to
+    // runProgram.
+    bool runQuick(double& result, double& complexPart)
+    {
+        if (!pendingError.isEmpty() || !realProgram.runQuick(result))
+            return false;
+        complexPart = 0.0;
+        lastErrorCode = 0;
+        resultIsMatrix = false;
+        return true;
+    }
+    bool runProgram(double& result, double& complexPart);
+    // The program where it can, else the full evaluation.
+    double executeProgram(double& complexPart);
     double executeFully(double& complexPart);
     double evalPostfix(double& complexPart);
     void pushName(CDoubleStack& stack, const CFormItem& item);
@@ -78,6 +95,7 @@ private:
     bool endsInFunction() const;
 
     EvalState& state;
+    const QString& pendingError; // the state's evalErrorText
     CVariables ownVars;
     CVariables* vars;
 

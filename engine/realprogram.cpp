@@ -62,14 +62,22 @@ inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Compl
     return true;
 }
 
+inline bool RealProgram::unbound(const EvalState& state) const
+{
+    return boundEpoch != bindingepoch::current() || (angled && boundAngle != state.angleFactor);
+}
+
 void RealProgram::clear()
 {
-    single = nullptr;
+    quickEpoch = 0;
+    quickOperand = nullptr;
     steps.clear();
     bindings.clear();
     complex = false;
+    quick = false;
+    angled = false;
     bound = false;
-    boundGeneration = ~quint64(0);
+    boundEpoch = 0;
 }
 
 void RealProgram::build(const std::vector<CFormItem>& postfix)
@@ -179,21 +187,47 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         complexValues.resize(steps.size());
     else
         values.resize(steps.size());
+    angled = std::any_of(steps.begin(), steps.end(),
+                         [](const Step& step) { return step.kind == Kind::Function && step.radians; });
+    // A variable and a constant: x*1 + c, x*1 + (-c), x*c + (-0) and x*(1/c) + (-0) for a power
+    // of two c are exactly x+c, x-c, x*c and x/c, fused or not.
     const Step& first = steps.front();
-    if (!complex && steps.size() == 1 &&
-        (first.kind == Kind::VariableAddConstant || first.kind == Kind::VariableSubtractConstant ||
-         first.kind == Kind::VariableMultiplyConstant ||
-         (first.kind == Kind::VariableDivideConstant && first.value != 0.0)))
-        single = &first;
+    quickFactor = 1.0;
+    quickAddend = 0.0;
+    if (complex || steps.size() != 1)
+        return;
+    const double c = first.value;
+    int exponent = 0;
+    switch (first.kind) {
+    case Kind::VariableAddConstant:
+        quickAddend = c;
+        break;
+    case Kind::VariableSubtractConstant:
+        quickAddend = -c;
+        break;
+    case Kind::VariableMultiplyConstant:
+        quickFactor = c;
+        quickAddend = -0.0;
+        break;
+    case Kind::VariableDivideConstant:
+        if (!std::isfinite(c) || std::abs(std::frexp(c, &exponent)) != 0.5 ||
+            !std::isfinite(1.0 / c))
+            return;
+        quickFactor = 1.0 / c;
+        quickAddend = -0.0;
+        break;
+    default: return;
+    }
+    quick = true;
 }
 
 // Each name a variable of the table, none a named matrix unless its scope hides it.
 bool RealProgram::bind(const EvalState& state, const CVariables& vars)
 {
-    boundGeneration = state.matrices.generation();
-    boundRevision = vars.revision();
+    boundEpoch = bindingepoch::current();
     boundAngle = state.angleFactor;
     bound = false;
+    quickEpoch = 0;
     for (Step& step : steps)
         if (step.kind == Kind::Function)
             step.function = step.radians && boundAngle == 1.0 ? step.radians : step.general;
@@ -201,9 +235,13 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
         const int slot = vars.slotOf(binding.name);
         if (slot < 0 || (!binding.scoped && state.matrices.isDataName(binding.name)))
             return false;
-        steps[binding.step].index = slot;
+        steps[binding.step].operand = vars.valueAddress(slot);
     }
     bound = !steps.empty();
+    if (bound && quick) {
+        quickOperand = steps.front().operand;
+        quickEpoch = boundEpoch;
+    }
     return bound;
 }
 
@@ -212,34 +250,18 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
 {
     if (complex)
         return false;
-    if (boundGeneration != state.matrices.generation() || boundRevision != vars.revision() ||
-        boundAngle != state.angleFactor) {
+    if (unbound(state)) {
         if (!bind(state, vars))
             return false;
     } else if (!bound) {
         return false;
     }
-    if (single) {
-        // A variable and a constant: the sum, difference, product or quotient alone.
-        const double x = vars.valueAt(single->index);
-        const double c = single->value;
-        double r = 0.0;
-        switch (single->kind) {
-        case Kind::VariableAddConstant: r = x + c; break;
-        case Kind::VariableSubtractConstant: r = x - c; break;
-        case Kind::VariableMultiplyConstant: r = x * c; break;
-        default: r = x / c; break; // never by 0
-        }
-        if (!std::isfinite(r))
-            return false;
-        result = r;
-        return true;
-    }
-    return runSteps(state, vars, result);
+    if (quick)
+        return runQuick(result);
+    return runSteps(state, result);
 }
 
-[[gnu::always_inline]] inline bool RealProgram::runSteps(const EvalState& state,
-                                                         const CVariables& vars, double& result)
+[[gnu::always_inline]] inline bool RealProgram::runSteps(const EvalState& state, double& result)
 {
     double* end = values.data(); // one past the top
     const auto apply = [](OpCode op, double a, double b, double& to) {
@@ -251,7 +273,7 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             *end++ = step.value;
             break;
         case Kind::Variable:
-            *end++ = vars.valueAt(step.index);
+            *end++ = *step.operand;
             break;
         case Kind::Function:
             if (!step.function(state, step.index, end[-1], end[-1]))
@@ -303,23 +325,23 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
                 return false;
             break;
         case Kind::VariableAddConstant:
-            if (!apply(OpCode::Add, vars.valueAt(step.index), step.value, *end++))
+            if (!apply(OpCode::Add, *step.operand, step.value, *end++))
                 return false;
             break;
         case Kind::VariableSubtractConstant:
-            if (!apply(OpCode::Subtract, vars.valueAt(step.index), step.value, *end++))
+            if (!apply(OpCode::Subtract, *step.operand, step.value, *end++))
                 return false;
             break;
         case Kind::VariableMultiplyConstant:
-            if (!apply(OpCode::Multiply, vars.valueAt(step.index), step.value, *end++))
+            if (!apply(OpCode::Multiply, *step.operand, step.value, *end++))
                 return false;
             break;
         case Kind::VariableDivideConstant:
-            if (!apply(OpCode::Divide, vars.valueAt(step.index), step.value, *end++))
+            if (!apply(OpCode::Divide, *step.operand, step.value, *end++))
                 return false;
             break;
         case Kind::VariablePowerConstant:
-            if (!apply(OpCode::Power, vars.valueAt(step.index), step.value, *end++))
+            if (!apply(OpCode::Power, *step.operand, step.value, *end++))
                 return false;
             break;
         default:
@@ -334,9 +356,7 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
 {
     if (!complex)
         return false;
-    if ((boundGeneration != state.matrices.generation() || boundRevision != vars.revision() ||
-         boundAngle != state.angleFactor) &&
-        !bind(state, vars))
+    if (unbound(state) && !bind(state, vars))
         return false;
     if (!bound)
         return false;
@@ -357,8 +377,8 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
     const auto withConstant = [&end](OpCode op, const Step& step) {
         return complexOperation(op, end[-1], {step.value, step.imaginary}, end[-1]);
     };
-    const auto variableWithConstant = [&end, &vars](OpCode op, const Step& step) {
-        return complexOperation(op, vars.valueAt(step.index), {step.value, step.imaginary},
+    const auto variableWithConstant = [&end](OpCode op, const Step& step) {
+        return complexOperation(op, *step.operand, {step.value, step.imaginary},
                                 *end++);
     };
     for (const Step& step : steps) {
@@ -368,7 +388,7 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
             *end++ = {step.value, step.imaginary};
             break;
         case Kind::Variable:
-            *end++ = vars.valueAt(step.index);
+            *end++ = *step.operand;
             break;
         case Kind::Function: {
             double r = 0.0;
@@ -436,9 +456,9 @@ namespace {
 } // namespace
 
 // Here, so that the program's run is one call with it.
-bool CParser::runFlat(double& result, double& complexPart)
+bool CParser::runProgram(double& result, double& complexPart)
 {
-    if (!isSubParsing || !state.evalErrorText.isEmpty())
+    if (!state.evalErrorText.isEmpty())
         return false;
     if (realProgram.isComplex()) {
         if (!runComplexProgram(realProgram, state, *vars, result, complexPart))
@@ -451,4 +471,11 @@ bool CParser::runFlat(double& result, double& complexPart)
     lastErrorCode = 0;
     resultIsMatrix = false;
     return true;
+}
+
+double CParser::executeProgram(double& complexPart)
+{
+    if (double result = 0.0; runProgram(result, complexPart))
+        return result;
+    return executeFully(complexPart);
 }

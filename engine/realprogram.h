@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/formitem.h"
+#include "platform/core/bindingepoch.h"
 
 #include <QString>
 
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -14,9 +16,10 @@ class CVariables;
 // done once when the list is built, with the same arithmetic as at run time. A formula with the
 // imaginary unit or a complex constant runs on complex values, each operation as the value stack
 // does it; an operation whose operands are real by construction takes the real one directly. The
-// names are bound to their variable slots once, and again only when the variable table or the
-// matrix store changes; a function takes its quicker form for radians while angles are in radians. Whatever it cannot do (a failure, a matrix, a function of a complex
-// value) it gives up, and the caller runs the full evaluation, which reports it.
+// names are bound to where their values live once, and again only when the binding epoch has
+// moved on (a variable table or the matrix store changed); a function takes its quicker form for
+// radians while angles are in radians. Whatever it cannot do (a failure, a matrix, a function of
+// a complex value) it gives up, and the caller runs the full evaluation, which reports it.
 class RealProgram {
 public:
     // Takes the postfix list; a list with any other item leaves the program empty.
@@ -25,6 +28,20 @@ public:
 
     // Whether the formula holds complex constants and runs on complex values.
     bool isComplex() const { return complex; }
+
+    // A variable with a constant added, subtracted or multiplied (x+1, x-2, 3*x), bound and with
+    // nothing changed since: its value, as one product and sum that are exact but for the one
+    // operation's rounding, fused or not. False leaves it to run().
+    bool runQuick(double& result) const
+    {
+        if (quickEpoch != bindingepoch::current())
+            return false;
+        const double r = *quickOperand * quickFactor + quickAddend;
+        if (!std::isfinite(r))
+            return false;
+        result = r;
+        return true;
+    }
 
     // The value of a formula of real values; false when the full evaluation must run instead.
     bool run(const EvalState& state, const CVariables& vars, double& result);
@@ -53,7 +70,8 @@ private:
 
     struct Step {
         Kind kind = Kind::Number;
-        int index = -1; // variables: the slot; functions: the code
+        int index = -1; // functions: the code
+        const double* operand = nullptr; // variables: where the bound value lives
         double value = 0.0;
         double imaginary = 0.0; // numbers of a complex formula
         RealFunctionApply function = nullptr; // the one of the bound angle mode
@@ -69,17 +87,26 @@ private:
     // a op b on the value stack's terms; false where it fails or leaves the range.
     static bool complexOperation(OpCode op, std::complex<double> a, std::complex<double> b,
                                  std::complex<double>& result);
+    // Whether the names must be bound again before a run.
+    bool unbound(const EvalState& state) const;
     [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
-    bool runSteps(const EvalState& state, const CVariables& vars, double& result);
+    bool runSteps(const EvalState& state, double& result);
+
+    // The quick form: the epoch it was bound in (0 for none), the value it reads, the factor
+    // and the addend.
+    quint64 quickEpoch = 0;
+    const double* quickOperand = nullptr;
+    double quickFactor = 1.0;
+    double quickAddend = 0.0;
 
     std::vector<Step> steps;
     std::vector<Binding> bindings;
     std::vector<double> values; // the stack
     std::vector<std::complex<double>> complexValues; // the stack of a complex formula
     bool complex = false;
-    const Step* single = nullptr; // the one step of a variable and a constant, run without the loop
-    quint64 boundGeneration = ~quint64(0);
-    quint64 boundRevision = 0;
+    bool quick = false; // the one step of a variable and a constant, in the quick form
+    bool angled = false; // a function with a form for radians
+    quint64 boundEpoch = 0;
     double boundAngle = 0.0; // the angle factor the functions were chosen for
     bool bound = false;
 };

@@ -2,8 +2,7 @@
 
 #include "engine/enginetext.h"
 
-
-#include <atomic>
+#include "platform/core/bindingepoch.h"
 
 namespace {
 
@@ -17,8 +16,45 @@ QString keyOf(const QString& name)
 // Revisions are unique over all tables, so a cached slot never matches a different table.
 quint64 CVariables::nextRevision()
 {
-    static std::atomic<quint64> counter{0};
-    return ++counter;
+    return bindingepoch::advance();
+}
+
+// A copy is a table of its own; a table that ends, gives up its entries or takes another's
+// moves the values that terms bound to it read.
+CVariables::CVariables(const CVariables& other) : entries(other.entries), index(other.index) {}
+
+CVariables::CVariables(CVariables&& other) noexcept
+    : entries(std::move(other.entries)), index(std::move(other.index))
+{
+    other.entries.clear();
+    other.index.clear();
+    other.changes = nextRevision();
+}
+
+CVariables& CVariables::operator=(const CVariables& other)
+{
+    entries = other.entries;
+    index = other.index;
+    changes = nextRevision();
+    return *this;
+}
+
+CVariables& CVariables::operator=(CVariables&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    entries = std::move(other.entries);
+    index = std::move(other.index);
+    other.entries.clear();
+    other.index.clear();
+    changes = nextRevision();
+    other.changes = nextRevision();
+    return *this;
+}
+
+CVariables::~CVariables()
+{
+    bindingepoch::advance();
 }
 
 void CVariables::Add(const QString& varname, double value)

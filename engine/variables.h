@@ -8,6 +8,13 @@
 // One parser's table of variables: names (trimmed, case ignored) to Doubles.
 class CVariables {
 public:
+    CVariables() = default;
+    CVariables(const CVariables& other);
+    CVariables(CVariables&& other) noexcept;
+    CVariables& operator=(const CVariables& other);
+    CVariables& operator=(CVariables&& other) noexcept;
+    ~CVariables();
+
     // Stores the value under the trimmed name, replacing an entry of that name.
     void Add(const QString& varname, double value);
     // Removes the entry of the trimmed name; a missing name is no failure.
@@ -26,7 +33,10 @@ public:
     int slotOf(const QString& varname) const;
     double valueAt(int slot) const { return entries[size_t(slot)].value; }
     void setValueAt(int slot, double value) { entries[size_t(slot)].value = value; }
-    // Raised when a name is added or removed (not when a value changes).
+    // Where the value of a slot lives, until the binding epoch next changes.
+    const double* valueAddress(int slot) const { return &entries[size_t(slot)].value; }
+    // Raised when a name is added or removed (not when a value changes). Revisions come from
+    // the binding epoch, which every such change raises, as do a table's end and assignment.
     quint64 revision() const { return changes; }
 
 private:

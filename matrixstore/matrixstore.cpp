@@ -2,6 +2,7 @@
 
 #include "matrixstore/datacommands.h"
 #include "matrixstore/numbervalue.h"
+#include "platform/core/bindingepoch.h"
 #include "platform/core/checked.h"
 #include "services/texts.h"
 
@@ -34,7 +35,7 @@ MatrixStore::MatrixStore()
 void MatrixStore::initMatrixStore()
 {
     userFields_.assign(1, MatrixField{});
-    ++generation_;
+    generation_ = bindingepoch::advance();
 }
 
 bool MatrixStore::isValidId(int matrixId) const
@@ -94,7 +95,7 @@ int MatrixStore::getFreeDataSlot(int start)
             return int(i);
     }
     userFields_.emplace_back();
-    ++generation_;
+    generation_ = bindingepoch::advance();
     return int(userFields_.size() - 1);
 }
 
@@ -114,7 +115,7 @@ const MatrixField& MatrixStore::field(int matrixId) const
 MatrixField& MatrixStore::mutableField(int matrixId)
 {
     MatrixField& f = slot(matrixId);
-    ++generation_;
+    generation_ = bindingepoch::advance();
     return f;
 }
 
@@ -122,7 +123,7 @@ int MatrixStore::storeMatrix(int matrixId, MatrixField record, bool named,
                              const QString& name)
 {
     const QString trimmed = name.trimmed();
-    ++generation_;
+    generation_ = bindingepoch::advance();
     if (matrixId >= kFirstTempId) {
         slot(matrixId) = std::move(record);
         return matrixId;
@@ -154,7 +155,7 @@ void MatrixStore::refreshDataNameList()
             dataNameList_ += f.name + QLatin1Char('|');
     }
     dataNames_ = (QLatin1Char(' ') + dataNameList_.chopped(1)).split(QLatin1Char('|'));
-    ++generation_;
+    generation_ = bindingepoch::advance();
 }
 
 int MatrixStore::createNewTempMatrix(int lastRow, int lastColumn)
@@ -165,7 +166,7 @@ int MatrixStore::createNewTempMatrix(int lastRow, int lastColumn)
         checkCellCount(std::int64_t(lastRow) + 1, std::int64_t(lastColumn) + 1);
     }
     ++tempFieldCounter_;
-    ++generation_;
+    generation_ = bindingepoch::advance();
     const int id = kFirstTempId + tempFieldCounter_;
     tempFields_.resize(std::size_t(tempFieldCounter_) + 1);
     if (lastRow > -1) {
@@ -221,7 +222,7 @@ bool MatrixStore::deleteMatrix(const QString& name)
 void MatrixStore::clearTempFields()
 {
     tempFields_.assign(1, MatrixField{});
-    ++generation_;
+    generation_ = bindingepoch::advance();
 }
 
 void MatrixStore::deleteNotNamedUserfields()
@@ -229,7 +230,7 @@ void MatrixStore::deleteNotNamedUserfields()
     for (MatrixField& f : userFields_) {
         if (f.name.trimmed().isEmpty()) {
             f = resetRecord(std::move(f));
-            ++generation_;
+            generation_ = bindingepoch::advance();
             return;
         }
     }
@@ -281,7 +282,7 @@ void MatrixStore::releaseTemporariesAfter(int counter)
         tempFields_.assign(1, MatrixField{});
     else
         tempFields_.resize(std::size_t(counter) + 1);
-    ++generation_;
+    generation_ = bindingepoch::advance();
 }
 
 void MatrixStore::endTopLevelEvaluation()

@@ -141,7 +141,8 @@ public:
     const std::vector<MatrixField>& tempFields() const { return tempFields_; }
 
     // Grows with every change that can alter a name, a slot or an imaginary link, so
-    // that callers can drop what they resolved against the store.
+    // that callers can drop what they resolved against the store; each change also raises the
+    // binding epoch of the compiled terms.
     std::uint64_t generation() const { return generation_; }
 
 private:
