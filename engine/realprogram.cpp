@@ -189,36 +189,38 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         values.resize(steps.size());
     angled = std::any_of(steps.begin(), steps.end(),
                          [](const Step& step) { return step.kind == Kind::Function && step.radians; });
-    // A variable and a constant: x*1 + c, x*1 + (-c), x*c + (-0) and x*(1/c) + (-0) for a power
-    // of two c are exactly x+c, x-c, x*c and x/c, fused or not.
-    const Step& first = steps.front();
-    quickFactor = 1.0;
-    quickAddend = 0.0;
-    if (complex || steps.size() != 1)
-        return;
-    const double c = first.value;
+    quick = !complex && steps.size() == 1 && takeQuickForm(steps.front());
+    if (!complex)
+        steps.push_back({Kind::End});
+}
+
+// A variable and a constant: x*1 + c, x*1 + (-c), x*c + (-0) and x*(1/c) + (-0) for a power of
+// two c are exactly x+c, x-c, x*c and x/c, fused or not.
+bool RealProgram::takeQuickForm(const Step& step)
+{
+    const double c = step.value;
     int exponent = 0;
-    switch (first.kind) {
+    quickFactor = 1.0;
+    quickAddend = -0.0;
+    switch (step.kind) {
     case Kind::VariableAddConstant:
         quickAddend = c;
-        break;
+        return true;
     case Kind::VariableSubtractConstant:
         quickAddend = -c;
-        break;
+        return true;
     case Kind::VariableMultiplyConstant:
         quickFactor = c;
-        quickAddend = -0.0;
-        break;
+        return true;
     case Kind::VariableDivideConstant:
         if (!std::isfinite(c) || std::abs(std::frexp(c, &exponent)) != 0.5 ||
             !std::isfinite(1.0 / c))
-            return;
+            return false;
         quickFactor = 1.0 / c;
-        quickAddend = -0.0;
-        break;
-    default: return;
+        return true;
+    default:
+        return false;
     }
-    quick = true;
 }
 
 // Each name a variable of the table, none a named matrix unless its scope hides it.
@@ -267,7 +269,9 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
     const auto apply = [](OpCode op, double a, double b, double& to) {
         return CDoubleStack::realResult(op, a, b, to);
     };
-    for (const Step& step : steps) {
+    // The steps end with End: no count, and no kind outside the switch.
+    for (const Step* next = steps.data();; ++next) {
+        const Step& step = *next;
         switch (step.kind) {
         case Kind::Number:
             *end++ = step.value;
@@ -344,12 +348,13 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             if (!apply(OpCode::Power, *step.operand, step.value, *end++))
                 return false;
             break;
+        case Kind::End:
+            result = values[0];
+            return true;
         default:
-            return false;
+            __builtin_unreachable(); // a real program has no other step
         }
     }
-    result = values[0];
-    return true;
 }
 
 bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& result)

@@ -58,6 +58,8 @@ private:
         // a variable pushed and the constant applied to it at once
         VariableAddConstant, VariableSubtractConstant, VariableMultiplyConstant,
         VariableDivideConstant, VariablePowerConstant,
+        // the last step of a real program
+        End,
         // complex formulas: two operands of either kind, the right one on the stack, a
         // constant of the step, or that constant applied to a variable pushed at once
         ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower,
@@ -89,6 +91,8 @@ private:
                                  std::complex<double>& result);
     // Whether the names must be bound again before a run.
     bool unbound(const EvalState& state) const;
+    // Sets the quick form of a program of this one step; false where it has none.
+    bool takeQuickForm(const Step& step);
     [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
     bool runSteps(const EvalState& state, double& result);
 
