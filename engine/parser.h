@@ -83,7 +83,9 @@ private:
         resultIsMatrix = false;
         return true;
     }
+    // The program, bound when it must be; false leaves it to the full evaluation.
     bool runProgram(double& result, double& complexPart);
+    bool tryProgram(double& result, double& complexPart); // the same, inlined where it is run
     // The program where it can, else the full evaluation.
     double executeProgram(double& complexPart);
     double executeFully(double& complexPart);

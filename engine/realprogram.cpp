@@ -460,8 +460,8 @@ namespace {
 
 } // namespace
 
-// Here, so that the program's run is one call with it.
-bool CParser::runProgram(double& result, double& complexPart)
+// Here, so that the program's run is one call with it, from runFlat and from Execute alike.
+[[gnu::always_inline]] inline bool CParser::tryProgram(double& result, double& complexPart)
 {
     if (!state.evalErrorText.isEmpty())
         return false;
@@ -480,7 +480,12 @@ bool CParser::runProgram(double& result, double& complexPart)
 
 double CParser::executeProgram(double& complexPart)
 {
-    if (double result = 0.0; runProgram(result, complexPart))
+    if (double result = 0.0; tryProgram(result, complexPart))
         return result;
     return executeFully(complexPart);
+}
+
+bool CParser::runProgram(double& result, double& complexPart)
+{
+    return tryProgram(result, complexPart);
 }
