@@ -29,9 +29,10 @@ public:
     // Whether the formula holds complex constants and runs on complex values.
     bool isComplex() const { return complex; }
 
-    // A variable with a constant added, subtracted or multiplied (x+1, x-2, 3*x), bound and with
-    // nothing changed since: its value, as one product and sum that are exact but for the one
-    // operation's rounding, fused or not. False leaves it to run().
+    // A variable with a constant added, subtracted or multiplied, or divided by a power of two
+    // (x+1, x-2, 3*x, x/4), bound and with nothing changed since: its value, as one product and
+    // sum that are exact but for the one operation's rounding, fused or not. False leaves it to
+    // run().
     bool runQuick(double& result) const
     {
         if (quickEpoch != bindingepoch::current())
