@@ -921,11 +921,15 @@ struct ProposalCase {
 // The first call of load() the message proposes, its arguments after the file name.
 QString proposedCall(const QString& message, const QString& file)
 {
-    const qsizetype at = message.indexOf("load(" + file + ";");
-    if (at < 0)
-        return {};
-    const qsizetype end = message.indexOf(u')', at);
-    return message.mid(at + 5, end - at - 5);
+    // A long path is named once, at the message's start; the call has "…" for it.
+    for (const QString& named : {file, QStringLiteral("…")}) {
+        const qsizetype at = message.indexOf("load(" + named + ";");
+        if (at < 0)
+            continue;
+        const qsizetype from = at + 5 + named.size();
+        return file + message.mid(from, message.indexOf(u')', at) - from);
+    }
+    return {};
 }
 
 } // namespace
@@ -1068,6 +1072,6 @@ TEST_F(DataExchange, EscapeStopsTheCheckOfAProposal)
     keystate::setClock(nullptr);
     EXPECT_TRUE(stopped.contains("line 1, column 1") && !stopped.contains("; all; 1; comma"))
         << stopped.toStdString();
-    EXPECT_TRUE(checked.contains("The first lines load with load(" + f + "; all; 1; comma; semicolon)"))
-        << checked.toStdString();
+    EXPECT_TRUE(checked.contains("The first lines load with load(")) << checked.toStdString();
+    EXPECT_EQ(proposedCall(checked, f), f + "; all; 1; comma; semicolon") << checked.toStdString();
 }
