@@ -120,7 +120,9 @@ void frmSplash::timer1Timer()
         close();
         return;
     }
-    EvaluationGuard::windowGoes(this, sheet);
+    EvaluationGuard::windowGoes(this, sheet); // waits for the main window to be on the screen
+    if (!self)
+        return;
     unsetCursor();
     EvaluationGuard::disposeBox(this);
 }

@@ -3,8 +3,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -34,7 +36,14 @@ bool opened(const QWindow* window, const QWindow* by)
 // arrive while the sent ones are on their way follow them, so that the order stays.
 class BlockedKeyRedirect : public QAbstractNativeEventFilter {
 public:
-    BlockedKeyRedirect() : focus_(QGuiApplication::focusWindow()) {}
+    BlockedKeyRedirect() : focus_(QGuiApplication::focusWindow())
+    {
+        if (focus_ && focus_->modality() == Qt::NonModal)
+            plainFocus_ = focus_;
+    }
+
+    // Keys sent again that have not come back yet.
+    int inFlight() const { return inFlight_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -44,22 +53,42 @@ public:
         const bool sent = event->response_type & 0x80;
         switch (event->response_type & 0x7f) {
         case XCB_FOCUS_IN:
-        case XCB_FOCUS_OUT:
-            noteFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event));
+        case XCB_FOCUS_OUT: {
+            const auto& focus = *reinterpret_cast<xcb_focus_in_event_t*>(event);
+            // Ours, for a modal window that has gone since: Qt would send the keys after it
+            // to a hidden window.
+            if (sent && !shown(focus.event))
+                return true;
+            noteFocus(focus);
             return false;
+        }
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE:
             break;
         default:
             return false;
         }
-        if (sent) { // one of ours coming back
-            inFlight_ = std::max(0, inFlight_ - 1);
-            return false;
-        }
         // A key release has the same layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         const QWindow* target = focus_ ? focus_.data() : ownWindow(key->event);
+        // Qt drops a key for a hidden window: one for a box that has gone since (the window
+        // system still sent it there, or the key was sent to it again) goes where the keys go
+        // now.
+        if (!shown(key->event)) {
+            if (const QWindow* next = successor(ownWindow(key->event))) {
+                key->event = xcb_window_t(next->winId());
+                key->child = XCB_NONE;
+                target = next;
+            }
+        }
+        if (sent) { // one of ours coming back
+            inFlight_ = std::max(0, inFlight_ - 1);
+            // Where a modal window has come since, it goes there in turn.
+            const QWindow* to = ownWindow(key->event);
+            if (!to || !blockingModal(to))
+                return false;
+            target = to;
+        }
         const QWindow* modal = target ? blockingModal(target) : nullptr;
         if (!modal && inFlight_ == 0)
             return false;
@@ -68,6 +97,8 @@ public:
         if (!connection)
             return false;
         if (modal && modal->handle()) {
+            if (QWindow* from = ownWindow(key->event); from && from != modal)
+                redirectedFrom_ = from;
             const auto window = xcb_window_t(modal->winId());
             if (focusSentTo_ != window) {
                 xcb_focus_in_event_t focusIn{};
@@ -96,6 +127,34 @@ private:
         return nullptr;
     }
 
+    // False for a window of the program that is hidden or no longer exists: the window system
+    // sends keys only to windows of the program, or they are ours, sent to one.
+    static bool shown(xcb_window_t id)
+    {
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == id)
+                return window->isVisible();
+        return false;
+    }
+
+    // The window that takes the keys once gone (nullptr: deleted) has gone: the one whose keys
+    // went to the box, else the one with the focus, else the nearest shown one it stood over.
+    QWindow* successor(const QWindow* gone) const
+    {
+        if (redirectedFrom_ && redirectedFrom_->isVisible())
+            return redirectedFrom_.data();
+        if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible())
+            return focus;
+        if (focus_ && focus_->isVisible())
+            return focus_.data();
+        if (plainFocus_ && plainFocus_->isVisible())
+            return plainFocus_.data();
+        for (QWindow* w = gone ? gone->transientParent() : nullptr; w; w = w->transientParent())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
     template <typename Event>
     static void send(xcb_connection_t* connection, xcb_window_t to, const Event* event)
     {
@@ -116,11 +175,16 @@ private:
             return;
         }
         focusSentTo_ = XCB_NONE;
-        if (QWindow* window = ownWindow(event.event); window && !blockingModal(window))
+        QWindow* window = ownWindow(event.event);
+        if (window && !blockingModal(window))
             focus_ = window;
+        if (window && window->modality() == Qt::NonModal)
+            plainFocus_ = window;
     }
 
     QPointer<QWindow> focus_;
+    QPointer<QWindow> redirectedFrom_; // the window whose keys went to a modal one last
+    QPointer<QWindow> plainFocus_;     // the last window that took the focus and is no modal one
     xcb_window_t focusSentTo_ = XCB_NONE;
     int inFlight_ = 0;
 };
@@ -130,6 +194,7 @@ struct Redirect {
     int users = 0;
 #if defined(ZV_WITH_XCB)
     std::unique_ptr<BlockedKeyRedirect> filter;
+    QDeadlineTimer lingerUntil; // the last off: how long the filter waits for its keys
 #endif
 };
 
@@ -138,6 +203,25 @@ Redirect& redirect()
     static Redirect r;
     return r;
 }
+
+#if defined(ZV_WITH_XCB)
+// The filter goes once the keys it sent again have come back (without it they would reach a
+// window that has gone, and be dropped), a second after the last off at most.
+void removeWhenBack()
+{
+    constexpr int kPollMs = 10;
+    Redirect& r = redirect();
+    auto* app = QCoreApplication::instance();
+    if (r.users > 0 || !r.filter || !app)
+        return;
+    if (r.filter->inFlight() > 0 && !r.lingerUntil.hasExpired()) {
+        QTimer::singleShot(kPollMs, app, [] { removeWhenBack(); });
+        return;
+    }
+    app->removeNativeEventFilter(r.filter.get());
+    r.filter.reset();
+}
+#endif
 
 } // namespace
 
@@ -166,8 +250,9 @@ void redirectBlockedKeys(bool on)
         r.filter = std::make_unique<BlockedKeyRedirect>();
         app->installNativeEventFilter(r.filter.get());
     } else if (r.users == 0 && r.filter) {
-        app->removeNativeEventFilter(r.filter.get());
-        r.filter.reset();
+        constexpr int kLingerMs = 1000;
+        r.lingerUntil.setRemainingTime(kLingerMs);
+        removeWhenBack();
     }
 #endif
 }

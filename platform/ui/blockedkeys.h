@@ -14,7 +14,7 @@ namespace windowsystem {
 QWindow* blockingModal(const QWindow* window);
 
 // Turns the redirect on or off (X11; elsewhere nothing happens). Calls nest: it stays on until
-// each on has its off.
+// each on has its off, and after the last off until the keys it sent again have come back.
 void redirectBlockedKeys(bool on);
 
 } // namespace windowsystem

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -206,11 +207,39 @@ void takeKeyboard(QWidget* target)
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
-                            XCB_CURRENT_TIME);
+        // Refused (BadMatch) while the window manager has not mapped the window yet: see
+        // waitUntilOnScreen().
+        const xcb_void_cookie_t set = xcb_set_input_focus_checked(
+            connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+        std::free(xcb_request_check(connection, set));
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 #endif
+}
+
+// Waits (a few seconds at most) until window is on the screen. The window system gives the
+// keyboard only to a window that is, and a busy window manager maps a new window late: a window
+// that went before would leave the keys typed meanwhile to no window of the program.
+void waitUntilOnScreen(QWidget* window)
+{
+    constexpr int kLimitMs = 5000;
+    const QPointer<QWidget> w(window);
+    const auto onScreen = [&w] {
+        return !w || !w->isVisible() || w->isMinimized()
+               || (w->windowHandle() && w->windowHandle()->isExposed());
+    };
+    if (onScreen())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (onScreen())
+            loop.quit();
+    });
+    QTimer::singleShot(kLimitMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
 }
 
 void settle();
@@ -787,8 +816,15 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     if (!window || !to)
         return;
     installFilter();
-    takeKeyboard(to);
+    // The keys the window system sends to window until to's window is on the screen follow
+    // the kept ones there.
     retire(window, to);
+    const QPointer<QWidget> going(window), target(to);
+    waitUntilOnScreen(to->window());
+    if (!going || !target)
+        return;
+    takeKeyboard(target);
+    retire(going, target);
 }
 
 bool EvaluationGuard::closedByTyping(const QWidget* box)

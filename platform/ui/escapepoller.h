@@ -83,8 +83,10 @@ public:
     static void disposeBox(QWidget* box);
 
     // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
-    // system still sends to the window follows the kept keys there. disposeBox() then hides and
-    // deletes the window.
+    // system still sends to the window follows the kept keys there. Waits (events run) until
+    // to's window is on the screen, at most a few seconds, as the keyboard can move only
+    // there; either window may be deleted meanwhile. disposeBox() then hides and deletes the
+    // window.
     static void windowGoes(QWidget* window, QWidget* to);
 
     // True when typing on closed the message box (not a button, not its close box).
