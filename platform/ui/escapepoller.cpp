@@ -784,15 +784,20 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
 void EvaluationGuard::boxGoes(QWidget* box)
 {
     EvaluationState& s = state();
-    if (!box || !box->isWindow() || (s.depth == 0 && !s.startupHold) || ofRetiredWindow(box))
+    if (!box || !box->isWindow() || (s.depth == 0 && !s.startupHold))
         return;
     // The keys typed while the program starts wait for the worksheet, which is not known yet.
     QObject* keysTo = s.startupHold ? nullptr : s.typingTarget.data();
     QWidget* focusTo = s.startupHold ? nullptr : qobject_cast<QWidget*>(s.typingTarget.data());
     if (!focusTo && box->parentWidget())
         focusTo = box->parentWidget()->window();
-    if (focusTo)
+    // Again for a box that has gone already, as it hides: the window system may have given it
+    // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
+    // window while it is shown), and a box hidden with it leaves the keys to no window.
+    if (focusTo && box->isVisible())
         takeKeyboard(focusTo);
+    if (ofRetiredWindow(box))
+        return;
     if (!keysTo && focusTo && !s.startupHold)
         keysTo = focusTo->focusWidget() ? focusTo->focusWidget() : focusTo;
     retire(box, keysTo);

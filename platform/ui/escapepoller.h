@@ -75,7 +75,8 @@ public:
     // Before a box of the evaluation (or of the start-up) goes: the window whose keys it held
     // back takes the keyboard, and the keys that the window system still sends to the box's
     // window reach that window's focus widget after the kept ones, in order. A box that hides
-    // without this call gets it as it hides.
+    // without this call gets it as it hides. Called again right before the box hides, where
+    // events ran since the first call, it takes the keyboard back from the box.
     static void boxGoes(QWidget* box);
 
     // Deletes a box that has gone once no key can come for its window any more: at once when
