@@ -70,36 +70,37 @@ public:
         }
         // A key release has the same layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        const QWindow* target = focus_ ? focus_.data() : ownWindow(key->event);
-        // Qt drops a key for a hidden window: one for a box that has gone since (the window
-        // system still sent it there, or the key was sent to it again) goes where the keys go
-        // now.
-        if (!shown(key->event)) {
-            if (const QWindow* next = successor(ownWindow(key->event))) {
-                key->event = xcb_window_t(next->winId());
-                key->child = XCB_NONE;
-                target = next;
-            }
-        }
+        QWindow* target = focus_ ? focus_.data() : ownWindow(key->event);
+        // Qt drops a key for a window that is hidden, and sends every key to the window it last
+        // saw take the focus: a key for a box that has gone since (the window system still sent
+        // it there, or it was sent there again) goes again, behind a focus change, to the window
+        // that takes the keys now.
+        QWindow* sendTo = nullptr;
+        if (!shown(key->event))
+            sendTo = target = successor(ownWindow(key->event));
         if (sent) { // one of ours coming back
             inFlight_ = std::max(0, inFlight_ - 1);
-            // Where a modal window has come since, it goes there in turn.
-            const QWindow* to = ownWindow(key->event);
-            if (!to || !blockingModal(to))
-                return false;
-            target = to;
+            if (!sendTo) {
+                // Where a modal window has come since, it goes there in turn.
+                QWindow* to = ownWindow(key->event);
+                if (!to || !blockingModal(to))
+                    return false;
+                target = to;
+            }
         }
-        const QWindow* modal = target ? blockingModal(target) : nullptr;
-        if (!modal && inFlight_ == 0)
+        if (QWindow* modal = target ? blockingModal(target) : nullptr) {
+            if (target->isVisible())
+                redirectedFrom_ = target;
+            sendTo = modal;
+        }
+        if (!sendTo && inFlight_ == 0)
             return false;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         if (!connection)
             return false;
-        if (modal && modal->handle()) {
-            if (QWindow* from = ownWindow(key->event); from && from != modal)
-                redirectedFrom_ = from;
-            const auto window = xcb_window_t(modal->winId());
+        if (sendTo && sendTo->handle()) {
+            const auto window = xcb_window_t(sendTo->winId());
             if (focusSentTo_ != window) {
                 xcb_focus_in_event_t focusIn{};
                 focusIn.response_type = XCB_FOCUS_IN;

@@ -1,5 +1,6 @@
 #include "platform/ui/blockedkeys.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -107,6 +108,13 @@ protected:
         focusIn.event = window;
         focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
         send(window, &focusIn);
+        sendKey(to, c);
+    }
+
+    // The key c, pressed and released, sent to the window of to.
+    void sendKey(const QWidget& to, char c) const
+    {
+        const auto window = xcb_window_t(to.winId());
         for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
             xcb_key_press_event_t key{};
             key.response_type = type;
@@ -129,6 +137,30 @@ protected:
     }
 
     xcb_connection_t* connection = nullptr;
+};
+
+// Just as the key that the redirect sent to box comes back, box closes and the evaluation that
+// showed it ends (the redirect is turned off).
+class EndsAsTheKeyComesBack : public QAbstractNativeEventFilter {
+public:
+    explicit EndsAsTheKeyComesBack(QWidget& box) : box_(box) {}
+    bool ended = false;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (ended || type != "xcb_generic_event_t" || event->response_type != (XCB_KEY_PRESS | 0x80)
+            || reinterpret_cast<const xcb_key_press_event_t*>(event)->event
+                   != xcb_window_t(box_.winId()))
+            return false;
+        ended = true;
+        box_.hide();
+        windowsystem::redirectBlockedKeys(false);
+        return false;
+    }
+
+private:
+    QWidget& box_;
 };
 
 // A key that the redirect sent to a box comes back after the box has closed (its answer was
@@ -166,6 +198,39 @@ TEST_F(BlockedKeysX11, AKeySentToABoxThatWentMeanwhileReachesTheWindowBelow)
         EXPECT_TRUE(QTest::qWaitFor([&main] { return main.got == u"9"; }, 5000))
             << "the window got \"" << main.got.toStdString() << "\"";
     }
+}
+
+// A key typed for the window that a box blocks is sent again to the box; the box closes and the
+// evaluation ends before it comes back: it still reaches the window.
+TEST_F(BlockedKeysX11, AKeyOnItsWayWhenTheEvaluationEndsReachesTheWindow)
+{
+    ASSERT_NE(keycodeOf('9'), 0);
+    KeyRecorder main;
+    main.setFocusPolicy(Qt::StrongFocus);
+    main.resize(200, 100);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.setFocus();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    windowsystem::redirectBlockedKeys(true);
+    QDialog box(&main);
+    box.setModal(true);
+    box.resize(100, 50);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EndsAsTheKeyComesBack ending(box);
+    QCoreApplication::instance()->installNativeEventFilter(&ending); // before the redirect
+    const auto cleanUp = qScopeGuard([&ending] {
+        QCoreApplication::instance()->removeNativeEventFilter(&ending);
+        if (!ending.ended)
+            windowsystem::redirectBlockedKeys(false);
+    });
+
+    sendKey(main, '9'); // as the window system sends it while the box blocks the window
+    EXPECT_TRUE(QTest::qWaitFor([&main] { return main.got == u"9"; }, 5000))
+        << "the window got \"" << main.got.toStdString() << "\"";
+    EXPECT_TRUE(ending.ended);
 }
 #endif
 
