@@ -1093,7 +1093,13 @@ def _staircase_diff_rows():
         ("diff(10*FIX(1000*x)/1000+10000*sin(x);x;-45.85959628232)", lambda x: 10000 * mp.sin(x),
          -45.85959628232, 1),
         ("diff(100*ROUND(x;3)+10000*sin(x);x;309.061278751)", lambda x: 10000 * mp.sin(x),
-         309.061278751, 1)]]
+         309.061278751, 1),
+        # x just beside one of the steps: the wide steps see the staircase's slope.
+        ("diff(-5*ROUND(x;2)+0.01*x^3;x;3602.42499999437)", lambda x: x ** 3 / 100,
+         3602.42499999437, 1),
+        ("diff(-5*ROUND(x;2)+0.01*x^3;x;3602.42500000563)", lambda x: x ** 3 / 100,
+         3602.42500000563, 1),
+        ("diff(-1*FIX(x)+-2*x^3;x;520.9999999770997)", lambda x: -2 * x ** 3, 520.9999999770997, 1)]]
 
 
 def _jump_diff_rows():
