@@ -456,15 +456,14 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // Disagreeing, the close steps win with a good share of the digits themselves (a rounding
     // pattern a few units wide leaves them far less).
     const double apart = std::abs(wide->value - close->value);
-    if (apart > wide->error + close->error) {
-        if (close->error <= 4e-6 * std::abs(close->value)) return close;
-        return wide;
-    }
-    // Agreeing within the close steps' error, the wide ones may still hold the staircase's
-    // slope (x just beside one of its steps leaves the close ones few digits): where the close
-    // ones keep a digit of their own, only the digits they bound are sure. (Close steps that
-    // keep none, as in a rounding pattern a few units wide, agree with anything.)
+    if (apart > wide->error + close->error && close->error <= 4e-6 * std::abs(close->value))
+        return close;
+    // Else the wide ones may still hold the staircase's slope (x just beside one of its steps
+    // leaves the close ones few digits): where the close ones keep a digit of their own, only
+    // the digits the two share are sure. Close steps that keep none tell nothing; nor do ones
+    // that disagree within a rounding pattern a few units wide.
     if (close->error > 0.05 * std::abs(close->value)) return wide;
+    if (apart > wide->error + close->error && near.beforeLeap < 1024.0 * smallest) return wide;
     Derivative kept = *wide;
     kept.error = std::max(wide->error, apart + close->error);
     return kept;
