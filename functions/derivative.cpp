@@ -215,14 +215,20 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
             near.noise = std::max(near.noise, spreads[k]);
         // The first leap from the rounding to far above it that the next spacing does not grow
         // on as a smooth term's curve would (the steps of a staircase; the patterns of the
-        // rounding stay below).
+        // rounding stay below). Steps only a little above the rounding of large values leap
+        // less: from a spread of a few units they count where the next spacing stays near
+        // them (a rounding that drifts with the spacing, as next to the edge of a root, grows
+        // on by hundreds).
         const auto rounding = [&](size_t j, double units) {
             return units * std::numeric_limits<double>::epsilon() * levels[j];
         };
-        if (!near.leap && spreads[k + 1] >= 1024.0 * spreads[k] &&
-            spreads[k] <= rounding(k, 1e3) && spreads[k + 1] > rounding(k + 1, 64.0) &&
-            k + 2 < spreads.size() &&
-            spreads[k + 2] < 1024.0 * spreads[k + 1]) {
+        const auto leap = [&](double from, double factor, double units, double growth) {
+            return spreads[k] <= rounding(k, from) && spreads[k + 1] >= factor * spreads[k] &&
+                   spreads[k + 1] > rounding(k + 1, units) &&
+                   spreads[k + 2] < growth * spreads[k + 1];
+        };
+        if (!near.leap && k + 2 < spreads.size() &&
+            (leap(1e3, 1024.0, 64.0, 1024.0) || leap(4.0, 16.0, 16.0, 64.0))) {
             near.leap = true;
             near.noiseBefore = near.noise;
             near.beforeLeap = 3.0 * 16.0 * std::max(unit, std::numeric_limits<double>::min()) *
