@@ -98,6 +98,18 @@ protected:
         return 0;
     }
 
+    // window shown, active and holding the keys.
+    static void showWithTheKeys(QWidget& window)
+    {
+        window.setFocusPolicy(Qt::StrongFocus);
+        window.resize(200, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.setFocus();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
     // What the redirect sends to a box: a focus change, then the key, pressed and released.
     void sendAsTheRedirectDoes(const QWidget& to, char c) const
     {
@@ -171,13 +183,7 @@ TEST_F(BlockedKeysX11, AKeySentToABoxThatWentMeanwhileReachesTheWindowBelow)
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "the box deleted" : "the box hidden");
         KeyRecorder main;
-        main.setFocusPolicy(Qt::StrongFocus);
-        main.resize(200, 100);
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        main.setFocus();
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_NO_FATAL_FAILURE(showWithTheKeys(main));
         // An evaluation runs, and a box of it shows.
         windowsystem::redirectBlockedKeys(true);
         const auto off = qScopeGuard([] { windowsystem::redirectBlockedKeys(false); });
@@ -206,13 +212,7 @@ TEST_F(BlockedKeysX11, AKeyOnItsWayWhenTheEvaluationEndsReachesTheWindow)
 {
     ASSERT_NE(keycodeOf('9'), 0);
     KeyRecorder main;
-    main.setFocusPolicy(Qt::StrongFocus);
-    main.resize(200, 100);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    main.setFocus();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NO_FATAL_FAILURE(showWithTheKeys(main));
     windowsystem::redirectBlockedKeys(true);
     QDialog box(&main);
     box.setModal(true);
