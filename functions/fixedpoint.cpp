@@ -206,18 +206,20 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             if (stuck)
                 while (shown > 0 && (error > 0.5 * unitOfDigit(value, shown) || !decided(shown)))
                     --shown;
+            bool found = i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 &&
+                         (stuck || (error <= kShareOfUnit * unitOfDigit(c, digits) &&
+                                    decided(digits)));
             // A display format with fewer places rounds once, at its own last digit, which
-            // must be decided too.
-            const int places =
-                ComBas::significantPlaces(value, ComBas::numberDisplay().numberFormat);
-            int written = std::min(shown, std::max(1, places));
-            if (stuck)
-                while (written > 0 && !decided(written))
-                    --written;
-            const bool found =
-                i > 1 && std::fabs(o) + digits + 2 <= 308 && shown > 0 && written > 0 &&
-                (stuck || (error <= kShareOfUnit * unitOfDigit(c, digits) && decided(digits) &&
-                           decided(written)));
+            // must be decided too (asked only once the digits are, not at every step).
+            int written = shown;
+            if (found) {
+                const QString& format = ComBas::numberDisplay().numberFormat;
+                written = std::min(shown, std::max(1, ComBas::significantPlaces(value, format)));
+                if (stuck)
+                    while (written > 0 && !decided(written))
+                        --written;
+                found = written > 0 && (stuck || decided(written));
+            }
             lastStep = step;
             if (found) {
                 // The value goes on with the digits shown, no more.
