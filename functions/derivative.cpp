@@ -81,7 +81,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
     return d;
 }
 
-// The term's values next to x, seven samples a few units in the last place of x apart and again
+// The term's values next to x, seven samples a unit in the last place of x apart and again
 // at spacings 4, 16, ... times wider: how far they scatter by rounding (the sixth difference
 // holds nothing of a smooth term, and sixth differences of independent noise have sqrt(924)
 // times its spread), and whether they jump: one step between the closest neighbours far above
@@ -109,7 +109,8 @@ struct NearSamples {
     double beforeLeap = HUGE_VAL;
 };
 
-NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double reach)
+NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::complex<double> atX,
+                        double reach)
 {
     const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
     constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
@@ -139,14 +140,16 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
     };
     // The spacings that measure the rounding; wider ones, up to the reach of the widest step,
     // only look for a jump or a pole.
-    constexpr int kSpacings = 18;
+    constexpr int kSpacings = 20;
     NearSamples near;
-    double delta = 16.0 * std::max(unit, std::numeric_limits<double>::min());
+    const double closest = std::max(unit, std::numeric_limits<double>::min());
+    double delta = closest;
     std::vector<double> spreads;
     std::vector<double> levels; // the largest value at each spacing
     std::vector<double> wider; // two spacings more, where a leap at the last one may show
     std::vector<double> widerLevels;
     for (int k = 0; k < kSpacings || 3.0 * delta / 4.0 < reach; ++k, delta *= 4.0) {
+        call.pollEscape();
         if (k >= kSpacings) {
             std::array<std::complex<double>, 7> y;
             bool failed = false;
@@ -227,12 +230,19 @@ NearSamples nearSamples(Term& term, double x, std::complex<double> atX, double r
                    spreads[k + 1] > rounding(k + 1, units) &&
                    spreads[k + 2] < growth * spreads[k + 1];
         };
+        // Steps of a staircase beside a steep part of large values may lie only a few units of
+        // the rounding above it: they count where they stand far above every closer spacing's
+        // spread and the next spacing stays near them.
+        const auto above = [&] {
+            return spreads[k + 1] >=
+                       16.0 * *std::max_element(spreads.begin(), spreads.begin() + long(k) + 1) &&
+                   spreads[k + 1] > rounding(k + 1, 4.0) && spreads[k + 2] < 64.0 * spreads[k + 1];
+        };
         if (!near.leap && k + 2 < spreads.size() &&
-            (leap(1e3, 1024.0, 64.0, 1024.0) || leap(4.0, 16.0, 16.0, 64.0))) {
+            (leap(1e3, 1024.0, 64.0, 1024.0) || leap(4.0, 16.0, 16.0, 64.0) || above())) {
             near.leap = true;
             near.noiseBefore = near.noise;
-            near.beforeLeap = 3.0 * 16.0 * std::max(unit, std::numeric_limits<double>::min()) *
-                              std::pow(4.0, double(k));
+            near.beforeLeap = 3.0 * closest * std::pow(4.0, double(k));
         }
     }
     if (measured == 1) near.noise = spreads[0];
@@ -269,7 +279,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // The search starts at this step; a jump that far shows in the samples next to x.
     const double firstStep = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
     const double reach = order == 1 ? 1.0 : 2.0; // the reach of the stencils, in steps
-    const NearSamples near = nearSamples(term, x, atX, 2.0 * reach * firstStep);
+    const NearSamples near = nearSamples(call, term, x, atX, 2.0 * reach * firstStep);
     constexpr double eps = std::numeric_limits<double>::epsilon();
     // Next to the end of its domain the rounding inside a term may act as a shift of x by a
     // unit in its last place (1 - x^2 next to 1 keeps the rounding of x^2, x - 1 is exact),
@@ -288,7 +298,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         try {
             const cplx atInside = term.complexAt(inside);
             if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
-                const NearSamples there = nearSamples(term, inside, atInside, 0.0);
+                const NearSamples there = nearSamples(call, term, inside, atInside, 0.0);
                 if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
             }
         } catch (const TermFailed&) {
@@ -457,19 +467,20 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // disagree beyond their errors.
     const std::optional<Derivative> close =
         derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
-    if (!close) return wide;
+    // Close steps that settle on nothing leave the wide ones unchecked: nothing is sure.
+    if (!close) return std::nullopt;
     if (!wide || close->error < wide->error) return close;
-    // Disagreeing, the close steps win with a good share of the digits themselves (a rounding
-    // pattern a few units wide leaves them far less).
+    // A leap within a rounding pattern a few units wide may be none of a staircase's steps:
+    // close steps there that keep not even the first digit tell nothing.
+    const bool pattern = near.beforeLeap < 1024.0 * smallest;
+    if (pattern && close->error > std::abs(close->value)) return wide;
+    // Disagreeing beyond their errors, the close steps win: their samples stay clear of the
+    // staircase's steps, and the wide ones hold its slope; beside a rounding pattern the wide
+    // ones stand.
     const double apart = std::abs(wide->value - close->value);
-    if (apart > wide->error + close->error && close->error <= 4e-6 * std::abs(close->value))
-        return close;
-    // Else the wide ones may still hold the staircase's slope (x just beside one of its steps
-    // leaves the close ones few digits): where the close ones keep a digit of their own, only
-    // the digits the two share are sure. Close steps that keep none tell nothing; nor do ones
-    // that disagree within a rounding pattern a few units wide.
-    if (close->error > 0.05 * std::abs(close->value)) return wide;
-    if (apart > wide->error + close->error && near.beforeLeap < 1024.0 * smallest) return wide;
+    if (apart > wide->error + close->error) return pattern ? wide : close;
+    // Agreeing, only the digits the two share are sure (the wide ones alone may hold the
+    // staircase's slope where x lies just beside one of its steps).
     Derivative kept = *wide;
     kept.error = std::max(wide->error, apart + close->error);
     return kept;
@@ -507,6 +518,50 @@ double keptForDisplay(double v, double error, int& digits)
         kept = keepRightDigits(v, error, margin, digits);
     }
     return kept;
+}
+
+// A part of the derivative as the display is to show it. Where both ends of twice its error
+// round alike at every digit the format writes for it, those digits are right: the value keeps
+// what its error leaves right beyond them. Else it keeps fewer digits than the format writes,
+// right to about a unit of the last, so that the display writes them as they are (never
+// rounding kept digits again); they are said, as trailing zeros that the display drops would
+// look exact. No digit: 0.
+struct ShownPart {
+    double value = 0.0;
+    int digits = 0;
+    bool said = false; // fewer digits than the format writes, or an error above the aim
+};
+
+ShownPart shownPart(double v, double error, bool said)
+{
+    if (v == 0.0) return {};
+    if (!(error > 0.0)) return {v, 17, false};
+    const QString& format = ComBas::numberDisplay().numberFormat;
+    // (A format that writes no digit of it, 0 for a tiny value, leaves the error alone to tell.)
+    int written = ComBas::significantPlaces(v, format);
+    if (written < 1 || written > 17) written = 17;
+    // (The digits come from decimal text, so that no binary tail follows them.)
+    const auto rounded = [](double a, int digits) {
+        return QString::number(a, 'g', digits).toDouble();
+    };
+    if (rounded(v - 2.0 * error, written) == rounded(v + 2.0 * error, written)) {
+        int digits = 0;
+        if (said) {
+            // The digits said, where the display's rounding of them shows what v shows.
+            const double kept = keepRightDigits(v, error, 2.0, digits);
+            if (digits >= written && ComBas::formatNumber(kept, format) ==
+                                         ComBas::formatNumber(v, format))
+                return {kept, digits, true};
+        }
+        const double kept = keptForDisplay(v, error, digits);
+        if (digits < written) return {rounded(v, written), written, said};
+        return {kept, digits, said};
+    }
+    int digits = 0;
+    keepRightDigits(v, error, 2.0, digits);
+    digits = std::min(digits, written - 1);
+    if (digits < 1) return {};
+    return {rounded(v, digits), digits, true};
 }
 
 // Whether the term's values next to x, at x's own scale, lie below the number range: they are
@@ -549,7 +604,6 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         FunctionCall::raise(kDiffOrderFailure,
                             ComBas::resText(kDiffOrderText, QStringList{rt::cstr(order),
                                                                         rt::cstr(kMaxDiffOrder)}));
-    keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     std::complex<double> v;
     try {
         if (order == 0) {
@@ -562,24 +616,19 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                     ComBas::resText(kNoDerivativeText,
                                     QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
             v = d->value;
-            // Only the digits that the error leaves right are kept, whatever the display shows.
-            // An error above what the step search aims at (the rounding of the term hides
-            // digits there) is said with the number of digits kept; one that leaves no digit
-            // of a derivative far from 0 is no derivative.
+            // Only the digits that the error leaves right are shown, and fewer than the format
+            // writes or an error above what the step search aims at (the rounding of the term
+            // hides digits there) are said with their number; an error that leaves no digit of
+            // a derivative far from 0 is no derivative.
             const double wanted = order == 1 ? 1e-10 : 1e-7;
             if (d->error > 0.0) {
-                // Unsaid, the digits kept are right to half a unit of the last, and the value
-                // stays within the aim; else the comment says how many are about right.
+                // An error above the aim of the step search is said in any case.
                 const bool said = 100.0 * d->error > wanted * std::abs(v);
-                int re = 0, im = 0;
-                const std::complex<double> kept =
-                    said ? std::complex<double>{keepRightDigits(v.real(), d->error, 2.0, re),
-                                                keepRightDigits(v.imag(), d->error, 2.0, im)}
-                         : std::complex<double>{keptForDisplay(v.real(), d->error, re),
-                                                keptForDisplay(v.imag(), d->error, im)};
-                const int digits = std::max(re, im);
-                v = kept;
-                if (digits > 0 && said) {
+                const ShownPart re = shownPart(v.real(), d->error, said);
+                const ShownPart im = shownPart(v.imag(), d->error, said);
+                const int digits = std::max(re.digits, im.digits);
+                v = {re.value, im.value};
+                if (digits > 0 && (re.said || im.said)) {
                     state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
                 } else if (digits == 0 && !valuesBelowRange(t, position, state)) {
                     if (d->error > wanted * d->scale && d->scale > 0.0)

@@ -144,7 +144,7 @@ public:
         im = 0.0;
         if (sumForm_) {
             parser_.ParseInfix(text_, name_, -10, 0, QString(), true);
-            if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
+            if (!state_.evalErrorText.isEmpty()) fail();
         }
         double flat = 0.0;
         if (parser_.runFlat(flat, im)) return flat; // no matrix made, nothing nested
@@ -165,7 +165,7 @@ public:
             }
         }
         store.releaseTemporariesAfter(mark);
-        if (!state_.evalErrorText.isEmpty()) throw TermFailed{};
+        if (!state_.evalErrorText.isEmpty()) fail();
         return re;
     }
     std::complex<double> complexAt(double x)
@@ -213,6 +213,8 @@ public:
             state_.resultType = type;
         state_.resultCaption = caption;
         state_.plotSuppressed = suppressed;
+        // Escape inside the term stops the call around it, probe or not.
+        if (canceled()) throw EvaluationCanceled();
         if (!matrix) {
             state_.overflowReached = overflowed;
             state_.zeroByZero = zeroByZero;
@@ -224,6 +226,16 @@ public:
     }
 
 private:
+    bool canceled() const { return state_.evalErrorText == ComBas::resText(kCanceledText); }
+    // A failing pass: one that Escape stopped stops the whole call, whatever the loop around it
+    // does with the failures of single values.
+    [[noreturn]] void fail() const
+    {
+        if (canceled()) throw EvaluationCanceled();
+        throw TermFailed{};
+    }
+
+    static constexpr int kCanceledText = 3956; // "Evaluation canceled"
     EvalState& state_;
     CVariables& vars_;
     NameRestore restore_;

@@ -112,6 +112,36 @@ TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
     keystate::setEscapePoller(nullptr);
 }
 
+// Wherever Escape comes while diff runs, from the probe of its term through every scan of its
+// samples, diff stops at that very poll: a press between the polls of a loop inside the term is
+// not thrown away, and one that stops that loop stops diff. (The first poll is the evaluation's
+// own start, which consumes a press made before it.)
+TEST_F(RunningVariableTest, EscapeStopsADerivativeWhereverItComes)
+{
+    const char* formulas[] = {
+        "diff(sum(sin(k*x)/k;k;1;20);x;1)",
+        "diff(FIX(20*x)/20+x^2;x;710201.7000011669)",
+        "diff(ln(3*x+1.5);x;-0.4999999999999694)",
+        "diff(x+int(t*x;t;0;1);x;2;2)",
+    };
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    for (const char* formula : formulas) {
+        poller = keystate::ScriptedEscapePoller();
+        eval(formula);
+        const int polls = poller.polls();
+        ASSERT_GT(polls, 10) << formula;
+        for (int at = 2; at <= polls; at += std::max(1, polls / 60)) {
+            poller = keystate::ScriptedEscapePoller();
+            poller.pressAt(at);
+            EXPECT_EQ(eval(formula), 0.0) << formula << " at poll " << at;
+            EXPECT_EQ(state.evalErrorText, "Evaluation canceled") << formula << " at poll " << at;
+            EXPECT_EQ(poller.polls(), at) << formula;
+        }
+    }
+    keystate::setEscapePoller(nullptr);
+}
+
 TEST_F(RunningVariableTest, FixedPointsAreMessages)
 {
     const struct {

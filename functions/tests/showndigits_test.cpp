@@ -41,9 +41,9 @@ ShownNumber shownNumber(double v)
 }
 
 // Every digit the line shows is right, at the installed format and at the longest one a user
-// can set (15 significant digits); a comment that says how many digits are reliable lets only
-// those count, one that says none are lets every value pass; an underflow comment needs a value
-// that is not 0.
+// can set (15 significant digits), and without a comment so is every zero that the format drops;
+// a comment that says how many digits are reliable lets only those count, one that says none
+// are lets every value pass; an underflow comment needs a value that is not 0.
 TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
 {
     const QRegularExpression about(QStringLiteral("About (\\d+) digits of the .* reliable"));
@@ -79,8 +79,14 @@ TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
                     std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - n + 1);
                 EXPECT_LE(error, std::max(place, shown.unit));
             } else {
-                EXPECT_LE(error, 0.5 * shown.unit + 4 * std::numeric_limits<double>::epsilon() *
-                                                        std::fabs(r.value));
+                // Without a comment every place the format writes counts, also the zeros that
+                // it drops: a value kept to fewer digits must not look exact.
+                const int places = ComBas::significantPlaces(v, format);
+                const double written = std::min(
+                    shown.unit,
+                    std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - places + 1));
+                EXPECT_LE(error, 0.5 * written + 4 * std::numeric_limits<double>::epsilon() *
+                                                     std::fabs(r.value));
             }
         }
     }

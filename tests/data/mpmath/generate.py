@@ -1050,7 +1050,9 @@ def shown_digit_rows():
     rows += [(f, v, False) for f, v in _staircase_diff_rows() + _display_rounding_diff_rows() +
              _edge_diff_rows() +
              _underflow_diff_rows() + _small_bessel_rows()]
-    rows += [(f, v, True) for f, v in _jump_diff_rows()]
+    rows += [(f, v, True) for f, v in _jump_diff_rows() + _large_staircase_diff_rows() +
+             _moved_edge_diff_rows()]
+    rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
                                 ", true" if refusal else "")
@@ -1126,6 +1128,62 @@ def _jump_diff_rows():
         ("diff(sgn(x)+x^2;x;-1e-7;3)", lambda x: x * x, -1e-7, 3),
         ("diff(10000*sin(x)+ROUND(x;3);x;0.585500000781063;3)", lambda x: 10000 * mp.sin(x),
          0.585500000781063, 3)]]
+
+
+def _large_staircase_diff_rows():
+    # Staircases beside a smooth part at |x| of 1e3 to 1e6, beside their steps and between them:
+    # the smooth part's derivative, or the message that the quotients do not settle.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(ROUND(x;3)+exp(x/1e5);x;-123025.0838)", lambda x: mp.exp(x / 100000), -123025.0838, 1),
+        ("diff(1*FIX(20*x)/20+x^2;x;710201.7000011669)", lambda x: x * x, 710201.7000011669, 1),
+        ("diff(-7*ROUND(x;2)+x^3/1000;x;123220.24500000017)", lambda x: x ** 3 / 1000,
+         123220.24500000017, 1),
+        ("diff(1*ROUND(x;1)+x^3/1000;x;-98603.01263969911)", lambda x: x ** 3 / 1000,
+         -98603.01263969911, 1),
+        ("diff(1*num2int(100*x)/100+x^2;x;3303.624999999972)", lambda x: x * x, 3303.624999999972, 1),
+        ("diff(1*ROUND(4*x;0)/4+sin(x);x;-1550.8749999999686)", mp.sin, -1550.8749999999686, 1),
+        ("diff(ROUND(x;3)+exp(x/1e5);x;-123025.0831)", lambda x: mp.exp(x / 100000), -123025.0831, 1),
+        ("diff(2*FIX(20*x)/20+x^2;x;710201.7123)", lambda x: x * x, 710201.7123, 1),
+        ("diff(-7*ROUND(x;2)+x^3/1000;x;123220.2453)", lambda x: x ** 3 / 1000, 123220.2453, 1),
+        ("diff(ROUND(x;1)+x^3/1000;x;-98603.0213)", lambda x: x ** 3 / 1000, -98603.0213, 1),
+        ("diff(num2int(100*x)/100+x^2;x;3303.6212)", lambda x: x * x, 3303.6212, 1),
+        ("diff(ROUND(4*x;0)/4+sin(x);x;-1550.8712)", mp.sin, -1550.8712, 1),
+        ("diff(100*ROUND(x;3)+x^2;x;987654.3211)", lambda x: x * x, 987654.3211, 1),
+        ("diff(-3*num2int(2*x)/2+exp(x/1e5);x;250000.2500001)", lambda x: mp.exp(x / 100000),
+         250000.2500001, 1),
+        ("diff(ROUND(x;2)+x^2;x;543210.005000001;2)", lambda x: x * x, 543210.005000001, 2),
+        ("diff(10*FIX(x)+x^3/1000;x;-876543.0000002;3)", lambda x: x ** 3 / 1000, -876543.0000002, 3),
+        ("diff(FIX(20*x)/20+x^2;x;710201.70000001)", lambda x: x * x, 710201.70000001, 1)]]
+
+
+def _moved_edge_diff_rows():
+    # Beside an edge that the term's own rounding moves (3*x and 10*x keep only so many digits
+    # of the distance): the derivative, or the message that the quotients do not settle.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(ln(3*x+1.5);x;-0.4999999999999694)", lambda x: mp.log(3 * x + mpf(1.5)),
+         -0.4999999999999694, 1),
+        ("diff(ln(-10*x-1.6);x;-0.16000000000145362;3)", lambda x: mp.log(-10 * x - mpf(1.6)),
+         -0.16000000000145362, 3),
+        ("diff(ln(3*x+1.5);x;-0.49999999999)", lambda x: mp.log(3 * x + mpf(1.5)), -0.49999999999, 1),
+        ("diff(ln(3*x+1.5);x;-0.4999999999997;2)", lambda x: mp.log(3 * x + mpf(1.5)),
+         -0.4999999999997, 2),
+        ("diff(ln(-10*x-1.6);x;-0.160000001;3)", lambda x: mp.log(-10 * x - mpf(1.6)), -0.160000001, 3),
+        ("diff(sqr(7*x-2.1);x;0.30000000000001)", lambda x: mp.sqrt(7 * x - mpf(2.1)),
+         0.30000000000001, 1)]]
+
+
+def _kept_digit_diff_rows():
+    # Values kept to fewer digits than a format writes: a comment says how many, and the digits
+    # kept are not rounded again by the display.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(exp(x);x;-2.5e-09;3)", mp.exp, -2.5e-09, 3),
+        ("diff(exp(x);x;-3.1e-09;3)", mp.exp, -3.1e-09, 3),
+        ("diff(exp(x);x;-2.5e-09;2)", mp.exp, -2.5e-09, 2),
+        ("diff(3*ROUND(x;3)+x^2;x;2.7846484073044313)", lambda x: x * x, 2.7846484073044313, 1),
+        ("diff(3*ROUND(x;3)+x^2;x;2.78465)", lambda x: x * x, 2.78465, 1),
+        ("diff(exp(x);x;12.3456789)", mp.exp, 12.3456789, 1),
+        ("diff(sin(x);x;1.234;2)", mp.sin, 1.234, 2),
+        ("diff(x^2;x;123456.789)", lambda x: x * x, 123456.789, 1)]]
 
 
 def _edge_diff_rows():
