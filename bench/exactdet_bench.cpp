@@ -68,7 +68,7 @@ void BM_ExactDet(benchmark::State& bench)
     const int order = int(bench.range(0));
     const MatrixField& m = matrixOf(order);
     for (auto _ : bench) {
-        const std::optional<double> d = modMathMatrix::exactDeterminant(m, {}, order);
+        const std::optional<double> d = modMathMatrix::exactDeterminant(m, {}, 1e300);
         if (!d) bench.SkipWithError("no exact determinant");
         benchmark::DoNotOptimize(d);
     }

@@ -11,6 +11,7 @@
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
+#include <limits>
 
 namespace cylinder {
 
@@ -43,6 +44,8 @@ double realOrder(double n, double x, double kind)
 double wholeOrder(double n, double x, double kind)
 {
     if (kind == 4) {
+        // The library halves a subnormal x before its logarithm, which rounds away its last bits.
+        if (n == 0 && x > 0 && x < std::numeric_limits<double>::min()) return besselKRealOrder(n, x);
         if (n == 0) return alglibCall([x] { return alglib::besselk0(x); });
         if (n == 1) return alglibCall([x] { return alglib::besselk1(x); });
         rt::clng(n); // a whole number within range

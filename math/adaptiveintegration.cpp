@@ -58,6 +58,13 @@ double magnitudeScale(double X)
     return powerOfTen(std::nearbyint(std::log(std::fabs(X)) / 10.0 + 1.0));
 }
 
+// The midpoint of two ends; near the ends of the range their sum overflows.
+double midpoint(double a, double b)
+{
+    const double m = (a + b) / 2.0;
+    return std::isfinite(m) ? m : a / 2.0 + b / 2.0;
+}
+
 } // namespace
 
 double trapezoidSum(const std::function<double(double)>& f, double a, double b, int n)
@@ -106,7 +113,7 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     double M = 1.0;
     while (!stack.empty()) {
         const double w = right.x - left.x;
-        const double m = (right.x + left.x) / 2.0;
+        const double m = midpoint(right.x, left.x);
         const double fm = f(m);
         sample(m, fm);
         const double T = (right.f + left.f) * w / 2.0;
@@ -138,7 +145,7 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
         double checkError = 0.0; // the rule on the parts minus that on the whole
         if (!split) {
             const double g = left.x + w * kGoldenPart;
-            const double fg = f(g), q1 = f((left.x + g) / 2.0), q2 = f((g + right.x) / 2.0);
+            const double fg = f(g), q1 = f(midpoint(left.x, g)), q2 = f(midpoint(g, right.x));
             const double parts = (g - left.x) / 6.0 * (left.f + 4.0 * q1 + fg) +
                                  (right.x - g) / 6.0 * (fg + 4.0 * q2 + right.f);
             const double largest = std::max({std::fabs(left.f), std::fabs(q1), std::fabs(fg),

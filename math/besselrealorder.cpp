@@ -10,6 +10,7 @@
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace algLibSpecialFuncs {
@@ -61,6 +62,33 @@ template <size_t N> double horner(double w, const double (&c)[N])
     for (double coefficient : c)
         r = r * w + coefficient;
     return r;
+}
+
+// ln(x / 2) without the rounding of x / 2, which costs a subnormal x its last bits.
+double logHalf(double x)
+{
+    return std::log(x) - std::numbers::ln2;
+}
+
+// (x / 2)^p; a subnormal x is scaled first, as x / 2 would round away its last bit.
+double halfPower(double x, double p)
+{
+    if (x >= 4.0 * std::numeric_limits<double>::min()) return std::pow(x / 2.0, p);
+    return std::pow(std::ldexp(x, 63), p) * std::pow(2.0, -64.0 * p);
+}
+
+// e^(mu ln(2/x)) = (x/2)^-mu with cosh and sinh of its exponent. At a tiny x the exponent
+// carries the rounding of ln x times mu, while the power itself is rounded once.
+struct TemmePower {
+    double power, cosh, sinh;
+};
+
+TemmePower temmePower(double mu, double x)
+{
+    const double e = -mu * logHalf(x);
+    if (std::fabs(e) <= 1.0) return {std::exp(e), std::cosh(e), std::sinh(e)};
+    const double power = halfPower(x, -mu);
+    return {power, (power + 1.0 / power) / 2.0, (power - 1.0 / power) / 2.0};
 }
 
 bool isWhole(double v)
@@ -165,16 +193,16 @@ double series(double n, double x, bool modified = false)
     std::frexp(x / 2.0, &e);
     const double scaled = std::trunc(e * n);
     if (scaled > -1023 && scaled < 1023 && n > 0 && n < kGammaLimit)
-        return checked::finite(y * std::pow(x / 2.0, n) / std::tgamma(n + 1.0));
+        return checked::finite(y * halfPower(x, n) / std::tgamma(n + 1.0));
     // A power below the range in two halves: the value may still lie inside it, and the
     // logarithms below lose the last digits.
     if (scaled > -2046 && scaled < 0 && n > 0 && n < kGammaLimit) {
-        const double half = std::pow(x / 2.0, n / 2.0);
+        const double half = halfPower(x, n / 2.0);
         return y * (half / std::tgamma(n + 1.0)) * half;
     }
     double sign = 0.0;
     double t2 =
-        n * std::log(x / 2.0) - alglibCall([n, &sign] { return alglib::lngamma(n + 1.0, sign); });
+        n * logHalf(x) - alglibCall([n, &sign] { return alglib::lngamma(n + 1.0, sign); });
     if (y < 0.0) {
         sign = -sign;
         y = -y;
@@ -184,13 +212,15 @@ double series(double n, double x, bool modified = false)
     return sign * checked::exp(t2); // a value beyond the range overflows
 }
 
-// The Hankel expansion for large x.
-double hankel(double n, double x)
+// The sums P and Q of the Hankel expansion for large x.
+void hankelSums(double n, double x, double& pp, double& qq)
 {
     const double m = 4.0 * n * n;
     const double z = 8.0 * x;
     double k = 1.0, j = 1.0, p = 1.0, u = (m - 1.0) / z, q = u, sign = 1.0, conv = 1.0;
-    double pp = 1e38, qq = 1e38, t = 1.0;
+    double t = 1.0;
+    pp = 1e38;
+    qq = 1e38;
     bool flag = false;
     do {
         k += 2.0;
@@ -212,8 +242,36 @@ double hankel(double n, double x)
         if (flag && t > conv) break; // the terms grow again
         if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
-    const double phase = x - (0.5 * n + 0.25) * kPi;
-    return std::sqrt(2.0 / (x * kPi)) * (pp * std::cos(phase) - qq * std::sin(phase));
+}
+
+// cos and sin of the phase x - (n/2 + 1/4) pi, from those of x and of the shift: x - shift
+// rounded would cost the phase half a unit of x, which near a zero is the value's leading digits.
+void hankelPhase(double n, double x, double& c, double& s)
+{
+    const double shift = std::fmod(0.5 * n + 0.25, 2.0); // in units of pi
+    const double cx = std::cos(x), sx = std::sin(x);
+    const double cs = modMathSpecialFuncs::sinPi(shift + 0.5), ss = modMathSpecialFuncs::sinPi(shift);
+    c = cx * cs + sx * ss;
+    s = sx * cs - cx * ss;
+}
+
+// J_n(x) and Y_n(x) by the Hankel expansion for large x.
+void hankelPair(double n, double x, double& j, double& y)
+{
+    double pp = 0.0, qq = 0.0, c = 0.0, s = 0.0;
+    hankelSums(n, x, pp, qq);
+    hankelPhase(n, x, c, s);
+    const double amplitude = std::sqrt(2.0 / (x * kPi));
+    j = amplitude * (pp * c - qq * s);
+    y = amplitude * (pp * s + qq * c);
+}
+
+// The Hankel expansion of J for large x.
+double hankel(double n, double x)
+{
+    double j = 0.0, y = 0.0;
+    hankelPair(n, x, j, y);
+    return j;
 }
 
 // The expansion near x = n through Airy functions.
@@ -323,9 +381,16 @@ double uniform(double n, double x)
 // (x/2)^v / Gamma(v + 1), the value of J_v and I_v for a vanishing x.
 double leadingTerm(double v, double x)
 {
+    // The power rounded once, in two halves so that neither leaves the range alone; the
+    // logarithms below carry the rounding of ln x times v.
+    if (std::fabs(v) < kGammaLimit && !isWhole(v + 1.0) && v + 1.0 > -kGammaLimit) {
+        const double half = halfPower(x, v / 2.0);
+        const double r = (half / std::tgamma(v + 1.0)) * half;
+        if (std::isfinite(r) && std::fabs(r) >= std::numeric_limits<double>::min()) return r;
+    }
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
-    const double e = v * std::log(x / 2.0) - lg;
+    const double e = v * logHalf(x) - lg;
     if (e < -745.0) return 0.0;
     return sign * checked::exp(e);
 }
@@ -402,12 +467,13 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         const double gam2 = (gammi + gampl) / 2.0;
         const double pimu = kPi * mu;
         const double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        const double d = -std::log(x / 2.0);
+        const double d = -logHalf(x);
+        const TemmePower tp = temmePower(mu, x);
         double e = mu * d;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : std::sinh(e) / e;
-        double ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
+        double ff = fact * (gam1 * tp.cosh + gam2 * fact2 * d);
         double sum = ff;
-        e = std::exp(e);
+        e = tp.power;
         double p = 0.5 * e / gampl;
         double q = 0.5 / (e * gammi);
         double c = 1.0;
@@ -501,9 +567,10 @@ void jyPair(double nu, double x, double& j, double& y)
         const double x2 = 0.5 * x;
         const double pimu = kPi * mu;
         const double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        double dd = -std::log(x2);
+        double dd = -logHalf(x);
+        const TemmePower tp = temmePower(mu, x);
         double e = mu * dd;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : std::sinh(e) / e;
+        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
         const double gampl = 1.0 / std::tgamma(1.0 + mu);
         const double gammi = 1.0 / std::tgamma(1.0 - mu);
         double gam1 = 0.0;
@@ -515,8 +582,8 @@ void jyPair(double nu, double x, double& j, double& y)
             gam1 = (gammi - gampl) / (2.0 * mu);
         }
         const double gam2 = (gammi + gampl) / 2.0;
-        double ff = 2.0 / kPi * fact1 * (gam1 * std::cosh(e) + gam2 * fact2 * dd);
-        e = std::exp(e);
+        double ff = 2.0 / kPi * fact1 * (gam1 * tp.cosh + gam2 * fact2 * dd);
+        e = tp.power;
         double p = e / (gampl * kPi);
         double q = 1.0 / (e * kPi * gammi);
         const double pimu2 = 0.5 * pimu;
@@ -538,8 +605,8 @@ void jyPair(double nu, double x, double& j, double& y)
         }
         rymu = -sum;
         ry1 = -sum1 * xi2;
-        const double rymup = mu * xi * rymu - ry1;
-        rjmu = w / (rymup - f * rymu);
+        // The Wronskian divided through by Y_mu: at a tiny x each product alone overflows.
+        rjmu = (w / rymu) / (mu * xi - ry1 / rymu - f);
     } else {
         double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
         const double br = 2.0 * x;
@@ -580,12 +647,17 @@ void jyPair(double nu, double x, double& j, double& y)
         ry1 = mu * xi * rymu - rymup;
     }
     j = rjl1 * (rjmu / rjl);
-    for (int i = 1; i <= nl; ++i) {
+    // Upward to Y_nu and no further: Y_nu+1 may lie beyond the range where Y_nu does not.
+    if (nl == 0) {
+        y = checked::finite(rymu);
+        return;
+    }
+    for (int i = 1; i < nl; ++i) {
         const double next = checked::finite((mu + i) * xi2 * ry1 - rymu);
         rymu = ry1;
         ry1 = next;
     }
-    y = checked::finite(rymu);
+    y = checked::finite(ry1);
 }
 
 } // namespace
@@ -707,21 +779,46 @@ double besselIRealOrder(double v, double x)
     if (x < 1.0 && v > 0.0) return series(v, x, true);
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
-    const double e = v * std::log(x / 2.0) - x - lg;
+    const double e = v * logHalf(x) - x - lg;
     const double m = hypergeometric1F1(v + 0.5, 2.0 * v + 1.0, 2.0 * x);
     if (e < -745.0) return 0.0;
     return checked::finite(sign * checked::exp(e) * m);
 }
+
+namespace {
+
+// J_nu(x) and Y_nu(x) for a non-integer nu > 0 at an x so small that the series of J_-nu is its
+// first term: Y_nu = -Gamma(nu) / pi (2/x)^nu + cot(nu pi) J_nu, each power rounded once (the
+// recurrences multiply the rounding of ln x). False where x is not that small.
+bool tinyArgumentPair(double nu, double x, double& j, double& y)
+{
+    if (x >= 1e-8 || nu > 170.0 || isWhole(nu)) return false;
+    const double nearest = std::max(1.0, std::nearbyint(nu));
+    if ((x / 2.0) * (x / 2.0) >= 1e-18 * std::fabs(nearest - nu)) return false;
+    const double half = halfPower(x, -nu / 2.0);
+    const double g = std::tgamma(nu) / kPi;
+    j = halfPower(x, nu) / std::tgamma(nu + 1.0);
+    y = checked::finite(-(half * g) * half + cosPi(nu) / sinPi(nu) * j);
+    return true;
+}
+
+} // namespace
 
 double besselYRealOrder(double v, double x)
 {
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
     double j = 0.0, y = 0.0;
-    jyPair(std::fabs(v), x, j, y);
-    if (v >= 0.0) return y;
+    // Large x takes the Hankel expansion, as J does: the continued fractions keep fewer digits.
+    const double nu = std::fabs(v);
+    if (!tinyArgumentPair(nu, x, j, y)) {
+        if (nu < 3.6 * std::sqrt(x) && x > 21.0)
+            hankelPair(nu, x, j, y);
+        else
+            jyPair(nu, x, j, y);
+    }
+    if (v >= 0.0) return checked::finite(y);
     // Y_-nu = cos(nu pi) Y_nu + sin(nu pi) J_nu.
-    const double nu = -v;
     return checked::finite(cosPi(nu) * y + sinPi(nu) * j);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -252,10 +253,24 @@ std::optional<std::vector<std::vector<Whole>>> wholeCells(const MatrixField& mat
 
 } // namespace
 
-std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll,
-                                       int maxOrder)
+double exactDeterminantWork(const MatrixField& mat)
 {
-    if (!fitsOrder(mat, maxOrder)) return std::nullopt;
+    const double n = double(mat.columns.size());
+    if (n == 0.0) return 0.0;
+    double bits = 0.0;
+    for (const FieldColumn& column : mat.columns) {
+        double squares = 0.0;
+        for (const double v : column.values)
+            squares += v * v;
+        if (squares > 0.0) bits += 0.5 * std::log2(squares);
+    }
+    return n * n * n * (12.0 + std::max(0.0, bits) / n);
+}
+
+std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll,
+                                       double maxWork)
+{
+    if (!fitsOrder(mat, std::numeric_limits<int>::max())) return std::nullopt;
     const size_t n = mat.columns.size();
     // Looked at first, so that a matrix of other numbers costs no big numbers.
     for (const FieldColumn& column : mat.columns) {
@@ -263,11 +278,12 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
         for (const double v : column.values)
             if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
     }
+    if (exactDeterminantWork(mat) > maxWork) return std::nullopt;
     FlintMatrix block(n);
     for (size_t c = 0; c < n; ++c)
         for (size_t r = 0; r < n; ++r) // exact: whole and below 2^63
             fmpz_set_si(block.at(r, c), slong(mat.columns[c].values[r]));
-    // One call of milliseconds at the largest order: Escape is looked at around it.
+    // One call of at most about a second: Escape is looked at around it.
     if (poll) poll();
     const Whole det = block.determinant();
     if (poll) poll();
@@ -277,7 +293,7 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
                                                      const DeterminantPoll& poll)
 {
-    if (!fitsOrder(re, kMaxExactDeterminantOrder) || im.columnCount() != re.columnCount() ||
+    if (!fitsOrder(re, kMaxExactComplexDeterminantOrder) || im.columnCount() != re.columnCount() ||
         im.rowCount() != re.rowCount())
         return std::nullopt;
     std::optional<std::vector<std::vector<Whole>>> reCells = wholeCells(re);

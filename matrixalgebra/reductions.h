@@ -39,14 +39,19 @@ double matrixFunction(QStringView name, const MatrixField& mat);
 
 // The determinant of a square matrix whose cells are all whole numbers of magnitude at most
 // 2^53, exact in integers of any length (FLINT's multimodular determinant), rounded to a double
-// once (an infinity beyond the range). Empty when a cell is no such number or the order is above
-// kMaxExactDeterminantOrder: the caller then takes the floating-point way. poll, when given, is
-// called before and after the library's call, which takes milliseconds at the largest order (it
-// may throw to cancel). maxOrder moves the bound (the benchmarks time larger orders).
-inline constexpr int kMaxExactDeterminantOrder = 100;
+// once (an infinity beyond the range). Empty when a cell is no such number or the work
+// (exactDeterminantWork) is above maxWork: the caller then takes the floating-point way. poll,
+// when given, is called before and after the library's call, which the bound on the work keeps
+// near a second (it may throw to cancel). The benchmarks move maxWork to time larger orders.
+inline constexpr double kMaxExactDeterminantWork = 6e8;
 using DeterminantPoll = std::function<void()>;
 std::optional<double> exactDeterminant(const MatrixField& mat, const DeterminantPoll& poll = {},
-                                       int maxOrder = kMaxExactDeterminantOrder);
+                                       double maxWork = kMaxExactDeterminantWork);
+// The work of the exact determinant of a square matrix: order^3 times (12 + the bits per column
+// of Hadamard's bound on the determinant), about a nanosecond or two per unit.
+double exactDeterminantWork(const MatrixField& mat);
+// The complex way below eliminates step by step and is polled at each step.
+inline constexpr int kMaxExactComplexDeterminantOrder = 100;
 // The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
 // fraction-free elimination over the Gaussian integers, poll called once per step; each part
 // rounded once.

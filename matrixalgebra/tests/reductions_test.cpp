@@ -27,7 +27,7 @@ TEST(ExactDeterminant, WholeNumbersOnly)
 {
     EXPECT_EQ(exactDeterminant(recordOf({{7}})), 7.0);
     EXPECT_EQ(exactDeterminant(recordOf({{0, 3}, {2, 4}})), -6.0); // columns: rows (0, 2), (3, 4)
-    EXPECT_EQ(exactDeterminant(identity(kMaxExactDeterminantOrder)), 1.0);
+    EXPECT_EQ(exactDeterminant(identity(100)), 1.0);
     // a pivot of -1 divides the next step
     EXPECT_EQ(exactDeterminant(recordOf({{-1, 2, 0}, {3, 5, 1}, {4, 0, 6}})), -58.0);
 
@@ -36,7 +36,10 @@ TEST(ExactDeterminant, WholeNumbersOnly)
     const double inf = std::numeric_limits<double>::infinity();
     for (double cell : {0.5, -1e-300, gap, nan, inf})
         EXPECT_FALSE(exactDeterminant(recordOf({{1, cell}, {2, 3}}))) << cell;
-    EXPECT_FALSE(exactDeterminant(identity(kMaxExactDeterminantOrder + 1)));
+    // The bound is on the work, not on the order alone.
+    EXPECT_LE(exactDeterminantWork(identity(300)), kMaxExactDeterminantWork);
+    EXPECT_GT(exactDeterminantWork(identity(400)), kMaxExactDeterminantWork);
+    EXPECT_FALSE(exactDeterminant(identity(400)));
     EXPECT_FALSE(exactDeterminant(recordOf({{1, 2}, {3, 4}, {5, 6}})));
     EXPECT_FALSE(exactDeterminant(MatrixField()));
 }
@@ -60,8 +63,8 @@ TEST(ExactDeterminant, IntegersOfAnyLength)
     EXPECT_EQ(exactDeterminant(recordOf(rows)), 0.0);
 
     // 2^5300 lies beyond the range: an infinity, which the caller reports as an overflow.
-    MatrixField big = identity(kMaxExactDeterminantOrder);
-    for (int k = 0; k < kMaxExactDeterminantOrder; ++k)
+    MatrixField big = identity(100);
+    for (int k = 0; k < 100; ++k)
         big.columns[size_t(k)].values[size_t(k)] = kWhole;
     EXPECT_EQ(exactDeterminant(big), std::numeric_limits<double>::infinity());
 }
@@ -70,7 +73,7 @@ TEST(ExactDeterminant, IntegersOfAnyLength)
 // determinant is the product of U's diagonal, known without any elimination.
 TEST(ExactDeterminant, LargeOrdersByConstruction)
 {
-    for (const int n : {30, 60, kMaxExactDeterminantOrder}) {
+    for (const int n : {30, 60, 100, 150}) {
         unsigned state = unsigned(n);
         const auto small = [&state] {
             state = state * 1103515245u + 12345u;
