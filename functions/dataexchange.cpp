@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace dataexchange {
 
 namespace {
@@ -48,8 +50,11 @@ std::optional<CellValue> evaluatePiece(FunctionCall& call, const QString& piece,
         error = ComBas::resText(kRestrictedText, ComBas::rtfEscape(piece.trimmed()));
         return std::nullopt;
     }
+    // A failure before this piece (another cell's, while a proposal is checked) is no failure
+    // of this one.
+    const QString earlier = std::exchange(state.evalErrorText, QString());
     if (modParser::refuseReservedMark(state, piece)) {
-        error = state.evalErrorText;
+        error = std::exchange(state.evalErrorText, earlier);
         return std::nullopt;
     }
     const bool restricted = state.restrictedEvaluation;
@@ -62,8 +67,9 @@ std::optional<CellValue> evaluatePiece(FunctionCall& call, const QString& piece,
     const bool matrix = state.resultType == ResultType::MatrixStored;
     state.restrictedEvaluation = restricted;
     state.resultType = resultType;
-    if (!state.evalErrorText.isEmpty()) {
-        error = state.evalErrorText;
+    const QString failed = std::exchange(state.evalErrorText, earlier);
+    if (!failed.isEmpty()) {
+        error = failed;
         return std::nullopt;
     }
     if (matrix) {

@@ -24,6 +24,12 @@ bool isApostrophe(QChar c)
     return c == u'\'' || c == QChar(0x2019);
 }
 
+// A blank between groups of digits: plain, no-break, narrow no-break or thin.
+bool isGroupBlank(QChar c)
+{
+    return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009);
+}
+
 // A character of a name: a digit after it belongs to the name (x1, &h1F).
 bool isNameChar(QChar c)
 {
@@ -46,10 +52,13 @@ bool refusedShape(const QString& cell)
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
 // 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused;
 // 1'275.71 under the decimal point and 1'275,71 under the comma, the apostrophe typed or
-// typeset; a first group of 0 is none): its text without the grouping marks. Refused (nothing, and refused set): a number whose other mark breaks the
+// typeset; 1 234,5 by blanks; a first group of 0 is none): its text without the grouping
+// marks. commaGroups: a quoted cell of a file split at commas, where 1,234 groups under the
+// decimal point. Refused (nothing, and refused set): a number whose other mark breaks the
 // grouping (1.5 or 1.23.4 under the decimal comma, 1'234,5 under the decimal point), and a
 // month as a dotted period (01.2024). Any other cell: nothing.
-std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
+std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
+                                 bool commaGroups = false)
 {
     refused = false;
     if (decimal != u',' && decimal != u'.')
@@ -83,9 +92,36 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
         refused = apostropheShape.match(text).hasMatch();
         return std::nullopt;
     }
+    if (std::any_of(cell.begin(), cell.end(), isGroupBlank)) {
+        // 1 234,5 and 1 234.5: a no-break, narrow no-break or thin space groups under both
+        // decimal signs; a plain blank only under the decimal comma, since under the point
+        // "100 200" is as likely two numbers of a file split by blanks.
+        static const QRegularExpression byBlanks(QStringLiteral(
+            R"(^[-+\x{2212}]?[1-9]\d{0,2}([ \x{00A0}\x{202F}\x{2009}]\d{3})+([.,]\d*)?$)"));
+        const QString text = cell.toString();
+        const qsizetype mark = std::max(text.lastIndexOf(u'.'), text.lastIndexOf(u','));
+        const bool plainBlank = text.contains(u' ');
+        if (byBlanks.match(text).hasMatch() && (mark < 0 || text[mark] == decimal) &&
+            (!plainBlank || decimal == u',')) {
+            QString plain = text;
+            plain.removeIf(isGroupBlank);
+            return plain;
+        }
+        static const QRegularExpression blankShape(
+            QStringLiteral(R"(^[-+\x{2212}]?\d[\d.,]*([ \x{00A0}\x{202F}\x{2009}]\d[\d.,]*)+$)"));
+        // Plain blanks between numbers are the formula's to refuse (numbers side by side).
+        refused = !plainBlank && blankShape.match(text).hasMatch();
+        return std::nullopt;
+    }
     const QChar group = decimal == u',' ? u'.' : u',';
     if (!cell.contains(group))
         return std::nullopt;
+    if (commaGroups && decimal == u'.') {
+        static const QRegularExpression byCommasWhole(
+            QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?$)"));
+        if (byCommasWhole.match(cell.toString()).hasMatch())
+            return cell.toString().remove(group);
+    }
     static const QRegularExpression byPoints(
         QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(\.\d{3})+(,\d*)?$)"));
     static const QRegularExpression byCommas(
@@ -100,7 +136,7 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused)
 
 // The numbers of a formula cell read as a plain cell reads them: "." as decimal point, no
 // grouping marks. Nothing when one of them is no number under the decimal sign.
-std::optional<QString> readNumbers(QStringView cell, QChar decimal)
+std::optional<QString> readNumbers(QStringView cell, QChar decimal, bool commaGroups)
 {
     QString out;
     out.reserve(cell.size());
@@ -117,10 +153,20 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal)
             continue;
         }
         // An apostrophe between digits groups them (1'234).
+        // So does a blank before a group of three digits (1 234,5).
+        const auto groupBlank = [&](qsizetype j) {
+            if (!isGroupBlank(cell[j]) || j == i || !isDigit(cell[j - 1]) || j + 3 >= n)
+                return false;
+            for (qsizetype k = j + 1; k <= j + 3; ++k)
+                if (!isDigit(cell[k]))
+                    return false;
+            return j + 4 >= n || !isDigit(cell[j + 4]);
+        };
         qsizetype j = i;
         while (j < n && (isDigit(cell[j]) || isMark(cell[j]) ||
                          (isApostrophe(cell[j]) && j > i && isDigit(cell[j - 1]) && j + 1 < n &&
-                          isDigit(cell[j + 1]))))
+                          isDigit(cell[j + 1])) ||
+                         groupBlank(j)))
             ++j;
         QString mantissa = cell.mid(i, j - i).toString();
         const qsizetype mantissaEnd = j;
@@ -138,7 +184,7 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal)
             // The exponent stays as written.
         }
         bool refused = false;
-        if (const std::optional<QString> grouped = ungrouped(mantissa, decimal, refused))
+        if (const std::optional<QString> grouped = ungrouped(mantissa, decimal, refused, commaGroups))
             mantissa = *grouped;
         if (refused || mantissa.count(decimal) > 1 || (decimal != u',' && mantissa.contains(u',')))
             return std::nullopt;
@@ -226,13 +272,13 @@ QChar CellReader::otherDecimal() const
     return {};
 }
 
-Reading CellReader::read(QStringView cell) const
+Reading CellReader::read(QStringView cell, bool commaGroups) const
 {
     Reading r;
     // The fast way of a plain number; grouping marks first, so that 1.5 under the decimal
     // comma is no number.
     bool refused = false;
-    const std::optional<QString> plain = ungrouped(cell, mark_, refused);
+    const std::optional<QString> plain = ungrouped(cell, mark_, refused, commaGroups);
     if (refused) {
         r.byMarks = true;
         return r;
@@ -259,7 +305,7 @@ Reading CellReader::read(QStringView cell) const
         r.value = matrixvalue::readNumber(text);
         return r;
     }
-    std::optional<QString> formula = readNumbers(text, decimal);
+    std::optional<QString> formula = readNumbers(text, decimal, commaGroups);
     if (!formula) {
         r.byMarks = true;
         return r;
@@ -269,16 +315,18 @@ Reading CellReader::read(QStringView cell) const
         r.value = *v;
         return r;
     }
-    if (refusedShape(*formula))
+    // A comma outside the numbers separates the arguments of no formula here: "Date,Rate" is
+    // a text, not a formula whose failure would speak of the worksheet's decimal comma.
+    if (refusedShape(*formula) || formula->contains(u','))
         return r;
     r.kind = Reading::Formula;
     r.formula = std::move(*formula);
     return r;
 }
 
-bool CellReader::readsUnder(QStringView cell) const
+bool CellReader::readsUnder(QStringView cell, bool commaGroups) const
 {
-    const Reading r = read(cell);
+    const Reading r = read(cell, commaGroups);
     return r.kind == Reading::Number || r.kind == Reading::Formula;
 }
 

@@ -2,7 +2,8 @@
 
 // How load() reads one cell of a data file: a plain number, an empty cell, a formula, or a
 // refusal. A number reads the same in every kind of cell: "1.234" under the decimal comma is
-// 1234 alone and in "1.234*2" alike.
+// 1234 alone and in "1.234*2" alike. Digits grouped by blanks (1 234,5, also with a no-break or
+// a narrow no-break space) are one number where the grouping is plain.
 
 #include <QChar>
 #include <QString>
@@ -28,13 +29,15 @@ public:
     // decimal: the decimal sign as load() takes it (one character, or several).
     explicit CellReader(const QString& decimal);
 
-    Reading read(QStringView cell) const;
+    // commaGroups: the cell stood in double quotes in a file separated by commas, where a comma
+    // between groups of three digits groups them under the decimal point ("1,234" is 1234).
+    Reading read(QStringView cell, bool commaGroups = false) const;
 
     // The other one of "." and ","; null for any other decimal sign.
     QChar otherDecimal() const;
 
     // Under this decimal sign the cell is a number or a formula that reads its numbers.
-    bool readsUnder(QStringView cell) const;
+    bool readsUnder(QStringView cell, bool commaGroups = false) const;
 
 private:
     QString decimal_;

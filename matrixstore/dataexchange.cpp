@@ -53,6 +53,9 @@ constexpr int kCallStopsAtLine = 3776; // the proposed call, and the line of ano
 constexpr int kOtherReading = 3777;    // under the other decimal sign the cells are other numbers
 constexpr int kStopSign = 3778;        // the sign a number ends at
 constexpr int kSkippedNumbers = 3779;  // a line of numbers of another length taken for a header
+constexpr int kFooter = 3780;          // the lines after the data that are no data, and the way round
+constexpr int kBrackets = 3781;        // cells in brackets were read as formulas, so positive
+constexpr int kWholeNumber = 3783;     // another separator keeps a cut cell whole as one number
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -159,11 +162,17 @@ QString separatorName(const QString& separator)
 // The first lines of a source as a proposal reads them, without the header lines.
 class SampleLines final : public datalines::LineReader {
 public:
-    SampleLines(datalines::LineReader& lines, int headerLines) : lines_(lines), skip_(headerLines) {}
+    // Lines from `end` on are left out.
+    SampleLines(datalines::LineReader& lines, int headerLines, std::optional<qint64> end)
+        : lines_(lines), skip_(headerLines), end_(end)
+    {
+    }
     bool next(QString& line, qint64& number) override
     {
         while (read_ < loadproposal::kSampleLines && lines_.next(line, number)) {
             ++read_;
+            if (end_ && number >= *end_)
+                return false;
             if (number > skip_)
                 return true;
         }
@@ -174,6 +183,7 @@ public:
 private:
     datalines::LineReader& lines_;
     qint64 skip_;
+    std::optional<qint64> end_;
     int read_ = 0;
 };
 
@@ -209,6 +219,7 @@ public:
         bool allTrailing = separator_ != u" ";
         Empties inner;    // the empty cells of the source
         Empties trailing; // the empty last cells of lines that end with the separator
+        size_t dataPieces = 0; // the cells of the first data line
         while (lines.next(line, number)) {
             datalines::splitLine(line, separator_, pieces, owned);
             if (decimal_ == separator_ && !toldApart(pieces)) {
@@ -247,8 +258,11 @@ public:
                     continue;
                 if (k < newColumns &&
                     !setCell(pieces[size_t(p)], base + k, at, p + 1, last ? trailing : inner,
-                             errorText))
+                             errorText)) {
+                    if (rows > 0)
+                        errorText += footerHint(lines, source, number, line, dataPieces);
                     return false;
+                }
                 ++k;
             }
             if (k != newColumns) {
@@ -257,8 +271,12 @@ public:
                                                           QString::number(number),
                                                           QString::number(k),
                                                           QString::number(newColumns)});
+                if (rows > 0)
+                    errorText += footerHint(lines, source, number, line, dataPieces);
                 return false;
             }
+            if (rows == 0)
+                dataPieces = pieces.size();
             if (++rows % 65536 == 0)
                 MatrixStore::checkCellCount(rows, qint64(base) + newColumns);
             if (!lineDone(lines.done()))
@@ -317,14 +335,25 @@ public:
         return take(shape, *imag_);
     }
 
-    // "n empty cells were read as 0 (first: line l, column c)", or nothing.
+    // "n empty cells were read as 0 (first: line l, column c)", and the cells in brackets
+    // read as positive numbers; or nothing.
     QString emptyCellsComment() const
     {
-        if (empties_.count == 0)
-            return {};
-        return ComBas::resText(kEmptyCells, {QString::number(empties_.count),
-                                             QString::number(empties_.line),
-                                             QString::number(empties_.column)});
+        QStringList said;
+        if (empties_.count > 0)
+            said << ComBas::resText(kEmptyCells, {QString::number(empties_.count),
+                                                  QString::number(empties_.line),
+                                                  QString::number(empties_.column)});
+        if (brackets_.count > 0)
+            said << ComBas::resText(kBrackets, {QString::number(brackets_.count),
+                                                quotedCell(brackets_.first.cell),
+                                                QString::number(brackets_.first.line),
+                                                QString::number(brackets_.first.column)});
+        // One comment: the second one goes on after the first one's mark.
+        for (qsizetype k = 1; k < said.size(); ++k)
+            if (said[k].startsWith(QStringLiteral("' ")))
+                said[k].remove(0, 2);
+        return said.join(QStringLiteral("; "));
     }
 
 private:
@@ -379,8 +408,47 @@ private:
         }
     }
 
-    // The message of a cell that is no number: where it stands, the cell, and a word on why
-    // when the line itself tells (no such separator in it, a header line).
+    // The line that stopped the load after data lines, and every line after it to the end of
+    // the source, hold no data (a footer such as END): how to load without them. Else nothing.
+    QString footerHint(datalines::Records& lines, const Source& source, qint64 number,
+                       const QString& stopped, size_t dataPieces) const
+    {
+        constexpr int kLooked = 50; // lines after it looked at
+        if (!hints_ || source.name != source.header)
+            return {};
+        QString line;
+        qint64 at = 0;
+        std::vector<Piece> pieces;
+        std::deque<QString> owned;
+        for (int k = 0; k < kLooked; ++k) {
+            if (!lines.next(line, at)) {
+                loadproposal::Call copied = typedCall();
+                copied.headerLines = 0;
+                return u' ' + ComBas::resText(kFooter, {QString::number(number),
+                                                        quotedCell(QStringView(stopped).trimmed()),
+                                                        ComBas::rtfEscape(callText(QStringLiteral("#"), copied))});
+            }
+            datalines::splitLine(line, separator_, pieces, owned);
+            if (pieces.size() == dataPieces &&
+                std::any_of(pieces.begin(), pieces.end(), [this](const Piece& p) {
+                    return cells_.read(p.value).kind == datacell::Reading::Number;
+                }))
+                return {};
+        }
+        return {};
+    }
+
+    // A cell that is a number without a sign in brackets and nothing else.
+    bool bracketed(QStringView cell, bool commaGroups) const
+    {
+        cell = cell.trimmed();
+        if (cell.size() < 3 || cell.front() != u'(' || cell.back() != u')')
+            return false;
+        const QStringView inside = cell.mid(1, cell.size() - 2).trimmed();
+        return !inside.isEmpty() && inside.front().isDigit() &&
+               cells_.read(inside, commaGroups).kind == datacell::Reading::Number;
+    }
+
     // The call of load() as typed.
     loadproposal::Call typedCall() const
     {
@@ -427,7 +495,9 @@ private:
         }
         const QChar other = cells_.otherDecimal();
         const bool otherReads =
-            byMarks && !other.isNull() && datacell::CellReader(other).readsUnder(piece.value);
+            byMarks && !other.isNull() &&
+            datacell::CellReader(other).readsUnder(
+                piece.value, separator_ == u"," && piece.raw.trimmed().startsWith(u'"'));
         if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
         else
@@ -483,7 +553,7 @@ private:
         const loadproposal::Call typed = typedCall();
         const QString call = ComBas::rtfEscape(callText(source.header, p));
         QString text;
-        const Checked checked = check(source, p);
+        const Checked checked = check(source, p, proposal.footer);
         if (checked.stopped)
             return std::nullopt;
         const std::optional<Failure>& failed = checked.failure;
@@ -502,15 +572,28 @@ private:
         else
             text = ComBas::resText(kWholeCall, call) +
                    (p.dataType.contains(u'n') ? u' ' + ComBas::resText(kLeftOut) : QString());
+        if (proposal.footer && !failed) {
+            // The data lines copied alone load from the clipboard.
+            loadproposal::Call copied = p;
+            copied.headerLines = 0;
+            text += u' ' + ComBas::resText(kFooter, {QString::number(*proposal.footer),
+                                                     quotedCell(footerText(source, *proposal.footer)),
+                                                     ComBas::rtfEscape(callText(QStringLiteral("#"), copied))});
+        }
         if (const std::optional<loadproposal::Proposal::Skipped>& skipped = proposal.skipped)
             text += u' ' + ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
                                                               QString::number(skipped->cells),
                                                               QString::number(skipped->columns)});
+        const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+        const auto number = [shown](double v) {
+            return QString::number(v, 'g', 15).replace(u'.', shown);
+        };
+        if (const std::optional<loadproposal::WholeCell>& whole = proposal.whole)
+            text += u' ' + ComBas::resText(kWholeNumber,
+                                           {separatorName(whole->call.separator),
+                                            quotedCell(whole->cell), number(whole->value),
+                                            ComBas::rtfEscape(callText(source.header, whole->call))});
         if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
-            const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-            const auto number = [shown](double v) {
-                return QString::number(v, 'g', 15).replace(u'.', shown);
-            };
             text += u' ' + ComBas::resText(kOtherReading,
                                            {separatorName(other->call.decimal),
                                             quotedCell(other->cell), number(other->otherValue),
@@ -520,19 +603,33 @@ private:
         return text;
     }
 
+    // The text of a line of the source's first lines.
+    static QString footerText(const Source& source, qint64 number)
+    {
+        const std::unique_ptr<datalines::LineReader> head =
+            datalines::openSource(source.path, source.clipboard);
+        QString line;
+        qint64 at = 0;
+        while (head && head->next(line, at))
+            if (at == number)
+                return line.trimmed();
+        return {};
+    }
+
     // Where the call stops on the lines a proposal reads (no failure when it loads them all),
     // or that Escape stopped the check.
     struct Checked {
         std::optional<Failure> failure;
         bool stopped = false;
     };
-    Checked check(const Source& source, const loadproposal::Call& call) const
+    Checked check(const Source& source, const loadproposal::Call& call,
+                  std::optional<qint64> footer) const
     {
         const std::unique_ptr<datalines::LineReader> head =
             datalines::openSource(source.path, source.clipboard);
         if (!head)
             return {};
-        SampleLines lines(*head, call.headerLines);
+        SampleLines lines(*head, call.headerLines, footer);
         const ImportRequest request{source.path, call.dataType, call.headerLines, call.decimal,
                                     call.separator};
         Importer checked(evaluate_, request, call.decimal, call.separator);
@@ -559,7 +656,8 @@ private:
     {
         double re = 0.0;
         double im = 0.0;
-        const datacell::Reading cell = cells_.read(piece.value);
+        const bool commaGroups = separator_ == u"," && piece.raw.trimmed().startsWith(u'"');
+        const datacell::Reading cell = cells_.read(piece.value, commaGroups);
         switch (cell.kind) {
         case datacell::Reading::Number:
             re = cell.value;
@@ -584,6 +682,8 @@ private:
             }
             re = v->re;
             im = v->im;
+            if (bracketed(piece.value, commaGroups) && brackets_.count++ == 0)
+                brackets_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
             break;
         }
         }
@@ -613,6 +713,12 @@ private:
     std::vector<std::vector<double>> values_;
     std::optional<std::vector<std::vector<double>>> imag_;
     Empties empties_;
+    // Cells that are a number in brackets alone, (15.25): a formula reads them as positive,
+    // where an accounting export means a negative number.
+    struct Brackets {
+        qint64 count = 0;
+        Failure first;
+    } brackets_;
     std::optional<Failure> failure_;
     bool hints_ = true;
 };

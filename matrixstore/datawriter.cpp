@@ -25,6 +25,7 @@ namespace {
 constexpr int kExportTitle = 1952; // "Daten/Matrix speichern/exportieren"
 constexpr int kCanceled = 3956;    // "Berechnung unterbrochen"
 constexpr int kWriteFailed = 3459; // the file could not be written
+constexpr int kWriteFailedWhy = 3782; // the same, and the system's reason
 constexpr int kNotWritten = 3501;  // the file was not written, and why
 constexpr int kBadFormat = 3433;   // no number format of save
 constexpr qsizetype kFlushBytes = 1 << 18;
@@ -478,7 +479,10 @@ QString exportData(MatrixStore& store, DataExchangeHost* host, const ExportReque
     const auto failed = [&path](const atomicwrite::Result& result) {
         if (result.notAFile)
             return ComBas::resText(kNotWritten, {ComBas::rtfEscape(path), ComBas::writeFailureText(result)});
-        return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
+        if (result.systemText.isEmpty())
+            return ComBas::resText(kWriteFailed, ComBas::rtfEscape(path));
+        return ComBas::resText(kWriteFailedWhy, {ComBas::rtfEscape(path),
+                                                 ComBas::rtfEscape(result.systemText)});
     };
     if (!out.ok())
         return failed(out.commit());

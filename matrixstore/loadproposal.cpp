@@ -2,6 +2,8 @@
 
 #include "matrixstore/datacell.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -36,6 +38,7 @@ enum class Kind { Number, Empty, Text };
 struct Record {
     qint64 number = 0;
     std::vector<QString> cells;
+    std::vector<bool> quoted; // the cell stood in double quotes
 };
 
 std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& separator)
@@ -49,9 +52,11 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& sep
     std::deque<QString> owned;
     while (records.next(text, number)) {
         datalines::splitLine(text, separator, pieces, owned);
-        Record r{number, {}};
-        for (const datalines::Piece& p : pieces)
+        Record r{number, {}, {}};
+        for (const datalines::Piece& p : pieces) {
             r.cells.push_back(p.value.toString());
+            r.quoted.push_back(p.raw.trimmed().startsWith(u'"'));
+        }
         out.push_back(std::move(r));
     }
     return out;
@@ -59,9 +64,9 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& sep
 
 // A cell as a column of numbers holds it: a number, a formula of numbers (3+4i), or empty. A
 // formula that still shows a separator is no cell of numbers but several cells.
-Kind kindOf(const datacell::CellReader& reader, const QString& cell)
+Kind kindOf(const datacell::CellReader& reader, const QString& cell, bool commaGroups = false)
 {
-    const datacell::Reading r = reader.read(cell);
+    const datacell::Reading r = reader.read(cell, commaGroups);
     switch (r.kind) {
     case datacell::Reading::Number: return Kind::Number;
     case datacell::Reading::Empty: return Kind::Empty;
@@ -75,13 +80,15 @@ Kind kindOf(const datacell::CellReader& reader, const QString& cell)
     return digit && !words ? Kind::Number : Kind::Text;
 }
 
-// A comment line of numpy, Octave or gnuplot: never a line of data, whatever it holds.
+// A comment line of numpy, Octave or gnuplot, or a line that a label opens (Gain: 10, as an
+// instrument's preamble writes them): never a line of data, whatever it holds.
 bool isComment(const Record& r)
 {
     if (r.cells.empty())
         return false;
     const QString first = r.cells.front().trimmed();
-    return first.startsWith(u'#') || first.startsWith(u'%');
+    return first.startsWith(u'#') || first.startsWith(u'%') ||
+           (first.endsWith(u':') && std::any_of(first.begin(), first.end(), [](QChar c) { return c.isLetter(); }));
 }
 
 struct Decimal {
@@ -135,117 +142,222 @@ Decimal decimalOf(const std::vector<Record>& records, const QString& separator, 
 
 // The lines split at one separator, and what they tell under it.
 struct Split {
+    QString separator;
     std::vector<Record> records;
     Decimal decimal;
+    std::vector<std::vector<Kind>> kinds; // of every record's cells; none for a comment line
     size_t columns = 0; // the number of cells of most lines that hold a number
     int alike = 0;      // lines of that many cells that hold a number
     int balance = 0;    // their numbers less their cells of text
+    int numbers = 0;    // their numbers
+    int block = 0;      // the lines of the data block that hold a number
+    // The data block: the longest run of lines of that many cells, from its first line that
+    // holds a number to its last; the first line after it when no data follows (a footer).
+    size_t start = 0;
+    size_t end = 0; // one past the block's last line
+    std::optional<size_t> footer;
+    // The last line before the data that holds no number has as many cells as the data.
+    std::optional<bool> headerFits;
 };
+
+bool holdsNumber(const std::vector<Kind>& k)
+{
+    return std::find(k.begin(), k.end(), Kind::Number) != k.end();
+}
 
 Split splitOf(const std::vector<Line>& lines, const QString& separator, const QString& typed,
               QChar sheet)
 {
     Split s;
+    s.separator = separator;
     s.records = recordsOf(lines, separator);
     s.decimal = decimalOf(s.records, separator, typed, sheet);
     const datacell::CellReader reader(s.decimal.sign);
-    std::vector<std::vector<Kind>> kinds;
+    const bool commas = separator == u",";
+    // Lines of numbers, and lines that hold more numbers than texts: where there are such
+    // lines, they decide the number of cells, so that a preamble of "Gain: 10 dB" lines does
+    // not outvote the data after it.
     std::map<size_t, int> counts;
+    std::map<size_t, int> dataLike;
     for (const Record& r : s.records) {
-        std::vector<Kind>& k = kinds.emplace_back();
-        for (const QString& cell : r.cells)
-            k.push_back(kindOf(reader, cell));
+        std::vector<Kind>& k = s.kinds.emplace_back();
         if (isComment(r))
-            k.clear();
-        else if (std::find(k.begin(), k.end(), Kind::Number) != k.end())
-            ++counts[r.cells.size()];
+            continue;
+        for (size_t j = 0; j < r.cells.size(); ++j)
+            k.push_back(kindOf(reader, r.cells[j], commas && r.quoted[j]));
+        if (!holdsNumber(k))
+            continue;
+        ++counts[r.cells.size()];
+        const auto numbers = std::count(k.begin(), k.end(), Kind::Number);
+        if (numbers > std::count(k.begin(), k.end(), Kind::Text))
+            ++dataLike[r.cells.size()];
     }
     int most = 0;
-    for (const auto& [cells, n] : counts)
+    for (const auto& [cells, n] : dataLike.empty() ? counts : dataLike)
         if (n >= most) { // the more cells of two counts alike
             most = n;
             s.columns = cells;
         }
     s.alike = most;
-    for (const std::vector<Kind>& k : kinds)
-        if (k.size() == s.columns && std::find(k.begin(), k.end(), Kind::Number) != k.end())
-            for (const Kind kind : k)
-                s.balance += kind == Kind::Number ? 1 : kind == Kind::Text ? -1 : 0;
+    for (size_t i = 0; i < s.records.size(); ++i) {
+        const std::vector<Kind>& k = s.kinds[i];
+        if (k.size() != s.columns || !holdsNumber(k))
+            continue;
+        for (const Kind kind : k) {
+            s.balance += kind == Kind::Number ? 1 : kind == Kind::Text ? -1 : 0;
+            s.numbers += kind == Kind::Number;
+        }
+    }
+    if (most == 0)
+        return s;
+
+    // The data block: runs of lines of that many cells (comment lines aside), the one with the
+    // most lines of numbers.
+    int bestLines = 0;
+    for (size_t i = 0; i < s.records.size();) {
+        if (isComment(s.records[i]) || s.kinds[i].size() != s.columns) {
+            ++i;
+            continue;
+        }
+        int withNumbers = 0;
+        std::optional<size_t> first;
+        size_t last = i;
+        size_t j = i;
+        for (; j < s.records.size(); ++j) {
+            if (isComment(s.records[j]))
+                continue;
+            if (s.kinds[j].size() != s.columns)
+                break;
+            if (holdsNumber(s.kinds[j])) {
+                ++withNumbers;
+                if (!first)
+                    first = j;
+                last = j;
+            }
+        }
+        if (first && withNumbers > bestLines) {
+            bestLines = withNumbers;
+            s.block = withNumbers;
+            s.start = *first;
+            s.end = last + 1;
+        }
+        i = j;
+    }
+    // A footer: lines after the block, none of them a line of data.
+    bool dataAfter = false;
+    std::optional<size_t> after;
+    for (size_t i = s.end; i < s.records.size(); ++i) {
+        if (isComment(s.records[i]))
+            continue;
+        if (!after)
+            after = i;
+        dataAfter = dataAfter || (s.kinds[i].size() == s.columns && holdsNumber(s.kinds[i]));
+    }
+    if (after && !dataAfter)
+        s.footer = after;
+    for (size_t i = s.start; i-- > 0;) {
+        if (isComment(s.records[i]) || holdsNumber(s.kinds[i]))
+            continue;
+        s.headerFits = s.kinds[i].size() == s.columns;
+        break;
+    }
     return s;
 }
 
-} // namespace
-
-std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
+// Whether a separator splits a cell.
+bool splits(const QString& separator, const QString& cell)
 {
-    std::vector<Line> lines;
-    QString text;
-    qint64 number = 0;
-    while (int(lines.size()) < kSampleLines && source.next(text, number))
-        lines.emplace_back(text, number);
-    if (lines.empty())
-        return std::nullopt;
+    return separator == u" " ? cell.contains(u' ') || cell.contains(u'\t') : cell.contains(separator);
+}
 
-    // The separator: the one that splits most lines of numbers alike, then with most numbers
-    // and fewest cells of text.
-    QStringList candidates{typed.separator};
-    for (const char* s : {"\t", ";", ",", "|", " "})
-        if (!candidates.contains(QLatin1String(s)))
-            candidates << QLatin1String(s);
-    std::optional<Split> best;
-    QString separator = typed.separator;
-    for (const QString& candidate : candidates) {
-        Split split = splitOf(lines, candidate, typed.decimal, sheetDecimal);
-        if (split.columns < 2)
-            continue;
-        if (!best || std::pair(split.alike, split.balance) > std::pair(best->alike, best->balance)) {
-            best = std::move(split);
-            separator = candidate;
+// The pieces a separator makes of a cell.
+QStringList piecesOf(const QString& separator, const QString& cell)
+{
+    if (separator == u" ")
+        return cell.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
+    return cell.split(separator);
+}
+
+// What a separator makes of the cells that another one keeps whole, in that one's data block.
+struct Cuts {
+    std::optional<std::pair<QString, double>> number; // the first number it cuts, and its value
+    bool grouped = false;  // a number grouped by blanks among them
+    bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
+    bool any = false;      // it cuts a cell
+    bool words = false;    // it cuts a cell that holds a letter
+};
+
+Cuts cutsOf(const Split& cutter, const Split& keeper)
+{
+    Cuts c;
+    if (keeper.alike == 0)
+        return c;
+    const datacell::CellReader cutterReader(cutter.decimal.sign);
+    const datacell::CellReader keeperReader(keeper.decimal.sign);
+    for (size_t i = keeper.start; i < keeper.end; ++i) {
+        const Record& r = keeper.records[i];
+        const std::vector<Kind>& k = keeper.kinds[i];
+        for (size_t j = 0; j < k.size(); ++j) {
+            const QString cell = r.cells[j].trimmed();
+            if (cell.isEmpty() || !splits(cutter.separator, cell))
+                continue;
+            c.any = true;
+            c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
+            if (k[j] != Kind::Number)
+                continue;
+            if (!c.number)
+                c.number.emplace(cell, keeperReader.read(cell).value);
+            c.grouped = c.grouped || (cutter.separator == u" " && cell.contains(u' '));
+            for (const QString& piece : piecesOf(cutter.separator, cell))
+                c.fragment = c.fragment || (!piece.trimmed().isEmpty() &&
+                                            kindOf(cutterReader, piece) != Kind::Number);
         }
     }
-    if (!best)
-        best = splitOf(lines, typed.separator, typed.decimal, sheetDecimal);
-    const Split& split = *best;
-    if (split.alike == 0)
-        return std::nullopt;
+    return c;
+}
+
+// A separator loses to another one whose cells it splits: where it cuts a number grouped by
+// blanks, or leaves a piece of a number that is no number, or no more numbers than the other one,
+// or where a header has as many cells as the other one's data and not as many as its own; and
+// blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
+// columns already.
+bool losesTo(const Split& cutter, const Split& keeper)
+{
+    const Cuts c = cutsOf(cutter, keeper);
+    if (c.number && (c.grouped || c.fragment || cutter.numbers <= keeper.numbers ||
+                     (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true))))
+        return true;
+    return cutter.separator == u" " && keeper.columns >= 2 && c.words;
+}
+
+// The call of a split: the header lines before its data block, its separator and decimal sign,
+// and the columns that hold numbers.
+Proposal proposalOf(const Split& split, const Call& typed)
+{
     const std::vector<Record>& records = split.records;
     const size_t columns = split.columns;
-    const datacell::CellReader reader(split.decimal.sign);
-
-    // The first data record: as many cells as most, and a number. Every line before it holds
-    // none, or another number of cells.
     std::vector<bool> hasNumber(columns, false);
-    std::optional<qint64> first;
-    for (const Record& r : records) {
-        if (r.cells.size() != columns || isComment(r))
+    for (size_t i = split.start; i < split.end; ++i) {
+        const std::vector<Kind>& k = split.kinds[i];
+        if (k.size() != columns)
             continue;
-        bool number = false;
         for (size_t j = 0; j < columns; ++j)
-            if (kindOf(reader, r.cells[j]) == Kind::Number) {
-                hasNumber[j] = true;
-                number = true;
-            }
-        if (number && !first)
-            first = r.number;
+            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
     }
-    if (!first)
-        return std::nullopt;
+    const qint64 first = records[split.start].number;
 
     Proposal proposal;
-    for (const Record& r : records) {
-        if (r.number >= *first || isComment(r))
-            continue;
-        for (const QString& cell : r.cells)
-            if (kindOf(reader, cell) == Kind::Number) {
-                proposal.skipped = Proposal::Skipped{r.number, int(r.cells.size()), int(columns)};
-                break;
-            }
-    }
+    for (size_t i = 0; i < split.start; ++i)
+        if (holdsNumber(split.kinds[i]))
+            proposal.skipped = Proposal::Skipped{records[i].number, int(records[i].cells.size()),
+                                                 int(columns)};
+    if (split.footer)
+        proposal.footer = records[*split.footer].number;
     Call& call = proposal.call;
     call = typed;
-    call.separator = separator;
+    call.separator = split.separator;
     call.decimal = split.decimal.sign;
-    call.headerLines = int(*first - 1);
+    call.headerLines = int(first - 1);
 
     // The columns of numbers: every one that holds a number in a data record; a cell of text
     // in one of them is the load's to name.
@@ -268,6 +380,66 @@ std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed
         proposal.other = split.decimal.other;
         proposal.other->call = call;
         proposal.other->call.decimal = call.decimal == u"," ? QStringLiteral(".") : QStringLiteral(",");
+    }
+    return proposal;
+}
+
+} // namespace
+
+std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
+{
+    std::vector<Line> lines;
+    QString text;
+    qint64 number = 0;
+    while (int(lines.size()) < kSampleLines && source.next(text, number))
+        lines.emplace_back(text, number);
+    if (lines.empty())
+        return std::nullopt;
+
+    // The separator: of those that keep every number whole, the one with the longest block of
+    // data lines, then that splits most lines of numbers alike, then with most numbers and
+    // fewest cells of text.
+    QStringList candidates{typed.separator};
+    for (const char* s : {"\t", ";", ",", "|", " "})
+        if (!candidates.contains(QLatin1String(s)))
+            candidates << QLatin1String(s);
+    std::vector<Split> splits;
+    for (const QString& candidate : candidates)
+        splits.push_back(splitOf(lines, candidate, typed.decimal, sheetDecimal));
+    const auto loses = [&splits](const Split& a) {
+        return std::any_of(splits.begin(), splits.end(),
+                           [&a](const Split& b) { return &a != &b && losesTo(a, b); });
+    };
+    const Split* best = nullptr;
+    for (const int pass : {0, 1, 2}) {
+        for (const Split& split : splits) {
+            // First the splits into columns that cut no number, then any split that cuts none,
+            // then any split into columns.
+            if ((pass != 1 && split.columns < 2) || (pass < 2 && loses(split)) || split.alike == 0)
+                continue;
+            if (!best || std::tuple(split.block, split.alike, split.balance) >
+                             std::tuple(best->block, best->alike, best->balance))
+                best = &split;
+        }
+        if (best)
+            break;
+    }
+    if (!best)
+        return std::nullopt;
+    Proposal proposal = proposalOf(*best, typed);
+    // Another separator that keeps a cell whole as one number which this one cuts: its call too.
+    for (const Split& other : splits) {
+        // A separator the lines do not hold splits nothing: only the typed one stands for those.
+        if (&other == best || other.alike == 0 ||
+            (other.columns < 2 && other.separator != typed.separator))
+            continue;
+        const Cuts c = cutsOf(*best, other);
+        if (!c.number)
+            continue;
+        Proposal kept = proposalOf(other, typed);
+        if (kept.call != proposal.call)
+            proposal.whole = WholeCell{kept.call, c.number->first, c.number->second};
+        break;
     }
     return proposal;
 }

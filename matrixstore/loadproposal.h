@@ -30,6 +30,13 @@ struct OtherReading {
     double otherValue = 0.0; // under the other one
 };
 
+// A cell that another separator keeps whole as one number, where the proposal's cuts it.
+struct WholeCell {
+    Call call;    // the call with that separator
+    QString cell; // the first such cell as it stands
+    double value = 0.0; // its value under that call
+};
+
 struct Proposal {
     Call call;
     // Set when both decimal signs read the cells, as other numbers: the proposal follows the
@@ -43,6 +50,12 @@ struct Proposal {
         int columns = 0;
     };
     std::optional<Skipped> skipped;
+    // The first line after the data that is no data, when no data follows it (a footer such as
+    // END): the call stops there.
+    std::optional<qint64> footer;
+    // Set when another separator keeps whole a number this call cuts (1,5 of one column, or
+    // two columns 1 and 5): that reading.
+    std::optional<WholeCell> whole;
 };
 
 // The call that loads the source's first lines as a table of numbers; nothing when no line of

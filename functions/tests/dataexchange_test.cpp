@@ -916,6 +916,7 @@ struct ProposalCase {
     const char* cell = nullptr; // named where the call stops; "" with column 0: a ragged line
     const char* other = nullptr;
     const char* sign = nullptr; // the sign the cell's number ends at
+    const char* said = nullptr; // a piece of the line below the loaded matrix
 };
 
 // The first call of load() the message proposes, its arguments after the file name.
@@ -955,8 +956,51 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"English spreadsheet, grouped by commas", "en",
          "Date,Amount\r\n2024-01-05,\"1,275.71\"\r\n2024-01-06,-12.5\r\n", {{1275.71, -12.5}}},
         {"English spreadsheet, one quoted 1,234 among quantities", "en",
-         "Item,Quantity,Price\r\nBolt,12,0.15\r\nNut,\"1,234\",0.05\r\nWasher,7,0.02\r\n", {}, 3, 2,
-         "1,234"},
+         "Item,Quantity,Price\r\nBolt,12,0.15\r\nNut,\"1,234\",0.05\r\nWasher,7,0.02\r\n",
+         {{12, 1234, 7}, {0.15, 0.05, 0.02}}},
+        {"English quantities, every one quoted and grouped", "en",
+         "Item,Quantity\r\nBolt,\"1,234\"\r\nNut,\"12,500\"\r\nWasher,\"1,000,000\"\r\n",
+         {{1234, 12500, 1000000}}},
+        {"accounting negatives in brackets", "en",
+         "Date,Amount,Fee\r\n2024-01-05,\"(1,234.50)\",(15.25)\r\n2024-01-06,200.00,1.5\r\n",
+         {{1234.5, 200}, {15.25, 1.5}}, 0, 0, nullptr, nullptr, nullptr,
+         "2 cell(s) in brackets such as (1,234.50) were read as formulas, so as positive numbers "
+         "(first: line 2, column 2)"},
+        // A German cash book, a bank's or shop's export: one decimal comma among text cells.
+        {"German cash book", "de",
+         "Datum;Artikel;Betrag\r\n02.01.2024;Kaffee;3,50\r\n03.01.2024;Brot;2,15\r\n"
+         "04.01.2024;Milch;1,09\r\n", {{3.5, 2.15, 1.09}}},
+        {"German cash book, English sheet", "en",
+         "Datum;Artikel;Betrag\r\n02.01.2024;Kaffee;3,50\r\n03.01.2024;Brot;2,15\r\n"
+         "04.01.2024;Milch;1,09\r\n", {{3.5, 2.15, 1.09}}},
+        {"names and places", "de",
+         "Name;Ort;Wert\nM\xC3\xBCller;Berlin;1,5\nSchmidt;Hamburg;2,25\nWei\xC3\x9F;M\xC3\xBCnchen;0,75\n",
+         {{1.5, 2.25, 0.75}}},
+        {"a single column of decimal commas under a header", "en", "Betrag\n3,50\n2,15\n",
+         {{3.5, 2.15}}},
+        // Blanks between groups of three digits: plain, no-break and narrow no-break.
+        {"French spreadsheet, grouped by blanks", "en",
+         "Produit;Quantit\xC3\xA9;Prix\r\nVis;1 250;0,08\r\n\xC3\x89" "crous;3;1 234,5\r\n",
+         {{1250, 3}, {0.08, 1234.5}}},
+        {"French spreadsheet, no-break blanks", "de",
+         "Produit;Quantit\xC3\xA9;Prix\r\nVis;1\xC2\xA0" "250;0,08\r\n\xC3\x89" "crous;3;1\xC2\xA0" "234,5\r\n",
+         {{1250, 3}, {0.08, 1234.5}}},
+        {"a whole column grouped by narrow no-break blanks", "en",
+         "Compte;Solde\nA;418\xE2\x80\xAF" "190,17\nB;12\xE2\x80\xAF" "000,00\nC;5,5\n",
+         {{418190.17, 12000, 5.5}}},
+        {"a tab file grouped by blanks", "en", "a\tb\n1 234,5\t2\n", {{1234.5}, {2}}},
+        // Formula cells in the lines a proposal checks.
+        {"a formula cell after a header", "en", "x;y\n2*2;1,5\n3;4\n", {{4, 3}, {1.5, 4}}},
+        {"a bracketed cell after a header", "en", "x;y\n(3);1,5\n3;4\n", {{3, 3}, {1.5, 4}}, 0, 0,
+         nullptr, nullptr, nullptr, "in brackets"},
+        {"a complex cell after a header", "en", "x;y\n1+2i;1,5\n3;4\n", {{1, 3}, {1.5, 4}}},
+        // A quoted header of a comma file is no formula to evaluate.
+        {"a quoted header holding a comma", "en", "\"Date,Rate\",Value\n1.5,2\n2.5,3\n",
+         {{1.5, 2.5}, {2, 3}}},
+        // A preamble of many lines of numbers and units before a few lines of data.
+        {"a lab export's long preamble", "en",
+         QByteArray("Wavelength: 540 nm\n").repeated(20) + "Time\tAbs\n0\t0.1\n1\t0.2\n2\t0.3\n3\t0.4\n4\t0.5\n",
+         {{0, 1, 2, 3, 4}, {0.1, 0.2, 0.3, 0.4, 0.5}}},
         {"pandas to_csv with an index and a NaN", "en",
          ",a,b\n0,1.5,2.25\n1,,3.0\n2,-0.5,1e-05\n", {{0, 1, 2}, {1.5, 0, -0.5}, {2.25, 3, 1e-5}}},
         {"pandas to_csv, German options", "de", ";a;b\n0;1,5;2\n1;3,25;-4\n",
@@ -1035,6 +1079,9 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         if (c.other) {
             EXPECT_TRUE(first.contains(c.other)) << c.what << ": " << first.toStdString();
         }
+        if (c.said) {
+            EXPECT_TRUE(result.contains(c.said)) << c.what << ": " << result.toStdString();
+        }
     }
     // The clipboard's text gets the same check.
     EvalDriver driver({"en", "rad", "point", ""});
@@ -1074,4 +1121,41 @@ TEST_F(DataExchange, EscapeStopsTheCheckOfAProposal)
         << stopped.toStdString();
     EXPECT_TRUE(checked.contains("The first lines load with load(")) << checked.toStdString();
     EXPECT_EQ(proposedCall(checked, f), f + "; all; 1; comma; semicolon") << checked.toStdString();
+}
+
+// Lines after the data that are no data (an instrument's END): the call is made for the data
+// block, and the message says from which line on and how to load without them.
+TEST_F(DataExchange, AFooterIsNamedWithTheWayRound)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("lab.txt");
+    const QByteArray data = "0\t0.1\n1\t0.2\n2\t0.3\n3\t0.4\n4\t0.5\n";
+    writeFile(f, QByteArray("Wavelength: 540 nm\nGain: 10\n").repeated(10) + "Time\tAbs\n" + data +
+                     "END\n");
+    EvalDriver driver({"en", "rad", "point", ""});
+    const QString first = driver.evaluateLine("load(" + f + ")");
+    EXPECT_EQ(proposedCall(first, f), f + "; all; 21") << first.toStdString();
+    EXPECT_TRUE(first.contains("From line 27 on (END) no data follows") &&
+                first.contains("load(#; all; 0)"))
+        << first.toStdString();
+    // As the message says: the data lines alone, copied.
+    driver.clipboard() = QString::fromLatin1(data);
+    run(driver, "m := load(#; all; 0)");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "m"),
+              (std::vector<std::vector<double>>{{0, 1, 2, 3, 4}, {0.1, 0.2, 0.3, 0.4, 0.5}}));
+    // A footer beyond the first lines: the load that stops at it says so.
+    QByteArray many;
+    for (int i = 0; i < 100; ++i)
+        many += QByteArray::number(i) + "\t0.5\n";
+    writeFile(f, many + "END\n");
+    const QString stopped = driver.evaluateLine("load(" + f + ")");
+    EXPECT_TRUE(stopped.contains("line 101, column 1: END is not a number") &&
+                stopped.contains("From line 101 on (END) no data follows"))
+        << stopped.toStdString();
+    // Data after the lines that are no data: no footer, the call stops at the line.
+    writeFile(f, "Time\tAbs\n0\t0.1\n1\t0.2\nEND\n2\t0.3\n");
+    const QString ragged = driver.evaluateLine("load(" + f + ")");
+    EXPECT_TRUE(ragged.contains("up to line 4, column 1, which it does not read either: END") &&
+                !ragged.contains("no data follows"))
+        << ragged.toStdString();
 }

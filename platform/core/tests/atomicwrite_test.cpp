@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -162,4 +163,46 @@ TEST(AtomicWrite, TheReplacedFileKeepsItsModeAndOwner)
         EXPECT_EQ(info.st_uid, owner);
         EXPECT_EQ(info.st_gid, group);
     }
+}
+
+// A set-id file replaced by its owner who is not root keeps its set-id bits: the kernel clears
+// them at every write of such a user, so the mode is set after the last one.
+TEST(AtomicWrite, AnOwnerWhoIsNotRootKeepsTheSetIdBits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tool");
+    const QByteArray name = QFile::encodeName(path);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 4242 : ::geteuid();
+    const gid_t group = root ? 4343 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), owner, group), 0);
+    ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(name.constData(), 06750), 0);
+    const QByteArray fresh(300000, 'x'); // more than one buffer's worth
+    const auto replace = [&] { return atomicwrite::writeFile(path, fresh).ok; };
+    if (root) {
+        // The owner's own process: a child that gives up root.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(group) == 0 && ::setuid(owner) == 0;
+            ::_exit(dropped && replace() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        ASSERT_TRUE(replace());
+    }
+    EXPECT_EQ(contentOf(path), fresh);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 06750u) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(info.st_uid, owner);
 }

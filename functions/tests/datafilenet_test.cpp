@@ -1,0 +1,438 @@
+// Random files as spreadsheets and instruments of many languages write them, with the numbers
+// they hold known: the first refusal's call loads them all, or a message says where or how it
+// does not. A load that gives other numbers without a word fails.
+//
+// ZV_DATAFILE_NET_SEED and ZV_DATAFILE_NET_FILES set the seed and the number of files
+// (scripts/datafile-net runs it so).
+
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DataFileNet = DriverHome;
+
+enum class Kind { Text, Date, Whole, Decimal, Grouped, Negative, Quoted, Bracketed, Empty, Unit };
+
+bool holdsNumbers(Kind k)
+{
+    return k != Kind::Text && k != Kind::Date && k != Kind::Unit;
+}
+
+struct Convention {
+    const char* name;
+    QChar separator;
+    QChar decimal;
+    QString group;     // the mark between groups of three digits
+    bool quoteGrouped; // a grouped number stands in quotes (it holds the separator)
+    int dateOrder;     // 0 dd.MM.yyyy, 1 yyyy-MM-dd, 2 dd/MM/yyyy
+    bool windows1252;
+};
+
+std::vector<Convention> conventions()
+{
+    return {
+        {"German", u';', u',', QStringLiteral("."), false, 0, false},
+        {"Austrian", u';', u',', QStringLiteral("."), false, 0, true},
+        {"Swiss", u';', u'.', QStringLiteral("'"), false, 0, false},
+        {"Swiss typeset", u';', u'.', QString(QChar(0x2019)), false, 0, false},
+        {"French", u';', u',', QString(QChar(0x00A0)), false, 2, false},
+        {"French narrow", u';', u',', QString(QChar(0x202F)), false, 2, false},
+        {"Nordic", u';', u',', QStringLiteral(" "), false, 1, false},
+        {"English", u',', u'.', QStringLiteral(","), true, 1, false},
+        {"tab, point", u'\t', u'.', QString(), false, 1, false},
+        {"tab, comma", u'\t', u',', QString(), false, 0, false},
+    };
+}
+
+// A number of the file: its text there and its value.
+struct Number {
+    QString text;
+    double value = 0.0;
+};
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+    template <class T> const T& pick(const std::vector<T>& from) { return from[size_t(below(int(from.size())))]; }
+
+    // Digits with the decimal sign and, when asked, grouped; the value read from the plain form.
+    static Number written(qint64 whole, int decimals, qint64 fraction, const Convention& c, bool grouped)
+    {
+        QString digits = QString::number(whole);
+        QString shown = digits;
+        if (grouped && !c.group.isEmpty()) {
+            shown.clear();
+            for (qsizetype i = 0; i < digits.size(); ++i) {
+                if (i > 0 && (digits.size() - i) % 3 == 0)
+                    shown += c.group;
+                shown += digits[i];
+            }
+        }
+        QString plain = digits;
+        if (decimals > 0) {
+            const QString f = QString::number(fraction).rightJustified(decimals, u'0');
+            plain += u'.' + f;
+            shown += c.decimal + f;
+        }
+        return {shown, std::strtod(plain.toLatin1().constData(), nullptr)};
+    }
+
+    Number decimal(const Convention& c)
+    {
+        const int decimals = 1 + below(3);
+        const qint64 scale = decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
+        return written(below(1000), decimals, below(int(scale)), c, false);
+    }
+
+    QString word()
+    {
+        static const std::vector<QString> words = {
+            QStringLiteral("Kaffee"), QStringLiteral("Brot"), QStringLiteral("Milch"),
+            QStringLiteral("M\u00FCller"), QStringLiteral("Berlin"), QStringLiteral("Vis"),
+            QStringLiteral("\u00C9crous"), QStringLiteral("Schraube M4"), QStringLiteral("Bolt"),
+            QStringLiteral("Nut"), QStringLiteral("Washer"), QStringLiteral("Probe A"),
+            QStringLiteral("J\u00E4nner"), QStringLiteral("Z\u00FCrich"), QStringLiteral("x"),
+            QStringLiteral("ok")};
+        return pick(words);
+    }
+
+    QString date(const Convention& c)
+    {
+        const int d = 1 + below(28), m = 1 + below(12), y = 2020 + below(6);
+        const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+        switch (c.dateOrder) {
+        case 0: return two(d) + u'.' + two(m) + u'.' + QString::number(y);
+        case 1: return QString::number(y) + u'-' + two(m) + u'-' + two(d);
+        default: return two(d) + u'/' + two(m) + u'/' + QString::number(y);
+        }
+    }
+
+    // A cell of a column; value is set for a column of numbers.
+    QString cell(Kind kind, const Convention& c, std::optional<double>& value)
+    {
+        value.reset();
+        switch (kind) {
+        case Kind::Text: {
+            QString w = word();
+            if (chance(0.1)) // a text that holds the separator, quoted as spreadsheets do
+                return u'"' + w + c.separator + u' ' + word() + u'"';
+            return w;
+        }
+        case Kind::Date: return date(c);
+        case Kind::Whole: {
+            const Number n = written(below(100000), 0, 0, c, false);
+            value = n.value;
+            return n.text;
+        }
+        case Kind::Decimal:
+        case Kind::Empty: {
+            if (kind == Kind::Empty && !firstRow_ && !oneColumn_ && chance(0.25)) {
+                value = 0.0;
+                return {};
+            }
+            const Number n = decimal(c);
+            value = n.value;
+            return n.text;
+        }
+        case Kind::Grouped: {
+            const Number n = written(1000 + below(9000000), 2, below(100), c, true);
+            value = n.value;
+            return c.quoteGrouped && n.text.contains(c.separator) ? u'"' + n.text + u'"' : n.text;
+        }
+        case Kind::Negative: {
+            const Number n = decimal(c);
+            value = -n.value;
+            return u'-' + n.text;
+        }
+        case Kind::Quoted: {
+            const Number n = decimal(c);
+            value = n.value;
+            return u'"' + n.text + u'"';
+        }
+        case Kind::Bracketed: {
+            const bool big = chance(0.3);
+            const Number n = big ? written(1000 + below(90000), 2, below(100), c, true) : decimal(c);
+            value = -n.value; // what an accounting export means
+            const QString text = u'(' + n.text + u')';
+            return text.contains(c.separator) ? u'"' + text + u'"' : text;
+        }
+        case Kind::Unit: {
+            const Number n = decimal(c);
+            static const std::vector<QString> units = {QStringLiteral(" kg"), QStringLiteral("%"),
+                                                       QStringLiteral(" \u20AC"), QStringLiteral(" nm")};
+            return n.text + pick(units);
+        }
+        }
+        return {};
+    }
+
+    struct File {
+        Convention convention;
+        bool sheetComma = false;
+        QByteArray bytes;
+        std::vector<std::vector<double>> columns; // the numbers, a column each
+        std::vector<Kind> kinds;
+        QString what;
+    };
+
+    File file()
+    {
+        File f;
+        f.convention = pick(conventions());
+        const Convention& c = f.convention;
+        f.sheetComma = chance(0.5);
+        const int n = 1 + below(6);
+        static const std::vector<Kind> all = {Kind::Text,     Kind::Date,   Kind::Whole,
+                                              Kind::Decimal,  Kind::Grouped, Kind::Negative,
+                                              Kind::Quoted,   Kind::Bracketed, Kind::Empty,
+                                              Kind::Unit};
+        for (int j = 0; j < n; ++j)
+            f.kinds.push_back(pick(all));
+        if (std::none_of(f.kinds.begin(), f.kinds.end(), holdsNumbers))
+            f.kinds.push_back(Kind::Decimal);
+        const QString eol = chance(0.5) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        QString text;
+        QStringList what{QString::fromLatin1(c.name), f.sheetComma ? "comma sheet" : "point sheet"};
+        if (chance(0.2)) {
+            static const std::vector<QString> preamble = {
+                QStringLiteral("Wavelength: 540 nm"), QStringLiteral("Operator: Smith"),
+                QStringLiteral("Gain: 10"), QStringLiteral("Messung: Probe A"),
+                QStringLiteral("Integration time: 100 ms"), QStringLiteral("Instrument: UV-2600")};
+            const int lines = 1 + below(20);
+            for (int i = 0; i < lines; ++i)
+                text += pick(preamble) + eol;
+            what << QStringLiteral("preamble %1").arg(lines);
+        }
+        if (chance(0.7)) {
+            QStringList names;
+            for (size_t j = 0; j < f.kinds.size(); ++j) {
+                QString name = word();
+                if (chance(0.15))
+                    name = u'"' + name + (c.separator == u',' ? QStringLiteral(",Rate") : QString()) + u'"';
+                names << name;
+            }
+            text += names.join(c.separator) + eol;
+            what << QStringLiteral("header");
+        }
+        const int rows = 1 + below(30);
+        oneColumn_ = f.kinds.size() == 1;
+        f.columns.clear();
+        std::vector<std::vector<double>> values(f.kinds.size());
+        for (int i = 0; i < rows; ++i) {
+            firstRow_ = i == 0;
+            QStringList cells;
+            for (size_t j = 0; j < f.kinds.size(); ++j) {
+                std::optional<double> v;
+                cells << cell(f.kinds[j], c, v);
+                if (v)
+                    values[j].push_back(*v);
+            }
+            text += cells.join(c.separator) + eol;
+        }
+        for (size_t j = 0; j < f.kinds.size(); ++j)
+            if (holdsNumbers(f.kinds[j]))
+                f.columns.push_back(values[j]);
+        if (chance(0.15)) {
+            static const std::vector<QString> footers = {QStringLiteral("END"),
+                                                         QStringLiteral("Ende der Daten"),
+                                                         QStringLiteral("*** end of data ***")};
+            text += pick(footers) + eol;
+            what << QStringLiteral("footer");
+        }
+        if (c.windows1252) {
+            QByteArray bytes;
+            for (const QChar ch : text)
+                bytes += ch.unicode() < 256 ? char(ch.unicode()) : '?';
+            f.bytes = bytes;
+        } else {
+            f.bytes = text.toUtf8();
+        }
+        if (!c.windows1252 && chance(0.2)) {
+            f.bytes.prepend("\xEF\xBB\xBF");
+            what << QStringLiteral("BOM");
+        }
+        static const char* names[] = {"text",   "date",    "whole",   "decimal", "grouped",
+                                      "negative", "quoted", "bracketed", "empty",   "unit"};
+        QStringList kinds;
+        for (const Kind k : f.kinds)
+            kinds << QLatin1String(names[int(k)]);
+        what << kinds.join(u'/');
+        f.what = what.join(QStringLiteral(", "));
+        return f;
+    }
+
+private:
+    std::mt19937 random_;
+    bool firstRow_ = true; // a column's first cell is never empty: it tells the column's kind
+    // An empty cell of a file of one column is an empty line, which no file holds as data.
+    bool oneColumn_ = false;
+};
+
+// The first call of load() a message proposes, its arguments after the file name.
+QString proposedCall(const QString& message, const QString& file)
+{
+    for (const QString& named : {file, QStringLiteral("\u2026")}) {
+        const qsizetype at = message.indexOf("load(" + named + ";");
+        if (at < 0)
+            continue;
+        const qsizetype from = at + 5 + named.size();
+        return file + message.mid(from, message.indexOf(u')', at) - from);
+    }
+    return {};
+}
+
+enum class Outcome { Direct, Proposed, Said, Named, Silent };
+
+struct Tally {
+    std::map<Outcome, int> outcomes;
+    std::map<QString, std::pair<int, int>> byConvention; // files, silent misreads
+    QStringList silent;
+};
+
+// The loaded columns against the file's numbers: equal, or different only where a word says
+// how (cells in brackets read as formulas, the other decimal sign's reading).
+bool loadedRight(const MatrixStore& store, const std::vector<std::vector<double>>& expected,
+                 const std::vector<Kind>& kinds, bool bracketsSaid, QString& diff)
+{
+    const std::optional<int> id = store.findMatrix(QStringLiteral("m"), false);
+    if (!id) {
+        diff = QStringLiteral("no matrix");
+        return false;
+    }
+    const MatrixField& field = store.field(*id);
+    if (field.columns.size() != expected.size()) {
+        diff = QStringLiteral("%1 columns, %2 expected").arg(field.columns.size()).arg(expected.size());
+        return false;
+    }
+    std::vector<Kind> numeric;
+    for (const Kind k : kinds)
+        if (holdsNumbers(k))
+            numeric.push_back(k);
+    for (size_t j = 0; j < expected.size(); ++j) {
+        const std::vector<double>& got = field.columns[j].values;
+        if (got.size() != expected[j].size()) {
+            diff = QStringLiteral("column %1: %2 rows, %3 expected").arg(j + 1).arg(got.size()).arg(expected[j].size());
+            return false;
+        }
+        for (size_t i = 0; i < got.size(); ++i) {
+            const bool asFormula = bracketsSaid && numeric[j] == Kind::Bracketed && got[i] == -expected[j][i];
+            if (got[i] != expected[j][i] && !asFormula) {
+                diff = QStringLiteral("column %1, row %2: %3, expected %4")
+                           .arg(j + 1).arg(i + 1).arg(got[i], 0, 'g', 17).arg(expected[j][i], 0, 'g', 17);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& path, QString& detail)
+{
+    const bool de = file.sheetComma;
+    const auto right = [&](const QString& result, const QString& said) {
+        const bool brackets = result.contains(de ? QStringLiteral("in Klammern") : QStringLiteral("in brackets"));
+        return loadedRight(driver.state().matrices, file.columns, file.kinds, brackets, detail) ||
+               said.contains(de ? QStringLiteral("sind die Zellen andere Zahlen")
+                                : QStringLiteral("the cells are other numbers")) ||
+               said.contains(de ? QStringLiteral("Mit dem Trennzeichen") : QStringLiteral("With the separator"));
+    };
+    const QString first = driver.evaluateLine("m := load(" + path + ")");
+    if (!first.startsWith("! ")) {
+        if (right(first, {}))
+            return Outcome::Direct;
+        detail = "load(" + path + "): " + detail;
+        return Outcome::Silent;
+    }
+    const QString call = proposedCall(first, path);
+    if (call.isEmpty())
+        return Outcome::Named;
+    const QString second = driver.evaluateLine("m := load(" + call + ")");
+    if (second.startsWith("! "))
+        return Outcome::Named;
+    QString why;
+    if (!loadedRight(driver.state().matrices, file.columns, file.kinds,
+                     second.contains(de ? QStringLiteral("in Klammern") : QStringLiteral("in brackets")), why)) {
+        if (right(second, first))
+            return Outcome::Said;
+        detail = "load(" + call + "): " + why + "\n  first message: " + first.left(400);
+        return Outcome::Silent;
+    }
+    return Outcome::Proposed;
+}
+
+unsigned seedOf()
+{
+    const char* s = std::getenv("ZV_DATAFILE_NET_SEED");
+    return s ? unsigned(std::strtoul(s, nullptr, 10)) : 20261217u;
+}
+
+int filesOf()
+{
+    const char* s = std::getenv("ZV_DATAFILE_NET_FILES");
+    return s ? std::atoi(s) : 600;
+}
+
+TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
+{
+    const unsigned seed = seedOf();
+    const int count = filesOf();
+    Generator generator(seed);
+    std::vector<Generator::File> files;
+    for (int k = 0; k < count; ++k)
+        files.push_back(generator.file());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Tally tally;
+    // One driver at a time: the sheet's decimal sign is the program's setting.
+    for (const bool comma : {false, true}) {
+        EvalDriver driver({comma ? "de" : "en", "rad", comma ? "comma" : "point", ""});
+        for (int k = 0; k < count; ++k) {
+            const Generator::File& file = files[size_t(k)];
+            if (file.sheetComma != comma)
+                continue;
+            const QString path = dir.filePath(QStringLiteral("n%1.csv").arg(k));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file.bytes);
+            out.close();
+            QString detail;
+            const Outcome outcome = judge(driver, file, path, detail);
+            ++tally.outcomes[outcome];
+            auto& perConvention = tally.byConvention[QString::fromLatin1(file.convention.name)];
+            ++perConvention.first;
+            if (outcome == Outcome::Silent) {
+                ++perConvention.second;
+                tally.silent << QStringLiteral("file %1 (%2): %3\n%4")
+                                    .arg(k).arg(file.what, detail,
+                                                QString::fromUtf8(file.bytes.left(600)));
+            }
+        }
+    }
+    std::printf("seed %u, %d files: %d loaded by load(file), %d by the first proposal, %d with a "
+                "word on how, %d stopped at a named cell or line, %d silent misreads\n",
+                seed, count, tally.outcomes[Outcome::Direct], tally.outcomes[Outcome::Proposed],
+                tally.outcomes[Outcome::Said], tally.outcomes[Outcome::Named],
+                tally.outcomes[Outcome::Silent]);
+    for (const auto& [name, counts] : tally.byConvention)
+        std::printf("  %-14s %4d files, %d silent\n", qPrintable(name), counts.first, counts.second);
+    EXPECT_TRUE(tally.silent.isEmpty()) << tally.silent.mid(0, 40).join(QStringLiteral("\n\n")).toStdString();
+}
+
+} // namespace
