@@ -11,33 +11,45 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
-// Escape down from a moment on, as the user holds it.
+// A press of Escape at a moment, as the real key state answers it: the first poll after the
+// press sees it (and consumes it), and every poll while the key is down sees it too.
 class EscapeFrom : public keystate::EscapePoller {
 public:
-    explicit EscapeFrom(qint64 ms) : at_(ms) { since_.start(); }
-    bool escapePressed() override { return since_.elapsed() >= at_; }
+    EscapeFrom(qint64 ms, qint64 downMs) : at_(ms), downMs_(downMs) { since_.start(); }
+    bool escapePressed() override
+    {
+        const qint64 now = since_.elapsed();
+        if (now < at_ || (seen_ && now >= at_ + downMs_))
+            return false;
+        seen_ = true;
+        return true;
+    }
     qint64 elapsed() const { return since_.elapsed(); }
 
 private:
     QElapsedTimer since_;
     qint64 at_;
+    qint64 downMs_;
+    bool seen_ = false;
 };
 
 struct Row {
     const char* name;
     const char* line;
-    bool held = false; // stops only once the derivative's sample scans poll Escape
+    bool waiting = false; // enabled once the derivative's sample scans poll Escape
 };
 
-// T(v): sum(sin(k*v)/k;k;1;1e7), a term of a few seconds at every point it is evaluated.
+// sum(sin(k*v)/k;k;1;1e7) inside: a tenth of a second or more at every point a term is evaluated.
+// (SUM1 and PROD1 put their variable outside the inner sum, which they do not write into.)
 const Row kRows[] = {
     {"sum", "sum(sum(sin(k*j)/k;k;1;1e7);j;1;100)"},
     {"prod", "prod(1+0*sum(sin(k*j)/k;k;1;1e7);j;1;100)"},
-    {"SUM1", "SUM1(sum(sin(k*j)/k;k;1;1e7);j;1;40)"},
-    {"PROD1", "PROD1(1+0*sum(sin(k*j)/k;k;1;1e7);j;1;40)"},
+    {"SUM1", "SUM1(j*sum(sin(k)/k;k;1;1e7);j;1;40)"},
+    {"PROD1", "PROD1(j+0*sum(sin(k)/k;k;1;1e7);j;1;40)"},
     {"int", "int(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
     {"diff 1", "diff(sum(sin(k*x)/k;k;1;1e7);x;1)", true},
     {"diff 2", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;2)", true},
@@ -55,30 +67,48 @@ const Row kRows[] = {
     {"animate", "animate(plot(t+0*sum(sin(k*x)/k;k;1;1e7);x;0;1);t;0;6;1;0;1)"},
 };
 
-class StopNet : public DriverHome, public ::testing::WithParamInterface<int> {};
+struct Press {
+    int ms;
+    int downMs;  // how long the key is down
+    int firstRow = 0, endRow = int(std::size(kRows)); // the rows a suite entry runs
+};
+
+class StopNet : public DriverHome, public ::testing::WithParamInterface<Press> {};
 
 TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
 {
-    const qint64 pressMs = GetParam();
+    const qint64 pressMs = GetParam().ms;
     EvalDriver driver({"en", {}, {}, {}});
-    for (const Row& row : kRows) {
-        if (row.held && !qEnvironmentVariableIsSet("ZV_STOPNET_ALL"))
+    for (int r = GetParam().firstRow; r < GetParam().endRow; ++r) {
+        const Row& row = kRows[r];
+        if (row.waiting && !qEnvironmentVariableIsSet("ZV_STOPNET_ALL"))
             continue;
-        EscapeFrom escape(pressMs);
+        // ZV_STOPNET_TAP: a press that only the first poll after it sees.
+        EscapeFrom escape(pressMs, qEnvironmentVariableIsSet("ZV_STOPNET_TAP") ? 0 : GetParam().downMs);
         keystate::setEscapePoller(&escape);
         const QString outcome = driver.evaluateLine(QString::fromLatin1(row.line));
         const qint64 ended = escape.elapsed();
         keystate::setEscapePoller(nullptr);
         std::printf("stop %-10s Escape at %5lld ms: ended %5lld ms later\n", row.name,
                     static_cast<long long>(pressMs), static_cast<long long>(ended - pressMs));
+        std::fflush(stdout);
         EXPECT_GE(ended, pressMs) << row.name << " ended before Escape: " << outcome.toStdString();
         EXPECT_LE(ended - pressMs, 1000) << row.name << ": " << outcome.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(At, StopNet, ::testing::Values(200, 1000, 3000),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "ms";
+// A press at 0.2, 1 and 3 s, the key down for a tenth of a second; the rows at 3 s run in two
+// entries of the suite.
+constexpr int kHalf = int(std::size(kRows)) / 2;
+INSTANTIATE_TEST_SUITE_P(At, StopNet,
+                         ::testing::Values(Press{200, 100}, Press{1000, 100},
+                                           Press{3000, 100, 0, kHalf},
+                                           Press{3000, 100, kHalf}),
+                         [](const ::testing::TestParamInfo<Press>& info) {
+                             return std::to_string(info.param.ms) + "ms"
+                                    + (info.param.firstRow > 0 ? "Rest"
+                                       : info.param.endRow < int(std::size(kRows)) ? "First"
+                                                                                   : "");
                          });
 
 } // namespace
