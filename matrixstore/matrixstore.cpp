@@ -101,7 +101,9 @@ int MatrixStore::getFreeDataSlot(int start)
 
 MatrixField MatrixStore::getMatrix(int matrixId, int imagOverride) const
 {
-    MatrixField copy = slot(matrixId);
+    const MatrixField& held = slot(matrixId);
+    checkCellCount(held.rowCount(), held.columnCount()); // a copy of a large matrix is a large request
+    MatrixField copy = held;
     if (imagOverride != 0)
         copy.imagIndex = imagOverride;
     return copy;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/checked.h"
+#include "platform/core/memoryroom.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,11 +43,13 @@ public:
     // Upper bound of the cells one allocation may make (out of memory beyond it).
     static constexpr std::int64_t kMaxCells = 50'000'000;
 
-    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells.
+    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells or
+    // what the system and the program's memory group still allow.
     static void checkCellCount(std::int64_t rows, std::int64_t columns)
     {
         if (rows * columns > kMaxCells)
             throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+        memoryroom::check(std::uint64_t(rows * columns) * sizeof(double));
     }
 
     // The fixed English text of a failed lookup.

@@ -2,6 +2,7 @@
 
 #include "updater/download.h"
 #include "updater/ftpprobe.h"
+#include "updater/installerrun.h"
 #include "updater/instancelock.h"
 #include "updater/messagebox.h"
 
@@ -27,8 +28,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int kTextNoOrder = 1200;
@@ -47,6 +46,7 @@ constexpr int kTextInstallFailed = 1212;
 constexpr int kTextNotSetUp = 1213;
 constexpr int kTextRedirectRefused = 1214;
 constexpr int kTextChecksumMismatch = 1220;
+constexpr int kTextAlreadyRunning = 1221;
 // The message boxes' buttons, with their letters.
 constexpr int kTextYes = 1215, kTextNo = 1216, kTextRetry = 1217, kTextCancel = 1218,
               kTextOk = 1219;
@@ -129,6 +129,8 @@ Form1::Form1(Environment environment, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+Form1::~Form1() = default;
+
 void Form1::paintEvent(QPaintEvent* event)
 {
     // The banner: a light band behind the product name and a dark one behind the title.
@@ -198,6 +200,7 @@ void Form1::showStep(QLabel* label, const QString& text)
 void Form1::end()
 {
     ended_ = true;
+    lock_.reset(); // an installer still running holds the folder's lock until it ends
     close();
 }
 
@@ -214,6 +217,13 @@ void Form1::runUpdate()
     }
     if (env_.servers.webHost.isEmpty()) { // nothing is contacted
         ask(resText(kTextNotSetUp), windowTitle(), kOk);
+        return end();
+    }
+    // One assistant at a time works on the program folder.
+    if (!lock_)
+        lock_ = std::make_unique<updater::AssistantLock>(env_.programFolder);
+    if (!lock_->held()) {
+        ask(resText(kTextAlreadyRunning), windowTitle(), kOk);
         return end();
     }
     for (;;) {
@@ -374,13 +384,12 @@ Form1::Outcome Form1::install()
     bool installed = false;
     if (QFile::setPermissions(installerPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ExeOwner)) {
-        // The installer must never be stopped half-way: it runs in a session of its own, so
-        // that no hang-up or interrupt meant for the assistant reaches it, and its process
-        // object is not owned by the window, whose end would kill it.
+        // The installer must never be stopped half-way: it runs on its own (see
+        // prepareInstaller), and its process object is not owned by the window, whose end
+        // would kill it.
         auto* installer = new QProcess;
-        installer->setWorkingDirectory(env_.programFolder);
-        installer->setProgram(installerPath_);
-        installer->setChildProcessModifier([] { ::setsid(); });
+        updater::prepareInstaller(*installer, installerPath_, env_.programFolder,
+                                  lock_ ? lock_->descriptor() : -1);
         QEventLoop loop;
         connect(installer, &QProcess::finished, &loop, &QEventLoop::quit);
         connect(installer, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {

@@ -9,8 +9,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+namespace updater {
+class AssistantLock;
+}
 class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
@@ -35,6 +39,7 @@ public:
     };
 
     explicit Form1(Environment environment, QWidget* parent = nullptr);
+    ~Form1() override;
 
     // The start: the labels and the language from the command line; enables the timer.
     void load(const QString& commandLine);
@@ -95,4 +100,5 @@ private:
     QNetworkAccessManager network_;
     bool ended_ = false;
     bool installing_ = false;
+    std::unique_ptr<updater::AssistantLock> lock_; // taken when the update begins
 };

@@ -13,6 +13,7 @@
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QStringList>
 
@@ -55,6 +56,9 @@ QString insertedLine(QString inserted)
 // The editor is never shown: a typed line longer than this is laid out once, when Enter asks
 // for it, not again at every key (which made a line of kilobytes take seconds per kilobyte).
 constexpr int kLaidOutWhileTyping = 256;
+
+// Longer lines are pasted, not typed.
+constexpr int kTypedUpTo = 1000;
 
 LongLineLayout* longLineLayout(WorksheetEditor& editor)
 {
@@ -134,8 +138,17 @@ QString EvalDriver::evaluateLine(const QString& line)
     LongLineLayout* layout = longLineLayout(*editor_);
     if (layout)
         layout->setHeld(true);
-    for (const QChar c : line)
-        pressKey(*editor_, c.toUpper().unicode(), QString(c));
+    if (line.size() > kTypedUpTo) {
+        // As users bring such lines: pasted (each typed key would lay the whole line out).
+        QGuiApplication::clipboard()->setText(line);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(editor_.get(), &paste);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(editor_.get(), &release);
+    } else {
+        for (const QChar c : line)
+            pressKey(*editor_, c.toUpper().unicode(), QString(c));
+    }
     if (layout)
         layout->setHeld(false);
     const qsizetype typed = crlf::length(*editor_->document());

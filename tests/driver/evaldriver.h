@@ -8,7 +8,8 @@
 
 #include <memory>
 
-// Types worksheet lines into the real worksheet editor, presses Enter and gives the one line
+// Types worksheet lines into the real worksheet editor (pastes a line of more than a thousand
+// characters, as users bring such lines), presses Enter and gives the one line
 // that stands for the outcome: the line Enter inserted (with its leading blank), "! " and the
 // plain text of the message shown instead, or "-" when neither happens.
 class WorksheetEditor;

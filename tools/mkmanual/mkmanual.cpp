@@ -73,6 +73,11 @@ int main(int argc, char** argv)
                                                  QRegularExpression::MultilineOption);
     const QString title = firstHeading.match(guide).captured(1).trimmed();
 
+    if (const QStringList missing = manual::missingFonts(); !missing.isEmpty()) {
+        std::fprintf(stderr, "mkmanual: the fonts %s are missing (scripts/deps installs them)\n",
+                     qPrintable(missing.join(QStringLiteral(", "))));
+        return 1;
+    }
     const QByteArray pdf = manual::renderPdf(title, guideParts(guide, manual::buildReference()));
     const atomicwrite::Result written =
         atomicwrite::writeFile(QString::fromLocal8Bit(argv[3]), pdf);

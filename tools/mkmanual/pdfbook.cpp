@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,7 +12,11 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextTable>
 
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace manual {
@@ -20,9 +25,15 @@ namespace {
 constexpr int kResolution = 300;   // dots per inch
 constexpr double kFooterMm = 12.0; // the band under the text that holds the page number
 
+// The manual's fonts, taken by name (scripts/deps installs them): another font would move its
+// lines and pages.
+const QString kTextFont = QStringLiteral("DejaVu Sans");
+const QString kCodeFont = QStringLiteral("DejaVu Sans Mono");
+
 const QString kStyle = QStringLiteral(
     "h1 { font-size: 20pt; } h2 { font-size: 14pt; margin-top: 14px; } "
-    "th { font-weight: bold; } td { font-size: 9pt; } code { font-family: 'DejaVu Sans Mono'; }");
+    "th { font-weight: bold; } td { font-size: 9pt; } code { font-family: '%1'; }")
+                           .arg(kCodeFont);
 
 struct Heading {
     int level;
@@ -79,6 +90,79 @@ void keepBlocksWhole(QTextDocument& doc)
     }
 }
 
+// The top of a block's first line and the bottom of its last, in the document.
+std::pair<double, double> lineSpan(const QTextDocument& doc, const QTextBlock& b)
+{
+    const QRectF rect = doc.documentLayout()->blockBoundingRect(b);
+    const QTextLayout* lines = b.layout();
+    if (!lines || lines->lineCount() == 0)
+        return {rect.top(), rect.bottom()};
+    const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+    return {rect.top() + lines->lineAt(0).y(), rect.top() + last.y() + last.height()};
+}
+
+// The top of a table row's first text line and the bottom of its last.
+std::pair<double, double> rowSpan(const QTextDocument& doc, QTextTable& table, int row)
+{
+    double top = 1e300, bottom = -1e300;
+    for (int column = 0; column < table.columns(); ++column) {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (cell.row() != row) // covered by a cell of a row above
+            continue;
+        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+            if (!it.currentBlock().isValid())
+                continue;
+            const auto [t, b] = lineSpan(doc, it.currentBlock());
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+    }
+    return {top, bottom};
+}
+
+// The layout breaks a table row between its text lines and moves a row whole to the next page
+// only when none of its cells' first lines fits on the page. A row that a page break would cut
+// is therefore pushed past the break by the bottom padding of the row above (which reaches to
+// the page's foot); a table whose first row would be cut starts the next page.
+bool keepRowsWhole(QTextDocument& doc)
+{
+    bool moved = false;
+    const double pageHeight = doc.pageSize().height();
+    std::vector<QTextTable*> tables;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextTable* table = QTextCursor(b).currentTable();
+        if (table && (tables.empty() || tables.back() != table))
+            tables.push_back(table);
+    }
+    for (QTextTable* table : tables) {
+        for (int row = 0; row < table->rows(); ++row) {
+            const auto [top, bottom] = rowSpan(doc, *table, row);
+            if (top > bottom || bottom - top >= pageHeight
+                || int(top / pageHeight) == int(bottom / pageHeight))
+                continue;
+            if (row == 0) {
+                QTextTableFormat format = table->format();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                table->setFormat(format);
+                moved = true;
+                continue;
+            }
+            const double push = (int(top / pageHeight) + 1) * pageHeight - top + 1;
+            std::set<int> padded; // a cell spanning columns is padded once
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell above = table->cellAt(row - 1, column);
+                if (!padded.insert(above.firstPosition()).second)
+                    continue;
+                QTextTableCellFormat format = above.format().toTableCellFormat();
+                format.setBottomPadding(format.bottomPadding() + push);
+                above.setFormat(format);
+            }
+            moved = true;
+        }
+    }
+    return moved;
+}
+
 // The document of the parts, with the contents given; contentsStart receives the position
 // where the contents begins.
 void compose(QTextDocument& doc, const QList<Part>& parts, const QString& contents,
@@ -111,7 +195,12 @@ void compose(QTextDocument& doc, const QList<Part>& parts, const QString& conten
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         c.setBlockFormat(format);
     }
-    keepBlocksWhole(doc);
+    // A row pushed down moves the blocks after it: until nothing moves (a few rounds at most).
+    for (int round = 0; round < 4; ++round) {
+        keepBlocksWhole(doc);
+        if (!keepRowsWhole(doc))
+            break;
+    }
 }
 
 std::vector<Heading> headingsAfter(const QTextDocument& doc, int position, double pageHeight)
@@ -139,6 +228,15 @@ bool samePages(const std::vector<Heading>& a, const std::vector<Heading>& b)
 
 } // namespace
 
+QStringList missingFonts()
+{
+    QStringList missing;
+    for (const QString& family : {kTextFont, kCodeFont})
+        if (!QFontDatabase::hasFamily(family))
+            missing.append(family);
+    return missing;
+}
+
 QByteArray renderPdf(const QString& title, const QList<Part>& parts)
 {
     QBuffer buffer;
@@ -156,7 +254,7 @@ QByteArray renderPdf(const QString& title, const QList<Part>& parts)
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(&writer);
         // Without ligatures: names such as "fillCurve" copy and search as they are written.
-        QFont font(QStringLiteral("DejaVu Sans"), 10);
+        QFont font(kTextFont, 10);
         font.setStyleStrategy(QFont::PreferNoShaping);
         doc.setDefaultFont(font);
         doc.setDefaultStyleSheet(kStyle);

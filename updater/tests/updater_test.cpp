@@ -1,6 +1,7 @@
 #include "updater/commandline.h"
 #include "updater/download.h"
 #include "updater/form1.h"
+#include "updater/installerrun.h"
 #include "updater/instancelock.h"
 #include "updater/messagebox.h"
 #include "updater/tests/servers.h"
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -172,7 +174,14 @@ protected:
                 : checksum;
     }
 
-    QStringList folderFiles() const { return QDir(folder.path()).entryList(QDir::Files); }
+    // The folder's files beside the assistant's lock and its installer's log.
+    QStringList folderFiles() const
+    {
+        QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        files.removeAll(QStringLiteral("lx_update.lock"));
+        files.removeAll(QStringLiteral("lx_update.log"));
+        return files;
+    }
 
     QStringList texts() const
     {
@@ -577,6 +586,87 @@ TEST_F(UpdaterTest, ClosingTheWindowWhileItInstallsStopsNeitherTheInstallerNorTh
     EXPECT_FALSE(QFile::exists(form.installerPath()));
     EXPECT_TRUE(form.ended());
     EXPECT_FALSE(form.isVisible());
+}
+
+// The assistant ends 3 s into the installation, by SIGTERM or SIGKILL as a logout or a crash
+// would: the installer, which writes to its output and its errors, runs to its end, its output
+// is in the log in the program folder, and while it runs a second assistant says that one
+// already runs and starts nothing.
+TEST_F(UpdaterTest, AnInstallerThatWritesOutlivesTheAssistantAndKeepsASecondOneOut)
+{
+    const QByteArray script = "#!/bin/sh\n"
+                              "echo started > started.txt\n"
+                              "while [ ! -e go ]; do sleep 0.05; done\n"
+                              "for i in 1 2 3; do echo \"line $i\"; echo \"error $i\" >&2; done\n"
+                              "echo finished > finished.txt\n";
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const auto file = [&](const char* name) { return home.filePath(QLatin1String(name)); };
+        QFile installer(file("installer.sh"));
+        ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+        installer.write(script);
+        installer.close();
+
+        QProcess assistant;
+        assistant.start(QStringLiteral(ZV_ASSISTANT_HOST), {home.path(), installer.fileName()});
+        ASSERT_TRUE(assistant.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("started.txt")); }, 120000))
+            << assistant.readAllStandardError().toStdString();
+        ::kill(pid_t(assistant.processId()), signal);
+        ASSERT_TRUE(assistant.waitForFinished(60000));
+
+        // A second assistant, with the installer still running.
+        Form1::Environment env = environment();
+        env.programFolder = home.path();
+        Form1 second(std::move(env));
+        second.load(kOrder);
+        second.runUpdate();
+        EXPECT_EQ(texts(), QStringList{second.resText(1221)});
+        EXPECT_EQ(ftp.logins(), 0);
+        EXPECT_TRUE(second.ended());
+        questions.clear();
+
+        QFile(file("go")).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("finished.txt")); }, 60000))
+            << "signal " << signal;
+        QFile log(updater::installerLogPath(home.path()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "signal " << signal;
+        EXPECT_EQ(log.readAll(), "line 1\nerror 1\nline 2\nerror 2\nline 3\nerror 3\n");
+        // Once the installer has ended, the folder is free for the next assistant.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return updater::AssistantLock(home.path()).held(); }, 60000));
+    }
+}
+
+// Two assistants on one folder: the one that holds the lock goes on; the second says so, asks
+// nothing else, contacts nothing and deletes nothing.
+TEST_F(UpdaterTest, ASecondAssistantSaysThatOneAlreadyRuns)
+{
+    serveInstaller(installerScript(0));
+    for (const int textOffset : {0, 3000}) {
+        updater::AssistantLock first(folder.path());
+        ASSERT_TRUE(first.held());
+        Form1 form(environment());
+        form.load(textOffset == 0 ? kOrder : line({"2.04.013", "Zorvan Pro", "", "0", "204014", "3000"}));
+        form.runUpdate();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, texttable::text(1221 + textOffset));
+        EXPECT_EQ(questions[0].buttons, QStringList{"OK"});
+        EXPECT_FALSE(questions[0].text.isEmpty());
+        EXPECT_EQ(ftp.logins(), 0);
+        EXPECT_TRUE(http.requested.isEmpty());
+        EXPECT_TRUE(form.ended());
+        questions.clear();
+    }
+    // Once the first has ended, the next one runs the update.
+    answer = [](const modal::Question&) { return 1; }; // no restart
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    EXPECT_EQ(ftp.logins(), 1);
+    EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
+    EXPECT_TRUE(QFile::exists(updater::installerLogPath(folder.path())));
 }
 
 // Before the update has begun, the close box simply ends the assistant: no login, no download.

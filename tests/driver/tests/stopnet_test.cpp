@@ -1,0 +1,114 @@
+// Escape stops every built-in name that runs a term, whatever the term costs: each name runs a
+// term with a sum of ten million steps inside, Escape goes down at a set moment and the line
+// must have ended within a second of it. The longest stop of each name is printed.
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include "platform/core/keystate.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+// A press of Escape at a moment, as the real key state answers it: the first poll after the
+// press sees it (and consumes it), and every poll while the key is down sees it too.
+class EscapeFrom : public keystate::EscapePoller {
+public:
+    EscapeFrom(qint64 ms, qint64 downMs) : at_(ms), downMs_(downMs) { since_.start(); }
+    bool escapePressed() override
+    {
+        const qint64 now = since_.elapsed();
+        if (now < at_ || (seen_ && now >= at_ + downMs_))
+            return false;
+        seen_ = true;
+        return true;
+    }
+    qint64 elapsed() const { return since_.elapsed(); }
+
+private:
+    QElapsedTimer since_;
+    qint64 at_;
+    qint64 downMs_;
+    bool seen_ = false;
+};
+
+struct Row {
+    const char* name;
+    const char* line;
+    bool waiting = false; // enabled once the derivative's sample scans poll Escape
+};
+
+// sum(sin(k*v)/k;k;1;1e7) inside: a tenth of a second or more at every point a term is evaluated.
+// (SUM1 and PROD1 put their variable outside the inner sum, which they do not write into.)
+const Row kRows[] = {
+    {"sum", "sum(sum(sin(k*j)/k;k;1;1e7);j;1;100)"},
+    {"prod", "prod(1+0*sum(sin(k*j)/k;k;1;1e7);j;1;100)"},
+    {"SUM1", "SUM1(j*sum(sin(k)/k;k;1;1e7);j;1;40)"},
+    {"PROD1", "PROD1(j+0*sum(sin(k)/k;k;1;1e7);j;1;40)"},
+    {"int", "int(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
+    {"diff 1", "diff(sum(sin(k*x)/k;k;1;1e7);x;1)", true},
+    {"diff 2", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;2)", true},
+    {"diff 3", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;3)", true},
+    {"fixP", "fixP(cos(x)+0*sum(sin(k*x)/k;k;1;1e7);x;1)"},
+    {"create", "create(20;20;sum(sin(k*m*n)/k;k;1;1e7))"},
+    {"plot", "plot(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
+    {"plotlogx", "plotlogx(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
+    {"plotlogy", "plotlogy(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
+    {"plotlogxy", "plotlogxy(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
+    {"plotpolar", "plotpolar(sum(sin(k*t)/k;k;1;1e7);t;t;0;6)"},
+    {"plotxy", "plotxy(cos(t)+0*sum(sin(k*t)/k;k;1;1e7);sin(t);t;0;6)"},
+    {"hist", "hist(sum(sin(k*t)/k;k;1;1e7);t;0;6)"},
+    {"plotPC", "plotPC(sum(sin(k*x*y)/k;k;1;1e7);x;y)"},
+    {"animate", "animate(plot(t+0*sum(sin(k*x)/k;k;1;1e7);x;0;1);t;0;6;1;0;1)"},
+};
+
+struct Press {
+    int ms;
+    int downMs;  // how long the key is down
+    int firstRow = 0, endRow = int(std::size(kRows)); // the rows a suite entry runs
+};
+
+class StopNet : public DriverHome, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
+{
+    const qint64 pressMs = GetParam().ms;
+    EvalDriver driver({"en", {}, {}, {}});
+    for (int r = GetParam().firstRow; r < GetParam().endRow; ++r) {
+        const Row& row = kRows[r];
+        if (row.waiting && !qEnvironmentVariableIsSet("ZV_STOPNET_ALL"))
+            continue;
+        // ZV_STOPNET_TAP: a press that only the first poll after it sees.
+        EscapeFrom escape(pressMs, qEnvironmentVariableIsSet("ZV_STOPNET_TAP") ? 0 : GetParam().downMs);
+        keystate::setEscapePoller(&escape);
+        const QString outcome = driver.evaluateLine(QString::fromLatin1(row.line));
+        const qint64 ended = escape.elapsed();
+        keystate::setEscapePoller(nullptr);
+        std::printf("stop %-10s Escape at %5lld ms: ended %5lld ms later\n", row.name,
+                    static_cast<long long>(pressMs), static_cast<long long>(ended - pressMs));
+        std::fflush(stdout);
+        EXPECT_GE(ended, pressMs) << row.name << " ended before Escape: " << outcome.toStdString();
+        EXPECT_LE(ended - pressMs, 1000) << row.name << ": " << outcome.toStdString();
+    }
+}
+
+// A press at 0.2, 1 and 3 s, the key down for a tenth of a second; the rows at 3 s run in two
+// entries of the suite.
+constexpr int kHalf = int(std::size(kRows)) / 2;
+INSTANTIATE_TEST_SUITE_P(At, StopNet,
+                         ::testing::Values(Press{200, 100}, Press{1000, 100},
+                                           Press{3000, 100, 0, kHalf},
+                                           Press{3000, 100, kHalf}),
+                         [](const ::testing::TestParamInfo<Press>& info) {
+                             return std::to_string(info.param.ms) + "ms"
+                                    + (info.param.firstRow > 0 ? "Rest"
+                                       : info.param.endRow < int(std::size(kRows)) ? "First"
+                                                                                   : "");
+                         });
+
+} // namespace
