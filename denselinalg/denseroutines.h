@@ -210,13 +210,16 @@ ZV_LAPACK(rmatrixlu)
 ZV_ALGLIB(cmatrixlu)
 ZV_LAPACK(rmatrixinverse)
 ZV_LAPACK(cmatrixinverse)
-// Condition numbers (those of packed factors take the norm of the factored matrix).
+// The factors of determinants and their condition (which takes the norm of the matrix).
+ZV_LAPACK(rmatrixdeterminantlu)
+ZV_LAPACK(cmatrixdeterminantlu)
+ZV_LAPACK(rmatrixdeterminantrcond1)
+ZV_LAPACK(cmatrixdeterminantrcond1)
+// Condition numbers.
 ZV_LAPACK(rmatrixrcond1)
 ZV_LAPACK(rmatrixrcondinf)
 ZV_LAPACK(cmatrixrcond1)
 ZV_LAPACK(cmatrixrcondinf)
-ZV_LAPACK(rmatrixlurcond1)
-ZV_LAPACK(cmatrixlurcond1)
 // Orthogonal decompositions and their factors.
 ZV_LAPACK(rmatrixqr)
 ZV_LAPACK(rmatrixqrunpackq)
@@ -242,19 +245,20 @@ ZV_LAPACK(rmatrixsvd)
 #undef ZV_STOPPABLE_ROUTINE
 
 // The work of each routine on a square matrix of order n with the unpacking of its factors, in
-// units of n^3 multiply-adds of the dense routine (rows x cols x the smaller of both for the
-// others), as the time that it takes: what decides whether a call runs in a worker.
+// units of n^3 multiply-adds of the numerical library's dense routine (rows x cols x the smaller
+// of both for the others), as the time that it takes on one core: what decides whether a call
+// runs in a worker. LAPACK's blocked routines take a fraction of that time.
 namespace work {
-inline constexpr double kCondition = 0.35;
-inline constexpr double kDeterminant = 0.35;
-inline constexpr double kInverse = 1.0;
-inline constexpr double kLu = 0.3;
-inline constexpr double kQr = 1.7; // QR and LQ
+inline constexpr double kCondition = 0.1;
+inline constexpr double kDeterminant = 0.1;
+inline constexpr double kInverse = 0.3;
+inline constexpr double kLu = 0.1;
+inline constexpr double kQr = 0.9; // QR and LQ
 inline constexpr double kBidiagonal = 5.5;
 inline constexpr double kHessenberg = 5.0;
 inline constexpr double kSchur = 19.0;
-inline constexpr double kSvd = 21.0;
-inline constexpr double kEigenvalue = 11.0;
+inline constexpr double kSvd = 2.5;
+inline constexpr double kEigenvalue = 2.0;
 inline constexpr double kEigenvector = 21.0;
 } // namespace work
 

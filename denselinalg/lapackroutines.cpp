@@ -124,23 +124,44 @@ bool zeroPivot(const Array& lu, ae_int_t n)
     return false;
 }
 
-// The reciprocal condition of the factors in lu, anorm the norm of the factored matrix.
-double gecon(const real_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm)
+// The reciprocal condition of the factors in lu, anorm the norm of the factored matrix. The
+// rows of an array are the columns of its transpose: the factors of the transpose (transposed)
+// give the condition in the other norm.
+double gecon(const real_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm,
+             bool transposed = false)
 {
     if (zeroPivot(lu, n) || !(anorm > 0.0)) return 0.0;
     double rc = 0.0;
-    checked(LAPACKE_dgecon(LAPACK_ROW_MAJOR, infinityNorm ? 'I' : '1', lapack_int(n), data(lu),
+    checked(LAPACKE_dgecon(transposed ? LAPACK_COL_MAJOR : LAPACK_ROW_MAJOR,
+                           infinityNorm != transposed ? 'I' : '1', lapack_int(n), data(lu),
                            stride(lu), anorm, &rc));
     return thresholded(rc);
 }
 
-double gecon(const complex_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm)
+double gecon(const complex_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm,
+             bool transposed = false)
 {
     if (zeroPivot(lu, n) || !(anorm > 0.0)) return 0.0;
     double rc = 0.0;
-    checked(LAPACKE_zgecon(LAPACK_ROW_MAJOR, infinityNorm ? 'I' : '1', lapack_int(n), data(lu),
+    checked(LAPACKE_zgecon(transposed ? LAPACK_COL_MAJOR : LAPACK_ROW_MAJOR,
+                           infinityNorm != transposed ? 'I' : '1', lapack_int(n), data(lu),
                            stride(lu), anorm, &rc));
     return thresholded(rc);
+}
+
+// The LU factors of the transpose of a (its rows read as columns: nothing is moved).
+void getrfOfTranspose(real_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(n));
+    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
+}
+
+void getrfOfTranspose(complex_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(n));
+    checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
 }
 
 template <typename Array>
@@ -148,8 +169,8 @@ double reciprocalCondition(const Array& a, ae_int_t n, bool infinityNorm)
 {
     Array lu = a;
     std::vector<lapack_int> pivots;
-    getrf(lu, n, n, pivots);
-    return gecon(lu, n, normOf(a, n, infinityNorm), infinityNorm);
+    getrfOfTranspose(lu, n, pivots);
+    return gecon(lu, n, normOf(a, n, infinityNorm), infinityNorm, true);
 }
 
 template <typename Element>
@@ -163,19 +184,21 @@ void fillZeros(Element* values, size_t count)
 template <typename Array>
 void inverse(Array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
 {
+    // The inverse of the transpose is the transpose of the inverse: the rows of the array are
+    // inverted as columns, and nothing is moved.
     const double norm1 = normOf(a, n, false), normInf = normOf(a, n, true);
     std::vector<lapack_int> pivots;
-    getrf(a, n, n, pivots);
-    report.r1 = gecon(a, n, norm1, false);
-    report.rinf = gecon(a, n, normInf, true);
+    getrfOfTranspose(a, n, pivots);
+    report.r1 = gecon(a, n, norm1, false, true);
+    report.rinf = gecon(a, n, normInf, true, true);
     info = 1;
     if (report.r1 > 0.0 && report.rinf > 0.0) {
         lapack_int singular = 0;
         if constexpr (std::is_same_v<Array, real_2d_array>)
-            singular = checked(LAPACKE_dgetri(LAPACK_ROW_MAJOR, lapack_int(n), data(a), stride(a),
+            singular = checked(LAPACKE_dgetri(LAPACK_COL_MAJOR, lapack_int(n), data(a), stride(a),
                                               pivots.data()));
         else
-            singular = checked(LAPACKE_zgetri(LAPACK_ROW_MAJOR, lapack_int(n), data(a), stride(a),
+            singular = checked(LAPACKE_zgetri(LAPACK_COL_MAJOR, lapack_int(n), data(a), stride(a),
                                               pivots.data()));
         if (singular == 0) return;
     }
@@ -234,21 +257,39 @@ double cmatrixrcondinf(const complex_2d_array& a, ae_int_t n)
     return small(n, n) ? ::alglib::cmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
 }
 
-double rmatrixlurcond1(const real_2d_array& lu, ae_int_t n, double anorm)
+void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots)
 {
-    return small(n, n) ? ::alglib::rmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false);
+    if (small(n, n)) return ::alglib::rmatrixlu(a, n, n, pivots);
+    std::vector<lapack_int> p;
+    getrfOfTranspose(a, n, p);
+    toPivots(p, pivots);
 }
 
-double cmatrixlurcond1(const complex_2d_array& lu, ae_int_t n, double anorm)
+void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& pivots)
 {
-    return small(n, n) ? ::alglib::cmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false);
+    if (small(n, n)) return ::alglib::cmatrixlu(a, n, n, pivots);
+    std::vector<lapack_int> p;
+    getrfOfTranspose(a, n, p);
+    toPivots(p, pivots);
+}
+
+double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm)
+{
+    return small(n, n) ? ::alglib::rmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+}
+
+double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm)
+{
+    return small(n, n) ? ::alglib::cmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
 }
 
 void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 {
     if (small(m, n)) return ::alglib::rmatrixqr(a, m, n, tau);
+    // The rows of the array are the columns of its transpose, whose LQ factors are those of A
+    // transposed (the same reflectors, stored alike): nothing is moved.
     tau.setlength(std::min(m, n));
-    checked(LAPACKE_dgeqrf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+    checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(m), data(a), stride(a),
                            tau.getcontent()));
 }
 
@@ -263,15 +304,15 @@ void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
         std::memcpy(q[r], a[r], size_t(k) * sizeof(double));
         std::fill(q[r] + k, q[r] + qcolumns, 0.0);
     }
-    checked(LAPACKE_dorgqr(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(qcolumns), lapack_int(k),
+    checked(LAPACKE_dorglq(LAPACK_COL_MAJOR, lapack_int(qcolumns), lapack_int(m), lapack_int(k),
                            data(q), stride(q), tau.getcontent()));
 }
 
 void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 {
     if (small(m, n)) return ::alglib::rmatrixlq(a, m, n, tau);
-    tau.setlength(std::min(m, n));
-    checked(LAPACKE_dgelqf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+    tau.setlength(std::min(m, n)); // as the QR factors of the transpose (see rmatrixqr)
+    checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(m), data(a), stride(a),
                            tau.getcontent()));
 }
 
@@ -283,7 +324,7 @@ void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
     const ae_int_t k = std::min({m, n, qrows});
     copyRows(data(a), stride(a), data(q), stride(q), k, n);
     for (ae_int_t r = k; r < qrows; ++r) std::fill(q[r], q[r] + n, 0.0);
-    checked(LAPACKE_dorglq(LAPACK_ROW_MAJOR, lapack_int(qrows), lapack_int(n), lapack_int(k),
+    checked(LAPACKE_dorgqr(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(qrows), lapack_int(k),
                            data(q), stride(q), tau.getcontent()));
 }
 
@@ -298,17 +339,19 @@ bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded
     const char job = "NSA"[uneeded];
     real_2d_array work = a;
     w.setlength(k);
-    if (job == 'N') { // not referenced, though the row-major interface checks vt's stride
+    if (job == 'N') { // not referenced
         u.setlength(1, 1);
-        vt.setlength(1, n);
+        vt.setlength(1, 1);
     } else {
         u.setlength(m, job == 'A' ? m : k);
         vt.setlength(job == 'A' ? n : k, n);
     }
+    // The rows of the array are the columns of its transpose A' = V S U': its left factor read
+    // by rows is V', its right one U. Nothing is moved.
     const lapack_int info =
-        checked(LAPACKE_dgesdd(LAPACK_ROW_MAJOR, job, lapack_int(m), lapack_int(n), data(work),
-                               stride(work), w.getcontent(), data(u), stride(u), data(vt),
-                               stride(vt)));
+        checked(LAPACKE_dgesdd(LAPACK_COL_MAJOR, job, lapack_int(n), lapack_int(m), data(work),
+                               stride(work), w.getcontent(), data(vt), stride(vt), data(u),
+                               stride(u)));
     if (job == 'N') {
         u.setlength(0, 0);
         vt.setlength(0, 0);
@@ -324,7 +367,8 @@ bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_ar
     wr.setlength(n);
     wi.setlength(n);
     double unused = 0.0;
-    const lapack_int info = checked(LAPACKE_dgeev(LAPACK_ROW_MAJOR, 'N', 'N', lapack_int(n),
+    // The eigenvalues of the transpose (the rows read as columns) are A's.
+    const lapack_int info = checked(LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'N', lapack_int(n),
                                                   data(work), stride(work), wr.getcontent(),
                                                   wi.getcontent(), &unused, 1, &unused, 1));
     return info == 0;
@@ -337,7 +381,7 @@ bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupp
     real_2d_array work = a;
     d.setlength(n);
     const lapack_int info =
-        checked(LAPACKE_dsyevd(LAPACK_ROW_MAJOR, 'N', isupper ? 'U' : 'L', lapack_int(n),
+        checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, 'N', isupper ? 'L' : 'U', lapack_int(n),
                                data(work), stride(work), d.getcontent()));
     return info == 0;
 }

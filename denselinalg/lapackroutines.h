@@ -32,10 +32,15 @@ double rmatrixrcond1(const real_2d_array& a, ae_int_t n);
 double rmatrixrcondinf(const real_2d_array& a, ae_int_t n);
 double cmatrixrcond1(const complex_2d_array& a, ae_int_t n);
 double cmatrixrcondinf(const complex_2d_array& a, ae_int_t n);
-// The same of the matrix whose packed LU factors lu holds, anorm its 1-norm (the small
-// matrices' estimate makes its own of the factors).
-double rmatrixlurcond1(const real_2d_array& lu, ae_int_t n, double anorm);
-double cmatrixlurcond1(const complex_2d_array& lu, ae_int_t n, double anorm);
+
+// Packed LU factors whose diagonal and pivots give the determinant: those of the transpose for
+// large matrices (its rows read as columns, nothing moved), of the matrix for small ones.
+void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots);
+void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& pivots);
+// The reciprocal condition in the 1-norm of the matrix whose factors those are, anorm its
+// 1-norm (the small matrices' estimate makes its own of the factors).
+double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm);
+double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm);
 
 void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau);
 void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,

@@ -398,13 +398,13 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
     dense::integer_1d_array pivots;
     double rc = 0.0;
     if constexpr (std::is_same_v<Array, dense::complex_2d_array>) {
-        dense::cmatrixlu(a, n, n, pivots);
+        dense::cmatrixdeterminantlu(a, n, pivots);
         for (ae_int_t k = 0; k < n; ++k) product.multiply({a(k, k).x, a(k, k).y});
-        rc = dense::cmatrixlurcond1(a, n, norm);
+        rc = dense::cmatrixdeterminantrcond1(a, n, norm);
     } else {
-        dense::rmatrixlu(a, n, n, pivots);
+        dense::rmatrixdeterminantlu(a, n, pivots);
         for (ae_int_t k = 0; k < n; ++k) product.multiply(a(k, k));
-        rc = dense::rmatrixlurcond1(a, n, norm);
+        rc = dense::rmatrixdeterminantrcond1(a, n, norm);
     }
     for (ae_int_t k = 0; k < n; ++k)
         if (pivots[k] != k) product.multiply(-1.0);

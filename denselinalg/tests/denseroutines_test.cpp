@@ -148,6 +148,22 @@ TEST(DenseRoutines, LargeInversesAndConditionEstimatesAreTheLibrarys)
         EXPECT_NEAR(lapackroutines::rmatrixrcondinf(a, n), alglib::rmatrixrcondinf(a, n),
                     1e-6 * alglib::rmatrixrcondinf(a, n));
 
+        // The factors of the determinant give the library's determinant and, with the norm of
+        // the matrix, its condition.
+        real_2d_array lu = a;
+        alglib::integer_1d_array pivots;
+        lapackroutines::rmatrixdeterminantlu(lu, n, pivots);
+        double det = 1.0, norm = 0.0;
+        for (ae_int_t k = 0; k < n; ++k) det *= pivots[k] == k ? lu(k, k) : -lu(k, k);
+        for (ae_int_t c = 0; c < n; ++c) {
+            double sum = 0.0;
+            for (ae_int_t r = 0; r < n; ++r) sum += std::fabs(a(r, c));
+            norm = std::max(norm, sum);
+        }
+        EXPECT_NEAR(det, alglib::rmatrixdet(a, n), 1e-12 * std::fabs(det));
+        EXPECT_NEAR(lapackroutines::rmatrixdeterminantrcond1(lu, n, norm),
+                    alglib::rmatrixrcond1(a, n), 1e-6 * alglib::rmatrixrcond1(a, n));
+
         const alglib::complex_2d_array z = randomComplexArray(n, unsigned(n) + 7, 3.0);
         alglib::complex_2d_array zx = z, zReference = z;
         lapackroutines::cmatrixinverse(zx, n, info, report);
