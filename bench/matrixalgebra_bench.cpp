@@ -1,8 +1,12 @@
-// Linear algebra through the formula language beside the numerical library's own call alone:
-// every routine of the linear-algebra functions at 100, 300 and 1000 rows and columns (600 for
-// those whose work is five times the dense routine's and more); the
+// Linear algebra through the formula language beside the dense routines' own calls alone (LAPACK
+// and the numerical library as the formula's calls choose them): every routine of the
+// linear-algebra functions and the product at 100, 300 and 1000 rows and columns (600 for those
+// that stay with the numerical library and whose work is five times the dense routine's and
+// more); python3 bench/linearalgebra_numpy.py times numpy on the same routines (scripts/speed
+// shows them side by side); the
 // exact determinants of a small and of a 100 x 100 matrix of whole numbers; and how long Escape
-// takes to stop inv and det of 3500 x 3500 and the singular values of 2000 x 2000 (the time from
+// takes to stop inv, det and the product of 3500 x 3500 and the singular values of 2000 x 2000
+// (the time from
 // the press to the end of the evaluation, its worker ended; run it beside stress-ng for the
 // figures at full load).
 
@@ -13,6 +17,8 @@
 #include "platform/core/keystate.h"
 
 #include <benchmark/benchmark.h>
+#include "denselinalg/lapackroutines.h"
+
 #include <libalglib/linalg.h>
 
 #include <chrono>
@@ -22,6 +28,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -121,16 +128,19 @@ struct Routine {
 
 const Routine kRoutines[] = {
     {"kond", "kond(%1)", [](const real_2d_array& a, ae_int_t n) {
-         benchmark::DoNotOptimize(alglib::rmatrixrcond1(a, n));
+         benchmark::DoNotOptimize(lapackroutines::rmatrixrcond1(a, n));
      }},
     {"det", "det(%1)", [](const real_2d_array& a, ae_int_t n) {
-         benchmark::DoNotOptimize(alglib::rmatrixdet(a, n));
+         real_2d_array b = a;
+         alglib::integer_1d_array pivots;
+         lapackroutines::rmatrixdeterminantlu(b, n, pivots);
+         benchmark::DoNotOptimize(b(0, 0));
      }},
     {"inv", "inv(%1)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a;
          ae_int_t info = 0;
          alglib::matinvreport report;
-         alglib::rmatrixinverse(b, n, info, report);
+         lapackroutines::rmatrixinverse(b, n, info, report);
          benchmark::DoNotOptimize(b(0, 0));
      }},
     {"bidiag", "bidiag(%1)", [](const real_2d_array& a, ae_int_t n) {
@@ -152,21 +162,21 @@ const Routine kRoutines[] = {
     {"QR", "decomp(%1;QR)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a, q, r;
          real_1d_array tau;
-         alglib::rmatrixqr(b, n, n, tau);
-         alglib::rmatrixqrunpackq(b, n, n, tau, n, q);
+         lapackroutines::rmatrixqr(b, n, n, tau);
+         lapackroutines::rmatrixqrunpackq(b, n, n, tau, n, q);
          alglib::rmatrixqrunpackr(b, n, n, r);
      }},
     {"LU", "decomp(%1;LU)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a;
          alglib::integer_1d_array pivots;
-         alglib::rmatrixlu(b, n, n, pivots);
+         lapackroutines::rmatrixlu(b, n, n, pivots);
      }},
     {"LQ", "decomp(%1;LQ)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a, l, q;
          real_1d_array tau;
-         alglib::rmatrixlq(b, n, n, tau);
+         lapackroutines::rmatrixlq(b, n, n, tau);
          alglib::rmatrixlqunpackl(b, n, n, l);
-         alglib::rmatrixlqunpackq(b, n, n, tau, n, q);
+         lapackroutines::rmatrixlqunpackq(b, n, n, tau, n, q);
      }},
     {"Schur", "decomp(%1;Schur)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a, s;
@@ -175,17 +185,24 @@ const Routine kRoutines[] = {
     {"SV", "decomp(%1;SV)", [](const real_2d_array& a, ae_int_t n) {
          real_1d_array w;
          real_2d_array u, vt;
-         benchmark::DoNotOptimize(alglib::rmatrixsvd(a, n, n, 2, 2, 2, w, u, vt));
+         benchmark::DoNotOptimize(lapackroutines::rmatrixsvd(a, n, n, 2, 2, 2, w, u, vt));
      }},
     {"eigval", "eigval(%1)", [](const real_2d_array& a, ae_int_t n) {
          real_1d_array wr, wi;
          real_2d_array vl, vr;
-         benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, 0, wr, wi, vl, vr));
+         benchmark::DoNotOptimize(lapackroutines::rmatrixevd(a, n, 0, wr, wi, vl, vr));
      }},
     {"eigvec", "eigvec(%1)", [](const real_2d_array& a, ae_int_t n) {
          real_1d_array wr, wi;
          real_2d_array vl, vr;
          benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, 1, wr, wi, vl, vr));
+     }},
+    {"product", "%1*%1", [](const real_2d_array& a, ae_int_t n) {
+         std::vector<double> b(size_t(n) * size_t(n)), c(b.size());
+         for (ae_int_t r = 0; r < n; ++r)
+             for (ae_int_t k = 0; k < n; ++k) b[size_t(k * n + r)] = a(r, k);
+         lapackroutines::realProduct(int(n), int(n), int(n), b.data(), b.data(), c.data(), {});
+         benchmark::DoNotOptimize(c[0]);
      }},
 };
 
@@ -260,7 +277,7 @@ void BM_DetWhole100Formula(benchmark::State& bench)
 
 const bool registered = [] {
     const auto slow = [](const Routine& routine) {
-        for (const std::string_view name : {"bidiag", "hess", "Schur", "SV", "eigval", "eigvec"})
+        for (const std::string_view name : {"bidiag", "hess", "Schur", "eigvec"})
             if (name == routine.name)
                 return true;
         return false;
@@ -285,7 +302,7 @@ const bool registered = [] {
         }
     for (const auto& [name, formula, order] :
          {std::tuple{"inv", "inv(A3500)", 3500}, std::tuple{"det", "det(A3500)", 3500},
-          std::tuple{"SV", "decomp(A2000;SV)", 2000}})
+          std::tuple{"product", "A3500*A3500", 3500}, std::tuple{"SV", "decomp(A2000;SV)", 2000}})
         benchmark::RegisterBenchmark((std::string("BM_StopTime/") + name).c_str(),
                                      [formula = QString::fromLatin1(formula),
                                       order = order](benchmark::State& s) {

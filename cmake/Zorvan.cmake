@@ -14,7 +14,8 @@ endfunction()
 
 # zv_add_test(name SOURCES ... LIBS ...): a GoogleTest program, registered with CTest.
 # Tests run offscreen and with a program folder of their own (ZORVAN_HOME is set per test
-# by the fixtures that need one).
+# by the fixtures that need one); OpenBLAS keeps to two threads, which stay quick while every
+# core is busy (more threads than free cores wait on each other).
 function(zv_add_test name)
   if(NOT ZV_BUILD_TESTS)
     return()
@@ -25,7 +26,7 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC;OPENBLAS_NUM_THREADS=2"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

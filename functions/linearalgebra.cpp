@@ -3,12 +3,12 @@
 
 #include "engine/evalstate.h"
 #include "math/eigenvectorsplit.h"
-#include "matrixalgebra/alglibarrays.h"
+#include "denselinalg/alglibarrays.h"
+#include "denselinalg/denseroutines.h"
 #include "matrixstore/constructors.h"
 #include "matrixalgebra/powerscaling.h"
 #include "matrixstore/recordchecks.h"
 #include "matrixalgebra/reductions.h"
-#include "matrixalgebra/stoppablelibrary.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -28,13 +28,13 @@
 
 namespace linearalgebra {
 
-// Every long call of the numerical library below answers Escape and end requests.
-namespace alglib = ::stoppablealglib;
+// Every long call of the dense routines below answers Escape and end requests.
+namespace dense = ::denseroutines;
 
 namespace {
 
 using namespace modMathMatrix;
-using alglib::ae_int_t;
+using dense::ae_int_t;
 
 constexpr int kRr2cSizes = 4002;
 constexpr int kRr2cNotMatrix = 4003;
@@ -76,20 +76,6 @@ struct MatrixArgument {
     bool square() const { return rows() == cols(); }
 };
 
-// The work of each routine on a square matrix of order n with the unpacking of its factors, in
-// units of the library's time for n^3 multiply-adds (rows x cols x the smaller of both for the
-// others): the routines whose steps are not blocked take longer per operation.
-constexpr double kConditionWork = 0.35;
-constexpr double kDeterminantWork = 0.35;
-constexpr double kInverseWork = 1.0;
-constexpr double kLuWork = 0.3;
-constexpr double kQrWork = 1.7; // QR and LQ
-constexpr double kBidiagonalWork = 5.5;
-constexpr double kHessenbergWork = 5.0;
-constexpr double kSchurWork = 19.0;
-constexpr double kSvdWork = 21.0;
-constexpr double kEigenvalueWork = 11.0;
-constexpr double kEigenvectorWork = 21.0;
 
 // The work of a function runs in place when the library ends it well within the time Escape
 // may take; longer work runs in a worker process, from the conversion of the records to the
@@ -108,8 +94,8 @@ auto inWorker(const MatrixArgument& m, double factor, Work work)
 }
 
 // The library's array of a record; complex when im has columns.
-alglib::real_2d_array realArray(const MatrixField& re) { return matrixToArray(re); }
-alglib::complex_2d_array complexArray(const MatrixField& re, const MatrixField& im)
+dense::real_2d_array realArray(const MatrixField& re) { return matrixToArray(re); }
+dense::complex_2d_array complexArray(const MatrixField& re, const MatrixField& im)
 {
     return complexMatrixToArray(re, im);
 }
@@ -121,7 +107,7 @@ struct Factors {
     std::vector<ArrayRecord> fields;
 
     void add(MatrixField record) { fields.emplace_back(std::move(record)); }
-    void add(alglib::real_2d_array& array) { fields.emplace_back(array); }
+    void add(dense::real_2d_array& array) { fields.emplace_back(array); }
 };
 enum FactorStatus { kFactorsMade = 0, kNoConvergence = 1 };
 
@@ -234,18 +220,18 @@ bool exactlySingular(const FunctionCall& call, const MatrixArgument& m)
     return d && *d == 0.0;
 }
 
-double reciprocalCondition(const alglib::real_2d_array& a, bool infinityNorm)
+double reciprocalCondition(const dense::real_2d_array& a, bool infinityNorm)
 {
-    return infinityNorm ? alglib::rmatrixrcondinf(a, a.rows()) : alglib::rmatrixrcond1(a, a.rows());
+    return infinityNorm ? dense::rmatrixrcondinf(a, a.rows()) : dense::rmatrixrcond1(a, a.rows());
 }
 
-double reciprocalCondition(const alglib::complex_2d_array& a, bool infinityNorm)
+double reciprocalCondition(const dense::complex_2d_array& a, bool infinityNorm)
 {
-    return infinityNorm ? alglib::cmatrixrcondinf(a, a.rows()) : alglib::cmatrixrcond1(a, a.rows());
+    return infinityNorm ? dense::cmatrixrcondinf(a, a.rows()) : dense::cmatrixrcond1(a, a.rows());
 }
 
 double modulus(double v) { return std::fabs(v); }
-double modulus(const alglib::complex& z) { return std::hypot(z.x, z.y); }
+double modulus(const dense::complex& z) { return std::hypot(z.x, z.y); }
 
 // The 1-norm (largest column sum) and the infinity norm (largest row sum) of the moduli, in one
 // pass along the rows; each sum adds its terms in the order of its index.
@@ -259,10 +245,10 @@ Norms matrixNorms(const Array& a)
 {
     Norms norms;
     std::vector<double> columnSums(size_t(a.cols()), 0.0);
-    for (alglib::ae_int_t i = 0; i < a.rows(); ++i) {
+    for (dense::ae_int_t i = 0; i < a.rows(); ++i) {
         const auto* row = a[i];
         double sum = 0.0;
-        for (alglib::ae_int_t j = 0; j < a.cols(); ++j) {
+        for (dense::ae_int_t j = 0; j < a.cols(); ++j) {
             const double m = modulus(row[j]);
             sum += m;
             columnSums[size_t(j)] += m;
@@ -280,15 +266,15 @@ double matrixNorm(const Array& a, bool infinityNorm)
     return infinityNorm ? norms.infinity : norms.one;
 }
 
-bool inverted(alglib::real_2d_array& a, alglib::ae_int_t& info, alglib::matinvreport& report)
+bool inverted(dense::real_2d_array& a, dense::ae_int_t& info, dense::matinvreport& report)
 {
-    alglib::rmatrixinverse(a, a.rows(), info, report);
+    dense::rmatrixinverse(a, a.rows(), info, report);
     return info == 1;
 }
 
-bool inverted(alglib::complex_2d_array& a, alglib::ae_int_t& info, alglib::matinvreport& report)
+bool inverted(dense::complex_2d_array& a, dense::ae_int_t& info, dense::matinvreport& report)
 {
-    alglib::cmatrixinverse(a, a.rows(), info, report);
+    dense::cmatrixinverse(a, a.rows(), info, report);
     return info == 1;
 }
 
@@ -309,8 +295,8 @@ ScaledInverse<Array> scaledInverse(Array a)
     stoppable::Transfer<Array>::take(result.inverse, a); // adopted, not copied
     const Equilibration scaling = equilibrate(result.inverse);
     const Norms before = matrixNorms(result.inverse);
-    alglib::ae_int_t info = 0;
-    alglib::matinvreport report;
+    dense::ae_int_t info = 0;
+    dense::matinvreport report;
     if (!inverted(result.inverse, info, report)) return result;
     const Norms after = matrixNorms(result.inverse);
     result.reciprocalCondition = std::min(1.0 / (before.one * after.one),
@@ -366,7 +352,7 @@ void condition(FunctionCall& call)
         failWithZero(call, kKondNotSquare,
                      ComBas::resText(3377));
     const std::optional<double> c =
-        inWorker(m, kConditionWork, [infinityNorm](const MatrixField& re, const MatrixField& im) {
+        inWorker(m, dense::work::kCondition, [infinityNorm](const MatrixField& re, const MatrixField& im) {
             return im.columns.empty() ? conditionNumber(realArray(re), infinityNorm)
                                       : conditionNumber(complexArray(re, im), infinityNorm);
         });
@@ -408,16 +394,17 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
     for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
     const ae_int_t n = a.rows();
-    alglib::integer_1d_array pivots;
+    const double norm = matrixNorms(a).one;
+    dense::integer_1d_array pivots;
     double rc = 0.0;
-    if constexpr (std::is_same_v<Array, alglib::complex_2d_array>) {
-        alglib::cmatrixlu(a, n, n, pivots);
+    if constexpr (std::is_same_v<Array, dense::complex_2d_array>) {
+        dense::cmatrixdeterminantlu(a, n, pivots);
         for (ae_int_t k = 0; k < n; ++k) product.multiply({a(k, k).x, a(k, k).y});
-        rc = alglib::cmatrixlurcond1(a, n);
+        rc = dense::cmatrixdeterminantrcond1(a, n, norm);
     } else {
-        alglib::rmatrixlu(a, n, n, pivots);
+        dense::rmatrixdeterminantlu(a, n, pivots);
         for (ae_int_t k = 0; k < n; ++k) product.multiply(a(k, k));
-        rc = alglib::rmatrixlurcond1(a, n);
+        rc = dense::rmatrixdeterminantrcond1(a, n, norm);
     }
     for (ae_int_t k = 0; k < n; ++k)
         if (pivots[k] != k) product.multiply(-1.0);
@@ -427,7 +414,7 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
     const auto [product, rc] =
-        inWorker(m, kDeterminantWork, [](const MatrixField& re, const MatrixField& im) {
+        inWorker(m, dense::work::kDeterminant, [](const MatrixField& re, const MatrixField& im) {
             return im.columns.empty() ? scaledLowerUpper(realArray(re))
                                       : scaledLowerUpper(complexArray(re, im));
         });
@@ -518,17 +505,17 @@ void inverse(FunctionCall& call)
                      ComBas::resText(kNumericallySingularText, conditionEstimate(rc)));
     };
     // The records of the inverse (none when it has no digits) and its reciprocal condition.
-    auto [re, im, rc] = inWorker(m, kInverseWork, [](const MatrixField& reIn,
+    auto [re, im, rc] = inWorker(m, dense::work::kInverse, [](const MatrixField& reIn,
                                                      const MatrixField& imIn) {
         std::tuple<ArrayRecord, MatrixField, double> out;
         auto& [reOut, imOut, rcOut] = out;
         const int order = reIn.rowCount();
         if (imIn.columns.empty()) {
-            ScaledInverse<alglib::real_2d_array> x = scaledInverse(realArray(reIn));
+            ScaledInverse<dense::real_2d_array> x = scaledInverse(realArray(reIn));
             rcOut = x.reciprocalCondition;
             if (!numericallySingular(rcOut, order)) reOut = ArrayRecord(x.inverse);
         } else {
-            const ScaledInverse<alglib::complex_2d_array> x =
+            const ScaledInverse<dense::complex_2d_array> x =
                 scaledInverse(complexArray(reIn, imIn));
             rcOut = x.reciprocalCondition;
             if (!numericallySingular(rcOut, order))
@@ -548,9 +535,9 @@ void requireSquare(const MatrixArgument& m)
 }
 
 // Values of a matrix scaled by 2^-exponent, scaled back; beyond the range an overflow.
-void scaleBack(alglib::real_1d_array& v, int exponent)
+void scaleBack(dense::real_1d_array& v, int exponent)
 {
-    for (alglib::ae_int_t k = 0; k < v.length(); ++k)
+    for (dense::ae_int_t k = 0; k < v.length(); ++k)
         v[k] = checked::finite(std::ldexp(v[k], exponent));
 }
 
@@ -583,21 +570,21 @@ void bidiagonal(FunctionCall& call)
     const int rows = m.rows(), cols = m.cols();
     if (rows < cols) FunctionCall::raise(kShape, ComBas::resText(kTooFewRowsText));
     const auto reduce = [rows, cols](const MatrixField& re, const MatrixField&) {
-        alglib::real_2d_array a = realArray(re);
-        alglib::real_1d_array tauQ, tauP, d, e;
-        alglib::rmatrixbd(a, rows, cols, tauQ, tauP);
-        alglib::real_2d_array q, pt;
-        alglib::rmatrixbdunpackq(a, rows, cols, tauQ, cols, q);
-        alglib::rmatrixbdunpackpt(a, rows, cols, tauP, cols, pt);
+        dense::real_2d_array a = realArray(re);
+        dense::real_1d_array tauQ, tauP, d, e;
+        dense::rmatrixbd(a, rows, cols, tauQ, tauP);
+        dense::real_2d_array q, pt;
+        dense::rmatrixbdunpackq(a, rows, cols, tauQ, cols, q);
+        dense::rmatrixbdunpackpt(a, rows, cols, tauP, cols, pt);
         bool isUpper = rows >= cols;
-        alglib::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
+        dense::rmatrixbdunpackdiagonals(a, rows, cols, isUpper, d, e);
         Factors out;
         out.add(arrayToMatrix(q));
         out.add(transposeMatrix(arrayToMatrix(pt)));
         out.add(bidiagonalMatrix(d, e, isUpper));
         return out;
     };
-    Factors made = inWorker(m, kBidiagonalWork, reduce);
+    Factors made = inWorker(m, dense::work::kBidiagonal, reduce);
     keepFactors(call, m, made, {QStringLiteral("_Q"), QStringLiteral("_P")});
 }
 
@@ -606,14 +593,14 @@ void hessenberg(FunctionCall& call)
     call.state().resultType = ResultType::MatrixStored;
     const MatrixArgument m = realArgumentOf(call, call.last());
     requireSquare(m);
-    Factors made = inWorker(m, kHessenbergWork, [](const MatrixField& re, const MatrixField&) {
-        alglib::real_2d_array a = realArray(re);
+    Factors made = inWorker(m, dense::work::kHessenberg, [](const MatrixField& re, const MatrixField&) {
+        dense::real_2d_array a = realArray(re);
         const ae_int_t n = a.rows();
-        alglib::real_1d_array tau;
-        alglib::rmatrixhessenberg(a, n, tau);
-        alglib::real_2d_array q, h;
-        alglib::rmatrixhessenbergunpackq(a, n, tau, q);
-        alglib::rmatrixhessenbergunpackh(a, n, h);
+        dense::real_1d_array tau;
+        dense::rmatrixhessenberg(a, n, tau);
+        dense::real_2d_array q, h;
+        dense::rmatrixhessenbergunpackq(a, n, tau, q);
+        dense::rmatrixhessenbergunpackh(a, n, h);
         Factors out;
         out.add(arrayToMatrix(q));
         out.add(arrayToMatrix(h));
@@ -644,7 +631,7 @@ void unpackLu(const Array& a, Array& l, Array& u, Element one, Element zero)
 // L (rows x k, unit diagonal) and U (k x cols, times 2^exponent) of a packed real LU
 // factorisation, k = min(rows, cols), as records straight from the packed array, in blocks of
 // rows and columns. A value beyond the range is an overflow.
-std::pair<MatrixField, MatrixField> luFactors(const alglib::real_2d_array& a, int exponent)
+std::pair<MatrixField, MatrixField> luFactors(const dense::real_2d_array& a, int exponent)
 {
     const int m = int(a.rows()), n = int(a.cols()), k = std::min(m, n);
     std::vector<const double*> starts(static_cast<size_t>(m));
@@ -689,14 +676,14 @@ std::pair<MatrixField, MatrixField> luFactors(const alglib::real_2d_array& a, in
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
 {
     const int rows = m.rows(), cols = m.cols();
-    Factors made = inWorker(m, kLuWork, [rows, cols](const MatrixField& re, const MatrixField& im) {
-        alglib::integer_1d_array pivots;
+    Factors made = inWorker(m, dense::work::kLu, [rows, cols](const MatrixField& re, const MatrixField& im) {
+        dense::integer_1d_array pivots;
         Factors out;
         if (!im.columns.empty()) {
-            alglib::complex_2d_array a = complexArray(re, im), l, u;
+            dense::complex_2d_array a = complexArray(re, im), l, u;
             const int exponent = scaleToUnit(a);
-            alglib::cmatrixlu(a, rows, cols, pivots);
-            unpackLu(a, l, u, alglib::complex(1.0), alglib::complex(0.0));
+            dense::cmatrixlu(a, rows, cols, pivots);
+            unpackLu(a, l, u, dense::complex(1.0), dense::complex(0.0));
             MatrixField lIm, uIm;
             out.add(arrayToComplexMatrix(l, lIm));
             out.add(std::move(lIm));
@@ -705,9 +692,9 @@ void decomposeLu(FunctionCall& call, const MatrixArgument& m)
             out.add(scaledBack(std::move(uIm), exponent));
             return out;
         }
-        alglib::real_2d_array a = realArray(re);
+        dense::real_2d_array a = realArray(re);
         const int exponent = scaleToUnit(a);
-        alglib::rmatrixlu(a, rows, cols, pivots);
+        dense::rmatrixlu(a, rows, cols, pivots);
         auto [l, u] = luFactors(a, exponent);
         out.add(std::move(l));
         out.add(permutationMatrix(pivots, rows));
@@ -734,14 +721,14 @@ bool is(const QString& kind, const char* word)
 Factors realFactors(const MatrixField& re, const QString& kind)
 {
     const int rows = re.rowCount(), cols = re.columnCount();
-    alglib::real_2d_array a = realArray(re);
+    dense::real_2d_array a = realArray(re);
     Factors out;
     if (is(kind, "LQ")) {
-        alglib::real_1d_array tau;
-        alglib::rmatrixlq(a, rows, cols, tau);
-        alglib::real_2d_array l = preparedArray(rows, cols), q = preparedArray(cols, cols);
-        alglib::rmatrixlqunpackl(a, rows, cols, l);
-        alglib::rmatrixlqunpackq(a, rows, cols, tau, cols, q);
+        dense::real_1d_array tau;
+        dense::rmatrixlq(a, rows, cols, tau);
+        dense::real_2d_array l = preparedArray(rows, cols), q = preparedArray(cols, cols);
+        dense::rmatrixlqunpackl(a, rows, cols, l);
+        dense::rmatrixlqunpackq(a, rows, cols, tau, cols, q);
         out.add(l);
         out.add(q);
         return out;
@@ -749,17 +736,17 @@ Factors realFactors(const MatrixField& re, const QString& kind)
     if (is(kind, "Schur")) {
         // The library's convergence tests are absolute: it works on the matrix scaled near 1.
         const int exponent = scaleToUnit(a);
-        alglib::real_2d_array s;
-        if (!alglib::rmatrixschur(a, rows, s)) return {kNoConvergence, {}};
+        dense::real_2d_array s;
+        if (!dense::rmatrixschur(a, rows, s)) return {kNoConvergence, {}};
         out.add(arrayToMatrix(s));
         out.add(scaledBack(arrayToMatrix(a), exponent));
         return out;
     }
     if (is(kind, "SV")) {
         const int exponent = scaleToUnit(a);
-        alglib::real_1d_array w;
-        alglib::real_2d_array u, vt;
-        if (!alglib::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt)) return {kNoConvergence, {}};
+        dense::real_1d_array w;
+        dense::real_2d_array u, vt;
+        if (!dense::rmatrixsvd(a, rows, cols, 2, 2, 2, w, u, vt)) return {kNoConvergence, {}};
         scaleBack(w, exponent);
         out.add(vectorToDiagonalMatrix(w, rows, cols));
         out.add(arrayToMatrix(u));
@@ -767,11 +754,11 @@ Factors realFactors(const MatrixField& re, const QString& kind)
         out.add(transposeMatrix(vectorToColumnMatrix(w)));
         return out;
     }
-    alglib::real_1d_array tau;
-    alglib::rmatrixqr(a, rows, cols, tau);
-    alglib::real_2d_array q = preparedArray(rows, rows), r = preparedArray(rows, cols);
-    alglib::rmatrixqrunpackq(a, rows, cols, tau, rows, q);
-    alglib::rmatrixqrunpackr(a, rows, cols, r);
+    dense::real_1d_array tau;
+    dense::rmatrixqr(a, rows, cols, tau);
+    dense::real_2d_array q = preparedArray(rows, rows), r = preparedArray(rows, cols);
+    dense::rmatrixqrunpackq(a, rows, cols, tau, rows, q);
+    dense::rmatrixqrunpackr(a, rows, cols, r);
     out.add(q);
     out.add(r);
     return out;
@@ -780,7 +767,7 @@ Factors realFactors(const MatrixField& re, const QString& kind)
 void decomposeReal(FunctionCall& call, const MatrixArgument& m, const QString& kind)
 {
     if (is(kind, "Schur")) requireSquare(m);
-    const double work = is(kind, "Schur") ? kSchurWork : is(kind, "SV") ? kSvdWork : kQrWork;
+    const double work = is(kind, "Schur") ? dense::work::kSchur : is(kind, "SV") ? dense::work::kSvd : dense::work::kQr;
     Factors made = inWorker(m, work, [kind](const MatrixField& re, const MatrixField&) {
         return realFactors(re, kind);
     });
@@ -818,13 +805,13 @@ void decompose(FunctionCall& call)
     decomposeReal(call, m, kind);
 }
 
-bool exactlySymmetric(const alglib::real_2d_array& a)
+bool exactlySymmetric(const dense::real_2d_array& a)
 {
-    const alglib::ae_int_t n = a.rows();
+    const dense::ae_int_t n = a.rows();
     std::vector<const double*> starts(static_cast<size_t>(n));
-    for (alglib::ae_int_t r = 0; r < n; ++r) starts[size_t(r)] = a[r];
-    for (alglib::ae_int_t r = 1; r < n; ++r)
-        for (alglib::ae_int_t c = 0; c < r; ++c)
+    for (dense::ae_int_t r = 0; r < n; ++r) starts[size_t(r)] = a[r];
+    for (dense::ae_int_t r = 1; r < n; ++r)
+        for (dense::ae_int_t c = 0; c < r; ++c)
             if (starts[size_t(r)][c] != starts[size_t(c)][r]) return false;
     return true;
 }
@@ -835,26 +822,26 @@ bool exactlySymmetric(const alglib::real_2d_array& a)
 // records are the real and imaginary parts of the values (as rows) or of the vectors.
 Factors eigenRecords(const MatrixField& re, bool vectors)
 {
-    alglib::real_2d_array a = realArray(re);
+    dense::real_2d_array a = realArray(re);
     const ae_int_t n = a.rows();
     const int exponent = scaleToUnit(a);
-    alglib::real_1d_array wr, wi;
-    alglib::real_2d_array vr;
+    dense::real_1d_array wr, wi;
+    dense::real_2d_array vr;
     bool converged = false;
     if (exactlySymmetric(a)) {
-        converged = alglib::smatrixevd(a, n, vectors ? 1 : 0, true, wr, vr);
+        converged = dense::smatrixevd(a, n, vectors ? 1 : 0, true, wr, vr);
         wi.setlength(wr.length());
-        for (alglib::ae_int_t k = 0; k < wi.length(); ++k) wi[k] = 0.0;
+        for (dense::ae_int_t k = 0; k < wi.length(); ++k) wi[k] = 0.0;
     } else {
-        alglib::real_2d_array vl;
-        converged = alglib::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr);
+        dense::real_2d_array vl;
+        converged = dense::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr);
     }
     if (!converged) return {kNoConvergence, {}};
     scaleBack(wr, exponent);
     scaleBack(wi, exponent);
     Factors out;
     if (vectors) {
-        alglib::real_2d_array vre, vim;
+        dense::real_2d_array vre, vim;
         algLibNoneSymEigenProblems::splitEigenvectors(wr, wi, vr, vre, vim);
         out.add(arrayToMatrix(vre));
         out.add(arrayToMatrix(vim));
@@ -870,7 +857,7 @@ void eigen(FunctionCall& call, bool vectors)
     call.state().resultType = ResultType::MatrixStored;
     const MatrixArgument m = realArgumentOf(call, call.last());
     requireSquare(m);
-    Factors made = inWorker(m, vectors ? kEigenvectorWork : kEigenvalueWork,
+    Factors made = inWorker(m, vectors ? dense::work::kEigenvector : dense::work::kEigenvalue,
                             [vectors](const MatrixField& re, const MatrixField&) {
         return eigenRecords(re, vectors);
     });

@@ -4,7 +4,7 @@
 #include "engine/evalstate.h"
 #include "math/alglibcall.h"
 #include "math/orthogonalpolynomials.h"
-#include "matrixalgebra/alglibarrays.h"
+#include "denselinalg/alglibarrays.h"
 #include "platform/core/runtime.h"
 
 #include <libalglib/specialfunctions.h>

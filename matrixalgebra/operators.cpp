@@ -1,5 +1,6 @@
 #include "matrixalgebra/operators.h"
 
+#include "denselinalg/denseroutines.h"
 #include "matrixstore/constructors.h"
 #include "matrixstore/recordchecks.h"
 #include "matrixalgebra/stepprogress.h"
@@ -160,13 +161,67 @@ private:
     std::size_t left_ = kPolledCells;
 };
 
+// The values of an operand's parts column by column in one block; for a complex product each
+// value as its real and imaginary part (0 where the part is missing).
+std::vector<double> packed(const Operand& m, bool complex)
+{
+    const size_t rows = size_t(m.rows());
+    std::vector<double> out(rows * size_t(m.cols()) * (complex ? 2 : 1));
+    double* to = out.data();
+    for (size_t c = 0; c < m.re.columns.size(); ++c) {
+        const std::vector<double>& re = m.re.columns[c].values;
+        if (!complex) {
+            std::copy(re.begin(), re.end(), to);
+            to += rows;
+            continue;
+        }
+        const std::vector<double>* im = m.complex() ? &m.im.columns[c].values : nullptr;
+        for (size_t r = 0; r < rows; ++r) {
+            *to++ = re[r];
+            *to++ = im ? (*im)[r] : 0.0;
+        }
+    }
+    return out;
+}
+
+// The product of two large operands through the dense routines; a value beyond the range is an
+// overflow.
+Result denseProduct(const Operand& a, const Operand& b, bool complex)
+{
+    const int rows = a.rows(), inner = a.cols(), cols = b.cols();
+    Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
+    const std::vector<double> left = packed(a, complex), right = packed(b, complex);
+    std::vector<double> result(size_t(rows) * size_t(cols) * (complex ? 2 : 1));
+    if (complex)
+        denseroutines::complexProduct(rows, inner, cols, left.data(), right.data(), result.data());
+    else
+        denseroutines::realProduct(rows, inner, cols, left.data(), right.data(), result.data());
+    bool finiteValues = true;
+    const double* from = result.data();
+    for (int c = 0; c < cols; ++c) {
+        double* re = out.re.columns[size_t(c)].values.data();
+        if (!complex) {
+            for (int r = 0; r < rows; ++r) finiteValues &= std::isfinite(re[r] = *from++);
+            continue;
+        }
+        double* im = out.im.columns[size_t(c)].values.data();
+        for (int r = 0; r < rows; ++r) {
+            finiteValues &= std::isfinite(re[r] = *from++);
+            finiteValues &= std::isfinite(im[r] = *from++);
+        }
+    }
+    if (!finiteValues) finite(std::numeric_limits<double>::infinity()); // throws
+    return out;
+}
+
 // The product L x R; both imaginary parts are read as 0 where missing. A large one throws
 // stoppable::Stopped when Escape (or an end request) comes.
 Result multiply(const View& l, const View& r, bool complex)
 {
     const int rows = l.rows(), inner = l.cols(), cols = r.cols();
-    Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
     const bool plain = !l.transposed && !r.transposed;
+    if (plain && denseroutines::largeProduct(rows, inner, cols)) return denseProduct(*l.m, *r.m, complex);
+    Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
     const bool polled = double(rows) * double(inner) * double(cols) >= kPolledProductSize;
     for (int j = 0; j < cols; ++j) {
         if (polled) throwIfStopped();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagram/model/plotdata.h" // PixelRect of the diagrams
+#include "services/pixelrect.h"
 
 #include <QSize>
 #include <QString>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "matrixstore/matrixstore.h"
-#include "matrixalgebra/alglibarrays.h"
+#include "denselinalg/alglibarrays.h"
+#include "denselinalg/lapackroutines.h"
 #include "platform/core/memorypages.h"
 #include "platform/core/stoppablecall.h"
 
@@ -184,64 +185,91 @@ struct Transfer<modMathMatrix::ArrayRecord> {
 
 } // namespace stoppable
 
-// The numerical library's dense matrix routines, each run through stoppable::call: on large
-// matrices the call goes to a worker while the window's thread keeps taking Escape and end
-// requests; Escape throws stoppable::Stopped. Everything else of the library is reached through
-// this namespace unchanged, so a file that writes `namespace alglib = stoppablealglib;` has
-// every long call stoppable without changing a call.
-namespace stoppablealglib {
+// The dense matrix routines, each run through stoppable::call: on large matrices the call goes
+// to a worker while the window's thread keeps taking Escape and end requests; Escape throws
+// stoppable::Stopped. The routines take and give the numerical library's arrays with its
+// conventions; which library answers is decided here (see lapackroutines.h). Everything else of
+// the numerical library is reached through this namespace unchanged, so a file that writes
+// `namespace dense = ::denseroutines;` has every long call stoppable without changing a call.
+namespace denseroutines {
 
 using namespace ::alglib;
 
-#define ZV_STOPPABLE_ROUTINE(name)                                                                \
+#define ZV_STOPPABLE_ROUTINE(library, name)                                                       \
     template <typename... Args>                                                                   \
     auto name(Args&&... args)                                                                     \
     {                                                                                             \
-        return stoppable::call([](auto&... v) { return ::alglib::name(v...); },                   \
+        return stoppable::call([](auto&... v) { return ::library::name(v...); },                  \
                                std::forward<Args>(args)...);                                      \
     }
+#define ZV_LAPACK(name) ZV_STOPPABLE_ROUTINE(lapackroutines, name)
+#define ZV_ALGLIB(name) ZV_STOPPABLE_ROUTINE(alglib, name)
 
 // Factorisations, inverses and determinants.
-ZV_STOPPABLE_ROUTINE(rmatrixlu)
-ZV_STOPPABLE_ROUTINE(cmatrixlu)
-ZV_STOPPABLE_ROUTINE(rmatrixinverse)
-ZV_STOPPABLE_ROUTINE(cmatrixinverse)
-ZV_STOPPABLE_ROUTINE(rmatrixdet)
-ZV_STOPPABLE_ROUTINE(cmatrixdet)
-ZV_STOPPABLE_ROUTINE(rmatrixludet)
-ZV_STOPPABLE_ROUTINE(cmatrixludet)
+ZV_LAPACK(rmatrixlu)
+ZV_ALGLIB(cmatrixlu)
+ZV_LAPACK(rmatrixinverse)
+ZV_LAPACK(cmatrixinverse)
+// The factors of determinants and their condition (which takes the norm of the matrix).
+ZV_LAPACK(rmatrixdeterminantlu)
+ZV_LAPACK(cmatrixdeterminantlu)
+ZV_LAPACK(rmatrixdeterminantrcond1)
+ZV_LAPACK(cmatrixdeterminantrcond1)
 // Condition numbers.
-ZV_STOPPABLE_ROUTINE(rmatrixrcond1)
-ZV_STOPPABLE_ROUTINE(rmatrixrcondinf)
-ZV_STOPPABLE_ROUTINE(cmatrixrcond1)
-ZV_STOPPABLE_ROUTINE(cmatrixrcondinf)
-ZV_STOPPABLE_ROUTINE(rmatrixlurcond1)
-ZV_STOPPABLE_ROUTINE(rmatrixlurcondinf)
-ZV_STOPPABLE_ROUTINE(cmatrixlurcond1)
-ZV_STOPPABLE_ROUTINE(cmatrixlurcondinf)
+ZV_LAPACK(rmatrixrcond1)
+ZV_LAPACK(rmatrixrcondinf)
+ZV_LAPACK(cmatrixrcond1)
+ZV_LAPACK(cmatrixrcondinf)
 // Orthogonal decompositions and their factors.
-ZV_STOPPABLE_ROUTINE(rmatrixqr)
-ZV_STOPPABLE_ROUTINE(rmatrixqrunpackq)
-ZV_STOPPABLE_ROUTINE(rmatrixqrunpackr)
-ZV_STOPPABLE_ROUTINE(rmatrixlq)
-ZV_STOPPABLE_ROUTINE(rmatrixlqunpackq)
-ZV_STOPPABLE_ROUTINE(rmatrixlqunpackl)
-ZV_STOPPABLE_ROUTINE(rmatrixbd)
-ZV_STOPPABLE_ROUTINE(rmatrixbdunpackq)
-ZV_STOPPABLE_ROUTINE(rmatrixbdunpackpt)
-ZV_STOPPABLE_ROUTINE(rmatrixbdunpackdiagonals)
-ZV_STOPPABLE_ROUTINE(rmatrixhessenberg)
-ZV_STOPPABLE_ROUTINE(rmatrixhessenbergunpackq)
-ZV_STOPPABLE_ROUTINE(rmatrixhessenbergunpackh)
+ZV_LAPACK(rmatrixqr)
+ZV_LAPACK(rmatrixqrunpackq)
+ZV_ALGLIB(rmatrixqrunpackr)
+ZV_LAPACK(rmatrixlq)
+ZV_LAPACK(rmatrixlqunpackq)
+ZV_ALGLIB(rmatrixlqunpackl)
+ZV_ALGLIB(rmatrixbd)
+ZV_ALGLIB(rmatrixbdunpackq)
+ZV_ALGLIB(rmatrixbdunpackpt)
+ZV_ALGLIB(rmatrixbdunpackdiagonals)
+ZV_ALGLIB(rmatrixhessenberg)
+ZV_ALGLIB(rmatrixhessenbergunpackq)
+ZV_ALGLIB(rmatrixhessenbergunpackh)
 // Eigenvalues, Schur form, singular values.
-ZV_STOPPABLE_ROUTINE(rmatrixschur)
-ZV_STOPPABLE_ROUTINE(rmatrixevd)
-ZV_STOPPABLE_ROUTINE(smatrixevd)
-ZV_STOPPABLE_ROUTINE(rmatrixsvd)
-// Products.
-ZV_STOPPABLE_ROUTINE(rmatrixgemm)
-ZV_STOPPABLE_ROUTINE(cmatrixgemm)
+ZV_ALGLIB(rmatrixschur)
+ZV_LAPACK(rmatrixevd)
+ZV_LAPACK(smatrixevd)
+ZV_LAPACK(rmatrixsvd)
 
+#undef ZV_ALGLIB
+#undef ZV_LAPACK
 #undef ZV_STOPPABLE_ROUTINE
 
-} // namespace stoppablealglib
+// The work of each routine on a square matrix of order n with the unpacking of its factors, in
+// units of n^3 multiply-adds of the numerical library's dense routine (rows x cols x the smaller
+// of both for the others), as the time that it takes on one core: what decides whether a call
+// runs in a worker. LAPACK's blocked routines take a fraction of that time.
+namespace work {
+inline constexpr double kCondition = 0.1;
+inline constexpr double kDeterminant = 0.1;
+inline constexpr double kInverse = 0.3;
+inline constexpr double kLu = 0.1;
+inline constexpr double kQr = 0.9; // QR and LQ
+inline constexpr double kBidiagonal = 5.5;
+inline constexpr double kHessenberg = 5.0;
+inline constexpr double kSchur = 19.0;
+inline constexpr double kSvd = 2.5;
+inline constexpr double kEigenvalue = 2.0;
+inline constexpr double kEigenvector = 21.0;
+} // namespace work
+
+// Whether a product of rows x inner times inner x cols is worth the dense routine: small ones
+// stay with a plain loop (and its rounding).
+inline bool largeProduct(int rows, int inner, int cols)
+{
+    return std::min({rows, inner, cols}) >= lapackroutines::kSmallOrder;
+}
+// C = A B of column-major blocks (see lapackroutines.h); Escape stops it between two panels.
+void realProduct(int rows, int inner, int cols, const double* a, const double* b, double* c);
+void complexProduct(int rows, int inner, int cols, const double* a, const double* b, double* c);
+
+} // namespace denseroutines

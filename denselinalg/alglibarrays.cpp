@@ -1,4 +1,4 @@
-#include "matrixalgebra/alglibarrays.h"
+#include "denselinalg/alglibarrays.h"
 
 #include "matrixstore/constructors.h"
 #include "matrixstore/recordchecks.h"

@@ -1,4 +1,4 @@
-#include "matrixalgebra/alglibarrays.h"
+#include "denselinalg/alglibarrays.h"
 #include "matrixalgebra/tests/records.h"
 
 #include "platform/core/checked.h"

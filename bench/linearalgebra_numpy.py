@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""numpy's times of the routines of bench/matrixalgebra_bench.cpp, on matrices of the same kind
+(the unit matrix plus random cells in [-1, 1] / sqrt(order)), with numpy's BLAS and its threads
+as they are (OPENBLAS_NUM_THREADS holds for both). numpy has no LU of its own: its det is
+LAPACK's LU and the product of the pivots, the row LU is set beside. LQ is the QR of the
+transpose.
+
+    python3 bench/linearalgebra_numpy.py [routine ...]
+"""
+import statistics
+import sys
+import time
+
+import numpy
+
+ROUTINES = {
+    "det": lambda a: numpy.linalg.det(a),
+    "LU": lambda a: numpy.linalg.det(a),
+    "inv": lambda a: numpy.linalg.inv(a),
+    "QR": lambda a: numpy.linalg.qr(a, mode="complete"),
+    "LQ": lambda a: numpy.linalg.qr(a.T, mode="complete"),
+    "SV": lambda a: numpy.linalg.svd(a, full_matrices=True),
+    "eigval": lambda a: numpy.linalg.eigvals(a),
+    "eigvec": lambda a: numpy.linalg.eig(a),
+    "product": lambda a: a @ a,
+}
+ORDERS = {name: (100, 300, 1000) for name in ROUTINES}
+ORDERS["eigvec"] = (100, 300, 600)
+
+
+def matrix(order):
+    random = numpy.random.default_rng(order)
+    return numpy.eye(order) + random.uniform(-1.0, 1.0, (order, order)) / numpy.sqrt(order)
+
+
+def numpy_case(routine, order, repeats=0):
+    """The median seconds of one call (repeated for about half a second, at least 3 times)."""
+    a = matrix(order)
+    ROUTINES[routine](a)
+    times = []
+    while len(times) < max(3, repeats) or (sum(times) < 0.5 and len(times) < 200):
+        start = time.perf_counter()
+        ROUTINES[routine](a)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def cases():
+    return [(name, order) for name, orders in ORDERS.items() for order in orders]
+
+
+if __name__ == "__main__":
+    wanted = set(sys.argv[1:]) or set(ROUTINES)
+    for name, order in cases():
+        if name in wanted:
+            print(f"numpy:linalg/{name}/{order}\t{numpy_case(name, order) * 1e3:.3f} ms")

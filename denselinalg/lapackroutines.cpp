@@ -1,0 +1,428 @@
+#include "denselinalg/lapackroutines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#define lapack_complex_float std::complex<float>
+#define lapack_complex_double std::complex<double>
+#include <cblas.h>
+#include <lapacke.h>
+
+namespace lapackroutines {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+bool small(ae_int_t m, ae_int_t n)
+{
+    return std::min(m, n) < kSmallOrder;
+}
+
+// A LAPACK return below 0: a want of memory, or an argument refused (a fault of the caller).
+lapack_int checked(lapack_int info)
+{
+    if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR)
+        throw std::bad_alloc();
+    if (info < 0)
+        throw std::logic_error("LAPACK refused argument " + std::to_string(-info));
+    return info;
+}
+
+double* data(real_2d_array& a) { return a[0]; }
+const double* data(const real_2d_array& a) { return a[0]; }
+Complex* data(complex_2d_array& a) { return reinterpret_cast<Complex*>(a[0]); }
+const Complex* data(const complex_2d_array& a) { return reinterpret_cast<const Complex*>(a[0]); }
+lapack_int stride(const auto& a) { return lapack_int(a.getstride()); }
+
+// The library's threshold of the reciprocal condition: below it a matrix counts as singular.
+double conditionThreshold()
+{
+    return std::sqrt(std::sqrt(std::numeric_limits<double>::min()));
+}
+
+double thresholded(double rc)
+{
+    return rc >= conditionThreshold() ? rc : 0.0;
+}
+
+// The 1-norm (largest column sum of the moduli) or the infinity norm (largest row sum).
+template <typename Array>
+double normOf(const Array& a, ae_int_t n, bool infinityNorm)
+{
+    std::vector<double> columnSums(size_t(n), 0.0);
+    double largestRow = 0.0;
+    for (ae_int_t i = 0; i < n; ++i) {
+        const auto* row = a[i];
+        double sum = 0.0;
+        for (ae_int_t j = 0; j < n; ++j) {
+            const double m = std::abs(Complex(row[j].x, row[j].y));
+            sum += m;
+            columnSums[size_t(j)] += m;
+        }
+        largestRow = std::max(largestRow, sum);
+    }
+    if (infinityNorm) return largestRow;
+    return *std::max_element(columnSums.begin(), columnSums.end());
+}
+
+template <>
+double normOf(const real_2d_array& a, ae_int_t n, bool infinityNorm)
+{
+    std::vector<double> columnSums(size_t(n), 0.0);
+    double largestRow = 0.0;
+    for (ae_int_t i = 0; i < n; ++i) {
+        const double* row = a[i];
+        double sum = 0.0;
+        for (ae_int_t j = 0; j < n; ++j) {
+            const double m = std::fabs(row[j]);
+            sum += m;
+            columnSums[size_t(j)] += m;
+        }
+        largestRow = std::max(largestRow, sum);
+    }
+    if (infinityNorm) return largestRow;
+    return *std::max_element(columnSums.begin(), columnSums.end());
+}
+
+void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(std::min(m, n)));
+    checked(LAPACKE_dgetrf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
+}
+
+void getrf(complex_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(std::min(m, n)));
+    checked(LAPACKE_zgetrf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
+}
+
+void toPivots(const std::vector<lapack_int>& from, integer_1d_array& pivots)
+{
+    pivots.setlength(ae_int_t(from.size()));
+    for (size_t k = 0; k < from.size(); ++k) pivots[ae_int_t(k)] = from[k] - 1;
+}
+
+bool zero(double v) { return v == 0.0; }
+bool zero(const ::alglib::complex& v) { return v.x == 0.0 && v.y == 0.0; }
+
+// A zero pivot: LAPACK's estimate has no value there, the matrix is singular.
+template <typename Array>
+bool zeroPivot(const Array& lu, ae_int_t n)
+{
+    for (ae_int_t k = 0; k < n; ++k)
+        if (zero(lu[k][k])) return true;
+    return false;
+}
+
+// The reciprocal condition of the factors in lu, anorm the norm of the factored matrix. The
+// rows of an array are the columns of its transpose: the factors of the transpose (transposed)
+// give the condition in the other norm.
+double gecon(const real_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm,
+             bool transposed = false)
+{
+    if (zeroPivot(lu, n) || !(anorm > 0.0)) return 0.0;
+    double rc = 0.0;
+    checked(LAPACKE_dgecon(transposed ? LAPACK_COL_MAJOR : LAPACK_ROW_MAJOR,
+                           infinityNorm != transposed ? 'I' : '1', lapack_int(n), data(lu),
+                           stride(lu), anorm, &rc));
+    return thresholded(rc);
+}
+
+double gecon(const complex_2d_array& lu, ae_int_t n, double anorm, bool infinityNorm,
+             bool transposed = false)
+{
+    if (zeroPivot(lu, n) || !(anorm > 0.0)) return 0.0;
+    double rc = 0.0;
+    checked(LAPACKE_zgecon(transposed ? LAPACK_COL_MAJOR : LAPACK_ROW_MAJOR,
+                           infinityNorm != transposed ? 'I' : '1', lapack_int(n), data(lu),
+                           stride(lu), anorm, &rc));
+    return thresholded(rc);
+}
+
+// The LU factors of the transpose of a (its rows read as columns: nothing is moved).
+void getrfOfTranspose(real_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(n));
+    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
+}
+
+void getrfOfTranspose(complex_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
+{
+    pivots.resize(size_t(n));
+    checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                           pivots.data()));
+}
+
+template <typename Array>
+double reciprocalCondition(const Array& a, ae_int_t n, bool infinityNorm)
+{
+    Array lu = a;
+    std::vector<lapack_int> pivots;
+    getrfOfTranspose(lu, n, pivots);
+    return gecon(lu, n, normOf(a, n, infinityNorm), infinityNorm, true);
+}
+
+template <typename Element>
+void fillZeros(Element* values, size_t count)
+{
+    std::fill(values, values + count, Element());
+}
+
+// The inverse in place; info 1, or -3 for a singular matrix (its cells then 0), with the
+// reciprocal conditions of the library's report.
+template <typename Array>
+void inverse(Array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
+{
+    // The inverse of the transpose is the transpose of the inverse: the rows of the array are
+    // inverted as columns, and nothing is moved.
+    const double norm1 = normOf(a, n, false), normInf = normOf(a, n, true);
+    std::vector<lapack_int> pivots;
+    getrfOfTranspose(a, n, pivots);
+    report.r1 = gecon(a, n, norm1, false, true);
+    report.rinf = gecon(a, n, normInf, true, true);
+    info = 1;
+    if (report.r1 > 0.0 && report.rinf > 0.0) {
+        lapack_int singular = 0;
+        if constexpr (std::is_same_v<Array, real_2d_array>)
+            singular = checked(LAPACKE_dgetri(LAPACK_COL_MAJOR, lapack_int(n), data(a), stride(a),
+                                              pivots.data()));
+        else
+            singular = checked(LAPACKE_zgetri(LAPACK_COL_MAJOR, lapack_int(n), data(a), stride(a),
+                                              pivots.data()));
+        if (singular == 0) return;
+    }
+    info = -3;
+    report.r1 = report.rinf = 0.0;
+    for (ae_int_t i = 0; i < n; ++i) fillZeros(a[i], size_t(n));
+}
+
+// Row-major copy of rows x cols values of from into to (at their strides).
+void copyRows(const double* from, lapack_int fromStride, double* to, lapack_int toStride,
+              ae_int_t rows, ae_int_t cols)
+{
+    for (ae_int_t r = 0; r < rows; ++r)
+        std::memcpy(to + r * toStride, from + r * fromStride, size_t(cols) * sizeof(double));
+}
+
+} // namespace
+
+void rmatrixlu(real_2d_array& a, ae_int_t m, ae_int_t n, integer_1d_array& pivots)
+{
+    if (small(m, n)) return ::alglib::rmatrixlu(a, m, n, pivots);
+    std::vector<lapack_int> p;
+    getrf(a, m, n, p); // a zero pivot (info above 0) still leaves the whole factorisation
+    toPivots(p, pivots);
+}
+
+void rmatrixinverse(real_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
+{
+    if (small(n, n)) return ::alglib::rmatrixinverse(a, n, info, report);
+    inverse(a, n, info, report);
+}
+
+void cmatrixinverse(complex_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
+{
+    if (small(n, n)) return ::alglib::cmatrixinverse(a, n, info, report);
+    inverse(a, n, info, report);
+}
+
+double rmatrixrcond1(const real_2d_array& a, ae_int_t n)
+{
+    return small(n, n) ? ::alglib::rmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
+}
+
+double rmatrixrcondinf(const real_2d_array& a, ae_int_t n)
+{
+    return small(n, n) ? ::alglib::rmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
+}
+
+double cmatrixrcond1(const complex_2d_array& a, ae_int_t n)
+{
+    return small(n, n) ? ::alglib::cmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
+}
+
+double cmatrixrcondinf(const complex_2d_array& a, ae_int_t n)
+{
+    return small(n, n) ? ::alglib::cmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
+}
+
+void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots)
+{
+    if (small(n, n)) return ::alglib::rmatrixlu(a, n, n, pivots);
+    std::vector<lapack_int> p;
+    getrfOfTranspose(a, n, p);
+    toPivots(p, pivots);
+}
+
+void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& pivots)
+{
+    if (small(n, n)) return ::alglib::cmatrixlu(a, n, n, pivots);
+    std::vector<lapack_int> p;
+    getrfOfTranspose(a, n, p);
+    toPivots(p, pivots);
+}
+
+double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm)
+{
+    return small(n, n) ? ::alglib::rmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+}
+
+double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm)
+{
+    return small(n, n) ? ::alglib::cmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+}
+
+void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
+{
+    if (small(m, n)) return ::alglib::rmatrixqr(a, m, n, tau);
+    // The rows of the array are the columns of its transpose, whose LQ factors are those of A
+    // transposed (the same reflectors, stored alike): nothing is moved.
+    tau.setlength(std::min(m, n));
+    checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(m), data(a), stride(a),
+                           tau.getcontent()));
+}
+
+void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
+                      ae_int_t qcolumns, real_2d_array& q)
+{
+    if (small(m, n) || qcolumns > m)
+        return ::alglib::rmatrixqrunpackq(a, m, n, tau, qcolumns, q);
+    if (q.rows() != m || q.cols() != qcolumns) q.setlength(m, qcolumns);
+    const ae_int_t k = std::min({m, n, qcolumns});
+    for (ae_int_t r = 0; r < m; ++r) {
+        std::memcpy(q[r], a[r], size_t(k) * sizeof(double));
+        std::fill(q[r] + k, q[r] + qcolumns, 0.0);
+    }
+    checked(LAPACKE_dorglq(LAPACK_COL_MAJOR, lapack_int(qcolumns), lapack_int(m), lapack_int(k),
+                           data(q), stride(q), tau.getcontent()));
+}
+
+void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
+{
+    if (small(m, n)) return ::alglib::rmatrixlq(a, m, n, tau);
+    tau.setlength(std::min(m, n)); // as the QR factors of the transpose (see rmatrixqr)
+    checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(m), data(a), stride(a),
+                           tau.getcontent()));
+}
+
+void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
+                      ae_int_t qrows, real_2d_array& q)
+{
+    if (small(m, n) || qrows > n) return ::alglib::rmatrixlqunpackq(a, m, n, tau, qrows, q);
+    if (q.rows() != qrows || q.cols() != n) q.setlength(qrows, n);
+    const ae_int_t k = std::min({m, n, qrows});
+    copyRows(data(a), stride(a), data(q), stride(q), k, n);
+    for (ae_int_t r = k; r < qrows; ++r) std::fill(q[r], q[r] + n, 0.0);
+    checked(LAPACKE_dorgqr(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(qrows), lapack_int(k),
+                           data(q), stride(q), tau.getcontent()));
+}
+
+bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
+                ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
+                real_2d_array& vt)
+{
+    // Both factors alike (none, the thin ones or the full ones): divide and conquer.
+    if (small(m, n) || uneeded != vtneeded || uneeded < 0 || uneeded > 2)
+        return ::alglib::rmatrixsvd(a, m, n, uneeded, vtneeded, additionalmemory, w, u, vt);
+    const ae_int_t k = std::min(m, n);
+    const char job = "NSA"[uneeded];
+    real_2d_array work = a;
+    w.setlength(k);
+    if (job == 'N') { // not referenced
+        u.setlength(1, 1);
+        vt.setlength(1, 1);
+    } else {
+        u.setlength(m, job == 'A' ? m : k);
+        vt.setlength(job == 'A' ? n : k, n);
+    }
+    // The rows of the array are the columns of its transpose A' = V S U': its left factor read
+    // by rows is V', its right one U. Nothing is moved.
+    const lapack_int info =
+        checked(LAPACKE_dgesdd(LAPACK_COL_MAJOR, job, lapack_int(n), lapack_int(m), data(work),
+                               stride(work), w.getcontent(), data(vt), stride(vt), data(u),
+                               stride(u)));
+    if (job == 'N') {
+        u.setlength(0, 0);
+        vt.setlength(0, 0);
+    }
+    return info == 0;
+}
+
+bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_array& wr,
+                real_1d_array& wi, real_2d_array& vl, real_2d_array& vr)
+{
+    if (small(n, n) || vneeded != 0) return ::alglib::rmatrixevd(a, n, vneeded, wr, wi, vl, vr);
+    real_2d_array work = a;
+    wr.setlength(n);
+    wi.setlength(n);
+    double unused = 0.0;
+    // The eigenvalues of the transpose (the rows read as columns) are A's.
+    const lapack_int info = checked(LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'N', lapack_int(n),
+                                                  data(work), stride(work), wr.getcontent(),
+                                                  wi.getcontent(), &unused, 1, &unused, 1));
+    return info == 0;
+}
+
+bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupper,
+                real_1d_array& d, real_2d_array& z)
+{
+    if (small(n, n) || zneeded != 0) return ::alglib::smatrixevd(a, n, zneeded, isupper, d, z);
+    real_2d_array work = a;
+    d.setlength(n);
+    const lapack_int info =
+        checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, 'N', isupper ? 'L' : 'U', lapack_int(n),
+                               data(work), stride(work), d.getcontent()));
+    return info == 0;
+}
+
+namespace {
+
+// Multiply-adds of one panel of a product: well under a second on one core.
+constexpr double kPanelWork = 1.0e9;
+
+template <typename Gemm>
+void panels(int rows, int inner, int cols, const std::function<void()>& poll, Gemm gemm)
+{
+    const double perColumn = std::max(1.0, double(rows) * double(inner));
+    const int width = int(std::clamp(kPanelWork / perColumn, 1.0, double(std::max(cols, 1))));
+    for (int c0 = 0; c0 < cols; c0 += width) {
+        if (c0 > 0 && poll) poll();
+        gemm(c0, std::min(width, cols - c0));
+    }
+}
+
+} // namespace
+
+void realProduct(int rows, int inner, int cols, const double* a, const double* b, double* c,
+                 const std::function<void()>& poll)
+{
+    panels(rows, inner, cols, poll, [&](int c0, int width) {
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, width, inner, 1.0, a,
+                    std::max(rows, 1), b + size_t(c0) * size_t(inner), std::max(inner, 1), 0.0,
+                    c + size_t(c0) * size_t(rows), std::max(rows, 1));
+    });
+}
+
+void complexProduct(int rows, int inner, int cols, const double* a, const double* b, double* c,
+                    const std::function<void()>& poll)
+{
+    const Complex one(1.0), zero(0.0);
+    panels(rows, inner, cols, poll, [&](int c0, int width) {
+        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rows, width, inner, &one, a,
+                    std::max(rows, 1), b + 2 * size_t(c0) * size_t(inner), std::max(inner, 1),
+                    &zero, c + 2 * size_t(c0) * size_t(rows), std::max(rows, 1));
+    });
+}
+
+} // namespace lapackroutines

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <libalglib/linalg.h>
+
+#include <functional>
+
+// The dense routines of denseroutines.h on large matrices: LAPACK and the BLAS of OpenBLAS on
+// the numerical library's arrays, with the library's own results (the same factors, pivots,
+// orders, return values and conventions). Below kSmallOrder rows or columns a call costs more
+// than it saves, and the library answers. The complex LU factors stay the library's: LAPACK
+// chooses its pivots by |re| + |im|, the library by the modulus. Every LAPACK return is
+// checked: a want of memory throws std::bad_alloc, a refused argument std::logic_error.
+namespace lapackroutines {
+
+using ::alglib::ae_int_t;
+using ::alglib::complex_2d_array;
+using ::alglib::integer_1d_array;
+using ::alglib::matinvreport;
+using ::alglib::real_1d_array;
+using ::alglib::real_2d_array;
+
+// Matrices with fewer rows or columns than this stay with the numerical library.
+inline constexpr ae_int_t kSmallOrder = 32;
+
+void rmatrixlu(real_2d_array& a, ae_int_t m, ae_int_t n, integer_1d_array& pivots);
+void rmatrixinverse(real_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report);
+void cmatrixinverse(complex_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report);
+
+// Reciprocal condition estimates in the 1-norm or the infinity norm: 0 for a singular matrix
+// and below the library's threshold (the fourth root of the least normal number).
+double rmatrixrcond1(const real_2d_array& a, ae_int_t n);
+double rmatrixrcondinf(const real_2d_array& a, ae_int_t n);
+double cmatrixrcond1(const complex_2d_array& a, ae_int_t n);
+double cmatrixrcondinf(const complex_2d_array& a, ae_int_t n);
+
+// Packed LU factors whose diagonal and pivots give the determinant: those of the transpose for
+// large matrices (its rows read as columns, nothing moved), of the matrix for small ones.
+void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots);
+void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& pivots);
+// The reciprocal condition in the 1-norm of the matrix whose factors those are, anorm its
+// 1-norm (the small matrices' estimate makes its own of the factors).
+double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm);
+double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm);
+
+void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau);
+void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
+                      ae_int_t qcolumns, real_2d_array& q);
+void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau);
+void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
+                      ae_int_t qrows, real_2d_array& q);
+
+bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
+                ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
+                real_2d_array& vt);
+bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_array& wr,
+                real_1d_array& wi, real_2d_array& vl, real_2d_array& vr);
+bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupper,
+                real_1d_array& d, real_2d_array& z);
+
+// C = A B of column-major blocks (A rows x inner, B inner x cols, C rows x cols, each column
+// contiguous at its leading dimension), in panels of C's columns that each take well under a
+// second; poll runs between two panels (it throws to stop).
+void realProduct(int rows, int inner, int cols, const double* a, const double* b, double* c,
+                 const std::function<void()>& poll);
+// The same of complex values (pairs of real and imaginary part).
+void complexProduct(int rows, int inner, int cols, const double* a, const double* b, double* c,
+                    const std::function<void()>& poll);
+
+} // namespace lapackroutines
