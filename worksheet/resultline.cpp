@@ -49,6 +49,14 @@ ResultLine message(const QString& reason)
     return line;
 }
 
+// Each sign `from` between two digits becomes `to`.
+void replaceDecimalSigns(QString& text, QChar from, QChar to)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == from && text[i - 1].isDigit() && text[i + 1].isDigit())
+            text[i] = to;
+}
+
 ResultLine lineOf(const QString& text)
 {
     ResultLine line;
@@ -226,8 +234,12 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         if (result.resultType == 0 && !result.resultComment.isEmpty())
             line.text += kCrLf + result.resultComment;
     }
-    // A date keeps its dots (01.03.2026) and a time its colons, whatever the decimal sign.
-    if (result.resultType != ResultType::Date && result.resultType != ResultType::Time)
+    // A date keeps its dots (01.03.2026) and a time its colons, whatever the decimal sign. The
+    // comment of a command or a message is words: only the decimal signs of its numbers change,
+    // not its punctuation (", complex parts").
+    if (result.resultType == 10 || result.resultType == 20)
+        replaceDecimalSigns(line.text, otherDecimal, displayDecimal);
+    else if (result.resultType != ResultType::Date && result.resultType != ResultType::Time)
         line.text.replace(otherDecimal, displayDecimal);
     // A comment on a matrix (the empty cells of a load) follows it, its text as it stands.
     if (result.resultType == 12 && line.kind == ResultLine::Kind::Line &&

@@ -155,6 +155,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         throw std::bad_alloc();
 
     BusyScope busy(state);
+    const PointNotesScope notes(state);
     CParser parser(state);
     if (!compileTerm(state, parser, vars, term, xName + QLatin1Char(';') + yName))
         return 0.0;
@@ -196,7 +197,8 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
                 xVar.set(xv);
                 state.evalErrorText.clear();
                 double im = 0.0;
-                const double z = termValue(state, parser, term, im);
+                // A point without a value (0/0, an overflow) is a blank cell.
+                const double z = pointValue(state, parser, term, im);
                 if (!state.evalErrorText.isEmpty()) {
                     --xi;
                     failed = true;

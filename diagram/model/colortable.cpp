@@ -101,7 +101,7 @@ ColorTable parseDefinition(EvalState& state, const QString& text, CVariables* va
 ColorTableState makeStartState()
 {
     ColorTableState s;
-    s.table = standardColorTable();
+    s.table = s.chosen = standardColorTable();
     buildColorGradient(s, s.table, s.count);
     return s;
 }
@@ -143,29 +143,50 @@ double chooseColorTable(EvalState& state, const QString& table, qint32& count,
     else if (count > 1000)
         count = 1000;
     double from = 0, to = 0, step = 0;
-    if (parseRange(state, range, from, to, step, RangeErrors::ErrorText)) {
-        s.rangeAuto = false;
-        s.table = scaleColorTable(s.table, from, to);
-    } else {
-        s.rangeAuto = true;
-    }
+    s.rangeAuto = !parseRange(state, range, from, to, step, RangeErrors::ErrorText);
+    if (s.rangeAuto)
+        s.chosen = s.table;
+    else
+        s.chosen = s.table = scaleColorTable(s.table, from, to);
     buildColorGradient(s, s.table, count);
     s.count = count;
     return 0;
 }
 
+double valueFraction(double v, double lo, double hi)
+{
+    const double span = hi - lo;
+    if (std::isfinite(span))
+        return (v - lo) / span;
+    // Halved, every difference of two doubles is one.
+    return (v / 2 - lo / 2) / (hi / 2 - lo / 2);
+}
+
+double valueAt(double fraction, double lo, double hi)
+{
+    const double span = hi - lo;
+    if (std::isfinite(span))
+        return lo + fraction * span;
+    const double half = fraction * (hi / 2 - lo / 2);
+    return lo + half + half;
+}
+
 ColorTable scaleColorTable(const ColorTable& table, double min, double max)
 {
     ColorTable t = table;
-    const double low = table.low();
-    const double span = table.high() - low;
-    if (max == min)
-        max = min + span;
+    const double low = table.low(), high = table.high();
+    if (max == min) {
+        max = min + (high - low);
+        if (!std::isfinite(max) || max == min) // no width to keep: a unit, or the next double
+            max = std::isfinite(min + 1) && min + 1 != min ? min + 1
+                                                          : std::nextafter(min, HUGE_VAL);
+    }
     t.scaled = true;
     t.stops.front().value = min;
+    // In double precision, so that values beyond the single-precision range keep their place.
     for (size_t s = 1; s < t.stops.size(); ++s) {
-        const double v = min + (max - min) / span * (double(float(table.stops[s].value)) - low);
-        if (span != 0 && std::isfinite(v))
+        const double v = valueAt(valueFraction(table.stops[s].value, low, high), min, max);
+        if (high != low && std::isfinite(v))
             t.stops[s].value = v;
     }
     return t;
@@ -173,8 +194,8 @@ ColorTable scaleColorTable(const ColorTable& table, double min, double max)
 
 bool buildColorGradient(ColorTableState& state, const ColorTable& table, qint32 count)
 {
-    const double first = float(table.low());
-    const double last = float(table.high());
+    const double first = table.low();
+    const double last = table.high();
     state.gradient.assign(size_t(nearest(1.1 * count + 10)) + 1, 0);
     const qsizetype size = qsizetype(state.gradient.size());
 
@@ -187,7 +208,11 @@ bool buildColorGradient(ColorTableState& state, const ColorTable& table, qint32 
         const ColorStop& stop = table.stops[j];
         const Rgb c = split(stop.color);
         const int alpha = alphaOf(stop.transparency);
-        const double segment = nearest((stop.value - prevValue) * (count - 1) / (last - first));
+        double segment = nearest((stop.value - prevValue) * (count - 1) / (last - first));
+        if (!std::isfinite(segment)) // a width beyond the number range
+            segment = nearest((valueFraction(stop.value, first, last) -
+                               valueFraction(prevValue, first, last)) *
+                              (count - 1));
         if (!std::isfinite(segment) || segment > double(size))
             return false;
         const int m = int(segment);

@@ -30,8 +30,17 @@ struct ColorTable {
 // The built-in table: dark blue, blue, cyan, green, yellow, red, magenta at 0, 10 .. 60.
 ColorTable standardColorTable();
 
+// Where v lies between lo and hi as a fraction (0 at lo, 1 at hi), also where hi - lo lies
+// beyond the number range; no number when lo equals hi.
+double valueFraction(double v, double lo, double hi);
+// The value at a fraction of lo..hi, also where hi - lo lies beyond the number range.
+double valueAt(double fraction, double lo, double hi);
+
 struct ColorTableState {
-    ColorTable table;
+    // The table as chosen; an automatic range fits a copy of it to each map, so that no map
+    // changes how the next one is coloured.
+    ColorTable chosen;
+    ColorTable table; // the table in use: chosen, or fitted to the map drawn last
     // Entries 0xAARRGGBB, A = 255 for an opaque stop; entries past gradientLast are 0.
     std::vector<quint32> gradient;
     qint32 gradientLast = 0; // the last entry the last build wrote, 0 when it wrote none

@@ -255,6 +255,15 @@ void DiagramModel::pushViewUndo()
         view_->viewStacksChanged();
 }
 
+void DiagramModel::joinViewUndo(size_t depth)
+{
+    if (viewUndo.size() <= depth + 1)
+        return;
+    viewUndo.erase(viewUndo.begin() + qsizetype(depth) + 1, viewUndo.end());
+    if (view_)
+        view_->viewStacksChanged();
+}
+
 void DiagramModel::undoView()
 {
     if (viewUndo.empty())

@@ -94,6 +94,9 @@ public:
     double pixelToX(double column) const;
     double pixelToY(double row, qint32 surfaceHeight) const;
     const std::deque<View>& undoViews() const { return viewUndo; }
+    // The views pushed since the undo stack held depth views become one step: the first of
+    // them, the view before them all.
+    void joinViewUndo(size_t depth);
     const std::deque<View>& redoViews() const { return viewRedo; }
 
     void redraw();

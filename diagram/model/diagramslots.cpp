@@ -43,6 +43,9 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     // A colour map's grid range is no range the user set: any curve into the cleared window
     // goes back to the one set, or to an automatic range.
     const bool cleared = !diagram->holdsCurves();
+    // One undo step brings back the whole view before this curve, however many parts of it
+    // the curve changes.
+    const size_t undoDepth = diagram->undoViews().size();
     const bool mapRange = cleared && diagram->yRangeOfMap && curve.plotType != CurveType::ColorMap;
     if ((curve.ownXRange && cleared) || mapRange) {
         const bool xKept = curve.ownXRange && diagram->xRangeText.contains(QLatin1Char(':'));
@@ -70,6 +73,7 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     else if (diagram->drawnBy != curve.drawnBy)
         diagram->drawnBy.clear();
     const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()));
+    diagram->joinViewUndo(undoDepth);
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());

@@ -110,6 +110,27 @@ double termValue(EvalState& state, CParser& parser, const QString& term, double&
     return value;
 }
 
+double pointValue(EvalState& state, CParser& parser, const QString& term, double& im)
+{
+    state.zeroByZero = false;
+    state.overflowReached = false;
+    const double value = termValue(state, parser, term, im);
+    if (state.zeroByZero || state.overflowReached || !std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+PointNotesScope::PointNotesScope(EvalState& state)
+    : state_(state), zeroByZero_(state.zeroByZero), overflowReached_(state.overflowReached)
+{
+}
+
+PointNotesScope::~PointNotesScope()
+{
+    state_.zeroByZero = zeroByZero_;
+    state_.overflowReached = overflowReached_;
+}
+
 QString complexPartsWarning()
 {
     return QStringLiteral(
@@ -144,7 +165,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double step = std::abs(plot.start - plot.end) / count;
 
     BusyScope busy(state);
-    const bool zeroByZeroBefore = state.zeroByZero; // the terms' trial runs at 0 say nothing
+    const PointNotesScope notes(state); // the terms' trial runs at 0 say nothing either
     const bool twoTerms = !plot.secondTerm.trimmed().isEmpty();
     CParser termA(state), termB(state);
     DiagramHost& host = state.diagramHost();
@@ -206,12 +227,9 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double ratio = logSteps ? plot.end / plot.start : 1;
     double v = plot.start;
     int i = -1;
-    // A point whose value is 0/0 has none: the engine's 0 would draw a point that is not there,
-    // so it becomes a gap in the curve. The evaluation's own note is not the plot's.
+    // A point whose value is 0/0 or overflowed has none: it becomes a gap in the curve.
     const auto valueOf = [&state](CParser& parser, const QString& term, double& im) {
-        state.zeroByZero = false;
-        const double value = termValue(state, parser, term, im);
-        return state.zeroByZero ? std::numeric_limits<double>::quiet_NaN() : value;
+        return pointValue(state, parser, term, im);
     };
     for (;;) {
         if (++i > lastIndex) {
@@ -259,7 +277,6 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         if (v == plot.end)
             break;
     }
-    state.zeroByZero = zeroByZeroBefore;
 
     // Escape in the term (an inner sum stops with the cancel text): the part sampled so far
     // is no curve, and nothing is drawn.

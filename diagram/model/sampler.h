@@ -42,6 +42,23 @@ private:
 // The value of a compiled term at the variables as they stand: a 1 x 1 matrix is its value, a
 // larger one fails with the message that names the term.
 double termValue(EvalState& state, CParser& parser, const QString& term, double& im);
+// The value of a compiled term at one point of a plot, or NaN where the point has none: 0/0, or
+// a value that overflowed (the engine's stand-in 1E+250 would be drawn as a value far off the
+// true one). The evaluation's own 0/0 and overflow notes are not the plot's.
+double pointValue(EvalState& state, CParser& parser, const QString& term, double& im);
+// Keeps the evaluation's 0/0 and overflow notes over a sampling, which sets them per point.
+class PointNotesScope {
+public:
+    explicit PointNotesScope(EvalState& state);
+    ~PointNotesScope();
+    PointNotesScope(const PointNotesScope&) = delete;
+    PointNotesScope& operator=(const PointNotesScope&) = delete;
+
+private:
+    EvalState& state_;
+    bool zeroByZero_;
+    bool overflowReached_;
+};
 // Compiles a term once against the shared variables (names joined by ";", each added with
 // the value 0) and runs it once to learn its kind (resultType 12 for a data set, a matrix
 // larger than 1 x 1; resultCaption). False when the compile fails; evalErrorText says why.

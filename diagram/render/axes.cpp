@@ -67,6 +67,55 @@ QRectF labelBox(const QFontMetricsF& metrics, const QString& text, double x, dou
     return {std::nearbyint(x), std::nearbyint(y), width, height};
 }
 
+// The smallest distance of two neighbouring labels' values.
+double leastDistance(const std::vector<AxisLabel>& labels)
+{
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t k = 1; k < labels.size(); ++k)
+        least = std::min(least, std::abs(labels[k].value - labels[k - 1].value));
+    return least;
+}
+
+// A label read back as a number; NaN where it is none.
+double labelNumber(QString text)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Every label reads as its own tick: no two neighbours alike, each within half the distance
+// to its neighbours of its value.
+bool labelsTellApart(const std::vector<AxisLabel>& labels)
+{
+    const double least = leastDistance(labels);
+    if (!std::isfinite(least) || !(least > 0))
+        return true;
+    for (size_t k = 0; k < labels.size(); ++k) {
+        if (k > 0 && labels[k].text == labels[k - 1].text)
+            return false;
+        const double back = labelNumber(labels[k].text);
+        if (std::isfinite(back) && std::abs(back - labels[k].value) > least / 2)
+            return false;
+    }
+    return true;
+}
+
+// A number format with at least n optional decimals ("0.###" to "0.#####e+##").
+QString withDecimals(const QString& format, int n)
+{
+    const qsizetype e = format.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QString mantissa = e < 0 ? format : format.left(e);
+    const QString exponent = e < 0 ? QString() : format.mid(e);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const qsizetype given = point < 0 ? 0 : mantissa.size() - point - 1;
+    if (n <= given)
+        return format;
+    return (point < 0 ? mantissa : mantissa.left(point)) + QLatin1Char('.') +
+           QString(n, QLatin1Char('#')) + exponent;
+}
+
 std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis)
 {
     const double s = in.scale;
@@ -183,12 +232,13 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
             break;
         }
     }
+    QString plainFormat = format;
     const auto write = [&](const QString& exponents) {
         axisDecade() = decade;
         double widest = 0;
         for (AxisLabel& label : plan.labels) {
             const bool exponent = !exponents.isEmpty() && label.value != 0;
-            label.text = formatAxisNumber(label.value, false, exponent ? exponents : format,
+            label.text = formatAxisNumber(label.value, false, exponent ? exponents : plainFormat,
                                           nullptr, exponent, !log);
             label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
                                          xLabelTop(metrics, in), true)
@@ -198,7 +248,21 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
         }
         return widest;
     };
-    const double widest = write(exponentFormat);
+    double widest = write(exponentFormat);
+    // Ticks of a narrow span far from 0 that the format's digits do not tell apart get the
+    // digits their step needs: each label reads as its own tick.
+    if (!labelsTellApart(plan.labels)) {
+        const double least = leastDistance(plan.labels);
+        const int lastDigit = int(std::floor(std::log10(least) + 1e-9));
+        int top = lastDigit;
+        for (const AxisLabel& label : plan.labels)
+            if (label.value != 0 && std::isfinite(label.value))
+                top = std::max(top, int(std::floor(std::log10(std::abs(label.value)))));
+        if (!exponentFormat.isEmpty())
+            exponentFormat = withDecimals(exponentFormat, std::min(top - lastDigit, 16));
+        plainFormat = withDecimals(plainFormat, std::clamp(-lastDigit, 0, 16 - std::min(top, 0)));
+        widest = write(exponentFormat);
+    }
     // Where the room is short, the shorter of the two notations (1E-06 for 0.000001).
     if ((xAxis ? in.shortXLabels : in.shortYLabels) && exponentFormat.isEmpty()) {
         const std::vector<AxisLabel> plain = plan.labels;
@@ -257,7 +321,8 @@ void drawAxis(QPainter& painter, const AxesInput& in, bool xAxis, std::vector<QR
             painter.drawLine(QPointF(W - a.right, pos), QPointF(W - a.right - major, pos));
             painter.drawLine(QPointF(a.left, pos), QPointF(a.left + major, pos));
         }
-        if (!picture.contains(label.box) || (!before.isNull() && before.intersects(label.box))) {
+        if (!picture.contains(label.box) ||
+            (!before.isNull() && labelsMeet(metrics, before, label.box, xAxis))) {
             if (in.onLabelLeftOut)
                 in.onLabelLeftOut(xAxis, label.text);
             continue;
@@ -456,6 +521,17 @@ double& axisDecade()
     return decade;
 }
 
+namespace {
+
+// The span of the last set-up call: zero snapping hides what lies within rounding of 0 at it.
+double& snapSpan()
+{
+    static double span = 1;
+    return span;
+}
+
+} // namespace
+
 QString formatAxisNumber(double value, bool setUp, const QString& format, QString* formatUsed,
                          bool plain, bool zeroSnap)
 {
@@ -465,6 +541,7 @@ QString formatAxisNumber(double value, bool setUp, const QString& format, QStrin
     if (setUp) {
         const double l = std::log10(std::abs(value));
         decade = value == 0 || !std::isfinite(l) ? 0 : std::trunc(l);
+        snapSpan() = std::isfinite(value) ? std::abs(value) : 0.0;
         return {};
     }
     if (value != 0 && QString::number(std::abs(value), 'g', 15).size() > 4) {
@@ -473,9 +550,9 @@ QString formatAxisNumber(double value, bool setUp, const QString& format, QStrin
             const double d = std::trunc(l);
             if (decade == 0 || std::abs(decade - d) > 2)
                 decade = d;
-            const double r = std::nearbyint(value * std::pow(10.0, 5 - decade)) *
-                             std::pow(10.0, decade - 5);
-            if (std::abs(r) < 10 * kMachEps && zeroSnap)
+            // Rounding noise of a sum of steps lies within a few ulps of the span, however
+            // small the numbers of the axis are.
+            if (std::abs(value) < 10 * kMachEps * snapSpan() && zeroSnap)
                 return QStringLiteral("0");
         }
     }
@@ -549,6 +626,12 @@ void drawAxes(QPainter& painter, const AxesInput& in)
     std::vector<QRectF> xBoxes, yBoxes;
     drawAxis(painter, axes, true, xBoxes, yBoxes);
     drawAxis(painter, axes, false, yBoxes, xBoxes);
+}
+
+bool labelsMeet(const QFontMetricsF& metrics, const QRectF& a, const QRectF& b, bool xAxis)
+{
+    const double gap = xAxis ? metrics.horizontalAdvance(QLatin1Char('0')) / 2 : 0.0;
+    return a.adjusted(-gap, 0, gap, 0).intersects(b);
 }
 
 std::vector<AxisLabel> axisLabels(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis)

@@ -42,7 +42,8 @@ std::vector<double> logTickValues(double lo, double hi, double decadeStep,
 // The reference decade of formatAxisNumber; it carries over between calls and drawings.
 double& axisDecade();
 // The text of one axis number. A set-up call only stores the reference decade of value. With
-// zero snapping, a long value that rounds to nothing at the reference decade prints as "0".
+// zero snapping, a long value within rounding noise of 0 at the span of the last set-up call
+// (below 10 ulps of it) prints as "0".
 QString formatAxisNumber(double value, bool setUp, const QString& format,
                          QString* formatUsed = nullptr, bool plain = false, bool zeroSnap = true);
 
@@ -96,6 +97,10 @@ struct AxisLabel {
     QString text;
     QRectF box;
 };
+// Two labels of an axis that would read as one: their boxes meet, or on the x axis stand
+// closer than half a digit's width ("1E+1001E+120").
+bool labelsMeet(const QFontMetricsF& metrics, const QRectF& a, const QRectF& b, bool xAxis);
+
 // The labels drawAxes would write on one axis, in the font of the metrics, drawing nothing.
 std::vector<AxisLabel> axisLabels(const QFontMetricsF& metrics, const AxesInput& in, bool xAxis);
 

@@ -35,8 +35,10 @@ std::vector<LegendLabel> colorLegendLabels(const ColorTable& table, double heigh
     if (table.stops.size() < 2 || !(textHeight > 0))
         return labels;
     const double places = nearest(0.3 * height / textHeight);
-    const double low = float(table.low()), high = float(table.high());
-    const double raw = (high - low) / places;
+    const double low = table.low(), high = table.high();
+    double raw = (high - low) / places;
+    if (!std::isfinite(raw)) // a span beyond the number range
+        raw = high / places - low / places;
     if (!(places > 0) || !(raw > 0) || !std::isfinite(raw))
         return labels;
     // The step and its multiples as the axes have them; each label value from its index.
@@ -54,8 +56,9 @@ std::vector<LegendLabel> colorLegendLabels(const ColorTable& table, double heigh
             break;
         if (value < low - o)
             continue;
+        // Each value is a multiple of the step as it stands: a 0 is exactly 0.
         labels.push_back({formatAxisNumber(value, false, QStringLiteral("0.#########e+##"),
-                                           nullptr, false, true),
+                                           nullptr, false, false),
                           value});
     }
     return labels;
@@ -78,13 +81,14 @@ void drawColorBar(QPainter& painter, QSize size, const ColorTable& table, const 
     if (table.stops.size() < 2)
         return;
     const double W = size.width(), H = size.height();
-    const double vmin = float(table.low()), vmax = float(table.high());
+    const double vmin = table.low(), vmax = table.high();
     double pos = 0;
     double previous = vmin;
     qint32 previousColor = table.stops.front().color;
     for (size_t j = 1; j < table.stops.size(); ++j) {
         const double v = table.stops[j].value;
-        const double h = (v - previous) * (H - bar.top - bar.bottom) / (vmax - vmin);
+        const double h = (valueFraction(v, vmin, vmax) - valueFraction(previous, vmin, vmax)) *
+                         (H - bar.top - bar.bottom);
         if (h > 0)
             gradientRect(painter, bar.left, H - pos - bar.bottom, W - bar.right,
                          H - pos - h - bar.bottom, 2, previousColor, table.stops[j].color);
@@ -95,9 +99,20 @@ void drawColorBar(QPainter& painter, QSize size, const ColorTable& table, const 
     }
 }
 
+const ColorTable& legendTable(const DiagramModel& model)
+{
+    // Not the fit of a map that is gone.
+    const auto last = model.plots.begin() +
+                      std::min<qsizetype>(model.plotCount, qsizetype(model.plots.size()));
+    const bool holdsMap = std::any_of(model.plots.begin(), last, [](const PlotData& p) {
+        return p.visible && !p.isFree() && p.curveType == CurveType::ColorMap;
+    });
+    return holdsMap ? colorTables().table : colorTables().chosen;
+}
+
 bool drawColorLegend(QPainter& painter, DiagramModel& model, QSize size)
 {
-    const ColorTable& table = colorTables().table;
+    const ColorTable& table = legendTable(model);
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double th = nearest(metrics.height());
     const double W = size.width(), H = size.height();
@@ -117,8 +132,7 @@ bool drawColorLegend(QPainter& painter, DiagramModel& model, QSize size)
         model.colorLegendMargin = std::pair(before, model.userMargins.right);
         widened = true;
     }
-    const double low = float(table.low()), high = float(table.high());
-    const double p = barH / (high - low);
+    const double low = table.low(), high = table.high();
 
     PixelRect& box = model.colorLegendBox;
     box.left = qint32(nearest(W - w - 0.5 * th));
@@ -140,7 +154,7 @@ bool drawColorLegend(QPainter& painter, DiagramModel& model, QSize size)
 
     painter.setPen(Qt::black);
     for (const LegendLabel& l : labels) {
-        const double y = H - bar.bottom - (l.value - low) * p;
+        const double y = H - bar.bottom - valueFraction(l.value, low, high) * barH;
         if (!std::isfinite(y))
             continue;
         drawRotatedText(painter, l.text, nearest(3.5 * th + bar.left), nearest(y - th / 2), 0,

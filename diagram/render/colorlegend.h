@@ -33,6 +33,10 @@ void gradientRect(QPainter& painter, double x1, double y1, double x2, double y2,
 // neighbouring stops, the first stop at the bottom, each as tall as its share of the values.
 void drawColorBar(QPainter& painter, QSize size, const ColorTable& table, const PixelRect& bar);
 
+// The table the colour legend of a diagram explains: the program-wide table as fitted to the
+// maps just drawn, or, in a diagram without a visible map (cleared), the table as chosen.
+const ColorTable& legendTable(const DiagramModel& model);
+
 // The colour legend at the right edge of the diagram: a white box with the bar of the
 // program-wide colour table and its value labels. Writes colorLegendBox; true when it had to
 // widen the right margin, so that the diagram is drawn again.

@@ -53,14 +53,23 @@ std::vector<Triangle> colorMapTriangles(qint32 lastX, qint32 lastY)
     return triangles;
 }
 
-quint32 gradientEntry(const ColorTableState& colors, double z, float scale, double vmin)
+quint32 gradientEntry(const ColorTableState& colors, double z, double vmin, double vmax)
 {
-    const float q = scale * float(z - vmin);
+    const double q = gradientPosition(colors, z, vmin, vmax);
     if (!(q >= 0))
         return colors.gradient.front();
-    if (q > float(colors.gradientLast))
+    if (q > double(colors.gradientLast))
         return colors.gradient[size_t(colors.gradientLast)];
     return colors.gradient[size_t(std::nearbyint(q))];
+}
+
+double gradientPosition(const ColorTableState& colors, double z, double vmin, double vmax)
+{
+    if (!std::isfinite(z))
+        return std::nan("");
+    if (vmax == vmin) // a map of one value is one colour
+        return 0;
+    return valueFraction(z, vmin, vmax) * colors.gradientLast;
 }
 
 void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint> pointBuffer)
@@ -85,14 +94,12 @@ void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint
         }
         if (vmin > vmax)
             vmin = vmax = 0;
-        colors.table = scaleColorTable(colors.table, vmin, vmax);
+        colors.table = scaleColorTable(colors.chosen, vmin, vmax);
         buildColorGradient(colors, colors.table, colors.count);
     } else {
         vmin = colors.table.low();
         vmax = colors.table.high();
     }
-    // A map of one value is one colour.
-    const float scale = vmax == vmin ? 0.0f : float(colors.gradientLast / std::abs(vmax - vmin));
 
     // Shaded in an image over the visible part of the map, at most kMaxShadedPixels large.
     const auto [left, right] = std::minmax_element(
@@ -122,8 +129,7 @@ void drawColorMap(QPainter& painter, const PlotData& map, std::span<const QPoint
             const double z = map.xValues[size_t(k)];
             vertices[size_t(k)] = {(pointBuffer[size_t(c)].x() - area.left()) * f,
                                    (pointBuffer[size_t(i)].y() - area.top()) * f,
-                                   std::isfinite(z) ? double(scale * float(z - vmin))
-                                                    : std::nan("")};
+                                   gradientPosition(colors, z, vmin, vmax)};
         }
     const std::span<const QRgb> colours(
         colors.gradient.data(),

@@ -27,7 +27,8 @@ void fillTriangle(const Pixels& image, const ShadedVertex& a, const ShadedVertex
                   const ShadedVertex& c, std::span<const QRgb> colours)
 {
     const double area = edge(a, b, c.x, c.y);
-    if (area == 0 || !std::isfinite(area))
+    if (area == 0 || !std::isfinite(area) || std::isnan(a.value) || std::isnan(b.value) ||
+        std::isnan(c.value))
         return;
     const double x0 = std::max(std::ceil(std::min({a.x, b.x, c.x})), 0.0);
     const double x1 = std::min(std::floor(std::max({a.x, b.x, c.x})), image.width - 1.0);

@@ -10,7 +10,7 @@ class QImage;
 namespace modPlot {
 
 // A corner of a shaded triangle: image pixel coordinates and its value, an index into the
-// colours that may fall between two of them (no number: the first colour).
+// colours that may fall between two of them (no number: the triangle is not filled).
 struct ShadedVertex {
     double x = 0;
     double y = 0;
@@ -23,7 +23,8 @@ using Triangle = std::array<quint32, 3>; // vertex indexes
 // between the three corners and is drawn in colours[nearest(value)], below 0 in the first and
 // beyond the last index in the last colour. A pixel counts as inside when its own position lies
 // on or within the edges, so a corner pixel carries its corner's colour exactly. Triangles that
-// name a missing vertex or have no area are left out; the image clips.
+// name a missing vertex, have no area or a corner without a value (NaN) are left out; the image
+// clips.
 void fillValueTriangles(QImage& image, std::span<const ShadedVertex> vertices,
                         std::span<const Triangle> triangles, std::span<const QRgb> colours);
 

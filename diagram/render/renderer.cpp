@@ -30,6 +30,7 @@ namespace {
 constexpr double kClamp = 30000;
 constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
 constexpr int kOneCurveCut = 3604, kCurvesCut = 3605;
+constexpr int kPointsWithoutValue = 3626, kNoPointWithValue = 3627;
 constexpr int kOneCurvePartly = 3850, kCurvesPartly = 3851;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
@@ -301,6 +302,41 @@ QList<int> curvesPartlyOutside(const DiagramModel& model, const DiagramLimits& s
     return cut;
 }
 
+namespace {
+
+// The points of a curve (the cells of a map) without a value, and all of them.
+std::pair<qint64, qint64> pointsWithoutValue(const PlotData& p)
+{
+    qint64 missing = 0, total = 0;
+    if (p.curveType == CurveType::ColorMap) {
+        total = std::min<qint64>(qint64(p.gridLastX + 1) * (p.gridLastY + 1),
+                                 qint64(p.xValues.size()));
+        for (qint64 k = 0; k < total; ++k)
+            missing += std::isnan(p.xValues[size_t(k)]) ? 1 : 0;
+        return {missing, total};
+    }
+    const qint64 last = std::min<qint64>({qint64(p.pointUBound), qint64(p.xValues.size()) - 1,
+                                          qint64(p.yValues.size()) - 1});
+    for (qint64 i = 0; i <= last; ++i)
+        missing += std::isnan(p.xValues[size_t(i)]) || std::isnan(p.yValues[size_t(i)]) ? 1 : 0;
+    return {missing, std::max<qint64>(last + 1, 0)};
+}
+
+// "from..to" of a range in the status bar: four digits, or as many more as tell its ends apart.
+QString rangeText(double from, double to)
+{
+    QString format = QStringLiteral("0.###E+###");
+    QString a = ComBas::formatNumber(from, format), b = ComBas::formatNumber(to, format);
+    for (int k = 0; k < 14 && from != to && a == b; ++k) {
+        format.insert(2, QLatin1Char('#'));
+        a = ComBas::formatNumber(from, format);
+        b = ComBas::formatNumber(to, format);
+    }
+    return a + QStringLiteral("..") + b;
+}
+
+} // namespace
+
 void logBounds(const DiagramModel& model, DiagramLimits& l)
 {
     const auto fix = [](double& lo, double& hi) {
@@ -322,8 +358,9 @@ double measureXSamples(double xMin, double xMax, bool log, const TextMeasure& me
     const double ox = ord(std::abs(xMax - xMin));
     const auto xSample = [&](double s, QString& used) {
         const double o = log ? ord(s) : ox;
+        // A sample is a whole number of tenths of its decade: a 0 is exactly 0.
         QString t = modPlot::formatAxisNumber(sampleOf(s, o), false, kSampleFormat, &used,
-                                              false, true);
+                                              false, false);
         t += t.size() < 3 ? QStringLiteral("______") : QStringLiteral("___");
         return measure(t).width();
     };
@@ -338,7 +375,7 @@ double computePlotArea(DiagramModel& model, double yMax, double yMin, double xMa
 {
     using modMathSpecialFuncs::ord;
     const auto ySample = [&](double s, QString& used) {
-        QString t = modPlot::formatAxisNumber(s, false, kSampleFormat, &used, false, true);
+        QString t = modPlot::formatAxisNumber(s, false, kSampleFormat, &used, false, false);
         QString probe = t;
         probe.replace(QLatin1Char(','), QLatin1Char('.'));
         t += QStringLiteral("__");
@@ -568,7 +605,7 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
     const bool histogram = p.curveType == CurveType::Histogram;
 
     // A point without a value (NaN: 0/0, an empty cell) ends a run of the line: the curve has
-    // a gap there. A point a logarithmic axis cannot show is left out, its neighbours joined.
+    // a gap there, and so does a point a logarithmic axis cannot show (0 or below).
     int n = 0;
     std::vector<std::pair<int, int>> runs; // first buffer element, number of points
     int runStart = 1;
@@ -583,9 +620,13 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
             endRun();
             continue;
         }
+        // A point a logarithmic axis cannot show (0 or below) is a gap as well: a line across
+        // it would stand for values that are not there.
         const std::optional<QPoint> pixel = pixelOf(m, x, y, H);
-        if (!pixel)
+        if (!pixel) {
+            endRun();
             continue;
+        }
         pointBuffer_[size_t(++n)] = *pixel;
         if (histogram)
             painter.drawLine(QPointF(pixel->x(), histogramBaseline(m, H)), *pixel);
@@ -761,7 +802,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
                     if (xAxis) {
                         reachRight = std::max(reachRight, label.box.right() - rightEdge);
                         span = std::max(span, label.box.width());
-                        crowded = crowded || (!before.isNull() && before.intersects(label.box));
+                        crowded = crowded || (!before.isNull() &&
+                                              modPlot::labelsMeet(metrics, before, label.box, true));
                         before = label.box;
                     }
                 }
@@ -850,9 +892,6 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
                                  std::nearbyint(a.top + plotH / 2), 3, true, 0, "Arial", 8,
                                  false);
     if (ownSurface) {
-        const auto f = [](double v) {
-            return ComBas::formatNumber(v, QStringLiteral("0.###E+###"));
-        };
         // A set range that a new curve misses: the frame alone would not tell why it is
         // empty; and one that it shows only in part, most of it hidden. These notes come
         // first, so that a narrow window shortens the range text rather than them.
@@ -874,9 +913,22 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         note(outside, kOneCurveOutside, kCurvesOutside);
         note(mostly, kOneCurveCut, kCurvesCut);
         note(partly, kOneCurvePartly, kCurvesPartly);
-        notes.append(QStringLiteral("Diag.: x=") + f(l.xMin) + QStringLiteral("..") +
-                     f(l.xMax) + QStringLiteral("; y=") + f(l.yMin) + QStringLiteral("..") +
-                     f(l.yMax));
+        // Points without a value are gaps; a curve of nothing else draws nothing at all.
+        for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k) {
+            const PlotData& p = m.plots[size_t(k)];
+            if (!p.visible || p.isFree())
+                continue;
+            const auto [missing, total] = pointsWithoutValue(p);
+            if (missing == 0)
+                continue;
+            const QString number = QString::number(k + 1);
+            notes.append(missing == total
+                             ? ComBas::resText(kNoPointWithValue, number)
+                             : ComBas::resText(kPointsWithoutValue,
+                                               QStringList{number, QString::number(missing)}));
+        }
+        notes.append(QStringLiteral("Diag.: x=") + rangeText(l.xMin, l.xMax) +
+                     QStringLiteral("; y=") + rangeText(l.yMin, l.yMax));
         statusText_ = notes.join(QStringLiteral(" \u00b7 "));
     }
     if (m.showCurveLegend && curveLegend)

@@ -74,7 +74,8 @@ protected:
         ASSERT_TRUE(home.isValid());
         // The program's one colour table as at a start: a colour map of an earlier test fits it
         // to its values.
-        modPlot::colorTables().table = modPlot::standardColorTable();
+        modPlot::colorTables().table = modPlot::colorTables().chosen =
+            modPlot::standardColorTable();
         modPlot::colorTables().rangeAuto = true;
         window = new frmDiag(0);
         window->resize(500, 400);

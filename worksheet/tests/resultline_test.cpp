@@ -172,6 +172,22 @@ TEST_F(ResultLineTest, AnOverflowedResultIsFollowedByItsNote)
     EXPECT_EQ(line(0, "1E+250"), " 1E+250"); // the value alone says nothing
 }
 
+// The comment of a command or a message is words: its punctuation stays in both decimal modes,
+// only the decimal signs of its numbers follow the display.
+TEST_F(ResultLineTest, ACommentKeepsItsPunctuation)
+{
+    const QString comment =
+        QStringLiteral("' Warning: Complex numbers came up, complex parts were neglected! 1.5");
+    for (const int mode : {0, 1})
+        for (const int type : {10, 20}) {
+            ComBas::numberDisplay().decimalMode = mode;
+            QString want = QLatin1Char(' ') + comment;
+            if (mode == 1)
+                want.replace(QLatin1String("1.5"), QLatin1String("1,5"));
+            EXPECT_EQ(render(type, "0", 0, comment).text, want) << mode << " " << type;
+        }
+}
+
 TEST_F(ResultLineTest, ConversionsThatFailShowAMessageAndWriteNoLine)
 {
     const QString head = ComBas::resText(3931) + kBreak;

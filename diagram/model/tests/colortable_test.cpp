@@ -129,10 +129,14 @@ TEST_F(ColorTables, EmptySegmentsLeaveNoGap)
     EXPECT_EQ(s.gradient[4], argb(0, 255, 0)); // the next segment starts at its own stop
     EXPECT_EQ(s.gradient[8], 0u);
 
-    // Bounds that single precision cannot tell apart give no huge segment.
+    // Bounds that single precision cannot tell apart are one segment over the gradient; bounds
+    // without any width give none, and no huge one.
     t.stops = {{0, 1e10, 0}, {255, 1e10 + 1, 0}};
+    EXPECT_TRUE(modPlot::buildColorGradient(s, t, 10));
+    EXPECT_EQ(s.gradientLast, 8);
+    t.stops = {{0, 1e10, 0}, {255, 1e10, 0}};
     EXPECT_FALSE(modPlot::buildColorGradient(s, t, 10));
-    EXPECT_EQ(s.gradientLast, 7);
+    EXPECT_EQ(s.gradientLast, 8);
 }
 
 } // namespace

@@ -97,12 +97,13 @@ TEST(Gouraud, CornersCarryTheirColoursAndTheInsideTakesTheColourOfItsValue)
     EXPECT_EQ(image.pixel(4, 1), qRgb(30, 0, 0)); // 0.3 * 5 + 0.2 * 9 = 3.3
     EXPECT_EQ(qAlpha(image.pixel(2, 6)), 0); // outside
 
-    // A value that is no number takes the first colour where it weighs in.
+    // A triangle with a corner without a value is left blank, even on its shared edge.
+    QImage blank(20, 20, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
     const modPlot::Triangle u[] = {{0, 1, 2}};
-    modPlot::fillValueTriangles(image, v, u, colours);
-    EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
-    EXPECT_EQ(image.pixel(10, 0), qRgb(50, 0, 0)); // a corner keeps its own value
-    EXPECT_EQ(image.pixel(6, 0), qRgb(30, 0, 0));  // on the edge away from it: 3
+    modPlot::fillValueTriangles(blank, v, u, colours);
+    EXPECT_EQ(qAlpha(blank.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(blank.pixel(6, 0)), 0);
 }
 
 TEST_F(ColorMaps, TheTrianglesSplitEveryCellAlongItsDiagonal)
@@ -137,12 +138,11 @@ TEST_F(ColorMaps, FixedRangesConstantMapsAndClearStopsStillDrawOpaque)
     // A fixed range 0:10: below the first, above the last entry.
     choose("1", 1000, "0:10");
     modPlot::ColorTableState& s = colorTables();
-    const float scale = float(s.gradientLast / 10.0);
-    EXPECT_EQ(modPlot::gradientEntry(s, -5, scale, 0), s.gradient[0]);
-    EXPECT_EQ(modPlot::gradientEntry(s, 50, scale, 0), s.gradient[size_t(s.gradientLast)]);
+    EXPECT_EQ(modPlot::gradientEntry(s, -5, 0, 10), s.gradient[0]);
+    EXPECT_EQ(modPlot::gradientEntry(s, 50, 0, 10), s.gradient[size_t(s.gradientLast)]);
     EXPECT_EQ(s.gradientLast, 997);
-    EXPECT_EQ(modPlot::gradientEntry(s, 5, scale, 0), s.gradient[498]); // 498.5 to even
-    EXPECT_EQ(modPlot::gradientEntry(s, std::nan(""), scale, 0), s.gradient[0]);
+    EXPECT_EQ(modPlot::gradientEntry(s, 5, 0, 10), s.gradient[498]); // 498.5 to even
+    EXPECT_EQ(modPlot::gradientEntry(s, std::nan(""), 0, 10), s.gradient[0]);
 
     // One value everywhere: one colour, no division by zero.
     choose("1", 1000, "0");

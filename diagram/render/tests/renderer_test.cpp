@@ -809,7 +809,8 @@ TEST(Renderer, APointWithoutAValueLeavesAGap)
             QPainter painter(&image);
             renderer.drawGraph(model, painter, image.size());
         }
-        EXPECT_EQ(renderer.stats().polylines, log ? 1 : 2);
+        // A 0 on a logarithmic axis is no value there either: a gap, not a line across.
+        EXPECT_EQ(renderer.stats().polylines, 2);
         EXPECT_EQ(renderer.stats().polylinePoints, 4);
         // Nothing red in the column of x = 0 where the gap is.
         const PixelRect& a = model.plotArea;
@@ -817,7 +818,7 @@ TEST(Renderer, APointWithoutAValueLeavesAGap)
         int red = 0;
         for (int py = a.top; py < 300 - a.bottom; ++py)
             red += image.pixel(column, py) == qRgb(255, 0, 0);
-        EXPECT_EQ(red > 0, log);
+        EXPECT_EQ(red, 0);
     }
 }
 

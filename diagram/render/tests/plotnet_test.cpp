@@ -1,0 +1,390 @@
+// The net under the plot commands: each command drawn over ranges from 1e-300 to 1e300, narrow
+// and wide, negative and mixed, and over terms without a value; checked from the renderer's own
+// labels and the sampled points.
+#include "diagram/model/colortable.h"
+#include "diagram/render/colorlegend.h"
+#include "diagram/render/renderer.h"
+
+#include "services/numberformat.h"
+#include "services/texts.h"
+#include "tests/driver/evaldriver.h"
+#include "tests/driver/tests/driverhome.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Label {
+    QString text;
+    double pos = 0;
+    QRectF box;
+};
+
+// One drawing as the window draws it: the labels the axes wrote, the status text and what
+// went to the painter.
+struct Drawn {
+    std::vector<Label> x, y;
+    QString status;
+    DiagramRenderer::Stats stats;
+    QImage image;
+};
+
+Drawn drawModel(DiagramModel& model, QSize size)
+{
+    Drawn d;
+    d.image = QImage(size, QImage::Format_RGB32);
+    DiagramRenderer renderer;
+    renderer.onAxisLabel = [&d](bool xAxis, const QString& text, double pos) {
+        (xAxis ? d.x : d.y).push_back({text, pos, {}});
+    };
+    renderer.onAxisBox = [&d](bool xAxis, const QString&, const QRectF& box) {
+        std::vector<Label>& labels = xAxis ? d.x : d.y;
+        if (!labels.empty())
+            labels.back().box = box;
+    };
+    {
+        QPainter painter(&d.image);
+        renderer.drawGraph(model, painter, size);
+    }
+    d.status = renderer.statusText();
+    d.stats = renderer.stats();
+    return d;
+}
+
+double labelValue(QString text)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : kNaN;
+}
+
+// What is wrong with the labels of one axis, or nothing: each readable, all distinct and in
+// the order of their ticks, each within half the distance to its neighbours of the value its
+// tick stands for; on the x axis never two running together.
+QString axisFault(const DiagramModel& m, const std::vector<Label>& labels, bool xAxis, int H)
+{
+    struct Tick {
+        double at, read;
+        QString text;
+    };
+    std::vector<Tick> ticks;
+    for (const Label& l : labels) {
+        const double read = labelValue(l.text);
+        if (!std::isfinite(read))
+            return QStringLiteral("unreadable label ") + l.text;
+        ticks.push_back({xAxis ? m.pixelToX(l.pos) : m.pixelToY(l.pos, H), read, l.text});
+    }
+    std::sort(ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) { return a.at < b.at; });
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        if (k > 0 && !(ticks[k].read > ticks[k - 1].read))
+            return ticks[k - 1].text + QStringLiteral(" then ") + ticks[k].text;
+        double distance = std::numeric_limits<double>::infinity();
+        if (k > 0)
+            distance = ticks[k].at - ticks[k - 1].at;
+        if (k + 1 < ticks.size())
+            distance = std::min(distance, ticks[k + 1].at - ticks[k].at);
+        if (std::isfinite(distance) && std::abs(ticks[k].read - ticks[k].at) > distance / 2)
+            return ticks[k].text + QStringLiteral(" stands at ") +
+                   QString::number(ticks[k].at, 'g', 17);
+    }
+    if (xAxis)
+        for (size_t k = 1; k < labels.size(); ++k)
+            if (labels[k].box.left() - labels[k - 1].box.right() < 1)
+                return labels[k - 1].text + QStringLiteral(" runs into ") + labels[k].text;
+    return {};
+}
+
+class PlotNet : public DriverHome {
+protected:
+    void SetUp() override
+    {
+        DriverHome::SetUp();
+        modPlot::colorTables().table = modPlot::colorTables().chosen =
+            modPlot::standardColorTable();
+        modPlot::colorTables().rangeAuto = true;
+        modPlot::buildColorGradient(modPlot::colorTables(), modPlot::colorTables().table, 1000);
+    }
+
+    DiagramModel& diagram() { return *driver.diagrams().current(); }
+
+    // Types the line and draws its diagram; the labels of both axes must be sound.
+    Drawn plotted(const QString& line, QSize size = {480, 320})
+    {
+        SCOPED_TRACE(line.toStdString());
+        const QString outcome = driver.evaluateLine(line);
+        EXPECT_FALSE(outcome.startsWith(QLatin1String("! "))) << outcome.toStdString();
+        DiagramModel& m = diagram();
+        m.showCurveLegend = false;
+        Drawn d = drawModel(m, size);
+        for (const bool xAxis : {true, false}) {
+            const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
+            EXPECT_TRUE(fault.isEmpty()) << (xAxis ? "x: " : "y: ") << fault.toStdString();
+        }
+        return d;
+    }
+
+    // The points drawn are the points with a value: each a value of the reference, or no
+    // number where the reference has none.
+    void expectPoints(const Drawn& d, double (*x)(double), double (*y)(double), double from,
+                      double step)
+    {
+        const PlotData& c = diagram().plots[0];
+        int finite = 0;
+        for (int i = 0; i <= c.pointUBound; ++i) {
+            const double t = from + i * step;
+            const double rx = x(t), ry = y(t);
+            if (!std::isfinite(rx) || !std::isfinite(ry)) {
+                EXPECT_TRUE(std::isnan(c.yValues[size_t(i)]) || std::isnan(c.xValues[size_t(i)]))
+                    << "t = " << t << " drawn at " << c.yValues[size_t(i)];
+                continue;
+            }
+            ++finite;
+            EXPECT_NEAR(c.xValues[size_t(i)], rx, std::abs(rx) * 1e-12) << "t = " << t;
+            EXPECT_NEAR(c.yValues[size_t(i)], ry, std::abs(ry) * 1e-12) << "t = " << t;
+        }
+        EXPECT_EQ(d.stats.polylinePoints, finite);
+    }
+
+    EvalDriver driver{{"en", "rad", "point", ""}};
+};
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+// plot, plotlogy, plotlogx and plotlogxy over ranges at every tenth decade from 1e-300 to
+// 1e300, spans from the whole value down to 1e-12 of it, above, below and around 0.
+TEST_F(PlotNet, LabelsTellEveryTickApartOverTheWholeNumberRange)
+{
+    for (int e = -300; e <= 300; e += 10) {
+        const double v = 1.5 * std::pow(10.0, e);
+        for (const double r : {1.0, 1e-3, 1e-6, 1e-9, 1e-12}) {
+            // A span below about 1e-290 has more pixels per unit than a double holds.
+            if (v * r < 1e-290)
+                continue;
+            const double w = v * (1 + r);
+            plotted(QStringLiteral("plot(x;x;%1;%2)").arg(number(v), number(w)));
+            plotted(QStringLiteral("plot(x;x;%1;%2)").arg(number(-w), number(-v)));
+            if (e % 50 == 0)
+                plotted(QStringLiteral("plotlogxy(x;x;%1;%2)").arg(number(v), number(w)));
+        }
+        plotted(QStringLiteral("plot(x;x;%1;%2)").arg(number(-v), number(v)));
+        plotted(QStringLiteral("plot(x;x;0;%1)").arg(number(v)));
+        if (e % 50 == 0) {
+            plotted(QStringLiteral("plotlogy(x;x;%1;%2)").arg(number(v), number(100 * v)));
+            plotted(QStringLiteral("plotlogx(x;x;%1;%2)").arg(number(v), number(1e6 * v)));
+        }
+    }
+    // The rows that read alike or as 0.
+    for (const char* line : {"plot(x;x;1e6;1e6+0.001)", "plot(123456.7891+x;x;0;0.0001)",
+                             "plot(x;x;1;1+1e-12)", "plot(1.602e-19*x;x;0;10)",
+                             "plot(x;x;0;1e-14)", "plot(x;x;-1e-300;1e-300)",
+                             "plotxy(t;1e6+t/1e6;t;0;1)", "plotlogx(x;x;1e-300;1e300)"})
+        plotted(QString::fromLatin1(line));
+    // Wide logarithmic axes at a wide window: labels that stand apart.
+    for (const char* line : {"plotlogx(x;x;1e-300;1e300)", "plotlogx(x;x;1;1e200)",
+                             "plotlogxy(x;x;1e-200;1e200)"})
+        plotted(QString::fromLatin1(line), {1398, 600});
+}
+
+// The status bar tells the ends of a narrow range apart.
+TEST_F(PlotNet, TheRangeTextTellsItsEndsApart)
+{
+    for (const char* line : {"plot(x;x;1;1.0001)", "plot(x;x;1e6;1e6+0.001)"}) {
+        const Drawn d = plotted(QString::fromLatin1(line));
+        const qsizetype x = d.status.indexOf(QLatin1String("x=")),
+                        dots = d.status.indexOf(QLatin1String(".."), x),
+                        end = d.status.indexOf(QLatin1Char(';'), dots);
+        ASSERT_GE(x, 0) << d.status.toStdString();
+        EXPECT_NE(d.status.mid(x + 2, dots - x - 2), d.status.mid(dots + 2, end - dots - 2))
+            << d.status.toStdString();
+    }
+}
+
+// Seventy zoom steps into sin(x): every view's labels still tell their ticks apart.
+TEST_F(PlotNet, ZoomingIntoACurveKeepsItsLabelsApart)
+{
+    plotted(QStringLiteral("plot(sin(x);x;0;10)"));
+    DiagramModel& m = diagram();
+    const QSize size(480, 320);
+    for (int k = 0; k < 70; ++k) {
+        m.zoomAtPoint(1.2345678, std::sin(1.2345678), 0.5, false, size);
+        const Drawn d = drawModel(m, size);
+        for (const bool xAxis : {true, false}) {
+            const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
+            EXPECT_TRUE(fault.isEmpty()) << "step " << k << (xAxis ? " x: " : " y: ")
+                                         << fault.toStdString();
+        }
+    }
+}
+
+// A point whose value overflows or is 0/0 is a gap with a note, never a line to 0 or to the
+// overflow value; a curve without any such point says so.
+TEST_F(PlotNet, PointsWithoutAValueAreGapsWithANote)
+{
+    const auto same = [](double t) { return t; };
+    const auto exp = [](double t) { return std::exp(t); };
+    const auto pow400 = [](double t) { return std::pow(t, 400.0); };
+    const auto sinc = [](double t) { return t == 0 ? kNaN : std::sin(t) / t; };
+    struct Row {
+        const char* line;
+        double (*x)(double), (*y)(double);
+        double from, step;
+    } rows[] = {
+        {"plot(exp(x);x;690;720;;30)", same, exp, 690, 1},
+        {"plot(x^400;x;0;10)", same, pow400, 0, 0.1},
+        {"plotxy(t;exp(t);t;690;720;30)", same, exp, 690, 1},
+        {"plot(sin(x)/x;x;-1;1;;20)", same, sinc, -1, 0.1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const Drawn d = plotted(QString::fromLatin1(r.line));
+        expectPoints(d, r.x, r.y, r.from, r.step);
+        EXPECT_TRUE(d.status.contains(QLatin1String("without a value"))) << d.status.toStdString();
+    }
+    const Drawn none = plotted(QStringLiteral("plot(0/0+x;x;0;1)"));
+    EXPECT_EQ(none.stats.polylinePoints, 0);
+    EXPECT_TRUE(none.status.contains(QLatin1String("has no point with a value")))
+        << none.status.toStdString();
+    // The overflow of gamma stops the sampling with its message, as before.
+    EXPECT_TRUE(driver.evaluateLine(QStringLiteral("plot(gamma(x);x;160;180;;20)"))
+                    .startsWith(QLatin1String("! ")));
+}
+
+// On a logarithmic y axis a value of 0 or below is a gap: no line joins its neighbours across.
+TEST_F(PlotNet, ALogAxisLeavesAGapWhereItHasNoPlace)
+{
+    const Drawn d = plotted(QStringLiteral("plotlogy(sin(x);x;0;20;;200)"));
+    EXPECT_EQ(d.stats.polylines, 4); // the four humps above 0
+}
+
+// The colour of a grid point as the legend's table gives it, interpolated here between the
+// table's stops.
+QRgb expectedColour(const modPlot::ColorTable& table, double z)
+{
+    // Halved, so that a span beyond the number range divides too.
+    const auto fraction = [&table](double v) {
+        return (v / 2 - table.low() / 2) / (table.high() / 2 - table.low() / 2);
+    };
+    const double f = fraction(z);
+    const auto& stops = table.stops;
+    for (size_t j = 1; j < stops.size(); ++j) {
+        const double a = fraction(stops[j - 1].value), b = fraction(stops[j].value);
+        if (f <= b || j + 1 == stops.size()) {
+            const double t = std::clamp((f - a) / (b - a), 0.0, 1.0);
+            const auto channel = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
+            const qint32 c0 = stops[j - 1].color, c1 = stops[j].color;
+            return qRgb(channel(c0 & 0xFF, c1 & 0xFF), channel((c0 >> 8) & 0xFF, (c1 >> 8) & 0xFF),
+                        channel((c0 >> 16) & 0xFF, (c1 >> 16) & 0xFF));
+        }
+    }
+    return 0;
+}
+
+// Each map is coloured over its own values as its legend shows them, whatever map came before;
+// a cell without a value stays blank and does not count for the scale.
+TEST_F(PlotNet, EveryMapFollowsItsLegendAfterAnyEarlierMap)
+{
+    struct Row {
+        const char* line;
+        double (*z)(double, double);
+        double step;
+    } rows[] = {
+        {"plotPC(exp(x*y);x;y;#0:0.1:10;#0:0.1:10)",
+         [](double x, double y) { return std::exp(x * y); }, 0.1},
+        {"plotPC(sin(x)*cos(y);x;y)", [](double x, double y) { return std::sin(x) * std::cos(y); },
+         0.1},
+        {"plotPC(exp(x*y);x;y;#0:1:30;#0:1:30)",
+         [](double x, double y) { return std::exp(x * y); }, 1},
+        {"plotPC(x*y*1e-300;x;y)", [](double x, double y) { return x * y * 1e-300; }, 0.1},
+        {"plotPC(sin(x*y)/(x*y);x;y;#-1:0.1:1;#-1:0.1:1)",
+         [](double x, double y) { return x * y == 0 ? kNaN : std::sin(x * y) / (x * y); }, 0.1},
+        {"plotPC(x*y;x;y;#-1e154:1e153:1e154;#-1e154:1e153:1e154)",
+         [](double x, double y) { return x * y; }, 1e153},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const Drawn d = plotted(QString::fromLatin1(r.line));
+        const DiagramModel& m = diagram();
+        const PlotData& map = m.plots[0];
+        ASSERT_EQ(map.curveType, CurveType::ColorMap);
+        // The scale runs over the values there are, no further.
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (int c = 0; c <= map.gridLastX; ++c)
+            for (int i = 0; i <= map.gridLastY; ++i) {
+                const double z = map.xValues[size_t(c) * size_t(map.gridLastY + 1) + size_t(i)];
+                const double ref = r.z(map.xRange[0] + c * r.step, map.yRange[0] + i * r.step);
+                if (!std::isfinite(ref)) {
+                    EXPECT_TRUE(std::isnan(z)) << c << ", " << i << ": " << z;
+                    continue;
+                }
+                EXPECT_NEAR(z, ref, std::abs(ref) * 1e-9 + 1e-300) << c << ", " << i;
+                lo = std::min(lo, z);
+                hi = std::max(hi, z);
+            }
+        const modPlot::ColorTable& table = modPlot::legendTable(m);
+        EXPECT_EQ(table.low(), lo);
+        EXPECT_DOUBLE_EQ(table.high(), hi);
+        // Inner grid points carry their own colour in the picture, as the legend gives it; a
+        // point without a value is blank.
+        const int H = d.image.height();
+        for (int c = 1; c < map.gridLastX; c += 3)
+            for (int i = 1; i < map.gridLastY; i += 3) {
+                const double x = map.xRange[0] + c * map.xStep, y = map.yRange[0] + i * map.yStep;
+                const int px = int(std::nearbyint((x - m.xOrigin) * m.xPixelsPerUnit + m.plotArea.left));
+                const int py = int(std::nearbyint((y - m.yOrigin) * m.yPixelsPerUnit + H -
+                                                  m.plotArea.bottom));
+                // Clear of the ticks on the frame.
+                const PixelRect& a = m.plotArea;
+                if (px < a.left + 7 || px > d.image.width() - a.right - 7 || py < a.top + 7 ||
+                    py > H - a.bottom - 7)
+                    continue;
+                const QRgb got = d.image.pixel(px, py);
+                const double z = map.xValues[size_t(c) * size_t(map.gridLastY + 1) + size_t(i)];
+                if (std::isnan(z)) {
+                    EXPECT_TRUE(got == qRgb(255, 255, 255) || got == qRgb(218, 236, 237))
+                        << c << ", " << i << ": " << std::hex << got;
+                    continue;
+                }
+                const QRgb want = expectedColour(table, z);
+                EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                              std::abs(qBlue(got) - qBlue(want)),
+                          9)
+                    << c << ", " << i << " z = " << z << ": " << std::hex << got << " for " << want;
+            }
+    }
+    // Cleared, the diagram's legend no longer explains the map that is gone.
+    driver.evaluateLine(QStringLiteral("cld()"));
+    EXPECT_EQ(modPlot::legendTable(diagram()).low(), 0.0);
+    EXPECT_EQ(modPlot::legendTable(diagram()).high(), 60.0);
+}
+
+// One undo after a map and a curve brings back the map's whole view.
+TEST_F(PlotNet, OneUndoBringsBackTheViewOfTheMap)
+{
+    for (const char* curve : {"plot(sin(x);x;0;5)", "plot(sin(x);x;0;5;-2:2)", "plot(x;x;-3;3)"}) {
+        SCOPED_TRACE(curve);
+        driver.evaluateLine(QStringLiteral("plotPC(x*y;x;y;#0:0.5:10;#2:0.5:8)"));
+        DiagramModel& m = diagram();
+        drawModel(m, {480, 320});
+        m.zoomAtPoint(5, 5, 0.5, false, {480, 320});
+        const DiagramModel::View before(m.xRangeText, m.yRangeText);
+        driver.evaluateLine(QString::fromLatin1(curve));
+        m.undoView();
+        EXPECT_EQ(DiagramModel::View(m.xRangeText, m.yRangeText), before);
+    }
+}
+
+} // namespace
