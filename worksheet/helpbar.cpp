@@ -138,7 +138,7 @@ QString matrixDescription(const QString& name, const DescriptionSources& sources
     if (!id)
         return {};
     const QString text = sources.matrixText->matrixToText(
-        sources.state->matrices.getMatrix(*id), QStringLiteral(" \t"), true, true, true, true, 10,
+        sources.state->matrices.field(*id), QStringLiteral(" \t"), true, true, true, true, 10,
         ComBas::numberDisplay().numberFormat);
     return u'>' + ComBas::rtfEscape(text).replace(QStringLiteral("\r\n"), QStringLiteral("\\par "));
 }

@@ -40,7 +40,6 @@ private:
 struct Row {
     const char* name;
     const char* line;
-    bool waiting = false; // enabled once the derivative's sample scans poll Escape
 };
 
 // sum(sin(k*v)/k;k;1;1e7) inside: a tenth of a second or more at every point a term is evaluated.
@@ -51,9 +50,9 @@ const Row kRows[] = {
     {"SUM1", "SUM1(j*sum(sin(k)/k;k;1;1e7);j;1;40)"},
     {"PROD1", "PROD1(j+0*sum(sin(k)/k;k;1;1e7);j;1;40)"},
     {"int", "int(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
-    {"diff 1", "diff(sum(sin(k*x)/k;k;1;1e7);x;1)", true},
-    {"diff 2", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;2)", true},
-    {"diff 3", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;3)", true},
+    {"diff 1", "diff(sum(sin(k*x)/k;k;1;1e7);x;1)"},
+    {"diff 2", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
+    {"diff 3", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;3)"},
     {"fixP", "fixP(cos(x)+0*sum(sin(k*x)/k;k;1;1e7);x;1)"},
     {"create", "create(20;20;sum(sin(k*m*n)/k;k;1;1e7))"},
     {"plot", "plot(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
@@ -81,10 +80,7 @@ TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
     EvalDriver driver({"en", {}, {}, {}});
     for (int r = GetParam().firstRow; r < GetParam().endRow; ++r) {
         const Row& row = kRows[r];
-        if (row.waiting && !qEnvironmentVariableIsSet("ZV_STOPNET_ALL"))
-            continue;
-        // ZV_STOPNET_TAP: a press that only the first poll after it sees.
-        EscapeFrom escape(pressMs, qEnvironmentVariableIsSet("ZV_STOPNET_TAP") ? 0 : GetParam().downMs);
+        EscapeFrom escape(pressMs, GetParam().downMs);
         keystate::setEscapePoller(&escape);
         const QString outcome = driver.evaluateLine(QString::fromLatin1(row.line));
         const qint64 ended = escape.elapsed();
