@@ -285,6 +285,7 @@ void FormulaCompiler::resetEvaluation()
     state.overflowReached = false;
     state.zeroByZero = false;
     state.vectorPowered = false;
+    state.slashDatesRead.clear();
     state.plotSuppressed = false;
 }
 

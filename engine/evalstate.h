@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringList>
 
 #include <array>
 #include <set>
@@ -128,6 +129,9 @@ struct EvalState {
     // A vector was raised to a power, which is built on its scalar product; the result shows a
     // note.
     bool vectorPowered = false;
+    int vectorExponent = 0; // the exponent of that power
+    // The dates with slashes the line's arguments were read from, as typed.
+    QStringList slashDatesRead;
     QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.

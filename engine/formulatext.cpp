@@ -202,13 +202,19 @@ int superscriptDigit(QChar c)
 }
 
 constexpr char16_t kSuperscriptMinus = 0x207B;
+constexpr char16_t kSuperscriptPlus = 0x207A;
 
-// The run of superscript digits that starts at p, a superscript minus in front: its length,
+bool isSuperscriptSign(QChar c)
+{
+    return c == QChar(kSuperscriptMinus) || c == QChar(kSuperscriptPlus);
+}
+
+// The run of superscript digits that starts at p, a superscript sign in front: its length,
 // 0 when none starts there.
 qsizetype superscriptRun(const QString& text, qsizetype p)
 {
     qsizetype end = p;
-    if (end < text.size() && text[end] == QChar(kSuperscriptMinus))
+    if (end < text.size() && isSuperscriptSign(text[end]))
         ++end;
     const qsizetype digits = end;
     while (end < text.size() && superscriptDigit(text[end]) >= 0)
@@ -250,11 +256,13 @@ QString writePastedExponents(const QString& typed, const QString& held)
         }
         QString exponent;
         for (QChar c : digits)
-            exponent += c == QChar(kSuperscriptMinus) ? QLatin1Char('-')
-                                                      : QChar(u'0' + superscriptDigit(c));
+            exponent += c == QChar(kSuperscriptMinus)  ? QLatin1Char('-')
+                        : c == QChar(kSuperscriptPlus) ? QLatin1Char('+')
+                                                       : QChar(u'0' + superscriptDigit(c));
         // Brackets where the exponent needs them: a sign, or a digit typed right after it.
         const bool digitAfter = p + run < held.size() && isDigitOrMark(held[p + run]);
-        out += exponent.startsWith(QLatin1Char('-')) || digitAfter
+        out += exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+')) ||
+                       digitAfter
                    ? QStringLiteral("^(") + exponent + QLatin1Char(')')
                    : QLatin1Char('^') + exponent;
         p += run;
@@ -265,7 +273,7 @@ QString writePastedExponents(const QString& typed, const QString& held)
 bool hasSuperscript(const QString& text)
 {
     for (QChar c : text)
-        if (superscriptDigit(c) >= 0 || c == QChar(kSuperscriptMinus))
+        if (superscriptDigit(c) >= 0 || isSuperscriptSign(c))
             return true;
     return false;
 }
@@ -327,7 +335,7 @@ bool isPastedExponentOne(const QString& typed, qsizetype p)
     qsizetype start = p;
     while (start > 0 && (superscriptDigit(typed[start - 1]) >= 0))
         --start;
-    if (start > 0 && typed[start - 1] == QChar(kSuperscriptMinus))
+    if (start > 0 && isSuperscriptSign(typed[start - 1]))
         --start;
     qsizetype end = p + 1;
     while (end < typed.size() && superscriptDigit(typed[end]) >= 0)

@@ -158,10 +158,13 @@ QString invalidDateText(const QString& name, const QString& arg)
 
 // A date or time as typed; failing that, with its decimal commas read as points, as a sheet
 // written under the decimal comma holds "1,1,2000".
-std::optional<double> dateSerial(const QString& typed)
+std::optional<double> dateSerial(EvalState& state, const QString& typed)
 {
-    if (const auto serial = callargs::dateSerialOf(typed))
+    if (const auto serial = callargs::dateSerialOf(typed)) {
+        if (typed.contains(QLatin1Char('/'))) // its day and month may be read the other way
+            state.slashDatesRead.append(typed.trimmed());
         return serial;
+    }
     if (!typed.contains(QLatin1Char(',')))
         return std::nullopt;
     return callargs::dateSerialOf(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
@@ -179,7 +182,7 @@ bool writtenAsDate(const QString& typed)
 void convertDateArgument(EvalState& state, QString& arg, const QString& name)
 {
     const QString typed = modParser::typedText(arg);
-    if (const auto serial = dateSerial(typed)) {
+    if (const auto serial = dateSerial(state, typed)) {
         arg = callargs::formulaNumber(*serial);
         return;
     }
@@ -189,7 +192,7 @@ void convertDateArgument(EvalState& state, QString& arg, const QString& name)
     const QString inner = trimmed.mid(1, trimmed.size() - 2).trimmed();
     const bool quoted = trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('"')) &&
                         trimmed.endsWith(QLatin1Char('"'));
-    if (quoted && (dateSerial(inner) || writtenAsDate(inner)))
+    if (quoted && (dateSerial(state, inner) || writtenAsDate(inner)))
         state.evalErrorText = engineText(kQuotedDateText, {shownFormulaText(trimmed),
                                                            shownFormulaText(name),
                                                            shownFormulaText(inner)});
@@ -230,13 +233,13 @@ void convertLiteralArgument(EvalState& state, QString& text, const QString& name
         break;
     }
     case Literal::DateOrTime:
-        if (const auto serial = dateSerial(typed))
+        if (const auto serial = dateSerial(state, typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
         else if (callargs::numberOf(typed) || writtenAsDate(typed))
             state.evalErrorText = invalidDateText(name, typed);
         break;
     case Literal::Date:
-        if (const auto serial = dateSerial(typed))
+        if (const auto serial = dateSerial(state, typed))
             replaceFrom(text, argStart, argText, formulaNumber(*serial));
         else if (writtenAsDate(typed))
             state.evalErrorText = invalidDateText(name, typed);

@@ -186,14 +186,67 @@ qsizetype firstReservedMark(const QString& typed)
     return -1;
 }
 
+namespace {
+
+constexpr int kTabText = 3880;          // a tab: a row copied from a table
+constexpr int kCurrencyText = 3881;     // a currency sign
+constexpr int kApostropheText = 3882;   // a typographic apostrophe
+constexpr int kOperatorSignText = 3883; // a typeset times or division sign
+constexpr int kSignInRunText = 3884;    // a superscript sign inside a superscript number
+
+bool isSuperscriptDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x2070 || u == 0x00B9 || u == 0x00B2 || u == 0x00B3 || (u >= 0x2074 && u <= 0x2079);
+}
+
+// The text for a character that text pasted from elsewhere brings along and a formula does not
+// know, or 0: a tab, a currency sign, a typographic apostrophe, a typeset operator, a
+// superscript sign behind superscript digits ("2²⁻¹").
+int pastedMarkText(const QString& typed, qsizetype p)
+{
+    const QChar c = typed[p];
+    if (c == QLatin1Char('\t'))
+        return kTabText;
+    // "_$" parts the locals from a formula.
+    if (c.category() == QChar::Symbol_Currency && !(c == QLatin1Char('$') && p > 0 &&
+                                                   typed[p - 1] == QLatin1Char('_')))
+        return kCurrencyText;
+    if (c == QChar(0x2019) || c == QChar(0x2018) || c == QChar(0x201B))
+        return kApostropheText;
+    if (c == QChar(0x00D7) || c == QChar(0x00F7))
+        return kOperatorSignText;
+    if ((c == QChar(0x207B) || c == QChar(0x207A)) && p > 0 && isSuperscriptDigit(typed[p - 1]))
+        return kSignInRunText;
+    return 0;
+}
+
+} // namespace
+
 bool refuseReservedMark(EvalState& state, const QString& typed)
 {
-    const qsizetype p = firstReservedMark(typed);
+    qsizetype p = firstReservedMark(typed);
+    int text = 3942;
+    {
+        // What was pasted along is named where it stands before a reserved mark ("2²⁻¹").
+        const QString held = holdTextArguments(typed);
+        const qsizetype end = p < 0 ? typed.size() : p;
+        for (qsizetype k = 0; k < end; ++k) {
+            if (held[k] != typed[k] && !inLiteralArgument(held, k))
+                continue; // a label, a file name, a word in quotes
+            if (const int pasted = pastedMarkText(typed, k)) {
+                p = k;
+                text = pasted;
+                break;
+            }
+        }
+    }
     if (p < 0)
         return false;
     const QChar c = typed[p];
     state.clearError();
-    state.evalErrorText = engineText(3942, {shownTypedText(QString(c))});
+    const QString shown = c == QLatin1Char('\t') ? QStringLiteral("\u21E5") : QString(c);
+    state.evalErrorText = engineText(text, {shownTypedText(shown)});
     state.noteFault(EvalFault::Kind::Name, QString(c));
     return true;
 }

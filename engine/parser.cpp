@@ -207,9 +207,10 @@ double CParser::evalPostfix(double& complexPart)
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
         state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
-    else if (!isSubParsing && state.resultType == ResultType::Message && !endsInFunction()) {
-        // fixP inside, an operation at the end: "fixP(cos(x);x;1)+100" calculates with the
-        // fixed point; without one there is only the comment.
+    else if (!isSubParsing && state.resultType == ResultType::Message && !endsInFixedPoint()) {
+        // fixP inside, an operation or another function at the end: "fixP(cos(x);x;1)+100"
+        // and "sqr(fixP(...))" calculate with the fixed point, its comment goes below; without
+        // one there is only the comment.
         if (state.commentOnly) {
             state.evalErrorText = engineText(kCommentOnlyText);
             return 0.0;
@@ -248,6 +249,13 @@ bool CParser::endsInPolarForm() const
 {
     return endsInFunction() &&
            postfixItems.back().Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the outermost operation of the formula is fixP, whose comment alone is shown.
+bool CParser::endsInFixedPoint() const
+{
+    return endsInFunction() &&
+           postfixItems.back().Op.compare(QLatin1String("fixP"), Qt::CaseInsensitive) == 0;
 }
 
 // Whether the outermost operation of the formula is a function call.

@@ -95,6 +95,7 @@ private:
     bool endsInTruthValue() const;
     bool endsInPolarForm() const;
     bool endsInFunction() const;
+    bool endsInFixedPoint() const;
 
     EvalState& state;
     const QString& pendingError; // the state's evalErrorText

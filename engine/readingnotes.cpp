@@ -3,8 +3,15 @@
 #include "engine/compiler.h"
 #include "engine/modparser.h"
 
+#include "platform/core/runtime.h"
+#include "services/texts.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace readingnotes {
@@ -184,6 +191,172 @@ std::vector<ComparisonReading> comparisonReadings(const QString& typed)
         levels.pop_back();
     }
     return found;
+}
+
+namespace {
+
+constexpr int kCommentStartNote = 3886;  // a comment that starts inside a number
+constexpr int kSlashDateNote = 3887;     // a slash date whose day and month may swap
+constexpr int kIntegralNote = 3888;      // one-argument int of a constant
+constexpr int kEvenVectorPowerNote = 3840;
+constexpr int kOddVectorPowerNote = 3885;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool englishTexts()
+{
+    return ComBas::langOffset != 0;
+}
+
+// Whether the desktop writes the day before the month in its short date; nothing when it has
+// no order of its own (the C locale of a plain server).
+std::optional<bool> desktopDayFirst()
+{
+    if (rt::locale().language() == QLocale::C)
+        return std::nullopt;
+    const QString format = rt::locale().dateFormat(QLocale::ShortFormat);
+    const qsizetype day = format.indexOf(QLatin1Char('d'));
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    if (day < 0 || month < 0)
+        return std::nullopt;
+    return day < month;
+}
+
+QString longDate(const QDate& d)
+{
+    return englishTexts() ? QLocale(QLocale::English).toString(d, QStringLiteral("d MMMM yyyy"))
+                          : QLocale(QLocale::German).toString(d, QStringLiteral("d. MMMM yyyy"));
+}
+
+// The note on a date typed with slashes, where the day and the month could swap and the
+// desktop writes them the other way round than the program reads them.
+std::optional<QString> slashDateNote(const QString& typed)
+{
+    static const QRegularExpression shape(QStringLiteral(R"((?:^|\s)(\d{1,2})/(\d{1,2})/(\d{1,4})(?:\s|$))"));
+    const QRegularExpressionMatch m = shape.match(typed);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool monthFirst = englishTexts();
+    if (const std::optional<bool> dayFirst = desktopDayFirst(); !dayFirst || monthFirst != *dayFirst)
+        return std::nullopt; // the desktop writes them as the program reads them
+    const int first = m.captured(1).toInt();
+    const int second = m.captured(2).toInt();
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2)
+        year += year <= 29 ? 2000 : 1900;
+    if (first == second || first > 12 || second > 12)
+        return std::nullopt;
+    const QDate read = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
+    const QDate other = monthFirst ? QDate(year, second, first) : QDate(year, first, second);
+    if (!read.isValid() || !other.isValid())
+        return std::nullopt;
+    const QString dotted = QStringLiteral("%1.%2.%3").arg(other.day()).arg(other.month()).arg(
+        m.captured(3));
+    return ComBas::resText(kSlashDateNote,
+                           QStringList{m.captured(0).trimmed(), longDate(read), dotted,
+                                       longDate(other)});
+}
+
+// The one-argument calls of int whose argument is a constant: (call as typed, argument).
+std::vector<std::pair<QString, QString>> constantIntegrals(const QString& typed)
+{
+    std::vector<std::pair<QString, QString>> found;
+    const QString keyword = QStringLiteral("int(");
+    for (qsizetype at = typed.indexOf(keyword, 0, Qt::CaseInsensitive); at >= 0;
+         at = typed.indexOf(keyword, at + 1, Qt::CaseInsensitive)) {
+        if (at > 0 && isIdentifierChar(typed[at - 1]))
+            continue;
+        const qsizetype open = at + keyword.size() - 1;
+        int depth = 0;
+        qsizetype close = -1;
+        bool oneArgument = true;
+        for (qsizetype p = open + 1; p < typed.size() && close < 0; ++p) {
+            const QChar c = typed[p];
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && depth-- == 0)
+                close = p;
+            else if (c == QLatin1Char(';') && depth == 0)
+                oneArgument = false;
+        }
+        if (close < 0 || !oneArgument)
+            continue;
+        const QString argument = typed.mid(open + 1, close - open - 1).trimmed();
+        // A constant: digits and operators, no name.
+        bool constant = !argument.isEmpty();
+        for (const QChar c : argument)
+            if (isIdentifierChar(c) && !isDigit(c))
+                constant = false;
+        if (constant)
+            found.emplace_back(typed.mid(at, close - at + 1), argument);
+    }
+    return found;
+}
+
+} // namespace
+
+QString commentStartNote(const QString& line)
+{
+    const qsizetype mark = line.indexOf(QLatin1Char('\''));
+    if (mark <= 0 || !isDigit(line[mark - 1]) || mark + 3 >= line.size())
+        return QString();
+    for (qsizetype k = mark + 1; k <= mark + 3; ++k)
+        if (!isDigit(line[k]))
+            return QString();
+    if (mark + 4 < line.size() && isDigit(line[mark + 4]))
+        return QString();
+    // The number as typed, around the mark: its digits, decimal marks and further groups.
+    qsizetype start = mark;
+    while (start > 0 && isDigitOrMark(line[start - 1]))
+        --start;
+    qsizetype end = mark + 1;
+    while (end < line.size() &&
+           (isDigitOrMark(line[end]) ||
+            (line[end] == QLatin1Char('\'') && end + 1 < line.size() && isDigit(line[end + 1]))))
+        ++end;
+    const QString number = line.mid(start, end - start);
+    return ComBas::resText(kCommentStartNote,
+                           QStringList{number, line.mid(start, mark - start),
+                                       QString(number).remove(QLatin1Char('\''))});
+}
+
+QStringList statementNotes(const QString& typed, const QStringList& slashDates)
+{
+    QStringList notes;
+    for (const QString& date : slashDates)
+        if (const std::optional<QString> note = slashDateNote(date);
+            note && !notes.contains(*note))
+            notes.append(*note);
+    for (const auto& [call, argument] : constantIntegrals(typed)) {
+        const QString note = ComBas::resText(
+            kIntegralNote,
+            QStringList{call, argument, QStringLiteral("FIX(") + argument + QLatin1Char(')')});
+        if (!notes.contains(note))
+            notes.append(note);
+    }
+    return notes;
+}
+
+QString vectorPowerNote(int n)
+{
+    // v^n with the scalar product: (v·v)^(n/2), times v once more for an odd n.
+    const int half = n / 2;
+    QString product = half == 0 ? QString()
+                      : half == 1 ? QStringLiteral("v\u00B7v")
+                                  : QStringLiteral("(v\u00B7v)^") + QString::number(half);
+    if (n % 2 == 0)
+        return ComBas::resText(kEvenVectorPowerNote,
+                               QStringList{QString::number(n),
+                                           product.isEmpty() ? QStringLiteral("1") : product});
+    if (half == 1)
+        product = QLatin1Char('(') + product + QLatin1Char(')');
+    return ComBas::resText(kOddVectorPowerNote,
+                           QStringList{QString::number(n),
+                                       product.isEmpty() ? QStringLiteral("v")
+                                                         : product + QStringLiteral("\u00B7v")});
 }
 
 } // namespace readingnotes

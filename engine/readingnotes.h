@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -18,5 +19,17 @@ struct ComparisonReading {
 // without brackets. Text arguments, text in quotes, the name before ":=" and the locals after
 // "_$" are no part of it.
 std::vector<ComparisonReading> comparisonReadings(const QString& typed);
+
+// The comment line for a line whose comment starts between a digit and three digits
+// ("1'234.50*2" is read as 1); empty when it starts elsewhere.
+QString commentStartNote(const QString& line);
+
+// The comment lines on how a statement was read where another reading is near: a date with
+// slashes whose day and month the desktop writes the other way round (slashDates as typed),
+// a one-argument int of a constant.
+QStringList statementNotes(const QString& typed, const QStringList& slashDates);
+
+// The comment line on the power of a vector with the exponent n.
+QString vectorPowerNote(int n);
 
 } // namespace readingnotes

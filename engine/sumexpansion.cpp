@@ -100,7 +100,16 @@ int expandForm(EvalState& state, const CVariables& vars, QString& text, qsizetyp
                qsizetype keywordLength, const Kind& kind, QString& variable)
 {
     const qsizetype rest = at + keywordLength + 1;
-    const qsizetype p1 = text.indexOf(QLatin1Char(';'), rest);
+    // The term ends at its first ";" outside brackets: a form nested in it keeps its own.
+    qsizetype p1 = -1;
+    for (qsizetype p = rest, depth = 0; p < text.size() && p1 < 0; ++p) {
+        if (text[p] == QLatin1Char('('))
+            ++depth;
+        else if (text[p] == QLatin1Char(')'))
+            --depth;
+        else if (text[p] == QLatin1Char(';') && depth <= 0)
+            p1 = p;
+    }
     if (p1 < 0 || p1 == rest)
         return kTooFewParts;
     const qsizetype p2 = text.indexOf(QLatin1Char(';'), p1 + 1);
@@ -167,6 +176,38 @@ bool insideTermCall(const QString& text, qsizetype at)
                        [](const QString& name) { return termCalls.contains(name); });
 }
 
+namespace {
+
+// Whether the text at `at` stands in the term of a SUM1 or PROD1 form: its bounds may name the
+// running variable of that form, whose copies write the values there.
+bool insideSumTerm(const QString& text, qsizetype at)
+{
+    struct Open {
+        bool sumForm;
+        bool inTerm;
+    };
+    QList<Open> open;
+    for (qsizetype p = 0; p < at; ++p) {
+        if (text[p] == QLatin1Char('(')) {
+            qsizetype start = p;
+            while (start > 0 && isIdentifierChar(text[start - 1]))
+                --start;
+            const QString name = text.mid(start, p - start);
+            const bool sumForm = name.compare(QLatin1String("SUM1"), Qt::CaseInsensitive) == 0 ||
+                                 name.compare(QLatin1String("PROD1"), Qt::CaseInsensitive) == 0;
+            open.append({sumForm, true});
+        } else if (text[p] == QLatin1Char(')') && !open.isEmpty()) {
+            open.removeLast();
+        } else if (text[p] == QLatin1Char(';') && !open.isEmpty()) {
+            open.last().inTerm = false;
+        }
+    }
+    return std::any_of(open.begin(), open.end(),
+                       [](const Open& o) { return o.sumForm && o.inTerm; });
+}
+
+} // namespace
+
 bool readSumBounds(EvalState& state, CVariables& vars, QString& text)
 {
     for (const char* name : kKeywords) {
@@ -175,7 +216,7 @@ bool readSumBounds(EvalState& state, CVariables& vars, QString& text)
         qsizetype at = 0;
         while ((at = text.indexOf(opening, at, Qt::CaseInsensitive)) >= 0) {
             const qsizetype open = at + keyword.size();
-            const bool inTerm = insideTermCall(text, at);
+            const bool inTerm = insideTermCall(text, at) || insideSumTerm(text, at);
             at = open;
             if (inTerm)
                 continue;
@@ -208,6 +249,16 @@ bool readSumBounds(EvalState& state, CVariables& vars, QString& text)
     return true;
 }
 
+// Whether the form whose "(" stands at open holds another SUM1 or PROD1 form.
+static bool hasNestedForm(const QString& text, qsizetype open)
+{
+    const auto parts = formParts(text, open);
+    const qsizetype end = parts.isEmpty() ? text.size() : parts.last().first + parts.last().second;
+    const QStringView inside = QStringView(text).mid(open, end - open);
+    return inside.contains(QLatin1String("SUM1("), Qt::CaseInsensitive) ||
+           inside.contains(QLatin1String("PROD1("), Qt::CaseInsensitive);
+}
+
 QString loopExample(const QString& name)
 {
     static const std::pair<const char*, const char*> examples[] = {
@@ -226,19 +277,38 @@ QString loopExample(const QString& name)
     return QString();
 }
 
-SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& text)
+SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text)
 {
     static const Kind kinds[] = {{"SUM1", QLatin1Char('+'), 3939},
                                  {"PROD1", QLatin1Char('*'), 3940}};
     SumExpansion result;
-    for (const Kind& kind : kinds) {
-        const QString keyword = QLatin1String(kind.keyword);
-        const QString opening = keyword + QLatin1Char('(');
-        qsizetype at;
-        while ((at = text.indexOf(opening, 0, Qt::CaseInsensitive)) >= 0) {
+    // The first form in the text, of either kind, is the outermost: the forms in its term are
+    // expanded in each copy, with the bounds its variable gives them.
+    const auto firstForm = [&](const Kind*& kind) {
+        qsizetype first = -1;
+        for (const Kind& k : kinds) {
+            const qsizetype at = text.indexOf(QLatin1String(k.keyword) + QLatin1Char('('), 0,
+                                              Qt::CaseInsensitive);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+                kind = &k;
+            }
+        }
+        return first;
+    };
+    const Kind* found = nullptr;
+    for (qsizetype at; (at = firstForm(found)) >= 0;) {
+        {
+            const Kind& kind = *found;
+            const QString keyword = QLatin1String(kind.keyword);
             result.found = true;
             QString variable;
-            const int error = expandForm(state, vars, text, at, keyword.size(), kind, variable);
+            const bool nested = hasNestedForm(text, at + keyword.size());
+            int error = expandForm(state, vars, text, at, keyword.size(), kind, variable);
+            if (error == 0 && nested && !readSumBounds(state, vars, text)) {
+                result.ok = false;
+                return result;
+            }
             if (error == 0)
                 continue;
             if (error == kTooFewParts)

@@ -16,8 +16,9 @@ struct SumExpansion {
 
 // Expands SUM1(term; variable; start; end) and PROD1(...) in text into an explicit sum or
 // product of copies of the term, the one-character variable replaced by each whole number from
-// start to end: SUM1(k^2;k;1;3) becomes ((1^2)+(2^2)+(3^2)). All SUM1 forms first, then all
-// PROD1 forms. A bound that is no number is read from vars. Fewer than four parts give text
+// start to end: SUM1(k^2;k;1;3) becomes ((1^2)+(2^2)+(3^2)). The outermost form first; the
+// forms in its term follow in each copy, their bounds read anew (SUM1(SUM1(j;j;1;k);k;1;3)). A
+// bound that is no number is read from vars. Fewer than four parts give text
 // 3938; 12000 steps or more, a bound beyond 32 bits or an expanded text beyond the length limit
 // give 3941.
 // Before the calls are rewritten: every start and end of a SUM1 or PROD1 form that is no plain
@@ -27,4 +28,4 @@ struct SumExpansion {
 // evalErrorText).
 bool readSumBounds(EvalState& state, CVariables& vars, QString& text);
 
-SumExpansion expandSumForms(EvalState& state, const CVariables& vars, QString& text);
+SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text);

@@ -148,6 +148,13 @@ public:
         }
         double flat = 0.0;
         if (parser_.runFlat(flat, im)) return flat; // no matrix made, nothing nested
+        // A comment that a call in the term leaves speaks of one value of the term, not of the
+        // result of the call around it.
+        struct CommentKept {
+            QString& comment;
+            const QString before = comment;
+            ~CommentKept() { comment = before; }
+        } kept{state_.resultComment};
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
         double re = 0.0;

@@ -18,6 +18,7 @@ constexpr int kCategoryNamesText = 1298;
 constexpr int kUnitNamesText = 1299;
 constexpr int kUnknownUnitsText = 3365;
 constexpr int kUnknownPrefixText = 3366;
+constexpr int kNearestUnitText = 3889; // a refused unit and the nearest the table has
 constexpr int kSeveralKindsText = 3369;
 constexpr int kSeveralKindsNoNamesText = 3370;
 
@@ -218,7 +219,8 @@ QString unitListText(const UnitCategories& table)
 
 std::optional<double> prefixFactor(const QString& prefix)
 {
-    const QString t = prefix.trimmed();
+    QString t = prefix.trimmed();
+    t.replace(QChar(0x03BC), QChar(0x00B5));
     if (t.size() == 1) {
         const QChar c = t[0];
         if (c == QLatin1Char('-') || c == QLatin1Char('0')) return 1.0;
@@ -347,14 +349,78 @@ QString severalKindsText(const UnitCategories& table, const QString& from, const
 
 } // namespace
 
+namespace {
+
+// Whether the table reads the text as a unit, with a prefix it knows.
+bool readsAsUnit(const UnitCategories& table, const QString& text)
+{
+    QString excluded;
+    while (const std::optional<FoundUnit> u = findUnit(table, text, excluded)) {
+        if (prefixFactor(u->prefix))
+            return true;
+        excluded += QString::number(u->category) + QLatin1Char(';');
+    }
+    return false;
+}
+
+// The unit of the table nearest to a text it does not read: the same letters in other
+// capitals, without a degree sign ("°C" is C, "Mpc" is MPc), or a prefix symbol before such a
+// unit. Empty when there is none.
+QString nearestUnit(const UnitCategories& table, const QString& text)
+{
+    QString bare = text;
+    bare.remove(QChar(0x00B0));
+    bare = bare.trimmed();
+    if (bare.isEmpty())
+        return QString();
+    for (const bool withPrefix : {false, true}) {
+        for (const std::vector<Unit>& units : table) {
+            for (const Unit& u : units) {
+                if (u.symbol.isEmpty())
+                    continue;
+                if (!withPrefix) {
+                    if (bare.compare(u.symbol, Qt::CaseInsensitive) == 0 && bare != text)
+                        return u.symbol;
+                    continue;
+                }
+                if (bare.size() != u.symbol.size() + 1 ||
+                    !bare.endsWith(u.symbol, Qt::CaseInsensitive))
+                    continue;
+                for (const Prefix& p : kPrefixes)
+                    if (p.symbol != 0 && bare[0] == QChar(p.symbol))
+                        return QChar(p.symbol) + u.symbol;
+            }
+        }
+    }
+    return QString();
+}
+
+QString unknownUnitsText(const UnitCategories& table, const QString& from, const QString& to)
+{
+    QString text = ComBas::resText(kUnknownUnitsText);
+    for (const QString& unit : {from, to}) {
+        if (readsAsUnit(table, unit))
+            continue;
+        const QString nearest = nearestUnit(table, unit);
+        if (!nearest.isEmpty() && readsAsUnit(table, nearest))
+            return text + QStringLiteral(" \\par ") +
+                   ComBas::resText(kNearestUnitText,
+                                   QStringList{ComBas::rtfEscape(unit), ComBas::rtfEscape(nearest)});
+    }
+    return text;
+}
+
+} // namespace
+
 std::optional<Conversion> findConversion(const UnitCategories& table, QString from, QString to,
                                          QString& errorText)
 {
-    from = from.trimmed();
-    to = to.trimmed();
+    // The Greek mu that keyboards and documents give is the micro sign.
+    from = from.trimmed().replace(QChar(0x03BC), QChar(0x00B5));
+    to = to.trimmed().replace(QChar(0x03BC), QChar(0x00B5));
     const std::vector<Combination> found = combinations(table, from, to);
     if (found.empty()) {
-        errorText = ComBas::resText(kUnknownUnitsText);
+        errorText = unknownUnitsText(table, from, to);
         return std::nullopt;
     }
     if (found.size() > 1) {

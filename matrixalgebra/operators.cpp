@@ -439,6 +439,7 @@ private:
             // as M^0 is the identity.
             if (!square) {
                 state_.vectorPowered = true;
+                state_.vectorExponent = 0;
                 left = 1.0;
                 leftIsMatrix = false;
                 leftImag = 0.0;
@@ -456,6 +457,7 @@ private:
         }
         if (!square) {
             state_.vectorPowered = true;
+            state_.vectorExponent = n;
             vectorPower(m, n, left, leftIsMatrix, leftImag);
             return;
         }

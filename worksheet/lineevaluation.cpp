@@ -36,7 +36,6 @@ constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
-constexpr int kVectorPowerNote = 3840;   // the power of a vector is its scalar product
 
 // The name already held under target's letters with other capitals: a user variable or a
 // named matrix. Empty when there is none or it is written the same.
@@ -108,6 +107,8 @@ void LineEvaluation::evaluate(int& keyAscii)
     nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
     const QString line = SelectLline(txtF_, relPos, true);
+    if (const QString note = readingnotes::commentStartNote(line); !note.isEmpty())
+        notes_.append(note);
     lineStart_ = txtF_.textCursor().selectionStart();
     faultAt_ = lineStart_;
 
@@ -261,8 +262,14 @@ void LineEvaluation::noteReadings(const QString& replaced)
     }
     for (const readingnotes::ComparisonReading& r : readingnotes::comparisonReadings(typed_))
         notes_.append(ComBas::resText(kComparisonNote, QStringList{r.typed, r.read, r.meant}));
-    if (state_.vectorPowered && !notes_.contains(ComBas::resText(kVectorPowerNote)))
-        notes_.append(ComBas::resText(kVectorPowerNote));
+    if (state_.vectorPowered) {
+        const QString note = readingnotes::vectorPowerNote(state_.vectorExponent);
+        if (!notes_.contains(note))
+            notes_.append(note);
+    }
+    for (const QString& note : readingnotes::statementNotes(typed_, state_.slashDatesRead))
+        if (!notes_.contains(note))
+            notes_.append(note);
 }
 
 void LineEvaluation::showCalculationError()

@@ -20,8 +20,11 @@ TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
         {"SUM1(k;k;1;n)", "(((1))+((2))+((3)))"},
         {"SUM1(k;k;2.5;3.5)", "(((2))+((3))+((4)))"}, // bounds rounded half to even
         {"2*SUM1(max(k;1);k;1;2)", "2*((max(((1))¬(1)¬(2)))+(max(((2))¬(1)¬(2))))"},
-        // SUM1 forms first; one inside the term of a PROD1 form is expanded before it.
+        // The outermost form first; one inside its term is expanded in every copy, with the
+        // bounds the copy gives it.
         {"PROD1(SUM1(k;k;1;2)*j;j;1;2)", "(((((1))+((2)))*(1))*((((1))+((2)))*(2)))"},
+        {"SUM1(SUM1(j;j;1;k);k;1;2)", "(((((1))))+((((1))+((2)))))"},
+        {"PROD1(SUM1(j;j;k;k+1);k;1;2)", "(((((1))+((2))))*((((2))+((3)))))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rewrite(QString::fromUtf8(c.formula)), QString::fromUtf8(c.rewritten))

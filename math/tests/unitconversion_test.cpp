@@ -134,6 +134,39 @@ TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
     }
     QString error;
     EXPECT_THROW(conv(english, 0, "nm_ph", "eV", error), checked::ArithmeticError);
+    // A refused unit names the nearest the table has: other capitals, no degree sign, a prefix.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* nearest;
+    } near[] = {{"°C", "K", "C"}, {"Mpc", "ly", "MPc"}, {"m", "°F", "F"}, {"xyz", "m", nullptr}};
+    for (const auto& n : near) {
+        QString text;
+        EXPECT_EQ(conv(english, 1, QString::fromUtf8(n.from), QString::fromUtf8(n.to), text), 0.0);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Unknown units!"))) << n.from;
+        const QString nearest = n.nearest ? QStringLiteral("\\b %1\\b0.").arg(QString::fromUtf8(n.nearest))
+                                          : QString();
+        EXPECT_EQ(text.contains(nearest) && text != QStringLiteral("Unknown units!"),
+                  n.nearest != nullptr)
+            << text.toStdString();
+    }
+}
+
+// The Greek mu that keyboards and documents give is the micro sign.
+TEST_F(UnitConversion, GreekMuIsTheMicroSign)
+{
+    ComBas::langOffset = 3000;
+    for (const auto& [from, to, value] : {std::tuple{u"\u03bcm", u"m", 1e-5},
+                                          std::tuple{u"m", u"\u03bcm", 1e7},
+                                          std::tuple{u"\u03bcm", u"\u00b5m", 10.0}}) {
+        QString error;
+        EXPECT_NEAR(conv(english, 10, QString::fromUtf16(from), QString::fromUtf16(to), error),
+                    value, 1e-15 * value);
+        EXPECT_EQ(error, QString());
+    }
+    QString error;
+    EXPECT_DOUBLE_EQ(prefix(10, QStringLiteral("\u03bc"), QStringLiteral("m"), error), 0.01);
+    EXPECT_EQ(error, QString());
 }
 
 // F is the farad and Fahrenheit: the message names both kinds and the names that choose one,

@@ -7,6 +7,9 @@
 #include "tests/driver/tests/driverhome.h"
 #include "tests/e2e/linerows.h"
 #include "math/unitconversion.h"
+#include "platform/core/runtime.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,59 @@ const Row kRows[] = {
     {")))", kNoValue, "'('"},
 };
 
+// A line shows its own value: a term-taking call inside another call, text pasted from
+// elsewhere, and the readings that another one lies near, each said in a comment line.
+const Row kOwnValueRows[] = {
+    // fixP inside a function: the function's value, the fixed point's comment below it.
+    {"sqr(fixP(x/2 + 2; x; 0))", kNoValue, " 2\\n'"},
+    {"ROUND(fixP(cos(x); x; 1); 3)", kNoValue, "739\\n'"},
+    {"max(fixP(x/2 + 1; x; 0); 7)", kNoValue, " 7\\n'"},
+    {"sum(fixP(x/2 + k; x; 0); k; 1; 3)", 12},
+    {"r1 := sqr(fixP(x/2 + 2; x; 0))", kNoValue, " 2\\n'"},
+    {"r1", 2},
+    {"fixP(x/2 + 2; x; 0) + 1", kNoValue, " 5\\n'"},
+    {"sqr(fixP(x + 1; x; 0))", kNoValue, "fixP(cos(x); x; 1)"},
+    // SUM1 and PROD1 in the term of another: the copies take the outer variable's values.
+    {"SUM1(SUM1(j; j; 1; k); k; 1; 3)", 10},
+    {"PROD1(SUM1(j;j;1;k);k;1;3)", 18},
+    {"SUM1(PROD1(j;j;1;k);k;1;3)", 9},
+    {"SUM1(SUM1(j; j; k; k + 1); k; 1; 2)", 8},
+    // One-argument int of a constant is the integral from 0 to 1; FIX gives the whole part.
+    {"int(7.9)", kNoValue, "FIX("},
+    {"INT(-2)", kNoValue, "FIX(-2)"},
+    {"int(x^2; x; 0; 3)", 9},
+    {"int(r1)", 2},
+    // A comment inside a number says how the line was read.
+    {"1'234.50*2", kNoValue, "1234.50"},
+    {"preis := 1'234.50*2", kNoValue, "1234.50"},
+    {"preis", 1},
+    {"5 ' 123 apples", 5},
+    {"1'23", 1},
+    {"1'2345", 1},
+    // Pasted text: the character named, the known signs taken as meant.
+    {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)"},
+    {"£250*1.2", kNoValue, "250*1.2"},
+    {"1’234.50*2", kNoValue, "1 234.50"},
+    {"2×3", kNoValue, "6/2"},
+    {"6÷2", kNoValue, "6/2"},
+    {"2²⁻¹", kNoValue, "2^(2-1)"},
+    {"10⁺³", 1000},
+    {"2⁺² + 1", 5},
+    {"10⁻³ * 1000", 1},
+    {"conv(10; μm; µm)", 10},
+    {"conv(3; μm; nm)", 3000},
+    {"conv(20; °C; K)", kNoValue, " C."},
+    {"conv(1; Mpc; ly)", kNoValue, "MPc."},
+    {"conv(1; xyz; m)", kNoValue, nullptr, "nearest"},
+    // The comment on a vector's power names the power typed.
+    {"ww := matrix(1; 2; 3)", kNoValue},
+    {"ww^3", kNoValue, "(v·v)·v"},
+    {"ww^4", kNoValue, "(v·v)^2"},
+    // A comment speaks of the line's own result, not of a term inside it.
+    {"int(int(x*y; y; 0; 1); x; 0; 2)", 1},
+    {"diff(int(t*x; t; 0; 1); x; 2)", 0.5},
+};
+
 // Dates as each language writes them, and keeps them under the decimal comma.
 const Row kGermanDates[] = {
     {"d1 := date2num(15.7.2031)", 48044},
@@ -184,6 +240,54 @@ TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
             expectRows(driver, std::begin(kRows), std::end(kRows));
         }
     }
+}
+
+TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
+{
+    for (const char* lang : {"de", "en"}) {
+        for (const char* decimal : {"point", "comma"}) {
+            SCOPED_TRACE(std::string(lang) + " " + decimal);
+            EvalDriver driver({lang, "rad", decimal, {}});
+            expectRows(driver, std::begin(kOwnValueRows), std::end(kOwnValueRows));
+        }
+    }
+}
+
+// A date with slashes reads as the program's language writes it; where the desktop writes the
+// day and the month the other way round and they could swap, a comment line names the date.
+TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
+{
+    const QLocale before = rt::locale();
+    struct Case {
+        const char* lang;
+        const char* locale;
+        const char* line;
+        double value; // days since 1.1.2026, by hand
+        const char* note;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"en", "en_GB", "date2num(3/1/2026) - date2num(1.1.2026)", 59, "3.1.2026"},
+        {"en", "en_GB", "date2num(3/3/2026) - date2num(1.1.2026)", 61, nullptr},
+        {"en", "en_GB", "date2num(3/13/2026) - date2num(1.1.2026)", 71, nullptr},
+        {"en", "en_US", "date2num(3/1/2026) - date2num(1.1.2026)", 59, nullptr},
+        {"de", "en_US", "date2num(3/1/2026) - date2num(1.1.2026)", 2, "1.3.2026"},
+        {"de", "de_DE", "date2num(3/1/2026) - date2num(1.1.2026)", 2, nullptr},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.locale + " " + c.line);
+        rt::setLocale(QLocale(QString::fromLatin1(c.locale)));
+        EvalDriver driver({c.lang, "rad", "point", {}});
+        const QString shown = driver.evaluateLine(QString::fromUtf8(c.line));
+        const qsizetype end = shown.indexOf(QLatin1String("\\n"));
+        EXPECT_EQ(linerows::valueOf(end < 0 ? shown : shown.left(end)), c.value) << shown.toStdString();
+        EXPECT_EQ(end >= 0, c.note != nullptr) << shown.toStdString();
+        if (c.note) {
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(c.note))) << shown.toStdString();
+        }
+    }
+    rt::setLocale(before);
 }
 
 // Every symbol of the unit tables, as the manual lists it, goes through conv both ways: to the
