@@ -69,6 +69,11 @@ class HelpBarText : public QTextEdit {
 public:
     explicit HelpBarText(QWidget* parent) : QTextEdit(parent)
     {
+        // The room below the last line has the text's background, not the panel's.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+        setPalette(colours);
+        setAutoFillBackground(true);
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
                 this, &HelpBarText::showWholeLines);
     }
