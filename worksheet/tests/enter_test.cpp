@@ -594,3 +594,29 @@ TEST_F(Enter, AHugePasteServedOnceIsInsertedAsPlainTextAndEnterGivesTheLengthMes
 }
 
 } // namespace
+
+namespace {
+
+// A line of 60 KB in the shown editor, pasted and then typed on: Enter refuses it with the
+// message, the line stays as it was, and the next line is evaluated.
+TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated)
+{
+    editor.resize(600, 400);
+    editor.show();
+    const QString line = QStringLiteral("1+").repeated(30000) + u'1';
+    QGuiApplication::clipboard()->setText(line);
+    press(Qt::Key_V, Qt::ControlModifier);
+    type(QStringLiteral("+1"));
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].body.contains(QLatin1String("too complex")))
+        << messages.shown[0].body.left(300).toStdString();
+    EXPECT_TRUE(text().startsWith(line + QStringLiteral("+1")));
+    crlf::placeCaret(editor, int(text().size()));
+    enter();
+    type(QStringLiteral("2+3"));
+    enter();
+    EXPECT_TRUE(text().contains(QStringLiteral("\r\n2+3\r\n 5"))) << text().right(40).toStdString();
+}
+
+} // namespace
