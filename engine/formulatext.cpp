@@ -358,6 +358,8 @@ QString normalizeFormula(const QString& text, bool joinExponent)
     QString s = holdTextArguments(text);
     if (hasSuperscript(s))
         s = writePastedExponents(text, s);
+    // The minus sign of typeset text is the minus it looks like, also in a run of signs.
+    s.replace(QChar(0x2212), QLatin1Char('-'));
     s = collapseSigns(std::move(s));
     decimalCommasToPoints(s);
     s.replace(QChar(0x00B7), QLatin1Char('*'));
