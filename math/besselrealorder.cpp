@@ -802,6 +802,27 @@ bool tinyArgumentPair(double nu, double x, double& j, double& y)
     return true;
 }
 
+// Y_nu(x) for a large x: the Hankel expansion at the orders mu and mu + 1 in [0, 2), whose terms
+// fall from the first on, then the upward recurrence, which is stable for Y (the continued
+// fractions keep fewer digits there, and the expansion at a large order cancels).
+double hankelUpward(double nu, double x)
+{
+    const double n = std::floor(nu);
+    const double mu = nu - n;
+    double j = 0.0, y0 = 0.0, y1 = 0.0;
+    hankelPair(mu, x, j, y0);
+    if (n == 0.0) return y0;
+    hankelPair(mu + 1.0, x, j, y1);
+    // In long double where the platform has it: each step would add its own rounding.
+    long double a = y0, b = y1;
+    for (double k = 1.0; k < n; k += 1.0) {
+        const long double next = 2.0L * ((long double)mu + k) / x * b - a;
+        a = b;
+        b = next;
+    }
+    return checked::finite(double(b));
+}
+
 } // namespace
 
 double besselYRealOrder(double v, double x)
@@ -809,13 +830,14 @@ double besselYRealOrder(double v, double x)
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
     double j = 0.0, y = 0.0;
-    // Large x takes the Hankel expansion, as J does: the continued fractions keep fewer digits.
     const double nu = std::fabs(v);
     if (!tinyArgumentPair(nu, x, j, y)) {
-        if (nu < 3.6 * std::sqrt(x) && x > 21.0)
-            hankelPair(nu, x, j, y);
-        else
+        if (x > 21.0 && nu <= x) {
+            y = hankelUpward(nu, x);
+            if (v < 0.0) j = besselJRealOrder(nu, x);
+        } else {
             jyPair(nu, x, j, y);
+        }
     }
     if (v >= 0.0) return checked::finite(y);
     // Y_-nu = cos(nu pi) Y_nu + sin(nu pi) J_nu.

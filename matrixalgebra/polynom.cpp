@@ -8,6 +8,13 @@
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace modMathGeneral {
 
@@ -119,35 +126,165 @@ Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
     return p;
 }
 
-// Row j of column i holds point i to the power s + j.
-Pair powers(Pair& x, int n, double s)
+// A power as (re + i im) * 2^e with the larger part in [1/2, 1), or 0: no power leaves the range
+// before its coefficient brings it back.
+struct ScaledPower {
+    double re = 0.0;
+    double im = 0.0;
+    long long e = 0;
+
+    bool isZero() const { return re == 0.0 && im == 0.0; }
+
+    void normalise()
+    {
+        const double big = std::max(std::fabs(re), std::fabs(im));
+        if (big == 0.0 || !std::isfinite(big)) {
+            checked::finite(big);
+            e = 0;
+            return;
+        }
+        int k = 0;
+        std::frexp(big, &k);
+        re = std::ldexp(re, -k);
+        im = std::ldexp(im, -k);
+        e += k;
+    }
+};
+
+// The double exponent t split into a whole part w and 2^(t - w) as a factor in [1, 2).
+double splitPowerOfTwo(double t, long long& w)
+{
+    constexpr double kFar = 1e15; // far beyond every range: the whole part alone decides
+    if (!(std::fabs(t) < kFar)) {
+        w = t > 0 ? (long long)kFar : -(long long)kFar;
+        return 1.0;
+    }
+    const double whole = std::floor(t);
+    w = (long long)whole;
+    return std::exp2(t - whole);
+}
+
+// m^s for a mantissa m in [1/2, 1), as a scaled power.
+ScaledPower mantissaPower(double m, double s)
+{
+    constexpr double kStep = 512.0; // m^512 stays far inside the range
+    ScaledPower r{1.0, 0.0, 0};
+    double rest = s;
+    while (std::fabs(rest) > kStep) {
+        const double step = rest > 0 ? kStep : -kStep;
+        r.re *= std::pow(m, step);
+        r.normalise();
+        rest -= step;
+    }
+    r.re *= std::pow(m, rest);
+    r.normalise();
+    return r;
+}
+
+// a^s for a real point a; a plain power inside the range is taken as it is.
+ScaledPower realStart(double a, double s)
+{
+    double whole = s;
+    if (a < 0.0 && s != std::trunc(s)) {
+        const std::optional<double> w = rt::shownWhole(s);
+        if (!w) checked::pow(a, s); // fails as it must
+        whole = w.value_or(s);
+    }
+    const double plain = std::pow(a, whole);
+    if (a == 0.0 || !std::isfinite(a) || (std::isfinite(plain) && std::fabs(plain) >= DBL_MIN)) {
+        ScaledPower r{checked::pow(a, s), 0.0, 0};
+        r.normalise();
+        return r;
+    }
+    int ea = 0;
+    const double ma = std::frexp(std::fabs(a), &ea);
+    // |a|^s = ma^s 2^(ea s), ea s split exactly into its whole part and the rest.
+    const double t = double(ea) * whole;
+    const double t2 = std::fma(double(ea), whole, -t);
+    long long w = 0;
+    const double factor = splitPowerOfTwo(t, w);
+    ScaledPower r = mantissaPower(ma, whole);
+    r.re *= factor * std::exp2(t2);
+    r.e += w;
+    if (a < 0.0 && std::fmod(whole, 2.0) != 0.0) r.re = -r.re;
+    r.normalise();
+    return r;
+}
+
+// (a + ib)^s, the principal value; a power inside the range is taken as it is.
+ScaledPower complexStart(double a, double b, double s)
+{
+    if (a == 0.0 && b == 0.0) return realStart(0.0, s); // 0 + 0i: the real power
+    Complex plain{0.0, 0.0};
+    try {
+        plain = cPow(a, b, s, 0);
+    } catch (const checked::ArithmeticError&) { // beyond the range: scaled below
+        plain = {0.0, 0.0};
+    }
+    const double big = std::max(std::fabs(plain.x), std::fabs(plain.y));
+    if (std::isfinite(big) && big >= DBL_MIN) {
+        ScaledPower r{plain.x, plain.y, 0};
+        r.normalise();
+        return r;
+    }
+    int k = 0;
+    std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
+    const Complex scaled = cPow(std::ldexp(a, -k), std::ldexp(b, -k), s, 0);
+    const double t = double(k) * s;
+    const double t2 = std::fma(double(k), s, -t);
+    long long w = 0;
+    const double factor = splitPowerOfTwo(t, w) * std::exp2(t2);
+    ScaledPower r{scaled.x * factor, scaled.y * factor, w};
+    r.normalise();
+    return r;
+}
+
+// Row j of column i holds point i to the power s + j, scaled: power[i][j].
+std::vector<std::vector<ScaledPower>> powers(const Pair& x, int n, double s)
 {
     const int count = x.re.columnCount();
     if (count == 0) modMathMatrix::outOfRange();
-    Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, x.complex};
-    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
+    std::vector<std::vector<ScaledPower>> p(size_t(count), std::vector<ScaledPower>(size_t(n) + 1));
     for (int i = 0; i < count; ++i) {
         const double a = at(x.re, 0, i);
-        if (!x.complex) {
-            double power = checked::pow(a, s);
-            at(p.re, 0, i) = power;
-            for (int j = 1; j <= n; ++j)
-                at(p.re, j, i) = power = checked::finite(a * power);
-            continue;
-        }
-        const double b = at(x.im, 0, i);
-        Complex power{checked::pow(a, s), 0.0}; // 0 + 0i: the real power
-        if (a != 0 || b != 0) power = cPow(a, b, s, 0);
-        at(p.re, 0, i) = power.x;
-        at(p.im, 0, i) = power.y;
+        const double b = x.complex ? at(x.im, 0, i) : 0.0;
+        std::vector<ScaledPower>& column = p[size_t(i)];
+        column[0] = x.complex ? complexStart(a, b, s) : realStart(a, s);
+        // The point as a mantissa pair and an exponent: each product rounds as the plain one.
+        int k = 0;
+        std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
+        const double ma = std::ldexp(a, -k), mb = std::ldexp(b, -k);
         for (int j = 1; j <= n; ++j) {
-            power = {checked::finite(a * power.x - b * power.y),
-                     checked::finite(a * power.y + b * power.x)};
-            at(p.re, j, i) = power.x;
-            at(p.im, j, i) = power.y;
+            const ScaledPower& last = column[size_t(j) - 1];
+            ScaledPower next{ma * last.re - mb * last.im, ma * last.im + mb * last.re,
+                             last.e + k};
+            if (!x.complex) next = {ma * last.re, 0.0, last.e + k};
+            next.normalise();
+            column[size_t(j)] = next;
         }
     }
     return p;
+}
+
+// The exponent of the largest magnitude in column k of the coefficients; 0 for zeros.
+long long coefficientExponent(const Pair& c, int k)
+{
+    double big = 0.0;
+    for (int r = 0; r < c.re.rowCount(); ++r) {
+        big = std::max(big, std::fabs(at(c.re, r, k)));
+        if (c.complex) big = std::max(big, std::fabs(at(c.im, r, k)));
+    }
+    if (big == 0.0 || !std::isfinite(big)) return 0;
+    int e = 0;
+    std::frexp(big, &e);
+    return e;
+}
+
+// 2^e for an exponent that may lie far outside the range of ldexp's int.
+double scaleBy(double v, long long e)
+{
+    constexpr long long kFar = 1 << 20;
+    return std::ldexp(v, int(std::clamp(e, -kFar, kFar)));
 }
 
 int storeTemporary(MatrixStore& store, const MatrixField& record)
@@ -189,14 +326,66 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
         const MatrixField& m = store.field(rt::clng(x));
         shape = {m.rowCount(), m.columnCount()};
     }
-    const Pair p = powers(pointSet, c.re.columnCount() - 1, s);
+    const int n = c.re.columnCount() - 1;
+    const std::vector<std::vector<ScaledPower>> power = powers(pointSet, n, s);
 
-    double left = storeTemporary(store, c.re);
-    double leftImag = c.complex ? storeTemporary(store, c.im) : 0.0;
+    // Each coefficient column is scaled to 1 and each point's largest term to 2^960, so that
+    // the product holds every term whose size matters inside the range; the values are scaled
+    // back at the end. The scaling is by powers of two: exact wherever the plain product is.
+    constexpr long long kTop = 960;
+    Pair cs = c;
+    std::vector<long long> columnExponent(size_t(n) + 1);
+    for (int k = 0; k <= n; ++k) {
+        const long long f = columnExponent[size_t(k)] = coefficientExponent(c, k);
+        for (int r = 0; r < c.re.rowCount(); ++r) {
+            at(cs.re, r, k) = scaleBy(at(c.re, r, k), -f);
+            if (c.complex) at(cs.im, r, k) = scaleBy(at(c.im, r, k), -f);
+        }
+    }
+    const int count = int(power.size());
+    Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, pointSet.complex};
+    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
+    std::vector<long long> pointExponent(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const std::vector<ScaledPower>& column = power[size_t(i)];
+        bool any = false;
+        long long top = 0;
+        for (int j = 0; j <= n; ++j) {
+            if (column[size_t(j)].isZero()) continue;
+            const long long t = column[size_t(j)].e + columnExponent[size_t(j)];
+            top = any ? std::max(top, t) : t;
+            any = true;
+        }
+        const long long shift = any ? top - kTop : 0;
+        pointExponent[size_t(i)] = shift;
+        for (int j = 0; j <= n; ++j) {
+            const ScaledPower& q = column[size_t(j)];
+            const long long e = q.e + columnExponent[size_t(j)] - shift;
+            at(p.re, j, i) = scaleBy(q.re, e);
+            if (p.complex) at(p.im, j, i) = scaleBy(q.im, e);
+        }
+    }
+
+    double left = storeTemporary(store, cs.re);
+    double leftImag = cs.complex ? storeTemporary(store, cs.im) : 0.0;
     const double right = storeTemporary(store, p.re);
     const double rightImag = p.complex ? storeTemporary(store, p.im) : 0.0;
     bool isMatrix = true;
     state.matrixOps().matrixArithmetic(state, left, isMatrix, right, true, 2, leftImag, rightImag);
+    if (!state.evalErrorText.isEmpty()) return {left, leftImag, isMatrix};
+    // Back to the points' own sizes: a value beyond the range overflows here.
+    if (!isMatrix) {
+        left = checked::finite(scaleBy(left, pointExponent[0]));
+        leftImag = checked::finite(scaleBy(leftImag, pointExponent[0]));
+    } else {
+        for (const double id : {left, leftImag}) {
+            if (id <= 0) continue;
+            MatrixField& m = store.mutableField(rt::clng(id));
+            for (int i = 0; i < m.columnCount() && i < count; ++i)
+                for (double& v : m.columns[size_t(i)].values)
+                    v = checked::finite(scaleBy(v, pointExponent[size_t(i)]));
+        }
+    }
     const PolynomResult r{left, leftImag, isMatrix};
     if (!xIsMatrix || c.re.rowCount() != 1 || !state.evalErrorText.isEmpty())
         return r;

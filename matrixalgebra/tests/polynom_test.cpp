@@ -3,6 +3,7 @@
 #include "matrixalgebra/tests/matrixfixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -106,6 +107,41 @@ TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
     r = withMatrix(2, complexSet, state.matrices.field(complexSet).imagIndex);
     EXPECT_EQ(r.re, 1.0);
     EXPECT_EQ(r.im, 2.0);
+}
+
+// Powers that leave the range before their coefficients bring them back, beside mpmath at 50
+// digits (INFINITY: the value lies beyond the range, and the call overflows).
+struct PolynomReference {
+    double x, xIm, s;
+    std::vector<double> coefficients;
+    double re, im;
+};
+
+const PolynomReference kRangeReferences[] = {
+#include "tests/data/mpmath/polynom.inc"
+};
+
+TEST_F(PolynomTest, PowersBeyondTheRangeWithTermsInside)
+{
+    for (const PolynomReference& c : kRangeReferences) {
+        if (std::isinf(c.re) || std::isinf(c.im)) {
+            EXPECT_THROW(numbers(c.x, c.xIm, c.s, c.coefficients), checked::ArithmeticError)
+                << c.x;
+            continue;
+        }
+        const auto r = numbers(c.x, c.xIm, c.s, c.coefficients);
+        EXPECT_EQ(state.evalErrorText, QString());
+        const double scale = std::max(std::fabs(c.re), std::fabs(c.im));
+        EXPECT_NEAR(r.re, c.re, 4e-16 * scale) << c.x << " s=" << c.s;
+        EXPECT_NEAR(r.im, c.im, 4e-16 * scale) << c.x << " s=" << c.s;
+    }
+    // Each point has a scale of its own.
+    const auto r = polynom(state, byRows("F", {{1e-200}, {3}}), 0, true, Values{1e300},
+                           Values{0}, false, 2);
+    ASSERT_TRUE(r.isMatrix);
+    const Columns rows = rowsOfId(r.re);
+    EXPECT_NEAR(rows[0][0], 1e-100, 1e-115);
+    EXPECT_NEAR(rows[1][0], 9e300, 4e285);
 }
 
 TEST_F(PolynomTest, FailingPowersAndMissingMatrices)

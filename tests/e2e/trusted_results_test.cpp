@@ -521,6 +521,17 @@ const Row kRows[] = {
     {"dens_hg(258;515;515;515)", 0.0495899369083496410298, 0, 1e-12},
     {"dist_hg(256;512;512;512)", 0.475084362902563324218, 0, 1e-12},
     {"dens_hg(3;10;8;6)", 0.361990950226244343891},
+    // Exact determinants of whole-number products above order 100, decided by the work, not
+    // by the order (exact integers, tests/data/mpmath/trusted_rows.py).
+    {.line = "det(create(150;150;(m<n)*(((m*5+n*11)%3)-1)+(m=n))*"
+             "create(150;150;(m>n)*(((m*7+n*3)%3)-1)+(m=n))*(-1))",
+     .re = 1, .relative = 0, .hides = "reliable"},
+    {.line = "det(create(151;151;(m<n)*(((m*5+n*11)%3)-1)+(m=n)+(m=n)*(m=151))*"
+             "create(151;151;(m>n)*(((m*7+n*3)%3)-1)+(m=n)))",
+     .re = 2, .relative = 0, .hides = "reliable"},
+    {.line = "det(create(200;200;(m>n)*(((m*7+n*3)%5)-2)+(m=n)*(1+(m%3=0)))*"
+             "create(200;200;(m<n)*(((m*5+n*11)%7)-3)+(m=n)))",
+     .re = 73786976294838206464.0, .relative = 1e-15, .hides = "reliable"}, // 15 digits shown
     // LU of subnormal cells on the matrix scaled near 1; an unknown decomposition word.
     {.line = "du := decomp(matrix(1:2;3:4)*1e-310;LU)", .shows = "du :=", .hides = "Overflow"},
     {"du(1;1)", 3 * 1e-310, 0, 1e-13},

@@ -131,3 +131,41 @@ for text, places in [("1234567890123456", 0), ("2.675", 2), ("-2.5", 0),
                      ("0.1234567890123456", 16), ("1234567890123.4567", 3)]:
     q = Decimal(text).quantize(Decimal(1).scaleb(-places), rounding=ROUND_HALF_EVEN)
     print(f"ROUND({text};{places})".ljust(55), q)
+
+
+# Exact determinants of whole-number products of order 150 to 200 (fraction-free elimination in
+# integers), m the row and n the column from 1.
+def whole_det(rows):
+    a = [list(r) for r in rows]
+    n, sign, last = len(a), 1, 1
+    for k in range(n - 1):
+        p = next((i for i in range(k, n) if a[i][k] != 0), None)
+        if p is None:
+            return 0
+        if p != k:
+            a[k], a[p] = a[p], a[k]
+            sign = -sign
+        for i in range(k + 1, n):
+            for j in range(k + 1, n):
+                a[i][j] = (a[i][j] * a[k][k] - a[i][k] * a[k][j]) // last
+        last = a[k][k]
+    return sign * a[n - 1][n - 1]
+
+
+def created_product(order, left, right, factor):
+    A = [[left(m, c) for c in range(1, order + 1)] for m in range(1, order + 1)]
+    B = [[right(m, c) for c in range(1, order + 1)] for m in range(1, order + 1)]
+    return [[factor * sum(A[i][k] * B[k][j] for k in range(order)) for j in range(order)]
+            for i in range(order)]
+
+
+RF = lambda m, n: (m < n) * (((m * 5 + n * 11) % 3) - 1) + (m == n)
+LF = lambda m, n: (m > n) * (((m * 7 + n * 3) % 3) - 1) + (m == n)
+for line, order, left, right, factor in [
+        ("det(create(150;150;RF)*create(150;150;LF)*(-1))", 150, RF, LF, -1),
+        ("det(create(151;151;RF+(m=n)*(m=151))*create(151;151;LF))", 151,
+         lambda m, n: RF(m, n) + (m == n) * (m == 151), LF, 1),
+        ("det(create(200;200;L5)*create(200;200;U7))", 200,
+         lambda m, n: (m > n) * (((m * 7 + n * 3) % 5) - 2) + (m == n) * (1 + (m % 3 == 0)),
+         lambda m, n: (m < n) * (((m * 5 + n * 11) % 7) - 3) + (m == n), 1)]:
+    print(line.ljust(55), whole_det(created_product(order, left, right, factor)))
