@@ -231,18 +231,24 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
                    spreads[k + 2] < growth * spreads[k + 1];
         };
         // Steps of a staircase beside a steep part of large values may lie only a few units of
-        // the rounding above it: they count where they stand far above every closer spacing's
-        // spread and the next spacing stays near them.
+        // the rounding above it: they count where they stand far above the spread of every
+        // spacing before the last (whose samples may reach a step already) and the next spacing
+        // stays near them. (Next to the end of the domain the rounding drifts so.)
         const auto above = [&] {
-            return spreads[k + 1] >=
-                       16.0 * *std::max_element(spreads.begin(), spreads.begin() + long(k) + 1) &&
+            return k > 0 && !near.edge &&
+                   spreads[k + 1] >=
+                       16.0 * *std::max_element(spreads.begin(), spreads.begin() + long(k)) &&
                    spreads[k + 1] > rounding(k + 1, 4.0) && spreads[k + 2] < 64.0 * spreads[k + 1];
         };
-        if (!near.leap && k + 2 < spreads.size() &&
-            (leap(1e3, 1024.0, 64.0, 1024.0) || leap(4.0, 16.0, 16.0, 64.0) || above())) {
-            near.leap = true;
-            near.noiseBefore = near.noise;
-            near.beforeLeap = 3.0 * closest * std::pow(4.0, double(k));
+        if (!near.leap && k + 2 < spreads.size()) {
+            const bool leapt = leap(1e3, 1024.0, 64.0, 1024.0) || leap(4.0, 16.0, 16.0, 64.0);
+            if (leapt || above()) {
+                near.leap = true;
+                near.noiseBefore = leapt ? near.noise
+                                         : *std::max_element(spreads.begin(),
+                                                             spreads.begin() + long(k));
+                near.beforeLeap = 3.0 * closest * std::pow(4.0, double(leapt ? k : k - 1));
+            }
         }
     }
     if (measured == 1) near.noise = spreads[0];
