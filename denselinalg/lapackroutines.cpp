@@ -408,8 +408,8 @@ bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupp
 
 namespace {
 
-// Multiply-adds of one panel of a product: well under a second on one core.
-constexpr double kPanelWork = 1.0e9;
+// Multiply-adds of one panel of a product: well under a second on one busy core.
+constexpr double kPanelWork = 2.5e8;
 
 template <typename Gemm>
 void panels(int rows, int inner, int cols, const std::function<void()>& poll, Gemm gemm)
@@ -417,7 +417,7 @@ void panels(int rows, int inner, int cols, const std::function<void()>& poll, Ge
     const double perColumn = std::max(1.0, double(rows) * double(inner));
     const int width = int(std::clamp(kPanelWork / perColumn, 1.0, double(std::max(cols, 1))));
     for (int c0 = 0; c0 < cols; c0 += width) {
-        if (c0 > 0 && poll) poll();
+        if (poll) poll();
         gemm(c0, std::min(width, cols - c0));
     }
 }

@@ -170,8 +170,13 @@ std::unique_ptr<double[]> packed(const Operand& m, bool complex)
     const size_t rows = size_t(m.rows());
     auto out = std::make_unique_for_overwrite<double[]>(rows * size_t(m.cols()) * (complex ? 2 : 1));
     double* to = out.get();
+    size_t cells = 0; // Escape is polled after every kPolledCells of them
     for (size_t c = 0; c < m.re.columns.size(); ++c) {
         const std::vector<double>& re = m.re.columns[c].values;
+        if ((cells += rows) >= kPolledCells) {
+            cells = 0;
+            throwIfStopped();
+        }
         if (!complex) {
             std::copy(re.begin(), re.end(), to);
             to += rows;
@@ -194,8 +199,13 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
     out.columns.resize(size_t(cols));
     bool finiteValues = true;
     const double* from = values + offset;
+    size_t cells = 0; // Escape is polled after every kPolledCells of them
     for (FieldColumn& column : out.columns) {
         std::vector<double>& v = column.values;
+        if ((cells += size_t(rows)) >= kPolledCells) {
+            cells = 0;
+            throwIfStopped();
+        }
         v.reserve(size_t(rows));
         for (int r = 0; r < rows; ++r, from += step) {
             finiteValues &= std::isfinite(*from);
