@@ -417,7 +417,7 @@ void panels(int rows, int inner, int cols, const std::function<void()>& poll, Ge
     const double perColumn = std::max(1.0, double(rows) * double(inner));
     const int width = int(std::clamp(kPanelWork / perColumn, 1.0, double(std::max(cols, 1))));
     for (int c0 = 0; c0 < cols; c0 += width) {
-        if (poll) poll();
+        if (c0 > 0 && poll) poll();
         gemm(c0, std::min(width, cols - c0));
     }
 }

@@ -59,7 +59,7 @@ bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupp
 
 // C = A B of column-major blocks (A rows x inner, B inner x cols, C rows x cols, each column
 // contiguous at its leading dimension), in panels of C's columns that each take well under a
-// second; poll runs before each panel (it throws to stop).
+// second; poll runs between two panels (it throws to stop).
 void realProduct(int rows, int inner, int cols, const double* a, const double* b, double* c,
                  const std::function<void()>& poll);
 // The same of complex values (pairs of real and imaginary part).

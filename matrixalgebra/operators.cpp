@@ -162,6 +162,9 @@ private:
     std::size_t left_ = kPolledCells;
 };
 
+// The copies of the operands and results of a large product poll Escape after this many cells.
+constexpr size_t kPolledCopy = size_t(1) << 18;
+
 // The values of an operand's parts column by column in one block; for a complex product each
 // value as its real and imaginary part (0 where the part is missing). Written once, never
 // cleared first.
@@ -170,10 +173,10 @@ std::unique_ptr<double[]> packed(const Operand& m, bool complex)
     const size_t rows = size_t(m.rows());
     auto out = std::make_unique_for_overwrite<double[]>(rows * size_t(m.cols()) * (complex ? 2 : 1));
     double* to = out.get();
-    size_t cells = 0; // Escape is polled after every kPolledCells of them
+    size_t cells = 0; // Escape is polled after every kPolledCopy of them
     for (size_t c = 0; c < m.re.columns.size(); ++c) {
         const std::vector<double>& re = m.re.columns[c].values;
-        if ((cells += rows) >= kPolledCells) {
+        if ((cells += rows) >= kPolledCopy) {
             cells = 0;
             throwIfStopped();
         }
@@ -199,10 +202,10 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
     out.columns.resize(size_t(cols));
     bool finiteValues = true;
     const double* from = values + offset;
-    size_t cells = 0; // Escape is polled after every kPolledCells of them
+    size_t cells = 0; // Escape is polled after every kPolledCopy of them
     for (FieldColumn& column : out.columns) {
         std::vector<double>& v = column.values;
-        if ((cells += size_t(rows)) >= kPolledCells) {
+        if ((cells += size_t(rows)) >= kPolledCopy) {
             cells = 0;
             throwIfStopped();
         }

@@ -244,7 +244,7 @@ TEST(DenseRoutines, ProductsAreTheSumsOfTheirDefinitionAndPollBetweenPanels)
             lapackroutines::complexProduct(rows, inner, cols, a.data(), b.data(), c.data(), poll);
         else
             lapackroutines::realProduct(rows, inner, cols, a.data(), b.data(), c.data(), poll);
-        EXPECT_EQ(polls, 1); // one panel
+        EXPECT_EQ(polls, 0); // one panel
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < cols; ++j) {
                 std::complex<double> s;
