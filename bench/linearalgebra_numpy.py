@@ -5,7 +5,7 @@ as they are (OPENBLAS_NUM_THREADS holds for both). numpy has no LU of its own: i
 LAPACK's LU and the product of the pivots, the row LU is set beside. LQ is the QR of the
 transpose.
 
-    python3 bench/linearalgebra_numpy.py [routine ...]
+    python3 bench/linearalgebra_numpy.py [routine ...]     (wall and CPU time of each)
 """
 import statistics
 import sys
@@ -33,15 +33,17 @@ def matrix(order):
     return numpy.eye(order) + random.uniform(-1.0, 1.0, (order, order)) / numpy.sqrt(order)
 
 
-def numpy_case(routine, order, repeats=0):
-    """The median seconds of one call (repeated for about half a second, at least 3 times)."""
+def numpy_case(routine, order, repeats=0, clock=time.perf_counter):
+    """The median seconds of one call (repeated for about half a second, at least 3 times), by
+    the wall clock or another (time.process_time: the CPU time of the process, all its
+    threads)."""
     a = matrix(order)
     ROUTINES[routine](a)
     times = []
     while len(times) < max(3, repeats) or (sum(times) < 0.5 and len(times) < 200):
-        start = time.perf_counter()
+        start = clock()
         ROUTINES[routine](a)
-        times.append(time.perf_counter() - start)
+        times.append(clock() - start)
     return statistics.median(times)
 
 
@@ -53,4 +55,6 @@ if __name__ == "__main__":
     wanted = set(sys.argv[1:]) or set(ROUTINES)
     for name, order in cases():
         if name in wanted:
-            print(f"numpy:linalg/{name}/{order}\t{numpy_case(name, order) * 1e3:.3f} ms")
+            wall = numpy_case(name, order)
+            cpu = numpy_case(name, order, clock=time.process_time)
+            print(f"numpy:linalg/{name}/{order}\t{wall * 1e3:.3f} ms\t{cpu * 1e3:.3f} ms CPU")

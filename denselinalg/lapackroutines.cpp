@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -92,11 +93,30 @@ double normOf(const real_2d_array& a, ae_int_t n, bool infinityNorm)
     return *std::max_element(columnSums.begin(), columnSums.end());
 }
 
+// rows x cols values at from (rows apart by fromStride) to to as cols x rows (toStride apart),
+// in blocks that stay in the cache.
+void transpose(const double* from, size_t fromStride, double* to, size_t toStride, size_t rows,
+               size_t cols)
+{
+    constexpr size_t kBlock = 32;
+    for (size_t r0 = 0; r0 < rows; r0 += kBlock)
+        for (size_t c0 = 0; c0 < cols; c0 += kBlock) {
+            const size_t r1 = std::min(rows, r0 + kBlock), c1 = std::min(cols, c0 + kBlock);
+            for (size_t r = r0; r < r1; ++r)
+                for (size_t c = c0; c < c1; ++c) to[c * toStride + r] = from[r * fromStride + c];
+        }
+}
+
+// LU factors need the columns of A: the array's rows go into a block of columns and back.
 void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(std::min(m, n)));
-    checked(LAPACKE_dgetrf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
+    const size_t rows = size_t(m), cols = size_t(n);
+    auto columns = std::make_unique_for_overwrite<double[]>(rows * cols);
+    transpose(data(a), size_t(stride(a)), columns.get(), rows, rows, cols);
+    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
+                           lapack_int(m), pivots.data()));
+    transpose(columns.get(), rows, data(a), size_t(stride(a)), cols, rows);
 }
 
 void getrf(complex_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
@@ -388,8 +408,8 @@ bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupp
 
 namespace {
 
-// Multiply-adds of one panel of a product: well under a second on one core.
-constexpr double kPanelWork = 1.0e9;
+// Multiply-adds of one panel of a product: well under a second on one busy core.
+constexpr double kPanelWork = 2.5e8;
 
 template <typename Gemm>
 void panels(int rows, int inner, int cols, const std::function<void()>& poll, Gemm gemm)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -161,15 +162,24 @@ private:
     std::size_t left_ = kPolledCells;
 };
 
+// The copies of the operands and results of a large product poll Escape after this many cells.
+constexpr size_t kPolledCopy = size_t(1) << 18;
+
 // The values of an operand's parts column by column in one block; for a complex product each
-// value as its real and imaginary part (0 where the part is missing).
-std::vector<double> packed(const Operand& m, bool complex)
+// value as its real and imaginary part (0 where the part is missing). Written once, never
+// cleared first.
+std::unique_ptr<double[]> packed(const Operand& m, bool complex)
 {
     const size_t rows = size_t(m.rows());
-    std::vector<double> out(rows * size_t(m.cols()) * (complex ? 2 : 1));
-    double* to = out.data();
+    auto out = std::make_unique_for_overwrite<double[]>(rows * size_t(m.cols()) * (complex ? 2 : 1));
+    double* to = out.get();
+    size_t cells = 0; // Escape is polled after every kPolledCopy of them
     for (size_t c = 0; c < m.re.columns.size(); ++c) {
         const std::vector<double>& re = m.re.columns[c].values;
+        if ((cells += rows) >= kPolledCopy) {
+            cells = 0;
+            throwIfStopped();
+        }
         if (!complex) {
             std::copy(re.begin(), re.end(), to);
             to += rows;
@@ -184,33 +194,46 @@ std::vector<double> packed(const Operand& m, bool complex)
     return out;
 }
 
-// The product of two large operands through the dense routines; a value beyond the range is an
-// overflow.
-Result denseProduct(const Operand& a, const Operand& b, bool complex)
+// The columns of a result from a block of its values (every second one from offset on when
+// step is 2); a value beyond the range is an overflow.
+MatrixField columnsOf(const double* values, int rows, int cols, int step, int offset)
 {
-    const int rows = a.rows(), inner = a.cols(), cols = b.cols();
-    Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
-    const std::vector<double> left = packed(a, complex), right = packed(b, complex);
-    std::vector<double> result(size_t(rows) * size_t(cols) * (complex ? 2 : 1));
-    if (complex)
-        denseroutines::complexProduct(rows, inner, cols, left.data(), right.data(), result.data());
-    else
-        denseroutines::realProduct(rows, inner, cols, left.data(), right.data(), result.data());
+    MatrixField out;
+    out.columns.resize(size_t(cols));
     bool finiteValues = true;
-    const double* from = result.data();
-    for (int c = 0; c < cols; ++c) {
-        double* re = out.re.columns[size_t(c)].values.data();
-        if (!complex) {
-            for (int r = 0; r < rows; ++r) finiteValues &= std::isfinite(re[r] = *from++);
-            continue;
+    const double* from = values + offset;
+    size_t cells = 0; // Escape is polled after every kPolledCopy of them
+    for (FieldColumn& column : out.columns) {
+        std::vector<double>& v = column.values;
+        if ((cells += size_t(rows)) >= kPolledCopy) {
+            cells = 0;
+            throwIfStopped();
         }
-        double* im = out.im.columns[size_t(c)].values.data();
-        for (int r = 0; r < rows; ++r) {
-            finiteValues &= std::isfinite(re[r] = *from++);
-            finiteValues &= std::isfinite(im[r] = *from++);
+        v.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r, from += step) {
+            finiteValues &= std::isfinite(*from);
+            v.push_back(*from);
         }
     }
     if (!finiteValues) finite(std::numeric_limits<double>::infinity()); // throws
+    return out;
+}
+
+// The product of two large operands through the dense routines.
+Result denseProduct(const Operand& a, const Operand& b, bool complex)
+{
+    const int rows = a.rows(), inner = a.cols(), cols = b.cols();
+    const int parts = complex ? 2 : 1;
+    const std::unique_ptr<double[]> left = packed(a, complex), right = packed(b, complex);
+    const auto result = std::make_unique_for_overwrite<double[]>(size_t(rows) * size_t(cols) * parts);
+    if (complex)
+        denseroutines::complexProduct(rows, inner, cols, left.get(), right.get(), result.get());
+    else
+        denseroutines::realProduct(rows, inner, cols, left.get(), right.get(), result.get());
+    Result out;
+    out.complex = complex;
+    out.re = columnsOf(result.get(), rows, cols, parts, 0);
+    if (complex) out.im = columnsOf(result.get(), rows, cols, parts, 1);
     return out;
 }
 

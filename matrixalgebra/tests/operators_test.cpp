@@ -74,6 +74,56 @@ TEST_F(OperatorsTest, ElementWiseSumsDifferencesAndQuotients)
     EXPECT_EQ(state.evalErrorText, platformText(checked::ArithmeticError::Kind::Overflow));
 }
 
+// Products of large matrices (whole numbers: every sum exact) are the sums of their definition,
+// real, complex and mixed; a value beyond the range is the overflow of a small product.
+TEST_F(OperatorsTest, LargeProductsAreTheSumsOfTheirDefinition)
+{
+    const int rows = 40, inner = 35, cols = 45;
+    const auto whole = [](int rowCount, int colCount, int seed) {
+        Columns m(static_cast<size_t>(rowCount), std::vector<double>(static_cast<size_t>(colCount)));
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < colCount; ++c)
+                m[size_t(r)][size_t(c)] = (r * 7 + c * 3 + seed) % 19 - 9;
+        return m;
+    };
+    const Columns lr = whole(rows, inner, 1), li = whole(rows, inner, 5);
+    const Columns rr = whole(inner, cols, 2), ri = whole(inner, cols, 11);
+    byRows("L", lr);
+    byRows("ZL", lr, li);
+    byRows("R", rr);
+    byRows("ZR", rr, ri);
+    struct Case {
+        const char* formula;
+        bool leftComplex, rightComplex;
+    };
+    for (const Case& c : {Case{"L*R", false, false}, Case{"ZL*ZR", true, true},
+                          Case{"L*ZR", false, true}, Case{"ZL*R", true, false}}) {
+        Columns re(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(cols)));
+        Columns im = re;
+        for (int r = 0; r < rows; ++r)
+            for (int j = 0; j < cols; ++j)
+                for (int k = 0; k < inner; ++k) {
+                    const size_t i = size_t(r), n = size_t(k), m = size_t(j);
+                    const std::complex<double> a(lr[i][n], c.leftComplex ? li[i][n] : 0);
+                    const std::complex<double> b(rr[n][m], c.rightComplex ? ri[n][m] : 0);
+                    re[size_t(r)][size_t(j)] += (a * b).real();
+                    im[size_t(r)][size_t(j)] += (a * b).imag();
+                }
+        Columns gotIm;
+        EXPECT_EQ(matrixResult(c.formula, &gotIm), re) << c.formula;
+        if (c.leftComplex || c.rightComplex) {
+            EXPECT_EQ(gotIm, im) << c.formula;
+        }
+    }
+    byRows("H", Columns(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(rows), 1e200)));
+    byRows("H2", {{1e200, 1e200}, {1e200, 1e200}});
+    eval("H2*H2");
+    const QString overflow = state.evalErrorText;
+    EXPECT_NE(overflow, QString());
+    eval("H*H");
+    EXPECT_EQ(state.evalErrorText, overflow);
+}
+
 TEST_F(OperatorsTest, ComplexMatricesAndNumbers)
 {
     struct Case {
