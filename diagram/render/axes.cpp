@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -102,6 +103,22 @@ bool labelsTellApart(const std::vector<AxisLabel>& labels)
     return true;
 }
 
+// The fewest digits that read back as v (up to 17), with the display's decimal sign and the
+// exponent as the axes write it (1.2345678901234567E-5).
+QString shortestText(double v)
+{
+    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const int exponent = text.mid(e + 1).toInt();
+        text = text.left(e) + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
+               QString::number(std::abs(exponent));
+    }
+    text.replace(QLatin1Char('.'), ComBas::numberDisplay().decimalMode == 1 ? QLatin1Char(',')
+                                                                           : QLatin1Char('.'));
+    return text;
+}
+
 // A number format with at least n optional decimals ("0.###" to "0.#####e+##").
 QString withDecimals(const QString& format, int n)
 {
@@ -159,7 +176,7 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
         return std::nullopt;
     // Labels wider than the sample the margins were measured on keep their own width apart: the
     // next round step that leaves it (a step may come out below d).
-    const double span = xAxis && !log ? in.xLabelSpan : 0.0;
+    const double span = xAxis ? in.xLabelSpan : 0.0;
     for (int k = 0; k < 40 && chosen && chosen->first.step * std::abs(ppu) < span; ++k)
         chosen = stepFor(d *= 1.2);
     if (!chosen)
@@ -262,6 +279,18 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
             exponentFormat = withDecimals(exponentFormat, std::min(top - lastDigit, 16));
         plainFormat = withDecimals(plainFormat, std::clamp(-lastDigit, 0, 16 - std::min(top, 0)));
         widest = write(exponentFormat);
+        // Past the 15 digits of the number display: the shortest digits of each tick's double.
+        if (!labelsTellApart(plan.labels)) {
+            widest = 0;
+            for (AxisLabel& label : plan.labels) {
+                label.text = shortestText(label.value);
+                label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
+                                             xLabelTop(metrics, in), true)
+                                  : labelBox(metrics, label.text, std::nearbyint(a.left - major),
+                                             std::nearbyint(label.pos), false);
+                widest = std::max(widest, label.box.width());
+            }
+        }
     }
     // Where the room is short, the shorter of the two notations (1E-06 for 0.000001).
     if ((xAxis ? in.shortXLabels : in.shortYLabels) && exponentFormat.isEmpty()) {

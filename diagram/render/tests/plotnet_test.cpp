@@ -18,7 +18,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -126,6 +132,8 @@ protected:
         EXPECT_FALSE(outcome.startsWith(QLatin1String("! "))) << outcome.toStdString();
         DiagramModel& m = diagram();
         m.showCurveLegend = false;
+        // Each axis over its own values: equal scales would stretch a tiny y range to the x one.
+        m.squareView = false;
         Drawn d = drawModel(m, size);
         for (const bool xAxis : {true, false}) {
             const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
@@ -193,10 +201,10 @@ TEST_F(PlotNet, LabelsTellEveryTickApartOverTheWholeNumberRange)
                              "plot(x;x;0;1e-14)", "plot(x;x;-1e-300;1e-300)",
                              "plotxy(t;1e6+t/1e6;t;0;1)", "plotlogx(x;x;1e-300;1e300)"})
         plotted(QString::fromLatin1(line));
-    // Wide logarithmic axes at a wide window: labels that stand apart.
-    for (const char* line : {"plotlogx(x;x;1e-300;1e300)", "plotlogx(x;x;1;1e200)",
-                             "plotlogxy(x;x;1e-200;1e200)"})
-        plotted(QString::fromLatin1(line), {1398, 600});
+    // Wide logarithmic axes at wide windows: labels that stand apart.
+    for (const char* line : {"plotlogx(x;x;1e-300;1e300)", "plotlogxy(x;x;1e-200;1e200)"})
+        for (int width = 1380; width <= 1420; width += 2)
+            plotted(QString::fromLatin1(line), {width, 600});
 }
 
 // The status bar tells the ends of a narrow range apart.
