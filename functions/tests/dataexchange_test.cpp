@@ -128,7 +128,7 @@ TEST_F(DataExchange, SaveToTheClipboardAndBackFromAFile)
 
     // A failed write is an error text, nothing more.
     const QString bad = driver.evaluateLine("save(A; " + dir.filePath("no/such/dir.txt") + ")");
-    EXPECT_TRUE(bad.contains("could not be written")) << bad.toStdString();
+    EXPECT_TRUE(bad.contains("could not be written: No such file or directory")) << bad.toStdString();
 }
 
 TEST_F(DataExchange, AFullDiskKeepsTheOldFileAndTheErrorNamesIt)
@@ -737,11 +737,19 @@ TEST_F(DataExchange, ANumberReadsTheSameInEveryKindOfCell)
         {"point", "000.123", 0.123, nullptr},
         {"point", "1.5e3", 1500, nullptr},
         {"point", "1.2.3", {}, nullptr},
+        // Blanks between groups of three digits: no-break and narrow no-break ones under both
+        // signs, plain ones under the decimal comma only.
+        {"comma", "1 234,5", 1234.5, nullptr},
+        {"comma", "12\u00A0345\u00A0678", 12345678, nullptr},
+        {"comma", "1 23,5", {}, nullptr},
+        {"point", "1\u202F234.5", 1234.5, nullptr},
+        {"point", "1 234.5", {}, nullptr},
+        {"point", "1\u00A0234,5", {}, "comma"},
     };
     int k = 0;
     for (const CellForm& form : forms) {
         const bool comma = QString(form.decimal) == "comma";
-        const QString cell = QString::fromLatin1(form.cell);
+        const QString cell = QString::fromUtf8(form.cell);
         const QStringList kinds = {cell, "(" + cell + ")", cell + "*1", cell + "i"};
         for (int kind = 0; kind < kinds.size(); ++kind) {
             const QString what = QString("%1 %2").arg(form.decimal, kinds[kind]);

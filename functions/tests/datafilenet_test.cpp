@@ -238,12 +238,20 @@ public:
         for (int i = 0; i < rows; ++i) {
             firstRow_ = i == 0;
             QStringList cells;
+            std::vector<double> row;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
                 std::optional<double> v;
                 cells << cell(f.kinds[j], c, v);
-                if (v)
-                    values[j].push_back(*v);
+                row.push_back(v.value_or(0.0));
             }
+            // A line of empty cells only is an empty line under tabs: no line of data.
+            if (std::all_of(cells.begin(), cells.end(), [](const QString& t) { return t.isEmpty(); })) {
+                --i;
+                continue;
+            }
+            for (size_t j = 0; j < f.kinds.size(); ++j)
+                if (holdsNumbers(f.kinds[j]))
+                    values[j].push_back(row[j]);
             text += cells.join(c.separator) + eol;
         }
         for (size_t j = 0; j < f.kinds.size(); ++j)
@@ -364,8 +372,10 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
     if (call.isEmpty())
         return Outcome::Named;
     const QString second = driver.evaluateLine("m := load(" + call + ")");
-    if (second.startsWith("! "))
+    if (second.startsWith("! ")) {
+        detail = second;
         return Outcome::Named;
+    }
     QString why;
     if (!loadedRight(driver.state().matrices, file.columns, file.kinds,
                      second.contains(de ? QStringLiteral("in Klammern") : QStringLiteral("in brackets")), why)) {
@@ -417,6 +427,8 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
             ++tally.outcomes[outcome];
             auto& perConvention = tally.byConvention[QString::fromLatin1(file.convention.name)];
             ++perConvention.first;
+            if (outcome == Outcome::Named && std::getenv("ZV_DATAFILE_NET_STOPS"))
+                std::printf("stop %d (%s): %s\n", k, qPrintable(file.what), qPrintable(detail.left(300)));
             if (outcome == Outcome::Silent) {
                 ++perConvention.second;
                 tally.silent << QStringLiteral("file %1 (%2): %3\n%4")
