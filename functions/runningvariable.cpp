@@ -188,7 +188,6 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     requireRunningName(call.name(), variable);
     if (matrix && kind == FixedPoint) refuseMatrixTerm(name);
     state.evalErrorText.clear();
-    keystate::escapePoller().escapePressed(); // an earlier press does not stop the loop
     LoopResult r;
     if (kind == FixedPoint)
         r.re = fixedPoint(call, t, term, name, a, rt::clng(b), c, d != 0);
@@ -234,7 +233,6 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         return r;
     }
     if (state.plotSuppressed) return {};
-    keystate::escapePoller().escapePressed(); // an earlier press does not stop it
     IntegrationDisplay display(state);
     IntegrationHooks hooks;
     hooks.escapePressed = [&call] {
