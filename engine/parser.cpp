@@ -11,6 +11,7 @@
 #include "services/texts.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -109,10 +110,11 @@ void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item)
 
 double CParser::evalPostfix(double& complexPart)
 {
-    // A top-level walk consumes a press made before it; a nested one (a loop's term) must not
-    // eat a press that the loop around it is waiting for.
+    // A top-level walk is an evaluation: it drops a press made before it, and a press any of
+    // its loops sees ends all of them.
+    std::optional<keystate::EvaluationScope> evaluation;
     if (!isSubParsing)
-        keystate::escapePoller().escapePressed();
+        evaluation.emplace();
     if (!compiled) {
         state.evalErrorText = engineText(3934);
         return 0.0;

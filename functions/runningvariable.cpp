@@ -188,9 +188,6 @@ LoopResult runVariableLoop(FunctionCall& call, const QString& term, const QStrin
     requireRunningName(call.name(), variable);
     if (matrix && kind == FixedPoint) refuseMatrixTerm(name);
     state.evalErrorText.clear();
-    // An earlier press does not stop a loop of its own; inside another call's term it is the
-    // press that call waits for.
-    if (state.nestingDepth == 0) keystate::escapePoller().escapePressed();
     LoopResult r;
     if (kind == FixedPoint)
         r.re = fixedPoint(call, t, term, name, a, rt::clng(b), c, d != 0);
@@ -236,7 +233,6 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         return r;
     }
     if (state.plotSuppressed) return {};
-    if (state.nestingDepth == 0) keystate::escapePoller().escapePressed(); // as for the loops
     IntegrationDisplay display(state);
     IntegrationHooks hooks;
     hooks.escapePressed = [&call] {

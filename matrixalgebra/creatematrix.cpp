@@ -55,7 +55,6 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
         progress.clearHint();
         progress.showProgress(QString(), 0, true);
     });
-    keystate::escapePoller().escapePressed(); // a press before the call does not count
     qint64 reference = keystate::clock().nowMs();
 
     for (int i = 0; i < colCount; ++i) {

@@ -72,7 +72,7 @@ TEST_F(AnimateTest, RestartTwoRunsBackAndForthUntilEscape)
     keystate::setClock(&clock);
     keystate::ScriptedEscapePoller poller;
     keystate::setEscapePoller(&poller);
-    poller.pressAt(2 + 2 * 8); // after the start reads; the plot and the frame read once each
+    poller.pressAt(1 + 2 * 8); // after the start read; the plot and the frame read once each
     eval("animate(plot(t+0*x;x;0;1);t;0;2;1;0;2)");
     EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
     EXPECT_EQ(diagrams.firstValues, (std::vector<double>{0, 1, 2, 2, 1, 0, 0, 1}));

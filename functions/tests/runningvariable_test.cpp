@@ -90,6 +90,41 @@ TEST_F(RunningVariableTest, EscapeStopsALongSum)
     EXPECT_EQ(hints.texts.last(), QString());
 }
 
+// A press that only one poll sees (a tap) ends the whole evaluation, wherever that poll is: in
+// the inner sum of the outer one's first look at its term, in a later inner sum, or the first
+// poll of a loop (a press before the loop started). A press before the evaluation counts not,
+// and the next evaluation starts without the stop.
+TEST_F(RunningVariableTest, ATapEndsTheWholeEvaluation)
+{
+    const struct {
+        const char* formula;
+        int pressAt;
+        double value; // 0: canceled at that poll
+    } cases[] = {
+        {"sum(k;k;1;1000000)", 1, 500000500000.0},
+        {"sum(k;k;1;1000000)", 2, 0},
+        {"sum(sum(k;k;1;1000);j;1;1000)", 500, 0},
+        {"sum(sum(k;k;1;1000);j;1;1000)", 1500, 0},
+        {"sum(sum(k;k;1;1000);j;1;1000)", 3003, 0},
+        {"sum(sum(k;k;1;100);j;1;100)", 0, 505000.0},
+    };
+    keystate::ScriptedEscapePoller poller;
+    keystate::setEscapePoller(&poller);
+    for (const auto& c : cases) {
+        poller = keystate::ScriptedEscapePoller();
+        if (c.pressAt > 0) poller.pressAt(c.pressAt);
+        EXPECT_EQ(eval(c.formula), c.value) << c.formula << " " << c.pressAt;
+        if (c.value == 0) {
+            EXPECT_EQ(state.evalErrorText, "Evaluation canceled") << c.formula << " " << c.pressAt;
+            EXPECT_EQ(poller.polls(), c.pressAt) << c.formula;
+        } else {
+            EXPECT_EQ(state.evalErrorText, "") << c.formula << " " << c.pressAt;
+        }
+        EXPECT_EQ(state.busyLevel, 0) << c.formula;
+    }
+    keystate::setEscapePoller(nullptr);
+}
+
 TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
 {
     const struct {

@@ -1,5 +1,7 @@
 #include "platform/core/keystate.h"
 
+#include <atomic>
+
 #include <time.h>
 
 namespace keystate {
@@ -29,6 +31,31 @@ EscapePoller*& installedPoller()
     return poller;
 }
 
+EscapePoller& installed()
+{
+    static NeverPressed fallback;
+    EscapePoller* poller = installedPoller();
+    return poller ? *poller : fallback;
+}
+
+std::atomic<int> evaluationDepth{0};
+std::atomic<bool> stopSeen{false};
+
+// A press seen once stays seen until the evaluation ends.
+class LatchedPoller : public EscapePoller {
+public:
+    bool escapePressed() override
+    {
+        if (stopSeen.load(std::memory_order_relaxed))
+            return true;
+        if (!installed().escapePressed())
+            return false;
+        if (evaluationDepth.load(std::memory_order_relaxed) > 0)
+            stopSeen.store(true, std::memory_order_relaxed);
+        return true;
+    }
+};
+
 Clock*& installedClock()
 {
     static Clock* clock = nullptr;
@@ -42,9 +69,27 @@ Clock::~Clock() = default;
 
 EscapePoller& escapePoller()
 {
-    static NeverPressed fallback;
-    EscapePoller* poller = installedPoller();
-    return poller ? *poller : fallback;
+    static LatchedPoller latched;
+    return evaluationDepth.load(std::memory_order_relaxed) > 0 ? latched : installed();
+}
+
+EvaluationScope::EvaluationScope()
+{
+    if (evaluationDepth.fetch_add(1) == 0) {
+        stopSeen = false;
+        installed().escapePressed();
+    }
+}
+
+EvaluationScope::~EvaluationScope()
+{
+    if (evaluationDepth.fetch_sub(1) == 1)
+        stopSeen = false;
+}
+
+bool evaluationStopped()
+{
+    return stopSeen.load(std::memory_order_relaxed);
 }
 
 void setEscapePoller(EscapePoller* poller)

@@ -19,10 +19,26 @@ public:
     virtual bool escapePressed() = 0;
 };
 
-// The installed poller (a default that always answers false when none is installed).
+// The poller the long loops ask: the installed one (a default that always answers false when
+// none is installed). While an evaluation runs, a press that any poll has seen holds for the
+// rest of it: every later poll answers true, so that each enclosing loop and caller ends too.
 EscapePoller& escapePoller();
 // Installs a poller the caller keeps alive; nullptr restores the default.
 void setEscapePoller(EscapePoller* poller);
+
+// An evaluation runs while one lives. The outermost one drops a press made before it (a press
+// after the last evaluation does not stop this one) and, when it ends, forgets the stop it saw.
+// Scopes nest; only the outermost counts.
+class EvaluationScope {
+public:
+    EvaluationScope();
+    ~EvaluationScope();
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+};
+
+// Whether a poll of the running evaluation has seen Escape.
+bool evaluationStopped();
 
 // Answers from a script: the queued answers in turn, true at a chosen poll, else false.
 class ScriptedEscapePoller : public EscapePoller {

@@ -19,6 +19,34 @@ TEST(KeyState, ScriptedEscapePoller)
     EXPECT_FALSE(keystate::escapePoller().escapePressed());
 }
 
+// In an evaluation a press seen once holds until it ends; the outermost scope drops a press
+// made before it, a nested one does not, and the next evaluation starts without the stop.
+TEST(KeyState, AnEvaluationKeepsTheStopItSaw)
+{
+    keystate::ScriptedEscapePoller scripted({true, false, true});
+    keystate::setEscapePoller(&scripted);
+    std::vector<bool> answers;
+    {
+        keystate::EvaluationScope evaluation; // drops the first press
+        answers.push_back(keystate::escapePoller().escapePressed());
+        {
+            keystate::EvaluationScope nested;
+            answers.push_back(keystate::escapePoller().escapePressed()); // a tap, once
+        }
+        answers.push_back(keystate::escapePoller().escapePressed());
+        EXPECT_TRUE(keystate::evaluationStopped());
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(scripted.polls(), 3);
+    EXPECT_FALSE(keystate::evaluationStopped());
+    EXPECT_FALSE(keystate::escapePoller().escapePressed());
+    {
+        keystate::EvaluationScope next;
+        EXPECT_FALSE(keystate::escapePoller().escapePressed());
+    }
+    keystate::setEscapePoller(nullptr);
+}
+
 TEST(KeyState, Clocks)
 {
     const qint64 a = keystate::clock().nowMs();

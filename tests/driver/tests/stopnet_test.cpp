@@ -94,14 +94,16 @@ TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
 }
 
 // A press at 0.2, 1 and 3 s, the key down for a tenth of a second; the rows at 3 s run in two
-// entries of the suite.
+// entries of the suite. A tap (down 0 ms) is seen by one poll only, wherever that poll is: the
+// evaluation ends all the same.
 constexpr int kHalf = int(std::size(kRows)) / 2;
 INSTANTIATE_TEST_SUITE_P(At, StopNet,
                          ::testing::Values(Press{200, 100}, Press{1000, 100},
                                            Press{3000, 100, 0, kHalf},
-                                           Press{3000, 100, kHalf}),
+                                           Press{3000, 100, kHalf}, Press{1000, 0}),
                          [](const ::testing::TestParamInfo<Press>& info) {
                              return std::to_string(info.param.ms) + "ms"
+                                    + (info.param.downMs == 0 ? "Tap" : "")
                                     + (info.param.firstRow > 0 ? "Rest"
                                        : info.param.endRow < int(std::size(kRows)) ? "First"
                                                                                    : "");
