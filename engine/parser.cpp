@@ -144,6 +144,7 @@ double CParser::evalPostfix(double& complexPart)
 
     // Only the slow paths can fail, so only they are followed by the error test.
     const size_t count = postfixItems.size();
+    size_t messageItem = count; // the function that made the result a message
     for (size_t k = 0; k < count; ++k) {
         const CFormItem& item = postfixItems[k];
         switch (item.ItemType) {
@@ -178,8 +179,15 @@ double CParser::evalPostfix(double& complexPart)
                                                   : item.realFunction,
                                               item.realCode))
                 continue;
+        {
+            const bool wasMessage = state.resultType == ResultType::Message;
             valueStack->ExecFunct(item.Op, *vars, item.functionId);
+            // A call whose term left the message type but not the message counts as a value.
+            if (!wasMessage && state.resultType == ResultType::Message &&
+                !state.resultComment.isEmpty())
+                messageItem = k;
             break;
+        }
         default:
             break;
         }
@@ -209,10 +217,11 @@ double CParser::evalPostfix(double& complexPart)
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
         state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
-    else if (!isSubParsing && state.resultType == ResultType::Message && !endsInFixedPoint()) {
+    else if (!isSubParsing && state.resultType == ResultType::Message &&
+             messageItem + 1 != count) {
         // fixP inside, an operation or another function at the end: "fixP(cos(x);x;1)+100"
         // and "sqr(fixP(...))" calculate with the fixed point, its comment goes below; without
-        // one there is only the comment.
+        // one there is only the comment. Only the outermost call keeps the message type.
         if (state.commentOnly) {
             state.evalErrorText = engineText(kCommentOnlyText);
             return 0.0;
@@ -251,13 +260,6 @@ bool CParser::endsInPolarForm() const
 {
     return endsInFunction() &&
            postfixItems.back().Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
-}
-
-// Whether the outermost operation of the formula is fixP, whose comment alone is shown.
-bool CParser::endsInFixedPoint() const
-{
-    return endsInFunction() &&
-           postfixItems.back().Op.compare(QLatin1String("fixP"), Qt::CaseInsensitive) == 0;
 }
 
 // Whether the outermost operation of the formula is a function call.

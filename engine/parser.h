@@ -95,7 +95,6 @@ private:
     bool endsInTruthValue() const;
     bool endsInPolarForm() const;
     bool endsInFunction() const;
-    bool endsInFixedPoint() const;
 
     EvalState& state;
     const QString& pendingError; // the state's evalErrorText

@@ -149,12 +149,19 @@ public:
         double flat = 0.0;
         if (parser_.runFlat(flat, im)) return flat; // no matrix made, nothing nested
         // A comment that a call in the term leaves speaks of one value of the term, not of the
-        // result of the call around it.
+        // result of the call around it; so does the message type it gives the result.
         struct CommentKept {
             QString& comment;
+            int& type;
             const QString before = comment;
-            ~CommentKept() { comment = before; }
-        } kept{state_.resultComment};
+            const int typeBefore = type;
+            ~CommentKept()
+            {
+                comment = before;
+                if (type == ResultType::Message)
+                    type = typeBefore;
+            }
+        } kept{state_.resultComment, state_.resultType};
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
         double re = 0.0;

@@ -290,7 +290,8 @@ TEST_F(TypedDates, ReadTheSameUnderEveryLocale)
                 EXPECT_TRUE(shown.startsWith(QStringLiteral("! "))) << "a message";
                 continue;
             }
-            EXPECT_NEAR(valueOf(shown), expected, 1e-9 * expected);
+            // A note on how the date was read may follow the value line.
+            EXPECT_NEAR(valueOf(shown.section(QStringLiteral("\\n"), 0, 0)), expected, 1e-9 * expected);
         }
     }
 }
@@ -318,7 +319,7 @@ TEST_F(TypedDates, ShownDatesReadBackAsTheSameDay)
             EXPECT_EQ(shown, QString::fromUtf8(english ? row.english : row.german)) << row.line;
             const QString back =
                 driver.evaluateLine(QStringLiteral("date2num(%1)").arg(shown.trimmed()));
-            EXPECT_NEAR(valueOf(back), row.serial, 1e-9 * row.serial) << back.toStdString();
+            EXPECT_NEAR(valueOf(back.section(QStringLiteral("\\n"), 0, 0)), row.serial, 1e-9 * row.serial) << back.toStdString();
         }
         // A date quoted in a message is written the same way.
         EXPECT_TRUE(driver.evaluateLine(QStringLiteral("DateAdd(6.5.2024;100000;yyyy)"))
