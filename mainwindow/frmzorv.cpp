@@ -45,7 +45,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolBar>
 
 #include <algorithm>
@@ -59,6 +62,45 @@ constexpr double kButtonWidth = 1245, kButtonHeight = 315;
 constexpr double kFormulaHeight = 375, kDragBarHeight = 30;
 constexpr int kHelpLines = 2; // the reason of a message typed over goes whole into the help bar
 constexpr double kAdvertTextLeft = 975, kAdvertTextWidth = 4005, kAdvertTextHeight = 495;
+
+// The help bar's text: only whole lines are in sight. The room below the last whole line stays
+// empty rather than showing the top of the next line of a long text.
+class HelpBarText : public QTextEdit {
+public:
+    explicit HelpBarText(QWidget* parent) : QTextEdit(parent)
+    {
+        // The room below the last line has the text's background, not the panel's.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+        setPalette(colours);
+        setAutoFillBackground(true);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                this, &HelpBarText::showWholeLines);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTextEdit::resizeEvent(event);
+        showWholeLines();
+    }
+
+private:
+    void showWholeLines()
+    {
+        const QTextBlock first = document()->firstBlock();
+        const QTextLayout* layout = first.layout();
+        if (!layout || layout->lineCount() == 0)
+            return;
+        const double line = layout->lineAt(0).height();
+        const double margin = document()->documentMargin();
+        const int room = height() - 2 * frameWidth();
+        const int lines = std::max(1, int((room - margin) / line));
+        const int below = std::max(0, room - int(std::ceil(margin + lines * line)));
+        if (viewportMargins().bottom() != below)
+            setViewportMargins(0, 0, 0, below);
+    }
+};
 
 std::function<void()>& programEnd()
 {
@@ -219,7 +261,7 @@ void frmZorv::createControls()
     picLines_->hide();
 
     picHelp_ = bottomPanel(client_, QStringLiteral("picHelp"));
-    rTxt_ = new QTextEdit(picHelp_);
+    rTxt_ = new HelpBarText(picHelp_);
     rTxt_->setReadOnly(true);
     rTxt_->setFrameShape(QFrame::NoFrame);
     // A click into the description selects or scrolls; the keys stay with the worksheet.

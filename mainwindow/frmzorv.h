@@ -318,6 +318,7 @@ private:
     int helpBarHeightFor(int lines) const;
     // The text of a message that typing on closed, in the status bar (or the help bar when
     // only that is shown) until the next evaluation.
+    void holdKeptReason();
     void keepMessage(const QString& reason, const QString& whole);
     void releaseKeptMessage();
     void afterEvaluation();
@@ -345,6 +346,9 @@ private:
     HelpBarController* helpBar_ = nullptr;        // owned by the editor
     bool evaluationEdited_ = false;
     bool messageKeptInHelpBar_ = false;
+    QString keptReason_, keptWhole_; // the reason of a message typed over, until the next Enter
+    QString helpFragment_;           // what the help bar shows of the caret's name
+    QString helpHint_;               // the same for the status bar, when the help bar is hidden
     bool messageOfRunningEvaluation_ = false; // kept until an evaluation after that one
     bool undoLimitSaid_ = false;
     int highlightedVars_ = 0;           // the user variables the colouring knows

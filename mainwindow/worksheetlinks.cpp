@@ -16,6 +16,10 @@
 #include <QAction>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -77,6 +81,8 @@ void frmZorv::connectWorksheet()
     connect(helpBar_, &HelpBarController::helpBarTextChanged, this, &frmZorv::showHelpBarText);
     connect(helpBar_, &HelpBarController::statusHintChanged, this, [this](const QString& text) {
         statBar_->setPanelText(QStringLiteral("hint"), text);
+        helpHint_ = text;
+        holdKeptReason();
     });
     connect(helpBar_, &HelpBarController::positionChanged, this, [this](const QString& text) {
         statBar_->setPanelText(QStringLiteral("pos"), ComBas::rtfToPlain(text));
@@ -128,27 +134,72 @@ void frmZorv::rehighlightNamesAll()
     highlightedMatrices_ = state_->matrices.dataNames();
 }
 
-// Kept where the user looks: the status bar begins with the reason (the whole message shows
-// when the pointer rests on it), and the help bar, with its two lines, holds the reason whole.
+namespace {
+
+// The text of the lines that lie wholly in sight in the view of edit.
+QString textInSight(const QTextEdit& edit)
+{
+    QString text;
+    const QTextDocument& doc = *edit.document();
+    const double top = edit.verticalScrollBar()->value();
+    const double height = edit.viewport()->height();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double y = box.top() + line.y() - top;
+            if (y >= 0 && y + line.height() <= height + 0.5)
+                text += block.text().mid(line.textStart(), line.textLength());
+        }
+        text += u' ';
+    }
+    return text.simplified();
+}
+
+} // namespace
+
+// Kept where the user looks until the next Enter, beside the help on the name at the caret: the
+// status bar begins with the reason (the whole message shows when the pointer rests on it), and
+// the help bar, with its two lines, holds the help and the reason.
 void frmZorv::keepMessage(const QString& reason, const QString& whole)
 {
     messageOfRunningEvaluation_ = txtF_->evalRunning();
-    if (!picHelp_->isHidden()) {
-        messageKeptInHelpBar_ = false; // a later message takes the place of one kept before
-        showHelpBarText(ComBas::rtfEscape(reason));
-        messageKeptInHelpBar_ = true;
+    keptReason_ = reason;
+    keptWhole_ = whole;
+    messageKeptInHelpBar_ = !picHelp_->isHidden();
+    if (messageKeptInHelpBar_) {
+        showHelpBarText(QString()); // the help on the caret's name comes when it moves on
         rTxt_->setToolTip(whole);
     }
-    if (!statBar_->isHidden() || picHelp_->isHidden())
-        statBar_->holdHint(reason, whole);
-    qCDebug(typingLog).noquote() << QStringLiteral("kept message: status \"%1\" help \"%2\" reason \"%3\"")
-                                        .arg(statBar_->isHidden() ? QString() : statBar_->shownText(QStringLiteral("hint")),
-                                             messageKeptInHelpBar_ ? rTxt_->toPlainText().simplified() : QString(),
-                                             reason);
+    holdKeptReason();
+    // What the bars draw: the status bar's elided text, the help bar's lines wholly in sight.
+    qCDebug(typingLog).noquote()
+        << QStringLiteral("kept message: status \"%1\" help \"%2\" reason \"%3\" bars \"%4\"")
+               .arg(statBar_->isHidden() ? QString() : statBar_->shownText(QStringLiteral("hint")),
+                    messageKeptInHelpBar_ ? textInSight(*rTxt_) : QString(), reason,
+                    QStringList{statBar_->isHidden() ? QString() : QStringLiteral("status"),
+                                picHelp_->isHidden() ? QString() : QStringLiteral("help")}
+                        .join(u' ')
+                        .trimmed());
+}
+
+// The status bar holds the kept reason, followed by the help where the help bar is hidden.
+void frmZorv::holdKeptReason()
+{
+    if (keptReason_.isEmpty() || (statBar_->isHidden() && !picHelp_->isHidden()))
+        return;
+    QString help = picHelp_->isHidden() ? helpHint_.trimmed() : QString();
+    if (help.startsWith(u'>'))
+        help = help.mid(1).trimmed();
+    statBar_->holdHint(help.isEmpty() ? keptReason_ : keptReason_ + QStringLiteral(" - ") + help,
+                       keptWhole_);
 }
 
 void frmZorv::releaseKeptMessage()
 {
+    keptReason_.clear();
+    keptWhole_.clear();
     statBar_->releaseHint();
     if (std::exchange(messageKeptInHelpBar_, false)) {
         rTxt_->setToolTip(QString());
@@ -158,8 +209,15 @@ void frmZorv::releaseKeptMessage()
 
 void frmZorv::showHelpBarText(const QString& fragment)
 {
-    if (messageKeptInHelpBar_)
+    helpFragment_ = fragment;
+    if (messageKeptInHelpBar_) {
+        // The help on the name at the caret first: a line; the reason below it.
+        const QString reason = ComBas::rtfEscape(keptReason_);
+        rTxt_->setHtml(ComBas::fragmentDocument(
+                           fragment.isEmpty() ? reason : fragment + QStringLiteral(" \\par ") + reason)
+                           ->toHtml());
         return;
+    }
     if (fragment.isEmpty()) {
         rTxt_->clear();
         return;

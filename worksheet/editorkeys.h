@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextFormat>
 #include <Qt>
 
 #include <optional>
@@ -25,6 +26,9 @@ bool keepsTyped(const QString& line, qsizetype position);
 // (decimalMode 1: ","; else "."), "*" the middle dot, unless asTyped; characters the formula
 // language has no use for give 0.
 int filterKey(int keyAscii, int decimalMode, bool asTyped = false);
+// The character format property of a decimal mark that the worksheet wrote for another typed
+// one: the typed mark, which a line that fails gets back.
+inline constexpr int kTypedMarkProperty = QTextFormat::UserProperty + 1;
 // filterKey over a text that arrives in one piece (input methods, composed keys), typed at the
 // end of linePrefix.
 QString filterText(const QString& text, int decimalMode, const QString& linePrefix = {});

@@ -1,6 +1,7 @@
 #include "worksheet/lineevaluation.h"
 
 #include "worksheet/crlfpositions.h"
+#include "worksheet/editorkeys.h"
 #include "worksheet/faultplace.h"
 #include "worksheet/highlighter.h"
 #include "worksheet/linehelpers.h"
@@ -15,6 +16,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/blanks.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 #include <QRegularExpression>
@@ -36,6 +38,28 @@ constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
+constexpr int kThousandsMarks = 3490;    // a number typed with thousands separators
+
+// The decimal marks of block that the worksheet wrote for other typed ones: position in the
+// line and the typed mark.
+std::vector<std::pair<int, QChar>> typedMarks(const QTextBlock& block)
+{
+    std::vector<std::pair<int, QChar>> marks;
+    const QString text = block.text();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString typed =
+            fragment.charFormat().property(editorKeys::kTypedMarkProperty).toString();
+        if (typed.size() != 1)
+            continue;
+        for (int p = fragment.position() - block.position(),
+                 end = p + fragment.length();
+             p < end && p < text.size(); ++p)
+            if ((text[p] == u'.' || text[p] == u',') && text[p] != typed[0])
+                marks.emplace_back(p, typed[0]);
+    }
+    return marks;
+}
 
 // The name already held under target's letters with other capitals: a user variable or a
 // named matrix. Empty when there is none or it is written the same.
@@ -109,6 +133,10 @@ void LineEvaluation::evaluate(int& keyAscii)
     const QString line = SelectLline(txtF_, relPos, true);
     if (const QString note = readingnotes::commentStartNote(line); !note.isEmpty())
         notes_.append(note);
+    marks_ = line == caretBlock.text() ? typedMarks(caretBlock) : decltype(marks_){};
+    QString lineAsTyped = line;
+    for (const auto& [p, mark] : marks_)
+        lineAsTyped[p] = mark;
     lineStart_ = txtF_.textCursor().selectionStart();
     faultAt_ = lineStart_;
 
@@ -122,6 +150,7 @@ void LineEvaluation::evaluate(int& keyAscii)
         const qsizetype begin = k > 0 ? ends[k - 1] + 1 : 0;
         qsizetype end = ends[k];
         typed_ = line.mid(begin, end - begin);
+        typedMarks_ = lineAsTyped.mid(begin, end - begin);
         typedAt_ = int(begin);
         while (end > begin && line[end - 1].isSpace())
             --end;
@@ -301,6 +330,7 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
         return true;
     case ResultLine::Kind::Message:
         markFault();
+        restoreTypedMarks();
         showMessage(rendered.messageBody, rendered.messageTitle);
         return false;
     }
@@ -367,13 +397,15 @@ QString LineEvaluation::placeOfFault()
     }
     faultAt_ = lineStart_ + typedAt_ + int(place->caret);
     markFault(place->begin, place->end);
+    if (const QString thousands = thousandsMessage(place->begin, place->end); !thousands.isEmpty())
+        state_.evalErrorText = thousands;
     // A message that ends in a paragraph break needs one more, not two.
     static const QRegularExpression endsInBreak(QStringLiteral("\\\\par\\s*$"));
     const QString separator = state_.evalErrorText.contains(endsInBreak) ? QStringLiteral(" \\par ") : kBreak;
     return separator + ComBas::resText(kFaultPlace,
                                     {QString::number(caretLine_ + 1),
                                      QString::number(typedAt_ + place->begin + 1),
-                                     markedStatement(typed_, *place)});
+                                     markedStatement(typedMarks_, *place)});
 }
 
 void LineEvaluation::markFault(qsizetype begin, qsizetype end)
@@ -390,8 +422,50 @@ void LineEvaluation::markFault(qsizetype begin, qsizetype end)
         faults_.emplace_back(typedAt_ + begin, typedAt_ + end);
 }
 
+QString LineEvaluation::thousandsMessage(qsizetype begin, qsizetype end) const
+{
+    const QString converted = typed_.mid(begin, end - begin);
+    const QString typed = typedMarks_.mid(begin, end - begin);
+    // Groups of three behind one mark, typed again and again or followed by the other mark.
+    static const QRegularExpression grouped(
+        QStringLiteral("^\\d{1,3}(([.,])\\d{3})(\\2\\d{3})*([.,]\\d+)?$"));
+    const QRegularExpressionMatch match = grouped.match(typed);
+    if (typed == converted || !match.hasMatch())
+        return {};
+    const QString separator = match.captured(2);
+    const QString fraction = match.captured(4);
+    if (!fraction.isEmpty() && fraction.front() == separator.front())
+        return {};
+    if (fraction.isEmpty() && match.captured(3).isEmpty())
+        return {}; // one mark: a decimal mark, not refused
+    QString digits = typed.left(typed.size() - fraction.size());
+    digits.remove(separator.front());
+    if (!fraction.isEmpty())
+        digits += ComBas::numberDisplay().displayDecimal + fraction.mid(1);
+    return ComBas::resText(kThousandsMarks, QStringList{typed, separator, digits});
+}
+
+void LineEvaluation::restoreTypedMarks()
+{
+    const QTextBlock block = txtF_.document()->findBlockByNumber(caretLine_);
+    if (!block.isValid())
+        return;
+    for (const auto& [p, mark] : std::exchange(marks_, {})) {
+        if (p >= block.length() - 1)
+            continue;
+        QTextCursor cursor(txtF_.document());
+        cursor.setPosition(block.position() + p);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        QTextCharFormat format = cursor.charFormat();
+        format.clearProperty(editorKeys::kTypedMarkProperty);
+        cursor.insertText(QString(mark), format);
+    }
+}
+
 void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
 {
+    if (state_.evalErrorText != ComBas::resText(kCanceled))
+        restoreTypedMarks();
     QTextCursor cursor = txtF_.textCursor();
     cursor.setPosition(std::min(faultAt_, txtF_.document()->characterCount() - 1));
     txtF_.setTextCursor(cursor);

@@ -47,6 +47,12 @@ private:
     // Marks characters [begin, end) of the caret line as faulty; the whole statement when
     // the range is empty.
     void markFault(qsizetype begin = 0, qsizetype end = 0);
+    // The decimal marks that the worksheet wrote for others typed go back to the typed ones in
+    // the caret line: a line that fails stays as typed.
+    void restoreTypedMarks();
+    // The message of a number refused for its marks, where they were typed as thousands
+    // separators; empty otherwise.
+    QString thousandsMessage(qsizetype begin, qsizetype end) const;
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
     void restoreView();
@@ -62,6 +68,8 @@ private:
     int lineStart_ = 0;     // document position of the caret line's start
     int faultAt_ = 0;       // document position where a fault of the statement puts the caret
     QString typed_;         // the statement being evaluated as typed
+    QString typedMarks_;    // typed_ with the decimal marks as typed
+    std::vector<std::pair<int, QChar>> marks_; // caret line positions of marks written for others
     int typedAt_ = 0;       // where it starts in the caret line
     int resultEnd_ = -1;    // block number of the last line of the result written, -1 for none
     std::vector<std::pair<qsizetype, qsizetype>> faults_; // faulty pieces of the caret line

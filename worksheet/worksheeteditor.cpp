@@ -144,7 +144,9 @@ void WorksheetEditor::finishKey(int& keyAscii)
     setUpdatesEnabled(true);
     const bool asTyped = (keyAscii == '.' || keyAscii == ',' || keyAscii == '*') &&
                          editorKeys::keepsTyped(linePrefix(), linePrefix().size());
+    const int typed = keyAscii;
     keyAscii = editorKeys::filterKey(keyAscii, ComBas::numberDisplay().decimalMode, asTyped);
+    typedMark_ = (typed == '.' || typed == ',') && keyAscii != typed ? QChar(typed) : QChar();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     evalRunning_ = false;
@@ -160,11 +162,16 @@ QString WorksheetEditor::linePrefix() const
 void WorksheetEditor::typeCharacter(int keyAscii)
 {
     QTextCursor cursor = textCursor();
-    if (keyAscii == editorKeys::kEnter)
+    if (keyAscii == editorKeys::kEnter) {
         cursor.insertBlock();
-    else if (keyAscii >= 32)
-        cursor.insertText(QString(QChar(keyAscii)));
-    else
+    } else if (keyAscii >= 32) {
+        // The character takes the format before it, but not a typed mark kept there.
+        QTextCharFormat format = cursor.charFormat();
+        format.clearProperty(editorKeys::kTypedMarkProperty);
+        if (!typedMark_.isNull())
+            format.setProperty(editorKeys::kTypedMarkProperty, QString(typedMark_));
+        cursor.insertText(QString(QChar(keyAscii)), format);
+    } else
         return;
     setTextCursor(cursor);
     ensureCursorVisible();

@@ -131,4 +131,5 @@ private:
     QElapsedTimer lastDoubleClick_;   // the control's triple-click timer runs after it
     int openLineAt_ = -1;
     int openLineLength_ = -1;
+    QChar typedMark_; // the decimal mark typed for the character finishKey gave, when it differs
 };

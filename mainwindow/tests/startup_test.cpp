@@ -560,7 +560,8 @@ TEST_F(StartupTest, TheHelpBarShowsTwoLinesUnlessTheUserSetItsHeight)
         ASSERT_FALSE(w.rTxt()->toPlainText().trimmed().isEmpty()); // the description of binCoeff
         const QFont font = w.rTxt()->document()->begin().begin().fragment().charFormat().font();
         const int line = QFontMetrics(font).lineSpacing();
-        const int room = w.rTxt()->viewport()->height() - 2 * int(w.rTxt()->document()->documentMargin());
+        // The text's top margin is in sight; below the last whole line the view ends.
+        const int room = w.rTxt()->viewport()->height() - int(w.rTxt()->document()->documentMargin());
         if (stored.isEmpty()) {
             EXPECT_GE(room, 2 * line);
             EXPECT_LT(room, 3 * line);

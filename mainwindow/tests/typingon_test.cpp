@@ -554,6 +554,48 @@ TEST_F(TypingOn, TheReasonOfAMessageClosedByTypingOnStaysReadableUntilTheNextEva
     }
 }
 
+// The reason of a message typed over stays in sight while the user types the next formula,
+// beside the help on the function typed: the help bar shows both, the status bar begins with
+// the reason (followed by the help where the help bar is hidden), until the next Enter.
+TEST_F(TypingOn, TheKeptReasonStaysBesideTheHelpOnTheFunctionTypedNext)
+{
+    const QString cause = u"Division durch Null"_qs;
+    for (const bool helpBarShown : {true, false}) {
+        SCOPED_TRACE(helpBarShown);
+        main.reset();
+        questions.clear();
+        frmZorv& w = loadWithTheKeysInAnEmptySheet();
+        if (w.picHelp()->isHidden() == helpBarShown)
+            w.menus().pkViewIH->trigger();
+        ASSERT_TRUE(w.statBar()->isVisible());
+        QString status, help;
+        std::vector<ModalScript::Step> steps = typed(u"1/0\n"_qs);
+        append(steps, typed(u"sum(k; "_qs, true));
+        steps.push_back({[&w] {
+                             return !QApplication::activeModalWidget()
+                                    && w.txtF()->toPlainText().contains(u"sum(k; "_qs);
+                         },
+                         [&] {
+                             status = w.statBar()->shownText(u"hint"_qs);
+                             help = w.rTxt()->toPlainText().simplified();
+                         }});
+        play(std::move(steps));
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(status.startsWith(cause)) << status.toStdString();
+        if (helpBarShown) {
+            EXPECT_TRUE(help.contains(u"Syntax"_qs)) << help.toStdString();
+            EXPECT_TRUE(help.contains(cause)) << help.toStdString();
+        } else {
+            EXPECT_TRUE(w.statBar()->panelText(u"hint"_qs).contains(u"Syntax"_qs))
+                << w.statBar()->panelText(u"hint"_qs).toStdString();
+        }
+        play(typed(u"k; 1; 3)\n"_qs));
+        EXPECT_EQ(lines(), (QStringList{u"1/0"_qs, u"sum(k; k; 1; 3)"_qs, u" 6"_qs}));
+        EXPECT_FALSE(w.statBar()->panelText(u"hint"_qs).contains(cause));
+        EXPECT_FALSE(w.rTxt()->toPlainText().contains(cause));
+    }
+}
+
 // In a fresh start the help bar has two lines: the reason of a long message typed over begins
 // there, its cause whole at the window's first size, wrapped onto the second line.
 TEST_F(TypingOn, AFreshHelpBarHoldsTheWholeCauseOfALongMessageTypedOver)
@@ -573,7 +615,9 @@ TEST_F(TypingOn, AFreshHelpBarHoldsTheWholeCauseOfALongMessageTypedOver)
     const QFont font = help->document()->begin().begin().fragment().charFormat().font();
     const int line = QFontMetrics(font).lineSpacing();
     const int margin = int(help->document()->documentMargin());
-    EXPECT_GE(help->viewport()->height() - 2 * margin, 2 * line);
+    EXPECT_GE(help->viewport()->height() - margin, 2 * line);
+    // Only whole lines are in sight: none begins in the room below the second.
+    EXPECT_LE(help->viewport()->height(), margin + 2 * line + 1);
     EXPECT_EQ(help->verticalScrollBar()->value(), 0);
     QTextCursor end(help->document());
     end.setPosition(help->toPlainText().indexOf(cause) + cause.size());

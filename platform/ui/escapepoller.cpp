@@ -87,6 +87,7 @@ bool belongsToNewModal(QObject* watched, QWidget* modalAtStart)
 struct TypedKey {
     QPointer<QObject> target;
     std::unique_ptr<QEvent> event;
+    bool atStartup = false; // typed while the program started: it stands as typed
 };
 
 void settle();
@@ -142,6 +143,8 @@ struct EvaluationState {
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
+    QPointer<QWidget> startupSheet;     // the worksheet they wait for, once it is known
+    bool startupSheetWaits = false;     // it is not on the screen yet
     bool messageOnly = false;           // the guards that run are a message's: no evaluation
     OpenBox box;
     QPointer<const QWidget> typedClosed; // the last message that typing on closed
@@ -217,27 +220,29 @@ void takeKeyboard(QWidget* target)
 #endif
 }
 
-// Waits (a few seconds at most) until window is on the screen. The window system gives the
-// keyboard only to a window that is, and a busy window manager maps a new window late: a window
-// that went before would leave the keys typed meanwhile to no window of the program.
+// True when window is on the screen, or can never be: hidden, minimized or gone.
+bool onScreen(const QWidget* window)
+{
+    return !window || !window->isVisible() || window->isMinimized()
+           || (window->windowHandle() && window->windowHandle()->isExposed());
+}
+
+// Waits until window is on the screen, however long its manager takes. The window system gives
+// the keyboard only to a window that is, and a busy (or stopped) window manager maps a new
+// window late: a window that went before would leave the keys typed meanwhile to no window of
+// the program.
 void waitUntilOnScreen(QWidget* window)
 {
-    constexpr int kLimitMs = 5000;
     const QPointer<QWidget> w(window);
-    const auto onScreen = [&w] {
-        return !w || !w->isVisible() || w->isMinimized()
-               || (w->windowHandle() && w->windowHandle()->isExposed());
-    };
-    if (onScreen())
+    if (onScreen(w))
         return;
     QEventLoop loop;
     QTimer check;
     check.setInterval(10);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (onScreen())
+        if (onScreen(w))
             loop.quit();
     });
-    QTimer::singleShot(kLimitMs, &loop, &QEventLoop::quit);
     check.start();
     loop.exec();
 }
@@ -291,10 +296,12 @@ bool writes(const QEvent& event)
 }
 
 // Escape (or a stop) drops the keys typed before it: the keys typed after it are the next ones.
+// The keys typed while the program started were meant for the worksheet before anything ran:
+// they stay.
 void dropTypedBefore()
 {
     EvaluationState& s = state();
-    s.typedAhead.clear();
+    std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
     s.typedOn = false;
 }
 
@@ -308,16 +315,20 @@ bool isEscape(const QEvent& event, QEvent::Type type)
 void typeKeptEscapeAgain()
 {
     std::deque<TypedKey>& kept = state().typedAhead;
+    // An Escape typed while the program started stopped nothing: it reaches the worksheet in
+    // its turn, as one typed in the ready window does.
     const auto pressed = std::find_if(kept.rbegin(), kept.rend(), [](const TypedKey& key) {
-        return isEscape(*key.event, QEvent::KeyPress);
+        return !key.atStartup && isEscape(*key.event, QEvent::KeyPress);
     });
     if (pressed == kept.rend())
         return;
     std::vector<TypedKey> escape;
     escape.push_back(std::move(*pressed));
-    kept.erase(kept.begin(), pressed.base());
+    const auto before = std::remove_if(kept.begin(), pressed.base(),
+                                       [](const TypedKey& key) { return !key.atStartup; });
+    kept.erase(before, pressed.base());
     const auto released = std::find_if(kept.begin(), kept.end(), [](const TypedKey& key) {
-        return isEscape(*key.event, QEvent::KeyRelease);
+        return !key.atStartup && isEscape(*key.event, QEvent::KeyRelease);
     });
     if (released != kept.end()) {
         escape.push_back(std::move(*released));
@@ -341,7 +352,8 @@ void keepFor(QObject* target, QEvent* event)
             s.keptDown.push_back(key);
     }
     s.typedOn = s.typedOn || writes(*event);
-    s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+    s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone()),
+                            s.startupHold && s.depth == 0});
     closeTypedOnMessage();
 }
 
@@ -842,6 +854,8 @@ void EvaluationGuard::holdStartupTyping()
     EvaluationState& s = state();
     installFilter();
     s.startupHold = true;
+    s.startupSheet = nullptr;
+    s.startupSheetWaits = false;
     s.box = {};
     s.keptDown.clear();
     s.typedOn = false;
@@ -849,12 +863,47 @@ void EvaluationGuard::holdStartupTyping()
     s.retired.clear();
 }
 
+namespace {
+
+// Ends the start-up's hold once the worksheet it waits for is on the screen.
+void endHoldOnScreen()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(10, app, [] {
+        EvaluationState& s = state();
+        if (!s.startupHold || !s.startupSheetWaits)
+            return;
+        if (s.startupSheet && !onScreen(s.startupSheet->window())) {
+            endHoldOnScreen();
+            return;
+        }
+        s.startupSheetWaits = false;
+        EvaluationGuard::endStartupTyping(s.startupSheet);
+    });
+}
+
+} // namespace
+
 void EvaluationGuard::endStartupTyping(QWidget* worksheet)
 {
     EvaluationState& s = state();
     if (!s.startupHold)
         return;
+    if (!worksheet && s.startupSheetWaits && s.startupSheet)
+        return; // the worksheet takes them once it is on the screen
+    // The keyboard can move only to a window on the screen; until the window manager has put the
+    // worksheet's there, the keys stay with the window that has it (the splash) and are kept.
+    if (worksheet && !onScreen(worksheet->window())) {
+        s.startupSheet = worksheet;
+        if (!std::exchange(s.startupSheetWaits, true))
+            endHoldOnScreen();
+        return;
+    }
     s.startupHold = false;
+    s.startupSheetWaits = false;
+    s.startupSheet = nullptr;
     s.box = {};
     QObject* target = worksheet ? worksheet : QApplication::focusWidget();
     for (TypedKey& key : s.typedAhead)

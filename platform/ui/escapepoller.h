@@ -19,8 +19,8 @@ class QWidget;
 // The kept keys reach the widgets that had the focus after the evaluation, one at a time and
 // each behind the events the previous one's handling posted, as if they were typed then (a
 // shortcut's key, such as a menu's Alt+letter, runs the shortcut then); keys typed while they
-// are handed on queue behind them. Escape drops the keys typed before it; the keys typed after
-// it are kept.
+// are handed on queue behind them. Escape drops the keys typed before it (but not those typed
+// while the program started); the keys typed after it are kept.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
 // the filter and, when it ends, re-sends the close requests that came meanwhile and hands on
@@ -85,8 +85,8 @@ public:
 
     // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
     // system still sends to the window follows the kept keys there. Waits (events run) until
-    // to's window is on the screen, at most a few seconds, as the keyboard can move only
-    // there; either window may be deleted meanwhile. disposeBox() then hides and deletes the
+    // to's window is on the screen, however long the window manager takes, as the keyboard can
+    // move only there; either window may be deleted meanwhile. disposeBox() then hides and deletes the
     // window.
     static void windowGoes(QWidget* window, QWidget* to);
 
@@ -97,7 +97,10 @@ public:
     // a box shown meanwhile (a greeting, a question) takes them as a box of the kind AnswersOnly
     // does. endStartupTyping hands them on to worksheet (nullptr: the focus widget then); the
     // worksheet takes the keyboard, and keys that still come for another window of the program
-    // (the splash) follow them.
+    // (the splash) follow them. While the worksheet's window is not on the screen yet (a late
+    // window manager) the keys are held on, the later ones with them, until it is; a call with
+    // nullptr then changes nothing. Kept keys stand as typed: an Escape among them stops no
+    // evaluation and drops nothing, and an Escape typed later does not drop them.
     static void holdStartupTyping();
     static void endStartupTyping(QWidget* worksheet);
 };

@@ -265,6 +265,38 @@ TEST_F(Enter, DecimalCommaMode)
     EXPECT_EQ(text(), "1.5");
 }
 
+// The decimal key writes the display's mark, but a line that fails stays as typed, also in the
+// text that is saved; a number typed with thousands separators is named as such, with the way
+// to write it. A line that succeeds keeps the marks the key wrote.
+TEST_F(Enter, AFailedLineKeepsTheDecimalMarksAsTyped)
+{
+    struct Row {
+        int decimalMode;
+        QString typed, line, said; // the line after Enter; a piece of the message, or the result
+    };
+    const Row rows[] = {
+        {0, "big := 1,000,000*2", "big := 1,000,000\u00b72",
+         "The number \\b 1,000,000 \\b0 parts its thousands with \",\"" ", as English writing "
+         "does. Numbers are written here without a thousands separator: \\b 1000000 \\b0."},
+        {0, "1,000.25+1", "1,000.25+1", "without a thousands separator: \\b 1000.25 \\b0"},
+        {1, "1.000.000+1", "1.000.000+1", "with \".\", as English"},
+        {0, "1,5+foo", "1,5+foo", "foo"},
+        {0, "1,5+1", "1.5+1", " 2.5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        ComBas::numberDisplay().decimalMode = row.decimalMode;
+        messages.shown.clear();
+        const QStringList lines = evaluated(row.typed).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.front(), row.line);
+        if (messages.shown.empty())
+            EXPECT_EQ(lines.value(1), row.said);
+        else
+            EXPECT_TRUE(lastMessage().contains(row.said)) << lastMessage().toStdString();
+    }
+    ComBas::numberDisplay().decimalMode = 0;
+}
+
 TEST_F(Enter, ErrorsWriteNothingAndTheNextFormulaGetsALineOfItsOwn)
 {
     setText("x\r\n1/0", 4);

@@ -6,10 +6,20 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#if defined(ZV_WITH_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
 
 #include <functional>
 #include <vector>
@@ -594,3 +604,238 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         EXPECT_GE(widget.keys, int(row.typedBefore.size())); // the keys typed before it arrive
     }
 }
+
+// Keys typed while the program starts stand in the worksheet as typed, whole lines included: an
+// Escape among them (typed to wave the start-up picture away) stops no evaluation that a kept
+// Enter starts and drops nothing; it reaches the worksheet in its turn, as in the ready window.
+// An Escape typed during such an evaluation stops it and leaves the start-up keys after it.
+TEST_F(EscapePollerTest, KeysTypedWhileTheProgramStartsStandAsTypedEscapeAmongThem)
+{
+    class Evaluator : public KeyCounter {
+    public:
+        std::vector<bool> polls;
+        QString typedDuring; // typed during the first evaluation
+        keystate::ManualClock* clock = nullptr;
+        EventEscapePoller* poller = nullptr;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            got += event->key() == Qt::Key_Escape ? QStringLiteral("<esc>") : event->text();
+            if (event->key() != Qt::Key_Return)
+                return;
+            EvaluationGuard guard;
+            poller->escapePressed();
+            for (const QChar c : std::exchange(typedDuring, QString()))
+                QTest::keyClick(this, c == u'\x1b' ? Qt::Key_Escape : Qt::Key(c.unicode()));
+            clock->advance(50);
+            polls.push_back(poller->escapePressed());
+            got += u'=';
+        }
+        void keyReleaseEvent(QKeyEvent*) override {}
+    };
+    struct Case {
+        QString atStartup, duringFirst, got;
+        std::vector<bool> polls;
+    };
+    const Case cases[] = {
+        {u"31*4\r32*\x1b" "5\r"_qs, {}, u"31*4\r=32*<esc>5\r="_qs, {false, false}},
+        {u"31*4\r\x1b" "32*5\r"_qs, {}, u"31*4\r=<esc>32*5\r="_qs, {false, false}},
+        {u"\x1b" "6*7\r"_qs, {}, u"<esc>6*7\r="_qs, {false}},
+        {u"1\r2\r"_qs, u"\x1b"_qs, u"1\r=2\r="_qs, {true, false}},
+    };
+    for (const Case& c : cases) {
+        Evaluator sheet;
+        sheet.clock = &clock;
+        sheet.poller = &poller;
+        sheet.typedDuring = c.duringFirst;
+        EvaluationGuard::holdStartupTyping();
+        for (const QChar k : c.atStartup) // from the window system, as the splash shows
+            QTest::keyClick(&sheet, k == u'\x1b'   ? Qt::Key_Escape
+                                    : k == u'\r' ? Qt::Key_Return
+                                                 : Qt::Key(k.unicode()),
+                            Qt::NoModifier);
+        EXPECT_EQ(sheet.got, QString());
+        EvaluationGuard::endStartupTyping(&sheet);
+        runEvents();
+        EXPECT_EQ(sheet.got.toStdString(), c.got.toStdString());
+        EXPECT_EQ(sheet.polls, c.polls);
+    }
+}
+
+#if defined(ZV_WITH_XCB)
+namespace {
+
+// A window manager of the test's own on the X server: it holds every window that asks to be
+// mapped until mapAll(), as a busy or stopped one does, then maps it and gives it the keyboard.
+class LateWindowManager {
+public:
+    LateWindowManager() : connection_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(connection_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_,
+            xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
+        running_ = error == nullptr; // none when another manager runs
+        std::free(error);
+    }
+    ~LateWindowManager() { xcb_disconnect(connection_); }
+    LateWindowManager(const LateWindowManager&) = delete;
+    LateWindowManager& operator=(const LateWindowManager&) = delete;
+
+    bool running() const { return running_; }
+
+    // The windows that asked to be mapped so far.
+    size_t held()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
+                held_.push_back(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+            std::free(event);
+        }
+        return held_.size();
+    }
+
+    void mapAll()
+    {
+        held();
+        for (const xcb_window_t window : held_) {
+            xcb_map_window(connection_, window);
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        }
+        held_.clear();
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    bool running_ = false;
+    std::vector<xcb_window_t> held_;
+};
+
+// Under X only (QT_QPA_PLATFORM=xcb on a server without a window manager; skipped elsewhere).
+class StartupKeysX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection = x11 ? x11->connection() : nullptr;
+        ASSERT_NE(connection, nullptr);
+    }
+
+    xcb_keycode_t keycodeOf(char c) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count),
+                nullptr),
+            &std::free);
+        if (!map)
+            return 0;
+        const xcb_keysym_t wanted = c == '\r' ? 0xff0d : xcb_keysym_t(c); // Return, Latin-1
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int k = 0; k < count; ++k)
+            if (syms[k * map->keysyms_per_keycode] == wanted)
+                return xcb_keycode_t(setup->min_keycode + k);
+        return 0;
+    }
+
+    // The keys as the keyboard types them: to the window that has the X keyboard focus; a key
+    // typed while no window has it is lost.
+    void type(const char* keys)
+    {
+        for (const char* c = keys; *c; ++c) {
+            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+                &std::free);
+            if (!focus || focus->focus == XCB_NONE || focus->focus == 1 /* PointerRoot */) {
+                lost += *c;
+                continue;
+            }
+            for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+                xcb_key_press_event_t key{};
+                key.response_type = type;
+                key.detail = keycodeOf(*c);
+                key.time = XCB_CURRENT_TIME;
+                key.root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+                key.event = focus->focus;
+                key.same_screen = 1;
+                char bytes[32] = {};
+                std::memcpy(bytes, &key, sizeof key);
+                xcb_send_event(connection, false, focus->focus, XCB_EVENT_MASK_NO_EVENT, bytes);
+            }
+            xcb_flush(connection);
+        }
+    }
+
+    xcb_connection_t* connection = nullptr;
+    std::string lost;
+};
+
+class Sheet : public QWidget {
+public:
+    QString got;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { got += event->text(); }
+};
+
+} // namespace
+
+// The main window comes up while the window manager stalls: it maps the window late. The keys
+// typed at the splash, before and while the worksheet waits for the screen, are held (none
+// reaches a worksheet that is not on the screen yet) and the splash stays, holding the keyboard;
+// once the window is mapped they reach the worksheet in order, followed by the keys typed then.
+TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerMapsTheMainWindowLateReachTheWorksheet)
+{
+    ASSERT_NE(keycodeOf('1'), 0);
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->resize(200, 100);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    splash->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    LateWindowManager manager; // from now on
+    if (!manager.running()) {
+        delete splash;
+        GTEST_SKIP() << "another window manager runs";
+    }
+
+    EvaluationGuard::holdStartupTyping();
+    type("1-1\r");
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
+    EvaluationGuard::endStartupTyping(&sheet); // the start-up is done; its window is not there
+    type("2-2\r");
+    for (int round = 0; round < 64; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(sheet.got.toStdString(), "");
+
+    // The splash goes once the window is on the screen: meanwhile more is typed, and the window
+    // manager maps the window.
+    QTimer::singleShot(0, [&] {
+        type("3\r");
+        EXPECT_TRUE(splash->isVisible());
+        manager.mapAll();
+    });
+    EvaluationGuard::windowGoes(splash, &sheet);
+    EXPECT_TRUE(sheet.windowHandle()->isExposed());
+    EvaluationGuard::disposeBox(splash);
+    type("4\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 12; }, 5000));
+    EXPECT_EQ(sheet.got.toStdString(), "1-1\r2-2\r3\r4\r");
+    EXPECT_EQ(lost, "");
+}
+#endif
