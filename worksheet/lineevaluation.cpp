@@ -38,7 +38,7 @@ constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
-constexpr int kThousandsMarks = 3490;    // a number typed with thousands separators
+constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
 
 // The decimal marks of block that the worksheet wrote for other typed ones: position in the
 // line and the typed mark.
