@@ -286,6 +286,7 @@ void FormulaCompiler::resetEvaluation()
     state.zeroByZero = false;
     state.vectorPowered = false;
     state.slashDatesRead.clear();
+    state.matrixCellsLeftOut.clear();
     state.plotSuppressed = false;
 }
 

@@ -132,6 +132,8 @@ struct EvalState {
     int vectorExponent = 0; // the exponent of that power
     // The dates with slashes the line's arguments were read from, as typed.
     QStringList slashDatesRead;
+    // The notes on rows of matrix(...) longer than the first, whose last cells were left out.
+    QStringList matrixCellsLeftOut;
     QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.

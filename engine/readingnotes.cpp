@@ -200,6 +200,7 @@ constexpr int kSlashDateNote = 3887;     // a slash date whose day and month may
 constexpr int kIntegralNote = 3888;      // one-argument int of a constant
 constexpr int kEvenVectorPowerNote = 3840;
 constexpr int kOddVectorPowerNote = 3885;
+constexpr int kMatrixRowNote = 3740;      // a row of matrix(...) longer than the first
 
 bool isDigit(QChar c)
 {
@@ -357,6 +358,11 @@ QString vectorPowerNote(int n)
                            QStringList{QString::number(n),
                                        product.isEmpty() ? QStringLiteral("v")
                                                          : product + QStringLiteral("\u00B7v")});
+}
+
+QString matrixRowNote(int columns, const QString& row, const QString& leftOut)
+{
+    return ComBas::resText(kMatrixRowNote, QStringList{QString::number(columns), row, leftOut});
 }
 
 } // namespace readingnotes

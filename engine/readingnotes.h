@@ -32,4 +32,8 @@ QStringList statementNotes(const QString& typed, const QStringList& slashDates);
 // The comment line on the power of a vector with the exponent n.
 QString vectorPowerNote(int n);
 
+// The comment line on a row of matrix(...) longer than the first row, which has columns cells:
+// the cells left out of row are not in the matrix.
+QString matrixRowNote(int columns, const QString& row, const QString& leftOut);
+
 } // namespace readingnotes

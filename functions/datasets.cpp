@@ -4,6 +4,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/readingnotes.h"
 #include "engine/reservednames.h"
 #include "engine/textargs.h"
 #include "matrixstore/matrixdefinition.h"
@@ -66,9 +67,14 @@ void defineMatrix(FunctionCall& call)
     state.resultType = ResultType::MatrixStored;
     int imagId = 0;
     QString error;
+    std::vector<CellsLeftOut> leftOut;
     const int id = ::defineMatrix(
         state.matrices, args, [&](const QString& f) { return evaluateNumber(call, f); },
-        [&](const QString& f) { return evaluateCell(call, f); }, imagId, error);
+        [&](const QString& f) { return evaluateCell(call, f); }, imagId, error, &leftOut);
+    for (const CellsLeftOut& row : leftOut)
+        if (const QString note = readingnotes::matrixRowNote(row.columns, row.row, row.cells);
+            !state.matrixCellsLeftOut.contains(note))
+            state.matrixCellsLeftOut.append(note);
     call.pushMatrix(id, imagId);
     if (!error.isEmpty())
         FunctionCall::raise(kNotAMatrix, error);

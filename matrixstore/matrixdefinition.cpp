@@ -27,7 +27,7 @@ QStringList cellsOf(const QString& row)
 }
 
 int rowsOfCells(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluate,
-                int& imagId)
+                int& imagId, std::vector<CellsLeftOut>* leftOut)
 {
     const int target = store.createNewTempMatrix();
     const int columns = int(cellsOf(args.value(0)).size());
@@ -36,6 +36,9 @@ int rowsOfCells(MatrixStore& store, const QStringList& args, const CellEvaluator
     m.dataType = QStringLiteral("yy");
     for (int i = 0; i < rows; ++i) {
         const QStringList cells = cellsOf(args[i]);
+        if (leftOut && cells.size() > columns)
+            leftOut->push_back({columns, args[i].trimmed(),
+                                cells.mid(columns).join(QLatin1Char(':')).trimmed()});
         for (int j = 0; j < columns && j < cells.size(); ++j) {
             const CellValue v = evaluate(cells[j]);
             m.columns[size_t(j)].values[size_t(i)] = v.re;
@@ -155,13 +158,14 @@ MatrixField imaginaryOf(const MatrixStore& store, int id, int imagId)
 } // namespace
 
 int defineMatrix(MatrixStore& store, const QStringList& args, const CellEvaluator& evaluateNumber,
-                 const CellEvaluator& evaluate, int& imagId, QString& errorText)
+                 const CellEvaluator& evaluate, int& imagId, QString& errorText,
+                 std::vector<CellsLeftOut>* leftOut)
 {
     if (is(args.value(0), "rand"))
         return randomMatrix(store, args, evaluateNumber);
     if (is(args.value(0), "diag"))
         return diagonalMatrix(store, args, evaluate, imagId, errorText);
-    return rowsOfCells(store, args, evaluateNumber, imagId);
+    return rowsOfCells(store, args, evaluateNumber, imagId, leftOut);
 }
 
 MatrixField mergeMatrices(const MatrixStore& store, const std::vector<int>& ids,

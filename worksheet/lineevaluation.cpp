@@ -299,6 +299,9 @@ void LineEvaluation::noteReadings(const QString& replaced)
     for (const QString& note : readingnotes::statementNotes(typed_, state_.slashDatesRead))
         if (!notes_.contains(note))
             notes_.append(note);
+    for (const QString& note : std::as_const(state_.matrixCellsLeftOut))
+        if (!notes_.contains(note))
+            notes_.append(note);
 }
 
 void LineEvaluation::showCalculationError()

@@ -210,6 +210,11 @@ const Row kOwnValueRows[] = {
     {"ww := matrix(1; 2; 3)", kNoValue},
     {"ww^3", kNoValue, "(v·v)·v"},
     {"ww^4", kNoValue, "(v·v)^2"},
+    // The first row of matrix(...) sets its columns: the cells a longer row loses are named.
+    {"mm := matrix(1; 2:3; 4)", kNoValue, "2:3"},
+    {"det(matrix(1:2; 3:4:5))", kNoValue, " -2\\n'"},
+    {"sum(det(matrix(k:1; 2:3:4)); k; 1; 2)", kNoValue, " 5\\n'"},
+    {"matrix(1:2:3; 4)", kNoValue, nullptr, "matrix(1:0; 2:3)"},
     // A comment speaks of the line's own result, not of a term inside it.
     {"int(int(x*y; y; 0; 1); x; 0; 2)", 1},
     {"diff(int(t*x; t; 0; 1); x; 2)", 0.5},
