@@ -1,3 +1,4 @@
+#include "functions/tests/loadproposal.h"
 #include "platform/core/atomicwrite.h"
 #include "platform/core/keystate.h"
 #include "tests/driver/evaldriver.h"
@@ -926,20 +927,6 @@ struct ProposalCase {
     const char* sign = nullptr; // the sign the cell's number ends at
     const char* said = nullptr; // a piece of the line below the loaded matrix
 };
-
-// The first call of load() the message proposes, its arguments after the file name.
-QString proposedCall(const QString& message, const QString& file)
-{
-    // A long path is named once, at the message's start; the call has "…" for it.
-    for (const QString& named : {file, QStringLiteral("…")}) {
-        const qsizetype at = message.indexOf("load(" + named + ";");
-        if (at < 0)
-            continue;
-        const qsizetype from = at + 5 + named.size();
-        return file + message.mid(from, message.indexOf(u')', at) - from);
-    }
-    return {};
-}
 
 } // namespace
 

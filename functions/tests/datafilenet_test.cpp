@@ -5,6 +5,7 @@
 // ZV_DATAFILE_NET_SEED and ZV_DATAFILE_NET_FILES set the seed and the number of files
 // (scripts/datafile-net runs it so).
 
+#include "functions/tests/loadproposal.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
@@ -292,19 +293,6 @@ private:
     // An empty cell of a file of one column is an empty line, which no file holds as data.
     bool oneColumn_ = false;
 };
-
-// The first call of load() a message proposes, its arguments after the file name.
-QString proposedCall(const QString& message, const QString& file)
-{
-    for (const QString& named : {file, QStringLiteral("\u2026")}) {
-        const qsizetype at = message.indexOf("load(" + named + ";");
-        if (at < 0)
-            continue;
-        const qsizetype from = at + 5 + named.size();
-        return file + message.mid(from, message.indexOf(u')', at) - from);
-    }
-    return {};
-}
 
 enum class Outcome { Direct, Proposed, Said, Named, Silent };
 
