@@ -225,6 +225,13 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const bool logSteps = (plot.plotType == CurveType::LogX || plot.plotType == CurveType::LogXY) &&
                           plot.start > 0 && plot.end > 0;
     const double ratio = logSteps ? plot.end / plot.start : 1;
+    // A ratio beyond the number range (1e-300 to 1e300) is stepped through its logarithm.
+    const double logRatio = logSteps ? std::log(plot.end) - std::log(plot.start) : 0;
+    const auto logStep = [&](int k) {
+        const double t = double(k) / count;
+        return std::isfinite(ratio) ? plot.start * std::pow(ratio, t)
+                                    : std::exp(std::log(plot.start) + logRatio * t);
+    };
     double v = plot.start;
     int i = -1;
     // A point whose value is 0/0 or overflowed has none: it becomes a gap in the curve.
@@ -238,8 +245,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         }
         v = i == 0                  ? plot.start
             : !forwards || i >= count ? plot.end
-            : logSteps                ? std::min(plot.start * std::pow(ratio, double(i) / count),
-                                                 plot.end)
+            : logSteps                ? std::min(logStep(i), plot.end)
                                       : std::min(plot.start + i * step, plot.end);
         variable.set(v);
         double im = 0.0;

@@ -122,6 +122,14 @@ TEST_F(PlotCommands, LogarithmicXIsSampledAtEvenStepsOfLogX)
         const int below = 2 * 25 + 5; // 10 * 10^(55/25) = 1585 Hz, just below the knee
         EXPECT_LT(c.xValues[size_t(below)], 1591.5);
         EXPECT_GT(c.xValues[size_t(below) + 1], 1591.5);
+        // A range whose end over its start is beyond the number range: 6 decades a step.
+        const QString wide = driver.evaluateLine(QString::fromLatin1(command) + "(x;x;1e-300;1e300)");
+        ASSERT_EQ(curves(), 1) << command << ": " << wide.toStdString();
+        const PlotData& w = curve(1);
+        ASSERT_EQ(w.pointUBound, 100) << command;
+        for (int k = 0; k <= 100; ++k)
+            ASSERT_NEAR(std::log10(w.xValues[size_t(k)]), -300 + 6 * k, 1e-9)
+                << command << " point " << k;
     }
     struct Case {
         const char* line;
