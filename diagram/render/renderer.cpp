@@ -30,7 +30,7 @@ namespace {
 constexpr double kClamp = 30000;
 constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
 constexpr int kOneCurveCut = 3604, kCurvesCut = 3605;
-constexpr int kPointsWithoutValue = 3626, kNoPointWithValue = 3627;
+constexpr int kPointsWithoutValue = 3626, kNoPointWithValue = 3627, kOnePointWithoutValue = 3741;
 constexpr int kOneCurvePartly = 3850, kCurvesPartly = 3851;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
@@ -922,10 +922,10 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             if (missing == 0)
                 continue;
             const QString number = QString::number(k + 1);
-            notes.append(missing == total
-                             ? ComBas::resText(kNoPointWithValue, number)
-                             : ComBas::resText(kPointsWithoutValue,
-                                               QStringList{number, QString::number(missing)}));
+            notes.append(missing == total ? ComBas::resText(kNoPointWithValue, number)
+                         : missing == 1   ? ComBas::resText(kOnePointWithoutValue, number)
+                                          : ComBas::resText(kPointsWithoutValue,
+                                                            QStringList{number, QString::number(missing)}));
         }
         notes.append(QStringLiteral("Diag.: x=") + rangeText(l.xMin, l.xMax) +
                      QStringLiteral("; y=") + rangeText(l.yMin, l.yMax));

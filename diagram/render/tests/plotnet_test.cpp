@@ -207,6 +207,18 @@ TEST_F(PlotNet, LabelsTellEveryTickApartOverTheWholeNumberRange)
             plotted(QString::fromLatin1(line), {width, 600});
 }
 
+// A logarithmic x range as wide as the number range is drawn through all its points, not only
+// its two ends.
+TEST_F(PlotNet, WideLogarithmicRangesAreDrawnThroughEveryPoint)
+{
+    for (const char* line : {"plotlogx(x;x;1e-300;1e300)", "plotlogxy(x;x;1e-300;1e300)",
+                             "plotlogxy(x;x;1e-200;1e200)", "plotlogxy(x;x;1e-308;1.7e308)"}) {
+        const Drawn d = plotted(QString::fromLatin1(line));
+        EXPECT_EQ(diagram().plots[0].pointUBound, 100) << line;
+        EXPECT_EQ(d.stats.polylinePoints, 101) << line;
+    }
+}
+
 // The status bar tells the ends of a narrow range apart.
 TEST_F(PlotNet, TheRangeTextTellsItsEndsApart)
 {
@@ -262,6 +274,9 @@ TEST_F(PlotNet, PointsWithoutAValueAreGapsWithANote)
         expectPoints(d, r.x, r.y, r.from, r.step);
         EXPECT_TRUE(d.status.contains(QLatin1String("without a value"))) << d.status.toStdString();
     }
+    // One point alone is named in the singular.
+    EXPECT_TRUE(plotted(QStringLiteral("plot(sin(x)/x;x;-1;1;;20)"))
+                    .status.contains(QLatin1String("1: 1 point without a value (0/0, overflow) is left as a gap")));
     const Drawn none = plotted(QStringLiteral("plot(0/0+x;x;0;1)"));
     EXPECT_EQ(none.stats.polylinePoints, 0);
     EXPECT_TRUE(none.status.contains(QLatin1String("has no point with a value")))
