@@ -18,6 +18,16 @@
 
 #include <cmath>
 
+#if defined(ZV_WITH_XCB)
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 namespace {
 
 using ComBas::MsgQuery;
@@ -368,5 +378,124 @@ TEST_F(MsgDialogTest, AnimatedPictureTurnsOverOnItsTimers)
         mirrored.onStepTimer();
     EXPECT_EQ(mirrored.picture()->pixmap().toImage(), ComBas::msgPicture(54).toImage());
 }
+
+#if defined(ZV_WITH_XCB)
+// Under X only (QT_QPA_PLATFORM=xcb on an X server; skipped elsewhere): what the screen shows is
+// read back from the X server's root window, not drawn again from the widgets.
+class MessageBoxOnScreenX11 : public WindowServicesTest {
+protected:
+    void SetUp() override
+    {
+        WindowServicesTest::SetUp();
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection = x11 ? x11->connection() : nullptr;
+        ASSERT_NE(connection, nullptr);
+    }
+
+    // The screen's pixels (0xRRGGBB) in rect, in global coordinates; empty when unreadable.
+    std::vector<QRgb> screenPixels(const QRect& rect) const
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                              qint16(rect.x()), qint16(rect.y()),
+                                              quint16(rect.width()), quint16(rect.height()),
+                                              ~0u),
+                                nullptr),
+            &std::free);
+        const qsizetype count = qsizetype(rect.width()) * rect.height();
+        if (!image || image->depth < 24
+            || xcb_get_image_data_length(image.get()) != count * 4) // 32 bits a pixel
+            return {};
+        const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image.get()));
+        std::vector<QRgb> pixels(data, data + count);
+        for (QRgb& p : pixels)
+            p &= 0xffffff;
+        return pixels;
+    }
+
+    xcb_connection_t* connection = nullptr;
+};
+
+// A message and a question in front of the main window, in both languages: the screen shows each
+// box's own face (its background, its text and buttons), not black and not the window behind it.
+TEST_F(MessageBoxOnScreenX11, AMessageAndAQuestionInFrontOfTheMainWindowShowOnTheScreen)
+{
+    constexpr QRgb behind = 0x2060a0;
+    QWidget main;
+    main.setWindowTitle(u"Zorvan"_qs);
+    main.setAutoFillBackground(true);
+    QPalette palette = main.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(behind));
+    main.setPalette(palette);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main.setGeometry(QRect(QPoint(), QSize(600, 500)).translated(screen.center() - QPoint(300, 250)));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    struct Case {
+        int langOffset;
+        const char16_t* text;
+        const char16_t* caption0;
+        const char16_t* caption1;
+        int buttonsMinus1;
+        int style;
+    };
+    const Case cases[] = {
+        {0, u"Die Formel ist fertig berechnet.", u"OO", u"", 0, 1},
+        {3000, u"Do you want to look for updates at every program start?", u"JJ", u"NN", 1, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        ComBas::langOffset = c.langOffset;
+        QRect place;
+        std::vector<QRgb> seen;
+        QRgb face = 0;
+        qsizetype faceCount = 0, dark = 0, ofBehind = 0;
+        // Looks at the screen until the box's face is there (or for at most 10 s), then closes
+        // the box with Escape.
+        QElapsedTimer waited;
+        waited.start();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            bool shown = false;
+            if (box->windowHandle() && box->windowHandle()->isExposed()) {
+                place = QRect(box->mapToGlobal(QPoint()), box->size());
+                seen = screenPixels(place);
+                face = box->palette().color(QPalette::Window).rgb() & 0xffffff;
+                faceCount = std::count(seen.begin(), seen.end(), face);
+                dark = std::count_if(seen.begin(), seen.end(),
+                                     [](QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 200; });
+                ofBehind = std::count(seen.begin(), seen.end(), behind);
+                shown = !seen.empty() && faceCount * 2 > qsizetype(seen.size()) && dark >= 50
+                        && ofBehind == 0;
+            }
+            if (shown || waited.elapsed() > 10000) {
+                look.stop();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        look.start(20);
+        ComBas::showMsg(QString::fromUtf16(c.text), QString::fromUtf16(c.caption0),
+                        QString::fromUtf16(c.caption1), {}, u"Zorvan"_qs, c.buttonsMinus1, u"0"_qs,
+                        c.style);
+        EXPECT_FALSE(look.isActive()) << "the box did not show";
+        EXPECT_TRUE(main.geometry().contains(place)) << "the box lies in front of the main window";
+        ASSERT_FALSE(seen.empty()) << "the screen could not be read";
+        EXPECT_GT(faceCount * 2, qsizetype(seen.size())) << "the box's background is not there";
+        EXPECT_GE(dark, 50) << "no text on the box";
+        EXPECT_EQ(ofBehind, 0) << "the window behind shows through";
+        EXPECT_LT(std::count(seen.begin(), seen.end(), QRgb(0)) * 2, qsizetype(seen.size()));
+    }
+}
+#endif
 
 } // namespace
