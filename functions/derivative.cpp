@@ -189,13 +189,19 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
         near.spacing = delta;
         if (near.edge) break;
         const Samples s = samplesOf(y);
-        const double spread = s.spread, largest = s.largest;
         const bool clear = s.clear(), level = s.level, jump = s.jump();
+        // Neighbouring doubles whose values are alike beside steps far above the rounding of
+        // the values, with no jump among them: the term rounds an inner part more coarsely than
+        // x (3*x + 2 next to its root keeps the rounding of 3*x), and its values step by that
+        // rounding, which is their noise.
+        const bool coarse = k == 0 && clear && level && !jump;
+        const double spread = coarse ? std::max(s.spread, s.widest) : s.spread;
+        const double largest = s.largest;
         if (k == 0) near.jump = jump;
         // Far from x the term may jump or have other values: the spread counts up to there.
         // Steps of a staircase are such a jump too: values alike beside steps far above the
         // rounding (a smooth term's neighbours differ wherever its steps are that large).
-        if (jump || (clear && level)) {
+        if (jump || (clear && level && !coarse)) {
             // (Values in the subnormal range step by their spacing: no jump.)
             if (k > 0 && largest >= std::numeric_limits<double>::min())
                 near.clear = 3.0 * delta / 4.0;
@@ -255,6 +261,124 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     return near;
 }
 
+// The parts of a term whose values stand still between steps: the calls of the step functions
+// and every argument or bracket that holds a comparison. Their steps may lie below the rounding
+// of the term's values (a fine staircase beside a large smooth part), where no sample of the
+// term shows them, yet wide steps of a difference cross many of them and take on their slope.
+std::vector<QString> stepParts(const QString& text)
+{
+    static const std::array<QString, 6> kStepFunctions{
+        QStringLiteral("ROUND"), QStringLiteral("FIX"), QStringLiteral("num2int"),
+        QStringLiteral("SGN"), QStringLiteral("NOT"), QStringLiteral("delta")};
+    const auto isComparison = [](QChar c) {
+        return c == u'<' || c == u'>' || c == u'=' || c == QChar(0x00B9) || c == QChar(0x00B8);
+    };
+    const auto isSeparator = [](QChar c) { return c == u';' || c == QChar(0x00AC); };
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    struct Bracket {
+        qsizetype nameStart = 0, argStart = 0;
+        bool stepFunction = false, comparison = false;
+    };
+    std::vector<QString> parts;
+    std::vector<Bracket> open;
+    bool topComparison = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'(') {
+            qsizetype end = i;
+            while (end > 0 && text[end - 1].isSpace())
+                --end;
+            qsizetype start = end;
+            while (start > 0 && isNameChar(text[start - 1]))
+                --start;
+            const QString name = text.mid(start, end - start);
+            const bool step = std::any_of(kStepFunctions.begin(), kStepFunctions.end(),
+                                          [&](const QString& f) {
+                                              return name.compare(f, Qt::CaseInsensitive) == 0;
+                                          });
+            open.push_back({start, i + 1, step, false});
+        } else if (open.empty()) {
+            topComparison = topComparison || isComparison(c);
+        } else if (isComparison(c)) {
+            open.back().comparison = true;
+        } else if (isSeparator(c) || c == u')') {
+            Bracket& b = open.back();
+            if (b.comparison) parts.push_back(text.mid(b.argStart, i - b.argStart));
+            b.comparison = false;
+            b.argStart = i + 1;
+            if (c == u')') {
+                if (b.stepFunction) parts.push_back(text.mid(b.nameStart, i + 1 - b.nameStart));
+                open.pop_back();
+            }
+        }
+    }
+    if (topComparison) parts.push_back(text);
+    return parts;
+}
+
+// Whether the term reads its variable outside its step parts: where it does, values alike at
+// every step may hide a slope below their rounding.
+bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+{
+    std::vector<QString> parts = stepParts(text);
+    std::sort(parts.begin(), parts.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString rest = text;
+    for (const QString& part : parts)
+        rest.replace(part, QStringLiteral("0"));
+    Term beside(call, rest, runningName(variable));
+    const bool moves = !beside.compiled() || beside.readsVariable();
+    call.state().evalErrorText.clear();
+    return moves;
+}
+
+// How far from x the step parts of the term keep their values (HUGE_VAL: no step part moves
+// within limit): the samples of a difference stay inside, so that they cross no step, seen or
+// hidden by the rounding. x on a step (a step part moves within a unit in the last place of x)
+// gives HUGE_VAL too: the samples tell whether the term jumps there (x^4*sgn(x) at 0 does not).
+double clearOfSteps(FunctionCall& call, const QString& text, const QString& variable, double x,
+                    double limit)
+{
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag;
+    const double unit = std::max(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                 std::numeric_limits<double>::denorm_min());
+    double clear = HUGE_VAL;
+    for (const QString& part : stepParts(text)) {
+        Term step(call, part, runningName(variable));
+        if (step.compiled() && step.readsVariable()) {
+            try {
+                const std::complex<double> atX = step.complexAt(x);
+                double before = 0.0;
+                for (double d = unit; d <= limit && d < clear; before = d, d *= 2.0) {
+                    call.pollEscape();
+                    if (step.complexAt(x - d) != atX || step.complexAt(x + d) != atX) {
+                        // The step lies between before and d: halve the gap a dozen times.
+                        double beyond = d;
+                        for (int i = 0; i < 12 && before > 0.0; ++i) {
+                            const double mid = (before + beyond) / 2.0;
+                            if (step.complexAt(x - mid) != atX || step.complexAt(x + mid) != atX)
+                                beyond = mid;
+                            else
+                                before = mid;
+                        }
+                        clear = before;
+                        break;
+                    }
+                }
+            } catch (const TermFailed&) {
+                // (Where a step part fails the term fails too: its differences see to that.)
+            }
+        }
+        state.evalErrorText.clear();
+    }
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    return clear > 0.0 ? clear : HUGE_VAL;
+}
+
 // The derivative and the size of its error.
 struct Derivative {
     std::complex<double> value;
@@ -274,7 +398,7 @@ struct Derivative {
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order)
+                                                 int order, double stepsClear)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -465,14 +589,15 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
             return std::nullopt;
         return Derivative{found->best, error, scale};
     };
-    const std::optional<Derivative> wide = derive(termNoise, near.clear);
+    const std::optional<Derivative> wide = derive(termNoise, std::min(near.clear, stepsClear));
     if (!near.leap) return wide;
     // The spread leapt at some spacing: a fine staircase (its steps are no rounding and its
     // slope is none of the term's) or a coarse rounding. The steps below the leap, with the
     // rounding measured there, decide where they bound the derivative closer or the two
     // disagree beyond their errors.
     const std::optional<Derivative> close =
-        derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
+        derive(share(std::max(near.noiseBefore, shifted)),
+               std::min({near.clear, near.beforeLeap, stepsClear}));
     // Close steps that settle on nothing leave the wide ones unchecked: nothing is sure.
     if (!close) return std::nullopt;
     if (!wide || close->error < wide->error) return close;
@@ -588,6 +713,21 @@ bool valuesBelowRange(Term& term, double x, EvalState& state)
     return std::fetestexcept(FE_UNDERFLOW) != 0;
 }
 
+// Whether the term keeps its value at x as far as the widest step of the search goes, or half
+// way to the nearest step of its step parts.
+bool valuesStandStill(Term& term, double x, double clear, EvalState& state)
+{
+    const double h = std::min(std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3), clear);
+    if (!(h > 0.0)) return false;
+    try {
+        const std::complex<double> atX = term.complexAt(x);
+        return term.complexAt(x - h) == atX && term.complexAt(x + h) == atX;
+    } catch (const TermFailed&) {
+        state.evalErrorText.clear();
+        return false;
+    }
+}
+
 } // namespace
 
 LoopResult diff(FunctionCall& call, const QString& term, const QString& variable, double position,
@@ -615,7 +755,11 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         if (order == 0) {
             v = t.complexAt(position);
         } else {
-            const std::optional<Derivative> d = extrapolatedDerivative(call, t, position, order);
+            // The samples stay clear of the steps of the term's step parts.
+            const double stepsClear = clearOfSteps(call, term, variable, position,
+                                                   4.0 * std::max(std::fabs(position), 1.0));
+            const std::optional<Derivative> d =
+                extrapolatedDerivative(call, t, position, order, stepsClear);
             if (!d)
                 FunctionCall::raise(
                     kNoDerivativeFailure,
@@ -649,6 +793,22 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                         state.resultComment =
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }
+            }
+            // Values alike at every step (a smooth term far in a tail, where its slope lies below
+            // their rounding), or differences that cancel at the close steps that the term's
+            // step parts leave (a curvature below the rounding there), bound the derivative
+            // only by that rounding; the flat values of a staircase or of a constant are their
+            // own.
+            const double widestStep =
+                4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
+            if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
+                (stepsClear < widestStep ||
+                 valuesStandStill(t, position, stepsClear / 2.0, state)) &&
+                movesBesideSteps(call, term, variable)) {
+                const double bound = QString::number(
+                    std::max(d->error, std::numeric_limits<double>::epsilon() * d->scale), 'g', 2)
+                                         .toDouble();
+                state.resultComment = ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
             }
             // A 0 from values that are 0 only because they lie below the range says so.
             if (v == 0.0 && valuesBelowRange(t, position, state))
