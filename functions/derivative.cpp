@@ -95,6 +95,7 @@ struct NearSamples {
     // The samples failed or turned complex at the widest spacings: the domain ends near x,
     // on the side of x that side tells (1 above, -1 below), about three spacings away.
     bool edge = false;
+    bool steep = false; // or they steepened there beyond a thousandth of their size
     int side = 0;
     double spacing = 0.0;
     double slope = 0.0; // the largest first difference of the samples, in magnitude
@@ -205,6 +206,14 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
             // (Values in the subnormal range step by their spacing: no jump.)
             if (k > 0 && largest >= std::numeric_limits<double>::min())
                 near.clear = 3.0 * delta / 4.0;
+            // Values that scatter by more than a thousandth with no single step among them: an
+            // edge or a pole about three spacings away, on the side where they steepen (the
+            // samples of sqr(1 - x^2) steepen so before they fail beyond 1).
+            const bool oneStep = clear && s.widest > 16.0 * (s.steps - s.widest);
+            if (k > 0 && !oneStep && spread > 1e-3 * largest) {
+                near.steep = true;
+                near.side = std::abs(y[6] - y[5]) > std::abs(y[1] - y[0]) ? 1 : -1;
+            }
             break;
         }
         spreads.push_back(spread);
@@ -261,10 +270,11 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     return near;
 }
 
-// The parts of a term whose values stand still between steps: the calls of the step functions
-// and every argument or bracket that holds a comparison. Their steps may lie below the rounding
-// of the term's values (a fine staircase beside a large smooth part), where no sample of the
-// term shows them, yet wide steps of a difference cross many of them and take on their slope.
+// The parts of a term whose values stand still between steps: the calls of the step functions,
+// every argument or bracket that holds a comparison, and every run of products that holds an
+// operator of whole numbers (\, %, &, |, xor). Their steps may lie below the rounding of the
+// term's values (a fine staircase beside a large smooth part), where no sample of the term
+// shows them, yet wide steps of a difference cross many of them and take on their slope.
 std::vector<QString> stepParts(const QString& text)
 {
     static const std::array<QString, 6> kStepFunctions{
@@ -273,15 +283,32 @@ std::vector<QString> stepParts(const QString& text)
     const auto isComparison = [](QChar c) {
         return c == u'<' || c == u'>' || c == u'=' || c == QChar(0x00B9) || c == QChar(0x00B8);
     };
+    const auto isWholeOperator = [](QChar c) {
+        return c == u'\\' || c == u'%' || c == u'&' || c == u'|' || c == QChar(0x00B0);
+    };
     const auto isSeparator = [](QChar c) { return c == u';' || c == QChar(0x00AC); };
     const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    struct Bracket {
-        qsizetype nameStart = 0, argStart = 0;
-        bool stepFunction = false, comparison = false;
+    // One bracket level (the term itself the outermost): where its argument and its current
+    // run of products begin, and what they hold.
+    struct Level {
+        qsizetype nameStart = 0, argStart = 0, runStart = 0;
+        bool stepFunction = false, comparison = false, wholeOperator = false;
     };
     std::vector<QString> parts;
-    std::vector<Bracket> open;
-    bool topComparison = false;
+    std::vector<Level> open{Level{}};
+    const auto endRun = [&](qsizetype i) {
+        Level& l = open.back();
+        if (l.wholeOperator) parts.push_back(text.mid(l.runStart, i - l.runStart).trimmed());
+        l.wholeOperator = false;
+        l.runStart = i + 1;
+    };
+    const auto endArgument = [&](qsizetype i) {
+        endRun(i);
+        Level& l = open.back();
+        if (l.comparison) parts.push_back(text.mid(l.argStart, i - l.argStart).trimmed());
+        l.comparison = false;
+        l.argStart = i + 1;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'(') {
@@ -296,23 +323,27 @@ std::vector<QString> stepParts(const QString& text)
                                           [&](const QString& f) {
                                               return name.compare(f, Qt::CaseInsensitive) == 0;
                                           });
-            open.push_back({start, i + 1, step, false});
-        } else if (open.empty()) {
-            topComparison = topComparison || isComparison(c);
+            open.push_back({start, i + 1, i + 1, step, false, false});
         } else if (isComparison(c)) {
             open.back().comparison = true;
-        } else if (isSeparator(c) || c == u')') {
-            Bracket& b = open.back();
-            if (b.comparison) parts.push_back(text.mid(b.argStart, i - b.argStart));
-            b.comparison = false;
-            b.argStart = i + 1;
+            endRun(i);
+        } else if (c == u'+' || c == u'-') {
+            endRun(i);
+        } else if (isWholeOperator(c)) {
+            open.back().wholeOperator = true;
+        } else if (isSeparator(c) || (c == u')' && open.size() > 1)) {
+            endArgument(i);
             if (c == u')') {
-                if (b.stepFunction) parts.push_back(text.mid(b.nameStart, i + 1 - b.nameStart));
+                const Level l = open.back();
                 open.pop_back();
+                if (l.stepFunction) parts.push_back(text.mid(l.nameStart, i + 1 - l.nameStart));
             }
         }
     }
-    if (topComparison) parts.push_back(text);
+    endArgument(text.size());
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const QString& p) { return p.isEmpty(); }),
+                parts.end());
     return parts;
 }
 
@@ -418,7 +449,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // thousandth of such a shift (the spread measured there falls short of the rounding's
     // reach), the shift counts next to the end too.
     double shifted = 0.0;
-    if (near.edge && !near.jump) {
+    if ((near.edge || near.steep) && !near.jump) {
         shifted = eps * std::fabs(x) * near.slope;
         // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
         // d from the end: it scatters only where d is well above the root of such a unit.)
@@ -602,9 +633,9 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     if (!close) return std::nullopt;
     if (!wide || close->error < wide->error) return close;
     // A leap within a rounding pattern a few units wide may be none of a staircase's steps:
-    // close steps there that keep not even the first digit tell nothing.
+    // close steps there that keep not even two digits tell nothing.
     const bool pattern = near.beforeLeap < 1024.0 * smallest;
-    if (pattern && close->error > std::abs(close->value)) return wide;
+    if (pattern && close->error > 1e-2 * std::abs(close->value)) return wide;
     // Disagreeing beyond their errors, the close steps win: their samples stay clear of the
     // staircase's steps, and the wide ones hold its slope; beside a rounding pattern the wide
     // ones stand.

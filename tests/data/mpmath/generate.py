@@ -1176,7 +1176,10 @@ def _hidden_staircase_diff_rows():
         ("diff(x^2*1e6+3*(x>123456.7)*1;x;123456.70000000001)", lambda x: x * x * 1000000,
          123456.70000000001, 1),
         ("diff(if(x>=-4321.5;x^4;x^4+1e-3);x;-4321.5000000001)", lambda x: x ** 4,
-         -4321.5000000001, 1)]]
+         -4321.5000000001, 1),
+        # (Written for C: the backslash doubled.)
+        ("diff(x^3+76*(100*x)\\\\1/100;x;-550941.0837)", lambda x: x ** 3, -550941.0837, 1),
+        ("diff(x^2+(x%3)*1e-3;x;765432.1234)", lambda x: x * x, 765432.1234, 1)]]
 
 
 def _inner_rounding_diff_rows():
@@ -1203,7 +1206,10 @@ def _inner_rounding_diff_rows():
         ("diff(sqr(5*x-1.06);x;0.21200000000042)", lambda x: mp.sqrt(5 * x - D("1.06")),
          0.21200000000042, 1),
         ("diff(arcsin(3*x-1.316);x;0.77199999999937)", lambda x: mp.asin(3 * x - D("1.316")),
-         0.77199999999937, 1)]]
+         0.77199999999937, 1),
+        ("diff(sqr(1-x^2);x;0.9999996097159294)", lambda x: mp.sqrt(1 - x * x), 0.9999996097159294, 1),
+        ("diff(sqr(1-x^2);x;0.9999999763285317)", lambda x: mp.sqrt(1 - x * x), 0.9999999763285317, 1),
+        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1)]]
 
 
 def _flat_tail_diff_rows():
