@@ -449,7 +449,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // thousandth of such a shift (the spread measured there falls short of the rounding's
     // reach), the shift counts next to the end too.
     double shifted = 0.0;
-    if ((near.edge || near.steep) && !near.jump) {
+    // (Steepening values count where that rounding, at their distance from the end, reaches
+    // beyond a tenth of the share of the value that first derivatives keep.)
+    const bool steepShift =
+        near.steep && eps * std::fabs(x) > 1e-11 * 3.0 * near.spacing;
+    if ((near.edge || steepShift) && !near.jump) {
         shifted = eps * std::fabs(x) * near.slope;
         // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
         // d from the end: it scatters only where d is well above the root of such a unit.)
