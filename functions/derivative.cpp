@@ -95,6 +95,7 @@ struct NearSamples {
     // The samples failed or turned complex at the widest spacings: the domain ends near x,
     // on the side of x that side tells (1 above, -1 below), about three spacings away.
     bool edge = false;
+    bool steep = false; // or they steepened there beyond a thousandth of their size
     int side = 0;
     double spacing = 0.0;
     double slope = 0.0; // the largest first difference of the samples, in magnitude
@@ -189,16 +190,30 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
         near.spacing = delta;
         if (near.edge) break;
         const Samples s = samplesOf(y);
-        const double spread = s.spread, largest = s.largest;
         const bool clear = s.clear(), level = s.level, jump = s.jump();
+        // Neighbouring doubles whose values are alike beside steps far above the rounding of
+        // the values, with no jump among them: the term rounds an inner part more coarsely than
+        // x (3*x + 2 next to its root keeps the rounding of 3*x), and its values step by that
+        // rounding, which is their noise.
+        const bool coarse = k == 0 && clear && level && !jump;
+        const double spread = coarse ? std::max(s.spread, s.widest) : s.spread;
+        const double largest = s.largest;
         if (k == 0) near.jump = jump;
         // Far from x the term may jump or have other values: the spread counts up to there.
         // Steps of a staircase are such a jump too: values alike beside steps far above the
         // rounding (a smooth term's neighbours differ wherever its steps are that large).
-        if (jump || (clear && level)) {
+        if (jump || (clear && level && !coarse)) {
             // (Values in the subnormal range step by their spacing: no jump.)
             if (k > 0 && largest >= std::numeric_limits<double>::min())
                 near.clear = 3.0 * delta / 4.0;
+            // Values that scatter by more than a thousandth with no single step among them: an
+            // edge or a pole about three spacings away, on the side where they steepen (the
+            // samples of sqr(1 - x^2) steepen so before they fail beyond 1).
+            const bool oneStep = clear && s.widest > 16.0 * (s.steps - s.widest);
+            if (k > 0 && !oneStep && spread > 1e-3 * largest) {
+                near.steep = true;
+                near.side = std::abs(y[6] - y[5]) > std::abs(y[1] - y[0]) ? 1 : -1;
+            }
             break;
         }
         spreads.push_back(spread);
@@ -255,6 +270,146 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     return near;
 }
 
+// The parts of a term whose values stand still between steps: the calls of the step functions,
+// every argument or bracket that holds a comparison, and every run of products that holds an
+// operator of whole numbers (\, %, &, |, xor). Their steps may lie below the rounding of the
+// term's values (a fine staircase beside a large smooth part), where no sample of the term
+// shows them, yet wide steps of a difference cross many of them and take on their slope.
+std::vector<QString> stepParts(const QString& text)
+{
+    static const std::array<QString, 6> kStepFunctions{
+        QStringLiteral("ROUND"), QStringLiteral("FIX"), QStringLiteral("num2int"),
+        QStringLiteral("SGN"), QStringLiteral("NOT"), QStringLiteral("delta")};
+    const auto isComparison = [](QChar c) {
+        return c == u'<' || c == u'>' || c == u'=' || c == QChar(0x00B9) || c == QChar(0x00B8);
+    };
+    const auto isWholeOperator = [](QChar c) {
+        return c == u'\\' || c == u'%' || c == u'&' || c == u'|' || c == QChar(0x00B0);
+    };
+    const auto isSeparator = [](QChar c) { return c == u';' || c == QChar(0x00AC); };
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // One bracket level (the term itself the outermost): where its argument and its current
+    // run of products begin, and what they hold.
+    struct Level {
+        qsizetype nameStart = 0, argStart = 0, runStart = 0;
+        bool stepFunction = false, comparison = false, wholeOperator = false;
+    };
+    std::vector<QString> parts;
+    std::vector<Level> open{Level{}};
+    const auto endRun = [&](qsizetype i) {
+        Level& l = open.back();
+        if (l.wholeOperator) parts.push_back(text.mid(l.runStart, i - l.runStart).trimmed());
+        l.wholeOperator = false;
+        l.runStart = i + 1;
+    };
+    const auto endArgument = [&](qsizetype i) {
+        endRun(i);
+        Level& l = open.back();
+        if (l.comparison) parts.push_back(text.mid(l.argStart, i - l.argStart).trimmed());
+        l.comparison = false;
+        l.argStart = i + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'(') {
+            qsizetype end = i;
+            while (end > 0 && text[end - 1].isSpace())
+                --end;
+            qsizetype start = end;
+            while (start > 0 && isNameChar(text[start - 1]))
+                --start;
+            const QString name = text.mid(start, end - start);
+            const bool step = std::any_of(kStepFunctions.begin(), kStepFunctions.end(),
+                                          [&](const QString& f) {
+                                              return name.compare(f, Qt::CaseInsensitive) == 0;
+                                          });
+            open.push_back({start, i + 1, i + 1, step, false, false});
+        } else if (isComparison(c)) {
+            open.back().comparison = true;
+            endRun(i);
+        } else if (c == u'+' || c == u'-') {
+            endRun(i);
+        } else if (isWholeOperator(c)) {
+            open.back().wholeOperator = true;
+        } else if (isSeparator(c) || (c == u')' && open.size() > 1)) {
+            endArgument(i);
+            if (c == u')') {
+                const Level l = open.back();
+                open.pop_back();
+                if (l.stepFunction) parts.push_back(text.mid(l.nameStart, i + 1 - l.nameStart));
+            }
+        }
+    }
+    endArgument(text.size());
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const QString& p) { return p.isEmpty(); }),
+                parts.end());
+    return parts;
+}
+
+// Whether the term reads its variable outside its step parts: where it does, values alike at
+// every step may hide a slope below their rounding.
+bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+{
+    std::vector<QString> parts = stepParts(text);
+    std::sort(parts.begin(), parts.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString rest = text;
+    for (const QString& part : parts)
+        rest.replace(part, QStringLiteral("0"));
+    Term beside(call, rest, runningName(variable));
+    const bool moves = !beside.compiled() || beside.readsVariable();
+    call.state().evalErrorText.clear();
+    return moves;
+}
+
+// How far from x the step parts of the term keep their values (HUGE_VAL: no step part moves
+// within limit): the samples of a difference stay inside, so that they cross no step, seen or
+// hidden by the rounding. x on a step (a step part moves within a unit in the last place of x)
+// gives HUGE_VAL too: the samples tell whether the term jumps there (x^4*sgn(x) at 0 does not).
+double clearOfSteps(FunctionCall& call, const QString& text, const QString& variable, double x,
+                    double limit)
+{
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag;
+    const double unit = std::max(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                 std::numeric_limits<double>::denorm_min());
+    double clear = HUGE_VAL;
+    for (const QString& part : stepParts(text)) {
+        Term step(call, part, runningName(variable));
+        if (step.compiled() && step.readsVariable()) {
+            try {
+                const std::complex<double> atX = step.complexAt(x);
+                double before = 0.0;
+                for (double d = unit; d <= limit && d < clear; before = d, d *= 2.0) {
+                    call.pollEscape();
+                    if (step.complexAt(x - d) != atX || step.complexAt(x + d) != atX) {
+                        // The step lies between before and d: halve the gap a dozen times.
+                        double beyond = d;
+                        for (int i = 0; i < 12 && before > 0.0; ++i) {
+                            const double mid = (before + beyond) / 2.0;
+                            if (step.complexAt(x - mid) != atX || step.complexAt(x + mid) != atX)
+                                beyond = mid;
+                            else
+                                before = mid;
+                        }
+                        clear = before;
+                        break;
+                    }
+                }
+            } catch (const TermFailed&) {
+                // (Where a step part fails the term fails too: its differences see to that.)
+            }
+        }
+        state.evalErrorText.clear();
+    }
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    return clear > 0.0 ? clear : HUGE_VAL;
+}
+
 // The derivative and the size of its error.
 struct Derivative {
     std::complex<double> value;
@@ -274,7 +429,7 @@ struct Derivative {
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order)
+                                                 int order, double stepsClear)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -294,7 +449,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // thousandth of such a shift (the spread measured there falls short of the rounding's
     // reach), the shift counts next to the end too.
     double shifted = 0.0;
-    if (near.edge && !near.jump) {
+    // (Steepening values count where that rounding, at their distance from the end, reaches
+    // beyond a tenth of the share of the value that first derivatives keep.)
+    const bool steepShift =
+        near.steep && eps * std::fabs(x) > 1e-11 * 3.0 * near.spacing;
+    if ((near.edge || steepShift) && !near.jump) {
         shifted = eps * std::fabs(x) * near.slope;
         // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
         // d from the end: it scatters only where d is well above the root of such a unit.)
@@ -465,21 +624,22 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
             return std::nullopt;
         return Derivative{found->best, error, scale};
     };
-    const std::optional<Derivative> wide = derive(termNoise, near.clear);
+    const std::optional<Derivative> wide = derive(termNoise, std::min(near.clear, stepsClear));
     if (!near.leap) return wide;
     // The spread leapt at some spacing: a fine staircase (its steps are no rounding and its
     // slope is none of the term's) or a coarse rounding. The steps below the leap, with the
     // rounding measured there, decide where they bound the derivative closer or the two
     // disagree beyond their errors.
     const std::optional<Derivative> close =
-        derive(share(std::max(near.noiseBefore, shifted)), std::min(near.clear, near.beforeLeap));
+        derive(share(std::max(near.noiseBefore, shifted)),
+               std::min({near.clear, near.beforeLeap, stepsClear}));
     // Close steps that settle on nothing leave the wide ones unchecked: nothing is sure.
     if (!close) return std::nullopt;
     if (!wide || close->error < wide->error) return close;
     // A leap within a rounding pattern a few units wide may be none of a staircase's steps:
-    // close steps there that keep not even the first digit tell nothing.
+    // close steps there that keep not even two digits tell nothing.
     const bool pattern = near.beforeLeap < 1024.0 * smallest;
-    if (pattern && close->error > std::abs(close->value)) return wide;
+    if (pattern && close->error > 1e-2 * std::abs(close->value)) return wide;
     // Disagreeing beyond their errors, the close steps win: their samples stay clear of the
     // staircase's steps, and the wide ones hold its slope; beside a rounding pattern the wide
     // ones stand.
@@ -588,6 +748,21 @@ bool valuesBelowRange(Term& term, double x, EvalState& state)
     return std::fetestexcept(FE_UNDERFLOW) != 0;
 }
 
+// Whether the term keeps its value at x as far as the widest step of the search goes, or half
+// way to the nearest step of its step parts.
+bool valuesStandStill(Term& term, double x, double clear, EvalState& state)
+{
+    const double h = std::min(std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3), clear);
+    if (!(h > 0.0)) return false;
+    try {
+        const std::complex<double> atX = term.complexAt(x);
+        return term.complexAt(x - h) == atX && term.complexAt(x + h) == atX;
+    } catch (const TermFailed&) {
+        state.evalErrorText.clear();
+        return false;
+    }
+}
+
 } // namespace
 
 LoopResult diff(FunctionCall& call, const QString& term, const QString& variable, double position,
@@ -615,7 +790,11 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         if (order == 0) {
             v = t.complexAt(position);
         } else {
-            const std::optional<Derivative> d = extrapolatedDerivative(call, t, position, order);
+            // The samples stay clear of the steps of the term's step parts.
+            const double stepsClear = clearOfSteps(call, term, variable, position,
+                                                   4.0 * std::max(std::fabs(position), 1.0));
+            const std::optional<Derivative> d =
+                extrapolatedDerivative(call, t, position, order, stepsClear);
             if (!d)
                 FunctionCall::raise(
                     kNoDerivativeFailure,
@@ -649,6 +828,22 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                         state.resultComment =
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }
+            }
+            // Values alike at every step (a smooth term far in a tail, where its slope lies below
+            // their rounding), or differences that cancel at the close steps that the term's
+            // step parts leave (a curvature below the rounding there), bound the derivative
+            // only by that rounding; the flat values of a staircase or of a constant are their
+            // own.
+            const double widestStep =
+                4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
+            if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
+                (stepsClear < widestStep ||
+                 valuesStandStill(t, position, stepsClear / 2.0, state)) &&
+                movesBesideSteps(call, term, variable)) {
+                const double bound = QString::number(
+                    std::max(d->error, std::numeric_limits<double>::epsilon() * d->scale), 'g', 2)
+                                         .toDouble();
+                state.resultComment = ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
             }
             // A 0 from values that are 0 only because they lie below the range says so.
             if (v == 0.0 && valuesBelowRange(t, position, state))

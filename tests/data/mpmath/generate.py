@@ -1052,7 +1052,8 @@ def shown_digit_rows():
              _edge_diff_rows() +
              _underflow_diff_rows() + _small_bessel_rows() + _range_edge_rows()]
     rows += [(f, v, True) for f, v in _jump_diff_rows() + _large_staircase_diff_rows() +
-             _moved_edge_diff_rows()]
+             _moved_edge_diff_rows() + _hidden_staircase_diff_rows() + _inner_rounding_diff_rows()]
+    rows += [(f, v, False) for f, v in _flat_tail_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
@@ -1155,6 +1156,70 @@ def _large_staircase_diff_rows():
         ("diff(ROUND(x;2)+x^2;x;543210.005000001;2)", lambda x: x * x, 543210.005000001, 2),
         ("diff(10*FIX(x)+x^3/1000;x;-876543.0000002;3)", lambda x: x ** 3 / 1000, -876543.0000002, 3),
         ("diff(FIX(20*x)/20+x^2;x;710201.70000001)", lambda x: x * x, 710201.70000001, 1)]]
+
+
+def _hidden_staircase_diff_rows():
+    # Staircases whose steps lie below the rounding of the term's values, and x within a few
+    # units in its last place of a step: the smooth part's derivative, or the message that the
+    # quotients do not settle.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(1*x^3+76*num2int(100*x)/100;x;-550941.08)", lambda x: x ** 3, -550941.08, 1),
+        ("diff(1*x^3+76*num2int(100*x)/100;x;-550941.0837)", lambda x: x ** 3, -550941.0837, 1),
+        ("diff(-2*x^3+-1*ROUND(x;2);x;254250.41505912386)", lambda x: -2 * x ** 3,
+         254250.41505912386, 1),
+        ("diff(-2*x^3+-1*ROUND(x;2);x;254250.4132;2)", lambda x: -2 * x ** 3, 254250.4132, 2),
+        ("diff(x^3+50*FIX(1000*x)/1000;x;-812345.6789012)", lambda x: x ** 3, -812345.6789012, 1),
+        ("diff(2*ROUND(1000*x;0)/1000+exp(x/1000);x;24868.47050000075)",
+         lambda x: mp.exp(x / 1000), 24868.47050000075, 1),
+        ("diff(2*ROUND(1000*x;0)/1000+exp(x/1000);x;24868.4705000012)",
+         lambda x: mp.exp(x / 1000), 24868.4705000012, 1),
+        ("diff(x^2*1e6+3*(x>123456.7)*1;x;123456.70000000001)", lambda x: x * x * 1000000,
+         123456.70000000001, 1),
+        ("diff(if(x>=-4321.5;x^4;x^4+1e-3);x;-4321.5000000001)", lambda x: x ** 4,
+         -4321.5000000001, 1),
+        # (Written for C: the backslash doubled.)
+        ("diff(x^3+76*(100*x)\\\\1/100;x;-550941.0837)", lambda x: x ** 3, -550941.0837, 1),
+        ("diff(x^2+(x%3)*1e-3;x;765432.1234)", lambda x: x * x, 765432.1234, 1)]]
+
+
+def _inner_rounding_diff_rows():
+    # Next to an edge or a pole of a*x + b, whose rounding of a*x steps more coarsely than x:
+    # the derivative to the digits that rounding leaves, or the message that the quotients do
+    # not settle.
+    # (Beyond the edge of ln the derivative of its real part is real: 3*x + 2 < 0 at the first.)
+    D = mpf
+    return [(t, mp.re(_derivative(g, x, n))) for t, g, x, n in [
+        ("diff(ln(3*x+2);x;-0.6666666666669078)", lambda x: mp.log(3 * x + 2), -0.6666666666669078, 1),
+        ("diff(sqr(1-(10*x-1.4)^2);x;0.040000000030578686)",
+         lambda x: mp.sqrt(1 - (10 * x - D("1.4")) ** 2), 0.040000000030578686, 1),
+        ("diff(1/(3*x-1.5);x;0.4999999578488901)", lambda x: 1 / (3 * x - D("1.5")),
+         0.4999999578488901, 1),
+        ("diff(ln(20*x-1);x;0.05000000000002883;2)", lambda x: mp.log(20 * x - 1),
+         0.05000000000002883, 2),
+        ("diff(ln(3*x-1.1);x;0.36666666666608577;3)", lambda x: mp.log(3 * x - D("1.1")),
+         0.36666666666608577, 3),
+        ("diff(1/(3*x+0.127);x;-0.0423333300235602;2)", lambda x: 1 / (3 * x + D("0.127")),
+         -0.0423333300235602, 2),
+        ("diff(ln(-10*x-0.6);x;-0.0600000000031)", lambda x: mp.log(-10 * x - D("0.6")),
+         -0.0600000000031, 1),
+        ("diff(1/(10*x-1);x;0.10000000000213)", lambda x: 1 / (10 * x - 1), 0.10000000000213, 1),
+        ("diff(sqr(5*x-1.06);x;0.21200000000042)", lambda x: mp.sqrt(5 * x - D("1.06")),
+         0.21200000000042, 1),
+        ("diff(arcsin(3*x-1.316);x;0.77199999999937)", lambda x: mp.asin(3 * x - D("1.316")),
+         0.77199999999937, 1),
+        ("diff(sqr(1-x^2);x;0.9999996097159294)", lambda x: mp.sqrt(1 - x * x), 0.9999996097159294, 1),
+        ("diff(sqr(1-x^2);x;0.9999999763285317)", lambda x: mp.sqrt(1 - x * x), 0.9999999763285317, 1),
+        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1)]]
+
+
+def _flat_tail_diff_rows():
+    # Terms whose values stand alike beside x far in a tail, where the slope lies below their
+    # rounding: a 0 says that no digit of it is reliable.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(tanh(10*x+1);x;2.640017)", lambda x: mp.tanh(10 * x + 1), 2.640017, 1),
+        ("diff(erf(x);x;10)", mp.erf, 10.0, 1),
+        ("diff(erf(x);x;-7.5;2)", mp.erf, -7.5, 2),
+        ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3)]]
 
 
 def _moved_edge_diff_rows():
