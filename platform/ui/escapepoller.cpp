@@ -1,6 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 
 #include <QApplication>
@@ -301,7 +302,10 @@ bool writes(const QEvent& event)
 void dropTypedBefore()
 {
     EvaluationState& s = state();
-    std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    const auto dropped =
+        std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    if (dropped > 0)
+        qCDebug(keyTraceLog) << "escape drops" << dropped << "kept keys";
     s.typedOn = false;
 }
 
@@ -352,6 +356,8 @@ void keepFor(QObject* target, QEvent* event)
             s.keptDown.push_back(key);
     }
     s.typedOn = s.typedOn || writes(*event);
+    qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
+                                   << "depth" << s.depth << "startup" << s.startupHold;
     s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone()),
                             s.startupHold && s.depth == 0});
     closeTypedOnMessage();
@@ -468,6 +474,7 @@ void closeTypedOnMessage()
         [window] {
             if (!window || !window->isVisible())
                 return;
+            qCDebug(keyTraceLog) << "typing on closes the box";
             state().typedClosed = window.data();
             EvaluationGuard::boxGoes(window);
             if (auto* dialog = qobject_cast<QDialog*>(window.data()))
@@ -506,6 +513,11 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    if (event->spontaneous() && watched->isWindowType() && isTyping(type))
+        qCDebug(keyTraceLog).noquote()
+            << "filter sees" << windowsystem::describeKey(*event, watched) << "depth" << s.depth
+            << "startup" << s.startupHold << "kept" << s.typedAhead.size() << "retired"
+            << s.retired.size() << "box" << (s.box.window ? "open" : "none");
     if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
         if (!ofRetiredWindow(watched)) {
             // The window system sends the keys elsewhere now; a release may come from a key
@@ -633,8 +645,13 @@ void handOnNextKey()
         // A key whose widget has gone goes where the keyboard is now: it is never dropped.
         if (!key.target)
             key.target = typingWidget();
-        if (!key.target)
+        if (!key.target) {
+            qCDebug(keyTraceLog).noquote()
+                << "no window takes" << windowsystem::describeKey(*key.event, nullptr);
             continue;
+        }
+        qCDebug(keyTraceLog).noquote()
+            << "hands on" << windowsystem::describeKey(*key.event, key.target);
         s.handingOn = key.event.get();
         QCoreApplication::sendEvent(key.target, key.event.get());
         s.handingOn = nullptr;
