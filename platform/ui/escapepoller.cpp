@@ -458,6 +458,36 @@ bool boxHoldsBack(QObject* watched, QEvent* event)
     return box.keys != EvaluationGuard::BoxKeys::All && !answersTheBox(key);
 }
 
+// Closes a message typed over. One that came late to the screen closes only once the window
+// manager has put it there and given it the keyboard (or a moment after it is there, for a
+// manager that gives new windows no keyboard): a manager that maps it after it has gone would
+// give the keyboard to a window that goes at once, and the keys typed then reach no window of the
+// program. The keys typed meanwhile wait with the others.
+void closeWhenPlaced(const QPointer<QWidget>& window, bool late, int waitedMs)
+{
+    constexpr int kCheckMs = 10, kKeyboardWaitMs = 250;
+    if (!window || !window->isVisible())
+        return;
+    if (late) {
+        const bool there = onScreen(window);
+        const bool hasKeyboard = there && window->windowHandle()
+                                 && window->windowHandle() == QGuiApplication::focusWindow();
+        if (!hasKeyboard && (!there || waitedMs < kKeyboardWaitMs)) {
+            const int waited = there ? waitedMs + kCheckMs : 0;
+            QTimer::singleShot(kCheckMs, window.data(),
+                               [window, waited] { closeWhenPlaced(window, true, waited); });
+            return;
+        }
+    }
+    qCDebug(keyTraceLog) << "typing on closes the box";
+    state().typedClosed = window.data();
+    EvaluationGuard::boxGoes(window);
+    if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+        dialog->reject();
+    else
+        window->close();
+}
+
 // A message of the evaluation closes once the user types on: the keys go to
 // the worksheet, and the message must not wait for an answer that they will never give.
 void closeTypedOnMessage()
@@ -469,20 +499,10 @@ void closeTypedOnMessage()
         return; // one not shown yet closes as it appears
     box.closing = true;
     const QPointer<QWidget> window = box.window;
+    // One that the window manager has not put on the screen yet closes once it is there.
+    const bool late = !onScreen(window);
     QMetaObject::invokeMethod(
-        window.data(),
-        [window] {
-            if (!window || !window->isVisible())
-                return;
-            qCDebug(keyTraceLog) << "typing on closes the box";
-            state().typedClosed = window.data();
-            EvaluationGuard::boxGoes(window);
-            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
-                dialog->reject();
-            else
-                window->close();
-        },
-        Qt::QueuedConnection);
+        window.data(), [window, late] { closeWhenPlaced(window, late, 0); }, Qt::QueuedConnection);
 }
 
 // While the program starts: every key waits for the worksheet unless it answers a box shown
