@@ -10,6 +10,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 #include "services/ui/altletters.h"
 #include "services/ui/onscreen.h"
@@ -56,6 +57,7 @@ int run(QApplication& app, const RunOptions& options)
     // The program ends through the main window's close command, not with its last window.
     app.setQuitOnLastWindowClosed(false);
     ComBas::keepShownWindowsOnScreen();
+    windowsystem::traceKeys();
     ComBas::keepAltLettersOutOfLineEdits();
 
     ComBas::MessageBoxDesktop desktop;

@@ -253,6 +253,21 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
                 move(pos() + (clear - there.topLeft()));
                 ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
             }
+            // Still over a window to keep clear or the status bar, it goes smaller into a free
+            // column (or band) beside the main window where the screen has one: its keys flow
+            // into the room.
+            const QRect placedFrame = ComBas::estimatedFrame(this);
+            if (hidden(placedFrame) > 0 || placedFrame.intersects(status)) {
+                const QSize margins = placedFrame.size() - size();
+                const QSize least = (placedFrame.size() / 2).expandedTo(minimumSize() + margins);
+                if (const std::optional<QRect> room = ComBas::placeSmaller(
+                        screen->availableGeometry(), ComBas::estimatedFrame(main),
+                        placedFrame.size(), openToolFrames(this), least)) {
+                    resize(room->size() - margins);
+                    move(pos() + (room->topLeft() - placedFrame.topLeft()));
+                    ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
+                }
+            }
         }
         break;
     }

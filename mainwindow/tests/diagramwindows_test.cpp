@@ -3,6 +3,7 @@
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "services/ui/odmenus.h"
 #include "toolwindows/editor.h"
+#include "toolwindows/keypad.h"
 #include "worksheet/worksheeteditor.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -377,6 +379,44 @@ TEST_F(DiagramWindowsTest, OnASmallScreenOpenedWindowsLeaveTheStatusBarInSight)
             EXPECT_TRUE(screen.contains(opened->frameGeometry())) << where(opened->frameGeometry());
         }
     }
+}
+
+// On a 1024 x 768 screen the keypad opened after a plot leaves the diagram and the main window's
+// status bar in sight: no place of its own size does, so it goes smaller into the free room beside
+// the main window, every key still in sight.
+TEST_F(DiagramWindowsTest, OnASmallScreenTheKeypadLeavesTheDiagramAndTheStatusBarInSight)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.size() != QSize(1024, 768)) {
+        runOnScreen(QSize(1024, 768), "*OnASmallScreenTheKeypadLeavesTheDiagramAndTheStatusBarInSight");
+        return;
+    }
+    frmZorv& w = load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.frameGeometry() != w.geometry(); }, 10000));
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+    typeLine(w, "plot(sin(x);x;0;10)");
+    ASSERT_EQ(w.diagForms().size(), 1u);
+    const frmDiag* diagram = w.diagForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible());
+    keysToTheSheet(w);
+    QTest::keyClick(w.txtF(), Qt::Key_F6);
+    QCoreApplication::processEvents();
+    const frmKeyBoard* pad = w.keypad();
+    ASSERT_TRUE(pad && pad->isVisible());
+    const QRect keys = pad->frameGeometry();
+    const auto where = [](const QRect& r) {
+        return QString(u"%1,%2 %3x%4"_qs).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .toStdString();
+    };
+    EXPECT_FALSE(keys.intersects(diagram->frameGeometry()))
+        << where(keys) << " diagram " << where(diagram->frameGeometry());
+    EXPECT_FALSE(keys.intersects(ComBas::mainStatusBar()))
+        << where(keys) << " status bar " << where(ComBas::mainStatusBar());
+    EXPECT_FALSE(keys.intersects(w.frameGeometry())) << where(keys);
+    EXPECT_TRUE(screen.contains(keys)) << where(keys);
+    EXPECT_FALSE(pad->VSc()->isVisible()); // every key group shows without scrolling
 }
 
 // A y range given once stays for the window's later automatic plots; a curve it misses is named

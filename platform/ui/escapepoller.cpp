@@ -1,6 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 
 #include <QApplication>
@@ -301,7 +302,10 @@ bool writes(const QEvent& event)
 void dropTypedBefore()
 {
     EvaluationState& s = state();
-    std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    const auto dropped =
+        std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    if (dropped > 0)
+        qCDebug(keyTraceLog) << "escape drops" << dropped << "kept keys";
     s.typedOn = false;
 }
 
@@ -352,6 +356,8 @@ void keepFor(QObject* target, QEvent* event)
             s.keptDown.push_back(key);
     }
     s.typedOn = s.typedOn || writes(*event);
+    qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
+                                   << "depth" << s.depth << "startup" << s.startupHold;
     s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone()),
                             s.startupHold && s.depth == 0});
     closeTypedOnMessage();
@@ -452,6 +458,36 @@ bool boxHoldsBack(QObject* watched, QEvent* event)
     return box.keys != EvaluationGuard::BoxKeys::All && !answersTheBox(key);
 }
 
+// Closes a message typed over. One that came late to the screen closes only once the window
+// manager has put it there and given it the keyboard (or a moment after it is there, for a
+// manager that gives new windows no keyboard): a manager that maps it after it has gone would
+// give the keyboard to a window that goes at once, and the keys typed then reach no window of the
+// program. The keys typed meanwhile wait with the others.
+void closeWhenPlaced(const QPointer<QWidget>& window, bool late, int waitedMs)
+{
+    constexpr int kCheckMs = 10, kKeyboardWaitMs = 250;
+    if (!window || !window->isVisible())
+        return;
+    if (late) {
+        const bool there = onScreen(window);
+        const bool hasKeyboard = there && window->windowHandle()
+                                 && window->windowHandle() == QGuiApplication::focusWindow();
+        if (!hasKeyboard && (!there || waitedMs < kKeyboardWaitMs)) {
+            const int waited = there ? waitedMs + kCheckMs : 0;
+            QTimer::singleShot(kCheckMs, window.data(),
+                               [window, waited] { closeWhenPlaced(window, true, waited); });
+            return;
+        }
+    }
+    qCDebug(keyTraceLog) << "typing on closes the box";
+    state().typedClosed = window.data();
+    EvaluationGuard::boxGoes(window);
+    if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+        dialog->reject();
+    else
+        window->close();
+}
+
 // A message of the evaluation closes once the user types on: the keys go to
 // the worksheet, and the message must not wait for an answer that they will never give.
 void closeTypedOnMessage()
@@ -463,19 +499,10 @@ void closeTypedOnMessage()
         return; // one not shown yet closes as it appears
     box.closing = true;
     const QPointer<QWidget> window = box.window;
+    // One that the window manager has not put on the screen yet closes once it is there.
+    const bool late = !onScreen(window);
     QMetaObject::invokeMethod(
-        window.data(),
-        [window] {
-            if (!window || !window->isVisible())
-                return;
-            state().typedClosed = window.data();
-            EvaluationGuard::boxGoes(window);
-            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
-                dialog->reject();
-            else
-                window->close();
-        },
-        Qt::QueuedConnection);
+        window.data(), [window, late] { closeWhenPlaced(window, late, 0); }, Qt::QueuedConnection);
 }
 
 // While the program starts: every key waits for the worksheet unless it answers a box shown
@@ -506,6 +533,11 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    if (event->spontaneous() && watched->isWindowType() && isTyping(type))
+        qCDebug(keyTraceLog).noquote()
+            << "filter sees" << windowsystem::describeKey(*event, watched) << "depth" << s.depth
+            << "startup" << s.startupHold << "kept" << s.typedAhead.size() << "retired"
+            << s.retired.size() << "box" << (s.box.window ? "open" : "none");
     if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
         if (!ofRetiredWindow(watched)) {
             // The window system sends the keys elsewhere now; a release may come from a key
@@ -633,8 +665,13 @@ void handOnNextKey()
         // A key whose widget has gone goes where the keyboard is now: it is never dropped.
         if (!key.target)
             key.target = typingWidget();
-        if (!key.target)
+        if (!key.target) {
+            qCDebug(keyTraceLog).noquote()
+                << "no window takes" << windowsystem::describeKey(*key.event, nullptr);
             continue;
+        }
+        qCDebug(keyTraceLog).noquote()
+            << "hands on" << windowsystem::describeKey(*key.event, key.target);
         s.handingOn = key.event.get();
         QCoreApplication::sendEvent(key.target, key.event.get());
         s.handingOn = nullptr;

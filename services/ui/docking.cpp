@@ -506,6 +506,65 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
     return best;
 }
 
+std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied, QSize frame,
+                                  const QList<QRect>& keepClear, QSize minimum)
+{
+    const qint64 area = qint64(frame.width()) * frame.height();
+    const auto free = [&](const QRect& r) {
+        return available.contains(r) && !r.intersects(occupied)
+               && std::none_of(keepClear.begin(), keepClear.end(),
+                               [&r](const QRect& k) { return r.intersects(k); });
+    };
+    std::optional<QRect> best;
+    const auto consider = [&](const QRect& r) {
+        if (r.width() >= minimum.width() && r.height() >= minimum.height() && free(r)
+            && (!best || qint64(r.width()) * r.height() > qint64(best->width()) * best->height()))
+            best = r;
+    };
+    const int availableRight = available.x() + available.width();
+    const int availableBottom = available.y() + available.height();
+    // A column beside the occupied rectangle: as wide as the room, as tall as the area needs.
+    const auto column = [&](int roomLeft, int roomRight, bool toTheRight) {
+        const int w = std::min(frame.width(), roomRight - roomLeft);
+        if (w <= 0)
+            return;
+        const int h = int(std::min<qint64>(available.height(),
+                                           std::max<qint64>(frame.height(), (area + w - 1) / w)));
+        const int x = toTheRight ? roomLeft : roomRight - w;
+        // Level with the occupied rectangle's top, else above or below a window to keep clear.
+        QList<int> ys{occupied.y()};
+        for (const QRect& k : keepClear)
+            ys << k.y() + k.height() << k.y() - h;
+        for (int y : std::as_const(ys))
+            for (int height = h; height >= minimum.height(); height -= std::max(1, h / 8)) {
+                const int top = std::clamp(y, available.y(), availableBottom - height);
+                consider(QRect(x, top, w, height));
+            }
+    };
+    // A band above or below it: as high as the room, as wide as the area needs.
+    const auto band = [&](int roomTop, int roomBottom, bool below) {
+        const int h = std::min(frame.height(), roomBottom - roomTop);
+        if (h <= 0)
+            return;
+        const int w = int(std::min<qint64>(available.width(),
+                                           std::max<qint64>(frame.width(), (area + h - 1) / h)));
+        const int y = below ? roomTop : roomBottom - h;
+        QList<int> xs{occupied.x()};
+        for (const QRect& k : keepClear)
+            xs << k.x() + k.width() << k.x() - w;
+        for (int x : std::as_const(xs))
+            for (int width = w; width >= minimum.width(); width -= std::max(1, w / 8)) {
+                const int left = std::clamp(x, available.x(), availableRight - width);
+                consider(QRect(left, y, width, h));
+            }
+    };
+    column(occupied.x() + occupied.width(), availableRight, true);
+    column(available.x(), occupied.x(), false);
+    band(occupied.y() + occupied.height(), availableBottom, true);
+    band(available.y(), occupied.y(), false);
+    return best;
+}
+
 QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
                     int step, const QRect& occupied)
 {

@@ -145,6 +145,14 @@ struct PlaceWeights {
 };
 QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
                   const QList<QRect>& keepClear, const PlaceWeights& weights);
+// Where a tool window that every place of its own size leaves covering something fits smaller:
+// in the free column left or right of the occupied rectangle (the main window), or the free band
+// above or below it, on the available area and over none of keepClear. Its frame there is
+// narrowed (lowered) to the room and made taller (wider) by as much as keeps its area, but never
+// smaller than minimum nor larger than the room. The largest such frame; among equals the first
+// of right of, left of, below and above the occupied rectangle. None when no room is that large.
+std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied, QSize frame,
+                                  const QList<QRect>& keepClear, QSize minimum);
 // The main window's status bar in screen pixels; empty when it is hidden.
 QRect mainStatusBar();
 // start moved on by step, to the lower right where the available area leaves room, while a window

@@ -585,6 +585,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             box.setModal(true);
             box.show();
             QApplication::processEvents();
+            // A message typed on before it closes as soon as it is on the screen.
+            if (row.kind == K::Message && !row.typedBefore.isEmpty())
+                EXPECT_TRUE(QTest::qWaitFor([&box] { return !box.isVisible(); }, 5000));
             pressed = box.isVisible(); // not closed as it appeared
             if (pressed) {
                 QApplication::setActiveWindow(&box);
@@ -788,6 +791,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { got += event->text(); }
 };
 
+// Counts the key presses that the window system brings to a window of the program.
+class KeyArrival : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType())
+            ++presses;
+        return false;
+    }
+};
+
 } // namespace
 
 // The main window comes up while the window manager stalls: it maps the window late. The keys
@@ -836,6 +853,56 @@ TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerMapsTheMainWindowLateReachT
     type("4\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 12; }, 5000));
     EXPECT_EQ(sheet.got.toStdString(), "1-1\r2-2\r3\r4\r");
+    EXPECT_EQ(lost, "");
+}
+
+// A message that is typed over before the window manager has put it on the screen stays until the
+// manager has mapped it and given it the keyboard: gone before, it would be mapped and take the
+// keyboard after it has gone, and the next keys would reach no window. Every key typed before,
+// meanwhile and after reaches the sheet in order.
+TEST_F(StartupKeysX11, AMessageTypedOverBeforeTheWindowManagerMapsItGoesOnceItIsThere)
+{
+    ASSERT_NE(keycodeOf('1'), 0);
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.setFocus();
+    LateWindowManager manager; // from now on
+    if (!manager.running())
+        GTEST_SKIP() << "another window manager runs";
+
+    bool goneBeforeMapped = false;
+    {
+        EvaluationGuard evaluation;
+        QDialog box(&sheet);
+        box.resize(200, 100);
+        box.setWindowModality(Qt::ApplicationModal);
+        EvaluationGuard::keepTypedAhead(&box, EvaluationGuard::BoxKeys::Message);
+        KeyArrival arrival; // the filters installed last see the keys first
+        qApp->installEventFilter(&arrival);
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([&] { return manager.held() > 0; }, 5000))
+                return box.reject();
+            type("1"); // typed over while the manager holds it
+            EXPECT_TRUE(QTest::qWaitFor([&] { return arrival.presses > 0; }, 5000));
+            for (int round = 0; round < 16; ++round)
+                QApplication::processEvents();
+            goneBeforeMapped = !box.isVisible();
+            manager.mapAll(); // late: maps it and gives it the keyboard
+            type("2");
+        });
+        box.exec();
+        EXPECT_TRUE(EvaluationGuard::closedByTyping(&box));
+    }
+    EXPECT_FALSE(goneBeforeMapped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 2; }, 5000)) << sheet.got.toStdString();
+    type("3\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000));
+    EXPECT_EQ(sheet.got.toStdString(), "123\r");
     EXPECT_EQ(lost, "");
 }
 #endif

@@ -303,6 +303,50 @@ TEST(OpenedWindows, WithoutAFreePlaceTheKeypadLeavesTheStartOfTheTypedLine)
     }
 }
 
+// Where every place of the keypad's size covers something, a free column (or band) beside the main
+// window that holds at least half its width and height takes it smaller, as tall as keeps its area.
+TEST(OpenedWindows, AKeypadWithoutAFreePlaceGoesSmallerIntoTheFreeRoomBesideTheMainWindow)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect main(272, 165, 482, 463);
+    const QRect diagram(590, 165, 434, 368);
+    const QSize keypad(392, 505), least(196, 252);
+    struct Case {
+        const char* what;
+        QRect screen;
+        QRect occupied;
+        QList<QRect> keepClear;
+        std::optional<QRect> room; // where the smaller keypad lies wholly
+        qint64 leastArea;
+    } cases[] = {
+        {"1024 x 768, a diagram right: the column left of the main window, the whole area",
+         screen, main, {diagram}, QRect(0, 0, 272, 768), qint64(keypad.width()) * keypad.height()},
+        {"a diagram in the left column too: the column below it", screen, main,
+         {diagram, QRect(0, 0, 272, 300)}, QRect(0, 300, 272, 468), qint64(least.width()) * 300},
+        {"no room of half its size", QRect(0, 0, 800, 600), QRect(100, 0, 600, 600), {},
+         std::nullopt, 0},
+        {"a wide band below the main window", QRect(0, 0, 1400, 900), QRect(0, 0, 1400, 600),
+         {}, QRect(0, 600, 1400, 300), qint64(keypad.width()) * keypad.height()},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRect> place =
+            ComBas::placeSmaller(c.screen, c.occupied, keypad, c.keepClear, least);
+        ASSERT_EQ(place.has_value(), c.room.has_value()) << c.what;
+        if (!place)
+            continue;
+        EXPECT_TRUE(c.room->contains(*place))
+            << c.what << ": " << place->x() << "," << place->y() << " " << place->width() << "x"
+            << place->height();
+        EXPECT_FALSE(place->intersects(c.occupied)) << c.what;
+        for (const QRect& r : c.keepClear)
+            EXPECT_FALSE(place->intersects(r)) << c.what;
+        EXPECT_GE(place->width(), least.width()) << c.what;
+        EXPECT_GE(place->height(), least.height()) << c.what;
+        EXPECT_LE(place->width(), std::max(keypad.width(), c.room->width())) << c.what;
+        EXPECT_GE(qint64(place->width()) * place->height(), c.leastArea) << c.what;
+    }
+}
+
 // Where no free place is big enough, the keypad covers a diagram or an editor before the
 // worksheet, and the main window's status bar stays in sight; with free screen it takes that.
 TEST(OpenedWindows, TheKeypadCoversOpenWindowsBeforeTheWorksheet)
