@@ -375,15 +375,33 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
 {
     if (lastLine_)
         crlf::insert(cursor, crlf::lineBreak, format);
+    // Each step would lay out the long line before the end of the sheet again (the editor
+    // measures the lines at the end for its scroll bar): the layout waits until the text is in.
+    struct Held {
+        LongLineLayout* layout;
+        explicit Held(LongLineLayout* l) : layout(l)
+        {
+            if (layout)
+                layout->setHeld(true);
+        }
+        ~Held()
+        {
+            if (layout)
+                layout->setHeld(false);
+        }
+    } held(qobject_cast<LongLineLayout*>(txtF_.document()->documentLayout()));
     keystate::EscapePoller& escape = keystate::escapePoller();
     bool stopped = false;
-    for (qsizetype at = 0; at < text.size();) {
+    qsizetype at = 0;
+    while (at < text.size()) {
         qsizetype end = std::min(text.size(), at + kInsertStep);
         if (end < text.size()) {
-            // Before a line break; within a line too long for a step, between two characters.
+            // Behind a line break, so that the next step does not change the line before it
+            // (each change lays its line out again); within a line too long for a step,
+            // between two characters.
             const qsizetype lineBreak = text.indexOf(crlf::lineBreak, end);
             if (lineBreak >= 0 && lineBreak - end < kInsertStep)
-                end = lineBreak;
+                end = lineBreak + crlf::lineBreak.size();
             else if (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())
                 --end;
         }
@@ -395,11 +413,19 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
         }
     }
     if (stopped) {
-        QString tail = QStringLiteral("#") + crlf::lineBreak;
+        // The "#" ends the last line that came in.
+        const bool lineEnded = text.sliced(0, at).endsWith(crlf::lineBreak);
+        if (lineEnded)
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+        crlf::insert(cursor, QStringLiteral("#"), format);
+        if (lineEnded)
+            cursor.movePosition(QTextCursor::NextCharacter);
+        else
+            crlf::insert(cursor, crlf::lineBreak, format);
         const bool matrix = rendered && state_.resultType == ResultType::MatrixStored;
         if (matrix && !rendered->cut)
-            tail += ComBas::resText(kCutText, state_.resultCaption) + crlf::lineBreak;
-        crlf::insert(cursor, tail, format);
+            crlf::insert(cursor, ComBas::resText(kCutText, state_.resultCaption) + crlf::lineBreak,
+                         format);
     }
     crlf::insert(cursor, crlf::lineBreak, format);
 }
