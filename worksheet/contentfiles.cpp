@@ -59,7 +59,7 @@ enum TextId {
 constexpr int lastContentFile = 20;
 // Bytes decoded or characters split into lines between two questions whether to go on: tens
 // of milliseconds each.
-constexpr qsizetype kPieceCharacters = qsizetype(1) << 21;
+constexpr qsizetype kPieceCharacters = qsizetype(1) << 20;
 // Files larger than this take seconds to load; the user is asked first.
 constexpr qint64 kAskAboveBytes = qint64(4) << 20;
 
@@ -273,7 +273,12 @@ ContentRead readContentFile(const QString& path, FileForm form, const ReadGoOn& 
         result.text.clear();
         return true;
     };
-    boundedread::Result read = boundedread::readFile(path, boundedread::kContentBound);
+    std::optional<boundedread::Result> pieces = boundedread::readFile(
+        path, boundedread::kContentBound,
+        goOn ? std::function<bool()>([&] { return !stop(0); }) : std::function<bool()>());
+    if (!pieces)
+        return result;
+    boundedread::Result& read = *pieces;
     if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
         result.missing = failure->kind == boundedread::Failure::Missing;
         result.error = ComBas::readFailureText(*failure, boundedread::kContentBound);
