@@ -313,6 +313,7 @@ bool frmZorv::saveContent(QString* error, bool stoppable)
             if (at > 0 && !goOn())
                 return true; // the writer leaves the file before as it was
             file.write(bytes->constData() + at, std::min(kPieceBytes, bytes->size() - at));
+            file.sync(); // on the disk step by step: the commit has little left to do
         }
         written = file.commit();
     } else {
