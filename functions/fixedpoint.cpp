@@ -10,6 +10,7 @@ constexpr int kFixedPointText = 3752;
 constexpr int kIterationFailedText = 3753;
 constexpr int kCobwebTitleText = 3750;
 constexpr int kOverflowReachedText = 3423;
+constexpr int kCanceledText = 3956; // "Evaluation canceled"
 
 // The cobweb of a fixed-point iteration: the term and the line y = x over the range of the
 // iterates, then the polygon of the iterates.
@@ -29,12 +30,24 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
     plot.start = std::min(1.1 * lo, 0.001);
     plot.end = 1.1 * hi;
     plot.pointCount = 200;
+    // Escape while the term is drawn (a costly term takes long at 200 points) stops the whole
+    // call, as in the iteration: the line says so and shows no fixed point.
+    const auto stopped = [&state] {
+        return state.evalErrorText == ComBas::resText(kCanceledText) ||
+               keystate::evaluationStopped();
+    };
     modPlot::plotFunction(state, call.variables(), plot);
+    if (stopped())
+        throw EvaluationCanceled();
     const bool hold = state.holdFlags[0];
     state.holdFlags[0] = true;
     plot.term = variable;
     plot.lineColor = 16711680;
     modPlot::plotFunction(state, call.variables(), plot);
+    if (stopped()) {
+        state.holdFlags[0] = hold;
+        throw EvaluationCanceled();
+    }
     CurveRequest curve;
     curve.x = xs;
     curve.y = ys;

@@ -66,7 +66,7 @@ void frmZorv::autosaveSoon()
     } else if (now - firstUnsavedMs_ >= autosaveMaxWaitMs) {
         if (!EvaluationGuard::busy()) {
             autosaveWaiting_ = false;
-            writeAutosave(true);
+            writeAutosave(true, true);
         } else {
             autosaveWhenIdle();
         }
@@ -87,7 +87,7 @@ void frmZorv::autosaveWhenIdle()
     EvaluationGuard::whenIdle(this, [this] {
         if (!std::exchange(autosaveWaiting_, false))
             return; // written at a change meanwhile
-        autosaveNow();
+        writeAutosave(false, true);
     });
 }
 
@@ -96,14 +96,14 @@ void frmZorv::autosaveNow()
     writeAutosave(false);
 }
 
-void frmZorv::writeAutosave(bool tellFailureLater)
+void frmZorv::writeAutosave(bool tellFailureLater, bool stoppable)
 {
     autosaveTimer_.stop();
     autosaveDeadline_.stop();
     if (shutdownRan_ || !mainwindow::entryIs(6, u"X"))
         return;
     QString error;
-    if (saveContent(&error)) {
+    if (saveContent(&error, stoppable)) {
         autosaveFailing_ = false;
         autosaveFailure_.clear();
         return;

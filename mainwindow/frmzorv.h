@@ -275,14 +275,16 @@ private:
     void applyOnTop();
     void relabel();
     void clearContent();
-    // The autosave file; false with error set when it could not be written.
-    bool saveContent(QString* error = nullptr);
+    // The autosave file; false with error set when it could not be written. A stoppable save of
+    // a large sheet goes in steps that Escape and an end request stop, the file before kept
+    // whole (true, nothing saved).
+    bool saveContent(QString* error = nullptr, bool stoppable = false);
     void saveContentAtExit();
     void connectAutosave();
     void autosaveSoon();
     void autosaveWhenIdle();
     // autosaveNow; a failure is told once the event loop runs (a change of the worksheet calls).
-    void writeAutosave(bool tellFailureLater);
+    void writeAutosave(bool tellFailureLater, bool stoppable = false);
     static QString autosavePath();
     // Layout pieces.
     void showToolWindows(bool show);

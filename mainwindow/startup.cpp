@@ -54,6 +54,8 @@ constexpr int kTextAskUpdates = 2511;
 constexpr int kStyleQuestion = 152, kStyleInformation = 102, kStyleWarning = 154;
 constexpr int kTextContentCaption = 1361, kTextAutosaveDamaged = 3407,
               kTextAutosaveUnreadable = 3408, kTextAutosaveStopped = 3478;
+// A smaller autosave is read in well under a fifth of a second.
+constexpr qint64 kReadInStepsBytes = qint64(4) << 20;
 
 QString signature()
 {
@@ -277,15 +279,26 @@ void frmZorv::loadAutosave()
         autosaveNotLoaded_ = true;
         return;
     }
-    const contentfiles::ContentRead read =
-        contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
-    // A file that was not read whole, or whose load Escape stopped, is kept, so that the next
-    // autosave cannot overwrite it. A load that an end request stopped leaves the file where it
-    // is, and nothing is written over it.
+    // Escape and an end request stop the read as they stop the load of the text that follows.
+    contentfiles::ContentRead read;
+    if (QFileInfo(path).size() > kReadInStepsBytes) {
+        const EvaluationGuard guard;
+        keystate::EscapePoller& escape = keystate::escapePoller();
+        read = contentfiles::readContentFile(path, contentfiles::FileForm::RichText,
+                                             [&escape](qint64, qint64) {
+                                                 return !escape.escapePressed();
+                                             });
+    } else {
+        read = contentfiles::readContentFile(path, contentfiles::FileForm::RichText);
+    }
+    // A file that was not read whole, or whose read or load Escape stopped, is kept, so that the
+    // next autosave cannot overwrite it. A read or load that an end request stopped leaves the
+    // file where it is, and nothing is written over it.
     const bool loaded = read.ok && loadContent(read.text);
-    if (read.ok && !loaded && modal::programEnding()) {
+    const bool stopped = read.stopped || (read.ok && !loaded);
+    if (stopped && modal::programEnding()) {
         autosaveNotLoaded_ = true;
-    } else if (read.ok && !loaded) {
+    } else if (stopped) {
         showContentMessage(
             ComBas::resText(kTextAutosaveStopped, {shownPath(path), shownPath(keepAside(path))}));
     } else if (read.ok && read.partial) {

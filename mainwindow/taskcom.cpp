@@ -6,8 +6,10 @@
 #include "mainwindow/entryfields.h"
 #include "platform/core/atomicwrite.h"
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfwriter.h"
 #include "services/numberformat.h"
 #include "services/paths.h"
@@ -33,11 +35,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -286,12 +290,35 @@ bool frmZorv::saveContentAs()
         *txtF_, txtF_->font(), listColour(2).value_or(txtF_->palette().color(QPalette::Text)));
 }
 
-bool frmZorv::saveContent(QString* error)
+bool frmZorv::saveContent(QString* error, bool stoppable)
 {
     if (autosaveNotLoaded_)
         return true; // the file holds the worksheet, the window does not
-    const atomicwrite::Result written =
-        atomicwrite::writeFile(autosavePath(), rtf::write(*txtF_->document()));
+    const QTextDocument& doc = *txtF_->document();
+    atomicwrite::Result written;
+    // A smaller sheet is written in about a tenth of a second.
+    constexpr int kSaveInStepsCharacters = 1 << 20;
+    if (stoppable && !modal::programEnding() && doc.characterCount() > kSaveInStepsCharacters) {
+        // A sheet of many megabytes takes seconds: the steps let Escape and an end request
+        // through. Stopped, the file before stays whole and the next change writes it again.
+        const EvaluationGuard guard;
+        keystate::EscapePoller& escape = keystate::escapePoller();
+        const auto goOn = [&escape] { return !escape.escapePressed(); };
+        const std::optional<QByteArray> bytes = rtf::write(doc, goOn);
+        if (!bytes)
+            return true;
+        constexpr qsizetype kPieceBytes = qsizetype(4) << 20;
+        atomicwrite::Writer file(autosavePath());
+        for (qsizetype at = 0; at < bytes->size() && file.ok(); at += kPieceBytes) {
+            if (at > 0 && !goOn())
+                return true; // the writer leaves the file before as it was
+            file.write(bytes->constData() + at, std::min(kPieceBytes, bytes->size() - at));
+            file.sync(); // on the disk step by step: the commit has little left to do
+        }
+        written = file.commit();
+    } else {
+        written = atomicwrite::writeFile(autosavePath(), rtf::write(doc));
+    }
     if (!written && error)
         *error = ComBas::writeFailureText(written);
     if (written.ok) {

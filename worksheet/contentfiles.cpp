@@ -57,6 +57,9 @@ enum TextId {
     LoadStopped = 3456,
 };
 constexpr int lastContentFile = 20;
+// Bytes decoded or characters split into lines between two questions whether to go on: tens
+// of milliseconds each.
+constexpr qsizetype kPieceCharacters = qsizetype(1) << 20;
 // Files larger than this take seconds to load; the user is asked first.
 constexpr qint64 kAskAboveBytes = qint64(4) << 20;
 
@@ -270,7 +273,12 @@ ContentRead readContentFile(const QString& path, FileForm form, const ReadGoOn& 
         result.text.clear();
         return true;
     };
-    boundedread::Result read = boundedread::readFile(path, boundedread::kContentBound);
+    std::optional<boundedread::Result> pieces = boundedread::readFile(
+        path, boundedread::kContentBound,
+        goOn ? std::function<bool()>([&] { return !stop(0); }) : std::function<bool()>());
+    if (!pieces)
+        return result;
+    boundedread::Result& read = *pieces;
     if (const auto* failure = std::get_if<boundedread::Failure>(&read)) {
         result.missing = failure->kind == boundedread::Failure::Missing;
         result.error = ComBas::readFailureText(*failure, boundedread::kContentBound);
@@ -307,11 +315,29 @@ ContentRead readContentFile(const QString& path, FileForm form, const ReadGoOn& 
         // The soft line break of word processors (\line) ends a worksheet line as well.
         text = crlf::text(doc).replace(QChar::LineSeparator, u'\n');
     } else {
-        text = ansi::decodePlainText(bytes);
+        std::optional<QString> decoded =
+            ansi::decodePlainText(bytes, kPieceCharacters, [&](qint64 done, qint64 total) {
+                return !stop(done * kParsed / std::max<qint64>(total, 1));
+            });
+        if (!decoded)
+            return result;
+        text = std::move(*decoded);
     }
     if (stop(kParsed))
         return result;
-    result.text = crlf::withCrLf(text);
+    // The lines in pieces, each closed behind a character that is no CR of a CR LF.
+    QString lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + kPieceCharacters);
+        if (end < text.size() && text[end - 1] == u'\r' && text[end] == u'\n')
+            ++end;
+        lines += crlf::withCrLf(QStringView(text).sliced(at, end - at));
+        at = end;
+        if (at < text.size() && stop(kParsed + (kParts - kParsed) * at / text.size()))
+            return result;
+    }
+    result.text = std::move(lines);
     result.ok = true;
     return result;
 }

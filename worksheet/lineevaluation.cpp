@@ -14,6 +14,7 @@
 #include "engine/modparser.h"
 #include "engine/readingnotes.h"
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
@@ -34,6 +35,9 @@ constexpr int kLocalsTwice = 2520;
 constexpr int kOutOfMemory = 3455;
 constexpr int kMessageStyle = 103;
 constexpr int kFaultPlace = 3308; // line and column of the fault, and the marked statement
+// Characters of a result text inserted in one step: some tens of milliseconds.
+constexpr qsizetype kInsertStep = qsizetype(1) << 18;
+constexpr int kCutText = 3434; // the text form was stopped, the matrix is stored whole
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
@@ -348,18 +352,85 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     cursor.setPosition(crlf::toCursor(*txtF_.document(), nextLineAt_));
     QTextCharFormat format = cursor.charFormat();
     format.setForeground(Qt::black);
-    // One edit, the text not copied: the line break a last line lacks, the text, its break.
-    cursor.beginEditBlock();
-    if (lastLine_)
+    if (text.size() > kInsertStep) {
+        insertInSteps(cursor, text, format, rendered);
+    } else {
+        // One edit, the text not copied: the line break a last line lacks, the text, its break.
+        cursor.beginEditBlock();
+        if (lastLine_)
+            crlf::insert(cursor, crlf::lineBreak, format);
+        crlf::insert(cursor, text, format);
         crlf::insert(cursor, crlf::lineBreak, format);
-    crlf::insert(cursor, text, format);
-    crlf::insert(cursor, crlf::lineBreak, format);
-    cursor.endEditBlock();
+        cursor.endEditBlock();
+    }
     if (rendered)
         resultEnd_ = cursor.block().previous().blockNumber();
 
     restoreView();
     showFormula(rendered);
+}
+
+// A text of megabytes (the text form of a large matrix) takes seconds in one insert: it goes in
+// in steps of lines, each an edit of its own, and Escape between them stops it. The text then
+// ends with "#" and, for a matrix, the comment that the matrix itself is stored whole.
+void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
+                                   const QTextCharFormat& format, const ResultLine* rendered)
+{
+    if (lastLine_)
+        crlf::insert(cursor, crlf::lineBreak, format);
+    // Each step would lay out the long line before the end of the sheet again (the editor
+    // measures the lines at the end for its scroll bar): the layout waits until the text is in.
+    struct Held {
+        LongLineLayout* layout;
+        explicit Held(LongLineLayout* l) : layout(l)
+        {
+            if (layout)
+                layout->setHeld(true);
+        }
+        ~Held()
+        {
+            if (layout)
+                layout->setHeld(false);
+        }
+    } held(qobject_cast<LongLineLayout*>(txtF_.document()->documentLayout()));
+    keystate::EscapePoller& escape = keystate::escapePoller();
+    bool stopped = false;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = std::min(text.size(), at + kInsertStep);
+        if (end < text.size()) {
+            // Behind a line break, so that the next step does not change the line before it
+            // (each change lays its line out again); within a line too long for a step,
+            // between two characters.
+            const qsizetype lineBreak = text.indexOf(crlf::lineBreak, end);
+            if (lineBreak >= 0 && lineBreak - end < kInsertStep)
+                end = lineBreak + crlf::lineBreak.size();
+            else if (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())
+                --end;
+        }
+        crlf::insert(cursor, text.sliced(at, end - at), format);
+        at = end;
+        if (at < text.size() && escape.escapePressed()) {
+            stopped = true;
+            break;
+        }
+    }
+    if (stopped) {
+        // The "#" ends the last line that came in.
+        const bool lineEnded = text.sliced(0, at).endsWith(crlf::lineBreak);
+        if (lineEnded)
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+        crlf::insert(cursor, QStringLiteral("#"), format);
+        if (lineEnded)
+            cursor.movePosition(QTextCursor::NextCharacter);
+        else
+            crlf::insert(cursor, crlf::lineBreak, format);
+        const bool matrix = rendered && state_.resultType == ResultType::MatrixStored;
+        if (matrix && !rendered->cut)
+            crlf::insert(cursor, ComBas::resText(kCutText, state_.resultCaption) + crlf::lineBreak,
+                         format);
+    }
+    crlf::insert(cursor, crlf::lineBreak, format);
 }
 
 // A result without a line writes nothing; the line for the next formula comes with the caret.

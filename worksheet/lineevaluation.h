@@ -32,6 +32,8 @@ private:
     void noteReadings(const QString& replaced);
     bool writeResult(const QString& value, double imagPart);
     void writeLine(const QString& text, const ResultLine* rendered);
+    void insertInSteps(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+                       const ResultLine* rendered);
     void writeNoLine();
     void showFormula(const ResultLine* rendered);
     // The one place that decides where the caret goes after Enter, and marks the faults.

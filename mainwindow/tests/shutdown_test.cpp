@@ -382,4 +382,61 @@ TEST_F(ShutdownTest, TheEndWritesTheSheetOnlyWhenItChangedSinceTheLastAutosave)
     }
 }
 
+// The autosave of a sheet of megabytes goes in steps that Escape and the desktop's end request
+// stop. Escape leaves the autosave before it whole, and the next change writes the sheet whole;
+// an end request ends the program with the sheet saved whole.
+TEST_F(ShutdownTest, EscapeOrAnEndRequestStopsTheAutosaveOfALargeSheetAndNothingIsLost)
+{
+    const QString path = home() + "/ZORV_TXT.TMP";
+    QString sheet;
+    while (sheet.size() < (3 << 19))
+        sheet += "area := pi*r^2 ' a circle\n 12.56637061\n";
+    for (const bool endRequest : {false, true}) {
+        SCOPED_TRACE(endRequest);
+        writeFile(path, richText("old"));
+        ComBas::writeSetting(6, QStringLiteral("X"));
+        frmZorv& w = load();
+        // The second question of the autosave whether to go on, in the midst of the sheet.
+        struct SecondPoll : keystate::EscapePoller {
+            EventEscapePoller real;
+            std::function<bool()> press;
+            int polls = 0;
+            bool escapePressed() override
+            {
+                const bool pressed = ++polls == 2 && press();
+                return real.escapePressed() || pressed;
+            }
+        } escape;
+        escape.press = [&] {
+            if (!endRequest)
+                return true;
+            w.endOnRequest();
+            return false;
+        };
+        keystate::setEscapePoller(&escape);
+        w.autosaveTimer().setInterval(0); // the pause is over at once
+        w.txtF()->setPlainText(sheet);
+        for (int i = 0; i < 100 && (w.autosaveTimer().isActive() || escape.polls < 2); ++i)
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 100 && endRequest && programEnds == 0; ++i)
+            QCoreApplication::processEvents();
+        keystate::setEscapePoller(nullptr);
+        EXPECT_GE(escape.polls, 2);
+        if (endRequest) {
+            EXPECT_EQ(programEnds, 1);
+            EXPECT_EQ(rtfFilePlainText(path), w.txtF()->toPlainText());
+        } else {
+            EXPECT_EQ(rtfFilePlainText(path), "old");
+            w.txtF()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(w.txtF(), "7");
+            for (int i = 0; i < 100 && w.autosaveTimer().isActive(); ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(rtfFilePlainText(path), w.txtF()->toPlainText());
+            EXPECT_TRUE(rtfFilePlainText(path).endsWith("7"));
+        }
+        main.reset();
+        programEnds = 0;
+    }
+}
+
 } // namespace

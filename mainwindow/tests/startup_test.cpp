@@ -284,6 +284,31 @@ TEST_F(StartupTest, EscapeStopsTheLoadOfALargeAutosaveAndTheFileIsKept)
     EXPECT_EQ(kept.readAll(), text.toLatin1());
 }
 
+// The read of an autosave of megabytes (a single line: its document is built in one step, with
+// no question between) goes in steps as well: Escape held stops it before any text comes in,
+// the sheet starts empty and the file is kept aside whole.
+TEST_F(StartupTest, EscapeStopsTheReadOfALargeAutosaveAndTheFileIsKept)
+{
+    const QByteArray line = QByteArray("1+").repeated(5 << 19) + '1';
+    const QString autosave = home() + "/ZORV_TXT.TMP";
+    writeFile(autosave, line);
+    struct HeldDown : keystate::EscapePoller {
+        bool escapePressed() override { return true; }
+    } escape;
+    keystate::setEscapePoller(&escape);
+    frmZorv& w = load();
+    keystate::setEscapePoller(nullptr);
+
+    EXPECT_EQ(w.txtF()->toPlainText(), "\n\n");
+    const auto shown = asked("Rechnerinhalt");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains("mit Esc abgebrochen")) << shown[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(autosave));
+    QFile kept(autosave + ".bak");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == line);
+}
+
 // The desktop's end request (SIGTERM) while the start-up loads a large autosave: the load stops
 // at its next step, nothing is asked, the program ends, and the saved worksheet stays as it was,
 // neither put aside nor written over.

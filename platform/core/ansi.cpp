@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace ansi {
@@ -109,6 +110,42 @@ QString decodePlainText(const QByteArray& bytes)
     }
     flush(bytes.size());
     return mixed;
+}
+
+std::optional<QString> decodePlainText(const QByteArray& bytes, qsizetype pieceBytes,
+                                       const std::function<bool(qint64, qint64)>& goOn)
+{
+    const qsizetype total = bytes.size();
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
+    QString text;
+    const auto goesOn = [&](qsizetype done) { return done >= total || !goOn || goOn(done, total); };
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf16 || utf8Mark) {
+        // A decoder that keeps its state takes pieces that cut a character as the whole.
+        QStringDecoder decoder(utf16 ? QStringDecoder::Utf16 : QStringDecoder::Utf8);
+        for (qsizetype at = utf8Mark ? 3 : 0; at < total;) {
+            const qsizetype size = std::min(pieceBytes, total - at);
+            text += decoder.decode(QByteArrayView(bytes).sliced(at, size));
+            at += size;
+            if (!goesOn(at))
+                return std::nullopt;
+        }
+        return text;
+    }
+    // Pieces start at an ASCII byte: no UTF-8 sequence spans two, and none looks like a
+    // byte-order mark, so each decodes as it does in the whole.
+    text.reserve(total);
+    for (qsizetype at = 0; at < total;) {
+        qsizetype end = std::min(total, at + pieceBytes);
+        while (end < total && static_cast<unsigned char>(bytes[end]) >= 0x80)
+            ++end;
+        text += decodePlainText(QByteArray::fromRawData(bytes.constData() + at, end - at));
+        at = end;
+        if (!goesOn(at))
+            return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace ansi

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
+
 // Windows-1252 text, the byte form of the program's binary files.
 namespace ansi {
 
@@ -22,5 +25,9 @@ QByteArray encodePlainText(const QString& text);
 // UTF-16 or UTF-8 when the bytes carry a byte-order mark (which is dropped), else UTF-8 where
 // the bytes are valid UTF-8 and Windows-1252 for each byte that is not.
 QString decodePlainText(const QByteArray& bytes);
+// The same in pieces of about pieceBytes, asking goOn(bytes done, bytes in all) after each but
+// the last: nothing when it says no. The text is that of decodePlainText.
+std::optional<QString> decodePlainText(const QByteArray& bytes, qsizetype pieceBytes,
+                                       const std::function<bool(qint64, qint64)>& goOn);
 
 } // namespace ansi

@@ -90,6 +90,17 @@ bool Writer::write(const char* data, qint64 size)
     return true;
 }
 
+bool Writer::sync()
+{
+    if (!failure_.ok)
+        return false;
+    if (!file_.flush() || ::fdatasync(file_.handle()) != 0) {
+        failure_ = failure(file_, QFileDevice::ResourceError);
+        return false;
+    }
+    return true;
+}
+
 Result Writer::commit()
 {
     if (!failure_.ok)

@@ -35,6 +35,9 @@ public:
     // False once a write has failed; later writes are ignored and commit() reports the failure.
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Puts what was written so far on the disk, so that commit() has little left to do: a file
+    // of many megabytes reaches the disk in steps. False once a write has failed.
+    bool sync();
     Result commit();
     // False once the target was refused or a write failed.
     bool ok() const { return failure_.ok; }

@@ -38,6 +38,14 @@ private:
 
 Result readFile(const QString& path, qint64 maxBytes)
 {
+    return *readFile(path, maxBytes, {});
+}
+
+std::optional<Result> readFile(const QString& path, qint64 maxBytes,
+                               const std::function<bool()>& goOn)
+{
+    // Some tens of milliseconds of reading between two questions.
+    constexpr qint64 kPieceBytes = qint64(4) << 20;
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat below turns it away.
     Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -67,7 +75,9 @@ Result readFile(const QString& path, qint64 maxBytes)
                 return Failure{Failure::TooLarge, {}};
             bytes.resize(qsizetype(std::min(maxBytes + 1, filled + 65536)));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, std::size_t(bytes.size() - filled));
+        const qint64 wanted = goOn ? std::min(kPieceBytes, bytes.size() - filled)
+                                   : bytes.size() - filled;
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, std::size_t(wanted));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -76,6 +86,8 @@ Result readFile(const QString& path, qint64 maxBytes)
         if (got == 0)
             break;
         filled += got;
+        if (goOn && filled < bytes.size() && !goOn())
+            return std::nullopt;
     }
     if (filled > maxBytes)
         return Failure{Failure::TooLarge, {}};

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 #include <variant>
 
 // Reading a whole file of the program's own kinds: only a regular file (a link to one counts),
@@ -25,6 +28,9 @@ using Result = std::variant<QByteArray, Failure>;
 
 // The bytes of the file at path, or why they could not be read.
 Result readFile(const QString& path, qint64 maxBytes);
+// The same in pieces of a few megabytes, asking goOn after each: nothing once it says no.
+std::optional<Result> readFile(const QString& path, qint64 maxBytes,
+                               const std::function<bool()>& goOn);
 
 // Bounds of the program's files.
 inline constexpr qint64 kSettingsBound = qint64(8) << 20;   // 101 entries of up to 64 KiB

@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kMaxHalfPoints = 3276;
+// Bytes written between two questions whether to go on: some milliseconds.
+constexpr qsizetype kAskBytes = qsizetype(1) << 19;
 
 struct RunFormat {
     int font = 0;
@@ -120,10 +122,15 @@ public:
         fontIndex(defaultFamily_);
     }
 
-    QByteArray run() {
+    std::optional<QByteArray> run(const std::function<bool()>& goOn = {}) {
         body_.reserve(doc_.characterCount() * 2 + 256);
         body_.append("\\viewkind4\\uc1");
+        qsizetype nextAsk = kAskBytes;
         for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
+            if (goOn && body_.size() >= nextAsk) {
+                if (!goOn()) return std::nullopt;
+                nextAsk = body_.size() + kAskBytes;
+            }
             writeParagraph(paraFormat(block.blockFormat()));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
@@ -270,7 +277,11 @@ private:
 } // namespace
 
 QByteArray write(const QTextDocument& doc) {
-    return Writer(doc).run();
+    return *Writer(doc).run();
+}
+
+std::optional<QByteArray> write(const QTextDocument& doc, const std::function<bool()>& goOn) {
+    return Writer(doc).run(goOn);
 }
 
 } // namespace rtf

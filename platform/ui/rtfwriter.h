@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <optional>
+
 class QTextDocument;
 
 namespace rtf {
@@ -12,5 +15,7 @@ namespace rtf {
 // size, bold, italic, underline, strike-out, colours, super- and subscript and baseline
 // offsets. Characters outside ASCII are written as \'hh in Windows-1252 and as \uN? beyond it.
 QByteArray write(const QTextDocument& doc);
+// The same, asking goOn after every few hundred kilobytes written: nothing once it says no.
+std::optional<QByteArray> write(const QTextDocument& doc, const std::function<bool()>& goOn);
 
 } // namespace rtf

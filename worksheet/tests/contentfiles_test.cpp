@@ -291,6 +291,44 @@ TEST_F(ContentFileTest, ALargeFileComesInWholeOrNotAtAllAndEscapeStopsIt)
     }
 }
 
+// A worksheet file of megabytes is decoded and split into lines in steps, each asking whether
+// to go on: read whole, it is the text with every line break as CR LF (a CR LF across two steps
+// one break); a no stops the read with nothing read.
+TEST_F(ContentFileTest, ALargeFileIsReadInStepsThatCanStopIt)
+{
+    constexpr int kMegabyte = 1 << 20;
+    const QByteArray bytes = QByteArray(2 * kMegabyte - 1, 'x') + "\r\n" +
+                             QByteArray(2 * kMegabyte, 'y') + "\r" + "\xc3\xa4\n" +
+                             QByteArray(kMegabyte, 'z');
+    {
+        QFile f(path("large.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString expected = QString(2 * kMegabyte - 1, u'x') + "\r\n" +
+                             QString(2 * kMegabyte, u'y') + "\r\n" + QStringLiteral("\u00e4") +
+                             "\r\n" + QString(kMegabyte, u'z');
+    int asked = 0;
+    const contentfiles::ContentRead whole =
+        contentfiles::readContentFile(path("large.txt"), contentfiles::FileForm::ByName, [&](qint64, qint64) {
+            ++asked;
+            return true;
+        });
+    ASSERT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.text == expected);
+    EXPECT_GE(asked, 6); // at the start, between the pieces, at the end
+    for (const int no : {2, 4, asked - 1}) {
+        int questions = 0;
+        const contentfiles::ContentRead stopped = contentfiles::readContentFile(
+            path("large.txt"), contentfiles::FileForm::ByName,
+            [&](qint64, qint64) { return ++questions < no; });
+        EXPECT_FALSE(stopped.ok) << no;
+        EXPECT_TRUE(stopped.stopped) << no;
+        EXPECT_TRUE(stopped.text.isEmpty()) << no;
+        EXPECT_EQ(questions, no);
+    }
+}
+
 TEST_F(ContentFileTest, AFileThatCannotBeLoadedLeavesTheSheetAndSaysWhy)
 {
     const QByteArray truncated = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard 1+1\\par 2*";

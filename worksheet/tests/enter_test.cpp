@@ -518,6 +518,47 @@ TEST_F(Enter, EscapeCutsTheTextOfAMatrixResultAndTheSheetSaysSo)
     editor.setMatrixTextForm(nullptr);
 }
 
+// The text of a large matrix goes into the sheet in steps, and Escape between two of them stops
+// it: the rows in so far stay, the last one ends with "#", the sheet says the matrix is stored
+// whole, and so it is.
+TEST_F(Enter, EscapeStopsTheInsertOfTheTextOfALargeMatrix)
+{
+    StoreMatrixText form(state.matrices);
+    editor.setMatrixTextForm(&form);
+    // Escape is down once the first rows are in the sheet.
+    struct OnceRowsAreIn : keystate::EscapePoller {
+        const QPlainTextEdit* sheet = nullptr;
+        bool escapePressed() override { return sheet->document()->blockCount() > 10; }
+    } escape;
+    escape.sheet = &editor;
+    for (const bool press : {false, true}) {
+        if (press)
+            keystate::setEscapePoller(&escape);
+        const QStringList lines = evaluated("C := matrix(rand;300)").split("\r\n");
+        keystate::setEscapePoller(nullptr);
+
+        const std::optional<int> id = state.matrices.findMatrix("C");
+        ASSERT_TRUE(id) << press;
+        EXPECT_EQ(state.matrices.getMatrix(*id).rowCount(), 300);
+        EXPECT_EQ(state.matrices.getMatrix(*id).columnCount(), 300);
+        if (!press) {
+            ASSERT_EQ(lines.size(), 304); // formula, head, the rows, the empty line and the end
+            EXPECT_EQ(lines[302], "");
+            EXPECT_EQ(lines[301].count('\t'), 299);
+        } else {
+            ASSERT_GE(lines.size(), 6);
+            ASSERT_LT(lines.size(), 300) << "not stopped";
+            const qsizetype n = lines.size();
+            EXPECT_EQ(lines[1], " C := ");
+            EXPECT_TRUE(lines[n - 4].endsWith("#")) << lines[n - 4].toStdString();
+            EXPECT_EQ(lines[n - 4].count('\t'), 299); // a whole row
+            EXPECT_EQ(lines[n - 3], "' Output stopped with Esc: the matrix C is stored in full");
+            EXPECT_EQ(lines[n - 2], "");
+        }
+    }
+    editor.setMatrixTextForm(nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -133,4 +133,26 @@ TEST(RtfWriter, WritesAnEmptyDocumentAsOneEmptyParagraph) {
     EXPECT_TRUE(back.isEmpty());
 }
 
+// Written in steps, a document of megabytes is the same text, asked on the way; a no stops it.
+TEST(RtfWriter, InStepsWritesTheSameAndStopsAtANo) {
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    for (int line = 0; line < 40000; ++line) {
+        cursor.insertText(QStringLiteral("area := pi*r^2 ' \u00e4 %1").arg(line), line % 7 ? QTextCharFormat() : red);
+        cursor.insertBlock();
+    }
+    const QByteArray whole = rtf::write(doc);
+    ASSERT_GT(whole.size(), 1 << 20);
+    int asked = 0;
+    const std::optional<QByteArray> steps = rtf::write(doc, [&] { return ++asked > 0; });
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(*steps, whole);
+    EXPECT_GE(asked, 2);
+    asked = 0;
+    EXPECT_FALSE(rtf::write(doc, [&] { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+}
+
 } // namespace

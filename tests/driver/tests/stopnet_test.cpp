@@ -54,6 +54,9 @@ const Row kRows[] = {
     {"diff 2", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
     {"diff 3", "diff(sum(sin(k*x)/k;k;1;1e7);x;1;3)"},
     {"fixP", "fixP(cos(x)+0*sum(sin(k*x)/k;k;1;1e7);x;1)"},
+    {"fixP int", "fixP(int(sin(x);x;0;1000;12);q;0)"},
+    // Two quick iterations, then the picture samples the costly half of the term.
+    {"fixP picture", "fixP(0*int(sin(x);x;0;1000*(q>0.5);12);q;1)"},
     {"create", "create(20;20;sum(sin(k*m*n)/k;k;1;1e7))"},
     {"plot", "plot(sum(sin(k*x)/k;k;1;1e7);x;0;1)"},
     {"plotlogx", "plotlogx(sum(sin(k*x)/k;k;1;1e7);x;1;2)"},
@@ -85,11 +88,13 @@ TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
         const QString outcome = driver.evaluateLine(QString::fromLatin1(row.line));
         const qint64 ended = escape.elapsed();
         keystate::setEscapePoller(nullptr);
-        std::printf("stop %-10s Escape at %5lld ms: ended %5lld ms later\n", row.name,
+        std::printf("stop %-12s Escape at %5lld ms: ended %5lld ms later\n", row.name,
                     static_cast<long long>(pressMs), static_cast<long long>(ended - pressMs));
         std::fflush(stdout);
         EXPECT_GE(ended, pressMs) << row.name << " ended before Escape: " << outcome.toStdString();
         EXPECT_LE(ended - pressMs, 1000) << row.name << ": " << outcome.toStdString();
+        EXPECT_TRUE(outcome.contains("Evaluation canceled")) << row.name << ": "
+                                                             << outcome.toStdString();
     }
 }
 
