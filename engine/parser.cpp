@@ -210,8 +210,9 @@ double CParser::evalPostfix(double& complexPart)
     if (!state.evalErrorText.isEmpty())
         return 0.0;
     // A fixP without a fixed point has only its comment: a call or an operation after it
-    // (whatever result type it leaves, a matrix function's too) has nothing to calculate with.
-    if (!isSubParsing && state.commentOnly && messageItem + 1 < count) {
+    // (whatever result type it leaves, a matrix function's too) has nothing to calculate with,
+    // nor has a loop whose term holds it (its comment went with the term).
+    if (!isSubParsing && state.commentOnly && messageItem + 1 != count) {
         state.evalErrorText = engineText(kCommentOnlyText);
         return 0.0;
     }
