@@ -176,6 +176,7 @@ const Row kOwnValueRows[] = {
     {"max(fixP(x + matrix(1); x; matrix(1)); matrix(0))", kNoValue, "fixP(cos(x); x; 1)"},
     {"fixP(x + 1; x; 0) + fixP(x/2; x; 1)", kNoValue, "fixP(cos(x); x; 1)"},
     {"fixP(x/2; x; 1) + fixP(x + 1; x; 0)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"sum(fixP(-x + k; x; 1); k; 1; 2)", kNoValue, "fixP(cos(x); x; 1)"}, // none for k = 1
     {"max(fixP(x/2 + 1; x; matrix(0)); matrix(0))", kNoValue, " 2\\n'"},
     // SUM1 and PROD1 in the term of another: the copies take the outer variable's values.
     {"SUM1(SUM1(j; j; 1; k); k; 1; 3)", 10},
