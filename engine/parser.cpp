@@ -113,8 +113,11 @@ double CParser::evalPostfix(double& complexPart)
     // A top-level walk is an evaluation: it drops a press made before it, and a press any of
     // its loops sees ends all of them.
     std::optional<keystate::EvaluationScope> evaluation;
-    if (!isSubParsing)
+    if (!isSubParsing) {
         evaluation.emplace();
+        if (!running)
+            state.commentOnly = false; // set by any fixP of this walk that finds no point
+    }
     if (!compiled) {
         state.evalErrorText = engineText(3934);
         return 0.0;
@@ -206,6 +209,13 @@ double CParser::evalPostfix(double& complexPart)
     double result = valueStack->Pop(isMatrix, imag);
     if (!state.evalErrorText.isEmpty())
         return 0.0;
+    // A fixP without a fixed point has only its comment: a call or an operation after it
+    // (whatever result type it leaves, a matrix function's too) has nothing to calculate with,
+    // nor has a loop whose term holds it (its comment went with the term).
+    if (!isSubParsing && state.commentOnly && messageItem + 1 != count) {
+        state.evalErrorText = engineText(kCommentOnlyText);
+        return 0.0;
+    }
     if (imag != 0.0 && !isMatrix) // a matrix holds the id of its imaginary part there
         state.complexResultFlag = true;
     resultIsMatrix = isMatrix;
@@ -221,11 +231,7 @@ double CParser::evalPostfix(double& complexPart)
              messageItem + 1 != count) {
         // fixP inside, an operation or another function at the end: "fixP(cos(x);x;1)+100"
         // and "sqr(fixP(...))" calculate with the fixed point, its comment goes below; without
-        // one there is only the comment. Only the outermost call keeps the message type.
-        if (state.commentOnly) {
-            state.evalErrorText = engineText(kCommentOnlyText);
-            return 0.0;
-        }
+        // one there is only the comment (above). Only the outermost call keeps the message type.
         state.resultType = 0;
     }
     if (!isSubParsing)

@@ -73,24 +73,55 @@ std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QS
     return qint32(whole);
 }
 
+// The parts of term where variable names the running variable of a SUM1 or PROD1 form inside
+// it: the term and the variable of such a form, as (start, end). Its bounds are not among them,
+// they are read where the form stands.
+QList<std::pair<qsizetype, qsizetype>> shadowedParts(const QString& term, const QString& variable)
+{
+    QList<std::pair<qsizetype, qsizetype>> shadowed;
+    for (const char* keyword : kKeywords) {
+        const QString opening = QLatin1String(keyword) + QLatin1Char('(');
+        for (qsizetype at = 0; (at = term.indexOf(opening, at, Qt::CaseInsensitive)) >= 0;
+             at += opening.size()) {
+            if (at > 0 && isIdentifierChar(term[at - 1]))
+                continue;
+            const auto parts = formParts(term, at + opening.size() - 1);
+            if (parts.size() == 4 &&
+                term.mid(parts[1].first, parts[1].second).trimmed().compare(
+                    variable, Qt::CaseInsensitive) == 0)
+                shadowed.append({parts[0].first, parts[1].first + parts[1].second});
+        }
+    }
+    return shadowed;
+}
+
 // The term with every occurrence of the variable as a whole name replaced by value: no name
-// character stands right before or right after it.
+// character stands right before or right after it. A form inside the term that runs a variable
+// of the same name keeps it in its own term, as sum does.
 QString copyWith(const QString& term, const QString& variable, const QString& value)
 {
-    QString copy = term;
+    const auto shadowed = shadowedParts(term, variable);
+    const auto isShadowed = [&](qsizetype p) {
+        return std::any_of(shadowed.begin(), shadowed.end(),
+                           [p](const auto& part) { return p >= part.first && p < part.second; });
+    };
+    QString copy;
     qsizetype from = 0;
     qsizetype at;
-    while ((at = copy.indexOf(variable, from, Qt::CaseInsensitive)) >= 0) {
+    while ((at = term.indexOf(variable, from, Qt::CaseInsensitive)) >= 0) {
         const qsizetype end = at + variable.size();
-        const bool freeBefore = at == 0 || !isIdentifierChar(copy[at - 1]);
-        const bool freeAfter = end >= copy.size() || !isIdentifierChar(copy[end]);
-        if (freeBefore && freeAfter) {
-            copy.replace(at, variable.size(), value);
-            from = at + value.size(); // never inside the value just written
+        const bool freeBefore = at == 0 || !isIdentifierChar(term[at - 1]);
+        const bool freeAfter = end >= term.size() || !isIdentifierChar(term[end]);
+        if (freeBefore && freeAfter && !isShadowed(at)) {
+            copy += QStringView(term).mid(from, at - from);
+            copy += value;
+            from = end;
         } else {
+            copy += QStringView(term).mid(from, at + 1 - from);
             from = at + 1;
         }
     }
+    copy += QStringView(term).mid(from);
     return copy;
 }
 

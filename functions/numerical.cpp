@@ -113,10 +113,12 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
         modMathNumerical::runVariableLoop(call, t.term, t.variable, t.values[0], t.values[1],
                                           t.values[2], kind, t.values[3], t.values[4]);
     if (kind == FixedPoint) {
-        // Without a fixed point the comment is the whole result.
+        // Without a fixed point the comment is the whole result, and stays so for the line
+        // when another fixP of it finds one.
         EvalState& state = call.state();
-        state.commentOnly = std::isnan(r.re);
-        call.push(state.commentOnly ? 0.0 : r.re);
+        const bool none = std::isnan(r.re);
+        state.commentOnly = state.commentOnly || none;
+        call.push(none ? 0.0 : r.re);
         state.resultType = ResultType::Message;
         return;
     }

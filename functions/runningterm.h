@@ -24,6 +24,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/core/shownwhole.h"
 #include "services/numberformat.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
@@ -299,6 +300,10 @@ inline LoopResult matrixWord(EvalState& state, const QString& word, const QStrin
 template <class Pass>
 void runValues(const QString& variable, double a, double b, double step, Pass pass)
 {
+    // A bound that shows whole is that whole number: from 1 to 0.3/0.1 runs 1, 2, 3, not
+    // to 2.9999999999999996, and 3*(0.1+0.2)/0.3 starts at 3, not one unit above it.
+    a = rt::shownWhole(a).value_or(a);
+    b = rt::shownWhole(b).value_or(b);
     if (step == 0) step = 1;
     double q = (b - a) / step;
     if (std::isinf(q)) q = b / step - a / step; // b - a beyond the double range

@@ -16,9 +16,6 @@ constexpr int kF11 = 122;
 constexpr int kF12 = 123;
 constexpr int kAnyShift = -1; // also "any other state" after a row of the same key
 
-// The characters a formula has no use for.
-const QString kRefused = QStringLiteral("§{}´`~@€");
-
 struct Shortcut {
     int keyCode;
     int shift;
@@ -104,8 +101,8 @@ int filterKey(int keyAscii, int decimalMode, bool asTyped)
         if (keyAscii == '*')
             return 0x00B7; // middle dot
     }
-    if (keyAscii > 0 && keyAscii <= 0xFFFF && kRefused.contains(QChar(keyAscii)))
-        return 0;
+    // Every other character reaches the line as typed, as it does pasted: one the formulas
+    // have no use for ("€", "@") gets the line's message, never a silent other reading.
     return keyAscii;
 }
 

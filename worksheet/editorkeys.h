@@ -23,8 +23,8 @@ int shiftState(Qt::KeyboardModifiers modifiers);
 // a text argument (a file name, an option word).
 bool keepsTyped(const QString& line, qsizetype position);
 // A typed character as the worksheet takes it: the decimal key gives the display separator
-// (decimalMode 1: ","; else "."), "*" the middle dot, unless asTyped; characters the formula
-// language has no use for give 0.
+// (decimalMode 1: ","; else "."), "*" the middle dot, unless asTyped; any other character
+// stays.
 int filterKey(int keyAscii, int decimalMode, bool asTyped = false);
 // The character format property of a decimal mark that the worksheet wrote for another typed
 // one: the typed mark, which a line that fails gets back.

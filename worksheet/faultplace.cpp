@@ -5,6 +5,8 @@
 #include "engine/formitem.h"
 #include "engine/modparser.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = EvalFault::Kind;
@@ -228,10 +230,14 @@ private:
     qsizetype to = 0;
 };
 
-// Formula text for the message; blanks need no escaping, and an empty piece stays empty.
+// Formula text for the message; blanks need no escaping, and an empty piece stays empty. A
+// tab is shown as the message about it names it.
 QString shown(const QString& piece)
 {
-    return piece.trimmed().isEmpty() ? piece : shownTypedText(piece);
+    const QString text = QString(piece).replace(QLatin1Char('\t'), QChar(0x21E5));
+    const bool blanks = std::all_of(text.begin(), text.end(),
+                                    [](QChar c) { return c == QLatin1Char(' '); });
+    return blanks ? text : shownTypedText(text);
 }
 
 // The message quotes a long statement short: this many characters on each side of the marked

@@ -135,8 +135,9 @@ void LineEvaluation::evaluate(int& keyAscii)
     nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
     const QString line = SelectLline(txtF_, relPos, true);
-    if (const QString note = readingnotes::commentStartNote(line); !note.isEmpty())
-        notes_.append(note);
+    commentStartNote_ = readingnotes::commentStartNote(line);
+    if (!commentStartNote_.isEmpty())
+        notes_.append(commentStartNote_);
     marks_ = line == caretBlock.text() ? typedMarks(caretBlock) : decltype(marks_){};
     QString lineAsTyped = line;
     for (const auto& [p, mark] : marks_)
@@ -310,7 +311,12 @@ void LineEvaluation::noteReadings(const QString& replaced)
 
 void LineEvaluation::showCalculationError()
 {
-    const QString place = placeOfFault();
+    QString place = placeOfFault();
+    // "max(1'234.5; 3)": the comment cut the line, which is why it fails.
+    if (!commentStartNote_.isEmpty()) {
+        static const QRegularExpression commentMark(QStringLiteral("^'\\s*"));
+        place += kBreak + QString(commentStartNote_).remove(commentMark);
+    }
     showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
                      ComBas::resText(kCalculationError));
 }

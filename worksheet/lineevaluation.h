@@ -78,4 +78,5 @@ private:
     // Comment lines the result of the line shows: how its statements were read where that may
     // surprise.
     QStringList notes_;
+    QString commentStartNote_; // a comment that starts inside a number, told with a fault too
 };

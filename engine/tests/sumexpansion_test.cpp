@@ -25,6 +25,10 @@ TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
         {"PROD1(SUM1(k;k;1;2)*j;j;1;2)", "(((((1))+((2)))*(1))*((((1))+((2)))*(2)))"},
         {"SUM1(SUM1(j;j;1;k);k;1;2)", "(((((1))))+((((1))+((2)))))"},
         {"PROD1(SUM1(j;j;k;k+1);k;1;2)", "(((((1))+((2))))*((((2))+((3)))))"},
+        // An inner form that runs a variable of the same name keeps it in its term; its
+        // bounds take the outer value.
+        {"SUM1(SUM1(k;k;1;k);k;1;2)", "(((((1))))+((((1))+((2)))))"},
+        {"SUM1(k*PROD1(K+1;K;1;k);k;1;2)", "(((1)*(((1)+1)))+((2)*(((1)+1)*((2)+1))))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rewrite(QString::fromUtf8(c.formula)), QString::fromUtf8(c.rewritten))
@@ -39,6 +43,10 @@ TEST_F(SumExpansionTest, ExpandsTheTermForEveryValue)
         {"SUM1(k^2;k;1;3)", 14.0},  {"SUM1(-k^2;k;2;2)", -4.0}, {"SUM1(-k^2;k;1;3)", -14.0},
         {"SUM1(2 k;k;1;2)", 6.0},   {"SUM1(k^2;k;-2;-1)", 5.0}, {"PROD1(-k;k;1;3)", -6.0},
         {"SUM1(2^k;k;-1;1)", 3.5},  {"SUM1(k!;k;1;3)", 9.0},    {"SUM1(1/k;k;-2;-1)", -1.5},
+        // The same running variable inside and outside: 1 + (1+2) + (1+2+3); 1 + (1+2);
+        // (1 + 3) + (2 + 3 + 3).
+        {"SUM1(SUM1(k;k;1;k);k;1;3)", 10.0}, {"SUM1(SUM1(k;k;1;k)+k*0;k;1;2)", 4.0},
+        {"SUM1(k+SUM1(SUM1(k;k;1;2);j;1;k);k;1;2)", 12.0},
     };
     for (const auto& v : values) {
         EXPECT_DOUBLE_EQ(eval(v.formula), v.value) << v.formula;

@@ -172,11 +172,26 @@ const Row kOwnValueRows[] = {
     {"r1", 2},
     {"fixP(x/2 + 2; x; 0) + 1", kNoValue, " 5\\n'"},
     {"sqr(fixP(x + 1; x; 0))", kNoValue, "fixP(cos(x); x; 1)"},
+    // ... also where the call around it takes 1 x 1 matrices, or another fixP finds a point.
+    {"max(fixP(x + matrix(1); x; matrix(1)); matrix(0))", kNoValue, "fixP(cos(x); x; 1)"},
+    {"fixP(x + 1; x; 0) + fixP(x/2; x; 1)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"fixP(x/2; x; 1) + fixP(x + 1; x; 0)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"sum(fixP(-x + k; x; 1); k; 1; 2)", kNoValue, "fixP(cos(x); x; 1)"}, // none for k = 1
+    {"max(fixP(x/2 + 1; x; matrix(0)); matrix(0))", kNoValue, " 2\\n'"},
     // SUM1 and PROD1 in the term of another: the copies take the outer variable's values.
     {"SUM1(SUM1(j; j; 1; k); k; 1; 3)", 10},
     {"PROD1(SUM1(j;j;1;k);k;1;3)", 18},
     {"SUM1(PROD1(j;j;1;k);k;1;3)", 9},
     {"SUM1(SUM1(j; j; k; k + 1); k; 1; 2)", 8},
+    // The same running variable inside and outside: the inner one runs in its own term, as
+    // in sum: 1 + (1+2) + (1+2+3), 1 + 2 + 6.
+    {"SUM1(SUM1(k; k; 1; k); k; 1; 3)", 10},
+    {"sum(sum(k; k; 1; k); k; 1; 3)", 10},
+    {"SUM1(sum(k; k; 1; k); k; 1; 3)", 10},
+    {"SUM1(PROD1(K; K; 1; k); k; 1; 3)", 9},
+    // A loop bound that shows whole is that whole number: j runs to 2, not a unit above it.
+    {"sum(prod(j <= 2; j; 1; 2*(0.1+0.2)/0.3); k; 1; 3)", 3},
+    {"sum(2 - k; k; 1*(0.1+0.2)/0.3; 0.3/0.1)", 0, nullptr, "E-"},
     // One-argument int of a constant is the integral from 0 to 1; FIX gives the whole part.
     {"int(7.9)", kNoValue, "FIX("},
     {"INT(-2)", kNoValue, "FIX(-2)"},
@@ -186,12 +201,15 @@ const Row kOwnValueRows[] = {
     {"1'234.50*2", kNoValue, "1234.50"},
     {"preis := 1'234.50*2", kNoValue, "1234.50"},
     {"preis", 1},
+    {"max(1'234.5; 3)", kNoValue, "1234.5"}, // the comment cut the bracket: the message says it
     {"5 ' 123 apples", 5},
     {"1'23", 1},
     {"1'2345", 1},
     // Pasted text: the character named, the known signs taken as meant.
-    {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)"},
+    {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)", "\t"}, // its echo too shows ⇥
     {"£250*1.2", kNoValue, "250*1.2"},
+    {"€5", kNoValue, "250*1.2"}, // typed, as pasted
+    {"5 €", kNoValue, "250*1.2"},
     {"1’234.50*2", kNoValue, "1 234.50"},
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},

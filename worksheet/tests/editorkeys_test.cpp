@@ -1,5 +1,7 @@
 #include "worksheet/tests/worksheetfixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 
@@ -9,13 +11,13 @@ using editorKeys::EditorCommand;
 
 class EditorKeys : public WorksheetTest {};
 
-TEST_F(EditorKeys, TheKeyFilterTurnsAndRefusesCharacters)
+TEST_F(EditorKeys, TheKeyFilterTurnsCharactersAndDropsNone)
 {
     type("2*3");
     EXPECT_EQ(text(), "2·3");
     editor.clear();
-    type("a§{}´`~@€[]b");
-    EXPECT_EQ(text(), "a[]b"); // square brackets stay, so a message can quote them
+    type("a§{}´`~@€[]b"); // kept, so the line's message can quote them
+    EXPECT_EQ(text(), "a§{}´`~@€[]b");
 }
 
 TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
@@ -24,11 +26,57 @@ TEST_F(EditorKeys, InputMethodTextPassesTheSameFilter)
     QInputMethodEvent composed;
     composed.setCommitString("1.5*[2]€");
     QApplication::sendEvent(&editor, &composed);
-    EXPECT_EQ(text(), "1,5·[2]");
+    EXPECT_EQ(text(), "1,5·[2]€");
     QInputMethodEvent dead; // a dead key followed by a blank
     dead.setCommitString("´");
     QApplication::sendEvent(&editor, &dead);
-    EXPECT_EQ(text(), "1,5·[2]");
+    EXPECT_EQ(text(), "1,5·[2]€´");
+}
+
+// A character the formulas have no use for, typed into the focused worksheet or pasted, gives
+// the same message; none is dropped so that the rest reads as another number.
+TEST_F(EditorKeys, TypedAndPastedCharactersGiveOneReading)
+{
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, &editor);
+    const auto keys = [focus](const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        for (const QChar c : text) {
+            const int key = c == u'\r' ? int(Qt::Key_Return) : c.toUpper().unicode();
+            const QString typed = modifiers ? QString() : QString(c);
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, modifiers, typed);
+                QApplication::sendEvent(focus, &event);
+            }
+            QCoreApplication::sendPostedEvents(focus);
+        }
+    };
+    for (const char* line : {"€5", "5 €", "@5", "{5}", "~5", "5 § 2", "`5", "´5"}) {
+        const QString formula = QString::fromUtf8(line);
+        messages.shown.clear();
+        editor.clear();
+        keys(formula + u'\r');
+        ASSERT_EQ(messages.shown.size(), 1u) << line << ": " << text().toStdString();
+        const QString typed = messages.shown[0].body;
+        EXPECT_TRUE(text().startsWith(formula)) << line;
+
+        messages.shown.clear();
+        editor.clear();
+        QGuiApplication::clipboard()->setText(formula);
+        keys(QStringLiteral("V"), Qt::ControlModifier);
+        keys(QStringLiteral("\r"));
+        ASSERT_EQ(messages.shown.size(), 1u) << line;
+        EXPECT_EQ(messages.shown[0].body, typed) << line;
+    }
+    editor.clear();
+    keys(QStringLiteral("2*3 ' 5 € @ home\r")); // a comment keeps them too
+    EXPECT_EQ(text(), "2·3 ' 5 € @ home\r\n 6\r\n");
+    editor.clear();
+    messages.shown.clear();
+    keys(QStringLiteral("€5\r"));
+    EXPECT_TRUE(messages.shown.at(0).body.contains(QLatin1String("currency sign")));
 }
 
 TEST_F(EditorKeys, TextArgumentsAndCommentsKeepTheirCharacters)
