@@ -349,6 +349,57 @@ void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
                            data(q), stride(q), tau.getcontent()));
 }
 
+void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau)
+{
+    if (small(n, n)) return ::alglib::rmatrixhessenberg(a, n, tau);
+    tau.setlength(n - 1);
+    checked(LAPACKE_dgehrd(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(a), stride(a),
+                           tau.getcontent()));
+}
+
+void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_array& tau,
+                              real_2d_array& q)
+{
+    if (small(n, n)) return ::alglib::rmatrixhessenbergunpackq(a, n, tau, q);
+    q.setlength(n, n);
+    copyRows(data(a), stride(a), data(q), stride(q), n, n);
+    checked(LAPACKE_dorghr(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(q), stride(q),
+                           tau.getcontent()));
+}
+
+void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq, real_1d_array& taup)
+{
+    if (small(m, n) || m < n) return ::alglib::rmatrixbd(a, m, n, tauq, taup);
+    // The diagonals stay in the array as well, where the library keeps them.
+    std::vector<double> d(static_cast<size_t>(n)), e(static_cast<size_t>(n));
+    tauq.setlength(n);
+    taup.setlength(n);
+    checked(LAPACKE_dgebrd(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+                           d.data(), e.data(), tauq.getcontent(), taup.getcontent()));
+}
+
+void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tauq,
+                      ae_int_t qcolumns, real_2d_array& q)
+{
+    if (small(m, n) || m < n || qcolumns != n)
+        return ::alglib::rmatrixbdunpackq(a, m, n, tauq, qcolumns, q);
+    q.setlength(m, n);
+    copyRows(data(a), stride(a), data(q), stride(q), m, n);
+    checked(LAPACKE_dorgbr(LAPACK_ROW_MAJOR, 'Q', lapack_int(m), lapack_int(n), lapack_int(n),
+                           data(q), stride(q), tauq.getcontent()));
+}
+
+void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& taup,
+                       ae_int_t ptrows, real_2d_array& pt)
+{
+    if (small(m, n) || m < n || ptrows != n)
+        return ::alglib::rmatrixbdunpackpt(a, m, n, taup, ptrows, pt);
+    pt.setlength(n, n);
+    copyRows(data(a), stride(a), data(pt), stride(pt), n, n);
+    checked(LAPACKE_dorgbr(LAPACK_ROW_MAJOR, 'P', lapack_int(n), lapack_int(n), lapack_int(m),
+                           data(pt), stride(pt), taup.getcontent()));
+}
+
 bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
                 ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
                 real_2d_array& vt)

@@ -51,6 +51,18 @@ void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau);
 void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
                       ae_int_t qrows, real_2d_array& q);
 
+// The Hessenberg form and the bidiagonal form (of rows >= cols): the same Householder
+// reflectors, packed alike, so that the library's unpacking of H and of the diagonals reads them.
+void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau);
+void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_array& tau,
+                              real_2d_array& q);
+void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq,
+               real_1d_array& taup);
+void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tauq,
+                      ae_int_t qcolumns, real_2d_array& q);
+void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& taup,
+                       ae_int_t ptrows, real_2d_array& pt);
+
 bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
                 ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
                 real_2d_array& vt);
