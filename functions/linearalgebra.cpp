@@ -338,11 +338,11 @@ ScaledInverse<Array> scaledInverse(Array a)
     return result;
 }
 
+bool numericallySingular(double reciprocalCondition, int order);
+
 // scaledInverse of a large matrix straight from its records to those of its inverse, by the
 // column blocks of the dense routines: the records (none when the inverse has no digits) and
 // the reciprocal condition.
-bool numericallySingular(double reciprocalCondition, int order);
-
 template <typename Element>
 std::tuple<ArrayRecord, MatrixField, double> inverseOfColumns(const MatrixField& re,
                                                               const MatrixField& im)
