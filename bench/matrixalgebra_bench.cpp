@@ -146,17 +146,17 @@ const Routine kRoutines[] = {
     {"bidiag", "bidiag(%1)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a, q, pt;
          real_1d_array tauQ, tauP, d, e;
-         alglib::rmatrixbd(b, n, n, tauQ, tauP);
-         alglib::rmatrixbdunpackq(b, n, n, tauQ, n, q);
-         alglib::rmatrixbdunpackpt(b, n, n, tauP, n, pt);
+         lapackroutines::rmatrixbd(b, n, n, tauQ, tauP);
+         lapackroutines::rmatrixbdunpackq(b, n, n, tauQ, n, q);
+         lapackroutines::rmatrixbdunpackpt(b, n, n, tauP, n, pt);
          bool upper = true;
          alglib::rmatrixbdunpackdiagonals(b, n, n, upper, d, e);
      }},
     {"hess", "hess(%1)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a, q, h;
          real_1d_array tau;
-         alglib::rmatrixhessenberg(b, n, tau);
-         alglib::rmatrixhessenbergunpackq(b, n, tau, q);
+         lapackroutines::rmatrixhessenberg(b, n, tau);
+         lapackroutines::rmatrixhessenbergunpackq(b, n, tau, q);
          alglib::rmatrixhessenbergunpackh(b, n, h);
      }},
     {"QR", "decomp(%1;QR)", [](const real_2d_array& a, ae_int_t n) {

@@ -2,6 +2,7 @@
 
 #include "matrixstore/matrixstore.h"
 #include "denselinalg/alglibarrays.h"
+#include "denselinalg/columnblock.h"
 #include "denselinalg/lapackroutines.h"
 #include "platform/core/memorypages.h"
 #include "platform/core/stoppablecall.h"
@@ -227,12 +228,12 @@ ZV_ALGLIB(rmatrixqrunpackr)
 ZV_LAPACK(rmatrixlq)
 ZV_LAPACK(rmatrixlqunpackq)
 ZV_ALGLIB(rmatrixlqunpackl)
-ZV_ALGLIB(rmatrixbd)
-ZV_ALGLIB(rmatrixbdunpackq)
-ZV_ALGLIB(rmatrixbdunpackpt)
+ZV_LAPACK(rmatrixbd)
+ZV_LAPACK(rmatrixbdunpackq)
+ZV_LAPACK(rmatrixbdunpackpt)
 ZV_ALGLIB(rmatrixbdunpackdiagonals)
-ZV_ALGLIB(rmatrixhessenberg)
-ZV_ALGLIB(rmatrixhessenbergunpackq)
+ZV_LAPACK(rmatrixhessenberg)
+ZV_LAPACK(rmatrixhessenbergunpackq)
 ZV_ALGLIB(rmatrixhessenbergunpackh)
 // Eigenvalues, Schur form, singular values.
 ZV_ALGLIB(rmatrixschur)
@@ -261,6 +262,29 @@ inline constexpr double kSvd = 2.5;
 inline constexpr double kEigenvalue = 2.0;
 inline constexpr double kEigenvector = 21.0;
 } // namespace work
+
+// Matrices of at least kSmallOrder rows and columns go to the routines on column blocks (see
+// columnblock.h) straight from their records; smaller ones take the arrays above. These run
+// where they are called: within the work of a stoppable::callWithWork.
+inline bool takesColumns(int rows, int cols)
+{
+    return std::min(rows, cols) >= lapackroutines::kSmallOrder;
+}
+template <typename Element>
+void luOfColumns(ColumnBlock<Element>& a, std::vector<int>& pivots)
+{
+    lapackroutines::luOfColumns(a.data(), a.rows(), a.cols(), pivots);
+}
+template <typename Element>
+double conditionOfColumnFactors(const ColumnBlock<Element>& lu, double anorm, bool infinityNorm)
+{
+    return lapackroutines::conditionOfColumnFactors(lu.data(), lu.rows(), anorm, infinityNorm);
+}
+template <typename Element>
+bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
+{
+    return lapackroutines::invertColumns(a.data(), a.rows(), norm1, normInf);
+}
 
 // Whether a product of rows x inner times inner x cols is worth the dense routine: small ones
 // stay with a plain loop (and its rounding).

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #define lapack_complex_float std::complex<float>
@@ -348,6 +349,57 @@ void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
                            data(q), stride(q), tau.getcontent()));
 }
 
+void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau)
+{
+    if (small(n, n)) return ::alglib::rmatrixhessenberg(a, n, tau);
+    tau.setlength(n - 1);
+    checked(LAPACKE_dgehrd(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(a), stride(a),
+                           tau.getcontent()));
+}
+
+void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_array& tau,
+                              real_2d_array& q)
+{
+    if (small(n, n)) return ::alglib::rmatrixhessenbergunpackq(a, n, tau, q);
+    q.setlength(n, n);
+    copyRows(data(a), stride(a), data(q), stride(q), n, n);
+    checked(LAPACKE_dorghr(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(q), stride(q),
+                           tau.getcontent()));
+}
+
+void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq, real_1d_array& taup)
+{
+    if (small(m, n) || m < n) return ::alglib::rmatrixbd(a, m, n, tauq, taup);
+    // The diagonals stay in the array as well, where the library keeps them.
+    std::vector<double> d(static_cast<size_t>(n)), e(static_cast<size_t>(n));
+    tauq.setlength(n);
+    taup.setlength(n);
+    checked(LAPACKE_dgebrd(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
+                           d.data(), e.data(), tauq.getcontent(), taup.getcontent()));
+}
+
+void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tauq,
+                      ae_int_t qcolumns, real_2d_array& q)
+{
+    if (small(m, n) || m < n || qcolumns != n)
+        return ::alglib::rmatrixbdunpackq(a, m, n, tauq, qcolumns, q);
+    q.setlength(m, n);
+    copyRows(data(a), stride(a), data(q), stride(q), m, n);
+    checked(LAPACKE_dorgbr(LAPACK_ROW_MAJOR, 'Q', lapack_int(m), lapack_int(n), lapack_int(n),
+                           data(q), stride(q), tauq.getcontent()));
+}
+
+void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& taup,
+                       ae_int_t ptrows, real_2d_array& pt)
+{
+    if (small(m, n) || m < n || ptrows != n)
+        return ::alglib::rmatrixbdunpackpt(a, m, n, taup, ptrows, pt);
+    pt.setlength(n, n);
+    copyRows(data(a), stride(a), data(pt), stride(pt), n, n);
+    checked(LAPACKE_dorgbr(LAPACK_ROW_MAJOR, 'P', lapack_int(n), lapack_int(n), lapack_int(m),
+                           data(pt), stride(pt), taup.getcontent()));
+}
+
 bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
                 ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
                 real_2d_array& vt)
@@ -404,6 +456,91 @@ bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupp
         checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, 'N', isupper ? 'L' : 'U', lapack_int(n),
                                data(work), stride(work), d.getcontent()));
     return info == 0;
+}
+
+namespace {
+
+template <typename Element>
+void luOfColumnBlock(Element* a, int rows, int cols, std::vector<int>& pivots)
+{
+    static_assert(sizeof(lapack_int) == sizeof(int));
+    pivots.resize(size_t(std::min(rows, cols)));
+    lapack_int* ipiv = reinterpret_cast<lapack_int*>(pivots.data());
+    // A zero pivot (info above 0) still leaves the whole factorisation.
+    if constexpr (std::is_same_v<Element, double>)
+        checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+    else
+        checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+    for (int& p : pivots) --p;
+}
+
+bool zeroColumnPivot(const auto* lu, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (lu[size_t(k) * size_t(n) + size_t(k)] == 0.0) return true;
+    return false;
+}
+
+template <typename Element>
+double conditionOfColumnBlock(const Element* lu, int n, double anorm, bool infinityNorm)
+{
+    if (zeroColumnPivot(lu, n) || !(anorm > 0.0)) return 0.0;
+    double rc = 0.0;
+    const char norm = infinityNorm ? 'I' : '1';
+    if constexpr (std::is_same_v<Element, double>)
+        checked(LAPACKE_dgecon(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc));
+    else
+        checked(LAPACKE_zgecon(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc));
+    return thresholded(rc);
+}
+
+template <typename Element>
+bool invertColumnBlock(Element* a, int n, double norm1, double normInf)
+{
+    std::vector<int> pivots;
+    luOfColumnBlock(a, n, n, pivots);
+    if (conditionOfColumnBlock(a, n, norm1, false) == 0.0 ||
+        conditionOfColumnBlock(a, n, normInf, true) == 0.0)
+        return false;
+    for (int& p : pivots) ++p;
+    lapack_int* ipiv = reinterpret_cast<lapack_int*>(pivots.data());
+    if constexpr (std::is_same_v<Element, double>)
+        return checked(LAPACKE_dgetri(LAPACK_COL_MAJOR, n, a, n, ipiv)) == 0;
+    else
+        return checked(LAPACKE_zgetri(LAPACK_COL_MAJOR, n, a, n, ipiv)) == 0;
+}
+
+} // namespace
+
+void luOfColumns(double* a, int rows, int cols, std::vector<int>& pivots)
+{
+    luOfColumnBlock(a, rows, cols, pivots);
+}
+
+void luOfColumns(std::complex<double>* a, int rows, int cols, std::vector<int>& pivots)
+{
+    luOfColumnBlock(a, rows, cols, pivots);
+}
+
+double conditionOfColumnFactors(const double* lu, int n, double anorm, bool infinityNorm)
+{
+    return conditionOfColumnBlock(lu, n, anorm, infinityNorm);
+}
+
+double conditionOfColumnFactors(const std::complex<double>* lu, int n, double anorm,
+                                bool infinityNorm)
+{
+    return conditionOfColumnBlock(lu, n, anorm, infinityNorm);
+}
+
+bool invertColumns(double* a, int n, double norm1, double normInf)
+{
+    return invertColumnBlock(a, n, norm1, normInf);
+}
+
+bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf)
+{
+    return invertColumnBlock(a, n, norm1, normInf);
 }
 
 namespace {

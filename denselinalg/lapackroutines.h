@@ -2,7 +2,9 @@
 
 #include <libalglib/linalg.h>
 
+#include <complex>
 #include <functional>
+#include <vector>
 
 // The dense routines of denseroutines.h on large matrices: LAPACK and the BLAS of OpenBLAS on
 // the numerical library's arrays, with the library's own results (the same factors, pivots,
@@ -49,6 +51,18 @@ void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau);
 void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
                       ae_int_t qrows, real_2d_array& q);
 
+// The Hessenberg form and the bidiagonal form (of rows >= cols): the same Householder
+// reflectors, packed alike, so that the library's unpacking of H and of the diagonals reads them.
+void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau);
+void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_array& tau,
+                              real_2d_array& q);
+void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq,
+               real_1d_array& taup);
+void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tauq,
+                      ae_int_t qcolumns, real_2d_array& q);
+void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& taup,
+                       ae_int_t ptrows, real_2d_array& pt);
+
 bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
                 ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
                 real_2d_array& vt);
@@ -56,6 +70,22 @@ bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_ar
                 real_1d_array& wi, real_2d_array& vl, real_2d_array& vr);
 bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupper,
                 real_1d_array& d, real_2d_array& z);
+
+// The same routines on column-major blocks (each column contiguous, rows apart: see
+// columnblock.h), for large matrices only. The packed LU factors of the rows x cols block in
+// place (P A = L U), the pivots from 0 as the library's (row k exchanged with pivots[k]).
+void luOfColumns(double* a, int rows, int cols, std::vector<int>& pivots);
+void luOfColumns(std::complex<double>* a, int rows, int cols, std::vector<int>& pivots);
+// The reciprocal condition of the n x n matrix whose packed factors lu holds, anorm its 1-norm
+// (or its infinity norm): 0 for a zero pivot and below the library's threshold.
+double conditionOfColumnFactors(const double* lu, int n, double anorm, bool infinityNorm);
+double conditionOfColumnFactors(const std::complex<double>* lu, int n, double anorm,
+                                bool infinityNorm);
+// The inverse of the n x n block in place, norm1 and normInf its norms; false (the block then
+// undefined) for a singular matrix, as the library's info -3: a zero pivot or a reciprocal
+// condition below the threshold in either norm.
+bool invertColumns(double* a, int n, double norm1, double normInf);
+bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf);
 
 // C = A B of column-major blocks (A rows x inner, B inner x cols, C rows x cols, each column
 // contiguous at its leading dimension), in panels of C's columns that each take well under a

@@ -28,11 +28,11 @@ Kind kindOf(OpCode op, Kind add)
     return Kind(int(add) + offset);
 }
 
-} // namespace
-
 // Two real operands take the real operation, any other pair the complex one; the sum,
-// difference and product as the value stack forms them, the rest through it.
-inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Complex& result)
+// difference and product as the value stack forms them, the rest through it. One form for each
+// operator, so that a step of the run has its operation in line.
+template <OpCode op>
+[[gnu::always_inline]] inline bool complexStep(Complex a, Complex b, Complex& result)
 {
     if (a.imag() == 0.0 && b.imag() == 0.0) {
         double r = 0.0;
@@ -42,17 +42,16 @@ inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Compl
         return true;
     }
     Complex r;
-    switch (op) {
-    case OpCode::Add: r = a + b; break;
-    case OpCode::Subtract: r = a - b; break;
-    case OpCode::Multiply:
+    if constexpr (op == OpCode::Add) {
+        r = a + b;
+    } else if constexpr (op == OpCode::Subtract) {
+        r = a - b;
+    } else if constexpr (op == OpCode::Multiply) {
         r = {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-        break;
-    case OpCode::Divide:
+    } else if constexpr (op == OpCode::Divide) {
         if (!checked::quotient(a, b, r))
             return false;
-        break;
-    default:
+    } else {
         if (!CDoubleStack::complexResult(op, a, b, r))
             return false;
     }
@@ -60,6 +59,27 @@ inline bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Compl
         return false;
     result = r;
     return true;
+}
+
+// The operands on the stack (end one past the top), the right one popped.
+template <OpCode op>
+[[gnu::always_inline]] inline bool stackStep(Complex*& end)
+{
+    --end;
+    return complexStep<op>(end[-1], end[0], end[-1]);
+}
+
+} // namespace
+
+bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Complex& result)
+{
+    switch (op) {
+    case OpCode::Add: return complexStep<OpCode::Add>(a, b, result);
+    case OpCode::Subtract: return complexStep<OpCode::Subtract>(a, b, result);
+    case OpCode::Multiply: return complexStep<OpCode::Multiply>(a, b, result);
+    case OpCode::Divide: return complexStep<OpCode::Divide>(a, b, result);
+    default: return complexStep<OpCode::Power>(a, b, result);
+    }
 }
 
 inline bool RealProgram::unbound(const EvalState& state) const
@@ -375,17 +395,7 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
         end[-1] = r;
         return true;
     };
-    const auto either = [&end](OpCode op) {
-        --end;
-        return complexOperation(op, end[-1], end[0], end[-1]);
-    };
-    const auto withConstant = [&end](OpCode op, const Step& step) {
-        return complexOperation(op, end[-1], {step.value, step.imaginary}, end[-1]);
-    };
-    const auto variableWithConstant = [&end](OpCode op, const Step& step) {
-        return complexOperation(op, *step.operand, {step.value, step.imaginary},
-                                *end++);
-    };
+    const auto constant = [](const Step& step) { return Complex(step.value, step.imaginary); };
     for (const Step& step : steps) {
         bool ok = true;
         switch (step.kind) {
@@ -407,30 +417,40 @@ bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& r
         case Kind::Multiply: ok = real(OpCode::Multiply); break;
         case Kind::Divide: ok = real(OpCode::Divide); break;
         case Kind::Power: ok = real(OpCode::Power); break;
-        case Kind::ComplexAdd: ok = either(OpCode::Add); break;
-        case Kind::ComplexSubtract: ok = either(OpCode::Subtract); break;
-        case Kind::ComplexMultiply: ok = either(OpCode::Multiply); break;
-        case Kind::ComplexDivide: ok = either(OpCode::Divide); break;
-        case Kind::ComplexPower: ok = either(OpCode::Power); break;
-        case Kind::ComplexAddConstant: ok = withConstant(OpCode::Add, step); break;
-        case Kind::ComplexSubtractConstant: ok = withConstant(OpCode::Subtract, step); break;
-        case Kind::ComplexMultiplyConstant: ok = withConstant(OpCode::Multiply, step); break;
-        case Kind::ComplexDivideConstant: ok = withConstant(OpCode::Divide, step); break;
-        case Kind::ComplexPowerConstant: ok = withConstant(OpCode::Power, step); break;
+        case Kind::ComplexAdd: ok = stackStep<OpCode::Add>(end); break;
+        case Kind::ComplexSubtract: ok = stackStep<OpCode::Subtract>(end); break;
+        case Kind::ComplexMultiply: ok = stackStep<OpCode::Multiply>(end); break;
+        case Kind::ComplexDivide: ok = stackStep<OpCode::Divide>(end); break;
+        case Kind::ComplexPower: ok = stackStep<OpCode::Power>(end); break;
+        case Kind::ComplexAddConstant:
+            ok = complexStep<OpCode::Add>(end[-1], constant(step), end[-1]);
+            break;
+        case Kind::ComplexSubtractConstant:
+            ok = complexStep<OpCode::Subtract>(end[-1], constant(step), end[-1]);
+            break;
+        case Kind::ComplexMultiplyConstant:
+            ok = complexStep<OpCode::Multiply>(end[-1], constant(step), end[-1]);
+            break;
+        case Kind::ComplexDivideConstant:
+            ok = complexStep<OpCode::Divide>(end[-1], constant(step), end[-1]);
+            break;
+        case Kind::ComplexPowerConstant:
+            ok = complexStep<OpCode::Power>(end[-1], constant(step), end[-1]);
+            break;
         case Kind::VariableComplexAddConstant:
-            ok = variableWithConstant(OpCode::Add, step);
+            ok = complexStep<OpCode::Add>(*step.operand, constant(step), *end++);
             break;
         case Kind::VariableComplexSubtractConstant:
-            ok = variableWithConstant(OpCode::Subtract, step);
+            ok = complexStep<OpCode::Subtract>(*step.operand, constant(step), *end++);
             break;
         case Kind::VariableComplexMultiplyConstant:
-            ok = variableWithConstant(OpCode::Multiply, step);
+            ok = complexStep<OpCode::Multiply>(*step.operand, constant(step), *end++);
             break;
         case Kind::VariableComplexDivideConstant:
-            ok = variableWithConstant(OpCode::Divide, step);
+            ok = complexStep<OpCode::Divide>(*step.operand, constant(step), *end++);
             break;
         case Kind::VariableComplexPowerConstant:
-            ok = variableWithConstant(OpCode::Power, step);
+            ok = complexStep<OpCode::Power>(*step.operand, constant(step), *end++);
             break;
         default: return false;
         }

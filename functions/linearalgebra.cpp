@@ -23,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,7 @@ double reciprocalCondition(const dense::complex_2d_array& a, bool infinityNorm)
 
 double modulus(double v) { return std::fabs(v); }
 double modulus(const dense::complex& z) { return std::hypot(z.x, z.y); }
+double modulus(const std::complex<double>& z) { return std::hypot(z.real(), z.imag()); }
 
 // The 1-norm (largest column sum) and the infinity norm (largest row sum) of the moduli, in one
 // pass along the rows; each sum adds its terms in the order of its index.
@@ -257,6 +259,37 @@ Norms matrixNorms(const Array& a)
     }
     for (const double sum : columnSums) norms.one = std::max(norms.one, sum);
     return norms;
+}
+
+// The same of a column block: the same sums in the same order.
+template <typename Element>
+Norms matrixNorms(const dense::ColumnBlock<Element>& a)
+{
+    Norms norms;
+    std::vector<double> rowSums(size_t(a.rows()), 0.0);
+    for (int c = 0; c < a.cols(); ++c) {
+        const Element* column = a.column(c);
+        double sum = 0.0;
+        for (int r = 0; r < a.rows(); ++r) {
+            const double m = modulus(column[r]);
+            sum += m;
+            rowSums[size_t(r)] += m;
+        }
+        norms.one = std::max(norms.one, sum);
+    }
+    for (const double sum : rowSums) norms.infinity = std::max(norms.infinity, sum);
+    return norms;
+}
+
+// A record (with its imaginary parts for complex elements) as a column block equilibrated.
+template <typename Element>
+Equilibration equilibrated(const MatrixField& re, const MatrixField& im,
+                           dense::ColumnBlock<Element>& block)
+{
+    if constexpr (std::is_same_v<Element, double>)
+        return equilibratedColumns(re, block);
+    else
+        return equilibratedColumns(re, im, block);
 }
 
 template <typename Array>
@@ -303,6 +336,31 @@ ScaledInverse<Array> scaledInverse(Array a)
                                           1.0 / (before.infinity * after.infinity));
     unscaleInverse(result.inverse, scaling);
     return result;
+}
+
+bool numericallySingular(double reciprocalCondition, int order);
+
+// scaledInverse of a large matrix straight from its records to those of its inverse, by the
+// column blocks of the dense routines: the records (none when the inverse has no digits) and
+// the reciprocal condition.
+template <typename Element>
+std::tuple<ArrayRecord, MatrixField, double> inverseOfColumns(const MatrixField& re,
+                                                              const MatrixField& im)
+{
+    std::tuple<ArrayRecord, MatrixField, double> out;
+    auto& [reOut, imOut, rc] = out;
+    dense::ColumnBlock<Element> b;
+    const Equilibration scaling = equilibrated(re, im, b);
+    const Norms before = matrixNorms(b);
+    if (!dense::invertColumns(b, before.one, before.infinity)) return out;
+    const Norms after = matrixNorms(b);
+    rc = std::min(1.0 / (before.one * after.one), 1.0 / (before.infinity * after.infinity));
+    if (numericallySingular(rc, b.rows())) return out;
+    if constexpr (std::is_same_v<Element, double>)
+        reOut = ArrayRecord(unscaledInverse(b, scaling));
+    else
+        reOut = ArrayRecord(unscaledInverse(b, scaling, imOut));
+    return out;
 }
 
 // An inverse whose reciprocal condition is below the machine precision times the order has
@@ -411,12 +469,37 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
     return {product, rc};
 }
 
+// The same of a large matrix, straight from its records by the column blocks of the dense
+// routines.
+template <typename Element>
+std::tuple<ScaledProduct, double> scaledLowerUpperOfColumns(const MatrixField& re,
+                                                            const MatrixField& im)
+{
+    ScaledProduct product;
+    dense::ColumnBlock<Element> a;
+    const Equilibration scaling = equilibrated(re, im, a);
+    for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
+    for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
+    const double norm = matrixNorms(a).one;
+    std::vector<int> pivots;
+    dense::luOfColumns(a, pivots);
+    const int n = a.rows();
+    for (int k = 0; k < n; ++k) product.multiply(a(k, k));
+    const double rc = dense::conditionOfColumnFactors(a, norm, false);
+    for (int k = 0; k < n; ++k)
+        if (pivots[size_t(k)] != k) product.multiply(-1.0);
+    return {product, rc};
+}
+
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
     const auto [product, rc] =
         inWorker(m, dense::work::kDeterminant, [](const MatrixField& re, const MatrixField& im) {
-            return im.columns.empty() ? scaledLowerUpper(realArray(re))
-                                      : scaledLowerUpper(complexArray(re, im));
+            const bool real = im.columns.empty();
+            if (dense::takesColumns(re.rowCount(), re.columnCount()))
+                return real ? scaledLowerUpperOfColumns<double>(re, im)
+                            : scaledLowerUpperOfColumns<std::complex<double>>(re, im);
+            return real ? scaledLowerUpper(realArray(re)) : scaledLowerUpper(complexArray(re, im));
         });
     const std::complex<double> d = product.value();
     EvalState& state = call.state();
@@ -510,6 +593,9 @@ void inverse(FunctionCall& call)
         std::tuple<ArrayRecord, MatrixField, double> out;
         auto& [reOut, imOut, rcOut] = out;
         const int order = reIn.rowCount();
+        if (dense::takesColumns(order, order))
+            return imIn.columns.empty() ? inverseOfColumns<double>(reIn, imIn)
+                                        : inverseOfColumns<std::complex<double>>(reIn, imIn);
         if (imIn.columns.empty()) {
             ScaledInverse<dense::real_2d_array> x = scaledInverse(realArray(reIn));
             rcOut = x.reciprocalCondition;
@@ -671,6 +757,38 @@ std::pair<MatrixField, MatrixField> luFactors(const dense::real_2d_array& a, int
     return {std::move(l), std::move(u)};
 }
 
+// The same of a packed real LU factorisation in a column block, column by column.
+std::pair<MatrixField, MatrixField> luFactors(const dense::RealColumns& a, int exponent)
+{
+    const int m = a.rows(), n = a.cols(), k = std::min(m, n);
+    MatrixField l = makeMatrix(u"empty", k - 1, m - 1);
+    MatrixField u = makeMatrix(u"empty", n - 1, k - 1);
+    bool finite = true;
+    for (int c = 0; c < n; ++c) {
+        const double* from = a.column(c);
+        double* const uColumn = u.columns[size_t(c)].values.data();
+        const int uEnd = std::min(k, c + 1);
+        if (exponent == 0) {
+            for (int r = 0; r < uEnd; ++r) {
+                finite &= std::isfinite(from[r]);
+                uColumn[r] = from[r];
+            }
+        } else {
+            for (int r = 0; r < uEnd; ++r)
+                uColumn[r] = checked::finite(std::ldexp(from[r], exponent));
+        }
+        if (c >= k) continue;
+        double* const lColumn = l.columns[size_t(c)].values.data();
+        lColumn[c] = 1.0;
+        for (int r = c + 1; r < m; ++r) {
+            finite &= std::isfinite(from[r]);
+            lColumn[r] = from[r];
+        }
+    }
+    if (!finite) checked::finite(std::numeric_limits<double>::infinity()); // throws
+    return {std::move(l), std::move(u)};
+}
+
 // The factorisation of the matrix scaled near 1 (subnormal or huge cells would leave the range
 // in the quotients of the pivots): P A = L U with U scaled back.
 void decomposeLu(FunctionCall& call, const MatrixArgument& m)
@@ -690,6 +808,19 @@ void decomposeLu(FunctionCall& call, const MatrixArgument& m)
             out.add(permutationMatrix(pivots, rows));
             out.add(scaledBack(arrayToComplexMatrix(u, uIm), exponent));
             out.add(scaledBack(std::move(uIm), exponent));
+            return out;
+        }
+        if (dense::takesColumns(rows, cols)) {
+            dense::RealColumns a;
+            const int exponent = unitColumns(re, a);
+            std::vector<int> columnPivots;
+            dense::luOfColumns(a, columnPivots);
+            pivots.setlength(ae_int_t(columnPivots.size()));
+            for (size_t k = 0; k < columnPivots.size(); ++k) pivots[ae_int_t(k)] = columnPivots[k];
+            auto [l, u] = luFactors(a, exponent);
+            out.add(std::move(l));
+            out.add(permutationMatrix(pivots, rows));
+            out.add(std::move(u));
             return out;
         }
         dense::real_2d_array a = realArray(re);

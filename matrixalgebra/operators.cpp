@@ -11,11 +11,13 @@
 #include "platform/core/stopped.h"
 #include "services/texts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -98,9 +100,9 @@ MatrixField zeros(int rows, int cols)
 }
 
 // Keeps a result in a new temporary.
-int storeNew(MatrixStore& store, const MatrixField& f)
+int storeNew(MatrixStore& store, MatrixField f)
 {
-    return store.storeMatrix(store.createNewTempMatrix(), f, false, QString());
+    return store.storeMatrix(store.createNewTempMatrix(), std::move(f), false, QString());
 }
 
 // Keeps a result over a temporary operand, or in a new temporary for a named one.
@@ -165,30 +167,47 @@ private:
 // The copies of the operands and results of a large product poll Escape after this many cells.
 constexpr size_t kPolledCopy = size_t(1) << 18;
 
-// The values of an operand's parts column by column in one block; for a complex product each
-// value as its real and imaginary part (0 where the part is missing). Written once, never
-// cleared first.
-std::unique_ptr<double[]> packed(const Operand& m, bool complex)
+// An operand of a large product as the store holds it, read in place: its parts (im null for a
+// real one) and its sign.
+struct StoredOperand {
+    const MatrixField* re = nullptr;
+    const MatrixField* im = nullptr;
+    bool negated = false;
+
+    bool complex() const { return im != nullptr; }
+    int rows() const { return re->rowCount(); }
+    int cols() const { return re->columnCount(); }
+    bool operator==(const StoredOperand&) const = default;
+};
+
+// The values of an operand's parts column by column in one block (negated for a negated
+// operand); for a complex product each value as its real and imaginary part (0 where the part
+// is missing). Written once, never cleared first.
+std::unique_ptr<double[]> packed(const StoredOperand& m, bool complex)
 {
     const size_t rows = size_t(m.rows());
     auto out = std::make_unique_for_overwrite<double[]>(rows * size_t(m.cols()) * (complex ? 2 : 1));
     double* to = out.get();
+    const double sign = m.negated ? -1.0 : 1.0;
     size_t cells = 0; // Escape is polled after every kPolledCopy of them
-    for (size_t c = 0; c < m.re.columns.size(); ++c) {
-        const std::vector<double>& re = m.re.columns[c].values;
+    for (size_t c = 0; c < m.re->columns.size(); ++c) {
+        const std::vector<double>& re = m.re->columns[c].values;
         if ((cells += rows) >= kPolledCopy) {
             cells = 0;
             throwIfStopped();
         }
         if (!complex) {
-            std::copy(re.begin(), re.end(), to);
+            if (m.negated)
+                std::transform(re.begin(), re.end(), to, [](double v) { return -v; });
+            else
+                std::copy(re.begin(), re.end(), to);
             to += rows;
             continue;
         }
-        const std::vector<double>* im = m.complex() ? &m.im.columns[c].values : nullptr;
+        const std::vector<double>* im = m.complex() ? &m.im->columns[c].values : nullptr;
         for (size_t r = 0; r < rows; ++r) {
-            *to++ = re[r];
-            *to++ = im ? (*im)[r] : 0.0;
+            *to++ = sign * re[r];
+            *to++ = im ? sign * (*im)[r] : 0.0;
         }
     }
     return out;
@@ -209,27 +228,31 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
             cells = 0;
             throwIfStopped();
         }
-        v.reserve(size_t(rows));
+        v.resize(size_t(rows));
+        double* to = v.data();
         for (int r = 0; r < rows; ++r, from += step) {
             finiteValues &= std::isfinite(*from);
-            v.push_back(*from);
+            to[r] = *from;
         }
     }
     if (!finiteValues) finite(std::numeric_limits<double>::infinity()); // throws
     return out;
 }
 
-// The product of two large operands through the dense routines.
-Result denseProduct(const Operand& a, const Operand& b, bool complex)
+// The product of two large operands through the dense routines; a square of one operand packs
+// it once.
+Result denseProduct(const StoredOperand& a, const StoredOperand& b, bool complex)
 {
     const int rows = a.rows(), inner = a.cols(), cols = b.cols();
     const int parts = complex ? 2 : 1;
-    const std::unique_ptr<double[]> left = packed(a, complex), right = packed(b, complex);
+    const std::unique_ptr<double[]> left = packed(a, complex);
+    const std::unique_ptr<double[]> rightPacked = a == b ? nullptr : packed(b, complex);
+    const double* right = rightPacked ? rightPacked.get() : left.get();
     const auto result = std::make_unique_for_overwrite<double[]>(size_t(rows) * size_t(cols) * parts);
     if (complex)
-        denseroutines::complexProduct(rows, inner, cols, left.get(), right.get(), result.get());
+        denseroutines::complexProduct(rows, inner, cols, left.get(), right, result.get());
     else
-        denseroutines::realProduct(rows, inner, cols, left.get(), right.get(), result.get());
+        denseroutines::realProduct(rows, inner, cols, left.get(), right, result.get());
     Result out;
     out.complex = complex;
     out.re = columnsOf(result.get(), rows, cols, parts, 0);
@@ -243,7 +266,12 @@ Result multiply(const View& l, const View& r, bool complex)
 {
     const int rows = l.rows(), inner = l.cols(), cols = r.cols();
     const bool plain = !l.transposed && !r.transposed;
-    if (plain && denseroutines::largeProduct(rows, inner, cols)) return denseProduct(*l.m, *r.m, complex);
+    if (plain && denseroutines::largeProduct(rows, inner, cols)) {
+        const auto stored = [](const Operand& m) {
+            return StoredOperand{&m.re, m.complex() ? &m.im : nullptr, false};
+        };
+        return denseProduct(stored(*l.m), stored(*r.m), complex);
+    }
     Result out{zeros(rows, cols), complex ? zeros(rows, cols) : MatrixField{}, complex};
     const bool polled = double(rows) * double(inner) * double(cols) >= kPolledProductSize;
     for (int j = 0; j < cols; ++j) {
@@ -318,6 +346,7 @@ private:
     void twoMatrices(double& left, bool& leftIsMatrix, double right, int op, double& leftImag,
                      double rightImag)
     {
+        if (op == Product && largeProduct(left, leftIsMatrix, leftImag, right, rightImag)) return;
         const Operand a = loadOperand(store_, left, leftImag);
         const Operand b = loadOperand(store_, right, rightImag);
         const bool complex = a.complex() || b.complex();
@@ -350,6 +379,34 @@ private:
         writeMatrix(left, leftIsMatrix, leftImag, re, complex ? storeNew(store_, out.im) : -1);
     }
 
+    // A product of large matrices straight from the records the store holds (no working copies);
+    // false, with nothing done, for any other.
+    bool largeProduct(double& left, bool& leftIsMatrix, double& leftImag, double right,
+                      double rightImag)
+    {
+        const auto stored = [this](double id, double imagId) {
+            StoredOperand m;
+            m.negated = std::signbit(id);
+            m.re = &store_.field(rt::clng(std::fabs(id)));
+            if (imagId > 0) m.im = &store_.field(rt::clng(imagId));
+            return m;
+        };
+        const StoredOperand a = stored(left, leftImag), b = stored(right, rightImag);
+        for (const StoredOperand& m : {a, b}) {
+            if (m.re->columns.empty() || m.rows() == 0) return false;
+            checkShape(*m.re, m.rows(), m.cols());
+            if (m.im) checkShape(*m.im, m.rows(), m.cols());
+        }
+        if (a.cols() != b.rows() || !denseroutines::largeProduct(a.rows(), a.cols(), b.cols()))
+            return false;
+        const bool complex = a.complex() || b.complex();
+        Result out = denseProduct(a, b, complex);
+        const int re = storeNew(store_, std::move(out.re));
+        writeMatrix(left, leftIsMatrix, leftImag, re,
+                    complex ? storeNew(store_, std::move(out.im)) : -1);
+        return true;
+    }
+
     static void set(Result& out, int r, int c, cplx v)
     {
         out.re.columns[size_t(c)].values[size_t(r)] = v.real();
@@ -371,15 +428,16 @@ private:
             fail(ComBas::resText(kDimensionsText));
             return;
         }
-        const Result out = multiply(l, r, complex);
+        Result out = multiply(l, r, complex);
         if (l.rows() == 1 && r.cols() == 1) {
             left = out.re.columns[0].values[0];
             leftIsMatrix = false;
             leftImag = complex ? out.im.columns[0].values[0] : 0.0;
             return;
         }
-        const int re = storeNew(store_, out.re);
-        writeMatrix(left, leftIsMatrix, leftImag, re, complex ? storeNew(store_, out.im) : -1);
+        const int re = storeNew(store_, std::move(out.re));
+        writeMatrix(left, leftIsMatrix, leftImag, re,
+                    complex ? storeNew(store_, std::move(out.im)) : -1);
     }
 
     void numberAndMatrix(double& left, bool& leftIsMatrix, double right, int op,

@@ -1,10 +1,15 @@
 #include "matrixalgebra/powerscaling.h"
 
+#include "matrixstore/constructors.h"
+#include "matrixstore/recordchecks.h"
+#include "platform/core/checked.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace modMathMatrix {
@@ -174,7 +179,179 @@ int scaleToUnitArray(Array& a)
     return -exponent;
 }
 
+// Rows of a rectangular record with at least one value.
+int checkedRows(const MatrixField& mat)
+{
+    const int rows = mat.rowCount();
+    if (mat.columns.empty() || rows == 0) outOfRange();
+    for (const FieldColumn& c : mat.columns)
+        if (int(c.values.size()) != rows) outOfRange();
+    return rows;
+}
+
+double modulusBound(const std::complex<double>& z)
+{
+    return std::max(std::fabs(z.real()), std::fabs(z.imag()));
+}
+
+void scaleBy(const PowerOfTwo& f, double& v)
+{
+    f.apply(v);
+}
+
+void scaleBy(const PowerOfTwo& f, std::complex<double>& z)
+{
+    double re = z.real(), im = z.imag();
+    f.apply(re);
+    f.apply(im);
+    z = {re, im};
+}
+
+// The cell (r, c) of re, with that of im as the imaginary part.
+struct CellsOf {
+    const MatrixField& re;
+    const MatrixField* im;
+
+    const double* column(const MatrixField& m, int c) const { return m.columns[size_t(c)].values.data(); }
+    template <typename Element>
+    void copyColumn(int c, int rows, Element* to) const
+    {
+        const double* x = column(re, c);
+        if constexpr (std::is_same_v<Element, double>) {
+            std::copy(x, x + rows, to);
+        } else {
+            const double* y = column(*im, c);
+            for (int r = 0; r < rows; ++r) to[r] = {x[r], y[r]};
+        }
+    }
+};
+
+// Equilibrates as equilibrateArray does, column by column: the largest bounds of the rows from
+// the records first, then each column copied with its rows' factors, its own largest bound
+// taken and its factor applied while it is in the cache.
+template <typename Element>
+Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
+{
+    const int rows = checkedRows(cells.re), cols = cells.re.columnCount();
+    if (cells.im && (checkedRows(*cells.im) != rows || cells.im->columnCount() != cols))
+        outOfRange();
+    out = denseroutines::ColumnBlock<Element>(rows, cols);
+    Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
+    std::vector<double> rowLargest(size_t(rows), 0.0);
+    for (int c = 0; c < cols; ++c) {
+        const double* x = cells.column(cells.re, c);
+        const double* y = cells.im ? cells.column(*cells.im, c) : nullptr;
+        for (int r = 0; r < rows; ++r) {
+            const double bound = y ? std::max(std::fabs(x[r]), std::fabs(y[r])) : std::fabs(x[r]);
+            rowLargest[size_t(r)] = std::max(rowLargest[size_t(r)], bound);
+        }
+    }
+    std::vector<PowerOfTwo> rowFactors;
+    rowFactors.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
+        rowFactors.emplace_back(e.rows[size_t(r)]);
+    }
+    for (int c = 0; c < cols; ++c) {
+        Element* to = out.column(c);
+        cells.copyColumn(c, rows, to);
+        double largest = 0.0;
+        for (int r = 0; r < rows; ++r) {
+            if (!rowFactors[size_t(r)].isOne()) scaleBy(rowFactors[size_t(r)], to[r]);
+            largest = std::max(largest, modulusBound(to[r]));
+        }
+        e.columns[size_t(c)] = unitExponent(largest);
+        if (const PowerOfTwo f(e.columns[size_t(c)]); !f.isOne())
+            for (int r = 0; r < rows; ++r) scaleBy(f, to[r]);
+    }
+    return e;
+}
+
+[[noreturn, gnu::cold]] void overflow()
+{
+    throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
+}
+
+// The records of A^-1 = 2^columns B^-1 2^rows: cell (j, k) of B^-1 times 2^(columns[j] +
+// rows[k]), as unscaleInverseArray scales it.
+template <typename Element>
+MatrixField unscaledColumns(const denseroutines::ColumnBlock<Element>& x, const Equilibration& e,
+                            MatrixField* imagPart)
+{
+    const int rows = x.rows(), cols = x.cols();
+    MatrixField re = makeMatrix(u"empty", cols - 1, rows - 1);
+    MatrixField im = imagPart ? makeMatrix(u"empty", cols - 1, rows - 1) : MatrixField();
+    bool finite = true;
+    for (int k = 0; k < cols; ++k) {
+        const Element* from = x.column(k);
+        double* toRe = re.columns[size_t(k)].values.data();
+        double* toIm = imagPart ? im.columns[size_t(k)].values.data() : nullptr;
+        for (int j = 0; j < rows; ++j) {
+            Element v = from[j];
+            if (const int exponent = e.columns[size_t(j)] + e.rows[size_t(k)]; exponent != 0)
+                scaleBy(PowerOfTwo(exponent), v);
+            if constexpr (std::is_same_v<Element, double>) {
+                finite &= std::isfinite(v);
+                toRe[j] = v;
+            } else {
+                finite &= std::isfinite(v.real()) & std::isfinite(v.imag());
+                toRe[j] = v.real();
+                toIm[j] = v.imag();
+            }
+        }
+    }
+    if (!finite) overflow();
+    if (imagPart) imagPart->columns = std::move(im.columns);
+    return re;
+}
+
 } // namespace
+
+int unitColumns(const MatrixField& re, denseroutines::RealColumns& out)
+{
+    const int rows = checkedRows(re), cols = re.columnCount();
+    double largest = 0.0;
+    for (const FieldColumn& c : re.columns)
+        for (const double v : c.values) largest = std::max(largest, std::fabs(v));
+    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+    out = denseroutines::RealColumns(rows, cols);
+    const PowerOfTwo f(-exponent);
+    for (int c = 0; c < cols; ++c) {
+        const std::vector<double>& from = re.columns[size_t(c)].values;
+        double* to = out.column(c);
+        if (f.isOne()) {
+            std::copy(from.begin(), from.end(), to);
+            continue;
+        }
+        for (int r = 0; r < rows; ++r) {
+            to[r] = from[size_t(r)];
+            f.apply(to[r]);
+        }
+    }
+    return exponent;
+}
+
+Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out)
+{
+    return equilibrateColumns(CellsOf{re, nullptr}, out);
+}
+
+Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
+                                  denseroutines::ComplexColumns& out)
+{
+    return equilibrateColumns(CellsOf{re, &im}, out);
+}
+
+MatrixField unscaledInverse(const denseroutines::RealColumns& inverse, const Equilibration& e)
+{
+    return unscaledColumns(inverse, e, nullptr);
+}
+
+MatrixField unscaledInverse(const denseroutines::ComplexColumns& inverse, const Equilibration& e,
+                            MatrixField& imagPart)
+{
+    return unscaledColumns(inverse, e, &imagPart);
+}
 
 int scaleToUnit(alglib::real_2d_array& a)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "denselinalg/columnblock.h"
+#include "matrixstore/matrixstore.h"
+
 #include <QString>
 
 #include <libalglib/ap.h>
@@ -35,6 +38,19 @@ Equilibration equilibrate(alglib::complex_2d_array& a, bool rowsOnly = false);
 // Turns the inverse of B into that of A: A^-1 = 2^columns B^-1 2^rows.
 void unscaleInverse(alglib::real_2d_array& inverse, const Equilibration& e);
 void unscaleInverse(alglib::complex_2d_array& inverse, const Equilibration& e);
+
+// The same straight between records and column blocks (denselinalg/columnblock.h), with the same
+// values: the columns of re (and of im as the imaginary parts when it has columns) as a block
+// scaled as scaleToUnit scales an array, returning the exponent; equilibrated as equilibrate
+// does it; and the records of A^-1 from the inverse of B, a value beyond the range an overflow.
+// A record that is not rectangular, or has no values, is out of range.
+int unitColumns(const MatrixField& re, denseroutines::RealColumns& out);
+Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out);
+Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
+                                  denseroutines::ComplexColumns& out);
+MatrixField unscaledInverse(const denseroutines::RealColumns& inverse, const Equilibration& e);
+MatrixField unscaledInverse(const denseroutines::ComplexColumns& inverse, const Equilibration& e,
+                            MatrixField& imagPart);
 
 // A product of many (complex) factors kept as a fraction and a binary exponent, so that no
 // partial product leaves the range.

@@ -123,6 +123,50 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
     }
 }
 
+// The Hessenberg and bidiagonal forms: the same reflectors, so the same orthogonal factors (with
+// their signs) and the same forms, unpacked by the library from either packed array.
+TEST(DenseRoutines, LargeHessenbergAndBidiagonalFormsAreTheLibrarys)
+{
+    for (const auto& [m, n] : kShapes) {
+        SCOPED_TRACE(testing::Message() << m << " x " << n);
+        const real_2d_array a = randomArray(m, n, unsigned(m * 100 + n), 0.5);
+        if (m == n) {
+            real_2d_array packed = a, reference = a, q, h, referenceQ, referenceH;
+            alglib::real_1d_array tau, referenceTau;
+            lapackroutines::rmatrixhessenberg(packed, n, tau);
+            alglib::rmatrixhessenberg(reference, n, referenceTau);
+            EXPECT_LT(largestDifference(tau, referenceTau), 1e-13);
+            lapackroutines::rmatrixhessenbergunpackq(packed, n, tau, q);
+            alglib::rmatrixhessenbergunpackq(reference, n, referenceTau, referenceQ);
+            EXPECT_LT(largestDifference(q, referenceQ), 1e-13);
+            alglib::rmatrixhessenbergunpackh(packed, n, h);
+            alglib::rmatrixhessenbergunpackh(reference, n, referenceH);
+            EXPECT_LT(largestDifference(h, referenceH), 1e-12);
+        }
+        if (m < n) continue;
+        real_2d_array packed = a, reference = a, q, pt, referenceQ, referencePt;
+        alglib::real_1d_array tauQ, tauP, referenceTauQ, referenceTauP, d, e, referenceD,
+            referenceE;
+        lapackroutines::rmatrixbd(packed, m, n, tauQ, tauP);
+        alglib::rmatrixbd(reference, m, n, referenceTauQ, referenceTauP);
+        lapackroutines::rmatrixbdunpackq(packed, m, n, tauQ, n, q);
+        alglib::rmatrixbdunpackq(reference, m, n, referenceTauQ, n, referenceQ);
+        EXPECT_LT(largestDifference(q, referenceQ), 1e-13);
+        lapackroutines::rmatrixbdunpackpt(packed, m, n, tauP, n, pt);
+        alglib::rmatrixbdunpackpt(reference, m, n, referenceTauP, n, referencePt);
+        EXPECT_LT(largestDifference(pt, referencePt), 1e-13);
+        bool upper = true, referenceUpper = true;
+        alglib::rmatrixbdunpackdiagonals(packed, m, n, upper, d, e);
+        alglib::rmatrixbdunpackdiagonals(reference, m, n, referenceUpper, referenceD, referenceE);
+        EXPECT_LT(largestDifference(d, referenceD), 1e-12);
+        // The library's off-diagonal has a last element beyond the form's n - 1.
+        double offDiagonal = 0.0;
+        for (ae_int_t k = 0; k + 1 < n; ++k)
+            offDiagonal = std::max(offDiagonal, std::fabs(e[k] - referenceE[k]));
+        EXPECT_LT(offDiagonal, 1e-12);
+    }
+}
+
 TEST(DenseRoutines, LargeInversesAndConditionEstimatesAreTheLibrarys)
 {
     for (const ae_int_t n : {40, 100}) {

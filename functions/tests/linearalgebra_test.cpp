@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -230,6 +231,60 @@ TEST_F(LinearAlgebraTest, DecompositionsRebuildTheMatrix)
     EXPECT_TRUE(errorOf("bidiag(W)").startsWith(ComBas::resText(3496)));
     EXPECT_TRUE(errorOf("hess(T)").startsWith("Matrix must be quadratic"));
     EXPECT_TRUE(errorOf("decomp(Z)").startsWith(refusal(3973, "DECOMP")));
+}
+
+// Large matrices (the dense routines straight from the records): a complex determinant is the
+// product of the diagonal of its factors, a complex inverse times its matrix the unit matrix, and
+// the Hessenberg and bidiagonal forms rebuild their matrix.
+TEST_F(LinearAlgebraTest, LargeMatricesGiveTheirDeterminantInverseAndForms)
+{
+    using C = std::complex<double>;
+    constexpr size_t n = 40;
+    // M = L U with L unit lower triangular and U upper triangular of the diagonal d.
+    std::vector<std::vector<C>> l(n, std::vector<C>(n)), u = l, m = l;
+    C det = 1.0;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) {
+            const C v(std::sin(3.0 * r + 7.0 * c + 1.0), std::cos(5.0 * r - 2.0 * c));
+            l[r][c] = r > c ? 0.25 * v : C(r == c ? 1.0 : 0.0);
+            u[r][c] = r < c ? v : r == c ? C(1.5 + 0.01 * r, 0.5 - 0.02 * r) : C(0.0);
+        }
+    for (size_t k = 0; k < n; ++k) det *= u[k][k];
+    Columns re(n, std::vector<double>(n)), im = re;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) {
+            for (size_t k = 0; k < n; ++k) m[r][c] += l[r][k] * u[k][c];
+            re[r][c] = m[r][c].real();
+            im[r][c] = m[r][c].imag();
+        }
+    byRows("M", re, im);
+    double detIm = 0.0;
+    const double detRe = eval("det(M)", &detIm);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_LT(std::abs(C(detRe, detIm) - det), 1e-11 * std::abs(det));
+
+    Columns xIm;
+    const Columns xRe = matrixResult("inv(M)", &xIm);
+    ASSERT_EQ(xRe.size(), n);
+    ASSERT_EQ(xIm.size(), n);
+    double largest = 0.0;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) {
+            C sum = 0.0;
+            for (size_t k = 0; k < n; ++k) sum += m[r][k] * C(xRe[k][c], xIm[k][c]);
+            largest = std::max(largest, std::abs(sum - C(r == c ? 1.0 : 0.0)));
+        }
+    EXPECT_LT(largest, 1e-12);
+
+    byRows("B", re);
+    const Columns h = matrixResult("hess(B)");
+    const Columns q = rowsOf("ans_Q");
+    expectNear(multiply(multiply(q, h), transposedRows(q)), re, 1e-13, "Hessenberg");
+    for (size_t r = 2; r < n; ++r)
+        for (size_t c = 0; c + 1 < r; ++c) EXPECT_EQ(h[r][c], 0.0) << r << "," << c;
+    const Columns b = matrixResult("bidiag(B)");
+    expectNear(multiply(multiply(rowsOf("ans_Q"), b), transposedRows(rowsOf("ans_P"))), re,
+               1e-13, "bidiagonal");
 }
 
 TEST_F(LinearAlgebraTest, EigenvaluesAndEigenvectors)

@@ -8,7 +8,8 @@ Writes C++ initializer lists that the unit tests include:
   complex.inc     {"NAME", x, y, re, im}         the complex functions of x + iy
   determinants.inc {order, seed, bound, singular, det}  exact determinants of whole numbers
   linearalgebra.inc {"kind", rows, cols, {cells by rows}, {values}}  eigen, singular values,
-                  inverses, condition numbers and determinants of scaled matrices
+                  inverses, condition numbers and determinants of scaled matrices, also of
+                  orders 32 to 64
   numerics.inc    {"formula", value, kind}  diff and fixP at 50 digits, staircases at 40 points
   shown.inc       {"formula", value}  every shown digit right, or a comment that says how many
   polynom.inc     {x, y, s, {coefficients}, re, im}  polynomials whose powers leave the range
@@ -589,6 +590,20 @@ DETERMINANT_SCALED = [
 ]
 
 
+# Matrices of order 32 and above, as the dense routines take them: inverses (with their
+# condition numbers) and determinants of diagonally dominant matrices whose rows or columns are
+# scaled far apart, at 60 digits (mpmath's own inverse and determinant).
+LARGE_INVERTIBLE = [
+    row_scaled(dominant(40, 61), [10.0 ** (8 * (k % 5 - 2)) for k in range(40)]),
+    [list(r) for r in zip(*row_scaled(dominant(64, 62), [2.0 ** (30 * (k % 7 - 3))
+                                                         for k in range(64)]))],
+]
+LARGE_DETERMINANT = [
+    dominant(33, 63),
+    row_scaled(dominant(48, 64), [10.0 ** (12 * (k % 3 - 1)) for k in range(48)]),
+]
+
+
 def cells_text(a):
     return "{" + ", ".join(arg(v) for row in a for v in row) + "}"
 
@@ -627,6 +642,14 @@ def linear_algebra_rows():
         add("kondinf", a, [mp.mnorm(m, "inf") * mp.mnorm(inverse, "inf")])
     for a in DETERMINANT_SCALED:
         add("det", a, [from_fraction(exact_det(a))])
+    for a in LARGE_INVERTIBLE:
+        m = to_mp(a)
+        inverse = m ** -1
+        add("inv", a, [inverse[r, c] for r in range(m.rows) for c in range(m.cols)])
+        add("kond1", a, [mp.mnorm(m, 1) * mp.mnorm(inverse, 1)])
+        add("kondinf", a, [mp.mnorm(m, "inf") * mp.mnorm(inverse, "inf")])
+    for a in LARGE_DETERMINANT:
+        add("det", a, [mp.det(to_mp(a))])
     return rows
 
 
