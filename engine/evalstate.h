@@ -145,6 +145,9 @@ struct EvalState {
 
     double angleFactor = 1.0; // 1 for radians, 3.14159265358979 / 180 for degrees
     qint32 evalCount = 0;     // calls of modParser::evalFormula since start
+    // The real part of the last result of modParser::evalFormula as computed; its text holds
+    // 15 digits, which a display pattern must not round again.
+    double resultValue = 0.0;
 
     cUserVars userVars;
     UserConstants userConsts;

@@ -124,8 +124,10 @@ QString evalFormula(EvalState& state, const QString& formula, QString& varList, 
     QString result;
     if (state.evalErrorText.isEmpty()) {
         const double re = parser.Execute(complexPart);
-        if (state.evalErrorText.isEmpty())
+        if (state.evalErrorText.isEmpty()) {
             result = rt::cstr(re);
+            state.resultValue = re;
+        }
     }
     if (state.evalErrorText.isEmpty())
         return result;

@@ -75,35 +75,60 @@ double scaledMean(FunctionCall& call, const std::vector<StackValue>& values, dou
     return checked::finite(std::ldexp(sum / count, k));
 }
 
-// The sample deviation sqrt(sum (v - mean)^2 / (count - 1)) over every number and matrix element,
-// the deviations scaled by a power of two near the largest of them: neither the squares nor
-// their sum leave the range where the result does not. Halves of v and mean cannot overflow.
-double sampleDeviation(const FunctionCall& call, const std::vector<StackValue>& values, double mean)
+// A sum that carries the rounding of each addition along (Neumaier's compensation).
+class CompensatedSum {
+public:
+    void add(double x)
+    {
+        const double t = sum_ + x;
+        correction_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+        sum_ = t;
+    }
+    double value() const { return sum_ + correction_; }
+
+private:
+    double sum_ = 0.0;
+    double correction_ = 0.0;
+};
+
+// The sample deviation sqrt(sum (v - mean)^2 / (count - 1)) over every number and matrix element.
+// The values are scaled by the power of two that brings the largest to [1, 2), so that nothing
+// leaves the range where the result does not; their mean is a compensated sum over the count,
+// and the deviations from it are corrected by their own mean (the rounding of that mean), so
+// that values which share most of their digits keep every digit of their deviation.
+double sampleDeviation(const FunctionCall& call, const std::vector<StackValue>& values)
 {
     const auto forEach = [&](const auto& visit) {
         for (auto v = values.rbegin(); v != values.rend(); ++v) {
             if (!v->isMatrix) {
-                visit(v->item / 2 - mean / 2);
+                visit(v->item);
                 continue;
             }
             for (const FieldColumn& c : realPart(call, *v).columns)
                 for (double cell : c.values)
-                    visit(cell / 2 - mean / 2);
+                    visit(cell);
         }
     };
     double count = 0.0, largest = 0.0;
-    forEach([&](double half) {
+    forEach([&](double v) {
         count += 1;
-        largest = std::max(largest, std::fabs(half));
+        largest = std::max(largest, std::fabs(v));
     });
-    if (count == 1) return 0.0;
-    const int e = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
-    double squares = 0.0;
-    forEach([&](double half) {
-        const double scaled = std::ldexp(half, -e);
-        squares += scaled * scaled;
+    if (count == 1 || largest == 0.0) return 0.0;
+    const int e = std::ilogb(largest);
+    CompensatedSum sum;
+    forEach([&](double v) { sum.add(std::ldexp(v, -e)); });
+    const double mean = sum.value() / count;
+    CompensatedSum deviations;
+    forEach([&](double v) { deviations.add(std::ldexp(v, -e) - mean); });
+    const double shift = deviations.value() / count;
+    CompensatedSum squares;
+    forEach([&](double v) {
+        const double d = (std::ldexp(v, -e) - mean) - shift;
+        squares.add(d * d);
     });
-    return checked::finite(std::ldexp(checked::sqrt(checked::divide(squares, count - 1)), e + 1));
+    return checked::finite(
+        std::ldexp(checked::sqrt(checked::divide(squares.value(), count - 1)), e));
 }
 
 // mean and ssd over every number and matrix element.
@@ -131,7 +156,7 @@ void meanOrDeviation(FunctionCall& call, bool deviation)
         call.push(mean);
         return;
     }
-    call.push(sampleDeviation(call, values, mean));
+    call.push(sampleDeviation(call, values));
 }
 
 // polynom(x; s; c0; ...; ck): the coefficients, the start exponent and the point or points.

@@ -7,6 +7,7 @@
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace gammaintegrals {
@@ -296,31 +297,74 @@ Pair regularized(double a, double x)
     return {1.0 - q, q};
 }
 
-// The density x^(a-1) e^-x / Gamma(a) of the gamma distribution, for a > 20.
-double density(double a, double x)
+// ln of the density y^(a-1) e^-y / Gamma(a) of the gamma distribution.
+double logDensity(double a, double y)
 {
-    return prefix(a, phiOf(a, x)) / x;
+    if (a > kOwnFrom)
+        return 0.5 * std::log(a / (2.0 * std::numbers::pi)) - a * phiOf(a, y) -
+               std::log(stirlingRatio(a)) - std::log(y);
+    return (a - 1.0) * std::log(y) - y - std::lgamma(a);
 }
 
-double ownInverseUpper(double a, double p)
+// The y < 1 with P(a, y) = 1 - p. There ln P(a, y) = a ln y - ln Gamma(1 + a) + ln F(y) with
+// F(y) = a sum_k>=0 (-y)^k / (k! (a + k)), solved for t = ln y by Newton's method. The answer
+// follows 1 - p to the power 1/a: ln(1 - p) and ln Gamma(1 + a) are taken in long double, so
+// that no digit of y is lost to a small a or to a large |ln y|.
+double inverseBelowOne(double a, double p)
 {
-    // Newton's method on the logarithm of the smaller tail, kept inside a bracket.
+    using Long = long double;
+    const Long la = a;
+    const Long lnGamma = a <= kSmallOrder ? Long(lnGammaOnePlus(a)) : std::lgamma(1 + la);
+    const Long c = std::log1p(-Long(p)) + lnGamma;
+    Long t = std::min(c / la, Long(0));
+    for (int i = 0; i < 200; ++i) {
+        // Below half the least double: so is the answer.
+        if (t < Long(-745.2)) return 0.0;
+        const Long y = std::exp(t);
+        Long term = 1, sum = 0, weighted = 0; // term = (-y)^k / k!
+        for (int k = 1; k < 80; ++k) {
+            term *= -y / k;
+            const Long part = term / (la + k);
+            sum += part;
+            weighted += k * part;
+            if (std::fabs(part) <= Long(1e-22) * (1 + std::fabs(sum))) break;
+        }
+        const Long f = 1 + la * sum; // F(y)
+        const Long g = la * t + std::log1p(la * sum) - c;
+        const Long slope = la + la * weighted / f; // d ln P / d t
+        const Long next = std::min(t - g / slope, Long(0));
+        const bool settled = std::fabs(next - t) <= 8 * std::numeric_limits<Long>::epsilon() *
+                                                        std::max(Long(1), std::fabs(t));
+        t = next;
+        if (settled) return double(std::exp(t));
+    }
+    throw MathFailure(MathText::SeriesDiverges);
+}
+
+// The y >= 1 with Q(a, y) = p, by Newton's method on the logarithm of the smaller tail, kept
+// inside a bracket, from y0 (any guess where it is none).
+double inverseFromOne(double a, double p, double y0)
+{
     const bool lowerTail = p > 0.5;
     const double target = lowerTail ? 1.0 - p : p;
     const double logTarget = std::log(target);
-    const double z = -alglibCall([p] { return alglib::invnormaldistribution(p); });
-    const double w = 1.0 - 1.0 / (9.0 * a) + z / (3.0 * std::sqrt(a));
-    double y = w > 0.0 ? a * w * w * w : a * 1e-3;
-    double lo = 0.0, hi = INFINITY;
+    double y = y0;
+    if (!(y > 1.0 && std::isfinite(y))) {
+        const double z = -alglibCall([p] { return alglib::invnormaldistribution(p); });
+        const double w = 1.0 - 1.0 / (9.0 * a) + z / (3.0 * std::sqrt(a));
+        y = std::max(w > 0.0 ? a * w * w * w : 2.0, 2.0);
+    }
+    double lo = 1.0, hi = INFINITY;
     for (int i = 0; i < 400; ++i) {
         const Pair r = regularized(a, y);
         const double tail = lowerTail ? r.p : r.q;
         const bool tooSmall = lowerTail ? tail < target : tail > target;
         (tooSmall ? lo : hi) = y;
         double next = NAN;
-        const double slope = density(a, y);
-        if (tail > 0.0 && slope > 0.0) {
-            const double step = (std::log(tail) - logTarget) * tail / slope;
+        if (tail > 0.0) {
+            // (ln tail - ln target) tail / density, the last factor as one exponential.
+            const double step =
+                (std::log(tail) - logTarget) * std::exp(std::log(tail) - logDensity(a, y));
             next = lowerTail ? y - step : y + step;
         }
         if (!(next > lo && next < hi)) next = std::isinf(hi) ? 2.0 * y : 0.5 * (lo + hi);
@@ -399,15 +443,18 @@ double inverseUpper(double a, double p)
     if (!(p >= 0.0 && p <= 1.0)) throw MathFailure(MathText::ProbabilityOutOfRange);
     if (p == 0.0) throw MathFailure(MathText::InverseAtZeroInfinite);
     if (p == 1.0) return 0.0;
-    if (a > kOwnFrom) return ownInverseUpper(a, p);
-    const double y = alglibCall([a, p] { return alglib::invincompletegammac(a, p); });
-    // The library stops after a fixed number of steps: its answer must give back p.
-    const Pair r = regularized(a, y);
-    const bool lowerTail = p > 0.5;
-    const double got = lowerTail ? r.p : r.q, wanted = lowerTail ? 1.0 - p : p;
-    if (!(std::fabs(got - wanted) <= 1e-8 * wanted))
-        throw checked::ArithmeticError(Kind::InvalidArgument);
-    return y;
+    if (!std::isfinite(a)) throw checked::ArithmeticError(Kind::Overflow);
+    // Q falls from 1 at y = 0: the answer lies below 1 where p is above Q(a, 1).
+    if (p > regularized(a, 1.0).q) return inverseBelowOne(a, p);
+    // The library's answer is a start; it stops after a fixed number of steps, or fails.
+    double y0 = NAN;
+    if (a <= kOwnFrom) {
+        try {
+            y0 = alglibCall([a, p] { return alglib::invincompletegammac(a, p); });
+        } catch (const checked::ArithmeticError&) {
+        }
+    }
+    return inverseFromOne(a, p, y0);
 }
 
 double exponentialIntegralE(int n, double x)

@@ -35,8 +35,7 @@ QString PlainDisplayPattern::text(double x, QChar decimal) const
 
 bool PlainDisplayPattern::appendText(QString& out, double x, QChar decimal) const
 {
-    rt::detail::DecimalDigits d = rt::detail::toDecimalDigits(x);
-    rt::detail::roundDigits(d, fractionPlaces_, rt::detail::Tie::AwayFromZero);
+    const rt::detail::DecimalDigits d = rt::detail::toShownPlaces(x, fractionPlaces_);
     // Sign, whole digits (with the pattern's leading zeros) and fraction, made in one buffer.
     char cell[600];
     int n = 0;
@@ -68,15 +67,8 @@ bool PlainDisplayPattern::appendText(QString& out, double x, QChar decimal) cons
 bool PlainDisplayPattern::fits(double x) const
 {
     // The decimal exponent as the display finds it: x to 13 significant digits.
-    rt::detail::DecimalDigits d = rt::detail::toDecimalDigits(x);
-    int exponent = 0;
-    if (!d.isZero()) {
-        exponent = d.pointPos - 1;
-        d.pointPos = 1;
-        rt::detail::roundDigits(d, 12, rt::detail::Tie::AwayFromZero);
-        if (d.pointPos > 1)
-            ++exponent;
-    }
+    const rt::detail::DecimalDigits d = rt::detail::toShownDigits(x, 13);
+    const int exponent = d.isZero() ? 0 : d.pointPos - 1;
     const int lower = 2 - fractionPlaces_;
     return (lower < exponent && exponent <= 0) || (-2 <= exponent && exponent <= 6);
 }

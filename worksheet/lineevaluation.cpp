@@ -330,7 +330,8 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart)
                                  state_.resultCaption,
                                  state_.overflowReached,
                                  state_.zeroByZero,
-                                 notes_};
+                                 notes_,
+                                 state_.resultValue};
     const FormulaDisplay* display = txtF_.formulaDisplay();
     const ResultLine rendered = renderResultLine(result, state_.matrices, txtF_.matrixTextForm(),
                                                  display && display->isShown());

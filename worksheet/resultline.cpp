@@ -216,7 +216,11 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         line = matrixLine(result, matrices, matrixText, forDisplay);
     } else {
         try {
-            line = typedLine(result, numberOf(result.valueText));
+            // The value itself where the text is its 15 digits: rounding those again for the
+            // display would move a digit beside a tie.
+            const bool same = (result.resultType == 0 || result.resultType == 17) &&
+                              result.value && rt::cstr(*result.value) == result.valueText;
+            line = typedLine(result, same ? result.value : numberOf(result.valueText));
         } catch (const checked::ArithmeticError& e) {
             // Octal, hexadecimal and Roman forms hold 32 and 16 bits.
             line = message(ComBas::resText(e.textId()));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class MatrixStore;
 
 // What the evaluation of a worksheet's last statement left behind.
@@ -17,6 +19,8 @@ struct StatementResult {
     bool overflowed = false;  // a value saturated at the overflow value on the way
     bool zeroByZero = false;  // a 0/0 on the way gave 0
     QStringList notes;        // comment lines on how the line was read, shown as they stand
+    // The real part as computed, where valueText is its text: the display rounds it once.
+    std::optional<double> value;
 };
 
 // The line the worksheet writes below the evaluated line, or the message it shows instead.

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,7 +82,9 @@ TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
             } else {
                 // Without a comment every place the format writes counts, also the zeros that
                 // it drops: a value kept to fewer digits must not look exact.
-                const int places = ComBas::significantPlaces(v, format);
+                // (The display writes at most 15 significant digits; a pattern's fixed places
+                // beyond them are zeros that say nothing.)
+                const int places = std::min(ComBas::significantPlaces(v, format), 15);
                 const double written = std::min(
                     shown.unit,
                     std::pow(10.0, std::floor(std::log10(std::fabs(shown.value))) - places + 1));

@@ -158,6 +158,37 @@ TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
     EXPECT_EQ(plainForm(kept("v", {{3}}, &other)), " 3");
 }
 
+// The cells of a matrix show the digits a number shows: the double rounded once (the rows of
+// the display at its default pattern, tests/data/mpmath/display.inc).
+TEST_F(MatrixTextTest, CellsShowTheDoubleRoundedOnce)
+{
+    const struct {
+        double x;
+        const char* pattern;
+        bool autoExponent;
+        const char* text;
+    } rows[] = {
+#include "tests/data/mpmath/display.inc"
+    };
+    // As installed: the cells that fit are written directly, the others in the exponent form.
+    ComBas::numberDisplay().autoExponent = true;
+    std::vector<double> column;
+    QStringList expected;
+    for (const auto& r : rows) {
+        if (QLatin1String(r.pattern) != QLatin1String("0.########") || !r.autoExponent ||
+            r.x == 0.0)
+            continue;
+        column.push_back(r.x);
+        const QString t = QString::fromLatin1(r.text);
+        expected << (t.startsWith(u'-') ? t : u' ' + t);
+    }
+    ASSERT_GT(column.size(), 10u);
+    const QStringList shown = plainForm(matrix({column})).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(shown.size(), expected.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].toStdString(), expected[i].toStdString()) << column[size_t(i)];
+}
+
 TEST_F(MatrixTextTest, HelpBarFormAndItsSizeLimit)
 {
     ComBas::langOffset = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace rt::detail {
 
@@ -152,6 +153,56 @@ void roundDigits(DecimalDigits& d, int fractionDigits, Tie tie)
         }
     }
     stripTrailingZeros(d);
+}
+
+namespace {
+
+constexpr long kShownDigits = 15;
+
+// Every digit of x: a double's decimal expansion ends after at most 767 significant digits.
+DecimalDigits exactDigits(double x)
+{
+    DecimalDigits d;
+    d.negative = std::signbit(x);
+    char buf[800];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                                   std::chars_format::scientific, 766);
+    readScientific(buf, res.ptr, d);
+    return d;
+}
+
+// x rounded once to `significant` significant digits, or to `places` places after the point.
+DecimalDigits roundShown(double x, std::optional<long> significant, int places)
+{
+    DecimalDigits d = toShortestDecimalDigits(x);
+    if (d.isZero())
+        return d;
+    // Few bits: the shortest digits lie far from the value itself (4.94E-324 is "5E-324").
+    if (!std::isnormal(x))
+        d = exactDigits(x);
+    long kept = significant ? *significant : long(d.pointPos) + places;
+    if (long(d.digits.size()) > kShownDigits) {
+        kept = std::min(kept, kShownDigits);
+        // No tie of fewer digits lies between x and its shortest digits; only where these are
+        // one does the binary value decide the side.
+        if (kept >= 0 && d.digits[size_t(kept)] == '5'
+            && d.digits.find_first_not_of('0', size_t(kept) + 1) == std::string::npos)
+            d = exactDigits(x);
+    }
+    roundDigits(d, int(std::clamp(kept - long(d.pointPos), -100000L, 100000L)), Tie::AwayFromZero);
+    return d;
+}
+
+} // namespace
+
+DecimalDigits toShownDigits(double x, long significant)
+{
+    return roundShown(x, significant, 0);
+}
+
+DecimalDigits toShownPlaces(double x, int fractionDigits)
+{
+    return roundShown(x, std::nullopt, fractionDigits);
 }
 
 double toDouble(const DecimalDigits& d)

@@ -26,6 +26,15 @@ DecimalDigits toDecimalDigits(double x);
 DecimalDigits toShortestDecimalDigits(double x);
 // Rounds to fractionDigits places after the decimal point.
 void roundDigits(DecimalDigits& d, int fractionDigits, Tie tie);
+
+// The digits a number display shows of x (finite): rounded once, a half away from zero, to
+// `significant` significant digits (at most 15; none or fewer round to 0 or one unit above).
+// Where the shortest digits of a normal x number at most 15 they are the value x stands for
+// (2.675 to two places is 2.68); else the binary value itself is rounded, never its 15 or 17
+// digits again.
+DecimalDigits toShownDigits(double x, long significant);
+// The same, to fractionDigits places after the decimal point.
+DecimalDigits toShownPlaces(double x, int fractionDigits);
 // Back to the nearest double.
 double toDouble(const DecimalDigits& d);
 

@@ -80,19 +80,19 @@ QString format(double x, QStringView pattern, QChar decimalSep)
     if (pattern.isEmpty())
         return cstr(x, decimalSep);
     const NumberPattern pat = parsePattern(pattern);
-    detail::DecimalDigits d = detail::toDecimalDigits(x);
+    // The digits are rounded once, from x itself, to the places the pattern writes.
+    detail::DecimalDigits d;
     int exponent = 0;
-    if (pat.hasExponent && !d.isZero()) {
-        // Scale so that the mantissa has as many whole digits as the pattern has places.
-        exponent = d.pointPos - pat.wholePlaces;
-        d.pointPos = pat.wholePlaces;
-        detail::roundDigits(d, pat.fractionPlaces, detail::Tie::AwayFromZero);
-        if (d.pointPos > pat.wholePlaces) { // 9.99 became 10.0
-            ++exponent;
+    if (pat.hasExponent) {
+        // Scaled so that the mantissa has as many whole digits as the pattern has places (a
+        // 9.99 rounded up to 10.0 raises the exponent).
+        d = detail::toShownDigits(x, long(pat.wholePlaces) + pat.fractionPlaces);
+        if (!d.isZero()) {
+            exponent = d.pointPos - pat.wholePlaces;
             d.pointPos = pat.wholePlaces;
         }
     } else {
-        detail::roundDigits(d, pat.fractionPlaces, detail::Tie::AwayFromZero);
+        d = detail::toShownPlaces(x, pat.fractionPlaces);
     }
 
     QString out;

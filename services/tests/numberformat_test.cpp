@@ -144,6 +144,26 @@ TEST_F(NumberFormatTest, ComplexNumbers)
     EXPECT_EQ(ComBas::formatComplex(1.5, 2.5, f), "1,5 + i·2,5");
 }
 
+// Every digit shown is the double itself rounded once to the places the pattern writes (at most
+// 15 digits), never its 15 digits rounded again: beside ties at every length, both signs, the
+// exponent forms, the ends of the range (tests/data/mpmath/display.inc, Python's exact decimals).
+TEST_F(NumberFormatTest, EveryDigitIsTheDoubleRoundedOnce)
+{
+    const struct {
+        double x;
+        const char* pattern;
+        bool autoExponent;
+        const char* text;
+    } rows[] = {
+#include "tests/data/mpmath/display.inc"
+    };
+    for (const auto& r : rows) {
+        ComBas::numberDisplay().autoExponent = r.autoExponent;
+        EXPECT_EQ(fmt(r.x, QString::fromLatin1(r.pattern)).toStdString(), r.text)
+            << r.pattern << " " << r.x;
+    }
+}
+
 TEST(SysDecimal, ReducedToPointOrComma)
 {
     ComBas::setSysDecimal(u',');

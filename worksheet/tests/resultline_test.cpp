@@ -265,3 +265,33 @@ TEST_F(ResultLineTest, DisplayTextFollowsTheWrittenLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The line shows the computed value rounded once, not its 15-digit text rounded again
+// (tests/data/mpmath/display.inc: the exact double, Python's decimals).
+TEST_F(ResultLineTest, TheValueIsRoundedOnceForTheLine)
+{
+    const struct {
+        double x;
+        const char* pattern;
+        bool autoExponent;
+        const char* text;
+    } rows[] = {
+#include "tests/data/mpmath/display.inc"
+    };
+    int compared = 0;
+    for (const auto& r : rows) {
+        if (!r.autoExponent || r.x == 0.0) continue;
+        ComBas::numberDisplay().numberFormat = QString::fromLatin1(r.pattern);
+        ComBas::numberDisplay().autoExponent = true;
+        StatementResult result{rt::cstr(r.x, u'.'), 0.0, 0, {}, {}};
+        result.value = r.x;
+        const ResultLine shown = renderResultLine(result, store, &matrixText);
+        EXPECT_EQ(shown.text.toStdString(), std::string(" ") + r.text) << r.x;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+} // namespace

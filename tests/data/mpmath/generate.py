@@ -13,6 +13,7 @@ Writes C++ initializer lists that the unit tests include:
   numerics.inc    {"formula", value, kind}  diff and fixP at 50 digits, staircases at 40 points
   shown.inc       {"formula", value}  every shown digit right, or a comment that says how many
   polynom.inc     {x, y, s, {coefficients}, re, im}  polynomials whose powers leave the range
+  display.inc     {x, "pattern", auto exponent, "text"}  the display's digits of the exact double
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
@@ -21,6 +22,7 @@ function at that exact binary value. Run from any folder: python3 generate.py
 import math
 import os
 import random
+import struct
 from fractions import Fraction
 
 import mpmath
@@ -1078,6 +1080,7 @@ def shown_digit_rows():
              _moved_edge_diff_rows() + _hidden_staircase_diff_rows() + _inner_rounding_diff_rows()]
     rows += [(f, v, False) for f, v in _flat_tail_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
+    rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
                                 ", true" if refusal else "")
@@ -1333,6 +1336,58 @@ def _range_edge_rows():
     return rows
 
 
+def _typed(x):
+    """A double as typed into a formula: its shortest digits."""
+    t = repr(float(x))
+    return (t[:-2] if t.endswith(".0") else t).replace("e+", "E").replace("e", "E")
+
+
+def _inverse_upper_gamma(p, a):
+    """The y with Q(a, y) = p: bisection on ln y, then the secant method, at 60 digits."""
+    with mp.workdps(60):
+        p, a = mpf(p), mpf(a)
+        q = lambda t: mp.gammainc(a, mp.exp(t), mp.inf, regularized=True)
+        lo, hi = mpf(-800), mpf(8)
+        while q(hi) > p:
+            hi *= 2
+        for _ in range(40):
+            mid = (lo + hi) / 2
+            if q(mid) > p:
+                lo = mid
+            else:
+                hi = mid
+        t = mp.findroot(lambda t: mp.log(q(t)) - mp.log(p), ((lo + hi) / 2, hi))
+        return +mp.exp(t)
+
+
+def _inverse_gamma_rows():
+    # Q(a, y) = p at a tail far below the range's middle (large y), and near p = 1 with a small
+    # order, where y is tiny and follows 1 - p to the power 1/a; moderate cases and a > 20 too.
+    cases = [(3.936517973648328E-173, 3.7134633266872057), (1e-300, 0.3), (2.5e-200, 1.7),
+             (7e-100, 12.5), (1e-50, 19.9), (3e-20, 0.9), (1e-305, 4.0),
+             (0.999999999999, 0.05), (0.99, 0.008), (0.5, 0.01), (0.9999, 0.1),
+             (0.9999999999999991, 0.07), (0.999, 0.3), (0.7, 0.02), (0.9, 1.5),
+             (0.3, 0.5), (0.95, 2.0), (0.05, 7.5), (0.6, 19.5), (0.999999, 25.0), (1e-100, 30.0)]
+    return [("invincgamma(%s;%s;2)" % (_typed(p), _typed(a)), _inverse_upper_gamma(p, a))
+            for p, a in cases]
+
+
+def _deviation_rows():
+    # Sample deviations of values that share most of their digits, over the whole range.
+    rng = random.Random(100)
+    rows = []
+    for c in (2.7717480990764003E302, -123.456, 5.5e-100, 7.7e150, 1.3990339176785207E-290, 1.0,
+              -3.3e-5, 9.87654321e15):
+        for spread_ in (1e-9, 1e-12, 1e-4):
+            vs = [c * (1 + rng.uniform(-spread_, spread_)) for _ in range(rng.randint(2, 6))]
+            with mp.workdps(60):
+                x = [mpf(v) for v in vs]
+                m = mp.fsum(x) / len(x)
+                ref = mp.sqrt(mp.fsum((v - m) ** 2 for v in x) / (len(x) - 1))
+            rows.append(("ssd(%s)" % ";".join(_typed(v) for v in vs), ref))
+    return rows
+
+
 # polynom where powers leave the range before their coefficients bring them back: point (real
 # and imaginary part), start exponent, coefficients as written, value.
 POLYNOM_RANGE = [
@@ -1353,6 +1408,165 @@ def polynom_rows():
         rows.append("{%s, %s, %s, {%s}, %s, %s}," % (arg(x), arg(y), arg(s), ", ".join(arg(ci) for ci in c),
                                                    part(v.real), part(v.imag)))
     return rows
+
+
+# ---- the display's digits: the exact binary value of each double (Python's decimal), rounded
+# once, a half away from zero, to the places a pattern writes and at most 15 significant digits;
+# a normal double whose shortest digits number at most 15 stands for those digits (2.675 is a
+# half).
+
+def _shown_value(x, places=None, significant=None):
+    import decimal
+    from decimal import Decimal
+    with decimal.localcontext() as ctx:
+        ctx.prec = 2000
+        short = Decimal(repr(x))
+        if short == 0:
+            return Decimal(0)
+        long_ = len(short.normalize().as_tuple().digits) > 15 or abs(x) < 2.2250738585072014e-308
+        v = Decimal(x) if long_ else short
+        a = v.adjusted()
+        q = a - significant + 1 if significant is not None else -places
+        if long_:
+            q = max(q, a - 14)
+        if q > a + 1:
+            return Decimal(0)
+        return v.quantize(Decimal(1).scaleb(q), rounding=decimal.ROUND_HALF_UP)
+
+
+def _parse_pattern(pattern):
+    e = pattern.upper().find("E")
+    mant, expo = (pattern, None) if e < 0 else (pattern[:e], pattern[e:])
+    whole, _, frac = mant.partition(".")
+    first_zero = whole.find("0")
+    return dict(whole=len(whole), whole_min=0 if first_zero < 0 else len(whole) - first_zero,
+                point="." in mant, frac=len(frac), frac_min=frac.rfind("0") + 1,
+                expo=expo)
+
+
+def _render(x, pattern):
+    """The pattern applied to x as the display's formatting service writes it."""
+    from decimal import Decimal
+    p = _parse_pattern(pattern)
+    exponent = 0
+    if p["expo"] and x != 0:
+        v = _shown_value(x, significant=p["whole"] + p["frac"])
+        exponent = v.adjusted() - (p["whole"] - 1)
+        v = v.scaleb(-exponent)
+    else:
+        v = _shown_value(x, places=p["frac"])
+    m = abs(v)
+    whole = str(int(m)) if m >= 1 else ""
+    whole = whole.rjust(p["whole_min"], "0")
+    frac = ""
+    if p["frac"]:
+        frac = format(m - int(m), "f")[2:] if m != int(m) else ""
+        frac = (frac + "0" * p["frac"])[:p["frac"]]
+    while len(frac) > p["frac_min"] and frac.endswith("0"):
+        frac = frac[:-1]
+    out = ("-" if v != 0 and math.copysign(1, x) < 0 else "") + whole
+    if p["point"]:
+        out += "." + frac
+    if p["expo"]:
+        letter, sign, digits = p["expo"][0], p["expo"][1], p["expo"][2:]
+        out += letter + ("-" if exponent < 0 else "+" if sign == "+" else "")
+        out += str(abs(exponent)).rjust(max(1, digits.count("0")), "0")
+    return out
+
+
+def _display_text(x, pattern, auto):
+    """The worksheet's text of x: the switch to the exponent form, then the tidying."""
+    used = pattern
+    if auto:
+        e = 0 if x == 0 else _shown_value(x, significant=13).adjusted()
+        has_e = "E" in pattern.upper()
+        mant = pattern[:pattern.upper().find("E")] if has_e else pattern
+        p = _parse_pattern(mant)
+        fits = (2 - p["frac"] < e <= 0) or (-2 <= e <= (4 if has_e else 6))
+        if not has_e and not fits:
+            used = pattern + "E+###"
+        elif has_e and fits:
+            used = mant
+    t = _render(x, used)
+    if "E" not in t.upper():
+        return t[:-1] if t.endswith(".") else t
+    t = t.replace(".E", "E").replace(".e", "e")
+    if t.endswith("E+0"):
+        t = t[:-3]
+    return t[:-1] if t.endswith(".") else t
+
+
+def display_rows():
+    import decimal
+    from decimal import Decimal
+    decimal.getcontext().prec = 2000
+    rng = random.Random(20261217)
+    rows = []
+    formats = ["0.########", "0.##############E+###"]
+
+    def add(x, pattern, auto):
+        rows.append((x, pattern, auto))
+
+    # Found: values whose 15 digits end in a 5 that the display then rounded up again.
+    for x in (-108255.1072227637 * 9 / 5 + 32, -0.5020410053759345):
+        for f in formats:
+            add(x, f, True)
+    # Beside a tie at the last place each format writes: the decimal with a 5 there, and the
+    # doubles up to two steps either side of it, both signs.
+    patterns = [("0.########", True), ("0.##############E+###", True), ("0.00", False),
+                ("0", False), ("0.###E+###", False), ("0.00E+00", False),
+                ("0.############E+###", False), ("0.##############", False), ("#.##", False)]
+    for pattern, auto in patterns:
+        p = _parse_pattern(pattern[:pattern.upper().find("E")] if "E" in pattern else pattern)
+        for i in range(12):
+            if "E" in pattern.upper() or (auto and i % 2):
+                sig = p["whole"] + p["frac"] if "E" in pattern.upper() else 15
+                sig = min(sig, 15)
+                digits = str(rng.randrange(10 ** (sig - 1), 10 ** sig)) + "5"
+                d = Decimal(digits).scaleb(rng.randrange(-30, 30) - len(digits))
+                if auto and "E" not in pattern.upper():
+                    d = Decimal(digits).scaleb(rng.randrange(-2, 6) - len(digits) + 1)
+            else:
+                places = p["frac"]
+                whole_digits = rng.randrange(0, 15 - places) if places < 15 else 0
+                whole = str(rng.randrange(10 ** whole_digits)) if whole_digits else "0"
+                frac = "".join(rng.choice("0123456789") for _ in range(places)) + "5"
+                d = Decimal(whole + "." + frac)
+            x = float(d)
+            for k in (-2, -1, 0, 1, 2):
+                y = x
+                for _ in range(abs(k)):
+                    y = math.nextafter(y, math.inf if k > 0 else -math.inf)
+                add(y if i % 3 else -y, pattern, auto)
+    # Exact halves: of few digits, and of 16 digits behind the 15 the display holds.
+    for x, pattern in [(0.125, "0.00"), (-0.125, "0.00"), (2.5, "0"), (-2.5, "0"), (2.675, "0.00"),
+                       (1.005, "0.00"), (1234567890123455.0, "0"), (-1234567890123445.0, "0"),
+                       (1000000000000000.5, "0"), (4503599627370495.5, "0.0"),
+                       (1234567890123455.0, "0.##############E+###"), (0.5, "#")]:
+        add(x, pattern, False)
+    # Carries through nines, the ends of the range, subnormal values.
+    for x in (9.9999999999999995, 0.99999999999999989, 999999999.6, 99999999.999999996,
+              -9.99999995, 0.0009999999999999998, 1.7976931348623157e308, 2.2250738585072014e-308,
+              2.2250738585072009e-308, 5e-324, -4.9406564584124654e-322, 1e23, 8.98846567431158e307):
+        for f in formats:
+            add(x, f, True)
+    add(1e300, "0.00", False)
+    add(-1.5e-300, "0.00000000000000E+000", False)
+    # Any doubles: random bits, and magnitudes drawn per decade over the whole range.
+    for _ in range(40):
+        bits = rng.getrandbits(64)
+        x = struct.unpack("<d", struct.pack("<Q", bits))[0]
+        if math.isfinite(x):
+            for f in formats:
+                add(x, f, True)
+    for e in range(-323, 308, 7):
+        x = rng.uniform(1, 10) * 10.0 ** e
+        if x != 0 and math.isfinite(x):
+            for f in formats:
+                add(x if e % 2 else -x, f, True)
+    return ['{%s, "%s", %s, "%s"},' % (repr(x), pattern, "true" if auto else "false",
+                                       _display_text(x, pattern, auto))
+            for x, pattern, auto in rows]
 
 
 def write(name, header, lines, digits=30):
@@ -1388,6 +1602,7 @@ def main():
     with mp.workdps(50):
         write("polynom.inc", "{x, imaginary part of x, start exponent, {coefficients}, re, im}",
               polynom_rows(), 50)
+        write("display.inc", "{x, pattern, automatic exponent form, text}", display_rows(), 50)
         write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
               shown_digit_rows(), 50)
 
