@@ -337,18 +337,48 @@ QString rangeText(double from, double to)
 
 } // namespace
 
+namespace {
+
+// The smallest value above 0 of the visible curves (colour maps aside) on one axis; 0 when none.
+double smallestPositive(const DiagramModel& model, bool xAxis)
+{
+    double least = 0;
+    for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
+        const PlotData& p = model.plots[size_t(k)];
+        if (!p.visible || p.curveType == CurveType::ColorMap)
+            continue;
+        const std::vector<double>& values = xAxis ? p.xValues : p.yValues;
+        const qsizetype last =
+            std::min<qsizetype>(qsizetype(p.pointUBound), qsizetype(values.size()) - 1);
+        for (qsizetype i = 0; i <= last; ++i)
+            if (const double v = values[size_t(i)]; v > 0 && std::isfinite(v))
+                least = least > 0 ? std::min(least, v) : v;
+    }
+    return least;
+}
+
+} // namespace
+
 void logBounds(const DiagramModel& model, DiagramLimits& l)
 {
-    const auto fix = [](double& lo, double& hi) {
+    // A lower bound of 0 or less goes to a millionth of the upper one; on an automatic range
+    // lower still where the curves hold smaller values above 0 (values that underflowed to 0
+    // beside 1e-300), so that they are not cut off.
+    const auto fix = [&model](double& lo, double& hi, bool xAxis, const QString& rangeText) {
         if (hi <= 0)
             hi = 100;
-        if (lo <= 0)
+        if (lo <= 0) {
             lo = std::pow(10.0, std::log10(hi) - 6);
+            double from = 0, to = 0;
+            if (!readRange(rangeText, from, to))
+                if (const double least = smallestPositive(model, xAxis); least > 0)
+                    lo = std::min(lo, least);
+        }
     };
     if (model.logY)
-        fix(l.yMin, l.yMax);
+        fix(l.yMin, l.yMax, false, model.yRangeText);
     if (model.logX)
-        fix(l.xMin, l.xMax);
+        fix(l.xMin, l.xMax, true, model.xRangeText);
 }
 
 double measureXSamples(double xMin, double xMax, bool log, const TextMeasure& measure,

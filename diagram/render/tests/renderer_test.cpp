@@ -195,6 +195,10 @@ TEST(DiagramLimits, AutomaticAndGivenRanges)
         {{0, 10}, "0:10", false, 0, 10},
         {{0, 1000}, "m~", true, 0.001, 1000},
         {{-5, -1}, "m~", true, 0.0001, 100},
+        // Values that underflowed to 0 beside tiny ones above 0: the axis reaches down to these.
+        {{0, 1e-300, 1e300}, "m~", true, 1e-300, 1e300},
+        {{0, 1e-300, 1e300}, "1e290:1e300", true, 1e290, 1e300},
+        {{0, 1e-300, 1e300}, "0:1e300", true, 1e294, 1e300},
     };
     for (const Case& c : cases) {
         DiagramModel model(0);
@@ -206,8 +210,8 @@ TEST(DiagramLimits, AutomaticAndGivenRanges)
         model.yRangeText = c.yRange;
         DiagramLimits l = diagramdraw::drawingLimits(model);
         diagramdraw::logBounds(model, l);
-        EXPECT_NEAR(l.yMin, c.yMin, 1e-12) << c.yRange;
-        EXPECT_NEAR(l.yMax, c.yMax, 1e-12) << c.yRange;
+        EXPECT_NEAR(l.yMin, c.yMin, std::abs(c.yMin) * 1e-12 + 1e-12) << c.yRange;
+        EXPECT_NEAR(l.yMax, c.yMax, std::abs(c.yMax) * 1e-12 + 1e-12) << c.yRange;
     }
 }
 
