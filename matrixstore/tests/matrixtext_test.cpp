@@ -5,6 +5,7 @@
 #include "services/numberformat.h"
 #include "services/progress.h"
 #include "services/texts.h"
+#include "tests/data/mpmath/displayrows.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,7 @@ TEST_F(MatrixTextTest, PlainCellsAndComplexCells)
 // the display at its default pattern, tests/data/mpmath/display.inc).
 TEST_F(MatrixTextTest, CellsShowTheDoubleRoundedOnce)
 {
-    const struct {
-        double x;
-        const char* pattern;
-        bool autoExponent;
-        const char* text;
-    } rows[] = {
-#include "tests/data/mpmath/display.inc"
-    };
+    const auto& rows = kDisplayRows;
     // As installed: the cells that fit are written directly, the others in the exponent form.
     ComBas::numberDisplay().autoExponent = true;
     std::vector<double> column;

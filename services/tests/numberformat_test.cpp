@@ -1,4 +1,5 @@
 #include "services/numberformat.h"
+#include "tests/data/mpmath/displayrows.h"
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,7 @@ TEST_F(NumberFormatTest, ComplexNumbers)
 // exponent forms, the ends of the range (tests/data/mpmath/display.inc, Python's exact decimals).
 TEST_F(NumberFormatTest, EveryDigitIsTheDoubleRoundedOnce)
 {
-    const struct {
-        double x;
-        const char* pattern;
-        bool autoExponent;
-        const char* text;
-    } rows[] = {
-#include "tests/data/mpmath/display.inc"
-    };
+    const auto& rows = kDisplayRows;
     for (const auto& r : rows) {
         ComBas::numberDisplay().autoExponent = r.autoExponent;
         EXPECT_EQ(fmt(r.x, QString::fromLatin1(r.pattern)).toStdString(), r.text)

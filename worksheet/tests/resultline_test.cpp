@@ -4,6 +4,7 @@
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
+#include "tests/data/mpmath/displayrows.h"
 
 #include <gtest/gtest.h>
 
@@ -272,14 +273,7 @@ namespace {
 // (tests/data/mpmath/display.inc: the exact double, Python's decimals).
 TEST_F(ResultLineTest, TheValueIsRoundedOnceForTheLine)
 {
-    const struct {
-        double x;
-        const char* pattern;
-        bool autoExponent;
-        const char* text;
-    } rows[] = {
-#include "tests/data/mpmath/display.inc"
-    };
+    const auto& rows = kDisplayRows;
     int compared = 0;
     for (const auto& r : rows) {
         if (!r.autoExponent || r.x == 0.0) continue;
