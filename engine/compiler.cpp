@@ -248,7 +248,7 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
         return result;
     }
     if (text.size() > maxFormulaLength)
-        state.evalErrorText = engineText(3941);
+        state.evalErrorText = sums.found ? writtenOutTooLongText() : engineText(3941);
 
     normalizeOps(text);
     parser.workingText = text;

@@ -33,6 +33,7 @@ constexpr int kTooLong = 3941;
 constexpr int kNoName = 3541;    // the variable is no name; argument 2 names it
 constexpr int kFiveParts = 3835; // a form with a step or more parts: what it takes
 constexpr int kNoBound = 3836;   // a bound that gives no real number
+constexpr int kWriteOutHint = 3796; // sum and prod take any number of values
 
 const char* const kKeywords[] = {"SUM1", "PROD1"};
 
@@ -349,10 +350,15 @@ SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text)
                     kNoName, {shownFormulaText(variable), QStringLiteral("2"), keyword,
                               loopExample(keyword)});
             else
-                state.evalErrorText = engineText(kTooLong);
+                state.evalErrorText = writtenOutTooLongText();
             result.ok = false;
             return result;
         }
     }
     return result;
+}
+
+QString writtenOutTooLongText()
+{
+    return engineText(kTooLong) + QStringLiteral(" \\par\\par ") + engineText(kWriteOutHint);
 }

@@ -29,3 +29,7 @@ struct SumExpansion {
 bool readSumBounds(EvalState& state, CVariables& vars, QString& text);
 
 SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text);
+
+// Text 3941 for a formula whose SUM1 or PROD1 forms grow too long when written out, with the
+// hint that sum and prod take any number of values.
+QString writtenOutTooLongText();

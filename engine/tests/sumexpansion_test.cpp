@@ -84,14 +84,18 @@ TEST_F(SumExpansionTest, FailuresEndTheCompile)
         {"SUM1(k;k;1;40000)", 3941},       // beyond 16 bits: still a bound
         {"SUM1(k;k;1;10000000000)", 3941}, // beyond 32 bits
         {"SUM1(k;k;12000;1)", 3941},       // fewer steps, but the text grows too long
+        {"SUM1(1/k^2;k;1;10000)", 3941},   // a short formula that grows too long
+        {"2*PROD1(1+1/k;k;1;3000)", 3941},
     };
     for (const auto& c : cases) {
         CParser parser(state);
         state.evalErrorText.clear();
         parser.ParseInfix(QStringLiteral("1+1"));
         EXPECT_EQ(parser.ParseInfix(QString::fromUtf8(c.formula)), 1) << c.formula;
-        const QString expected =
-            c.textId == 3938 ? text(3938, {text(3939)}) : text(c.textId);
+        // Too long written out: the message says that sum and prod take any number of values.
+        const QString expected = c.textId == 3938
+                                     ? text(3938, {text(3939)})
+                                     : text(3941) + QStringLiteral(" \\par\\par ") + text(3796);
         EXPECT_EQ(state.evalErrorText, expected) << c.formula;
         EXPECT_EQ(parser.postfix().size(), 3u) << "the earlier list stays: " << c.formula;
     }
