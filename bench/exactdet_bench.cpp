@@ -1,7 +1,7 @@
 // Exact determinants of whole-number matrices of order 50, 100 and 200, cells from -99 to 99:
 // FLINT's fmpz_mat_det alone on a matrix made once, the program's exact determinant of the
 // record, and det(W) typed as a formula where the order takes the exact way. The same for
-// Gaussian integers, both parts from -99 to 99 (the imaginary parts from the next draws), and
+// Gaussian integers, both parts from -99 to 99 (the imaginary parts from a second sequence), and
 // from -1 to 1.
 // bench/exactdet_python.py times a plain Python fraction-free elimination on the same matrices.
 
@@ -130,14 +130,15 @@ void BM_ExactDetFormula(benchmark::State& bench)
     }
 }
 
-// det(Z) typed, Z complex with both parts from -99 to 99.
+// det(G) typed, G complex with both parts from -1 to 1 (from -99 to 99 the determinant of
+// order 200 lies beyond the range: an overflow).
 void BM_ExactComplexDetFormula(benchmark::State& bench)
 {
     const int order = int(bench.range(0));
     EvalState& state = formulaState();
-    const auto& [re, im] = gaussianOf(order, 99);
+    const auto& [re, im] = gaussianOf(order, 1);
     MatrixStore& store = state.matrices;
-    const QString name = QStringLiteral("Z%1").arg(order);
+    const QString name = QStringLiteral("G%1").arg(order);
     const int real = store.storeMatrix(store.getFreeDataSlot(0), re, true, name);
     const int imag = store.storeMatrix(store.getFreeDataSlot(0), im, true, QLatin1Char('#') + name);
     store.mutableField(real).imagIndex = imag;
@@ -148,7 +149,7 @@ void BM_ExactComplexDetFormula(benchmark::State& bench)
         state.evalErrorText.clear();
         double im = 0.0;
         benchmark::DoNotOptimize(parser.Execute(im));
-        if (!state.evalErrorText.isEmpty()) bench.SkipWithError("evaluation failed");
+        if (!state.evalErrorText.isEmpty()) bench.SkipWithError(qPrintable(state.evalErrorText));
     }
 }
 

@@ -224,6 +224,7 @@ public:
     ModularMatrix(const ModularMatrix&) = delete;
     ModularMatrix& operator=(const ModularMatrix&) = delete;
 
+    void setPrime(ulong prime) { _nmod_mat_set_mod(m_, prime); }
     ulong& at(size_t row, size_t column) { return nmod_mat_entry(m_, slong(row), slong(column)); }
     ulong determinant() { return _nmod_mat_det(m_); } // uses the cells up
 
@@ -322,6 +323,8 @@ std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, cons
     FlintInteger x, y, modulus;
     fmpz_one(modulus.get());
     ulong prime = UWORD(1) << kPrimeBits;
+    // Made once: a new matrix for every prime costs as much again in fresh memory.
+    ModularMatrix plus(n, prime), minus(n, prime);
     while (double(fmpz_bits(modulus.get())) - 1.0 < bits) {
         if (poll) poll();
         do
@@ -330,7 +333,8 @@ std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, cons
         const ulong root = n_sqrtmod(prime - 1, prime);
         if (root == 0) continue; // not reached for a prime that is 1 modulo 4
         const ulong inverse = n_preinvert_limb(prime);
-        ModularMatrix plus(n, prime), minus(n, prime);
+        plus.setPrime(prime);
+        minus.setPrime(prime);
         for (size_t r = 0; r < n; ++r)
             for (size_t c = 0; c < n; ++c) {
                 const ulong a = residue(cells->re[r * n + c], prime);
