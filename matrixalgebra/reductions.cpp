@@ -6,6 +6,8 @@
 
 #include <flint/fmpz.h>
 #include <flint/fmpz_mat.h>
+#include <flint/nmod_mat.h>
+#include <flint/ulong_extras.h>
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -90,89 +92,12 @@ double matrixFunction(QStringView name, const MatrixField& mat)
 
 namespace {
 
-// Whole numbers of any length (GMP): the fraction-free elimination spends nearly all its time in
-// products and exact quotients of long numbers, which GMP does in place.
 using Whole = mpz_class;
 
 // Up to 2^53 in magnitude a double holds every whole number, so a cell there is exactly its value.
 constexpr double kMaxWhole = 9007199254740992.0;
 
-std::optional<Whole> wholeNumber(double v)
-{
-    if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
-    Whole w;
-    mpz_set_d(w.get_mpz_t(), v); // exact: v is whole
-    return w;
-}
-
-// A Gaussian integer re + i im.
-struct Gaussian {
-    Whole re, im;
-};
-
-// The ring operations the elimination needs, for the whole numbers and the Gaussian integers.
-bool isZero(const Whole& a) { return mpz_sgn(a.get_mpz_t()) == 0; }
-bool isZero(const Gaussian& a) { return isZero(a.re) && isZero(a.im); }
-
-Gaussian times(const Gaussian& x, const Gaussian& y)
-{
-    return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
-}
-
-void reduce(Gaussian& cell, const Gaussian& pivot, const Gaussian& left, const Gaussian& top,
-            const Gaussian& divisor)
-{
-    Gaussian difference = times(cell, pivot);
-    const Gaussian lt = times(left, top);
-    difference.re -= lt.re;
-    difference.im -= lt.im;
-    if (isZero(divisor.im) && divisor.re == 1) {
-        cell = std::move(difference);
-        return;
-    }
-    // x / z = x conj(z) / |z|^2, both parts exact here.
-    const Gaussian conjugate{divisor.re, -divisor.im};
-    cell = times(difference, conjugate);
-    const Whole norm = divisor.re * divisor.re + divisor.im * divisor.im;
-    mpz_tdiv_q(cell.re.get_mpz_t(), cell.re.get_mpz_t(), norm.get_mpz_t());
-    mpz_tdiv_q(cell.im.get_mpz_t(), cell.im.get_mpz_t(), norm.get_mpz_t());
-}
-
-void negate(Whole& a) { mpz_neg(a.get_mpz_t(), a.get_mpz_t()); }
-void negate(Gaussian& a)
-{
-    negate(a.re);
-    negate(a.im);
-}
-
-// Bareiss: after step k every a[i][j] (i, j > k) is a minor of order k + 2 of the matrix, so
-// each division by the previous pivot is exact. a is a[row][column] and is used up.
-template <typename Ring>
-Ring bareiss(std::vector<std::vector<Ring>>& a, const Ring& one, const DeterminantPoll& poll)
-{
-    const size_t n = a.size();
-    bool negative = false;
-    Ring previous = one;
-    for (size_t k = 0; k + 1 < n; ++k) {
-        if (poll) poll();
-        if (isZero(a[k][k])) {
-            size_t p = k + 1;
-            while (p < n && isZero(a[p][k])) ++p;
-            if (p == n) return Ring{};
-            std::swap(a[k], a[p]);
-            negative = !negative;
-        }
-        const Ring& pivot = a[k][k];
-        for (size_t i = k + 1; i < n; ++i) {
-            for (size_t j = k + 1; j < n; ++j) reduce(a[i][j], pivot, a[i][k], a[k][j], previous);
-            a[i][k] = Ring{};
-        }
-        previous = pivot;
-    }
-    Ring det = std::move(a[n - 1][n - 1]);
-    if (negative) negate(det);
-    return det;
-}
+bool isWhole(double v) { return std::fabs(v) <= kMaxWhole && std::trunc(v) == v; }
 
 // A square matrix of FLINT's whole numbers, freed on every way out.
 class FlintMatrix {
@@ -203,7 +128,7 @@ private:
 // The double nearest to a, ties to even; beyond the range an infinity.
 double nearestDouble(const Whole& a)
 {
-    if (isZero(a)) return 0.0;
+    if (mpz_sgn(a.get_mpz_t()) == 0) return 0.0;
     Whole magnitude = abs(a);
     mpz_srcptr m = magnitude.get_mpz_t();
     const size_t top = mpz_sizeinbase(m, 2) - 1;
@@ -228,27 +153,6 @@ bool fitsOrder(const MatrixField& mat, int maxOrder)
 {
     return mat.columnCount() > 0 && mat.columnCount() <= maxOrder
            && mat.rowCount() == mat.columnCount();
-}
-
-// The cells as exact whole numbers, a[row][column]; empty when one is no whole number.
-std::optional<std::vector<std::vector<Whole>>> wholeCells(const MatrixField& mat)
-{
-    const size_t n = mat.columns.size();
-    // Looked at first, so that a matrix of other numbers costs no big numbers.
-    for (const FieldColumn& column : mat.columns)
-        for (const double v : column.values)
-            if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
-    std::vector<std::vector<Whole>> a(n, std::vector<Whole>(n));
-    for (size_t c = 0; c < n; ++c) {
-        const std::vector<double>& column = mat.columns[c].values;
-        if (column.size() != n) return std::nullopt;
-        for (size_t r = 0; r < n; ++r) {
-            std::optional<Whole> v = wholeNumber(column[r]);
-            if (!v) return std::nullopt;
-            a[r][c] = std::move(*v);
-        }
-    }
-    return a;
 }
 
 } // namespace
@@ -276,7 +180,7 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
     for (const FieldColumn& column : mat.columns) {
         if (column.values.size() != n) return std::nullopt;
         for (const double v : column.values)
-            if (!(std::fabs(v) <= kMaxWhole) || std::trunc(v) != v) return std::nullopt;
+            if (!isWhole(v)) return std::nullopt;
     }
     if (exactDeterminantWork(mat) > maxWork) return std::nullopt;
     FlintMatrix block(n);
@@ -290,23 +194,170 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
     return nearestDouble(det);
 }
 
-std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
-                                                     const DeterminantPoll& poll)
+namespace {
+
+// A whole number of FLINT's, freed on every way out.
+class FlintInteger {
+public:
+    FlintInteger() { fmpz_init(v_); }
+    ~FlintInteger() { fmpz_clear(v_); }
+    FlintInteger(const FlintInteger&) = delete;
+    FlintInteger& operator=(const FlintInteger&) = delete;
+
+    fmpz* get() { return v_; }
+    Whole whole() const
+    {
+        Whole w;
+        fmpz_get_mpz(w.get_mpz_t(), v_);
+        return w;
+    }
+
+private:
+    fmpz_t v_;
+};
+
+// A square matrix modulo a prime, freed on every way out.
+class ModularMatrix {
+public:
+    ModularMatrix(size_t n, ulong prime) { nmod_mat_init(m_, slong(n), slong(n), prime); }
+    ~ModularMatrix() { nmod_mat_clear(m_); }
+    ModularMatrix(const ModularMatrix&) = delete;
+    ModularMatrix& operator=(const ModularMatrix&) = delete;
+
+    void setPrime(ulong prime) { _nmod_mat_set_mod(m_, prime); }
+    ulong& at(size_t row, size_t column) { return nmod_mat_entry(m_, slong(row), slong(column)); }
+    ulong determinant() { return _nmod_mat_det(m_); } // uses the cells up
+
+private:
+    nmod_mat_t m_;
+};
+
+// The primes of the complex way: 1 modulo 4 (so -1 has a square root), each above 2^62.
+constexpr int kPrimeBits = 62;
+
+// The cells of a Gaussian-integer matrix by rows, both parts exact in 64 bits.
+struct GaussianCells {
+    size_t order = 0;
+    std::vector<std::int64_t> re, im;
+};
+
+std::optional<GaussianCells> gaussianCells(const MatrixField& re, const MatrixField& im)
 {
-    if (!fitsOrder(re, kMaxExactComplexDeterminantOrder) || im.columnCount() != re.columnCount() ||
+    const size_t n = re.columns.size();
+    if (n == 0 || im.columns.size() != n) return std::nullopt;
+    GaussianCells cells{n, std::vector<std::int64_t>(n * n), std::vector<std::int64_t>(n * n)};
+    for (size_t c = 0; c < n; ++c) {
+        const std::vector<double>& a = re.columns[c].values;
+        const std::vector<double>& b = im.columns[c].values;
+        if (a.size() != n || b.size() != n) return std::nullopt;
+        for (size_t r = 0; r < n; ++r) {
+            if (!isWhole(a[r]) || !isWhole(b[r])) return std::nullopt;
+            cells.re[r * n + c] = std::int64_t(a[r]);
+            cells.im[r * n + c] = std::int64_t(b[r]);
+        }
+    }
+    return cells;
+}
+
+// log2 of Hadamard's bound on |det|, the product of the columns' lengths; it bounds both parts.
+// A zero column counts as length 1 (the bound stays a bound).
+double hadamardBits(const MatrixField& re, const MatrixField& im)
+{
+    double bits = 0.0;
+    for (size_t c = 0; c < re.columns.size() && c < im.columns.size(); ++c) {
+        double squares = 0.0;
+        for (const double v : re.columns[c].values) squares += v * v;
+        for (const double v : im.columns[c].values) squares += v * v;
+        if (squares > 1.0) bits += 0.5 * std::log2(squares);
+    }
+    return bits;
+}
+
+// Primes enough that their product exceeds twice Hadamard's bound with room for the bound's
+// own rounding.
+double primeCount(double bits) { return std::ceil((bits * (1.0 + 1e-12) + 3.0) / kPrimeBits); }
+
+ulong residue(std::int64_t v, ulong prime)
+{
+    // |v| <= 2^53 < prime
+    return v >= 0 ? ulong(v) : prime - ulong(-v);
+}
+
+// The value in (-modulus/2, modulus/2] of a residue in [0, modulus).
+void balance(fmpz* value, const fmpz* modulus)
+{
+    FlintInteger twice;
+    fmpz_mul_2exp(twice.get(), value, 1);
+    if (fmpz_cmp(twice.get(), modulus) > 0) fmpz_sub(value, value, modulus);
+}
+
+} // namespace
+
+double exactDeterminantWork(const MatrixField& re, const MatrixField& im)
+{
+    const double n = double(re.columns.size());
+    return n * n * n * primeCount(hadamardBits(re, im));
+}
+
+std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
+                                                     const DeterminantPoll& poll, double maxWork)
+{
+    if (!fitsOrder(re, std::numeric_limits<int>::max()) || im.columnCount() != re.columnCount() ||
         im.rowCount() != re.rowCount())
         return std::nullopt;
-    std::optional<std::vector<std::vector<Whole>>> reCells = wholeCells(re);
-    if (!reCells) return std::nullopt;
-    std::optional<std::vector<std::vector<Whole>>> imCells = wholeCells(im);
-    if (!imCells) return std::nullopt;
-    const size_t n = reCells->size();
-    std::vector<std::vector<Gaussian>> a(n, std::vector<Gaussian>(n));
-    for (size_t r = 0; r < n; ++r)
-        for (size_t c = 0; c < n; ++c)
-            a[r][c] = {std::move((*reCells)[r][c]), std::move((*imCells)[r][c])};
-    const Gaussian det = bareiss(a, Gaussian{Whole(1), Whole(0)}, poll);
-    return std::complex<double>(nearestDouble(det.re), nearestDouble(det.im));
+    const bool real = std::all_of(im.columns.begin(), im.columns.end(), [](const FieldColumn& c) {
+        return std::all_of(c.values.begin(), c.values.end(), [](double v) { return v == 0.0; });
+    });
+    if (real) {
+        const std::optional<double> d = exactDeterminant(re, poll, maxWork);
+        if (!d) return std::nullopt;
+        return std::complex<double>(*d, 0.0);
+    }
+    if (!(exactDeterminantWork(re, im) <= maxWork)) return std::nullopt;
+    const std::optional<GaussianCells> cells = gaussianCells(re, im);
+    if (!cells) return std::nullopt;
+    const size_t n = cells->order;
+    // With r a square root of -1 modulo p, i -> r and i -> -r map the Gaussian integers onto the
+    // integers modulo p: det(A + rB) = X + rY and det(A - rB) = X - rY for det(A + iB) = X + iY.
+    const double bits = hadamardBits(re, im) * (1.0 + 1e-12) + 3.0;
+    FlintInteger x, y, modulus;
+    fmpz_one(modulus.get());
+    ulong prime = UWORD(1) << kPrimeBits;
+    // Made once: a new matrix for every prime costs as much again in fresh memory.
+    ModularMatrix plus(n, prime), minus(n, prime);
+    while (double(fmpz_bits(modulus.get())) - 1.0 < bits) {
+        if (poll) poll();
+        do
+            prime = n_nextprime(prime, 1);
+        while (prime % 4 != 1);
+        const ulong root = n_sqrtmod(prime - 1, prime);
+        if (root == 0) continue; // not reached for a prime that is 1 modulo 4
+        const ulong inverse = n_preinvert_limb(prime);
+        plus.setPrime(prime);
+        minus.setPrime(prime);
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < n; ++c) {
+                const ulong a = residue(cells->re[r * n + c], prime);
+                const ulong b =
+                    n_mulmod2_preinv(residue(cells->im[r * n + c], prime), root, prime, inverse);
+                plus.at(r, c) = n_addmod(a, b, prime);
+                minus.at(r, c) = n_submod(a, b, prime);
+            }
+        const ulong sum = plus.determinant();
+        const ulong difference = minus.determinant();
+        const ulong half = (prime + 1) / 2; // the inverse of 2
+        const ulong xp = n_mulmod2_preinv(n_addmod(sum, difference, prime), half, prime, inverse);
+        const ulong yp = n_mulmod2_preinv(n_submod(sum, difference, prime),
+                                          n_invmod(n_addmod(root, root, prime), prime), prime,
+                                          inverse);
+        fmpz_CRT_ui(x.get(), x.get(), modulus.get(), xp, prime, 0);
+        fmpz_CRT_ui(y.get(), y.get(), modulus.get(), yp, prime, 0);
+        fmpz_mul_ui(modulus.get(), modulus.get(), prime);
+    }
+    if (poll) poll();
+    balance(x.get(), modulus.get());
+    balance(y.get(), modulus.get());
+    return std::complex<double>(nearestDouble(x.whole()), nearestDouble(y.whole()));
 }
 
 } // namespace modMathMatrix

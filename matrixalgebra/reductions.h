@@ -50,12 +50,15 @@ std::optional<double> exactDeterminant(const MatrixField& mat, const Determinant
 // The work of the exact determinant of a square matrix: order^3 times (12 + the bits per column
 // of Hadamard's bound on the determinant), about a nanosecond or two per unit.
 double exactDeterminantWork(const MatrixField& mat);
-// The complex way below eliminates step by step and is polled at each step.
-inline constexpr int kMaxExactComplexDeterminantOrder = 100;
-// The same for a complex matrix whose real and imaginary parts are all such whole numbers, by
-// fraction-free elimination over the Gaussian integers, poll called once per step; each part
-// rounded once.
+// The same for a complex matrix whose real and imaginary parts are all such whole numbers
+// (Gaussian integers), each part rounded once: both parts modulo primes p = 1 (mod 4), where a
+// square root r of -1 stands for i, from det(A + rB) and det(A - rB); then joined up to
+// Hadamard's bound. poll is called before each prime. A zero imaginary part takes the real way.
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
-                                                     const DeterminantPoll& poll = {});
+                                                     const DeterminantPoll& poll = {},
+                                                     double maxWork = kMaxExactDeterminantWork);
+// Its work: order^3 times the number of primes (each prime costs two determinants modulo p),
+// in the units of exactDeterminantWork.
+double exactDeterminantWork(const MatrixField& re, const MatrixField& im);
 
 } // namespace modMathMatrix

@@ -30,6 +30,18 @@ const DeterminantReference kDeterminants[] = {
 #include "tests/data/mpmath/determinants.inc"
 };
 
+struct GaussianDeterminantReference {
+    const char* kind; // "random", "singular", "units", "scaled"
+    int order;
+    std::uint64_t seed;
+    int bound;
+    double re, im; // exact, each rounded once
+};
+
+const GaussianDeterminantReference kGaussianDeterminants[] = {
+#include "tests/data/mpmath/gaussiandeterminants.inc"
+};
+
 struct MatrixReference {
     const char* kind;
     int rows;
@@ -56,6 +68,61 @@ Columns generatorRows(const DeterminantReference& d)
     if (d.singular)
         for (size_t c = 0; c < rows.size(); ++c) rows.back()[c] = rows[0][c] + rows[1][c];
     return rows;
+}
+
+// The generator's Gaussian cells, rows of real and of imaginary parts: drawn directly, or the
+// product L U of a unit lower and an upper triangular matrix whose diagonal holds units in turn
+// (for "scaled" 1 + i at every seventh place).
+std::pair<Columns, Columns> generatorRows(const GaussianDeterminantReference& d)
+{
+    using Gaussian = std::pair<std::int64_t, std::int64_t>;
+    std::uint64_t x = d.seed;
+    const auto draw = [&x, &d] {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return std::int64_t((x >> 33) % std::uint64_t(2 * d.bound + 1)) - d.bound;
+    };
+    const size_t n = size_t(d.order);
+    const std::string kind = d.kind;
+    std::vector<std::vector<Gaussian>> cells(n, std::vector<Gaussian>(n));
+    if (kind == "random" || kind == "singular") {
+        for (auto& row : cells)
+            for (Gaussian& cell : row) {
+                cell.first = draw();
+                cell.second = draw();
+            }
+        if (kind == "singular")
+            for (size_t c = 0; c < n; ++c)
+                cells[n - 1][c] = {cells[0][c].first + cells[1][c].first,
+                                   cells[0][c].second + cells[1][c].second};
+    } else {
+        std::vector<std::vector<Gaussian>> lower(n, std::vector<Gaussian>(n)), upper = lower;
+        const Gaussian units[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (size_t r = 0; r < n; ++r) {
+            lower[r][r] = {1, 0};
+            upper[r][r] = kind == "scaled" && r % 7 == 0 ? Gaussian{1, 1} : units[r % 4];
+            for (size_t c = 0; c < n; ++c) {
+                if (c == r) continue;
+                Gaussian& cell = c < r ? lower[r][c] : upper[r][c];
+                cell.first = draw();
+                cell.second = draw();
+            }
+        }
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < n; ++c)
+                for (size_t k = 0; k <= std::min(r, c); ++k) {
+                    const auto [a, b] = lower[r][k];
+                    const auto [u, v] = upper[k][c];
+                    cells[r][c].first += a * u - b * v;
+                    cells[r][c].second += a * v + b * u;
+                }
+    }
+    Columns re(n, std::vector<double>(n)), im = re;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) {
+            re[r][c] = double(cells[r][c].first);
+            im[r][c] = double(cells[r][c].second);
+        }
+    return {re, im};
 }
 
 Columns rowsOfCells(const MatrixReference& m)
@@ -95,6 +162,47 @@ TEST_F(LinearAlgebraReference, DeterminantsOfWholeNumbersAreExact)
         }
         EXPECT_EQ(state.evalErrorText, QString()) << what;
         EXPECT_EQ(det, d.det) << what;
+    }
+}
+
+TEST_F(LinearAlgebraReference, DeterminantsOfGaussianIntegersAreExact)
+{
+    int count = 0; // a name each: byRows does not replace a complex matrix of the same name
+    for (const GaussianDeterminantReference& d : kGaussianDeterminants) {
+        const auto [re, im] = generatorRows(d);
+        const QString name = QString("G%1").arg(++count);
+        byRows(name, re, im);
+        ASSERT_FALSE(rowsOf(name, true).empty()) << name.toStdString();
+        double imag = 0.0;
+        const double real = eval("det(" + name + ")", &imag);
+        const std::string what = std::string(d.kind) + " of order " + std::to_string(d.order);
+        if (std::isinf(d.re) || std::isinf(d.im)) {
+            EXPECT_TRUE(state.evalErrorText.contains("Overflow")) << what;
+            continue;
+        }
+        EXPECT_EQ(state.evalErrorText, QString()) << what;
+        EXPECT_EQ(real, d.re) << what;
+        EXPECT_EQ(imag, d.im) << what;
+        EXPECT_EQ(state.resultComment, QString()) << what;
+    }
+}
+
+// A complex matrix whose imaginary parts are all 0 has the real matrix's determinant.
+TEST_F(LinearAlgebraReference, ZeroImaginaryPartsKeepTheRealDeterminant)
+{
+    int count = 0;
+    for (const DeterminantReference& d : kDeterminants) {
+        if (std::isinf(d.det)) continue;
+        const Columns rows = generatorRows(d);
+        const QString name = QString("R%1").arg(++count);
+        byRows(name, rows, Columns(rows.size(), std::vector<double>(rows.size(), 0.0)));
+        ASSERT_FALSE(rowsOf(name, true).empty());
+        double imag = 1.0;
+        const double real = eval("det(" + name + ")", &imag);
+        const std::string what = "order " + std::to_string(d.order);
+        EXPECT_EQ(state.evalErrorText, QString()) << what;
+        EXPECT_EQ(real, d.det) << what;
+        EXPECT_EQ(imag, 0.0) << what;
     }
 }
 

@@ -126,4 +126,22 @@ TEST_F(StoppedMatricesTest, OperatorsMergeAndElementwiseFunctionsPollAsTheyGo)
     keystate::setClock(nullptr);
 }
 
+// The exact determinant of Gaussian integers polls before each of its primes: order 200 with
+// parts from -1 to 1 takes 14, and a stop at any of them ends it there.
+TEST_F(StoppedMatricesTest, AnExactComplexDeterminantStopsAtThePollOfAPrime)
+{
+    Columns re(200, std::vector<double>(200)), im = re;
+    std::uint64_t seed = 88172645463325252ull;
+    for (Columns* part : {&re, &im})
+        for (auto& row : *part)
+            for (double& v : row) {
+                seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+                v = double(std::int64_t(seed % 3) - 1);
+            }
+    byRows("G", re, im);
+    EXPECT_GE(pollsOf("det(G)"), 14);
+    for (const int press : {2, 3, 10})
+        expectStoppedAt("det(G)", press);
+}
+
 } // namespace

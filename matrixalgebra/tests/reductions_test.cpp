@@ -127,8 +127,63 @@ TEST(ExactDeterminant, GaussianIntegers)
     EXPECT_EQ(exactDeterminant(recordOf({{0, 1, 2}, {1, 0, 3}, {2, 1, 0}}),
                                recordOf({{1, 0, 1}, {0, 2, 0}, {1, 0, 3}})),
               std::complex<double>(16.0, -14.0));
-    EXPECT_FALSE(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{0.5, 0}, {0, 4}})));
+    // Cells of 2^52 - 1 in both parts, an imaginary part 14 orders below the real one (Python's
+    // integers, rounded once; the matrix is its own transpose's determinant either way).
+    const double m = 4503599627370495.0;
+    EXPECT_EQ(exactDeterminant(recordOf({{m, 1, -m}, {3, -m, 4}, {5, 6, m}}),
+                               recordOf({{-m, m, 2}, {m, 7, -m}, {9, -m, m}})),
+              std::complex<double>(-9.134385233318109e+46, 3.8536578246938195e+32));
+    // No imaginary part: the real determinant.
+    EXPECT_EQ(exactDeterminant(recordOf({{0, 3}, {2, 4}}), recordOf({{0, 0}, {0, 0}})),
+              std::complex<double>(-6.0, 0.0));
+    for (double cell : {0.5, 9007199254740994.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{cell, 0}, {0, 4}})))
+            << cell;
     EXPECT_FALSE(exactDeterminant(recordOf({{1, 3}, {2, 0}}), recordOf({{1}})));
+}
+
+// (1 + i) I: the determinant (1 + i)^n, 2^(n/2) times a unit.
+std::pair<MatrixField, MatrixField> diagonalOnePlusI(int order)
+{
+    return {identity(order), identity(order)};
+}
+
+TEST(ExactDeterminant, GaussianIntegersByTheWork)
+{
+    const auto [re, im] = diagonalOnePlusI(200);
+    EXPECT_EQ(exactDeterminant(re, im), std::complex<double>(std::ldexp(1.0, 100), 0.0));
+    const auto [re2, im2] = diagonalOnePlusI(202);
+    EXPECT_EQ(exactDeterminant(re2, im2), std::complex<double>(0.0, std::ldexp(1.0, 101)));
+    // The bound is on the order and the cells' size together.
+    EXPECT_LE(exactDeterminantWork(re, im), kMaxExactDeterminantWork);
+    MatrixField large = re;
+    for (FieldColumn& column : large.columns) column.values.front() = 1e15;
+    EXPECT_GT(exactDeterminantWork(large, im), kMaxExactDeterminantWork);
+    EXPECT_FALSE(exactDeterminant(large, im));
+    const auto [re600, im600] = diagonalOnePlusI(600);
+    EXPECT_GT(exactDeterminantWork(re600, im600), kMaxExactDeterminantWork);
+    EXPECT_FALSE(exactDeterminant(re600, im600));
+}
+
+TEST(ExactDeterminant, GaussianIntegersAnswerThePoll)
+{
+    // Cells up to 2^52: several primes, the poll asked before each.
+    Columns columns(40, std::vector<double>(40));
+    unsigned state = 99;
+    for (auto& column : columns)
+        for (double& cell : column) {
+            state = state * 1103515245u + 12345u;
+            cell = std::ldexp(double(state >> 8), 28);
+        }
+    const MatrixField re = recordOf(columns);
+    const MatrixField im = identity(40);
+    int polls = 0;
+    ASSERT_TRUE(exactDeterminant(re, im, [&polls] { ++polls; }));
+    EXPECT_GE(polls, 30);
+    struct Stop {};
+    int asked = 0;
+    EXPECT_THROW(exactDeterminant(re, im, [&asked] { if (++asked == 3) throw Stop(); }), Stop);
+    EXPECT_EQ(asked, 3);
 }
 
 } // namespace

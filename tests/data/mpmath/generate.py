@@ -7,6 +7,8 @@ Writes C++ initializer lists that the unit tests include:
   special4.inc    {"name", a, b, c, d, value}    the routines of four arguments
   complex.inc     {"NAME", x, y, re, im}         the complex functions of x + iy
   determinants.inc {order, seed, bound, singular, det}  exact determinants of whole numbers
+  gaussiandeterminants.inc {"kind", order, seed, bound, re, im}  exact determinants of
+                  Gaussian integers of orders 101 to 200
   linearalgebra.inc {"kind", rows, cols, {cells by rows}, {values}}  eigen, singular values,
                   inverses, condition numbers and determinants of scaled matrices, also of
                   orders 32 to 64
@@ -500,6 +502,110 @@ def determinant_rows():
         # Python rounds an integer to the nearest double once; beyond the range an infinity.
         v = repr(float(d)) if abs(d) < 2 ** 1024 else "-INFINITY" if d < 0 else "INFINITY"
         rows.append("{%d, %dull, %d, %s, %s}," % (order, seed, bound, str(singular).lower(), v))
+    return rows
+
+
+# Gaussian-integer matrices of order 101 to 200, drawn by the same generator, real part then
+# imaginary part of each cell by rows. "random" and "singular" (last row the sum of the first
+# two) take their determinant from a fraction-free elimination over the Gaussian integers;
+# "units" and "scaled" are L U, L unit lower and U upper triangular with cells drawn in turn
+# (L's left of the diagonal, U's right of it, row by row), so the determinant is the product of
+# U's diagonal: the units 1, i, -1, -i in turn, and for "scaled" 1 + i at every seventh place.
+
+def lcg_draws(seed, bound):
+    x = seed
+    while True:
+        x = (x * 6364136223846793005 + 1442695040888963407) % 2 ** 64
+        yield (x >> 33) % (2 * bound + 1) - bound
+
+
+def gaussian_cells(kind, order, seed, bound):
+    draw = lcg_draws(seed, bound)
+    if kind in ("random", "singular"):
+        rows = [[(next(draw), next(draw)) for _ in range(order)] for _ in range(order)]
+        if kind == "singular":
+            rows[-1] = [(a[0] + b[0], a[1] + b[1]) for a, b in zip(rows[0], rows[1])]
+        return rows
+    lower = [[(int(r == c), 0) for c in range(order)] for r in range(order)]
+    upper = [[(0, 0)] * order for _ in range(order)]
+    for r in range(order):
+        upper[r][r] = gaussian_diagonal(kind, r)
+        for c in range(order):
+            if c < r:
+                lower[r][c] = (next(draw), next(draw))
+            elif c > r:
+                upper[r][c] = (next(draw), next(draw))
+    product = []
+    for r in range(order):
+        row = []
+        for c in range(order):
+            re = im = 0
+            for k in range(min(r, c) + 1):
+                (a, b), (u, v) = lower[r][k], upper[k][c]
+                re += a * u - b * v
+                im += a * v + b * u
+            row.append((re, im))
+        product.append(row)
+    return product
+
+
+def gaussian_diagonal(kind, k):
+    if kind == "scaled" and k % 7 == 0:
+        return (1, 1)
+    return ((1, 0), (0, 1), (-1, 0), (0, -1))[k % 4]
+
+
+def gaussian_times(x, y):
+    return (x[0] * y[0] - x[1] * y[1], x[0] * y[1] + x[1] * y[0])
+
+
+def gaussian_bareiss(rows):
+    """Fraction-free elimination: every division by the previous pivot is exact."""
+    a = [list(row) for row in rows]
+    n, sign, previous = len(a), 1, (1, 0)
+    for k in range(n - 1):
+        p = next((i for i in range(k, n) if a[i][k] != (0, 0)), None)
+        if p is None:
+            return (0, 0)
+        if p != k:
+            a[k], a[p] = a[p], a[k]
+            sign = -sign
+        pivot, norm = a[k][k], previous[0] ** 2 + previous[1] ** 2
+        conjugate = (previous[0], -previous[1])
+        for i in range(k + 1, n):
+            left = a[i][k]
+            for j in range(k + 1, n):
+                d = gaussian_times(a[i][j], pivot)
+                t = gaussian_times(left, a[k][j])
+                q = gaussian_times((d[0] - t[0], d[1] - t[1]), conjugate)
+                assert q[0] % norm == 0 and q[1] % norm == 0
+                a[i][j] = (q[0] // norm, q[1] // norm)
+        previous = pivot
+    d = a[n - 1][n - 1]
+    return (sign * d[0], sign * d[1])
+
+
+GAUSSIAN_DETERMINANTS = [("random", 101, 2101, 9), ("singular", 101, 2102, 9),
+                         ("random", 104, 2104, 100000), ("units", 150, 2150, 1),
+                         ("units", 200, 2200, 1), ("scaled", 200, 2201, 2)]
+
+
+def rounded(d):
+    # Python rounds an integer to the nearest double once; beyond the range an infinity.
+    return repr(float(d)) if abs(d) < 2 ** 1024 else "-INFINITY" if d < 0 else "INFINITY"
+
+
+def gaussian_determinant_rows():
+    rows = []
+    for kind, order, seed, bound in GAUSSIAN_DETERMINANTS:
+        if kind in ("random", "singular"):
+            d = gaussian_bareiss(gaussian_cells(kind, order, seed, bound))
+        else:
+            d = (1, 0)
+            for k in range(order):
+                d = gaussian_times(d, gaussian_diagonal(kind, k))
+        rows.append('{"%s", %d, %dull, %d, %s, %s},' % (kind, order, seed, bound,
+                                                        rounded(d[0]), rounded(d[1])))
     return rows
 
 
@@ -1597,6 +1703,8 @@ def main():
     with mp.workdps(60):
         write("determinants.inc", "{order, seed, bound, singular, exact determinant}",
               determinant_rows())
+        write("gaussiandeterminants.inc", "{kind, order, seed, bound, exact real part, "
+              "exact imaginary part}", gaussian_determinant_rows())
         write("linearalgebra.inc", "{kind, rows, cols, {cells by rows}, {values}}",
               linear_algebra_rows())
     with mp.workdps(50):
