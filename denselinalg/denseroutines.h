@@ -237,8 +237,8 @@ ZV_LAPACK(rmatrixhessenbergunpackq)
 ZV_ALGLIB(rmatrixhessenbergunpackh)
 // Eigenvalues, Schur form, singular values.
 ZV_ALGLIB(rmatrixschur)
-ZV_LAPACK(rmatrixevd)
-ZV_LAPACK(smatrixevd)
+ZV_ALGLIB(rmatrixevd)
+ZV_ALGLIB(smatrixevd)
 ZV_LAPACK(rmatrixsvd)
 
 #undef ZV_ALGLIB
@@ -284,6 +284,23 @@ template <typename Element>
 bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
 {
     return lapackroutines::invertColumns(a.data(), a.rows(), norm1, normInf);
+}
+
+// The Schur form and the eigen decompositions of large square blocks (see lapackroutines.h).
+inline bool schurOfColumns(RealColumns& a, RealColumns& s)
+{
+    s = RealColumns(a.rows(), a.rows());
+    return lapackroutines::schurOfColumns(a.data(), a.rows(), s.data());
+}
+inline bool eigenOfColumns(RealColumns& a, double* wr, double* wi, RealColumns* vectors)
+{
+    if (vectors) *vectors = RealColumns(a.rows(), a.rows());
+    return lapackroutines::eigenOfColumns(a.data(), a.rows(), wr, wi,
+                                          vectors ? vectors->data() : nullptr);
+}
+inline bool symmetricEigenOfColumns(RealColumns& a, double* values, bool vectors)
+{
+    return lapackroutines::symmetricEigenOfColumns(a.data(), a.rows(), values, vectors);
 }
 
 // Whether a product of rows x inner times inner x cols is worth the dense routine: small ones
