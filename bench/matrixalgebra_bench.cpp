@@ -179,11 +179,8 @@ const Routine kRoutines[] = {
          alglib::rmatrixhessenbergunpackh(b, n, h);
      }},
     {"QR", "decomp(%1;QR)", [](const real_2d_array& a, ae_int_t n) {
-         real_2d_array b = a, q, r;
-         real_1d_array tau;
-         lapackroutines::rmatrixqr(b, n, n, tau);
-         lapackroutines::rmatrixqrunpackq(b, n, n, tau, n, q);
-         alglib::rmatrixqrunpackr(b, n, n, r);
+         std::vector<double> b = columnsOf(a), q(b.size());
+         lapackroutines::qrOfColumns(b.data(), int(n), int(n), q.data());
      }},
     {"LU", "decomp(%1;LU)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a;
@@ -191,11 +188,8 @@ const Routine kRoutines[] = {
          lapackroutines::rmatrixlu(b, n, n, pivots);
      }},
     {"LQ", "decomp(%1;LQ)", [](const real_2d_array& a, ae_int_t n) {
-         real_2d_array b = a, l, q;
-         real_1d_array tau;
-         lapackroutines::rmatrixlq(b, n, n, tau);
-         alglib::rmatrixlqunpackl(b, n, n, l);
-         lapackroutines::rmatrixlqunpackq(b, n, n, tau, n, q);
+         std::vector<double> b = columnsOf(a), q(b.size());
+         lapackroutines::lqOfColumns(b.data(), int(n), int(n), q.data());
      }},
     {"Schur", "decomp(%1;Schur)", [](const real_2d_array& a, ae_int_t n) {
          if (n < lapackroutines::kSmallOrder) {
@@ -207,9 +201,12 @@ const Routine kRoutines[] = {
          benchmark::DoNotOptimize(lapackroutines::schurOfColumns(b.data(), int(n), s.data()));
      }},
     {"SV", "decomp(%1;SV)", [](const real_2d_array& a, ae_int_t n) {
-         real_1d_array w;
-         real_2d_array u, vt;
-         benchmark::DoNotOptimize(lapackroutines::rmatrixsvd(a, n, n, 2, 2, 2, w, u, vt));
+         // The rows of a are the columns of its transpose, which the formula takes.
+         std::vector<double> b(static_cast<size_t>(n * n)), w(static_cast<size_t>(n)), u(b.size()),
+             vt(b.size());
+         for (ae_int_t r = 0; r < n; ++r) std::copy(a[r], a[r] + n, b.begin() + r * n);
+         benchmark::DoNotOptimize(
+             lapackroutines::svdOfColumns(b.data(), int(n), int(n), w.data(), u.data(), vt.data()));
      }},
     {"eigval", "eigval(%1)", [](const real_2d_array& a, ae_int_t n) { eigen(a, n, false); }},
     {"eigvec", "eigvec(%1)", [](const real_2d_array& a, ae_int_t n) { eigen(a, n, true); }},

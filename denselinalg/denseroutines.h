@@ -149,6 +149,18 @@ template <>
 struct Transfer<modMathMatrix::ArrayRecord> {
     static void write(Sink& sink, const modMathMatrix::ArrayRecord& r)
     {
+        if (r.holdsColumns()) {
+            const denseroutines::RealColumns& b = r.columns();
+            const std::size_t rows = std::size_t(b.rows()), cols = std::size_t(b.cols());
+            Transfer<MatrixField>::writeHead(sink, MatrixField());
+            put(sink, cols);
+            for (std::size_t c = 0; c < cols; ++c) {
+                put(sink, QString());
+                put(sink, rows);
+            }
+            sink.bytes(b.data(), rows * cols * sizeof(double));
+            return;
+        }
         if (!r.holdsArray()) {
             put(sink, r.record());
             return;
@@ -284,6 +296,24 @@ template <typename Element>
 bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
 {
     return lapackroutines::invertColumns(a.data(), a.rows(), norm1, normInf);
+}
+
+// The orthogonal decompositions of large blocks (see lapackroutines.h): q is made here.
+inline void qrOfColumns(RealColumns& a, RealColumns& q)
+{
+    q = RealColumns(a.rows(), a.rows());
+    lapackroutines::qrOfColumns(a.data(), a.rows(), a.cols(), q.data());
+}
+inline void lqOfColumns(RealColumns& a, RealColumns& q)
+{
+    q = RealColumns(a.cols(), a.cols());
+    lapackroutines::lqOfColumns(a.data(), a.rows(), a.cols(), q.data());
+}
+inline bool svdOfColumns(RealColumns& a, double* w, RealColumns& u, RealColumns& vt)
+{
+    u = RealColumns(a.rows(), a.rows());
+    vt = RealColumns(a.cols(), a.cols());
+    return lapackroutines::svdOfColumns(a.data(), a.rows(), a.cols(), w, u.data(), vt.data());
 }
 
 // The Schur form and the eigen decompositions of large square blocks (see lapackroutines.h).

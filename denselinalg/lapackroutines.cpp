@@ -509,6 +509,43 @@ bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf)
     return invertColumnBlock(a, n, norm1, normInf);
 }
 
+void qrOfColumns(double* a, int rows, int cols, double* q)
+{
+    const int k = std::min(rows, cols), lda = std::max(rows, 1);
+    std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
+    checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
+    // Q from the reflectors below the diagonal; its further columns LAPACK makes itself.
+    std::copy(a, a + size_t(k) * size_t(rows), q);
+    checked(LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, k, q, lda, tau.data()));
+    for (int c = 0; c < cols; ++c) {
+        double* column = a + size_t(c) * size_t(rows);
+        std::fill(column + std::min(c + 1, rows), column + rows, 0.0);
+    }
+}
+
+void lqOfColumns(double* a, int rows, int cols, double* q)
+{
+    const int k = std::min(rows, cols), lda = std::max(rows, 1), ldq = std::max(cols, 1);
+    std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
+    checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
+    // Q from the reflectors right of the diagonal: the first k rows of a.
+    for (int c = 0; c < cols; ++c) {
+        const double* from = a + size_t(c) * size_t(rows);
+        std::copy(from, from + k, q + size_t(c) * size_t(cols));
+    }
+    checked(LAPACKE_dorglq(LAPACK_COL_MAJOR, cols, cols, k, q, ldq, tau.data()));
+    for (int c = 1; c < cols; ++c) {
+        double* column = a + size_t(c) * size_t(rows);
+        std::fill(column, column + std::min(c, rows), 0.0);
+    }
+}
+
+bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt)
+{
+    return checked(LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'A', rows, cols, a, std::max(rows, 1), w, u,
+                                  std::max(rows, 1), vt, std::max(cols, 1))) == 0;
+}
+
 bool schurOfColumns(double* a, int n, double* s)
 {
     std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n));

@@ -83,6 +83,15 @@ double conditionOfColumnFactors(const std::complex<double>* lu, int n, double an
 bool invertColumns(double* a, int n, double norm1, double normInf);
 bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf);
 
+// The QR factors of the rows x cols block a: a becomes R (zeros below the diagonal) and q
+// (rows x rows) the orthogonal Q; the LQ factors: a becomes L (zeros above the diagonal) and q
+// (cols x cols) Q. The reflectors and their signs are the library's.
+void qrOfColumns(double* a, int rows, int cols, double* q);
+void lqOfColumns(double* a, int rows, int cols, double* q);
+// The singular values of the rows x cols block a (which is overwritten) in descending order in
+// w (the smaller of rows and cols), with u (rows x rows) and vt (cols x cols) the full factors
+// A = U S V'; false when the iteration did not converge.
+bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt);
 // The real Schur form of the n x n block a: a becomes T (upper quasi-triangular, its 2 x 2 blocks
 // in standard form) and s (n x n) the orthogonal S with A = S T S'; false when the QR iteration
 // did not converge.

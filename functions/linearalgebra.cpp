@@ -109,6 +109,7 @@ struct Factors {
 
     void add(MatrixField record) { fields.emplace_back(std::move(record)); }
     void add(dense::real_2d_array& array) { fields.emplace_back(array); }
+    void add(dense::RealColumns block) { fields.emplace_back(std::move(block)); }
 };
 enum FactorStatus { kFactorsMade = 0, kNoConvergence = 1 };
 
@@ -876,13 +877,80 @@ bool is(const QString& kind, const char* word)
     return kind.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// The records of a column block, its values scaled by 2^exponent (beyond the range an overflow).
-MatrixField recordOf(const dense::RealColumns& b, int exponent = 0)
+// The records of a column block.
+MatrixField recordOf(const dense::RealColumns& b)
 {
     MatrixField m = makeMatrix(u"empty", b.cols() - 1, b.rows() - 1);
     for (int c = 0; c < b.cols(); ++c)
         std::copy(b.column(c), b.column(c) + b.rows(), m.columns[size_t(c)].values.data());
-    return scaledBack(std::move(m), exponent);
+    return m;
+}
+
+// A column block scaled by 2^exponent (beyond the range an overflow).
+void scaleBack(dense::RealColumns& b, int exponent)
+{
+    if (exponent == 0) return;
+    double* values = b.data();
+    for (size_t k = 0, n = size_t(b.rows()) * size_t(b.cols()); k < n; ++k)
+        values[k] = checked::finite(std::ldexp(values[k], exponent));
+}
+
+dense::RealColumns transposed(const dense::RealColumns& b)
+{
+    constexpr int kBlock = 32;
+    dense::RealColumns t(b.cols(), b.rows());
+    for (int c0 = 0; c0 < b.cols(); c0 += kBlock)
+        for (int r0 = 0; r0 < b.rows(); r0 += kBlock)
+            for (int c = c0; c < std::min(b.cols(), c0 + kBlock); ++c)
+                for (int r = r0; r < std::min(b.rows(), r0 + kBlock); ++r) t(c, r) = b(r, c);
+    return t;
+}
+
+// realFactors of a large matrix straight from its records by the column blocks of the dense
+// routines, whose results go back as they are.
+Factors realFactorsOfColumns(const MatrixField& re, const QString& kind)
+{
+    Factors out;
+    dense::RealColumns a, q;
+    if (is(kind, "LQ")) {
+        copiedColumns(re, a);
+        dense::lqOfColumns(a, q);
+        out.add(std::move(a));
+        out.add(std::move(q));
+        return out;
+    }
+    if (is(kind, "Schur")) {
+        // The matrix scaled near 1, as the library's takes it.
+        const int exponent = unitColumns(re, a);
+        if (!dense::schurOfColumns(a, q)) return {kNoConvergence, {}};
+        scaleBack(a, exponent);
+        out.add(std::move(q));
+        out.add(std::move(a));
+        return out;
+    }
+    if (is(kind, "SV")) {
+        // The factors of A' = V S U' (the signs of each pair of singular vectors as the
+        // transpose gives them): V and U' come out of the routine, U is transposed back.
+        const int exponent = unitColumns(re, q);
+        const int rows = q.rows(), cols = q.cols();
+        a = transposed(q);
+        q = dense::RealColumns();
+        dense::real_1d_array w;
+        w.setlength(std::min(rows, cols));
+        dense::RealColumns v, ut;
+        if (!dense::svdOfColumns(a, w.getcontent(), v, ut)) return {kNoConvergence, {}};
+        scaleBack(w, exponent);
+        out.add(vectorToDiagonalMatrix(w, rows, cols));
+        out.add(transposed(ut));
+        out.add(std::move(v));
+        out.add(transposeMatrix(vectorToColumnMatrix(w)));
+        return out;
+    }
+    copiedColumns(re, a);
+    dense::qrOfColumns(a, q);
+    out.add(std::move(q));
+    out.add(std::move(a));
+    return out;
 }
 
 // QR, LQ, Schur and SV of a real matrix (in a worker): the named factors and the main one.
@@ -890,14 +958,7 @@ Factors realFactors(const MatrixField& re, const QString& kind)
 {
     const int rows = re.rowCount(), cols = re.columnCount();
     Factors out;
-    if (is(kind, "Schur") && dense::takesColumns(rows, cols)) {
-        dense::RealColumns t, s;
-        const int exponent = unitColumns(re, t);
-        if (!dense::schurOfColumns(t, s)) return {kNoConvergence, {}};
-        out.add(recordOf(s));
-        out.add(recordOf(t, exponent));
-        return out;
-    }
+    if (dense::takesColumns(rows, cols)) return realFactorsOfColumns(re, kind);
     dense::real_2d_array a = realArray(re);
     if (is(kind, "LQ")) {
         dense::real_1d_array tau;

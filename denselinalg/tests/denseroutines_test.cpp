@@ -55,6 +55,23 @@ double largestDifference(const alglib::real_1d_array& a, const alglib::real_1d_a
     return d;
 }
 
+denseroutines::RealColumns columnsOf(const real_2d_array& a)
+{
+    denseroutines::RealColumns b(int(a.rows()), int(a.cols()));
+    for (int c = 0; c < b.cols(); ++c)
+        for (int r = 0; r < b.rows(); ++r) b(r, c) = a(r, c);
+    return b;
+}
+
+real_2d_array arrayOf(const denseroutines::RealColumns& b)
+{
+    real_2d_array a;
+    a.setlength(b.rows(), b.cols());
+    for (int c = 0; c < b.cols(); ++c)
+        for (int r = 0; r < b.rows(); ++r) a(r, c) = b(r, c);
+    return a;
+}
+
 struct Shape {
     ae_int_t rows;
     ae_int_t cols;
@@ -89,6 +106,11 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         alglib::rmatrixqrunpackr(qrReference, m, n, rReference);
         EXPECT_LT(largestDifference(q, qReference), 1e-12);
         EXPECT_LT(largestDifference(r, rReference), 1e-12);
+        // The same straight on the columns of A.
+        denseroutines::RealColumns block = columnsOf(a), qBlock;
+        denseroutines::qrOfColumns(block, qBlock);
+        EXPECT_LT(largestDifference(arrayOf(qBlock), qReference), 1e-12);
+        EXPECT_LT(largestDifference(arrayOf(block), rReference), 1e-12);
 
         real_2d_array lq = a, lqReference = a;
         lapackroutines::rmatrixlq(lq, m, n, tau);
@@ -99,6 +121,12 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         alglib::rmatrixlqunpackl(lqReference, m, n, rReference);
         EXPECT_LT(largestDifference(q, qReference), 1e-12);
         EXPECT_LT(largestDifference(r, rReference), 1e-12);
+
+        // The same straight on the columns of A.
+        block = columnsOf(a);
+        denseroutines::lqOfColumns(block, qBlock);
+        EXPECT_LT(largestDifference(arrayOf(qBlock), qReference), 1e-12);
+        EXPECT_LT(largestDifference(arrayOf(block), rReference), 1e-12);
 
         // The singular values, descending, and full factors that give A back.
         alglib::real_1d_array w, wReference;
@@ -120,6 +148,24 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         EXPECT_LT(residual, 1e-13 * wReference[0] * double(n));
         ASSERT_TRUE(lapackroutines::rmatrixsvd(a, m, n, 0, 0, 2, w, u, vt));
         EXPECT_LT(largestDifference(w, wReference), 1e-13 * wReference[0]);
+
+        block = columnsOf(a);
+        denseroutines::RealColumns uBlock, vtBlock;
+        ASSERT_TRUE(denseroutines::svdOfColumns(block, w.getcontent(), uBlock, vtBlock));
+        EXPECT_LT(largestDifference(w, wReference), 1e-13 * wReference[0]);
+        ASSERT_EQ(uBlock.rows(), m);
+        ASSERT_EQ(uBlock.cols(), m);
+        ASSERT_EQ(vtBlock.rows(), n);
+        ASSERT_EQ(vtBlock.cols(), n);
+        residual = 0.0;
+        for (ae_int_t i = 0; i < m; ++i)
+            for (ae_int_t j = 0; j < n; ++j) {
+                double s = 0.0;
+                for (ae_int_t k = 0; k < w.length(); ++k)
+                    s += uBlock(int(i), int(k)) * w[k] * vtBlock(int(k), int(j));
+                residual = std::max(residual, std::fabs(s - a(i, j)));
+            }
+        EXPECT_LT(residual, 1e-13 * wReference[0] * double(n));
     }
 }
 
@@ -249,14 +295,6 @@ std::vector<std::complex<double>> sortedValues(const double* re, const double* i
         return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag();
     });
     return v;
-}
-
-denseroutines::RealColumns columnsOf(const real_2d_array& a)
-{
-    denseroutines::RealColumns b(int(a.rows()), int(a.cols()));
-    for (int c = 0; c < b.cols(); ++c)
-        for (int r = 0; r < b.rows(); ++r) b(r, c) = a(r, c);
-    return b;
 }
 
 // The eigenvalues are the library's (as a set); with vectors they are the same values in the

@@ -285,6 +285,40 @@ TEST_F(LinearAlgebraTest, LargeMatricesGiveTheirDeterminantInverseAndForms)
     const Columns b = matrixResult("bidiag(B)");
     expectNear(multiply(multiply(rowsOf("ans_Q"), b), transposedRows(rowsOf("ans_P"))), re,
                1e-13, "bidiagonal");
+
+    // QR, LQ and SV of a tall and a wide matrix: the factors rebuild it, the orthogonal ones are
+    // orthogonal, R and L triangular, the singular values descending.
+    for (const auto& [rows, cols] : {std::pair<size_t, size_t>{50, 40}, {40, 50}}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+        Columns x(rows, std::vector<double>(cols));
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < cols; ++c) x[r][c] = std::sin(2.0 * r + 5.0 * c * c + 1.0);
+        byRows("X", x);
+        const auto orthogonal = [](const Columns& q, const char* what) {
+            Columns unit(q.size(), std::vector<double>(q.size(), 0.0));
+            for (size_t k = 0; k < q.size(); ++k) unit[k][k] = 1.0;
+            expectNear(multiply(q, transposedRows(q)), unit, 1e-13, what);
+        };
+        const Columns r = matrixResult("decomp(X;QR)");
+        const Columns q = rowsOf("ans_Q");
+        expectNear(multiply(q, r), x, 1e-13, "Q R");
+        orthogonal(q, "Q");
+        for (size_t i = 0; i < rows; ++i)
+            for (size_t j = 0; j < std::min(i, cols); ++j) EXPECT_EQ(r[i][j], 0.0);
+        const Columns lqQ = matrixResult("decomp(X;LQ)");
+        const Columns l = rowsOf("ans_L");
+        expectNear(multiply(l, lqQ), x, 1e-13, "L Q");
+        orthogonal(lqQ, "LQ's Q");
+        for (size_t i = 0; i < rows; ++i)
+            for (size_t j = i + 1; j < cols; ++j) EXPECT_EQ(l[i][j], 0.0);
+        const Columns w = matrixResult("decomp(X;SV)");
+        const Columns u = rowsOf("ans_U"), v = rowsOf("ans_V");
+        expectNear(multiply(multiply(u, rowsOf("ans_W")), transposedRows(v)), x, 1e-13, "U W V'");
+        orthogonal(u, "U");
+        orthogonal(v, "V");
+        ASSERT_EQ(widthOf(w), std::min(rows, cols));
+        for (size_t k = 1; k < widthOf(w); ++k) EXPECT_LE(w[0][k], w[0][k - 1]);
+    }
 }
 
 TEST_F(LinearAlgebraTest, EigenvaluesAndEigenvectors)
