@@ -3,8 +3,8 @@
 // linear-algebra functions and the product at 100, 300 and 1000 rows and columns; python3
 // bench/linearalgebra_numpy.py times numpy on the same routines (scripts/speed shows them side
 // by side); the exact determinants of a small and of a 100 x 100 matrix of whole numbers; and
-// how long Escape takes to stop inv, det and the product of 3500 x 3500 and the singular values
-// of 2000 x 2000 (the time from the press to the end of the evaluation, its worker ended; run it
+// how long Escape takes to stop inv, det, QR, Schur, eigvec and the product of 3500 x 3500 and
+// the singular values of 2000 x 2000 (the time from the press to the end of the evaluation, its worker ended; run it
 // beside stress-ng for the figures at full load).
 
 #include "engine/evalstate.h"
@@ -305,7 +305,9 @@ const bool registered = [] {
         }
     for (const auto& [name, formula, order] :
          {std::tuple{"inv", "inv(A3500)", 3500}, std::tuple{"det", "det(A3500)", 3500},
-          std::tuple{"product", "A3500*A3500", 3500}, std::tuple{"SV", "decomp(A2000;SV)", 2000}})
+          std::tuple{"product", "A3500*A3500", 3500}, std::tuple{"SV", "decomp(A2000;SV)", 2000},
+          std::tuple{"QR", "decomp(A3500;QR)", 3500}, std::tuple{"Schur", "decomp(A3500;Schur)", 3500},
+          std::tuple{"eigvec", "eigvec(A3500)", 3500}})
         benchmark::RegisterBenchmark((std::string("BM_StopTime/") + name).c_str(),
                                      [formula = QString::fromLatin1(formula),
                                       order = order](benchmark::State& s) {
