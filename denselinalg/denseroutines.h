@@ -258,21 +258,23 @@ ZV_LAPACK(rmatrixsvd)
 #undef ZV_STOPPABLE_ROUTINE
 
 // The work of each routine on a square matrix of order n with the unpacking of its factors, in
-// units of n^3 multiply-adds of the numerical library's dense routine (rows x cols x the smaller
-// of both for the others), as the time that it takes on one core: what decides whether a call
-// runs in a worker. LAPACK's blocked routines take a fraction of that time.
+// units of n^3 multiply-adds of a dense routine, as the time that it takes on one core: what
+// decides whether a call runs in a worker (stoppable::kWorkerWork, about 0.15 s). Matrices of
+// kSmallOrder rows and more go to LAPACK, whose times at 1000 x 1000 these are (below, every
+// call is short); the complex LU factors stay the library's, whose complex work counts four
+// times.
 namespace work {
 inline constexpr double kCondition = 0.1;
 inline constexpr double kDeterminant = 0.1;
 inline constexpr double kInverse = 0.3;
 inline constexpr double kLu = 0.1;
-inline constexpr double kQr = 0.9; // QR and LQ
-inline constexpr double kBidiagonal = 5.5;
-inline constexpr double kHessenberg = 5.0;
-inline constexpr double kSchur = 19.0;
-inline constexpr double kSvd = 2.5;
-inline constexpr double kEigenvalue = 2.0;
-inline constexpr double kEigenvector = 21.0;
+inline constexpr double kQr = 0.35; // QR and LQ
+inline constexpr double kBidiagonal = 1.2;
+inline constexpr double kHessenberg = 0.7;
+inline constexpr double kSchur = 2.5;
+inline constexpr double kSvd = 2.0;
+inline constexpr double kEigenvalue = 1.6;
+inline constexpr double kEigenvector = 2.5;
 } // namespace work
 
 // Matrices of at least kSmallOrder rows and columns go to the routines on column blocks (see
