@@ -877,12 +877,15 @@ bool is(const QString& kind, const char* word)
     return kind.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// The records of a column block.
+// The records of a column block (a value that is not finite is an overflow).
 MatrixField recordOf(const dense::RealColumns& b)
 {
     MatrixField m = makeMatrix(u"empty", b.cols() - 1, b.rows() - 1);
-    for (int c = 0; c < b.cols(); ++c)
-        std::copy(b.column(c), b.column(c) + b.rows(), m.columns[size_t(c)].values.data());
+    for (int c = 0; c < b.cols(); ++c) {
+        const double* from = b.column(c);
+        double* to = m.columns[size_t(c)].values.data();
+        for (int r = 0; r < b.rows(); ++r) to[r] = checked::finite(from[r]);
+    }
     return m;
 }
 
