@@ -14,6 +14,7 @@ import time
 import numpy
 
 ROUTINES = {
+    "kond": lambda a: numpy.linalg.cond(a, 1),
     "det": lambda a: numpy.linalg.det(a),
     "LU": lambda a: numpy.linalg.det(a),
     "inv": lambda a: numpy.linalg.inv(a),
@@ -25,7 +26,6 @@ ROUTINES = {
     "product": lambda a: a @ a,
 }
 ORDERS = {name: (100, 300, 1000) for name in ROUTINES}
-ORDERS["eigvec"] = (100, 300, 600)
 
 
 def matrix(order):

@@ -1,14 +1,11 @@
 // Linear algebra through the formula language beside the dense routines' own calls alone (LAPACK
 // and the numerical library as the formula's calls choose them): every routine of the
-// linear-algebra functions and the product at 100, 300 and 1000 rows and columns (600 for those
-// that stay with the numerical library and whose work is five times the dense routine's and
-// more); python3 bench/linearalgebra_numpy.py times numpy on the same routines (scripts/speed
-// shows them side by side); the
-// exact determinants of a small and of a 100 x 100 matrix of whole numbers; and how long Escape
-// takes to stop inv, det and the product of 3500 x 3500 and the singular values of 2000 x 2000
-// (the time from
-// the press to the end of the evaluation, its worker ended; run it beside stress-ng for the
-// figures at full load).
+// linear-algebra functions and the product at 100, 300 and 1000 rows and columns; python3
+// bench/linearalgebra_numpy.py times numpy on the same routines (scripts/speed shows them side
+// by side); the exact determinants of a small and of a 100 x 100 matrix of whole numbers; and
+// how long Escape takes to stop inv, det, QR, Schur, eigvec and the product of 3500 x 3500 and
+// the singular values of 2000 x 2000 (the time from the press to the end of the evaluation, its worker ended; run it
+// beside stress-ng for the figures at full load).
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
@@ -35,9 +32,6 @@ namespace {
 constexpr int kWholeOrder = 10;
 constexpr int kLargeWholeOrder = 100; // the largest order of the exact way
 constexpr int kOrders[] = {100, 300, 1000};
-// The largest order of the routines that take seconds at 1000: the same measure in a fifth of
-// the time.
-constexpr int kLargestSlowOrder = 600;
 
 struct Fixture {
     Fixture()
@@ -119,6 +113,31 @@ using alglib::ae_int_t;
 using alglib::real_1d_array;
 using alglib::real_2d_array;
 
+// The columns of a, one after the other.
+std::vector<double> columnsOf(const real_2d_array& a)
+{
+    std::vector<double> b(size_t(a.rows()) * size_t(a.cols()));
+    for (ae_int_t c = 0; c < a.cols(); ++c)
+        for (ae_int_t r = 0; r < a.rows(); ++r) b[size_t(c * a.rows() + r)] = a(r, c);
+    return b;
+}
+
+// The eigenvalues, with or without the vectors, as the formula's calls take them.
+void eigen(const real_2d_array& a, ae_int_t n, bool vectors)
+{
+    real_1d_array wr, wi;
+    if (n < lapackroutines::kSmallOrder) {
+        real_2d_array vl, vr;
+        benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr));
+        return;
+    }
+    std::vector<double> b = columnsOf(a), v(vectors ? b.size() : 0);
+    wr.setlength(n);
+    wi.setlength(n);
+    benchmark::DoNotOptimize(lapackroutines::eigenOfColumns(
+        b.data(), int(n), wr.getcontent(), wi.getcontent(), vectors ? v.data() : nullptr));
+}
+
 // A routine of the formula language (%1 the matrix) and the library's calls that it makes.
 struct Routine {
     const char* name;
@@ -160,11 +179,8 @@ const Routine kRoutines[] = {
          alglib::rmatrixhessenbergunpackh(b, n, h);
      }},
     {"QR", "decomp(%1;QR)", [](const real_2d_array& a, ae_int_t n) {
-         real_2d_array b = a, q, r;
-         real_1d_array tau;
-         lapackroutines::rmatrixqr(b, n, n, tau);
-         lapackroutines::rmatrixqrunpackq(b, n, n, tau, n, q);
-         alglib::rmatrixqrunpackr(b, n, n, r);
+         std::vector<double> b = columnsOf(a), q(b.size());
+         lapackroutines::qrOfColumns(b.data(), int(n), int(n), q.data());
      }},
     {"LU", "decomp(%1;LU)", [](const real_2d_array& a, ae_int_t n) {
          real_2d_array b = a;
@@ -172,35 +188,30 @@ const Routine kRoutines[] = {
          lapackroutines::rmatrixlu(b, n, n, pivots);
      }},
     {"LQ", "decomp(%1;LQ)", [](const real_2d_array& a, ae_int_t n) {
-         real_2d_array b = a, l, q;
-         real_1d_array tau;
-         lapackroutines::rmatrixlq(b, n, n, tau);
-         alglib::rmatrixlqunpackl(b, n, n, l);
-         lapackroutines::rmatrixlqunpackq(b, n, n, tau, n, q);
+         std::vector<double> b = columnsOf(a), q(b.size());
+         lapackroutines::lqOfColumns(b.data(), int(n), int(n), q.data());
      }},
     {"Schur", "decomp(%1;Schur)", [](const real_2d_array& a, ae_int_t n) {
-         real_2d_array b = a, s;
-         benchmark::DoNotOptimize(alglib::rmatrixschur(b, n, s));
+         if (n < lapackroutines::kSmallOrder) {
+             real_2d_array b = a, s;
+             benchmark::DoNotOptimize(alglib::rmatrixschur(b, n, s));
+             return;
+         }
+         std::vector<double> b = columnsOf(a), s(b.size());
+         benchmark::DoNotOptimize(lapackroutines::schurOfColumns(b.data(), int(n), s.data()));
      }},
     {"SV", "decomp(%1;SV)", [](const real_2d_array& a, ae_int_t n) {
-         real_1d_array w;
-         real_2d_array u, vt;
-         benchmark::DoNotOptimize(lapackroutines::rmatrixsvd(a, n, n, 2, 2, 2, w, u, vt));
+         // The rows of a are the columns of its transpose, which the formula takes.
+         std::vector<double> b(static_cast<size_t>(n * n)), w(static_cast<size_t>(n)), u(b.size()),
+             vt(b.size());
+         for (ae_int_t r = 0; r < n; ++r) std::copy(a[r], a[r] + n, b.begin() + r * n);
+         benchmark::DoNotOptimize(
+             lapackroutines::svdOfColumns(b.data(), int(n), int(n), w.data(), u.data(), vt.data()));
      }},
-    {"eigval", "eigval(%1)", [](const real_2d_array& a, ae_int_t n) {
-         real_1d_array wr, wi;
-         real_2d_array vl, vr;
-         benchmark::DoNotOptimize(lapackroutines::rmatrixevd(a, n, 0, wr, wi, vl, vr));
-     }},
-    {"eigvec", "eigvec(%1)", [](const real_2d_array& a, ae_int_t n) {
-         real_1d_array wr, wi;
-         real_2d_array vl, vr;
-         benchmark::DoNotOptimize(alglib::rmatrixevd(a, n, 1, wr, wi, vl, vr));
-     }},
+    {"eigval", "eigval(%1)", [](const real_2d_array& a, ae_int_t n) { eigen(a, n, false); }},
+    {"eigvec", "eigvec(%1)", [](const real_2d_array& a, ae_int_t n) { eigen(a, n, true); }},
     {"product", "%1*%1", [](const real_2d_array& a, ae_int_t n) {
-         std::vector<double> b(size_t(n) * size_t(n)), c(b.size());
-         for (ae_int_t r = 0; r < n; ++r)
-             for (ae_int_t k = 0; k < n; ++k) b[size_t(k * n + r)] = a(r, k);
+         std::vector<double> b = columnsOf(a), c(b.size());
          lapackroutines::realProduct(int(n), int(n), int(n), b.data(), b.data(), c.data(), {});
          benchmark::DoNotOptimize(c[0]);
      }},
@@ -276,16 +287,8 @@ void BM_DetWhole100Formula(benchmark::State& bench)
 }
 
 const bool registered = [] {
-    const auto slow = [](const Routine& routine) {
-        for (const std::string_view name : {"bidiag", "hess", "Schur", "eigvec"})
-            if (name == routine.name)
-                return true;
-        return false;
-    };
     for (const Routine& routine : kRoutines)
-        for (int order : kOrders) {
-            if (order == kOrders[std::size(kOrders) - 1] && slow(routine))
-                order = kLargestSlowOrder;
+        for (const int order : kOrders) {
             const std::string suffix = std::string(routine.name) + '/' + std::to_string(order);
             const benchmark::TimeUnit unit =
                 order >= 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
@@ -302,7 +305,9 @@ const bool registered = [] {
         }
     for (const auto& [name, formula, order] :
          {std::tuple{"inv", "inv(A3500)", 3500}, std::tuple{"det", "det(A3500)", 3500},
-          std::tuple{"product", "A3500*A3500", 3500}, std::tuple{"SV", "decomp(A2000;SV)", 2000}})
+          std::tuple{"product", "A3500*A3500", 3500}, std::tuple{"SV", "decomp(A2000;SV)", 2000},
+          std::tuple{"QR", "decomp(A3500;QR)", 3500}, std::tuple{"Schur", "decomp(A3500;Schur)", 3500},
+          std::tuple{"eigvec", "eigvec(A3500)", 3500}})
         benchmark::RegisterBenchmark((std::string("BM_StopTime/") + name).c_str(),
                                      [formula = QString::fromLatin1(formula),
                                       order = order](benchmark::State& s) {

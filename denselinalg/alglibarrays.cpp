@@ -170,14 +170,26 @@ ArrayRecord::ArrayRecord(alglib::real_2d_array& array) : holdsArray_(true)
     if (!finite) overflow();
 }
 
+ArrayRecord::ArrayRecord(denseroutines::RealColumns block) : columns_(std::move(block))
+{
+    if (!stoppable::detail::inWorkerProcess()) return;
+    const double* values = columns_.data();
+    bool finite = true;
+    for (size_t k = 0, n = size_t(columns_.rows()) * size_t(columns_.cols()); k < n; ++k)
+        finite &= std::isfinite(values[k]);
+    if (!finite) overflow();
+}
+
 ArrayRecord::ArrayRecord(ArrayRecord&& other) noexcept
-    : record_(std::move(other.record_)), holdsArray_(std::exchange(other.holdsArray_, false))
+    : columns_(std::move(other.columns_)), record_(std::move(other.record_)),
+      holdsArray_(std::exchange(other.holdsArray_, false))
 {
     alglib_impl::ae_swap_matrices(array_.c_ptr(), other.array_.c_ptr());
 }
 
 ArrayRecord& ArrayRecord::operator=(ArrayRecord&& other) noexcept
 {
+    columns_ = std::move(other.columns_);
     record_ = std::move(other.record_);
     holdsArray_ = std::exchange(other.holdsArray_, false);
     alglib_impl::ae_swap_matrices(array_.c_ptr(), other.array_.c_ptr());
@@ -186,6 +198,23 @@ ArrayRecord& ArrayRecord::operator=(ArrayRecord&& other) noexcept
 
 MatrixField ArrayRecord::take()
 {
+    if (holdsColumns()) {
+        const int rows = columns_.rows(), cols = columns_.cols();
+        if (rows == 0 || cols == 0) outOfRange();
+        MatrixField m = makeMatrix(u"empty", cols - 1, rows - 1);
+        bool finite = true;
+        for (int c = 0; c < cols; ++c) {
+            const double* from = columns_.column(c);
+            double* to = m.columns[size_t(c)].values.data();
+            for (int r = 0; r < rows; ++r) {
+                finite &= std::isfinite(from[r]);
+                to[r] = from[r];
+            }
+        }
+        if (!finite) overflow();
+        columns_ = denseroutines::RealColumns();
+        record_ = std::move(m);
+    }
     if (holdsArray_) {
         record_ = arrayToMatrix(array_);
         alglib::real_2d_array freed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "denselinalg/columnblock.h"
 #include "matrixstore/matrixstore.h"
 
 #include <libalglib/ap.h>
@@ -46,18 +47,23 @@ public:
     // Adopts the array's values (it is left empty). A value that is not finite is an overflow:
     // in a worker here, in place when the record is taken.
     explicit ArrayRecord(alglib::real_2d_array& array);
+    // The same of a column block: a worker sends it in one piece.
+    explicit ArrayRecord(denseroutines::RealColumns block);
     explicit ArrayRecord(MatrixField record) : record_(std::move(record)) {}
     ArrayRecord(ArrayRecord&& other) noexcept;
     ArrayRecord& operator=(ArrayRecord&& other) noexcept;
 
     bool holdsArray() const { return holdsArray_; }
+    bool holdsColumns() const { return columns_.data() != nullptr; }
     const alglib::real_2d_array& array() const { return array_; }
+    const denseroutines::RealColumns& columns() const { return columns_; }
     const MatrixField& record() const { return record_; }
-    // The record (made from the array when it holds one).
+    // The record (made from the array or the block when it holds one).
     MatrixField take();
 
 private:
     alglib::real_2d_array array_;
+    denseroutines::RealColumns columns_;
     MatrixField record_;
     bool holdsArray_ = false;
 };

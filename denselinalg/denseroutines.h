@@ -149,6 +149,18 @@ template <>
 struct Transfer<modMathMatrix::ArrayRecord> {
     static void write(Sink& sink, const modMathMatrix::ArrayRecord& r)
     {
+        if (r.holdsColumns()) {
+            const denseroutines::RealColumns& b = r.columns();
+            const std::size_t rows = std::size_t(b.rows()), cols = std::size_t(b.cols());
+            Transfer<MatrixField>::writeHead(sink, MatrixField());
+            put(sink, cols);
+            for (std::size_t c = 0; c < cols; ++c) {
+                put(sink, QString());
+                put(sink, rows);
+            }
+            sink.bytes(b.data(), rows * cols * sizeof(double));
+            return;
+        }
         if (!r.holdsArray()) {
             put(sink, r.record());
             return;
@@ -237,8 +249,8 @@ ZV_LAPACK(rmatrixhessenbergunpackq)
 ZV_ALGLIB(rmatrixhessenbergunpackh)
 // Eigenvalues, Schur form, singular values.
 ZV_ALGLIB(rmatrixschur)
-ZV_LAPACK(rmatrixevd)
-ZV_LAPACK(smatrixevd)
+ZV_ALGLIB(rmatrixevd)
+ZV_ALGLIB(smatrixevd)
 ZV_LAPACK(rmatrixsvd)
 
 #undef ZV_ALGLIB
@@ -246,21 +258,23 @@ ZV_LAPACK(rmatrixsvd)
 #undef ZV_STOPPABLE_ROUTINE
 
 // The work of each routine on a square matrix of order n with the unpacking of its factors, in
-// units of n^3 multiply-adds of the numerical library's dense routine (rows x cols x the smaller
-// of both for the others), as the time that it takes on one core: what decides whether a call
-// runs in a worker. LAPACK's blocked routines take a fraction of that time.
+// units of n^3 multiply-adds of a dense routine, as the time that it takes on one core: what
+// decides whether a call runs in a worker (stoppable::kWorkerWork, about 0.15 s). Matrices of
+// kSmallOrder rows and more go to LAPACK, whose times at 1000 x 1000 these are (below, every
+// call is short); the complex LU factors stay the library's, whose complex work counts four
+// times.
 namespace work {
 inline constexpr double kCondition = 0.1;
 inline constexpr double kDeterminant = 0.1;
 inline constexpr double kInverse = 0.3;
 inline constexpr double kLu = 0.1;
-inline constexpr double kQr = 0.9; // QR and LQ
-inline constexpr double kBidiagonal = 5.5;
-inline constexpr double kHessenberg = 5.0;
-inline constexpr double kSchur = 19.0;
-inline constexpr double kSvd = 2.5;
-inline constexpr double kEigenvalue = 2.0;
-inline constexpr double kEigenvector = 21.0;
+inline constexpr double kQr = 0.35; // QR and LQ
+inline constexpr double kBidiagonal = 1.2;
+inline constexpr double kHessenberg = 0.7;
+inline constexpr double kSchur = 2.5;
+inline constexpr double kSvd = 2.0;
+inline constexpr double kEigenvalue = 1.6;
+inline constexpr double kEigenvector = 2.5;
 } // namespace work
 
 // Matrices of at least kSmallOrder rows and columns go to the routines on column blocks (see
@@ -284,6 +298,41 @@ template <typename Element>
 bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
 {
     return lapackroutines::invertColumns(a.data(), a.rows(), norm1, normInf);
+}
+
+// The orthogonal decompositions of large blocks (see lapackroutines.h): q is made here.
+inline void qrOfColumns(RealColumns& a, RealColumns& q)
+{
+    q = RealColumns(a.rows(), a.rows());
+    lapackroutines::qrOfColumns(a.data(), a.rows(), a.cols(), q.data());
+}
+inline void lqOfColumns(RealColumns& a, RealColumns& q)
+{
+    q = RealColumns(a.cols(), a.cols());
+    lapackroutines::lqOfColumns(a.data(), a.rows(), a.cols(), q.data());
+}
+inline bool svdOfColumns(RealColumns& a, double* w, RealColumns& u, RealColumns& vt)
+{
+    u = RealColumns(a.rows(), a.rows());
+    vt = RealColumns(a.cols(), a.cols());
+    return lapackroutines::svdOfColumns(a.data(), a.rows(), a.cols(), w, u.data(), vt.data());
+}
+
+// The Schur form and the eigen decompositions of large square blocks (see lapackroutines.h).
+inline bool schurOfColumns(RealColumns& a, RealColumns& s)
+{
+    s = RealColumns(a.rows(), a.rows());
+    return lapackroutines::schurOfColumns(a.data(), a.rows(), s.data());
+}
+inline bool eigenOfColumns(RealColumns& a, double* wr, double* wi, RealColumns* vectors)
+{
+    if (vectors) *vectors = RealColumns(a.rows(), a.rows());
+    return lapackroutines::eigenOfColumns(a.data(), a.rows(), wr, wi,
+                                          vectors ? vectors->data() : nullptr);
+}
+inline bool symmetricEigenOfColumns(RealColumns& a, double* values, bool vectors)
+{
+    return lapackroutines::symmetricEigenOfColumns(a.data(), a.rows(), values, vectors);
 }
 
 // Whether a product of rows x inner times inner x cols is worth the dense routine: small ones

@@ -120,13 +120,6 @@ void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pi
     transpose(columns.get(), rows, data(a), size_t(stride(a)), cols, rows);
 }
 
-void getrf(complex_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
-{
-    pivots.resize(size_t(std::min(m, n)));
-    checked(LAPACKE_zgetrf(LAPACK_ROW_MAJOR, lapack_int(m), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
-}
-
 void toPivots(const std::vector<lapack_int>& from, integer_1d_array& pivots)
 {
     pivots.setlength(ae_int_t(from.size()));
@@ -431,33 +424,6 @@ bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded
     return info == 0;
 }
 
-bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_array& wr,
-                real_1d_array& wi, real_2d_array& vl, real_2d_array& vr)
-{
-    if (small(n, n) || vneeded != 0) return ::alglib::rmatrixevd(a, n, vneeded, wr, wi, vl, vr);
-    real_2d_array work = a;
-    wr.setlength(n);
-    wi.setlength(n);
-    double unused = 0.0;
-    // The eigenvalues of the transpose (the rows read as columns) are A's.
-    const lapack_int info = checked(LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'N', lapack_int(n),
-                                                  data(work), stride(work), wr.getcontent(),
-                                                  wi.getcontent(), &unused, 1, &unused, 1));
-    return info == 0;
-}
-
-bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupper,
-                real_1d_array& d, real_2d_array& z)
-{
-    if (small(n, n) || zneeded != 0) return ::alglib::smatrixevd(a, n, zneeded, isupper, d, z);
-    real_2d_array work = a;
-    d.setlength(n);
-    const lapack_int info =
-        checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, 'N', isupper ? 'L' : 'U', lapack_int(n),
-                               data(work), stride(work), d.getcontent()));
-    return info == 0;
-}
-
 namespace {
 
 template <typename Element>
@@ -541,6 +507,93 @@ bool invertColumns(double* a, int n, double norm1, double normInf)
 bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf)
 {
     return invertColumnBlock(a, n, norm1, normInf);
+}
+
+void qrOfColumns(double* a, int rows, int cols, double* q)
+{
+    const int k = std::min(rows, cols), lda = std::max(rows, 1);
+    std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
+    checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
+    // Q from the reflectors below the diagonal; its further columns LAPACK makes itself.
+    std::copy(a, a + size_t(k) * size_t(rows), q);
+    checked(LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, k, q, lda, tau.data()));
+    for (int c = 0; c < cols; ++c) {
+        double* column = a + size_t(c) * size_t(rows);
+        std::fill(column + std::min(c + 1, rows), column + rows, 0.0);
+    }
+}
+
+void lqOfColumns(double* a, int rows, int cols, double* q)
+{
+    const int k = std::min(rows, cols), lda = std::max(rows, 1), ldq = std::max(cols, 1);
+    std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
+    checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
+    // Q from the reflectors right of the diagonal: the first k rows of a.
+    for (int c = 0; c < cols; ++c) {
+        const double* from = a + size_t(c) * size_t(rows);
+        std::copy(from, from + k, q + size_t(c) * size_t(cols));
+    }
+    checked(LAPACKE_dorglq(LAPACK_COL_MAJOR, cols, cols, k, q, ldq, tau.data()));
+    for (int c = 1; c < cols; ++c) {
+        double* column = a + size_t(c) * size_t(rows);
+        std::fill(column, column + std::min(c, rows), 0.0);
+    }
+}
+
+bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt)
+{
+    return checked(LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'A', rows, cols, a, std::max(rows, 1), w, u,
+                                  std::max(rows, 1), vt, std::max(cols, 1))) == 0;
+}
+
+bool schurOfColumns(double* a, int n, double* s)
+{
+    std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n));
+    lapack_int sorted = 0;
+    const lapack_int info =
+        checked(LAPACKE_dgees(LAPACK_COL_MAJOR, 'V', 'N', nullptr, n, a, std::max(n, 1), &sorted,
+                              wr.data(), wi.data(), s, std::max(n, 1)));
+    return info == 0;
+}
+
+namespace {
+
+// Each packed eigenvector (a pair for complex values) divided by its largest |re| + |im|.
+void scaleEigenvectors(int n, const double* wi, double* vectors)
+{
+    for (int k = 0; k < n; ++k) {
+        double* re = vectors + size_t(k) * size_t(n);
+        const bool pair = wi[k] != 0.0 && k + 1 < n;
+        double* im = pair ? re + n : nullptr;
+        double largest = 0.0;
+        for (int r = 0; r < n; ++r)
+            largest = std::max(largest, std::fabs(re[r]) + (im ? std::fabs(im[r]) : 0.0));
+        if (largest > 0.0) {
+            for (int r = 0; r < n; ++r) re[r] /= largest;
+            if (im)
+                for (int r = 0; r < n; ++r) im[r] /= largest;
+        }
+        if (pair) ++k;
+    }
+}
+
+} // namespace
+
+bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
+{
+    double unused = 0.0;
+    const lapack_int info = checked(
+        LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', vectors ? 'V' : 'N', n, a, std::max(n, 1), wr, wi,
+                      &unused, 1, vectors ? vectors : &unused, vectors ? std::max(n, 1) : 1));
+    if (info != 0) return false;
+    if (vectors) scaleEigenvectors(n, wi, vectors);
+    return true;
+}
+
+bool symmetricEigenOfColumns(double* a, int n, double* values, bool vectors)
+{
+    return checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'U', n, a,
+                                  std::max(n, 1), values)) == 0;
 }
 
 namespace {

@@ -66,10 +66,6 @@ void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const rea
 bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded,
                 ae_int_t vtneeded, ae_int_t additionalmemory, real_1d_array& w, real_2d_array& u,
                 real_2d_array& vt);
-bool rmatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t vneeded, real_1d_array& wr,
-                real_1d_array& wi, real_2d_array& vl, real_2d_array& vr);
-bool smatrixevd(const real_2d_array& a, ae_int_t n, ae_int_t zneeded, bool isupper,
-                real_1d_array& d, real_2d_array& z);
 
 // The same routines on column-major blocks (each column contiguous, rows apart: see
 // columnblock.h), for large matrices only. The packed LU factors of the rows x cols block in
@@ -86,6 +82,32 @@ double conditionOfColumnFactors(const std::complex<double>* lu, int n, double an
 // condition below the threshold in either norm.
 bool invertColumns(double* a, int n, double norm1, double normInf);
 bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf);
+
+// The QR factors of the rows x cols block a: a becomes R (zeros below the diagonal) and q
+// (rows x rows) the orthogonal Q; the LQ factors: a becomes L (zeros above the diagonal) and q
+// (cols x cols) Q. The reflectors and their signs are the library's.
+void qrOfColumns(double* a, int rows, int cols, double* q);
+void lqOfColumns(double* a, int rows, int cols, double* q);
+// The singular values of the rows x cols block a (which is overwritten) in descending order in
+// w (the smaller of rows and cols), with u (rows x rows) and vt (cols x cols) the full factors
+// A = U S V'; false when the iteration did not converge.
+bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt);
+// The real Schur form of the n x n block a: a becomes T (upper quasi-triangular, its 2 x 2 blocks
+// in standard form) and s (n x n) the orthogonal S with A = S T S'; false when the QR iteration
+// did not converge.
+bool schurOfColumns(double* a, int n, double* s);
+// The eigenvalues of the n x n block a (which is overwritten) in wr and wi (n each; a conjugate
+// pair follows each other, the positive imaginary part first) and, unless vectors is null, the
+// right eigenvectors packed as the library packs them (a real one in its column; for a pair
+// the real parts in the first column, the imaginary parts of the first value's vector in the
+// second), each scaled so that its largest |re| + |im| is 1, as the library scales them; false
+// when the iteration did not converge. With or without vectors the values are the same, in the
+// same order (that of the Schur form of the balanced matrix; T's above where balancing scales
+// nothing).
+bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors);
+// The eigenvalues of the symmetric n x n block a in ascending order and, with vectors, a
+// becomes their orthonormal eigenvectors as columns; false when not converged.
+bool symmetricEigenOfColumns(double* a, int n, double* values, bool vectors);
 
 // C = A B of column-major blocks (A rows x inner, B inner x cols, C rows x cols, each column
 // contiguous at its leading dimension), in panels of C's columns that each take well under a

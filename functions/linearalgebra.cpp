@@ -109,6 +109,7 @@ struct Factors {
 
     void add(MatrixField record) { fields.emplace_back(std::move(record)); }
     void add(dense::real_2d_array& array) { fields.emplace_back(array); }
+    void add(dense::RealColumns block) { fields.emplace_back(std::move(block)); }
 };
 enum FactorStatus { kFactorsMade = 0, kNoConvergence = 1 };
 
@@ -395,6 +396,26 @@ std::optional<double> conditionNumber(const Array& a, bool infinityNorm)
                            * checked::finite(matrixNorm(inverse.inverse, infinityNorm)));
 }
 
+// The condition number of a large matrix from the LU factors of its column block where the
+// estimate has a value (as the library's estimate of the array); empty where it has none.
+template <typename Element>
+std::optional<double> conditionOfColumns(const MatrixField& re, const MatrixField& im,
+                                         bool infinityNorm)
+{
+    dense::ColumnBlock<Element> a;
+    if constexpr (std::is_same_v<Element, double>)
+        copiedColumns(re, a);
+    else
+        copiedColumns(re, im, a);
+    const Norms norms = matrixNorms(a);
+    std::vector<int> pivots;
+    dense::luOfColumns(a, pivots);
+    const double rc = dense::conditionOfColumnFactors(
+        a, infinityNorm ? norms.infinity : norms.one, infinityNorm);
+    if (rc > 0.0) return checked::divide(1.0, rc);
+    return std::nullopt;
+}
+
 void condition(FunctionCall& call)
 {
     call.state().resultType = ResultType::Decimal;
@@ -410,9 +431,17 @@ void condition(FunctionCall& call)
         failWithZero(call, kKondNotSquare,
                      ComBas::resText(3377));
     const std::optional<double> c =
-        inWorker(m, dense::work::kCondition, [infinityNorm](const MatrixField& re, const MatrixField& im) {
-            return im.columns.empty() ? conditionNumber(realArray(re), infinityNorm)
-                                      : conditionNumber(complexArray(re, im), infinityNorm);
+        inWorker(m, dense::work::kCondition,
+                 [infinityNorm](const MatrixField& re, const MatrixField& im) {
+            const bool real = im.columns.empty();
+            if (dense::takesColumns(re.rowCount(), re.columnCount())) {
+                const std::optional<double> c =
+                    real ? conditionOfColumns<double>(re, im, infinityNorm)
+                         : conditionOfColumns<std::complex<double>>(re, im, infinityNorm);
+                if (c) return c;
+            }
+            return real ? conditionNumber(realArray(re), infinityNorm)
+                        : conditionNumber(complexArray(re, im), infinityNorm);
         });
     // Beyond 1/eps a matrix of whole numbers may well be exactly singular.
     if (!c || (*c * std::numeric_limits<double>::epsilon() >= 1.0 && exactlySingular(call, m)))
@@ -848,12 +877,92 @@ bool is(const QString& kind, const char* word)
     return kind.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// The records of a column block (a value that is not finite is an overflow).
+MatrixField recordOf(const dense::RealColumns& b)
+{
+    MatrixField m = makeMatrix(u"empty", b.cols() - 1, b.rows() - 1);
+    for (int c = 0; c < b.cols(); ++c) {
+        const double* from = b.column(c);
+        double* to = m.columns[size_t(c)].values.data();
+        for (int r = 0; r < b.rows(); ++r) to[r] = checked::finite(from[r]);
+    }
+    return m;
+}
+
+// A column block scaled by 2^exponent (beyond the range an overflow).
+void scaleBack(dense::RealColumns& b, int exponent)
+{
+    if (exponent == 0) return;
+    double* values = b.data();
+    for (size_t k = 0, n = size_t(b.rows()) * size_t(b.cols()); k < n; ++k)
+        values[k] = checked::finite(std::ldexp(values[k], exponent));
+}
+
+dense::RealColumns transposed(const dense::RealColumns& b)
+{
+    constexpr int kBlock = 32;
+    dense::RealColumns t(b.cols(), b.rows());
+    for (int c0 = 0; c0 < b.cols(); c0 += kBlock)
+        for (int r0 = 0; r0 < b.rows(); r0 += kBlock)
+            for (int c = c0; c < std::min(b.cols(), c0 + kBlock); ++c)
+                for (int r = r0; r < std::min(b.rows(), r0 + kBlock); ++r) t(c, r) = b(r, c);
+    return t;
+}
+
+// realFactors of a large matrix straight from its records by the column blocks of the dense
+// routines, whose results go back as they are.
+Factors realFactorsOfColumns(const MatrixField& re, const QString& kind)
+{
+    Factors out;
+    dense::RealColumns a, q;
+    if (is(kind, "LQ")) {
+        copiedColumns(re, a);
+        dense::lqOfColumns(a, q);
+        out.add(std::move(a));
+        out.add(std::move(q));
+        return out;
+    }
+    if (is(kind, "Schur")) {
+        // The matrix scaled near 1, as the library's takes it.
+        const int exponent = unitColumns(re, a);
+        if (!dense::schurOfColumns(a, q)) return {kNoConvergence, {}};
+        scaleBack(a, exponent);
+        out.add(std::move(q));
+        out.add(std::move(a));
+        return out;
+    }
+    if (is(kind, "SV")) {
+        // The factors of A' = V S U' (the signs of each pair of singular vectors as the
+        // transpose gives them): V and U' come out of the routine, U is transposed back.
+        const int exponent = unitColumns(re, q);
+        const int rows = q.rows(), cols = q.cols();
+        a = transposed(q);
+        q = dense::RealColumns();
+        dense::real_1d_array w;
+        w.setlength(std::min(rows, cols));
+        dense::RealColumns v, ut;
+        if (!dense::svdOfColumns(a, w.getcontent(), v, ut)) return {kNoConvergence, {}};
+        scaleBack(w, exponent);
+        out.add(vectorToDiagonalMatrix(w, rows, cols));
+        out.add(transposed(ut));
+        out.add(std::move(v));
+        out.add(transposeMatrix(vectorToColumnMatrix(w)));
+        return out;
+    }
+    copiedColumns(re, a);
+    dense::qrOfColumns(a, q);
+    out.add(std::move(q));
+    out.add(std::move(a));
+    return out;
+}
+
 // QR, LQ, Schur and SV of a real matrix (in a worker): the named factors and the main one.
 Factors realFactors(const MatrixField& re, const QString& kind)
 {
     const int rows = re.rowCount(), cols = re.columnCount();
-    dense::real_2d_array a = realArray(re);
     Factors out;
+    if (dense::takesColumns(rows, cols)) return realFactorsOfColumns(re, kind);
+    dense::real_2d_array a = realArray(re);
     if (is(kind, "LQ")) {
         dense::real_1d_array tau;
         dense::rmatrixlq(a, rows, cols, tau);
@@ -947,12 +1056,80 @@ bool exactlySymmetric(const dense::real_2d_array& a)
     return true;
 }
 
+bool exactlySymmetric(const dense::RealColumns& a)
+{
+    for (int c = 1; c < a.cols(); ++c)
+        for (int r = 0; r < c; ++r)
+            if (a(r, c) != a(c, r)) return false;
+    return true;
+}
+
+// The eigenvectors packed in the columns of v as real and imaginary parts, eigenvector k in
+// column k: a real one with a column of zeros, a conjugate pair k, k + 1 as re k = re k + 1 =
+// v k, im k = v k + 1, im k + 1 = -v k + 1.
+std::pair<MatrixField, MatrixField> splitEigenvectors(const dense::real_1d_array& wi,
+                                                      const dense::RealColumns& v)
+{
+    const int n = v.rows();
+    MatrixField re = recordOf(v), im = makeMatrix(u"empty", n - 1, n - 1);
+    for (int k = 0; k < n; ++k) {
+        std::vector<double>& imag = im.columns[size_t(k)].values;
+        if (wi[k] == 0.0 || k + 1 == n) {
+            std::fill(imag.begin(), imag.end(), 0.0);
+            continue;
+        }
+        re.columns[size_t(k) + 1].values = re.columns[size_t(k)].values;
+        std::copy(v.column(k + 1), v.column(k + 1) + n, imag.begin());
+        std::vector<double>& conjugate = im.columns[size_t(k) + 1].values;
+        for (int r = 0; r < n; ++r) conjugate[size_t(r)] = -imag[size_t(r)];
+        ++k;
+    }
+    return {std::move(re), std::move(im)};
+}
+
+// The eigen decomposition of a large matrix straight from its records by the column blocks of
+// the dense routines: eigenvalues and eigenvectors come from the same steps, in one order.
+Factors eigenRecordsOfColumns(const MatrixField& re, bool vectors)
+{
+    dense::RealColumns a;
+    const int exponent = unitColumns(re, a);
+    const int n = a.rows();
+    dense::real_1d_array wr, wi;
+    wr.setlength(n);
+    wi.setlength(n);
+    dense::RealColumns v;
+    bool converged = false;
+    if (exactlySymmetric(a)) {
+        converged = dense::symmetricEigenOfColumns(a, wr.getcontent(), vectors);
+        for (int k = 0; k < n; ++k) wi[k] = 0.0;
+        v = std::move(a);
+    } else {
+        converged = dense::eigenOfColumns(a, wr.getcontent(), wi.getcontent(),
+                                          vectors ? &v : nullptr);
+    }
+    if (!converged) return {kNoConvergence, {}};
+    scaleBack(wr, exponent);
+    scaleBack(wi, exponent);
+    Factors out;
+    if (vectors) {
+        auto [vre, vim] = splitEigenvectors(wi, v);
+        out.add(std::move(vre));
+        out.add(std::move(vim));
+    } else {
+        out.add(transposeMatrix(vectorToColumnMatrix(wr)));
+        out.add(transposeMatrix(vectorToColumnMatrix(wi)));
+    }
+    return out;
+}
+
 // The eigen decomposition of a real square matrix (in a worker), on the matrix scaled near 1
 // (the library's convergence tests are absolute) with the values scaled back. An exactly
 // symmetric matrix takes the symmetric solver: real values, orthonormal real vectors. The
 // records are the real and imaginary parts of the values (as rows) or of the vectors.
 Factors eigenRecords(const MatrixField& re, bool vectors)
 {
+    if (dense::takesColumns(re.rowCount(), re.columnCount()))
+        return eigenRecordsOfColumns(re, vectors);
     dense::real_2d_array a = realArray(re);
     const ae_int_t n = a.rows();
     const int exponent = scaleToUnit(a);

@@ -305,7 +305,28 @@ MatrixField unscaledColumns(const denseroutines::ColumnBlock<Element>& x, const 
     return re;
 }
 
+template <typename Element>
+void copyColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
+{
+    const int rows = checkedRows(cells.re), cols = cells.re.columnCount();
+    if (cells.im && (checkedRows(*cells.im) != rows || cells.im->columnCount() != cols))
+        outOfRange();
+    out = denseroutines::ColumnBlock<Element>(rows, cols);
+    for (int c = 0; c < cols; ++c) cells.copyColumn(c, rows, out.column(c));
+}
+
 } // namespace
+
+void copiedColumns(const MatrixField& re, denseroutines::RealColumns& out)
+{
+    copyColumns(CellsOf{re, nullptr}, out);
+}
+
+void copiedColumns(const MatrixField& re, const MatrixField& im,
+                   denseroutines::ComplexColumns& out)
+{
+    copyColumns(CellsOf{re, &im}, out);
+}
 
 int unitColumns(const MatrixField& re, denseroutines::RealColumns& out)
 {

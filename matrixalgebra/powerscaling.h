@@ -45,6 +45,10 @@ void unscaleInverse(alglib::complex_2d_array& inverse, const Equilibration& e);
 // does it; and the records of A^-1 from the inverse of B, a value beyond the range an overflow.
 // A record that is not rectangular, or has no values, is out of range.
 int unitColumns(const MatrixField& re, denseroutines::RealColumns& out);
+// The columns as they are (with im as the imaginary parts).
+void copiedColumns(const MatrixField& re, denseroutines::RealColumns& out);
+void copiedColumns(const MatrixField& re, const MatrixField& im,
+                   denseroutines::ComplexColumns& out);
 Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out);
 Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
                                   denseroutines::ComplexColumns& out);

@@ -55,6 +55,23 @@ double largestDifference(const alglib::real_1d_array& a, const alglib::real_1d_a
     return d;
 }
 
+denseroutines::RealColumns columnsOf(const real_2d_array& a)
+{
+    denseroutines::RealColumns b(int(a.rows()), int(a.cols()));
+    for (int c = 0; c < b.cols(); ++c)
+        for (int r = 0; r < b.rows(); ++r) b(r, c) = a(r, c);
+    return b;
+}
+
+real_2d_array arrayOf(const denseroutines::RealColumns& b)
+{
+    real_2d_array a;
+    a.setlength(b.rows(), b.cols());
+    for (int c = 0; c < b.cols(); ++c)
+        for (int r = 0; r < b.rows(); ++r) a(r, c) = b(r, c);
+    return a;
+}
+
 struct Shape {
     ae_int_t rows;
     ae_int_t cols;
@@ -89,6 +106,11 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         alglib::rmatrixqrunpackr(qrReference, m, n, rReference);
         EXPECT_LT(largestDifference(q, qReference), 1e-12);
         EXPECT_LT(largestDifference(r, rReference), 1e-12);
+        // The same straight on the columns of A.
+        denseroutines::RealColumns block = columnsOf(a), qBlock;
+        denseroutines::qrOfColumns(block, qBlock);
+        EXPECT_LT(largestDifference(arrayOf(qBlock), qReference), 1e-12);
+        EXPECT_LT(largestDifference(arrayOf(block), rReference), 1e-12);
 
         real_2d_array lq = a, lqReference = a;
         lapackroutines::rmatrixlq(lq, m, n, tau);
@@ -99,6 +121,12 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         alglib::rmatrixlqunpackl(lqReference, m, n, rReference);
         EXPECT_LT(largestDifference(q, qReference), 1e-12);
         EXPECT_LT(largestDifference(r, rReference), 1e-12);
+
+        // The same straight on the columns of A.
+        block = columnsOf(a);
+        denseroutines::lqOfColumns(block, qBlock);
+        EXPECT_LT(largestDifference(arrayOf(qBlock), qReference), 1e-12);
+        EXPECT_LT(largestDifference(arrayOf(block), rReference), 1e-12);
 
         // The singular values, descending, and full factors that give A back.
         alglib::real_1d_array w, wReference;
@@ -120,6 +148,24 @@ TEST(DenseRoutines, LargeFactorisationsKeepTheLibrarysFactorsAndConventions)
         EXPECT_LT(residual, 1e-13 * wReference[0] * double(n));
         ASSERT_TRUE(lapackroutines::rmatrixsvd(a, m, n, 0, 0, 2, w, u, vt));
         EXPECT_LT(largestDifference(w, wReference), 1e-13 * wReference[0]);
+
+        block = columnsOf(a);
+        denseroutines::RealColumns uBlock, vtBlock;
+        ASSERT_TRUE(denseroutines::svdOfColumns(block, w.getcontent(), uBlock, vtBlock));
+        EXPECT_LT(largestDifference(w, wReference), 1e-13 * wReference[0]);
+        ASSERT_EQ(uBlock.rows(), m);
+        ASSERT_EQ(uBlock.cols(), m);
+        ASSERT_EQ(vtBlock.rows(), n);
+        ASSERT_EQ(vtBlock.cols(), n);
+        residual = 0.0;
+        for (ae_int_t i = 0; i < m; ++i)
+            for (ae_int_t j = 0; j < n; ++j) {
+                double s = 0.0;
+                for (ae_int_t k = 0; k < w.length(); ++k)
+                    s += uBlock(int(i), int(k)) * w[k] * vtBlock(int(k), int(j));
+                residual = std::max(residual, std::fabs(s - a(i, j)));
+            }
+        EXPECT_LT(residual, 1e-13 * wReference[0] * double(n));
     }
 }
 
@@ -241,32 +287,126 @@ TEST(DenseRoutines, SingularMatricesHaveNoInverseAndNoCondition)
     EXPECT_EQ(lapackroutines::rmatrixrcondinf(a, n), 0.0);
 }
 
-TEST(DenseRoutines, LargeEigenvaluesAreTheLibrarys)
+std::vector<std::complex<double>> sortedValues(const double* re, const double* im, int n)
 {
-    const ae_int_t n = 60;
-    const real_2d_array a = randomArray(n, n, 11);
-    alglib::real_1d_array wr, wi, wrReference, wiReference;
-    real_2d_array vl, vr;
-    ASSERT_TRUE(lapackroutines::rmatrixevd(a, n, 0, wr, wi, vl, vr));
-    ASSERT_TRUE(alglib::rmatrixevd(a, n, 0, wrReference, wiReference, vl, vr));
-    const auto sorted = [](const alglib::real_1d_array& re, const alglib::real_1d_array& im) {
-        std::vector<std::complex<double>> v;
-        for (ae_int_t k = 0; k < re.length(); ++k) v.emplace_back(re[k], im[k]);
-        std::sort(v.begin(), v.end(), [](auto x, auto y) {
-            return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag();
-        });
-        return v;
-    };
-    const auto got = sorted(wr, wi), expected = sorted(wrReference, wiReference);
-    for (size_t k = 0; k < got.size(); ++k) EXPECT_LT(std::abs(got[k] - expected[k]), 1e-12);
+    std::vector<std::complex<double>> v;
+    for (int k = 0; k < n; ++k) v.emplace_back(re[k], im ? im[k] : 0.0);
+    std::sort(v.begin(), v.end(), [](auto x, auto y) {
+        return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag();
+    });
+    return v;
+}
 
-    real_2d_array s = a;
-    for (ae_int_t r = 0; r < n; ++r)
-        for (ae_int_t c = 0; c < r; ++c) s(r, c) = s(c, r);
-    alglib::real_1d_array d, dReference;
-    ASSERT_TRUE(lapackroutines::smatrixevd(s, n, 0, true, d, vr));
-    ASSERT_TRUE(alglib::smatrixevd(s, n, 0, true, dReference, vr));
-    EXPECT_LT(largestDifference(d, dReference), 1e-12); // both ascending
+// The eigenvalues are the library's (as a set); with vectors they are the same values in the
+// same order, and each packed vector (scaled to a largest |re| + |im| of 1, as the library's)
+// is one of its value's. D A D^-1 with D's powers of two far apart (the same values) makes the
+// balancing scale the matrix; the reference is the library's of A.
+TEST(DenseRoutines, LargeEigenvaluesAreTheLibrarysAndTheirVectorsGoWithThem)
+{
+    const int n = 60;
+    const real_2d_array plain = randomArray(n, n, 11);
+    alglib::real_1d_array wrReference, wiReference;
+    real_2d_array vl, vr;
+    ASSERT_TRUE(alglib::rmatrixevd(plain, n, 0, wrReference, wiReference, vl, vr));
+    for (const bool similar : {false, true}) {
+        SCOPED_TRACE(similar ? "D A D^-1" : "A");
+        real_2d_array a = plain;
+        for (int r = 0; similar && r < n; ++r)
+            for (int c = 0; c < n; ++c) a(r, c) = std::ldexp(a(r, c), 2 * (r % 9) - 2 * (c % 9));
+        std::vector<double> wr(n), wi(n), wrVectors(n), wiVectors(n);
+        denseroutines::RealColumns b = columnsOf(a), vectors;
+        ASSERT_TRUE(denseroutines::eigenOfColumns(b, wr.data(), wi.data(), nullptr));
+        b = columnsOf(a);
+        ASSERT_TRUE(denseroutines::eigenOfColumns(b, wrVectors.data(), wiVectors.data(), &vectors));
+        EXPECT_EQ(wr, wrVectors);
+        EXPECT_EQ(wi, wiVectors);
+        const auto got = sortedValues(wr.data(), wi.data(), n),
+                   expected = sortedValues(wrReference.getcontent(), wiReference.getcontent(), n);
+        double norm = 0.0;
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) norm = std::max(norm, std::fabs(a(r, c)));
+        for (int k = 0; k < n; ++k) EXPECT_LT(std::abs(got[k] - expected[k]), 1e-12);
+
+        using C = std::complex<double>;
+        for (int k = 0; k < n; ++k) {
+            const bool pair = wi[k] != 0.0;
+            std::vector<C> v(n);
+            for (int r = 0; r < n; ++r)
+                v[r] = pair ? C(vectors(r, k), vectors(r, k + 1)) : C(vectors(r, k));
+            double largest = 0.0, residual = 0.0;
+            for (int r = 0; r < n; ++r) {
+                largest = std::max(largest, std::fabs(v[r].real()) + std::fabs(v[r].imag()));
+                C av = 0.0;
+                for (int c = 0; c < n; ++c) av += a(r, c) * v[c];
+                residual = std::max(residual, std::abs(av - C(wr[k], wi[k]) * v[r]));
+            }
+            EXPECT_NEAR(largest, 1.0, 1e-15) << k;
+            EXPECT_LT(residual, 1e-12 * n * norm) << k;
+            if (pair) {
+                EXPECT_EQ(wi[k + 1], -wi[k]);
+                ++k;
+            }
+        }
+    }
+}
+
+TEST(DenseRoutines, LargeSymmetricEigenvaluesAreTheLibrarysWithOrthonormalVectors)
+{
+    const int n = 60;
+    real_2d_array s = randomArray(n, n, 12);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < r; ++c) s(r, c) = s(c, r);
+    alglib::real_1d_array reference;
+    real_2d_array unused;
+    ASSERT_TRUE(alglib::smatrixevd(s, n, 0, true, reference, unused));
+    for (const bool vectors : {false, true}) {
+        denseroutines::RealColumns b = columnsOf(s);
+        std::vector<double> d(n);
+        ASSERT_TRUE(denseroutines::symmetricEigenOfColumns(b, d.data(), vectors));
+        for (int k = 0; k < n; ++k) EXPECT_NEAR(d[k], reference[k], 1e-12); // both ascending
+        for (int k = 0; vectors && k < n; ++k)
+            for (int j = 0; j <= k; ++j) {
+                double dot = 0.0, image = 0.0;
+                for (int r = 0; r < n; ++r) dot += b(r, j) * b(r, k);
+                EXPECT_NEAR(dot, j == k ? 1.0 : 0.0, 1e-13);
+                for (int r = 0; r < n && j == k; ++r) {
+                    double av = 0.0;
+                    for (int c = 0; c < n; ++c) av += s(r, c) * b(c, k);
+                    image = std::max(image, std::fabs(av - d[k] * b(r, k)));
+                }
+                EXPECT_LT(image, 1e-12);
+            }
+    }
+}
+
+// A = S T S' with S orthogonal and T upper quasi-triangular, its 2 x 2 blocks in standard form
+// (equal diagonal, off-diagonals of opposite signs): the library's Schur form, blocks aside.
+TEST(DenseRoutines, LargeSchurFormsRebuildTheMatrix)
+{
+    const int n = 50;
+    const real_2d_array a = randomArray(n, n, 13);
+    denseroutines::RealColumns t = columnsOf(a), s;
+    ASSERT_TRUE(denseroutines::schurOfColumns(t, s));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            double sts = 0.0, sts1 = 0.0;
+            for (int i = 0; i < n; ++i) {
+                double ts = 0.0;
+                for (int j = 0; j < n; ++j) ts += t(i, j) * s(c, j);
+                sts += s(r, i) * ts;
+                sts1 += s(i, r) * s(i, c);
+            }
+            EXPECT_NEAR(sts, a(r, c), 1e-13) << r << "," << c;
+            EXPECT_NEAR(sts1, r == c ? 1.0 : 0.0, 1e-14) << r << "," << c;
+            if (r > c + 1) EXPECT_EQ(t(r, c), 0.0);
+        }
+    for (int k = 0; k + 1 < n; ++k) {
+        if (t(k + 1, k) == 0.0) continue;
+        EXPECT_EQ(t(k, k), t(k + 1, k + 1));
+        EXPECT_LT(t(k + 1, k) * t(k, k + 1), 0.0);
+        if (k + 2 < n) EXPECT_EQ(t(k + 2, k + 1), 0.0);
+        ++k;
+    }
 }
 
 // The product against the sums of its definition, real and complex, in one panel and in many

@@ -285,6 +285,40 @@ TEST_F(LinearAlgebraTest, LargeMatricesGiveTheirDeterminantInverseAndForms)
     const Columns b = matrixResult("bidiag(B)");
     expectNear(multiply(multiply(rowsOf("ans_Q"), b), transposedRows(rowsOf("ans_P"))), re,
                1e-13, "bidiagonal");
+
+    // QR, LQ and SV of a tall and a wide matrix: the factors rebuild it, the orthogonal ones are
+    // orthogonal, R and L triangular, the singular values descending.
+    for (const auto& [rows, cols] : {std::pair<size_t, size_t>{50, 40}, {40, 50}}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+        Columns x(rows, std::vector<double>(cols));
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < cols; ++c) x[r][c] = std::sin(2.0 * r + 5.0 * c * c + 1.0);
+        byRows("X", x);
+        const auto orthogonal = [](const Columns& q, const char* what) {
+            Columns unit(q.size(), std::vector<double>(q.size(), 0.0));
+            for (size_t k = 0; k < q.size(); ++k) unit[k][k] = 1.0;
+            expectNear(multiply(q, transposedRows(q)), unit, 1e-13, what);
+        };
+        const Columns r = matrixResult("decomp(X;QR)");
+        const Columns q = rowsOf("ans_Q");
+        expectNear(multiply(q, r), x, 1e-13, "Q R");
+        orthogonal(q, "Q");
+        for (size_t i = 0; i < rows; ++i)
+            for (size_t j = 0; j < std::min(i, cols); ++j) EXPECT_EQ(r[i][j], 0.0);
+        const Columns lqQ = matrixResult("decomp(X;LQ)");
+        const Columns l = rowsOf("ans_L");
+        expectNear(multiply(l, lqQ), x, 1e-13, "L Q");
+        orthogonal(lqQ, "LQ's Q");
+        for (size_t i = 0; i < rows; ++i)
+            for (size_t j = i + 1; j < cols; ++j) EXPECT_EQ(l[i][j], 0.0);
+        const Columns w = matrixResult("decomp(X;SV)");
+        const Columns u = rowsOf("ans_U"), v = rowsOf("ans_V");
+        expectNear(multiply(multiply(u, rowsOf("ans_W")), transposedRows(v)), x, 1e-13, "U W V'");
+        orthogonal(u, "U");
+        orthogonal(v, "V");
+        ASSERT_EQ(widthOf(w), std::min(rows, cols));
+        for (size_t k = 1; k < widthOf(w); ++k) EXPECT_LE(w[0][k], w[0][k - 1]);
+    }
 }
 
 TEST_F(LinearAlgebraTest, EigenvaluesAndEigenvectors)
@@ -305,6 +339,87 @@ TEST_F(LinearAlgebraTest, EigenvaluesAndEigenvectors)
     }
     EXPECT_TRUE(errorOf("eigval(Z)").startsWith(refusal(3973, "EIGVAL")));
     EXPECT_TRUE(errorOf("eigvec(T)").startsWith("Matrix must be quadratic"));
+}
+
+// Large matrices: eigvec's column k is an eigenvector of eigval's value k (with rows scaled far
+// apart too, which the balancing of the values scales back), each scaled to a largest
+// |re| + |im| of 1; a symmetric matrix has orthonormal real vectors; the Schur form rebuilds A
+// with an orthogonal S, and T's diagonal blocks hold eigval's values.
+TEST_F(LinearAlgebraTest, LargeEigenvectorsGoWithTheirEigenvaluesAndTheSchurFormRebuildsA)
+{
+    using C = std::complex<double>;
+    constexpr size_t n = 45;
+    Columns plain(n, std::vector<double>(n)), graded = plain, symmetric = plain;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c) {
+            plain[r][c] = std::sin(1.0 + 3.0 * r + 7.0 * c * c) + (r == c ? 0.3 * r : 0.0);
+            graded[r][c] = std::ldexp(plain[r][c], int(r % 7) * 3 - int(c % 7) * 3);
+            symmetric[r][c] = std::sin(1.0 + 3.0 * std::min(r, c) + 7.0 * std::max(r, c));
+        }
+    for (const auto& [name, rows] : {std::pair{"P", plain}, std::pair{"G", graded},
+                                     std::pair{"Y", symmetric}}) {
+        SCOPED_TRACE(name);
+        byRows(name, rows);
+        double norm = 0.0;
+        for (const auto& row : rows)
+            for (const double v : row) norm = std::max(norm, std::fabs(v));
+        Columns valuesIm, vectorsIm;
+        const Columns values = matrixResult(QString("eigval(%1)").arg(name), &valuesIm);
+        const Columns vectors = matrixResult(QString("eigvec(%1)").arg(name), &vectorsIm);
+        ASSERT_EQ(values.size(), 1u);
+        ASSERT_EQ(vectors.size(), n);
+        if (std::string(name) == "Y") EXPECT_EQ(vectorsIm, Columns{});
+        for (size_t k = 0; k < n; ++k) {
+            const C lambda(values[0][k], valuesIm.empty() ? 0.0 : valuesIm[0][k]);
+            std::vector<C> v(n);
+            double largest = 0.0, length = 0.0;
+            for (size_t r = 0; r < n; ++r) {
+                v[r] = C(vectors[r][k], vectorsIm.empty() ? 0.0 : vectorsIm[r][k]);
+                largest = std::max(largest, std::fabs(v[r].real()) + std::fabs(v[r].imag()));
+                length += std::norm(v[r]);
+            }
+            double residual = 0.0;
+            for (size_t r = 0; r < n; ++r) {
+                C av = 0.0;
+                for (size_t c = 0; c < n; ++c) av += rows[r][c] * v[c];
+                residual = std::max(residual, std::abs(av - lambda * v[r]));
+            }
+            EXPECT_LT(residual, 1e-13 * n * norm) << k;
+            if (std::string(name) == "Y")
+                EXPECT_NEAR(length, 1.0, 1e-13) << k;
+            else
+                EXPECT_NEAR(largest, 1.0, 1e-15) << k;
+        }
+    }
+
+    const Columns t = matrixResult("decomp(P;Schur)");
+    const Columns s = rowsOf("ans_S");
+    expectNear(multiply(multiply(s, t), transposedRows(s)), plain, 1e-12, "S T S'");
+    Columns unit(n, std::vector<double>(n, 0.0));
+    for (size_t k = 0; k < n; ++k) unit[k][k] = 1.0;
+    expectNear(multiply(transposedRows(s), s), unit, 1e-13, "S' S");
+    Columns valuesIm;
+    const Columns values = matrixResult("eigval(P)", &valuesIm);
+    std::vector<C> diagonal, expected;
+    for (size_t k = 0; k < n; ++k) {
+        for (size_t r = k + 2; r < n; ++r) EXPECT_EQ(t[r][k], 0.0) << r << "," << k;
+        expected.emplace_back(values[0][k], valuesIm.empty() ? 0.0 : valuesIm[0][k]);
+        if (k + 1 < n && t[k + 1][k] != 0.0) {
+            const double im = std::sqrt(-t[k + 1][k] * t[k][k + 1]);
+            diagonal.emplace_back(t[k][k], im);
+            diagonal.emplace_back(t[k][k], -im);
+            ++k;
+            expected.emplace_back(values[0][k], valuesIm[0][k]);
+        } else {
+            diagonal.emplace_back(t[k][k], 0.0);
+        }
+    }
+    const auto byParts = [](C x, C y) {
+        return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag();
+    };
+    std::sort(diagonal.begin(), diagonal.end(), byParts);
+    std::sort(expected.begin(), expected.end(), byParts);
+    for (size_t k = 0; k < n; ++k) EXPECT_LT(std::abs(diagonal[k] - expected[k]), 1e-12) << k;
 }
 
 TEST_F(LinearAlgebraTest, RealAndImaginaryPartsMakeOneComplexMatrix)
