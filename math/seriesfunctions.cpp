@@ -1,11 +1,14 @@
 #include "math/seriesfunctions.h"
 
 #include "math/alglibcall.h"
+#include "math/boostcall.h"
 #include "math/besselrealorder.h"
 #include "math/factorials.h"
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 
+#include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/gamma.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <algorithm>
@@ -25,7 +28,21 @@ constexpr double kTermIndexCap = 1e6;
 // arguments take Stirling's series.
 constexpr double kBetaStirlingFrom = 171.0;
 constexpr double kBetaStirlingBoth = 10.0;
-constexpr double kHalfLnTwoPi = 0.91893853320467274178;
+constexpr long double kHalfLnTwoPiLong = 0.918938533204672741780329736405617639861L;
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
+long double stirlingRest(long double z)
+{
+    const long double r = 1.0L / z;
+    const long double r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 +
+                                  r2 * (1.0L / 1188 +
+                                        r2 * (-691.0L / 360360 +
+                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
+}
 
 bool isNonPositiveInteger(double x)
 {
@@ -114,25 +131,32 @@ double gamma(double x, [[maybe_unused]] int digits)
 
 double beta(double a, double b)
 {
-    using modMathStatistics::stirlingCorrection;
-    const double small = std::min(a, b), large = std::max(a, b);
-    // Beyond a + b = 171 the library subtracts ln Gamma values of size (a + b) ln(a + b) and
-    // loses digits with their size; the differences of Stirling's series keep them.
-    if (!(small > 0.0 && small + large > kBetaStirlingFrom))
-        return alglibCall([a, b] { return alglib::beta(a, b); });
-    const double lnSum = std::log(large) + std::log1p(small / large);
-    const double sum = small + large;
+    using Long = long double;
+    const Long small = std::min(a, b), large = std::max(a, b);
+    // In long double: rounded to double it keeps every digit.
+    if (!(small > 0.0 && small + large > kBetaStirlingFrom)) {
+        if (!(small > 0.0)) return alglibCall([a, b] { return alglib::beta(a, b); });
+        return checked::finite(static_cast<double>(boostCall([a, b] {
+            return boost::math::beta(Long(a), Long(b), boostmath::Policy());
+        })));
+    }
+    // Beyond a + b = 171 the gammas leave the range; the differences of Stirling's series keep
+    // the digits that ln Gamma values of size (a + b) ln(a + b) would lose.
+    const Long lnSum = std::log(large) + std::log1p(small / large);
+    const Long sum = small + large;
     if (small >= kBetaStirlingBoth) {
-        const double lnBeta = kHalfLnTwoPi - 0.5 * lnSum - (small - 0.5) * std::log1p(large / small) -
-                              (large - 0.5) * std::log1p(small / large) + stirlingCorrection(small) +
-                              stirlingCorrection(large) - stirlingCorrection(sum);
-        return std::exp(lnBeta);
+        const Long lnBeta = kHalfLnTwoPiLong - 0.5L * lnSum -
+                            (small - 0.5L) * std::log1p(large / small) -
+                            (large - 0.5L) * std::log1p(small / large) + stirlingRest(small) +
+                            stirlingRest(large) - stirlingRest(sum);
+        return static_cast<double>(std::exp(lnBeta));
     }
     // Gamma(small) Gamma(large) / Gamma(small + large) with the quotient of the large ones as
     // e^(-(large - 1/2) ln(1 + small/large) - small ln(sum) + small + the corrections).
-    const double lnQuotient = -(large - 0.5) * std::log1p(small / large) - small * lnSum + small +
-                              stirlingCorrection(large) - stirlingCorrection(sum);
-    return checked::finite(gamma(small, 8) * std::exp(lnQuotient));
+    const Long lnQuotient = -(large - 0.5L) * std::log1p(small / large) - small * lnSum + small +
+                            stirlingRest(large) - stirlingRest(sum);
+    const Long g = boostCall([small] { return boost::math::tgamma(small, boostmath::Policy()); });
+    return checked::finite(static_cast<double>(g * std::exp(lnQuotient)));
 }
 
 double psi(double x)
