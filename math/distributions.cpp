@@ -11,8 +11,6 @@
 #include "platform/core/keystate.h"
 
 #include <boost/math/special_functions/bessel.hpp>
-#include <boost/math/special_functions/beta.hpp>
-#include <boost/math/special_functions/gamma.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
@@ -180,12 +178,16 @@ Long scaledBesselI0(Long k)
     return sum / std::sqrt(2.0L * kPi * k);
 }
 
-// Gamma(a + 1/2) / Gamma(a) for a > 0.
+// Gamma(a + 1/2) / Gamma(a) for a > 0: from a >= 10 on by Stirling's formula,
+// e^(a ln(1 + 1/(2a)) - 1/2 + stirl(a + 1/2) - stirl(a)) sqrt(a); below by the recurrence
+// Gamma(z + 1) = z Gamma(z) from there.
 Long gammaHalfRatio(Long a)
 {
-    return 1.0L / boostCall([a] {
-               return boost::math::tgamma_delta_ratio(a, 0.5L, boostmath::Policy());
-           });
+    Long factor = 1.0L;
+    for (; a < 10.0L; a += 1.0L)
+        factor *= a / (a + 0.5L);
+    return factor * std::sqrt(a) *
+           std::exp(a * std::log1p(0.5L / a) - 0.5L + stirlingRest(a + 0.5L) - stirlingRest(a));
 }
 
 // The continued fraction of the incomplete beta function I_x(a, b) (modified Lentz), which
@@ -583,19 +585,14 @@ double vonMisesDens(double x, double mu, double kappa)
     return toDouble(std::exp(-2.0L * k * f * f) / (2.0L * kPi * scaledBesselI0(k)));
 }
 
-// From a + b = 100 on the powers and the beta function are taken together, through logarithms
-// (the saddle-point form): B(a, b) leaves the range from about a + b = 171 on, x^(a-1) sooner.
-constexpr double kBetaDensitySaddleFrom = 100.0;
-
+// The powers and the beta function taken together in the saddle-point form, in long double: B(a, b)
+// leaves the range from about a + b = 171 on, x^(a-1) sooner; outside (0, 1) and for parameters
+// that are not positive, the powers and the beta function one by one.
 double betaDens(double x, double a, double b)
 {
     if (a > 0.0 && b > 0.0 && x > 0.0 && x < 1.0) {
         const Long y = 1.0L - x;
-        if (a + b >= kBetaDensitySaddleFrom) return toDouble(betaFront(a, b, x, y) / (x * y));
-        const Long beta = boostCall([a, b] {
-            return boost::math::beta(static_cast<Long>(a), static_cast<Long>(b), boostmath::Policy());
-        });
-        return toDouble(std::pow(static_cast<Long>(x), a - 1.0L) * std::pow(y, b - 1.0L) / beta);
+        return toDouble(betaFront(a, b, x, y) / (x * y));
     }
     const double top = checked::pow(x, a - 1.0) * checked::pow(1.0 - x, b - 1.0);
     return checked::divide(checked::finite(top), modMathSpecialFuncs::beta(a, b));

@@ -289,13 +289,17 @@ Pair regularized(double a, double x)
     // There the library's Q is 1 - P.
     if (a < kSmallOrder && x < 1.0) return smallOrderSeries(a, x);
     if (a <= kOwnFrom) {
-        const Long p = boostCall([a, x] {
-            return boost::math::gamma_p(Long(a), Long(x), boostmath::Policy());
-        });
+        // The smaller tail, and the other as 1 minus it in long double.
+        if (x < a) {
+            const Long p = boostCall([a, x] {
+                return boost::math::gamma_p(Long(a), Long(x), boostmath::Policy());
+            });
+            return {double(p), double(1.0L - p)};
+        }
         const Long q = boostCall([a, x] {
             return boost::math::gamma_q(Long(a), Long(x), boostmath::Policy());
         });
-        return {double(p), double(q)};
+        return {double(1.0L - q), double(q)};
     }
     const Long phi = phiOf(a, x);
     const Long eta = std::copysign(std::sqrt(2.0L * phi), Long(x) - a);

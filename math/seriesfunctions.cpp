@@ -1,14 +1,11 @@
 #include "math/seriesfunctions.h"
 
 #include "math/alglibcall.h"
-#include "math/boostcall.h"
 #include "math/besselrealorder.h"
 #include "math/factorials.h"
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 
-#include <boost/math/special_functions/beta.hpp>
-#include <boost/math/special_functions/gamma.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <algorithm>
@@ -24,9 +21,8 @@ using checked::ArithmeticError;
 using Kind = ArithmeticError::Kind;
 
 constexpr double kTermIndexCap = 1e6;
-// Where the library's beta takes the difference of ln Gamma values, and from where both
-// arguments take Stirling's series.
-constexpr double kBetaStirlingFrom = 171.0;
+// From where beta takes Stirling's series, and from where for both arguments.
+constexpr double kBetaStirlingFrom = 20.0;
 constexpr double kBetaStirlingBoth = 10.0;
 constexpr long double kHalfLnTwoPiLong = 0.918938533204672741780329736405617639861L;
 
@@ -133,15 +129,21 @@ double beta(double a, double b)
 {
     using Long = long double;
     const Long small = std::min(a, b), large = std::max(a, b);
-    // In long double: rounded to double it keeps every digit.
-    if (!(small > 0.0 && small + large > kBetaStirlingFrom)) {
-        if (!(small > 0.0)) return alglibCall([a, b] { return alglib::beta(a, b); });
-        return checked::finite(static_cast<double>(boostCall([a, b] {
-            return boost::math::beta(Long(a), Long(b), boostmath::Policy());
-        })));
+    if (!(small > 0.0)) return alglibCall([a, b] { return alglib::beta(a, b); });
+    if (small + large <= kBetaStirlingFrom) {
+        // Gamma(a) Gamma(b) / Gamma(a + b), each gamma moved up to w >= 10 for Stirling's series.
+        const auto lnGammaShifted = [](Long z, Long& product) {
+            for (; z < kBetaStirlingBoth; z += 1.0L)
+                product *= z;
+            return (z - 0.5L) * std::log(z) - z + kHalfLnTwoPiLong + stirlingRest(z);
+        };
+        Long pa = 1.0L, pb = 1.0L, pSum = 1.0L;
+        const Long e = lnGammaShifted(small, pa) + lnGammaShifted(large, pb) -
+                       lnGammaShifted(small + large, pSum);
+        return checked::finite(static_cast<double>(std::exp(e) * pSum / pa / pb));
     }
-    // Beyond a + b = 171 the gammas leave the range; the differences of Stirling's series keep
-    // the digits that ln Gamma values of size (a + b) ln(a + b) would lose.
+    // Beyond a + b = 20 the gammas grow, and beyond 171 they leave the range; the differences of
+    // Stirling's series in long double keep every digit.
     const Long lnSum = std::log(large) + std::log1p(small / large);
     const Long sum = small + large;
     if (small >= kBetaStirlingBoth) {
@@ -153,10 +155,14 @@ double beta(double a, double b)
     }
     // Gamma(small) Gamma(large) / Gamma(small + large) with the quotient of the large ones as
     // e^(-(large - 1/2) ln(1 + small/large) - small ln(sum) + small + the corrections).
+    // Gamma(small) = Gamma(w) / (small (small + 1) ... (w - 1)) with w >= 10 for Stirling's series.
+    Long w = small, product = 1.0L;
+    for (; w < kBetaStirlingBoth; w += 1.0L)
+        product *= w;
+    const Long lnGammaW = (w - 0.5L) * std::log(w) - w + kHalfLnTwoPiLong + stirlingRest(w);
     const Long lnQuotient = -(large - 0.5L) * std::log1p(small / large) - small * lnSum + small +
                             stirlingRest(large) - stirlingRest(sum);
-    const Long g = boostCall([small] { return boost::math::tgamma(small, boostmath::Policy()); });
-    return checked::finite(static_cast<double>(g * std::exp(lnQuotient)));
+    return checked::finite(static_cast<double>(std::exp(lnGammaW + lnQuotient) / product));
 }
 
 double psi(double x)
