@@ -289,6 +289,9 @@ double inverseRegularizedBeta(double a, double b, double p, double start)
         (residual < 0.0 ? lo : hi) = y;
         const double slope = static_cast<double>(betaFront(a, b, y) / (y * (1.0 - y)));
         double next = y - residual / slope;
+        // A Newton step below the tolerance ends the search: at the root itself it falls on a
+        // bracket end, where bisection would move away from it.
+        if (std::fabs(next - y) <= 2e-16 * y) return next;
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         if (std::fabs(next - y) <= 2e-16 * y) return next;
         y = next;

@@ -385,6 +385,9 @@ double inverseFromOne(double a, double p, double y0)
                 (std::log(tail) - logTarget) * std::exp(std::log(tail) - logDensity(a, y));
             next = lowerTail ? y - step : y + step;
         }
+        // A Newton step below the tolerance ends the search: at the root itself it falls on a
+        // bracket end, where bisection would move away from it.
+        if (std::fabs(next - y) <= 4e-16 * y) return next;
         if (!(next > lo && next < hi)) next = std::isinf(hi) ? 2.0 * y : 0.5 * (lo + hi);
         if (std::fabs(next - y) <= 4e-16 * y) return next;
         y = next;

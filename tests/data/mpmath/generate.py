@@ -1470,8 +1470,13 @@ def _probability(name, args):
                 return mp.gammainc(s, x, mp.inf, regularized=True)
             return mp.gammainc(s, 0, x, regularized=True)
         if name == "invincgamma":
-            x, s, _ = a
+            x, s, kind = a
+            if kind == 2:
+                return _inverse_upper_gamma(x, s)
             return 1 / mp.gammainc(s, 0, x, regularized=True)
+        if name == "invincbeta":
+            y, p, q = a
+            return bisect(lambda t: mp.betainc(p, q, 0, t, regularized=True), y, 0, 1)
         if name == "IncBeta":
             x, p, q = a
             return mp.betainc(p, q, 0, x, regularized=True)
@@ -1522,6 +1527,10 @@ PROBABILITY = [
     "incgamma(3.5;7.25;1)", "incgamma(30;7.25;2)",
     "invincgamma(0.0008810140409346817;3.593305429763219;1)", "invincgamma(0.26201929444010946;30.09673402232882;1)",
     "invincgamma(0.009246769869168663;4.011023890459072;1)",
+    "invincgamma(9.084405551915228E-219;30.034833116236474;2)", "invincgamma(2.5e-250;24.5;2)",
+    "invincgamma(1e-100;19;2)", "invincgamma(9.462527160411001E-220;19.702391130656164;2)",
+    "invincbeta(2.9255369870143586E-16;0.6608599492326823;3.4665213642634307)",
+    "invincbeta(0.35;2.5;0.75)", "invincbeta(1e-30;1.5;7.25)",
     "IncBeta(0.1403619977563475;41.544160443660246;25.840877313451596)",
     "IncBeta(0.41242048148101584;32.1403510335565;0.42333626790810136)",
     "IncBeta(0.08051541801516748;272.22179051333865;259.94581582590877)",
