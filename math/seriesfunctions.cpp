@@ -24,6 +24,8 @@ constexpr double kTermIndexCap = 1e6;
 // From where beta takes Stirling's series, and from where for both arguments.
 constexpr double kBetaStirlingFrom = 20.0;
 constexpr double kBetaStirlingBoth = 10.0;
+// Gammas of arguments below this size in magnitude keep their product in the long double range.
+constexpr long double kBetaGammaRange = 170.0L;
 constexpr long double kHalfLnTwoPiLong = 0.918938533204672741780329736405617639861L;
 
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
@@ -129,7 +131,17 @@ double beta(double a, double b)
 {
     using Long = long double;
     const Long small = std::min(a, b), large = std::max(a, b);
-    if (!(small > 0.0)) return alglibCall([a, b] { return alglib::beta(a, b); });
+    if (!(small > 0.0)) {
+        // Away from the poles and inside the range of the gammas, their quotient in long double;
+        // at a pole and beyond, the library's answer or failure.
+        const auto regular = [](Long z) {
+            return std::fabs(z) < kBetaGammaRange && !(z <= 0.0L && z == std::floor(z));
+        };
+        if (regular(a) && regular(b) && regular(small + large))
+            return checked::finite(static_cast<double>(std::tgamma(Long(a)) * std::tgamma(Long(b)) /
+                                                       std::tgamma(small + large)));
+        return alglibCall([a, b] { return alglib::beta(a, b); });
+    }
     if (small + large <= kBetaStirlingFrom) {
         // Gamma(a) Gamma(b) / Gamma(a + b), each gamma moved up to w >= 10 for Stirling's series.
         const auto lnGammaShifted = [](Long z, Long& product) {
