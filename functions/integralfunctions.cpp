@@ -124,7 +124,6 @@ constexpr double kHyperbolicAsymptoticFrom = 88.0;
 constexpr int kAsymptoticTermCap = 60;
 constexpr double kExpSplit = 20.0;
 constexpr double kTinyBetaParameters = 1e-20;
-constexpr double kOwnBetaFrom = 100.0;
 
 // Shi(x) = Chi(x) = e^x / (2x) (1 + 1!/x + 2!/x^2 + ...) for x >= 88, where the library
 // answers 1E+300: the other part, E_1(x) / 2, is below e^-2x of the value.
@@ -202,10 +201,9 @@ double value(FunctionCall& call, int code)
         // q / (p + q), with corrections of the size of p and q.
         if (p > 0.0 && q > 0.0 && std::max(p, q) < kTinyBetaParameters && x > 0.0 && x < 1.0)
             return q / (p + q);
-        // The library's continued fraction stops after a few hundred steps: it loses digits from
-        // p + q of some hundreds on.
-        if (p > 0.0 && q > 0.0 && p + q >= kOwnBetaFrom)
-            return modMathStatistics::regularizedBeta(p, q, x);
+        // The own form in long double keeps every digit of the double; the library's continued
+        // fraction stops after a few hundred steps and rounds in double.
+        if (p > 0.0 && q > 0.0) return modMathStatistics::regularizedBeta(p, q, x);
         return alglibCall([&] { return alglib::incompletebeta(p, q, x); });
     }
     case InvIncBeta: {
@@ -213,8 +211,7 @@ double value(FunctionCall& call, int code)
         const double x = a[0], p = a[1], q = a[2];
         requireUnitInterval(call, x);
         const double y = alglibCall([&] { return alglib::invincompletebeta(p, q, x); });
-        if (p > 0.0 && q > 0.0 && p + q >= kOwnBetaFrom)
-            return modMathStatistics::inverseRegularizedBeta(p, q, x, y);
+        if (p > 0.0 && q > 0.0) return modMathStatistics::inverseRegularizedBeta(p, q, x, y);
         return y;
     }
     case Hyper2F1: {

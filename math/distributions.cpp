@@ -1,6 +1,7 @@
 #include "math/distributions.h"
 
 #include "math/alglibcall.h"
+#include "math/boostcall.h"
 #include "math/errorfunctions.h"
 #include "math/factorials.h"
 #include "math/gammaintegrals.h"
@@ -9,6 +10,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 
+#include <boost/math/special_functions/bessel.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
@@ -20,18 +22,16 @@ namespace modMathStatistics {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 6.28318530717958;
+// The densities keep every digit in long double; pi is the exact constant, not the formula's
+// 15-digit PI.
+using Long = long double;
+constexpr Long kPi = std::numbers::pi_v<Long>;
+constexpr Long kHalfLnTwoPi = 0.918938533204672741780329736405617639861L;
 constexpr int kLogFormCount = 200;
 constexpr double kPoissonLogFrom = 10.0;
 constexpr double kNearZero = 1e-10;
 constexpr double kStudentLinear = 1e-20;
 constexpr int kPollEvery = 4096;
-constexpr int kErfcDigits = 16;
-// 1/sqrt(2) as the double nearest to it and the rest; 2/sqrt(pi).
-constexpr double kSqrtHalf = 0.7071067811865476;
-constexpr double kSqrtHalfLow = -4.8336466567264567e-17;
-constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 // I0 leaves the double range from 713 on.
 constexpr double kScaledI0SeriesFrom = 700.0;
 
@@ -40,22 +40,31 @@ double roundCount(double v)
     return std::nearbyint(v); // ties to even in the default rounding mode
 }
 
-double sqrtTwoPi()
+Long sqrtTwoPi()
 {
-    return std::sqrt(kTwoPi);
+    return std::sqrt(2.0L * kPi);
 }
 
-// k * ln(q) with 0 * ln(0) = 0, so that degenerate probabilities give their true values.
-double weightedLog(double k, double q)
+// A long double result as a double; beyond the double range an overflow.
+double toDouble(Long v)
 {
-    if (k == 0.0) return 0.0;
-    return k * (q > 0.0 ? std::log(q) : -std::numeric_limits<double>::infinity());
+    return checked::finite(static_cast<double>(v));
 }
 
-// e^e where e may be minus infinity (a factor 0^k).
-double expOrZero(double e)
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z > 0 in long double: below 10 from
+// lgamma (the difference keeps its absolute accuracy), beyond by Stirling's series.
+Long stirlingRest(Long z)
 {
-    return e == -std::numeric_limits<double>::infinity() ? 0.0 : checked::exp(e);
+    if (z < 10.0L) return std::lgamma(z) - ((z - 0.5L) * std::log(z) - z + kHalfLnTwoPi);
+    const Long r = 1.0L / z;
+    const Long r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 +
+                                  r2 * (1.0L / 1188 +
+                                        r2 * (-691.0L / 360360 +
+                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
 }
 
 // (p - q) / 2 for any doubles: the halves where the difference itself leaves the range.
@@ -84,82 +93,27 @@ double sumTerms(double from, double last, const std::function<double(double)>& t
     return checked::finite(sum);
 }
 
-struct LogPair {
-    double hi;
-    double lo;
-};
-
-// The rounding error of d = a - b as computed (exact in the sum d + error).
-double differenceError(double a, double b)
+// The standard normal distribution function erfc(-z / sqrt 2) / 2 in long double: in the lower
+// tail erfc turns a relative error e of its argument t into 2 t^2 e, which the 11 further bits
+// keep below the double's last digit.
+double normalCdf(Long z)
 {
-    const double d = a - b;
-    const double bPart = d - a;
-    const double aPart = d - bPart;
-    return (a - aPart) - (b + bPart);
-}
-
-// (d + dLow) / sigma as hi + lo.
-void standardized(double d, double dLow, double sigma, double& hi, double& lo)
-{
-    hi = d / sigma;
-    lo = std::isfinite(hi) ? (std::fma(-hi, sigma, d) + dLow) / sigma : 0.0;
-}
-
-// The standard normal distribution function at z = zHi + zLo: erfc(-z / sqrt 2) / 2. In the
-// lower tail erfc turns a relative error e of its argument t into 2 t^2 e, so the rounding of
-// t = -z / sqrt 2 enters as the first-order term of erfc's slope.
-double normalCdf(double zHi, double zLo)
-{
-    if (std::isinf(zHi)) return zHi > 0.0 ? 1.0 : 0.0;
-    const double tHi = -zHi * kSqrtHalf;
-    const double tLo = std::fma(-zHi, kSqrtHalf, -tHi) - zHi * kSqrtHalfLow - zLo * kSqrtHalf;
-    const double slope = kTwoOverSqrtPi * std::exp(-tHi * tHi);
-    return 0.5 * (erf(tHi, true, kErfcDigits) - tLo * slope);
-}
-
-// ln(1 + x^2/n) as hi + lo: the square and the quotient keep their rounding errors. Where
-// x^2 / n leaves the range, 2 ln|x| - ln n + ln(1 + n / x^2) in extended precision.
-LogPair log1pOfSquareOver(double x, double n)
-{
-    if (!std::isfinite(x * x / n)) {
-        const long double ax = std::fabs(x);
-        const long double l = 2.0L * std::log(ax) - std::log(static_cast<long double>(n)) +
-                              std::log1p(n / ax / ax);
-        const double hi = static_cast<double>(l);
-        return {hi, static_cast<double>(l - hi)};
-    }
-    const double sq = x * x;
-    const double sqLow = std::isfinite(sq) ? std::fma(x, x, -sq) : 0.0;
-    const double u = sq / n;
-    const double uLow = std::isfinite(u) ? (std::fma(-u, n, sq) + sqLow) / n : 0.0;
-    const double l = std::log1p(u);
-    return {l, std::isfinite(l) ? uLow / (1.0 + u) : 0.0};
-}
-
-// e^(c (l.hi + l.lo) + d), with the rounding of the product and the sum carried to the end: in
-// a far tail the exponent is hundreds, and its last bit decides the 14th digit.
-double expOfProduct(double c, LogPair l, double d = 0.0)
-{
-    const double p = c * l.hi;
-    if (!std::isfinite(p)) return p < 0.0 ? 0.0 : checked::finite(p);
-    const double pLow = std::fma(c, l.hi, -p) + c * l.lo;
-    const double e = p + d;
-    const double eLow = differenceError(p, -d) + pLow;
-    return std::exp(e) * (1.0 + eLow);
+    return static_cast<double>(0.5L * std::erfc(-z * std::numbers::sqrt2_v<Long> / 2.0L));
 }
 
 // x ln(x / m) + m - x, the exponent of the Poisson term beyond Stirling's formula, without
-// the cancellation of its parts for x near m (Loader's series in (x - m) / (x + m)).
-double devianceTerm(double x, double m)
+// the cancellation of its parts for x near m (Loader's series in (x - m) / (x + m)); in long
+// double: far out the exponent is hundreds, and its last bits decide the 15th digit.
+Long devianceTerm(Long x, Long m)
 {
-    if (std::fabs(x - m) < 0.1 * (x + m)) {
-        double v = (x - m) / (x + m);
-        double s = (x - m) * v;
-        double ej = 2.0 * x * v;
+    if (std::fabs(x - m) < 0.1L * (x + m)) {
+        Long v = (x - m) / (x + m);
+        Long s = (x - m) * v;
+        Long ej = 2.0L * x * v;
         v *= v;
         for (int j = 1; j < kLogFormCount; ++j) {
             ej *= v;
-            const double next = s + ej / (2 * j + 1);
+            const Long next = s + ej / (2 * j + 1);
             if (next == s) return s;
             s = next;
         }
@@ -170,25 +124,25 @@ double devianceTerm(double x, double m)
 
 // e^-m m^k / k! for whole k >= 0 in the saddle-point form
 // e^(-stirlingCorrection(k) - devianceTerm(k, m)) / sqrt(2 pi k): no factor leaves the range.
-double poissonTerm(double k, double m)
+Long poissonTerm(Long k, Long m)
 {
-    if (k == 0.0) return std::exp(-m);
-    if (!std::isfinite(m)) return 0.0;
-    if (m == 0.0) return 0.0;
-    const double e = -stirlingCorrection(k) - devianceTerm(k, m);
-    return std::exp(e) / std::sqrt(2.0 * std::numbers::pi * k);
+    if (k == 0.0L) return std::exp(-m);
+    if (!std::isfinite(m)) return 0.0L;
+    if (m == 0.0L) return 0.0L;
+    const Long e = -stirlingRest(k) - devianceTerm(k, m);
+    return std::exp(e) / std::sqrt(2.0L * kPi * k);
 }
 
 // C(n, k) p^k (1 - p)^(n - k) for whole 0 <= k <= n in the saddle-point form of poissonTerm:
 // e^(stirl(n) - stirl(k) - stirl(n - k) - dev(k, np) - dev(n - k, nq)) sqrt(n / (2 pi k (n - k))).
-double binomialTerm(double k, double n, double p)
+Long binomialTerm(Long k, Long n, Long p)
 {
-    if (p == 0.0 || p == 1.0) return k == (p == 0.0 ? 0.0 : n) ? 1.0 : 0.0;
-    if (k == 0.0) return std::exp(n * std::log1p(-p));
+    if (p == 0.0L || p == 1.0L) return k == (p == 0.0L ? 0.0L : n) ? 1.0L : 0.0L;
+    if (k == 0.0L) return std::exp(n * std::log1p(-p));
     if (k == n) return std::exp(n * std::log(p));
-    const double e = stirlingCorrection(n) - stirlingCorrection(k) - stirlingCorrection(n - k) -
-                     devianceTerm(k, n * p) - devianceTerm(n - k, n * (1.0 - p));
-    return std::exp(e) * std::sqrt(n / (2.0 * std::numbers::pi * k * (n - k)));
+    const Long e = stirlingRest(n) - stirlingRest(k) - stirlingRest(n - k) -
+                   devianceTerm(k, n * p) - devianceTerm(n - k, n * (1.0L - p));
+    return std::exp(e) * std::sqrt(n / (2.0L * kPi * k * (n - k)));
 }
 
 // The sum of term(k) from k = first on in steps of step (+1 or -1) up to and including last,
@@ -209,35 +163,37 @@ double fallingSum(double first, double last, double step, const std::function<do
     return sum + carry;
 }
 
-// e^-k I0(k) for k >= 0: the library's I0 while it is in range, its asymptotic series beyond.
-double scaledBesselI0(double k)
+// e^-k I0(k) for k >= 0 in long double: I0 itself while it is in range, its asymptotic series
+// beyond.
+Long scaledBesselI0(Long k)
 {
     if (k < kScaledI0SeriesFrom)
-        return std::exp(-k) * alglibCall([k] { return alglib::besseli0(k); });
-    double term = 1.0, sum = 1.0;
-    for (int j = 1; j < kLogFormCount && term > 1e-17 * sum; ++j) {
-        term *= (2.0 * j - 1.0) * (2.0 * j - 1.0) / (8.0 * j * k);
+        return std::exp(-k) *
+               boostCall([k] { return boost::math::cyl_bessel_i(0, k, boostmath::Policy()); });
+    Long term = 1.0L, sum = 1.0L;
+    for (int j = 1; j < kLogFormCount && term > 1e-21L * sum; ++j) {
+        term *= (2.0L * j - 1.0L) * (2.0L * j - 1.0L) / (8.0L * j * k);
         sum += term;
     }
-    return sum / std::sqrt(2.0 * std::numbers::pi * k);
+    return sum / std::sqrt(2.0L * kPi * k);
 }
 
-// Gamma(a + 1/2) / Gamma(a): the quotient of the gammas where both are in range, else its
-// asymptotic series (the next term is below 1e-18 from a = 170 on).
-double gammaHalfRatio(double a)
+// Gamma(a + 1/2) / Gamma(a) for a > 0: from a >= 10 on by Stirling's formula,
+// e^(a ln(1 + 1/(2a)) - 1/2 + stirl(a + 1/2) - stirl(a)) sqrt(a); below by the recurrence
+// Gamma(z + 1) = z Gamma(z) from there.
+Long gammaHalfRatio(Long a)
 {
-    if (a <= 170.0) return std::tgamma(a + 0.5) / std::tgamma(a);
-    const double r = 1.0 / a;
-    const double series =
-        1.0 + r * (-1.0 / 8 + r * (1.0 / 128 + r * (5.0 / 1024 + r * (-21.0 / 32768 +
-                                                                   r * (-399.0 / 262144)))));
-    return std::sqrt(a) * series;
+    Long factor = 1.0L;
+    for (; a < 10.0L; a += 1.0L)
+        factor *= a / (a + 0.5L);
+    return factor * std::sqrt(a) *
+           std::exp(a * std::log1p(0.5L / a) - 0.5L + stirlingRest(a + 0.5L) - stirlingRest(a));
 }
 
 // The continued fraction of the incomplete beta function I_x(a, b) (modified Lentz), which
 // converges fast for x < (a + 1) / (a + b + 2). For a large a and x near 1 its terms are near
 // -1 and each step cancels; the extended precision keeps about 14 digits up to a = 5e5.
-double betaFraction(long double a, long double b, long double x)
+Long betaFraction(Long a, Long b, Long x)
 {
     constexpr long double kTiny = 1e-300L;
     constexpr long double kEpsilon = 1e-19L;
@@ -258,19 +214,33 @@ double betaFraction(long double a, long double b, long double x)
         c = guard(1.0L + aa / c);
         const long double step = d * c;
         h *= step;
-        if (std::fabs(step - 1.0L) < kEpsilon) return double(h);
+        if (std::fabs(step - 1.0L) < kEpsilon) return h;
     }
     throw MathFailure(MathText::SeriesDiverges);
 }
 
-// x^a (1 - x)^b / B(a, b) for 0 < x < 1 in the saddle-point form with m = a + b:
-// sqrt(ab / (2 pi m)) e^(stirl(m) - stirl(a) - stirl(b) - dev(a, mx) - dev(b, m(1 - x))).
-double betaFront(double a, double b, double x)
+// x^a y^b / B(a, b) for 0 < x < 1 and y = 1 - x in the saddle-point form with m = a + b:
+// sqrt(ab / (2 pi m)) e^(stirl(m) - stirl(a) - stirl(b) - dev(a, mx) - dev(b, my)).
+Long betaFront(Long a, Long b, Long x, Long y)
 {
-    const double m = a + b;
-    const double e = stirlingCorrection(m) - stirlingCorrection(a) - stirlingCorrection(b) -
-                     devianceTerm(a, m * x) - devianceTerm(b, m * (1.0 - x));
-    return std::sqrt(a * b / (2.0 * std::numbers::pi * m)) * std::exp(e);
+    const Long m = a + b;
+    const Long e = stirlingRest(m) - stirlingRest(a) - stirlingRest(b) - devianceTerm(a, m * x) -
+                   devianceTerm(b, m * y);
+    return std::sqrt(a * b / (2.0L * kPi * m)) * std::exp(e);
+}
+
+Long betaFront(Long a, Long b, Long x)
+{
+    return betaFront(a, b, x, 1.0L - x);
+}
+
+// I_x(a, b) with y = 1 - x, each given: the fraction below the mean (a + 1) / (a + b + 2), the
+// other tail above it.
+Long regularizedBetaOf(Long a, Long b, Long x, Long y)
+{
+    if (x > (a + 1.0L) / (a + b + 2.0L))
+        return 1.0L - betaFront(b, a, y, x) / b * betaFraction(b, a, y);
+    return betaFront(a, b, x, y) / a * betaFraction(a, b, x);
 }
 
 // P(T < -t) for t > 0 and n degrees of freedom: I_w(n/2, 1/2) / 2 with w = n / (n + t^2) and
@@ -278,23 +248,23 @@ double betaFront(double a, double b, double x)
 // factor w^(n/2) (1 - w)^(1/2) / B(n/2, 1/2) goes through logarithms.
 double studentLowerTail(double t, double n)
 {
-    const double a = n / 2.0;
+    const Long a = n / 2.0L;
     // Next to 0: 1/2 - t f(0), the next term of the series below the last digit, where the
     // logarithms below would lose t^2 to underflow.
     if (t * t < kStudentLinear * n)
-        return 0.5 - t * gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
-    const LogPair lnW = log1pOfSquareOver(t, n); // -ln w
-    const double lnY = -std::log1p(n / (t * t)); // ln(1 - w)
-    const double front = expOfProduct(-a, lnW, 0.5 * lnY) * gammaHalfRatio(a) /
-                         std::sqrt(std::numbers::pi);
-    if (front == 0.0) return 0.0;
-    const long double t2 = static_cast<long double>(t) * t;
-    const long double w = n / (n + t2);
-    const long double y = t2 / (n + t2);
+        return static_cast<double>(0.5L - t * gammaHalfRatio(a) / std::sqrt(n * kPi));
+    const Long t2 = static_cast<Long>(t) * t; // in range up to t = 1e308
+    const Long lnW = std::log1p(t2 / n);      // -ln w
+    const Long lnY = -std::log1p(n / t2);     // ln(1 - w)
+    const Long front = std::exp(-a * lnW + 0.5L * lnY) * gammaHalfRatio(a) / std::sqrt(kPi);
+    if (front == 0.0L) return 0.0;
+    const Long w = n / (n + t2);
+    const Long y = t2 / (n + t2);
     // w < (a + 1) / (a + 5/2), that is t^2 > 3n / (n + 2), is where the fraction of I_w(a, 1/2)
     // converges; below it the one of I_y(1/2, a) does.
-    if (t * t * (n + 2.0) > 3.0 * n) return 0.5 * front * betaFraction(a, 0.5, w) / a;
-    return 0.5 - 0.5 * front * betaFraction(0.5, a, y) / 0.5;
+    if (t2 * (n + 2.0L) > 3.0L * n)
+        return static_cast<double>(0.5L * front * betaFraction(a, 0.5L, w) / a);
+    return static_cast<double>(0.5L - 0.5L * front * betaFraction(0.5L, a, y) / 0.5L);
 }
 
 } // namespace
@@ -304,9 +274,7 @@ double regularizedBeta(double a, double b, double x)
     if (!(a > 0.0 && b > 0.0 && x >= 0.0 && x <= 1.0))
         throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
     if (x == 0.0 || x == 1.0) return x;
-    // The fraction converges fast below the mean (a + 1) / (a + b + 2); above it, the other tail.
-    if (x > (a + 1.0) / (a + b + 2.0)) return 1.0 - regularizedBeta(b, a, 1.0 - x);
-    return betaFront(a, b, x) / a * betaFraction(a, b, x);
+    return static_cast<double>(regularizedBetaOf(a, b, x, 1.0L - x));
 }
 
 double inverseRegularizedBeta(double a, double b, double p, double start)
@@ -319,8 +287,11 @@ double inverseRegularizedBeta(double a, double b, double p, double start)
     for (int i = 0; i < 100; ++i) {
         const double residual = regularizedBeta(a, b, y) - p;
         (residual < 0.0 ? lo : hi) = y;
-        const double slope = betaFront(a, b, y) / (y * (1.0 - y));
+        const double slope = static_cast<double>(betaFront(a, b, y) / (y * (1.0 - y)));
         double next = y - residual / slope;
+        // A Newton step below the tolerance ends the search: at the root itself it falls on a
+        // bracket end, where bisection would move away from it.
+        if (std::fabs(next - y) <= 2e-16 * y) return next;
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         if (std::fabs(next - y) <= 2e-16 * y) return next;
         y = next;
@@ -337,7 +308,7 @@ double binomialDist(double x, double n, double p, bool isDensity)
     if (n > kLogFormCount) {
         // The densities fall on both sides of the mode: the sum below x, or one minus the sum
         // from x on, each of the terms that count.
-        term = [n, p](double k) { return binomialTerm(k, n, p); };
+        term = [n, p](double k) { return static_cast<double>(binomialTerm(k, n, p)); };
         if (isDensity) return x < 0.0 || x > n ? 0.0 : term(x);
         const double last = std::min(x - 1.0, n);
         if (last < 0.0) return 0.0;
@@ -345,13 +316,9 @@ double binomialDist(double x, double n, double p, bool isDensity)
         if (last < mode) return fallingSum(last, 0.0, -1.0, term);
         return 1.0 - fallingSum(last + 1.0, n, 1.0, term);
     } else {
-        // In extended range: a power below the least double still counts with its digits.
-        term = [n, p](double k) {
-            const long double v = static_cast<long double>(bincoeff(n, k)) *
-                                  std::pow(static_cast<long double>(p), k) *
-                                  std::pow(1.0L - p, n - k);
-            return checked::finite(static_cast<double>(v));
-        };
+        // The saddle-point form in long double: a power below the least double still counts
+        // with its digits, and the coefficient is not rounded on its own.
+        term = [n, p](double k) { return toDouble(binomialTerm(k, n, p)); };
     }
     if (isDensity) return x < 0.0 || x > n ? 0.0 : term(x);
     return sumTerms(0.0, std::min(x - 1.0, n), term);
@@ -362,47 +329,33 @@ double negBinomialDist(double x, double n, double p, bool isDensity)
     n = roundCount(n);
     x = roundCount(x);
     if (p < 0.0 || p > 1.0) return 0.0;
-    std::function<double(double)> term;
-    if (n > kLogFormCount) {
-        term = [n, p](double k) {
-            if (k < n || k < 1.0) return 0.0;
-            return expOrZero(lbincoeff(k - 1.0, n - 1.0) + weightedLog(n, p) +
-                             weightedLog(k - n, 1.0 - p));
-        };
-    } else {
-        // In extended range: the coefficient may pass the largest double where the powers
-        // bring the product back; beyond even that range, through logarithms.
-        term = [n, p](double k) {
-            if (k < n || k < 1.0) return 0.0;
-            const double c = bincoeff(k - 1.0, n - 1.0);
-            if (!std::isfinite(c))
-                return expOrZero(lbincoeff(k - 1.0, n - 1.0) + weightedLog(n, p) +
-                                 weightedLog(k - n, 1.0 - p));
-            const long double v = static_cast<long double>(c) *
-                                  std::pow(static_cast<long double>(p), n) *
-                                  std::pow(1.0L - p, k - n);
-            return checked::finite(static_cast<double>(v));
-        };
-    }
+    // C(k - 1, n - 1) p^n (1 - p)^(k - n) = (n / k) C(k, n) p^n (1 - p)^(k - n), the binomial
+    // term in its saddle-point form: the coefficient may pass the largest double where the
+    // powers bring the product back.
+    const auto term = [n, p](double k) {
+        if (k < n || k < 1.0 || n < 1.0) return 0.0;
+        return toDouble(n / static_cast<Long>(k) * binomialTerm(n, k, p));
+    };
     if (isDensity) return term(x);
     return sumTerms(1.0, x - 1.0, term);
 }
 
-// C(M, k) C(N, n - k) / C(N + M, n) as the quotient of its three binomial coefficients while
-// they are in range; beyond, each as the binomial density with p = n / (N + M) in the saddle-point
-// form, whose factors p^k q^(n-k) cancel in the quotient.
+// C(M, k) C(N, n - k) / C(N + M, n), each coefficient as the binomial density with
+// p = n / (N + M) in the saddle-point form, whose factors p^k q^(n-k) cancel in the quotient;
+// outside the support the quotient of the coefficients (0, or the failure of an empty population).
 double hypergeomTerm(double k, double N, double M, double n)
 {
-    const double all = bincoeff(N + M, n);
-    if (std::isfinite(all) || !(0.0 <= n && n <= N + M)) {
-        const double ways =
-            checked::finite(checked::finite(bincoeff(M, k)) * checked::finite(bincoeff(N, n - k)));
-        return checked::divide(ways, checked::finite(all));
+    const bool inside = 0.0 <= n && n <= N + M && 0.0 <= k && k <= M && 0.0 <= n - k && n - k <= N;
+    if (inside && N + M > 0.0) {
+        const Long p = n / (static_cast<Long>(N) + M);
+        return toDouble(binomialTerm(k, M, p) * binomialTerm(n - k, N, p) /
+                        binomialTerm(n, N + M, p));
     }
-    if (k < 0.0 || k > M || n - k < 0.0 || n - k > N) return 0.0;
-    const double p = n / (N + M);
-    return checked::finite(binomialTerm(k, M, p) * binomialTerm(n - k, N, p) /
-                           binomialTerm(n, N + M, p));
+    const double all = bincoeff(N + M, n);
+    if (!std::isfinite(all) && 0.0 <= n && n <= N + M) return 0.0;
+    const double ways =
+        checked::finite(checked::finite(bincoeff(M, k)) * checked::finite(bincoeff(N, n - k)));
+    return checked::divide(ways, checked::finite(all));
 }
 
 double hypergeomDist(double x, double N, double M, double n, bool isDensity)
@@ -424,15 +377,18 @@ double poissonDist(double x, double lambda, bool isDensity)
         checked::log(lambda); // no distribution for a negative lambda
         // The saddle-point form of the density keeps its digits for large x and lambda; the
         // sum of the densities below x is the regularized incomplete gamma function Q(x, lambda).
-        if (isDensity) return poissonTerm(x, lambda);
+        if (isDensity) return static_cast<double>(poissonTerm(x, lambda));
         if (x == 0.0) return 0.0;
         return gammaintegrals::upperRegularized(x, lambda);
     }
     const double tail = checked::exp(-lambda);
-    if (isDensity) return checked::finite(std::pow(lambda, x) * tail / factorial(x));
-    const double s =
-        sumTerms(0.0, x - 1.0, [lambda](double k) { return std::pow(lambda, k) / factorial(k); });
-    return checked::finite(tail * s);
+    const Long longTail = std::exp(-static_cast<Long>(lambda));
+    if (isDensity) return toDouble(std::pow(static_cast<Long>(lambda), x) * longTail / factorial(x));
+    Long s = 0.0L;
+    for (double k = 0.0; k <= x - 1.0; k += 1.0)
+        s += std::pow(static_cast<Long>(lambda), k) / factorial(k);
+    checked::finite(tail * static_cast<double>(s));
+    return toDouble(longTail * s);
 }
 
 double uniformDist(double x, double a, double b, bool isDensity)
@@ -447,9 +403,12 @@ double uniformDist(double x, double a, double b, bool isDensity)
 double exponentialDist(double x, double a, bool isDensity)
 {
     if (x <= 0.0) return 0.0;
-    const double e = expOfMinus(a * x);
+    // a x in long double: far out its rounding would decide the last digits of e^-ax.
+    const Long ax = static_cast<Long>(a) * x;
+    const Long e = std::exp(-ax);
+    checked::finite(static_cast<double>(e));
     // 1 - e^-ax without the cancellation of the lower tail.
-    return isDensity ? checked::finite(a * e) : -std::expm1(-a * x);
+    return isDensity ? toDouble(a * e) : static_cast<double>(-std::expm1(-ax));
 }
 
 double erlangDist(double x, double lambda, double n, bool isDensity)
@@ -457,7 +416,7 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
     n = roundCount(n);
     if (x <= 0.0) return 0.0;
     if (isDensity && n >= 1.0 && lambda > 0.0)
-        return checked::finite(lambda * poissonTerm(n - 1.0, lambda * x));
+        return toDouble(lambda * poissonTerm(n - 1.0, static_cast<Long>(lambda) * x));
     if (isDensity) {
         const double e = expOfMinus(lambda * x);
         const double top = checked::pow(lambda, n) * checked::pow(x, n - 1.0) * e;
@@ -468,20 +427,22 @@ double erlangDist(double x, double lambda, double n, bool isDensity)
     // keeps the digits that the difference loses in the lower tail.
     const double lx = lambda * x;
     if (!(lx > 0.0)) return 0.0;
-    return gammaintegrals::lowerRegularized(n, lx);
+    // P at the rounded product, and the rounding's share through the slope x^(n-1) e^-x / (n-1)!.
+    const double rest = std::isfinite(lx) ? std::fma(lambda, x, -lx) : 0.0;
+    const double p = gammaintegrals::lowerRegularized(n, lx);
+    return rest == 0.0 ? p : static_cast<double>(p + rest * poissonTerm(n - 1.0, lx));
 }
 
 double normalDist(double x, double mu, double sigma, bool isDensity)
 {
     if (sigma == 0.0) sigma = 1.0;
+    // z in long double, where neither the distance nor its square leaves the range.
     if (isDensity) {
-        // z from the half distance, the factors one by one: none leaves the range on the way.
-        const double z = halfDifference(x, mu) / sigma * 2.0;
-        return checked::finite(expOfMinus(z * z / 2.0) / sigma / sqrtTwoPi());
+        const Long z = (static_cast<Long>(x) - mu) / sigma;
+        return toDouble(std::exp(-z * z / 2.0L) / sigma / sqrtTwoPi());
     }
-    double hi = 0.0, lo = 0.0;
-    standardized(x - mu, differenceError(x, mu), std::fabs(sigma), hi, lo);
-    return std::copysign(1.0, sigma) * normalCdf(hi, lo);
+    const Long z = (static_cast<Long>(x) - mu) / std::fabs(sigma);
+    return std::copysign(1.0, sigma) * normalCdf(z);
 }
 
 double logNormalDist(double x, double mu, double sigma, bool isDensity)
@@ -490,34 +451,28 @@ double logNormalDist(double x, double mu, double sigma, bool isDensity)
     if (isDensity) {
         if (x == 0.0) x = kNearZero;
         if (x < 0.0) return 0.0;
-        const double z = (checked::log(x) - mu) / sigma;
-        return checked::divide(checked::divide(std::exp(-0.5 * z * z), x), sqrtTwoPi() * sigma);
+        // In long double, so that a value below the least normal double keeps its digits.
+        const Long z = (std::log(static_cast<Long>(x)) - mu) / sigma;
+        return toDouble(std::exp(-0.5L * z * z) / x / (sqrtTwoPi() * sigma));
     }
     if (x <= 0.0) return 0.0;
-    // ln x = l + lLow: x e^-l - 1 is the part of ln x that rounding took from l.
-    const double l = std::log(x);
-    const double back = std::exp(-l);
-    const double lLow = std::isfinite(back) ? std::fma(x, back, -1.0) : 0.0;
-    const double d = l - mu;
-    double hi = 0.0, lo = 0.0;
-    standardized(d, differenceError(l, mu) + lLow, std::fabs(sigma), hi, lo);
-    return std::copysign(1.0, sigma) * normalCdf(hi, lo);
+    const Long z = (std::log(static_cast<Long>(x)) - mu) / std::fabs(sigma);
+    return std::copysign(1.0, sigma) * normalCdf(z);
 }
 
 double studentDist(double x, double n, bool isDensity)
 {
     if (isDensity) {
         if (n > 0.0) {
-            const double a = n / 2.0;
-            const double norm = gammaHalfRatio(a) / std::sqrt(n * std::numbers::pi);
-            // -(n + 1)/2 l as -l/2 - (n/2) l: n + 1 would round away the last digits of a
-            // small n, which far out l magnifies.
-            const LogPair l = log1pOfSquareOver(x, n);
-            return checked::finite(norm * expOfProduct(-0.5, l, -a * l.hi - a * l.lo));
+            const Long a = n / 2.0L;
+            const Long norm = gammaHalfRatio(a) / std::sqrt(n * kPi);
+            // In long double: x^2 stays in range, and far out the exponent's last bits count.
+            const Long l = std::log1p(static_cast<Long>(x) * x / n);
+            return toDouble(norm * std::exp(-(a + 0.5L) * l));
         }
         const double ratio = checked::divide(modMathSpecialFuncs::gamma((n + 1.0) / 2.0, 8),
                                              modMathSpecialFuncs::gamma(n / 2.0, 8));
-        const double norm = checked::divide(ratio, checked::sqrt(n * kPi));
+        const double norm = checked::divide(ratio, checked::sqrt(n * std::numbers::pi));
         return checked::finite(norm * checked::pow(1.0 + checked::divide(x * x, n),
                                                    -(n + 1.0) / 2.0));
     }
@@ -548,10 +503,12 @@ double laplaceDist(double x, double mu, double sigma, bool isDensity)
     if (sigma == 0.0) checked::divide(x - mu, sigma); // division by zero
     // The distance in units of sigma from the half distance: infinite only far beyond the range,
     // where e^-t is 0.
-    const double t = std::fabs(halfDifference(x, mu)) / sigma * 2.0;
-    if (isDensity) return checked::finite(expOfMinus(t) / sigma / 2.0);
-    if (x < mu) return 0.5 * expOfMinus(t);
-    return 1.0 - 0.5 * expOfMinus(t);
+    const Long t = std::fabs(static_cast<Long>(x) - mu) / sigma;
+    const Long e = std::exp(-t);
+    checked::finite(static_cast<double>(e));
+    if (isDensity) return toDouble(e / sigma / 2.0L);
+    if (x < mu) return static_cast<double>(0.5L * e);
+    return static_cast<double>(1.0L - 0.5L * e);
 }
 
 double breitWignerDist(double x, double x0, double sigma, bool isDensity)
@@ -563,22 +520,27 @@ double breitWignerDist(double x, double x0, double sigma, bool isDensity)
         const long double s = sigma;
         return checked::finite(static_cast<double>(s / kPi / (d * d + s * s)));
     }
-    // u = (x - x0) / sigma, or its reciprocal r beyond +-1, from the halves of both where the
-    // distance leaves the range.
-    double d = x - x0, s = sigma;
-    if (std::isinf(d)) {
-        d = halfDifference(x, x0);
-        s = sigma / 2.0;
-    }
-    if (std::fabs(d) <= std::fabs(s)) return 0.5 + std::atan(d / s) / kPi;
-    const double r = s / d;
+    // u = (x - x0) / sigma, or its reciprocal r beyond +-1, in long double.
+    const Long d = static_cast<Long>(x) - x0;
+    const Long s = sigma;
+    if (std::fabs(d) <= std::fabs(s)) return static_cast<double>(0.5L + std::atan(d / s) / kPi);
+    const Long r = s / d;
     // Far below x0 the sum 1/2 + atan(u)/pi cancels: there it is -atan(1/u)/pi.
-    if (std::signbit(r)) return -std::atan(r) / kPi;
-    return 1.0 - std::atan(r) / kPi;
+    if (std::signbit(r)) return static_cast<double>(-std::atan(r) / kPi);
+    return static_cast<double>(1.0L - std::atan(r) / kPi);
 }
 
 double kumaraswamyDist(double x, double a, double b, bool isDensity)
 {
+    if (x > 0.0 && x < 1.0 && a > 0.0 && b > 0.0) {
+        // In long double, 1 - x^a as -expm1(a ln x) and its logarithm by log1p below 1/2:
+        // no cancellation for x^a near 1 or near 0.
+        const Long lnX = std::log(static_cast<Long>(x));
+        const Long xa = std::exp(a * lnX);
+        const Long lnRest = xa < 0.5L ? std::log1p(-xa) : std::log(-std::expm1(a * lnX));
+        if (isDensity) return toDouble(a * b * std::exp((a - 1.0L) * lnX + (b - 1.0L) * lnRest));
+        return static_cast<double>(-std::expm1(b * lnRest));
+    }
     const double xa = checked::pow(x, a);
     if (isDensity)
         return checked::finite(a * b * checked::pow(x, a - 1.0) * checked::pow(1.0 - xa, b - 1.0));
@@ -607,7 +569,8 @@ double simpsonDist(double x, double a, double b, double c, bool isDensity)
         const L bx = L(b) - x, ba = L(b) - a, bc = L(b) - c;
         if (ba == 0.0L) checked::divide(b - x, 0.0);
         if (isDensity) return extendedQuotient(2.0L * bx / ba, bc);
-        return 1.0 - extendedQuotient(bx * bx / ba, bc);
+        extendedQuotient(bx * bx / ba, bc);
+        return static_cast<double>(1.0L - bx * bx / ba / bc);
     }
     if (x < a) return 0.0;
     return isDensity ? 0.0 : 1.0;
@@ -618,20 +581,22 @@ double vonMisesDens(double x, double mu, double kappa)
     // e^(kappa cos d) / I0(kappa) as e^(kappa cos d - |kappa|) / (e^-|kappa| I0(|kappa|)): both
     // stay in range where e^kappa and I0 do not. kappa cos d - |kappa| is -2 kappa sin^2(d/2)
     // (or -2 |kappa| cos^2(d/2) for a negative kappa), which does not cancel near the mode.
-    const double k = std::fabs(kappa);
-    const double half = (x - mu) / 2.0;
-    const double f = kappa >= 0.0 ? std::sin(half) : std::cos(half);
-    return checked::divide(std::exp(-2.0 * k * f * f), kTwoPi * scaledBesselI0(k));
+    // In long double: for a large kappa the exponent's last bits count.
+    const Long k = std::fabs(static_cast<Long>(kappa));
+    const Long half = (static_cast<Long>(x) - mu) / 2.0L;
+    const Long f = kappa >= 0.0 ? std::sin(half) : std::cos(half);
+    return toDouble(std::exp(-2.0L * k * f * f) / (2.0L * kPi * scaledBesselI0(k)));
 }
 
-// From a + b = 100 on the powers and the beta function are taken together, through logarithms
-// (the saddle-point form): B(a, b) leaves the range from about a + b = 171 on, x^(a-1) sooner.
-constexpr double kBetaDensitySaddleFrom = 100.0;
-
+// The powers and the beta function taken together in the saddle-point form, in long double: B(a, b)
+// leaves the range from about a + b = 171 on, x^(a-1) sooner; outside (0, 1) and for parameters
+// that are not positive, the powers and the beta function one by one.
 double betaDens(double x, double a, double b)
 {
-    if (a + b >= kBetaDensitySaddleFrom && a > 0.0 && b > 0.0 && x > 0.0 && x < 1.0)
-        return checked::finite(betaFront(a, b, x) / (x * (1.0 - x)));
+    if (a > 0.0 && b > 0.0 && x > 0.0 && x < 1.0) {
+        const Long y = 1.0L - x;
+        return toDouble(betaFront(a, b, x, y) / (x * y));
+    }
     const double top = checked::pow(x, a - 1.0) * checked::pow(1.0 - x, b - 1.0);
     return checked::divide(checked::finite(top), modMathSpecialFuncs::beta(a, b));
 }
@@ -643,8 +608,7 @@ double maxwellBoltzmannDens(double x, double a)
     if (a == 0.0) checked::divide(x, a); // division by zero
     const long double t = static_cast<long double>(x) / a;
     const long double t2 = t * t;
-    return checked::finite(
-        static_cast<double>(std::sqrt(2.0L / kPi) * t2 * std::exp(-t2 / 2.0L) / a));
+    return toDouble(std::sqrt(2.0L / kPi) * t2 * std::exp(-t2 / 2.0L) / a);
 }
 
 } // namespace modMathStatistics

@@ -1,9 +1,11 @@
 #include "math/gammaintegrals.h"
 
 #include "math/alglibcall.h"
+#include "math/boostcall.h"
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 
+#include <boost/math/special_functions/gamma.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
@@ -16,8 +18,8 @@ namespace {
 
 using Kind = checked::ArithmeticError::Kind;
 
-// From this order on P and Q are computed here; below it the library's routines are exact
-// enough and fast.
+// From this order on P and Q are computed here; below it Boost.Math's in long double, whose
+// rounding to double keeps every digit.
 constexpr double kOwnFrom = 20.0;
 // Below this order Q(a, x) = a Gamma(a, x) / Gamma(a + 1) is a E_1(x) to the last digit: the
 // factor t^a of the integrand differs from 1 by less than a ln t, at most 745 a.
@@ -143,83 +145,91 @@ struct Pair {
     double q;
 };
 
+// The own P and Q (a > 20) work in long double: exponents of hundreds and the argument of erfc
+// in the uniform expansion would cost the double's last digits.
+using Long = long double;
+constexpr Long kLongEpsilon = 1e-20L;
+
 // phi = lambda - 1 - ln(lambda) for lambda = x / a, without cancellation: near lambda = 1 by
-// the series of ln(1 + m) - m in m = lambda - 1 (x - a is exact there), else from x / a.
-double phiOf(double a, double x)
+// the series of ln(1 + m) - m in m = lambda - 1, else from x / a.
+Long phiOf(Long a, Long x)
 {
-    const double m = (x - a) / a;
-    if (std::fabs(m) >= 0.5) return m - std::log(x / a);
-    double power = m, sum = 0.0;
-    for (int k = 2; k < 200; ++k) {
+    const Long m = (x - a) / a;
+    if (std::fabs(m) >= 0.5L) return m - std::log(x / a);
+    Long power = m, sum = 0.0L;
+    for (int k = 2; k < 400; ++k) {
         power *= -m;
-        const double term = power / k;
+        const Long term = power / k;
         sum += term;
-        if (std::fabs(term) <= kEpsilon * std::fabs(sum)) break;
+        if (std::fabs(term) <= kLongEpsilon * std::fabs(sum)) break;
     }
     return -sum;
 }
 
 // Gamma(a) / (sqrt(2 pi / a) (a / e)^a) for a > 20, by Stirling's series.
-double stirlingRatio(double a)
+Long stirlingRatio(Long a)
 {
-    const double r = 1.0 / a, r2 = r * r;
-    const double s =
-        r *
-        (1.0 / 12 +
-         r2 * (-1.0 / 360 + r2 * (1.0 / 1260 + r2 * (-1.0 / 1680 +
-                                                     r2 * (1.0 / 1188 + r2 * (-691.0 / 360360))))));
+    const Long r = 1.0L / a, r2 = r * r;
+    const Long s =
+        r * (1.0L / 12 +
+             r2 * (-1.0L / 360 +
+                   r2 * (1.0L / 1260 +
+                         r2 * (-1.0L / 1680 +
+                               r2 * (1.0L / 1188 +
+                                     r2 * (-691.0L / 360360 +
+                                           r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
     return std::exp(s);
 }
 
 // x^a e^-x / Gamma(a) for a > 20 with phi = lambda - 1 - ln(lambda).
-double prefix(double a, double phi)
+Long prefix(Long a, Long phi)
 {
-    return std::sqrt(a / (2.0 * std::numbers::pi)) * std::exp(-a * phi) / stirlingRatio(a);
+    return std::sqrt(a / (2.0L * std::numbers::pi_v<Long>)) * std::exp(-a * phi) / stirlingRatio(a);
 }
 
-Pair uniformExpansion(double a, double eta, double phi)
+Pair uniformExpansion(Long a, Long eta, Long phi)
 {
-    double sum = 0.0, power = 1.0;
+    Long sum = 0.0L, power = 1.0L;
     for (const auto& c : kUniform) {
-        double ck = 0.0;
+        Long ck = 0.0L;
         for (int n = 29; n >= 0; --n)
             ck = ck * eta + c[n];
         sum += ck * power;
         power /= a;
     }
-    const double r = std::exp(-a * phi) / std::sqrt(2.0 * std::numbers::pi * a) * sum;
-    const double w = eta * std::sqrt(a / 2.0);
-    return {0.5 * std::erfc(-w) - r, 0.5 * std::erfc(w) + r};
+    const Long r = std::exp(-a * phi) / std::sqrt(2.0L * std::numbers::pi_v<Long> * a) * sum;
+    const Long w = eta * std::sqrt(a / 2.0L);
+    return {double(0.5L * std::erfc(-w) - r), double(0.5L * std::erfc(w) + r)};
 }
 
 // P(a, x) by the power series x^a e^-x / Gamma(a + 1) * sum x^n / ((a + 1)...(a + n)).
-double lowerSeries(double a, double x, double front)
+Long lowerSeries(Long a, Long x, Long front)
 {
-    double term = 1.0, sum = 1.0;
+    Long term = 1.0L, sum = 1.0L;
     for (int n = 1; n < kTermCap; ++n) {
         term *= x / (a + n);
         sum += term;
-        if (term <= kEpsilon * sum) return front / a * sum;
+        if (term <= kLongEpsilon * sum) return front / a * sum;
     }
     throw MathFailure(MathText::SeriesDiverges);
 }
 
 // Q(a, x) by the continued fraction of Gamma(a, x), evaluated with Lentz's method.
-double upperFraction(double a, double x, double front)
+Long upperFraction(Long a, Long x, Long front)
 {
-    constexpr double tiny = 1e-300;
-    double b = x + 1.0 - a, c = 1.0 / tiny, d = 1.0 / b, h = d;
+    constexpr Long tiny = 1e-300L;
+    Long b = x + 1.0L - a, c = 1.0L / tiny, d = 1.0L / b, h = d;
     for (int i = 1; i < kTermCap; ++i) {
-        const double an = -i * (i - a);
-        b += 2.0;
+        const Long an = -i * (i - a);
+        b += 2.0L;
         d = an * d + b;
         if (std::fabs(d) < tiny) d = tiny;
         c = b + an / c;
         if (std::fabs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        const double step = d * c;
+        d = 1.0L / d;
+        const Long step = d * c;
         h *= step;
-        if (std::fabs(step - 1.0) <= 2.0 * kEpsilon) return front * h;
+        if (std::fabs(step - 1.0L) <= 2.0L * kLongEpsilon) return front * h;
     }
     throw MathFailure(MathText::SeriesDiverges);
 }
@@ -279,30 +289,38 @@ Pair regularized(double a, double x)
     // There the library's Q is 1 - P.
     if (a < kSmallOrder && x < 1.0) return smallOrderSeries(a, x);
     if (a <= kOwnFrom) {
-        const double p = alglibCall([a, x] { return alglib::incompletegamma(a, x); });
-        const double q = alglibCall([a, x] { return alglib::incompletegammac(a, x); });
-        return {p, q};
+        // The smaller tail, and the other as 1 minus it in long double.
+        if (x < a) {
+            const Long p = boostCall([a, x] {
+                return boost::math::gamma_p(Long(a), Long(x), boostmath::Policy());
+            });
+            return {double(p), double(1.0L - p)};
+        }
+        const Long q = boostCall([a, x] {
+            return boost::math::gamma_q(Long(a), Long(x), boostmath::Policy());
+        });
+        return {double(1.0L - q), double(q)};
     }
-    const double phi = phiOf(a, x);
-    const double eta = std::copysign(std::sqrt(2.0 * phi), x - a);
+    const Long phi = phiOf(a, x);
+    const Long eta = std::copysign(std::sqrt(2.0L * phi), Long(x) - a);
     if (std::fabs(eta) <= kUniformEta) return uniformExpansion(a, eta, phi);
     // exp(-a phi) is below the least double: so is the tail.
-    if (a * phi > 760.0) return x < a ? Pair{0.0, 1.0} : Pair{1.0, 0.0};
-    const double front = prefix(a, phi);
+    if (a * phi > 760.0L) return x < a ? Pair{0.0, 1.0} : Pair{1.0, 0.0};
+    const Long front = prefix(a, phi);
     if (x < a) {
-        const double p = lowerSeries(a, x, front);
-        return {p, 1.0 - p};
+        const Long p = lowerSeries(a, x, front);
+        return {double(p), double(1.0L - p)};
     }
-    const double q = upperFraction(a, x, front);
-    return {1.0 - q, q};
+    const Long q = upperFraction(a, x, front);
+    return {double(1.0L - q), double(q)};
 }
 
 // ln of the density y^(a-1) e^-y / Gamma(a) of the gamma distribution.
 double logDensity(double a, double y)
 {
     if (a > kOwnFrom)
-        return 0.5 * std::log(a / (2.0 * std::numbers::pi)) - a * phiOf(a, y) -
-               std::log(stirlingRatio(a)) - std::log(y);
+        return double(0.5L * std::log(a / (2.0L * std::numbers::pi_v<Long>)) - a * phiOf(a, y) -
+                      std::log(stirlingRatio(a)) - std::log(Long(y)));
     return (a - 1.0) * std::log(y) - y - std::lgamma(a);
 }
 
@@ -367,6 +385,9 @@ double inverseFromOne(double a, double p, double y0)
                 (std::log(tail) - logTarget) * std::exp(std::log(tail) - logDensity(a, y));
             next = lowerTail ? y - step : y + step;
         }
+        // A Newton step below the tolerance ends the search: at the root itself it falls on a
+        // bracket end, where bisection would move away from it.
+        if (std::fabs(next - y) <= 4e-16 * y) return next;
         if (!(next > lo && next < hi)) next = std::isinf(hi) ? 2.0 * y : 0.5 * (lo + hi);
         if (std::fabs(next - y) <= 4e-16 * y) return next;
         y = next;

@@ -21,11 +21,26 @@ using checked::ArithmeticError;
 using Kind = ArithmeticError::Kind;
 
 constexpr double kTermIndexCap = 1e6;
-// Where the library's beta takes the difference of ln Gamma values, and from where both
-// arguments take Stirling's series.
-constexpr double kBetaStirlingFrom = 171.0;
+// From where beta takes Stirling's series, and from where for both arguments.
+constexpr double kBetaStirlingFrom = 20.0;
 constexpr double kBetaStirlingBoth = 10.0;
-constexpr double kHalfLnTwoPi = 0.91893853320467274178;
+// Gammas of arguments below this size in magnitude keep their product in the long double range.
+constexpr long double kBetaGammaRange = 170.0L;
+constexpr long double kHalfLnTwoPiLong = 0.918938533204672741780329736405617639861L;
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
+long double stirlingRest(long double z)
+{
+    const long double r = 1.0L / z;
+    const long double r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 +
+                                  r2 * (1.0L / 1188 +
+                                        r2 * (-691.0L / 360360 +
+                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
+}
 
 bool isNonPositiveInteger(double x)
 {
@@ -114,25 +129,52 @@ double gamma(double x, [[maybe_unused]] int digits)
 
 double beta(double a, double b)
 {
-    using modMathStatistics::stirlingCorrection;
-    const double small = std::min(a, b), large = std::max(a, b);
-    // Beyond a + b = 171 the library subtracts ln Gamma values of size (a + b) ln(a + b) and
-    // loses digits with their size; the differences of Stirling's series keep them.
-    if (!(small > 0.0 && small + large > kBetaStirlingFrom))
+    using Long = long double;
+    const Long small = std::min(a, b), large = std::max(a, b);
+    if (!(small > 0.0)) {
+        // Away from the poles and inside the range of the gammas, their quotient in long double;
+        // at a pole and beyond, the library's answer or failure.
+        const auto regular = [](Long z) {
+            return std::fabs(z) < kBetaGammaRange && !(z <= 0.0L && z == std::floor(z));
+        };
+        if (regular(a) && regular(b) && regular(small + large))
+            return checked::finite(static_cast<double>(std::tgamma(Long(a)) * std::tgamma(Long(b)) /
+                                                       std::tgamma(small + large)));
         return alglibCall([a, b] { return alglib::beta(a, b); });
-    const double lnSum = std::log(large) + std::log1p(small / large);
-    const double sum = small + large;
+    }
+    if (small + large <= kBetaStirlingFrom) {
+        // Gamma(a) Gamma(b) / Gamma(a + b), each gamma moved up to w >= 10 for Stirling's series.
+        const auto lnGammaShifted = [](Long z, Long& product) {
+            for (; z < kBetaStirlingBoth; z += 1.0L)
+                product *= z;
+            return (z - 0.5L) * std::log(z) - z + kHalfLnTwoPiLong + stirlingRest(z);
+        };
+        Long pa = 1.0L, pb = 1.0L, pSum = 1.0L;
+        const Long e = lnGammaShifted(small, pa) + lnGammaShifted(large, pb) -
+                       lnGammaShifted(small + large, pSum);
+        return checked::finite(static_cast<double>(std::exp(e) * pSum / pa / pb));
+    }
+    // Beyond a + b = 20 the gammas grow, and beyond 171 they leave the range; the differences of
+    // Stirling's series in long double keep every digit.
+    const Long lnSum = std::log(large) + std::log1p(small / large);
+    const Long sum = small + large;
     if (small >= kBetaStirlingBoth) {
-        const double lnBeta = kHalfLnTwoPi - 0.5 * lnSum - (small - 0.5) * std::log1p(large / small) -
-                              (large - 0.5) * std::log1p(small / large) + stirlingCorrection(small) +
-                              stirlingCorrection(large) - stirlingCorrection(sum);
-        return std::exp(lnBeta);
+        const Long lnBeta = kHalfLnTwoPiLong - 0.5L * lnSum -
+                            (small - 0.5L) * std::log1p(large / small) -
+                            (large - 0.5L) * std::log1p(small / large) + stirlingRest(small) +
+                            stirlingRest(large) - stirlingRest(sum);
+        return static_cast<double>(std::exp(lnBeta));
     }
     // Gamma(small) Gamma(large) / Gamma(small + large) with the quotient of the large ones as
     // e^(-(large - 1/2) ln(1 + small/large) - small ln(sum) + small + the corrections).
-    const double lnQuotient = -(large - 0.5) * std::log1p(small / large) - small * lnSum + small +
-                              stirlingCorrection(large) - stirlingCorrection(sum);
-    return checked::finite(gamma(small, 8) * std::exp(lnQuotient));
+    // Gamma(small) = Gamma(w) / (small (small + 1) ... (w - 1)) with w >= 10 for Stirling's series.
+    Long w = small, product = 1.0L;
+    for (; w < kBetaStirlingBoth; w += 1.0L)
+        product *= w;
+    const Long lnGammaW = (w - 0.5L) * std::log(w) - w + kHalfLnTwoPiLong + stirlingRest(w);
+    const Long lnQuotient = -(large - 0.5L) * std::log1p(small / large) - small * lnSum + small +
+                            stirlingRest(large) - stirlingRest(sum);
+    return checked::finite(static_cast<double>(std::exp(lnGammaW + lnQuotient) / product));
 }
 
 double psi(double x)

@@ -1,10 +1,35 @@
 #include "functions/tests/functionsfixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 using DistributionsTest = FunctionsTest;
+
+// Formulas beside mpmath at 50 digits (tests/data/mpmath/probability.inc).
+struct ProbabilityReference {
+    const char* formula;
+    double value;
+};
+
+const ProbabilityReference kProbability[] = {
+#include "tests/data/mpmath/probability.inc"
+};
+
+// Far tails, large parameters and values below the least normal double: each value is the
+// reference within two units of the double's last place.
+TEST_F(DistributionsTest, EveryValueIsWithinTwoUnitsOfItsLastPlace)
+{
+    for (const ProbabilityReference& r : kProbability) {
+        const double v = eval(r.formula);
+        EXPECT_EQ(state.evalErrorText, QString()) << r.formula;
+        const double unit = std::max(std::ldexp(1.0, std::ilogb(r.value) - 52),
+                                     std::numeric_limits<double>::denorm_min());
+        EXPECT_LE(std::fabs(v - r.value), 2 * unit) << r.formula << " gives " << v;
+    }
+}
 
 TEST_F(DistributionsTest, FormulasGiveTheFamiliesValues)
 {

@@ -61,7 +61,7 @@ TEST(Distributions, ClosedFormsAndSums)
         {"dist_laplace(mu)", laplaceDist(1, 1, 7, false), 0.5, 0},
         {"dist_laplace left", laplaceDist(0, 1, 1, false), 0.5 * std::exp(-1.0), 1e-16},
         {"dist_bw(x0)", breitWignerDist(2, 2, 3, false), 0.5, 0},
-        {"dens_bw", breitWignerDist(0, 0, 1, true), 1 / 3.14159265358979, 1e-16},
+        {"dens_bw", breitWignerDist(0, 0, 1, true), 1 / kPi, 1e-16},
         {"dist_kum", kumaraswamyDist(0.5, 2, 3, false), 1 - std::pow(0.75, 3), 1e-15},
         {"dens_simpson(c;a;b;c)", simpsonDist(2, 1, 5, 2, true), 0.5, 1e-16},
         {"dist_simpson(c;a;b;c)", simpsonDist(2, 1, 5, 2, false), 0.25, 1e-16},

@@ -16,6 +16,7 @@ Writes C++ initializer lists that the unit tests include:
   shown.inc       {"formula", value}  every shown digit right, or a comment that says how many
   polynom.inc     {x, y, s, {coefficients}, re, im}  polynomials whose powers leave the range
   display.inc     {x, "pattern", auto exponent, "text"}  the display's digits of the exact double
+  probability.inc {"formula", value}  the probability family within two units of the last place
 
 Every argument is a double (printed so that it reads back exactly); mpmath evaluates the
 function at that exact binary value. Run from any folder: python3 generate.py
@@ -1494,6 +1495,165 @@ def _deviation_rows():
     return rows
 
 
+# The probability family, beta and the incomplete gamma and beta functions, at 50 digits: each
+# value rounded to double within two units of its last place (far tails, large parameters,
+# values below the least normal double).
+def _npdf(z):
+    return mp.exp(-z * z / 2) / mp.sqrt(2 * mp.pi)
+
+
+def _probability(name, args):
+    a = [mpf(float(t)) for t in args]
+    with mp.workdps(120):
+        if name == "dens_bw":
+            x, x0, s = a
+            return s / mp.pi / ((x - x0) ** 2 + s * s)
+        if name == "dist_bw":
+            x, x0, s = a
+            u = (x - x0) / s
+            return -mp.atan(1 / u) / mp.pi if u < -1 else mp.mpf(1) / 2 + mp.atan(u) / mp.pi
+        if name == "dens_norm":
+            x, m, s = a
+            return _npdf((x - m) / s) / s
+        if name == "dist_norm":
+            x, m, s = a
+            return mp.erfc(-(x - m) / s / mp.sqrt(2)) / 2
+        if name == "dens_lnorm":
+            x, m, s = a
+            return _npdf((mp.log(x) - m) / s) / (s * x)
+        if name == "dist_lnorm":
+            x, m, s = a
+            return mp.erfc(-(mp.log(x) - m) / s / mp.sqrt(2)) / 2
+        if name == "dens_beta":
+            x, p, q = a
+            return x ** (p - 1) * (1 - x) ** (q - 1) / mp.beta(p, q)
+        if name == "beta":
+            return mp.beta(*a)
+        if name == "dens_stud":
+            return _student_pdf(*a)
+        if name == "dist_stud":
+            return _student_cdf(*a)
+        if name == "dens_erl":
+            x, lam, n = a[0], a[1], int(mp.nint(a[2]))
+            return lam ** n * x ** (n - 1) * mp.exp(-lam * x) / mp.factorial(n - 1)
+        if name == "dist_erl":
+            x, lam, n = a[0], a[1], int(mp.nint(a[2]))
+            return mp.gammainc(n, 0, lam * x, regularized=True)
+        if name == "dens_pois":
+            return poisson_density(int(mp.nint(a[0])), a[1])
+        if name == "dist_pois":
+            return mp.gammainc(int(mp.nint(a[0])), a[1], mp.inf, regularized=True)
+        if name == "dens_exp":
+            x, r = a
+            return r * mp.exp(-r * x)
+        if name == "dens_mb":
+            x, s = a
+            return mp.sqrt(2 / mp.pi) * x * x * mp.exp(-x * x / (2 * s * s)) / s ** 3
+        if name == "dens_mises":
+            x, m, k = a
+            return mp.exp(k * mp.cos(x - m)) / (2 * mp.pi * mp.besseli(0, k))
+        if name == "dens_kum":
+            x, p, q = a
+            return p * q * x ** (p - 1) * (1 - x ** p) ** (q - 1)
+        if name == "dist_kum":
+            x, p, q = a
+            return 1 - (1 - x ** p) ** q
+        if name == "dens_laplace":
+            x, m, s = a
+            return mp.exp(-abs(x - m) / s) / (2 * s)
+        if name == "dens_bin":
+            k, n, p = int(a[0]), int(a[1]), a[2]
+            return mp.binomial(n, k) * p ** k * (1 - p) ** (n - k)
+        if name == "dens_nbin":
+            k, n, p = int(a[0]), int(a[1]), a[2]
+            return mp.binomial(k - 1, n - 1) * p ** n * (1 - p) ** (k - n)
+        if name == "dens_hg":
+            k, N, M, n = (int(v) for v in a)
+            return mp.binomial(M, k) * mp.binomial(N, n - k) / mp.binomial(N + M, n)
+        if name == "incgamma":
+            x, s, kind = a
+            if kind == 2:
+                return mp.gammainc(s, x, mp.inf, regularized=True)
+            return mp.gammainc(s, 0, x, regularized=True)
+        if name == "invincgamma":
+            x, s, kind = a
+            if kind == 2:
+                return _inverse_upper_gamma(x, s)
+            return 1 / mp.gammainc(s, 0, x, regularized=True)
+        if name == "invincbeta":
+            y, p, q = a
+            return bisect(lambda t: mp.betainc(p, q, 0, t, regularized=True), y, 0, 1)
+        if name == "IncBeta":
+            x, p, q = a
+            return mp.betainc(p, q, 0, x, regularized=True)
+    raise ValueError(name)
+
+
+PROBABILITY = [
+    "dens_bw(0.3;0.1;2)", "dens_bw(7.748190555013455E-138;-4.1060664890128146E-11;3.6888250530219665E-68)",
+    "dens_bw(3.705307462770493E-05;8.516472901474299E126;1.7690549884800815E112)",
+    "dens_bw(1.8891687851033236E-240;-3.9622944024084746E-231;3.8954323548586987E307)",
+    "dist_bw(-3.34109690910568E-255;40980.51904871527;3.8755490711048776E-182)",
+    "dist_bw(-1.989640232822451E87;-3.511841256289025E-22;2.1483120062245376E-79)",
+    "dist_bw(-1.0007855001113696E24;4.07704233617709E-99;1.6728793994535197E-290)",
+    "dist_bw(0.7;0.1;2)", "dist_bw(-3;0.1;2)",
+    "dens_norm(11.370180421441873;0;1)", "dens_norm(28.122119391697908;0;1)",
+    "dens_norm(37.73972684318689;0;1)", "dens_norm(-1.1160942357769532E-13;2.082940158433631E-186;1.271612242206128E304)",
+    "dist_norm(-37.5;0;1)", "dist_norm(-12.25;0.5;0.75)", "dist_norm(3.5;0;1)",
+    "dens_lnorm(1e-20;0;1.19)", "dens_lnorm(3e-12;0.5;0.69)", "dens_lnorm(1e-5;0;0.28)",
+    "dens_lnorm(1e308;709;1)", "dens_lnorm(1.7e308;709.5;0.8)", "dens_lnorm(3e307;700;1.3)",
+    "dens_lnorm(10104111863.042675;-4.0372814203695935;0.7386105209573655)",
+    "dens_lnorm(7.168918627708312E19;-1.3168310603307685;4.811649169010658)",
+    "dist_lnorm(2.0293660352321075E-11;2.576198597217961;1.2780420925370488)",
+    "dist_lnorm(0.0013444508112167139;-2.5192860440943807;0.19669014250527161)",
+    "dens_beta(0.6354607625991175;139.64100936925567;832.2471183712515)",
+    "dens_beta(0.1635140895320717;40.88261488087577;685.8859102183966)",
+    "dens_beta(0.7863790469334982;457.1079980114186;990.7411444088767)",
+    "dens_beta(0.7552511665034162;14.97598059269923;57.211757824411514)",
+    "dens_beta(0.3;2.5;7.25)",
+    "beta(121.28139190352098;26.546770722988832)", "beta(124.40817296764372;83.1691024932959)",
+    "beta(21.18787596382099;91.39468219390908)", "beta(0.37;4.5)", "beta(3500.25;12.5)",
+    "beta(-9.837034357410356;0.2596735715157472)", "beta(-2.5;1.25)", "beta(-0.5;-0.25)", "beta(-5.75;3)",
+    "dens_stud(7.247080508181429E57;0.2588427416607355)", "dens_stud(-6.382597110124516E89;0.8367908069830031)",
+    "dens_stud(3.25;7)", "dist_stud(-5.132295161562688E55;4.546828557482337)",
+    "dist_stud(-1.2148067909145929E76;1.7660143424710042)", "dist_stud(-2.5;3)",
+    "dens_erl(0.014215434474630652;1509.3987593671316;152)", "dens_erl(1774.944282450543;0.3785502900597932;298)",
+    "dens_erl(1.7003290198849883;450.2567985675944;129)",
+    "dist_erl(0.004254699855764891;7438.979553892798;287)", "dist_erl(0.0016506351863059794;662.2995573006089;157)",
+    "dist_erl(1.9763431220137466;0.2925697135931526;37)",
+    "dens_pois(1167;1929.5012952594525)", "dens_pois(75;0.004889880699763849)", "dens_pois(7;3.3)",
+    "dist_pois(4;401.4006462396844)", "dist_pois(3876;5016.740257798799)", "dist_pois(7;3.3)",
+    "dens_exp(4.9484511263208705E63;1.4108882857304415E-62)", "dens_exp(700.5;1.0625)",
+    "dens_mb(2.3411153403636457E-10;3.3709563000275753E90)", "dens_mb(5.349598327233886E-88;4.165299151745834E-83)",
+    "dens_mises(2.5;-0.75;600)", "dens_mises(0.3;0.1;2.5)", "dens_mises(1;-2;800)",
+    "dens_kum(0.994583018929518;1.8087184457498062;8.707057302984426)", "dist_kum(1e-6;2;3)",
+    "dist_kum(0.999;3.5;7)", "dens_laplace(700.5;-12.25;1.0625)",
+    "dens_bin(61;200;0.11514534840571984)", "dens_bin(1500;3000;0.4)", "dens_nbin(500;40;0.13)",
+    "dens_hg(25;108;237;73)", "dens_hg(3;30;17;12)",
+    "incgamma(40.92277018955347;94.04490145594733;1)", "incgamma(50.52421693665875;5.22351206612411;2)",
+    "incgamma(7.5827326959973185;49.23607779133302;1)", "incgamma(61.110598264125414;10.963375567669827;2)",
+    "incgamma(3.5;7.25;1)", "incgamma(30;7.25;2)",
+    "invincgamma(0.0008810140409346817;3.593305429763219;1)", "invincgamma(0.26201929444010946;30.09673402232882;1)",
+    "invincgamma(0.009246769869168663;4.011023890459072;1)",
+    "invincgamma(9.084405551915228E-219;30.034833116236474;2)", "invincgamma(2.5e-250;24.5;2)",
+    "invincgamma(1e-100;19;2)", "invincgamma(9.462527160411001E-220;19.702391130656164;2)",
+    "invincbeta(2.9255369870143586E-16;0.6608599492326823;3.4665213642634307)",
+    "invincbeta(0.35;2.5;0.75)", "invincbeta(1e-30;1.5;7.25)",
+    "IncBeta(0.1403619977563475;41.544160443660246;25.840877313451596)",
+    "IncBeta(0.41242048148101584;32.1403510335565;0.42333626790810136)",
+    "IncBeta(0.08051541801516748;272.22179051333865;259.94581582590877)",
+]
+
+
+def probability_rows():
+    rows = []
+    for f in PROBABILITY:
+        name, args = f[:-1].split("(")
+        v = _probability(name, args.split(";"))
+        rows.append('{"%s", %s},' % (f, "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50)))
+    return rows
+
+
 # polynom where powers leave the range before their coefficients bring them back: point (real
 # and imaginary part), start exponent, coefficients as written, value.
 POLYNOM_RANGE = [
@@ -1713,6 +1873,7 @@ def main():
         write("display.inc", "{x, pattern, automatic exponent form, text}", display_rows(), 50)
         write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
               shown_digit_rows(), 50)
+        write("probability.inc", "{formula, reference at 50 digits}", probability_rows(), 50)
 
 
 if __name__ == "__main__":
