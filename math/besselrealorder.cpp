@@ -189,16 +189,12 @@ double series(double n, double x, bool modified = false)
         if (y != 0.0) t = std::fabs(u / y);
         if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
-    int e = 0;
-    std::frexp(x / 2.0, &e);
-    const double scaled = std::trunc(e * n);
-    if (scaled > -1023 && scaled < 1023 && n > 0 && n < kGammaLimit)
-        return checked::finite(y * halfPower(x, n) / std::tgamma(n + 1.0));
-    // A power below the range in two halves: the value may still lie inside it, and the
-    // logarithms below lose the last digits.
-    if (scaled > -2046 && scaled < 0 && n > 0 && n < kGammaLimit) {
-        const double half = halfPower(x, n / 2.0);
-        return y * (half / std::tgamma(n + 1.0)) * half;
+    // (x/2)^n / Gamma(n + 1) in long double, whose range holds every power of a double x with
+    // |n| < 170 and whose digits absorb the rounding of Gamma (several units in double).
+    if (std::fabs(n) < kGammaLimit && !(n < 0.0 && isWhole(n))) {
+        const long double v = y * std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(n)) /
+                              std::tgamma(static_cast<long double>(n) + 1.0L);
+        return checked::finite(static_cast<double>(v));
     }
     double sign = 0.0;
     double t2 =
@@ -384,9 +380,9 @@ double leadingTerm(double v, double x)
     // The power rounded once, in two halves so that neither leaves the range alone; the
     // logarithms below carry the rounding of ln x times v.
     if (std::fabs(v) < kGammaLimit && !isWhole(v + 1.0) && v + 1.0 > -kGammaLimit) {
-        const double half = halfPower(x, v / 2.0);
-        const double r = (half / std::tgamma(v + 1.0)) * half;
-        if (std::isfinite(r) && std::fabs(r) >= std::numeric_limits<double>::min()) return r;
+        const long double r = std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(v)) /
+                              std::tgamma(static_cast<long double>(v) + 1.0L);
+        if (std::isfinite(static_cast<double>(r))) return static_cast<double>(r);
     }
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
@@ -777,6 +773,10 @@ double besselIRealOrder(double v, double x)
     // Below 1 the series has only positive terms, and its power keeps the digits that
     // exp(v ln(x / 2)) loses.
     if (x < 1.0 && v > 0.0) return series(v, x, true);
+    // A negative order at a small x: the series, where x^2/4 is far below the distance of v to
+    // the next whole number, has no cancellation either (exp(v ln(x/2)) carries v times the
+    // rounding of the logarithm).
+    if (v < 0.0 && x * x / 4.0 < 1e-3 * std::fabs(v - std::nearbyint(v))) return series(v, x, true);
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
     const double e = v * logHalf(x) - x - lg;
@@ -855,12 +855,16 @@ double besselKRealOrder(double v, double x)
     kPair(mu, x, kmu, kmu1);
     if (n == 0.0) return checked::finite(kmu);
     // Upward recurrence, stable for K; it stops at K_v, since K_v+1 may lie beyond the range.
+    // In long double: each step would add its own rounding.
+    long double a = kmu, b = kmu1;
+    const long double twoOverX = 2.0L / x;
     for (double i = 1.0; i < n; i += 1.0) {
-        const double next = checked::finite((mu + i) * (2.0 / x) * kmu1 + kmu);
-        kmu = kmu1;
-        kmu1 = next;
+        const long double next = (mu + i) * twoOverX * b + a;
+        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        a = b;
+        b = next;
     }
-    return checked::finite(kmu1);
+    return checked::finite(static_cast<double>(b));
 }
 
 } // namespace algLibSpecialFuncs
