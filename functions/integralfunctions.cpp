@@ -88,7 +88,8 @@ double asymptoticFresnel(double x, bool cosine)
     if (x >= kFresnelHalfFrom) return 0.5;
     const double hi = x * x;
     const double lo = std::fma(x, x, -hi);
-    const double u = std::fmod(hi / 2.0, 2.0) + lo / 2.0;
+    // Both halves modulo 2 (lo alone reaches 2^35 at x = 1e17), then their sum once more.
+    const double u = std::fmod(std::fmod(hi / 2.0, 2.0) + std::fmod(lo / 2.0, 2.0), 2.0);
     double sn = 0.0, cs = 0.0;
     sinCosPi(u, sn, cs);
     // f ~ 1/(pi x) sum (-1)^m (4m-1)!! / (pi x^2)^2m, g ~ 1/(pi^2 x^3) sum (-1)^m (4m+1)!! / ...

@@ -14,12 +14,10 @@ namespace {
 
 // From here on the expansions hold to the last bit (their smallest term is below 1e-17).
 constexpr double kAsymptoticFrom = 10.0;
-// Beyond this the double-double phase keeps fewer than 14 digits.
+// Beyond this the phase is refused (the long double pair would hold it to about 1e14).
 constexpr double kPhaseLimit = 1e12;
 constexpr int kTermCap = 60;
 constexpr double kTermTolerance = 1e-17;
-constexpr double kQuarterPiHi = 0.78539816339744828;
-constexpr double kQuarterPiLo = 3.0616169978683830e-17;
 
 struct DoubleDouble {
     double hi;
@@ -104,15 +102,36 @@ AiryValues growing(double x)
     return r;
 }
 
+// cos and sin of the phase zeta - pi/4 with zeta = 2/3 t^(3/2) as a pair of long doubles (about
+// 38 digits): at t = 1e12 zeta is near 7e17, and a double pair would leave the phase only
+// 1e-14. The long double sine and cosine reduce their argument exactly.
+void phaseOf(double t, double& c, double& s)
+{
+    constexpr long double kQuarterPiHiL = 0.7853981633974483096282022L;
+    constexpr long double kQuarterPiLoL = -1.254139403167083005889332e-20L;
+    const long double tl = t;
+    const long double r = std::sqrt(tl);
+    const long double rLo = std::fma(-r, r, tl) / (2.0L * r);
+    const long double p = 2.0L * tl * r;
+    const long double pLo = 2.0L * (std::fma(tl, r, -tl * r) + tl * rLo);
+    const long double q = p / 3.0L;
+    const long double qLo = (std::fma(-3.0L, q, p) + pLo) / 3.0L;
+    // (q + qLo) - pi/4 as hi + lo, the rounding of the difference kept.
+    const long double hi = q - kQuarterPiHiL;
+    const long double back = hi - q;
+    const long double lo = (q - (hi - back)) + (-kQuarterPiHiL - back) + qLo - kQuarterPiLoL;
+    const long double cosLo = std::cos(lo), sinLo = std::sin(lo);
+    const long double cosHi = std::cos(hi), sinHi = std::sin(hi);
+    c = static_cast<double>(cosHi * cosLo - sinHi * sinLo);
+    s = static_cast<double>(sinHi * cosLo + cosHi * sinLo);
+}
+
 AiryValues oscillating(double t)
 {
     if (t > kPhaseLimit) throw MathFailure(MathText::AiryPhaseLost);
     const DoubleDouble zeta = zetaOf(t);
-    DoubleDouble phase = twoSum(zeta.hi, -kQuarterPiHi);
-    phase.lo += zeta.lo - kQuarterPiLo;
-    const double cosLo = std::cos(phase.lo), sinLo = std::sin(phase.lo);
-    const double c = std::cos(phase.hi) * cosLo - std::sin(phase.hi) * sinLo;
-    const double s = std::sin(phase.hi) * cosLo + std::cos(phase.hi) * sinLo;
+    double c = 0.0, s = 0.0;
+    phaseOf(t, c, s);
     const Series w = seriesOf(zeta.hi, false);
     const double root = std::sqrt(std::sqrt(t));
     const double small = 1.0 / (std::sqrt(std::numbers::pi) * root);

@@ -393,9 +393,15 @@ double leadingTerm(double v, double x)
 
 using modMathSpecialFuncs::sinPi;
 
+// cos(pi v), reduced exactly: sinPi(v + 0.5) would carry the rounding of v + 0.5.
 double cosPi(double v)
 {
-    return sinPi(v + 0.5);
+    double r = std::fabs(std::fmod(v, 2.0)); // exact, in [0, 2)
+    if (r > 1.0) r = 2.0 - r;                // cos(pi r) is even and 2-periodic
+    const double sign = r > 0.5 ? -1.0 : 1.0;
+    if (r > 0.5) r = 1.0 - r; // exact for r in [1/2, 1]
+    if (r == 0.5) return 0.0;
+    return sign * (r <= 0.25 ? std::cos(kPi * r) : std::sin(kPi * (0.5 - r)));
 }
 
 // I_v(x) for large x by its asymptotic expansion e^x / sqrt(2 pi x) sum (-1)^k a_k(v) / x^k,
@@ -522,17 +528,18 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
 // order, integer orders and their neighbours included.
 void jyPair(double nu, double x, double& j, double& y)
 {
-    constexpr double eps = 1e-16;
-    constexpr double tiny = 1e-300;
+    constexpr long double eps = 1e-19L;
+    constexpr long double tiny = 1e-300L;
     constexpr int cap = 100000;
+    constexpr long double pi = std::numbers::pi_v<long double>;
     const int nl = x < 2.0 ? int(nu + 0.5) : std::max(0, int(nu - x + 1.5));
-    const double mu = nu - nl;
-    const double mu2 = mu * mu;
-    const double xi = 1.0 / x, xi2 = 2.0 * xi, w = xi2 / kPi;
+    const long double mu = nu - nl;
+    const long double mu2 = mu * mu;
+    const long double xi = 1.0L / x, xi2 = 2.0L * xi, w = xi2 / pi;
     // The continued fraction for J'_nu / J_nu.
     int isign = 1;
-    double h = std::max(nu * xi, tiny);
-    double b = xi2 * nu, d = 0.0, c = h;
+    long double h = std::max(nu * xi, tiny);
+    long double b = xi2 * nu, d = 0.0, c = h;
     for (int i = 1;; ++i) {
         b += xi2;
         d = b - d;
@@ -540,36 +547,36 @@ void jyPair(double nu, double x, double& j, double& y)
         c = b - 1.0 / c;
         if (std::fabs(c) < tiny) c = tiny;
         d = 1.0 / d;
-        const double del = c * d;
+        const long double del = c * d;
         h *= del;
         if (d < 0.0) isign = -isign;
         if (std::fabs(del - 1.0) < eps) break;
         if (i == cap) throw MathFailure(MathText::SeriesDiverges);
     }
     // Downward recurrence of J from nu to mu, unnormalised.
-    double rjl = isign * tiny, rjpl = h * rjl;
-    const double rjl1 = rjl;
-    double fact = nu * xi;
+    long double rjl = isign * tiny, rjpl = h * rjl;
+    const long double rjl1 = rjl;
+    long double fact = nu * xi;
     for (int l = nl; l >= 1; --l) {
-        const double t = fact * rjl + rjpl;
+        const long double t = fact * rjl + rjpl;
         fact -= xi;
         rjpl = fact * t - rjl;
         rjl = t;
     }
     if (rjl == 0.0) rjl = eps;
-    const double f = rjpl / rjl;
-    double rjmu = 0.0, rymu = 0.0, ry1 = 0.0;
+    const long double f = rjpl / rjl;
+    long double rjmu = 0.0, rymu = 0.0, ry1 = 0.0;
     if (x < 2.0) {
-        const double x2 = 0.5 * x;
-        const double pimu = kPi * mu;
-        const double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        double dd = -logHalf(x);
+        const long double x2 = 0.5 * x;
+        const long double pimu = pi * mu;
+        const long double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        long double dd = -logHalf(x);
         const TemmePower tp = temmePower(mu, x);
-        double e = mu * dd;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
-        const double gampl = 1.0 / std::tgamma(1.0 + mu);
-        const double gammi = 1.0 / std::tgamma(1.0 - mu);
-        double gam1 = 0.0;
+        long double e = mu * dd;
+        const long double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
+        const long double gampl = 1.0 / std::tgamma(1.0 + mu);
+        const long double gammi = 1.0 / std::tgamma(1.0 - mu);
+        long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
             for (int k = 11; k >= 1; k -= 2)
                 gam1 = gam1 * mu2 + kRecipGamma[k];
@@ -577,23 +584,23 @@ void jyPair(double nu, double x, double& j, double& y)
         } else {
             gam1 = (gammi - gampl) / (2.0 * mu);
         }
-        const double gam2 = (gammi + gampl) / 2.0;
-        double ff = 2.0 / kPi * fact1 * (gam1 * tp.cosh + gam2 * fact2 * dd);
+        const long double gam2 = (gammi + gampl) / 2.0;
+        long double ff = 2.0 / pi * fact1 * (gam1 * tp.cosh + gam2 * fact2 * dd);
         e = tp.power;
-        double p = e / (gampl * kPi);
-        double q = 1.0 / (e * kPi * gammi);
-        const double pimu2 = 0.5 * pimu;
-        const double fact3 = std::fabs(pimu2) < eps ? 1.0 : std::sin(pimu2) / pimu2;
-        const double r = kPi * pimu2 * fact3 * fact3;
-        double cc = 1.0;
+        long double p = e / (gampl * pi);
+        long double q = 1.0 / (e * pi * gammi);
+        const long double pimu2 = 0.5 * pimu;
+        const long double fact3 = std::fabs(pimu2) < eps ? 1.0 : std::sin(pimu2) / pimu2;
+        const long double r = pi * pimu2 * fact3 * fact3;
+        long double cc = 1.0;
         dd = -x2 * x2;
-        double sum = ff + r * q, sum1 = p;
+        long double sum = ff + r * q, sum1 = p;
         for (int i = 1;; ++i) {
             ff = (i * ff + p + q) / (i * i - mu2);
             cc *= dd / i;
             p /= i - mu;
             q /= i + mu;
-            const double del = cc * (ff + r * q);
+            const long double del = cc * (ff + r * q);
             sum += del;
             sum1 += cc * p - i * del;
             if (std::fabs(del) < (1.0 + std::fabs(sum)) * eps) break;
@@ -604,15 +611,15 @@ void jyPair(double nu, double x, double& j, double& y)
         // The Wronskian divided through by Y_mu: at a tiny x each product alone overflows.
         rjmu = (w / rymu) / (mu * xi - ry1 / rymu - f);
     } else {
-        double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
-        const double br = 2.0 * x;
-        double bi = 2.0;
-        double fct = a * xi / (p * p + q * q);
-        double cr = br + q * fct, ci = bi + p * fct;
-        double den = br * br + bi * bi;
-        double dr = br / den, di = -bi / den;
-        double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
-        double t = p * dlr - q * dli;
+        long double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
+        const long double br = 2.0 * x;
+        long double bi = 2.0;
+        long double fct = a * xi / (p * p + q * q);
+        long double cr = br + q * fct, ci = bi + p * fct;
+        long double den = br * br + bi * bi;
+        long double dr = br / den, di = -bi / den;
+        long double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
+        long double t = p * dlr - q * dli;
         q = p * dli + q * dlr;
         p = t;
         for (int i = 2;; ++i) {
@@ -636,10 +643,10 @@ void jyPair(double nu, double x, double& j, double& y)
             if (std::fabs(dlr - 1.0) + std::fabs(dli) < eps) break;
             if (i == cap) throw MathFailure(MathText::SeriesDiverges);
         }
-        const double gam = (p - f) / q;
+        const long double gam = (p - f) / q;
         rjmu = std::copysign(std::sqrt(w / ((p - f) * gam + q)), rjl);
         rymu = rjmu * gam;
-        const double rymup = rymu * (p + q / gam);
+        const long double rymup = rymu * (p + q / gam);
         ry1 = mu * xi * rymu - rymup;
     }
     j = rjl1 * (rjmu / rjl);
@@ -648,12 +655,16 @@ void jyPair(double nu, double x, double& j, double& y)
         y = checked::finite(rymu);
         return;
     }
+    // In long double: each step would add its own rounding (and that of 2/x).
+    long double lower = rymu, upper = ry1;
+    const long double twoOverX = 2.0L / x;
     for (int i = 1; i < nl; ++i) {
-        const double next = checked::finite((mu + i) * xi2 * ry1 - rymu);
-        rymu = ry1;
-        ry1 = next;
+        const long double next = (mu + i) * twoOverX * upper - lower;
+        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        lower = upper;
+        upper = next;
     }
-    y = checked::finite(ry1);
+    y = checked::finite(static_cast<double>(upper));
 }
 
 } // namespace
@@ -778,11 +789,15 @@ double besselIRealOrder(double v, double x)
     // rounding of the logarithm).
     if (v < 0.0 && x * x / 4.0 < 1e-3 * std::fabs(v - std::nearbyint(v))) return series(v, x, true);
     double sign = 0.0;
-    const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
-    const double e = v * logHalf(x) - x - lg;
+    alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); }); // its failures and sign
+    // The exponent in long double: its terms reach hundreds, and e^e carries their rounding.
+    int signL = 0;
+    const long double e = v * (std::log(static_cast<long double>(x)) - std::numbers::ln2_v<long double>) - x -
+                          lgammal_r(static_cast<long double>(v) + 1.0L, &signL);
     const double m = hypergeometric1F1(v + 0.5, 2.0 * v + 1.0, 2.0 * x);
-    if (e < -745.0) return 0.0;
-    return checked::finite(sign * checked::exp(e) * m);
+    if (e < -745.0L) return 0.0;
+    checked::exp(static_cast<double>(e));
+    return checked::finite(static_cast<double>(sign * std::exp(e) * m));
 }
 
 namespace {
@@ -795,10 +810,14 @@ bool tinyArgumentPair(double nu, double x, double& j, double& y)
     if (x >= 1e-8 || nu > 170.0 || isWhole(nu)) return false;
     const double nearest = std::max(1.0, std::nearbyint(nu));
     if ((x / 2.0) * (x / 2.0) >= 1e-18 * std::fabs(nearest - nu)) return false;
-    const double half = halfPower(x, -nu / 2.0);
-    const double g = std::tgamma(nu) / kPi;
-    j = halfPower(x, nu) / std::tgamma(nu + 1.0);
-    y = checked::finite(-(half * g) * half + cosPi(nu) / sinPi(nu) * j);
+    // In long double, whose range holds (x/2)^nu wherever Y_nu is inside the double range, and
+    // whose digits absorb the rounding of Gamma.
+    const long double nl = nu;
+    const long double power = std::pow(static_cast<long double>(x) / 2.0L, nl);
+    const long double jl = power / std::tgamma(nl + 1.0L);
+    j = static_cast<double>(jl);
+    y = checked::finite(static_cast<double>(-std::tgamma(nl) / std::numbers::pi_v<long double> / power +
+                                            cosPi(nu) / sinPi(nu) * jl));
     return true;
 }
 

@@ -94,7 +94,7 @@ double zetaNegative(double s)
     if (t < 1700.0) {
         const long double v = std::pow(2.0L, static_cast<long double>(s)) *
                               std::pow(std::numbers::pi_v<long double>, static_cast<long double>(s) - 1.0L) *
-                              sine * std::tgamma(static_cast<long double>(t)) * zt;
+                              sine * std::tgamma(1.0L - s) * zt; // 1 - s exact, unlike t
         return checked::finite(static_cast<double>(v));
     }
     // Gamma(1 - s) leaves even the long double range: combine the logarithms.
