@@ -377,8 +377,8 @@ double uniform(double n, double x)
 // (x/2)^v / Gamma(v + 1), the value of J_v and I_v for a vanishing x.
 double leadingTerm(double v, double x)
 {
-    // The power rounded once, in two halves so that neither leaves the range alone; the
-    // logarithms below carry the rounding of ln x times v.
+    // The power and Gamma in long double, whose range holds the power and whose digits absorb
+    // the rounding of both; the logarithms below carry the rounding of ln x times v.
     if (std::fabs(v) < kGammaLimit && !isWhole(v + 1.0) && v + 1.0 > -kGammaLimit) {
         const long double r = std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(v)) /
                               std::tgamma(static_cast<long double>(v) + 1.0L);
@@ -452,60 +452,61 @@ constexpr double kRecipGamma[] = {1.0,
 // above; both keep the full relative accuracy that I_-v - I_v loses.
 void kPair(double mu, double x, double& kmu, double& kmu1)
 {
-    constexpr double eps = 1e-16;
+    constexpr long double eps = 1e-19L;
+    constexpr long double pi = std::numbers::pi_v<long double>;
     constexpr int cap = 100000;
     if (x <= 2.0) {
-        const double gampl = 1.0 / std::tgamma(1.0 + mu);
-        const double gammi = 1.0 / std::tgamma(1.0 - mu);
-        double gam1 = 0.0;
+        const long double gampl = 1.0L / std::tgamma(1.0L + mu);
+        const long double gammi = 1.0L / std::tgamma(1.0L - mu);
+        long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
-            const double m2 = mu * mu;
+            const long double m2 = mu * mu;
             for (int k = 11; k >= 1; k -= 2)
                 gam1 = gam1 * m2 + kRecipGamma[k];
             gam1 = -gam1;
         } else {
             gam1 = (gammi - gampl) / (2.0 * mu);
         }
-        const double gam2 = (gammi + gampl) / 2.0;
-        const double pimu = kPi * mu;
-        const double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        const double d = -logHalf(x);
+        const long double gam2 = (gammi + gampl) / 2.0;
+        const long double pimu = pi * mu;
+        const long double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        const long double d = -logHalf(x);
         const TemmePower tp = temmePower(mu, x);
-        double e = mu * d;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
-        double ff = fact * (gam1 * tp.cosh + gam2 * fact2 * d);
-        double sum = ff;
+        long double e = mu * d;
+        const long double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
+        long double ff = fact * (gam1 * tp.cosh + gam2 * fact2 * d);
+        long double sum = ff;
         e = tp.power;
-        double p = 0.5 * e / gampl;
-        double q = 0.5 / (e * gammi);
-        double c = 1.0;
-        const double dd = x * x / 4.0;
-        double sum1 = p;
+        long double p = 0.5 * e / gampl;
+        long double q = 0.5 / (e * gammi);
+        long double c = 1.0;
+        const long double dd = static_cast<long double>(x) * x / 4.0L;
+        long double sum1 = p;
         for (int i = 1; i < cap; ++i) {
             ff = (i * ff + p + q) / (i * i - mu * mu);
             c *= dd / i;
             p /= i - mu;
             q /= i + mu;
-            const double del = c * ff;
+            const long double del = c * ff;
             sum += del;
             sum1 += c * (p - i * ff);
             if (std::fabs(del) < std::fabs(sum) * eps) break;
             if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
         }
-        kmu = sum;
-        kmu1 = sum1 * 2.0 / x;
+        kmu = static_cast<double>(sum);
+        kmu1 = static_cast<double>(sum1 * 2.0L / x);
         return;
     }
-    double b = 2.0 * (1.0 + x);
-    double d = 1.0 / b;
-    double h = d, delh = d, q1 = 0.0, q2 = 1.0;
-    const double a1 = 0.25 - mu * mu;
-    double q = a1, c = a1, a = -a1;
-    double s = 1.0 + q * delh;
+    long double b = 2.0 * (1.0 + x);
+    long double d = 1.0 / b;
+    long double h = d, delh = d, q1 = 0.0, q2 = 1.0;
+    const long double a1 = 0.25 - mu * mu;
+    long double q = a1, c = a1, a = -a1;
+    long double s = 1.0 + q * delh;
     for (int i = 1; i < cap; ++i) {
         a -= 2.0 * i;
         c = -a * c / (i + 1.0);
-        const double qnew = (q1 - b * q2) / a;
+        const long double qnew = (q1 - b * q2) / a;
         q1 = q2;
         q2 = qnew;
         q += c * qnew;
@@ -513,13 +514,14 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         d = 1.0 / (b + a * d);
         delh = (b * d - 1.0) * delh;
         h += delh;
-        const double dels = q * delh;
+        const long double dels = q * delh;
         s += dels;
         if (std::fabs(dels / s) < eps) break;
         if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
-    kmu = std::sqrt(kPi / (2.0 * x)) * std::exp(-x) / s;
-    kmu1 = kmu * (mu + x + 0.5 - a1 * h) / x;
+    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-static_cast<long double>(x)) / s;
+    kmu = static_cast<double>(k0);
+    kmu1 = static_cast<double>(k0 * (mu + x + 0.5L - a1 * h) / x);
 }
 
 // J_nu(x) and Y_nu(x) for nu >= 0 and x > 0 by Temme's method: the continued fraction for
@@ -715,6 +717,10 @@ double besselJRealOrder(double v, double x)
         jyPair(an, x, jnu, ynu);
         return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
     }
+    // Below 1 the series converges at once without cancellation; the recurrence from a larger
+    // order would pass through values beyond the range there, and the ratio to J_0 or J_1
+    // carries the rounding of every step.
+    if (y < 1.0) return checked::finite(sign * series(v, x));
     double q = 1.0;
     if (integral) {
         k = 0.0;
@@ -722,9 +728,6 @@ double besselJRealOrder(double v, double x)
         if (k == 0.0) return sign * checked::divide(j0(x), q);
         if (k == 1.0) return sign * checked::divide(j1(x), q);
     }
-    // Below 1 the series converges at once without cancellation; the recurrence from a larger
-    // order would pass through values beyond the range there.
-    if (y < 1.0) return checked::finite(sign * series(v, x));
     if (2.0 * y < an || (v >= 0.0 && v < 20.0 && y > 6.0 && y < 20.0)) {
         // Backward recurrence from a larger order.
         k = v;
