@@ -102,28 +102,51 @@ AiryValues growing(double x)
     return r;
 }
 
+struct LongPair {
+    long double hi;
+    long double lo;
+};
+
+// a * b = hi + lo exactly, by halves of 32 bits (the long double fma is emulated and slow).
+LongPair exactProduct(long double a, long double b)
+{
+    constexpr long double kSplit = 4294967297.0L; // 2^32 + 1
+    const auto halves = [](long double v) {
+        const long double c = kSplit * v;
+        const long double hi = c - (c - v);
+        return LongPair{hi, v - hi};
+    };
+    const LongPair x = halves(a), y = halves(b);
+    const long double p = a * b;
+    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
 // cos and sin of the phase zeta - pi/4 with zeta = 2/3 t^(3/2) as a pair of long doubles (about
 // 38 digits): at t = 1e12 zeta is near 7e17, and a double pair would leave the phase only
-// 1e-14. The long double sine and cosine reduce their argument exactly.
+// 1e-14. The phase is split into doubles H + R + r (|R| <= 65, |r| <= 1e-14): the double sine
+// and cosine reduce H and R exactly, and r turns the result by a first-order step.
 void phaseOf(double t, double& c, double& s)
 {
     constexpr long double kQuarterPiHiL = 0.7853981633974483096282022L;
     constexpr long double kQuarterPiLoL = -1.254139403167083005889332e-20L;
     const long double tl = t;
-    const long double r = std::sqrt(tl);
-    const long double rLo = std::fma(-r, r, tl) / (2.0L * r);
-    const long double p = 2.0L * tl * r;
-    const long double pLo = 2.0L * (std::fma(tl, r, -tl * r) + tl * rLo);
+    const long double root = std::sqrt(tl);
+    const LongPair square = exactProduct(root, root);
+    const long double rootLo = ((tl - square.hi) - square.lo) / (2.0L * root);
+    const LongPair tRoot = exactProduct(tl, root);
+    const long double p = 2.0L * tRoot.hi;
+    const long double pLo = 2.0L * (tRoot.lo + tl * rootLo);
     const long double q = p / 3.0L;
-    const long double qLo = (std::fma(-3.0L, q, p) + pLo) / 3.0L;
-    // (q + qLo) - pi/4 as hi + lo, the rounding of the difference kept.
-    const long double hi = q - kQuarterPiHiL;
-    const long double back = hi - q;
-    const long double lo = (q - (hi - back)) + (-kQuarterPiHiL - back) + qLo - kQuarterPiLoL;
-    const long double cosLo = std::cos(lo), sinLo = std::sin(lo);
-    const long double cosHi = std::cos(hi), sinHi = std::sin(hi);
-    c = static_cast<double>(cosHi * cosLo - sinHi * sinLo);
-    s = static_cast<double>(sinHi * cosLo + cosHi * sinLo);
+    const LongPair threeQ = exactProduct(3.0L, q);
+    const long double qLo = (((p - threeQ.hi) - threeQ.lo) + pLo) / 3.0L;
+    const double H = static_cast<double>(q);
+    const long double rest = ((q - H) - kQuarterPiHiL) + (qLo - kQuarterPiLoL); // q - H is exact
+    const double R = static_cast<double>(rest);
+    const long double r = rest - R;
+    const long double sH = std::sin(H), cH = std::cos(H), sR = std::sin(R), cR = std::cos(R);
+    const long double s1 = sH * cR + cH * sR, c1 = cH * cR - sH * sR;
+    c = static_cast<double>(c1 - s1 * r);
+    s = static_cast<double>(s1 + c1 * r);
 }
 
 AiryValues oscillating(double t)

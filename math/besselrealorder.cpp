@@ -77,6 +77,15 @@ double halfPower(double x, double p)
     return std::pow(std::ldexp(x, 63), p) * std::pow(2.0, -64.0 * p);
 }
 
+// Gamma(1 + v) to about a unit of the double's last place, without the rounding of 1 + v
+// (the long double Gamma is several times slower).
+long double gammaOfOnePlus(double v)
+{
+    const double onePlus = 1.0 + v;
+    if (onePlus - 1.0 == v) return std::tgamma(onePlus);
+    return static_cast<long double>(v) * std::tgamma(v);
+}
+
 // e^(mu ln(2/x)) = (x/2)^-mu with cosh and sinh of its exponent. At a tiny x the exponent
 // carries the rounding of ln x times mu, while the power itself is rounded once.
 struct TemmePower {
@@ -189,9 +198,16 @@ double series(double n, double x, bool modified = false)
         if (y != 0.0) t = std::fabs(u / y);
         if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
-    // (x/2)^n / Gamma(n + 1) in long double, whose range holds every power of a double x with
-    // |n| < 170 and whose digits absorb the rounding of Gamma (several units in double).
+    // (x/2)^n / Gamma(n + 1): the double power (rounded once) over Gamma of the exact n + 1 where
+    // both lie in the range (Gamma(n + 1) of a rounded n + 1 would carry psi(n + 1) times its
+    // rounding); else in long double, whose range holds every power of a double x with
+    // |n| < 170.
     if (std::fabs(n) < kGammaLimit && !(n < 0.0 && isWhole(n))) {
+        const long double gamma = gammaOfOnePlus(n);
+        const double power = std::pow(x / 2.0, n);
+        if (x >= 4.0 * std::numeric_limits<double>::min() && std::isnormal(power) && std::isfinite(gamma) &&
+            gamma != 0.0L)
+            return checked::finite(static_cast<double>(y * static_cast<long double>(power) / gamma));
         const long double v = y * std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(n)) /
                               std::tgamma(static_cast<long double>(n) + 1.0L);
         return checked::finite(static_cast<double>(v));
@@ -456,8 +472,8 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
     constexpr long double pi = std::numbers::pi_v<long double>;
     constexpr int cap = 100000;
     if (x <= 2.0) {
-        const long double gampl = 1.0L / std::tgamma(1.0L + mu);
-        const long double gammi = 1.0L / std::tgamma(1.0L - mu);
+        const long double gampl = 1.0L / gammaOfOnePlus(mu);
+        const long double gammi = 1.0L / gammaOfOnePlus(-mu);
         long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
             const long double m2 = mu * mu;
@@ -519,7 +535,8 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         if (std::fabs(dels / s) < eps) break;
         if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
-    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-static_cast<long double>(x)) / s;
+    // e^-x in double: rounded once from the exact x (the long double one is several times slower).
+    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-x) / s;
     kmu = static_cast<double>(k0);
     kmu1 = static_cast<double>(k0 * (mu + x + 0.5L - a1 * h) / x);
 }
@@ -576,8 +593,8 @@ void jyPair(double nu, double x, double& j, double& y)
         const TemmePower tp = temmePower(mu, x);
         long double e = mu * dd;
         const long double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
-        const long double gampl = 1.0 / std::tgamma(1.0 + mu);
-        const long double gammi = 1.0 / std::tgamma(1.0 - mu);
+        const long double gampl = 1.0L / gammaOfOnePlus(static_cast<double>(mu));
+        const long double gammi = 1.0L / gammaOfOnePlus(static_cast<double>(-mu));
         long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
             for (int k = 11; k >= 1; k -= 2)
