@@ -60,8 +60,9 @@ double wholeOrder(double n, double x, double kind)
     }
     if (kind == 2) {
         if (n == 0) return alglibCall([x] { return alglib::bessely0(x); });
-        if (n == 1) return alglibCall([x] { return alglib::bessely1(x); });
         const int whole = rt::clng(n);
+        // The library's Y_1 and its recurrence lose the last digits (Y_2(7.3) from the 14th).
+        if (x > 0.0) return besselYRealOrder(whole, x);
         return alglibCall([whole, x] { return alglib::besselyn(whole, x); });
     }
     // The library's J_n holds about 7 digits for large x; the J of real order keeps them all.

@@ -47,6 +47,8 @@ double laguerreG(double x, double n, double l)
     return checked::finite(modMathSpecialFuncs::LaguerreG(x, n, l));
 }
 
+// The wave function in long double: the rounding of k enters the value raised to the power
+// l + 3/2 (and twice that for the density). The checked double steps keep the failures.
 double hydrogen(FunctionCall& call, int code)
 {
     const double A = call.lastNumber();
@@ -54,16 +56,26 @@ double hydrogen(FunctionCall& call, int code)
     const double r = call.popNumber();
     const double l = call.popNumber();
     const double n = call.popNumber();
-    const double k = checked::finite(Z / n * A / (A * kProtonMass + kElectronMass) * kBohrFactor);
-    const double rho = k * r;
-    const double top = checked::finite(k * k * k * modMathStatistics::factorial(n - l - 1.0));
-    const double N = checked::sqrt(
-        checked::divide(top, checked::finite(2.0 * n * modMathStatistics::factorial(n + l))));
-    const double L = laguerreG(rho, n - l - 1.0, 2.0 * l + 1.0);
-    const double decay = checked::exp(-rho / 2.0);
-    if (code == RHnl) return checked::finite(checked::pow(rho, l) * (decay * N) * L);
-    const double radial = checked::finite(checked::pow(rho, l) * (N * r * decay) * L);
-    return checked::finite(radial * radial);
+    const long double kL =
+        static_cast<long double>(Z) / n * A / (static_cast<long double>(A) * kProtonMass + kElectronMass) *
+        kBohrFactor;
+    checked::finite(static_cast<double>(kL));
+    const long double rhoL = kL * r;
+    const double rho = static_cast<double>(rhoL);
+    const double lower = modMathStatistics::factorial(n - l - 1.0);
+    const double upper = checked::finite(2.0 * n * modMathStatistics::factorial(n + l));
+    const long double topL = kL * kL * kL * lower;
+    checked::sqrt(checked::divide(checked::finite(static_cast<double>(topL)), upper));
+    const long double N = std::sqrt(topL / upper);
+    modMathSpecialFuncs::requireDegree(std::nearbyint(n - l - 1.0));
+    const long double L = modMathSpecialFuncs::LaguerreGLong(rhoL, n - l - 1.0, 2.0 * l + 1.0);
+    checked::finite(static_cast<double>(L));
+    checked::exp(-rho / 2.0);
+    checked::pow(rho, l);
+    const long double v = std::pow(rhoL, static_cast<long double>(l)) * std::exp(-rhoL / 2.0L) * N * L;
+    if (code == RHnl) return checked::finite(static_cast<double>(v));
+    const long double radial = v * r;
+    return checked::finite(static_cast<double>(radial * radial));
 }
 
 double dipole(FunctionCall& call, int code)

@@ -58,9 +58,11 @@ double exponentialIntegral(double x, double n, double type)
     return gammaintegrals::exponentialIntegralE(rt::clng(n), x);
 }
 
-// From here on the asymptotic forms: the library's phase pi x^2 / 2 loses digits with x, and
-// from 36974 on it answers 1/2.
-constexpr double kFresnelAsymptoticFrom = 64.0;
+// From here on the asymptotic forms (their terms fall below 1e-18 from x = 5 on): the library's
+// phase pi x^2 / 2 loses digits with x, and from 36974 on it answers 1/2.
+constexpr double kFresnelAsymptoticFrom = 6.0;
+// Below this S(x) = pi x^3 / 6 and C(x) = x to far beyond the double's digits.
+constexpr double kFresnelLeadingBelow = 1e-5;
 constexpr double kFresnelHalfFrom = 1e17;
 
 // sin(pi u) and cos(pi u) for |u| <= 2, reduced to the nearest half first (exactly).
@@ -86,7 +88,8 @@ double asymptoticFresnel(double x, bool cosine)
     if (x >= kFresnelHalfFrom) return 0.5;
     const double hi = x * x;
     const double lo = std::fma(x, x, -hi);
-    const double u = std::fmod(hi / 2.0, 2.0) + lo / 2.0;
+    // Both halves modulo 2 (lo alone reaches 2^35 at x = 1e17), then their sum once more.
+    const double u = std::fmod(std::fmod(hi / 2.0, 2.0) + std::fmod(lo / 2.0, 2.0), 2.0);
     double sn = 0.0, cs = 0.0;
     sinCosPi(u, sn, cs);
     // f ~ 1/(pi x) sum (-1)^m (4m-1)!! / (pi x^2)^2m, g ~ 1/(pi^2 x^3) sum (-1)^m (4m+1)!! / ...
@@ -109,6 +112,12 @@ double fresnel(double x, double type)
 {
     if (std::fabs(x) >= kFresnelAsymptoticFrom)
         return std::copysign(asymptoticFresnel(std::fabs(x), type == 2), x);
+    if (std::fabs(x) < kFresnelLeadingBelow) {
+        if (type == 2) return x;
+        // In long double, where x^3 stays normal: a subnormal S keeps the digits it can hold.
+        const long double t = x;
+        return static_cast<double>(std::numbers::pi_v<long double> / 6.0L * t * t * t);
+    }
     double c = 0.0, s = 0.0;
     alglibCall([&] {
         alglib::fresnelintegral(x, c, s);
@@ -122,21 +131,20 @@ constexpr int kHypergeometricDivergent = 3428;
 // The library's Shi and Chi give up from 88 on; the asymptotic series holds there.
 constexpr double kHyperbolicAsymptoticFrom = 88.0;
 constexpr int kAsymptoticTermCap = 60;
-constexpr double kExpSplit = 20.0;
 constexpr double kTinyBetaParameters = 1e-20;
 
 // Shi(x) = Chi(x) = e^x / (2x) (1 + 1!/x + 2!/x^2 + ...) for x >= 88, where the library
 // answers 1E+300: the other part, E_1(x) / 2, is below e^-2x of the value.
 double largeHyperbolicIntegral(double x)
 {
-    double term = 1.0, sum = 1.0;
-    for (int k = 1; k < kAsymptoticTermCap && term > 1e-17 * sum; ++k) {
-        term *= k / x;
+    // In long double: e^x leaves the double range before the value does, and the rounding of
+    // the sum's terms and of e^x / 2x would cost the last digits.
+    long double term = 1.0L, sum = 1.0L;
+    for (int k = 1; k < kAsymptoticTermCap && term > 1e-21L * sum; ++k) {
+        term *= k / static_cast<long double>(x);
         sum += term;
     }
-    // x - kExpSplit is exact, so e^x keeps its digits past the point where it overflows alone.
-    return checked::finite(std::exp(x - kExpSplit) *
-                           (std::exp(kExpSplit - std::log(2.0 * x)) * sum));
+    return checked::finite(static_cast<double>(std::exp(static_cast<long double>(x)) / (2.0L * x) * sum));
 }
 
 double trigonometricIntegral(double x, double type)

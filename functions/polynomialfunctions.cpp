@@ -33,16 +33,15 @@ double ownValue(int code, double x, double n)
     }
 }
 
-double libraryValue(int code, double x, int n, int kind)
+// The values, by the recurrences in long double (the library's run in double).
+double value(int code, double x, int n, int kind)
 {
-    return alglibCall([&] {
-        switch (code) {
-        case Hermite: return alglib::hermitecalculate(n, x);
-        case Legendre: return alglib::legendrecalculate(n, x);
-        case Chebyshev: return alglib::chebyshevcalculate(kind, n, x);
-        default: return alglib::laguerrecalculate(n, x);
-        }
-    });
+    switch (code) {
+    case Hermite: return hermitePoly(x, n);
+    case Legendre: return legendrePoly(x, n);
+    case Chebyshev: return chebyshevValue(x, n, kind);
+    default: return laguerrePoly(x, n);
+    }
 }
 
 double librarySum(int code, const alglib::real_1d_array& c, double x, int n, int kind)
@@ -111,7 +110,7 @@ void evaluate(FunctionCall& call, int code)
     }
     const int degree = rt::clng(n.item);
     requireDegree(degree);
-    call.push(libraryValue(code, x.item, degree, kind));
+    call.push(value(code, x.item, degree, kind));
 }
 
 } // namespace polynomials

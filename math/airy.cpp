@@ -14,12 +14,10 @@ namespace {
 
 // From here on the expansions hold to the last bit (their smallest term is below 1e-17).
 constexpr double kAsymptoticFrom = 10.0;
-// Beyond this the double-double phase keeps fewer than 14 digits.
+// Beyond this the phase is refused (the long double pair would hold it to about 1e14).
 constexpr double kPhaseLimit = 1e12;
 constexpr int kTermCap = 60;
 constexpr double kTermTolerance = 1e-17;
-constexpr double kQuarterPiHi = 0.78539816339744828;
-constexpr double kQuarterPiLo = 3.0616169978683830e-17;
 
 struct DoubleDouble {
     double hi;
@@ -104,15 +102,59 @@ AiryValues growing(double x)
     return r;
 }
 
+struct LongPair {
+    long double hi;
+    long double lo;
+};
+
+// a * b = hi + lo exactly, by halves of 32 bits (the long double fma is emulated and slow).
+LongPair exactProduct(long double a, long double b)
+{
+    constexpr long double kSplit = 4294967297.0L; // 2^32 + 1
+    const auto halves = [](long double v) {
+        const long double c = kSplit * v;
+        const long double hi = c - (c - v);
+        return LongPair{hi, v - hi};
+    };
+    const LongPair x = halves(a), y = halves(b);
+    const long double p = a * b;
+    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+// cos and sin of the phase zeta - pi/4 with zeta = 2/3 t^(3/2) as a pair of long doubles (about
+// 38 digits): at t = 1e12 zeta is near 7e17, and a double pair would leave the phase only
+// 1e-14. The phase is split into doubles H + R + r (|R| <= 65, |r| <= 1e-14): the double sine
+// and cosine reduce H and R exactly, and r turns the result by a first-order step.
+void phaseOf(double t, double& c, double& s)
+{
+    constexpr long double kQuarterPiHiL = 0.7853981633974483096282022L;
+    constexpr long double kQuarterPiLoL = -1.254139403167083005889332e-20L;
+    const long double tl = t;
+    const long double root = std::sqrt(tl);
+    const LongPair square = exactProduct(root, root);
+    const long double rootLo = ((tl - square.hi) - square.lo) / (2.0L * root);
+    const LongPair tRoot = exactProduct(tl, root);
+    const long double p = 2.0L * tRoot.hi;
+    const long double pLo = 2.0L * (tRoot.lo + tl * rootLo);
+    const long double q = p / 3.0L;
+    const LongPair threeQ = exactProduct(3.0L, q);
+    const long double qLo = (((p - threeQ.hi) - threeQ.lo) + pLo) / 3.0L;
+    const double H = static_cast<double>(q);
+    const long double rest = ((q - H) - kQuarterPiHiL) + (qLo - kQuarterPiLoL); // q - H is exact
+    const double R = static_cast<double>(rest);
+    const long double r = rest - R;
+    const long double sH = std::sin(H), cH = std::cos(H), sR = std::sin(R), cR = std::cos(R);
+    const long double s1 = sH * cR + cH * sR, c1 = cH * cR - sH * sR;
+    c = static_cast<double>(c1 - s1 * r);
+    s = static_cast<double>(s1 + c1 * r);
+}
+
 AiryValues oscillating(double t)
 {
     if (t > kPhaseLimit) throw MathFailure(MathText::AiryPhaseLost);
     const DoubleDouble zeta = zetaOf(t);
-    DoubleDouble phase = twoSum(zeta.hi, -kQuarterPiHi);
-    phase.lo += zeta.lo - kQuarterPiLo;
-    const double cosLo = std::cos(phase.lo), sinLo = std::sin(phase.lo);
-    const double c = std::cos(phase.hi) * cosLo - std::sin(phase.hi) * sinLo;
-    const double s = std::sin(phase.hi) * cosLo + std::cos(phase.hi) * sinLo;
+    double c = 0.0, s = 0.0;
+    phaseOf(t, c, s);
     const Series w = seriesOf(zeta.hi, false);
     const double root = std::sqrt(std::sqrt(t));
     const double small = 1.0 / (std::sqrt(std::numbers::pi) * root);

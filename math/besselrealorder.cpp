@@ -77,6 +77,15 @@ double halfPower(double x, double p)
     return std::pow(std::ldexp(x, 63), p) * std::pow(2.0, -64.0 * p);
 }
 
+// Gamma(1 + v) to about a unit of the double's last place, without the rounding of 1 + v
+// (the long double Gamma is several times slower).
+long double gammaOfOnePlus(double v)
+{
+    const double onePlus = 1.0 + v;
+    if (onePlus - 1.0 == v) return std::tgamma(onePlus);
+    return static_cast<long double>(v) * std::tgamma(v);
+}
+
 // e^(mu ln(2/x)) = (x/2)^-mu with cosh and sinh of its exponent. At a tiny x the exponent
 // carries the rounding of ln x times mu, while the power itself is rounded once.
 struct TemmePower {
@@ -189,16 +198,19 @@ double series(double n, double x, bool modified = false)
         if (y != 0.0) t = std::fabs(u / y);
         if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
     } while (t > kSmall);
-    int e = 0;
-    std::frexp(x / 2.0, &e);
-    const double scaled = std::trunc(e * n);
-    if (scaled > -1023 && scaled < 1023 && n > 0 && n < kGammaLimit)
-        return checked::finite(y * halfPower(x, n) / std::tgamma(n + 1.0));
-    // A power below the range in two halves: the value may still lie inside it, and the
-    // logarithms below lose the last digits.
-    if (scaled > -2046 && scaled < 0 && n > 0 && n < kGammaLimit) {
-        const double half = halfPower(x, n / 2.0);
-        return y * (half / std::tgamma(n + 1.0)) * half;
+    // (x/2)^n / Gamma(n + 1): the double power (rounded once) over Gamma of the exact n + 1 where
+    // both lie in the range (Gamma(n + 1) of a rounded n + 1 would carry psi(n + 1) times its
+    // rounding); else in long double, whose range holds every power of a double x with
+    // |n| < 170.
+    if (std::fabs(n) < kGammaLimit && !(n < 0.0 && isWhole(n))) {
+        const long double gamma = gammaOfOnePlus(n);
+        const double power = std::pow(x / 2.0, n);
+        if (x >= 4.0 * std::numeric_limits<double>::min() && std::isnormal(power) && std::isfinite(gamma) &&
+            gamma != 0.0L)
+            return checked::finite(static_cast<double>(y * static_cast<long double>(power) / gamma));
+        const long double v = y * std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(n)) /
+                              std::tgamma(static_cast<long double>(n) + 1.0L);
+        return checked::finite(static_cast<double>(v));
     }
     double sign = 0.0;
     double t2 =
@@ -381,12 +393,12 @@ double uniform(double n, double x)
 // (x/2)^v / Gamma(v + 1), the value of J_v and I_v for a vanishing x.
 double leadingTerm(double v, double x)
 {
-    // The power rounded once, in two halves so that neither leaves the range alone; the
-    // logarithms below carry the rounding of ln x times v.
+    // The power and Gamma in long double, whose range holds the power and whose digits absorb
+    // the rounding of both; the logarithms below carry the rounding of ln x times v.
     if (std::fabs(v) < kGammaLimit && !isWhole(v + 1.0) && v + 1.0 > -kGammaLimit) {
-        const double half = halfPower(x, v / 2.0);
-        const double r = (half / std::tgamma(v + 1.0)) * half;
-        if (std::isfinite(r) && std::fabs(r) >= std::numeric_limits<double>::min()) return r;
+        const long double r = std::pow(static_cast<long double>(x) / 2.0L, static_cast<long double>(v)) /
+                              std::tgamma(static_cast<long double>(v) + 1.0L);
+        if (std::isfinite(static_cast<double>(r))) return static_cast<double>(r);
     }
     double sign = 0.0;
     const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
@@ -397,9 +409,15 @@ double leadingTerm(double v, double x)
 
 using modMathSpecialFuncs::sinPi;
 
+// cos(pi v), reduced exactly: sinPi(v + 0.5) would carry the rounding of v + 0.5.
 double cosPi(double v)
 {
-    return sinPi(v + 0.5);
+    double r = std::fabs(std::fmod(v, 2.0)); // exact, in [0, 2)
+    if (r > 1.0) r = 2.0 - r;                // cos(pi r) is even and 2-periodic
+    const double sign = r > 0.5 ? -1.0 : 1.0;
+    if (r > 0.5) r = 1.0 - r; // exact for r in [1/2, 1]
+    if (r == 0.5) return 0.0;
+    return sign * (r <= 0.25 ? std::cos(kPi * r) : std::sin(kPi * (0.5 - r)));
 }
 
 // I_v(x) for large x by its asymptotic expansion e^x / sqrt(2 pi x) sum (-1)^k a_k(v) / x^k,
@@ -450,60 +468,61 @@ constexpr double kRecipGamma[] = {1.0,
 // above; both keep the full relative accuracy that I_-v - I_v loses.
 void kPair(double mu, double x, double& kmu, double& kmu1)
 {
-    constexpr double eps = 1e-16;
+    constexpr long double eps = 1e-19L;
+    constexpr long double pi = std::numbers::pi_v<long double>;
     constexpr int cap = 100000;
     if (x <= 2.0) {
-        const double gampl = 1.0 / std::tgamma(1.0 + mu);
-        const double gammi = 1.0 / std::tgamma(1.0 - mu);
-        double gam1 = 0.0;
+        const long double gampl = 1.0L / gammaOfOnePlus(mu);
+        const long double gammi = 1.0L / gammaOfOnePlus(-mu);
+        long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
-            const double m2 = mu * mu;
+            const long double m2 = mu * mu;
             for (int k = 11; k >= 1; k -= 2)
                 gam1 = gam1 * m2 + kRecipGamma[k];
             gam1 = -gam1;
         } else {
             gam1 = (gammi - gampl) / (2.0 * mu);
         }
-        const double gam2 = (gammi + gampl) / 2.0;
-        const double pimu = kPi * mu;
-        const double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        const double d = -logHalf(x);
+        const long double gam2 = (gammi + gampl) / 2.0;
+        const long double pimu = pi * mu;
+        const long double fact = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        const long double d = -logHalf(x);
         const TemmePower tp = temmePower(mu, x);
-        double e = mu * d;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
-        double ff = fact * (gam1 * tp.cosh + gam2 * fact2 * d);
-        double sum = ff;
+        long double e = mu * d;
+        const long double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
+        long double ff = fact * (gam1 * tp.cosh + gam2 * fact2 * d);
+        long double sum = ff;
         e = tp.power;
-        double p = 0.5 * e / gampl;
-        double q = 0.5 / (e * gammi);
-        double c = 1.0;
-        const double dd = x * x / 4.0;
-        double sum1 = p;
+        long double p = 0.5 * e / gampl;
+        long double q = 0.5 / (e * gammi);
+        long double c = 1.0;
+        const long double dd = static_cast<long double>(x) * x / 4.0L;
+        long double sum1 = p;
         for (int i = 1; i < cap; ++i) {
             ff = (i * ff + p + q) / (i * i - mu * mu);
             c *= dd / i;
             p /= i - mu;
             q /= i + mu;
-            const double del = c * ff;
+            const long double del = c * ff;
             sum += del;
             sum1 += c * (p - i * ff);
             if (std::fabs(del) < std::fabs(sum) * eps) break;
             if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
         }
-        kmu = sum;
-        kmu1 = sum1 * 2.0 / x;
+        kmu = static_cast<double>(sum);
+        kmu1 = static_cast<double>(sum1 * 2.0L / x);
         return;
     }
-    double b = 2.0 * (1.0 + x);
-    double d = 1.0 / b;
-    double h = d, delh = d, q1 = 0.0, q2 = 1.0;
-    const double a1 = 0.25 - mu * mu;
-    double q = a1, c = a1, a = -a1;
-    double s = 1.0 + q * delh;
+    long double b = 2.0 * (1.0 + x);
+    long double d = 1.0 / b;
+    long double h = d, delh = d, q1 = 0.0, q2 = 1.0;
+    const long double a1 = 0.25 - mu * mu;
+    long double q = a1, c = a1, a = -a1;
+    long double s = 1.0 + q * delh;
     for (int i = 1; i < cap; ++i) {
         a -= 2.0 * i;
         c = -a * c / (i + 1.0);
-        const double qnew = (q1 - b * q2) / a;
+        const long double qnew = (q1 - b * q2) / a;
         q1 = q2;
         q2 = qnew;
         q += c * qnew;
@@ -511,13 +530,15 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         d = 1.0 / (b + a * d);
         delh = (b * d - 1.0) * delh;
         h += delh;
-        const double dels = q * delh;
+        const long double dels = q * delh;
         s += dels;
         if (std::fabs(dels / s) < eps) break;
         if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
-    kmu = std::sqrt(kPi / (2.0 * x)) * std::exp(-x) / s;
-    kmu1 = kmu * (mu + x + 0.5 - a1 * h) / x;
+    // e^-x in double: rounded once from the exact x (the long double one is several times slower).
+    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-x) / s;
+    kmu = static_cast<double>(k0);
+    kmu1 = static_cast<double>(k0 * (mu + x + 0.5L - a1 * h) / x);
 }
 
 // J_nu(x) and Y_nu(x) for nu >= 0 and x > 0 by Temme's method: the continued fraction for
@@ -526,17 +547,18 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
 // order, integer orders and their neighbours included.
 void jyPair(double nu, double x, double& j, double& y)
 {
-    constexpr double eps = 1e-16;
-    constexpr double tiny = 1e-300;
+    constexpr long double eps = 1e-19L;
+    constexpr long double tiny = 1e-300L;
     constexpr int cap = 100000;
+    constexpr long double pi = std::numbers::pi_v<long double>;
     const int nl = x < 2.0 ? int(nu + 0.5) : std::max(0, int(nu - x + 1.5));
-    const double mu = nu - nl;
-    const double mu2 = mu * mu;
-    const double xi = 1.0 / x, xi2 = 2.0 * xi, w = xi2 / kPi;
+    const long double mu = nu - nl;
+    const long double mu2 = mu * mu;
+    const long double xi = 1.0L / x, xi2 = 2.0L * xi, w = xi2 / pi;
     // The continued fraction for J'_nu / J_nu.
     int isign = 1;
-    double h = std::max(nu * xi, tiny);
-    double b = xi2 * nu, d = 0.0, c = h;
+    long double h = std::max(nu * xi, tiny);
+    long double b = xi2 * nu, d = 0.0, c = h;
     for (int i = 1;; ++i) {
         b += xi2;
         d = b - d;
@@ -544,36 +566,36 @@ void jyPair(double nu, double x, double& j, double& y)
         c = b - 1.0 / c;
         if (std::fabs(c) < tiny) c = tiny;
         d = 1.0 / d;
-        const double del = c * d;
+        const long double del = c * d;
         h *= del;
         if (d < 0.0) isign = -isign;
         if (std::fabs(del - 1.0) < eps) break;
         if (i == cap) throw MathFailure(MathText::SeriesDiverges);
     }
     // Downward recurrence of J from nu to mu, unnormalised.
-    double rjl = isign * tiny, rjpl = h * rjl;
-    const double rjl1 = rjl;
-    double fact = nu * xi;
+    long double rjl = isign * tiny, rjpl = h * rjl;
+    const long double rjl1 = rjl;
+    long double fact = nu * xi;
     for (int l = nl; l >= 1; --l) {
-        const double t = fact * rjl + rjpl;
+        const long double t = fact * rjl + rjpl;
         fact -= xi;
         rjpl = fact * t - rjl;
         rjl = t;
     }
     if (rjl == 0.0) rjl = eps;
-    const double f = rjpl / rjl;
-    double rjmu = 0.0, rymu = 0.0, ry1 = 0.0;
+    const long double f = rjpl / rjl;
+    long double rjmu = 0.0, rymu = 0.0, ry1 = 0.0;
     if (x < 2.0) {
-        const double x2 = 0.5 * x;
-        const double pimu = kPi * mu;
-        const double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
-        double dd = -logHalf(x);
+        const long double x2 = 0.5 * x;
+        const long double pimu = pi * mu;
+        const long double fact1 = std::fabs(pimu) < eps ? 1.0 : pimu / std::sin(pimu);
+        long double dd = -logHalf(x);
         const TemmePower tp = temmePower(mu, x);
-        double e = mu * dd;
-        const double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
-        const double gampl = 1.0 / std::tgamma(1.0 + mu);
-        const double gammi = 1.0 / std::tgamma(1.0 - mu);
-        double gam1 = 0.0;
+        long double e = mu * dd;
+        const long double fact2 = std::fabs(e) < eps ? 1.0 : tp.sinh / e;
+        const long double gampl = 1.0L / gammaOfOnePlus(static_cast<double>(mu));
+        const long double gammi = 1.0L / gammaOfOnePlus(static_cast<double>(-mu));
+        long double gam1 = 0.0;
         if (std::fabs(mu) < 0.1) {
             for (int k = 11; k >= 1; k -= 2)
                 gam1 = gam1 * mu2 + kRecipGamma[k];
@@ -581,23 +603,23 @@ void jyPair(double nu, double x, double& j, double& y)
         } else {
             gam1 = (gammi - gampl) / (2.0 * mu);
         }
-        const double gam2 = (gammi + gampl) / 2.0;
-        double ff = 2.0 / kPi * fact1 * (gam1 * tp.cosh + gam2 * fact2 * dd);
+        const long double gam2 = (gammi + gampl) / 2.0;
+        long double ff = 2.0 / pi * fact1 * (gam1 * tp.cosh + gam2 * fact2 * dd);
         e = tp.power;
-        double p = e / (gampl * kPi);
-        double q = 1.0 / (e * kPi * gammi);
-        const double pimu2 = 0.5 * pimu;
-        const double fact3 = std::fabs(pimu2) < eps ? 1.0 : std::sin(pimu2) / pimu2;
-        const double r = kPi * pimu2 * fact3 * fact3;
-        double cc = 1.0;
+        long double p = e / (gampl * pi);
+        long double q = 1.0 / (e * pi * gammi);
+        const long double pimu2 = 0.5 * pimu;
+        const long double fact3 = std::fabs(pimu2) < eps ? 1.0 : std::sin(pimu2) / pimu2;
+        const long double r = pi * pimu2 * fact3 * fact3;
+        long double cc = 1.0;
         dd = -x2 * x2;
-        double sum = ff + r * q, sum1 = p;
+        long double sum = ff + r * q, sum1 = p;
         for (int i = 1;; ++i) {
             ff = (i * ff + p + q) / (i * i - mu2);
             cc *= dd / i;
             p /= i - mu;
             q /= i + mu;
-            const double del = cc * (ff + r * q);
+            const long double del = cc * (ff + r * q);
             sum += del;
             sum1 += cc * p - i * del;
             if (std::fabs(del) < (1.0 + std::fabs(sum)) * eps) break;
@@ -608,15 +630,15 @@ void jyPair(double nu, double x, double& j, double& y)
         // The Wronskian divided through by Y_mu: at a tiny x each product alone overflows.
         rjmu = (w / rymu) / (mu * xi - ry1 / rymu - f);
     } else {
-        double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
-        const double br = 2.0 * x;
-        double bi = 2.0;
-        double fct = a * xi / (p * p + q * q);
-        double cr = br + q * fct, ci = bi + p * fct;
-        double den = br * br + bi * bi;
-        double dr = br / den, di = -bi / den;
-        double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
-        double t = p * dlr - q * dli;
+        long double a = 0.25 - mu2, p = -0.5 * xi, q = 1.0;
+        const long double br = 2.0 * x;
+        long double bi = 2.0;
+        long double fct = a * xi / (p * p + q * q);
+        long double cr = br + q * fct, ci = bi + p * fct;
+        long double den = br * br + bi * bi;
+        long double dr = br / den, di = -bi / den;
+        long double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
+        long double t = p * dlr - q * dli;
         q = p * dli + q * dlr;
         p = t;
         for (int i = 2;; ++i) {
@@ -640,10 +662,10 @@ void jyPair(double nu, double x, double& j, double& y)
             if (std::fabs(dlr - 1.0) + std::fabs(dli) < eps) break;
             if (i == cap) throw MathFailure(MathText::SeriesDiverges);
         }
-        const double gam = (p - f) / q;
+        const long double gam = (p - f) / q;
         rjmu = std::copysign(std::sqrt(w / ((p - f) * gam + q)), rjl);
         rymu = rjmu * gam;
-        const double rymup = rymu * (p + q / gam);
+        const long double rymup = rymu * (p + q / gam);
         ry1 = mu * xi * rymu - rymup;
     }
     j = rjl1 * (rjmu / rjl);
@@ -652,12 +674,16 @@ void jyPair(double nu, double x, double& j, double& y)
         y = checked::finite(rymu);
         return;
     }
+    // In long double: each step would add its own rounding (and that of 2/x).
+    long double lower = rymu, upper = ry1;
+    const long double twoOverX = 2.0L / x;
     for (int i = 1; i < nl; ++i) {
-        const double next = checked::finite((mu + i) * xi2 * ry1 - rymu);
-        rymu = ry1;
-        ry1 = next;
+        const long double next = (mu + i) * twoOverX * upper - lower;
+        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        lower = upper;
+        upper = next;
     }
-    y = checked::finite(ry1);
+    y = checked::finite(static_cast<double>(upper));
 }
 
 } // namespace
@@ -708,6 +734,10 @@ double besselJRealOrder(double v, double x)
         jyPair(an, x, jnu, ynu);
         return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
     }
+    // Below 1 the series converges at once without cancellation; the recurrence from a larger
+    // order would pass through values beyond the range there, and the ratio to J_0 or J_1
+    // carries the rounding of every step.
+    if (y < 1.0) return checked::finite(sign * series(v, x));
     double q = 1.0;
     if (integral) {
         k = 0.0;
@@ -715,9 +745,6 @@ double besselJRealOrder(double v, double x)
         if (k == 0.0) return sign * checked::divide(j0(x), q);
         if (k == 1.0) return sign * checked::divide(j1(x), q);
     }
-    // Below 1 the series converges at once without cancellation; the recurrence from a larger
-    // order would pass through values beyond the range there.
-    if (y < 1.0) return checked::finite(sign * series(v, x));
     if (2.0 * y < an || (v >= 0.0 && v < 20.0 && y > 6.0 && y < 20.0)) {
         // Backward recurrence from a larger order.
         k = v;
@@ -777,12 +804,20 @@ double besselIRealOrder(double v, double x)
     // Below 1 the series has only positive terms, and its power keeps the digits that
     // exp(v ln(x / 2)) loses.
     if (x < 1.0 && v > 0.0) return series(v, x, true);
+    // A negative order at a small x: the series, where x^2/4 is far below the distance of v to
+    // the next whole number, has no cancellation either (exp(v ln(x/2)) carries v times the
+    // rounding of the logarithm).
+    if (v < 0.0 && x * x / 4.0 < 1e-3 * std::fabs(v - std::nearbyint(v))) return series(v, x, true);
     double sign = 0.0;
-    const double lg = alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); });
-    const double e = v * logHalf(x) - x - lg;
+    alglibCall([v, &sign] { return alglib::lngamma(v + 1.0, sign); }); // its failures and sign
+    // The exponent in long double: its terms reach hundreds, and e^e carries their rounding.
+    int signL = 0;
+    const long double e = v * (std::log(static_cast<long double>(x)) - std::numbers::ln2_v<long double>) - x -
+                          lgammal_r(static_cast<long double>(v) + 1.0L, &signL);
     const double m = hypergeometric1F1(v + 0.5, 2.0 * v + 1.0, 2.0 * x);
-    if (e < -745.0) return 0.0;
-    return checked::finite(sign * checked::exp(e) * m);
+    if (e < -745.0L) return 0.0;
+    checked::exp(static_cast<double>(e));
+    return checked::finite(static_cast<double>(sign * std::exp(e) * m));
 }
 
 namespace {
@@ -795,10 +830,14 @@ bool tinyArgumentPair(double nu, double x, double& j, double& y)
     if (x >= 1e-8 || nu > 170.0 || isWhole(nu)) return false;
     const double nearest = std::max(1.0, std::nearbyint(nu));
     if ((x / 2.0) * (x / 2.0) >= 1e-18 * std::fabs(nearest - nu)) return false;
-    const double half = halfPower(x, -nu / 2.0);
-    const double g = std::tgamma(nu) / kPi;
-    j = halfPower(x, nu) / std::tgamma(nu + 1.0);
-    y = checked::finite(-(half * g) * half + cosPi(nu) / sinPi(nu) * j);
+    // In long double, whose range holds (x/2)^nu wherever Y_nu is inside the double range, and
+    // whose digits absorb the rounding of Gamma.
+    const long double nl = nu;
+    const long double power = std::pow(static_cast<long double>(x) / 2.0L, nl);
+    const long double jl = power / std::tgamma(nl + 1.0L);
+    j = static_cast<double>(jl);
+    y = checked::finite(static_cast<double>(-std::tgamma(nl) / std::numbers::pi_v<long double> / power +
+                                            cosPi(nu) / sinPi(nu) * jl));
     return true;
 }
 
@@ -855,12 +894,16 @@ double besselKRealOrder(double v, double x)
     kPair(mu, x, kmu, kmu1);
     if (n == 0.0) return checked::finite(kmu);
     // Upward recurrence, stable for K; it stops at K_v, since K_v+1 may lie beyond the range.
+    // In long double: each step would add its own rounding.
+    long double a = kmu, b = kmu1;
+    const long double twoOverX = 2.0L / x;
     for (double i = 1.0; i < n; i += 1.0) {
-        const double next = checked::finite((mu + i) * (2.0 / x) * kmu1 + kmu);
-        kmu = kmu1;
-        kmu1 = next;
+        const long double next = (mu + i) * twoOverX * b + a;
+        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        a = b;
+        b = next;
     }
-    return checked::finite(kmu1);
+    return checked::finite(static_cast<double>(b));
 }
 
 } // namespace algLibSpecialFuncs

@@ -93,6 +93,9 @@ double completeSecondKind(double m)
     if (m > 1.0) throw MathFailure(MathText::EllipticNoRealValue);
     if (m == 1.0) return 1.0;
     const double y = 1.0 - m;
+    // For m > 0 the difference RF - m/3 RD cancels (both grow like ln(1/y) as m nears 1); the
+    // sum of two positive terms does not.
+    if (m > 0.0) return y / 3.0 * (carlsonRD(0.0, y, 1.0) + carlsonRD(0.0, 1.0, y));
     return carlsonRF(0.0, y, 1.0) - m / 3.0 * carlsonRD(0.0, y, 1.0);
 }
 

@@ -63,18 +63,38 @@ double psi(double x)
     return modMathSpecialFuncs::psi(x);
 }
 
-// The defining power series; loss 1 when |c| is 0 or when 10000 terms do not converge.
-double series2F1(double a, double b, double c, double x, double& loss)
+// Gamma and 1 / Gamma in long double (1 / Gamma is 0 at the poles); a pole of Gamma fails as
+// the double Gamma does.
+long double gammaLong(long double x)
 {
+    if (x <= 0.0L && x == std::floor(x)) throw ArithmeticError(ArithmeticError::Kind::DivisionByZero);
+    return std::tgamma(x);
+}
+
+long double reciprocalGammaLong(long double x)
+{
+    if (x <= 0.0L && x == std::floor(x)) return 0.0L;
+    return 1.0L / std::tgamma(x);
+}
+
+// The defining power series, summed in long double to where the terms fall below its own
+// digits; loss 1 when |c| is 0 or when 10000 terms do not converge.
+long double seriesLong(long double a, long double b, long double c, long double x, double& loss)
+{
+    constexpr long double kSumPrecision = 1e-19L;
     if (std::fabs(c) < kIntegerTolerance) {
         loss = 1.0;
         return kDivergent;
     }
     int i = 0;
-    double umax = 0.0, s = 1.0, u = 1.0, k = 0.0;
+    long double umax = 0.0L, s = 1.0L, u = 1.0L, k = 0.0L;
     do {
-        const double m = k + 1.0;
-        u = checked::finite(u * checked::divide((k + a) * (k + b) * x, (k + c) * m));
+        const long double m = k + 1.0L;
+        const long double numerator = (k + a) * (k + b) * x;
+        const long double denominator = (k + c) * m;
+        if (denominator == 0.0L) checked::divide(static_cast<double>(numerator), 0.0);
+        u = u * (numerator / denominator);
+        if (!std::isfinite(static_cast<double>(u))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
         s += u;
         umax = std::max(umax, std::fabs(u));
         k = m;
@@ -82,9 +102,15 @@ double series2F1(double a, double b, double c, double x, double& loss)
             loss = 1.0;
             return s;
         }
-    } while (std::fabs(checked::divide(u, s)) >= kMachinePrecision);
-    loss = kMachinePrecision * umax / std::fabs(s) + kMachinePrecision * i;
+        if (s == 0.0L) checked::divide(static_cast<double>(u), 0.0);
+    } while (std::fabs(u / s) >= kSumPrecision);
+    loss = static_cast<double>(kMachinePrecision * umax / std::fabs(s)) + kMachinePrecision * i;
     return s;
+}
+
+double series2F1(double a, double b, double c, double x, double& loss)
+{
+    return static_cast<double>(seriesLong(a, b, c, x, loss));
 }
 
 // 2F1 through the linear transformations of x near -1 and 1, the power series otherwise.
@@ -93,13 +119,17 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
     const double s = 1.0 - x;
     double err = 0.0;
     if (x < -0.5) {
-        double y = 0.0;
-        if (b > a)
-            y = checked::pow(s, -a) * series2F1(a, c - b, c, -x / s, err);
-        else
-            y = checked::pow(s, -b) * series2F1(c - a, b, c, -x / s, err);
+        const long double sl = 1.0L - x, z = -x / sl;
+        long double y = 0.0L;
+        if (b > a) {
+            checked::pow(s, -a);
+            y = std::pow(sl, -static_cast<long double>(a)) * seriesLong(a, c - static_cast<long double>(b), c, z, err);
+        } else {
+            checked::pow(s, -b);
+            y = std::pow(sl, -static_cast<long double>(b)) * seriesLong(c - static_cast<long double>(a), b, c, z, err);
+        }
         loss = err;
-        return checked::finite(y);
+        return checked::finite(static_cast<double>(y));
     }
     double d = c - a - b;
     const double id = nearest(d);
@@ -110,17 +140,24 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
                 loss = err;
                 return y;
             }
+            // In long double: c - a - b and the Gammas of it would each carry a rounding that
+            // Gamma and s^d multiply.
             double err1 = 0.0;
-            const double q = series2F1(a, b, 1.0 - d, s, err) * gammaOf(d) *
-                             reciprocalGamma(c - a) * reciprocalGamma(c - b);
-            const double r = checked::pow(s, d) * series2F1(c - a, c - b, d + 1.0, s, err1) *
-                             gammaOf(-d) * reciprocalGamma(a) * reciprocalGamma(b);
-            y = checked::finite(q + r);
+            const long double dl = static_cast<long double>(c) - a - b;
+            const long double ca = static_cast<long double>(c) - a, cb = static_cast<long double>(c) - b;
+            const long double q = seriesLong(a, b, 1.0L - dl, s, err) * gammaLong(dl) *
+                                  reciprocalGammaLong(ca) * reciprocalGammaLong(cb);
+            checked::pow(s, d);
+            const long double r = std::pow(static_cast<long double>(s), dl) *
+                                  seriesLong(ca, cb, dl + 1.0L, s, err1) * gammaLong(-dl) *
+                                  reciprocalGammaLong(a) * reciprocalGammaLong(b);
+            const long double sum = q + r;
+            y = checked::finite(static_cast<double>(sum));
             // The estimate grows with the cancellation between the two parts.
-            const double larger = std::max(std::fabs(q), std::fabs(r));
+            const double larger = static_cast<double>(std::max(std::fabs(q), std::fabs(r)));
             err = y == 0.0 ? 1.0 : err + err1 + kMachinePrecision * larger / std::fabs(y);
             loss = err;
-            return checked::finite(y * gammaOf(c));
+            return checked::finite(static_cast<double>(sum * gammaLong(c)));
         }
         // c - a - b is an integer: the expansion in psi functions.
         double e = 0, d1 = 0, d2 = 0, aid = 0;
@@ -232,18 +269,22 @@ double polynomial2F1(double a, double b, double c, double x, double& loss)
 // as multiples of 2^600, so that a sum beyond the double range is known as such: infinite.
 double series1F1(double a, double b, double x, double& err)
 {
+    // Summed in long double to where the terms fall below its own digits: terms that grow
+    // before they fall cost a double sum its last digits.
     constexpr int kScaleStep = 600;
-    const double rescale = std::ldexp(1.0, -kScaleStep);
-    double an = a, bn = b, a0 = 1.0, sum = 1.0, n = 1.0, maxt = 0.0, t = 0.0;
+    constexpr long double kSumPrecision = 1e-19L;
+    const long double rescale = std::ldexp(1.0L, -kScaleStep);
+    long double an = a, bn = b, a0 = 1.0L, sum = 1.0L, n = 1.0L, maxt = 0.0L, t = 0.0L;
     int scale = 0;
     do {
-        if (an == 0.0) break; // a polynomial
+        if (an == 0.0L) break; // a polynomial
         if (n > kConfluentTermCap) {
             err = 1.0;
-            return std::ldexp(sum, scale);
+            return static_cast<double>(std::ldexp(sum, scale));
         }
-        const double u = x * checked::divide(an, bn * n);
-        if (std::fabs(u) > 1.0 && maxt > kDivergent / std::fabs(u)) {
+        if (bn * n == 0.0L) checked::divide(static_cast<double>(an), 0.0);
+        const long double u = x * (an / (bn * n));
+        if (std::fabs(u) > 1.0L && maxt > kDivergent / std::fabs(u)) {
             a0 *= rescale;
             sum *= rescale;
             maxt *= rescale;
@@ -253,18 +294,20 @@ double series1F1(double a, double b, double x, double& err)
         sum += a0;
         t = std::fabs(a0);
         maxt = std::max(maxt, t);
-        an += 1.0;
-        bn += 1.0;
-        n += 1.0;
+        an += 1.0L;
+        bn += 1.0L;
+        n += 1.0L;
         // From here on every term is positive: the sum only grows.
-        if (scale > 0 && an > 0.0 && bn > 0.0 && x > 0.0 && sum > 0.0 &&
+        if (scale > 0 && an > 0.0L && bn > 0.0L && x > 0.0 && sum > 0.0L &&
             std::ldexp(sum, scale) > std::numeric_limits<double>::max())
             throw ArithmeticError(ArithmeticError::Kind::Overflow);
-    } while (t > kMachinePrecision * (scale > 0 ? std::fabs(sum) : 1.0));
-    if (sum != 0.0) maxt /= std::fabs(sum);
-    maxt *= kMachinePrecision;
-    err = std::fabs(kMachinePrecision * n + maxt);
-    return std::ldexp(sum, scale);
+    } while (t > kSumPrecision * std::fabs(sum) && t > kSumPrecision * kMachinePrecision);
+    // The error of the long double sum: a rounding of its digits per term and of the largest
+    // term over the sum.
+    constexpr double kLongPrecision = 1.1e-19;
+    if (sum != 0.0L) maxt /= std::fabs(sum);
+    err = std::fabs(kLongPrecision * (static_cast<double>(n) + static_cast<double>(maxt)));
+    return static_cast<double>(std::ldexp(sum, scale));
 }
 
 // M(c - steps) from M(c + 1) = upper and M(c) = current by the recurrence in a,
@@ -462,7 +505,9 @@ double hypergeometric2F1(double a, double b, double c, double x, bool& loss)
     const bool caNeg = std::fabs(p - nearest(p)) < kIntegerTolerance && nearest(p) <= 0.0;
     const bool cbNeg = std::fabs(r - nearest(r)) < kIntegerTolerance && nearest(r) <= 0.0;
     const double id = nearest(d);
-    if (std::fabs(ax - 1.0) < kIntegerTolerance) {
+    // x = 1 itself (a double next to it has a value of its own, which the series or the
+    // transformation gives), or x next to -1.
+    if (x == 1.0 || (x < 0.0 && std::fabs(ax - 1.0) < kIntegerTolerance)) {
         if (x > 0.0) {
             if (caNeg || cbNeg) {
                 if (d < 0.0) return kDivergent;

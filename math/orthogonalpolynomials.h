@@ -11,6 +11,8 @@ double hermitePoly(double x, double n);
 double legendrePoly(double x, double n);
 // T_n(x) = cos(n arccos x) for a real degree n >= 0; |x| > 1 has no real arc cosine.
 double chebyshevPoly(double x, double n);
+// T_n(x) (kind 1) or U_n(x) (kind 2) for the whole degree nearest n, to the last digit.
+double chebyshevValue(double x, double n, int kind);
 // L_n(x).
 double laguerrePoly(double x, double n);
 

@@ -81,20 +81,40 @@ double zetaFromEta(double s, double oneMinusS)
     return sum / -std::expm1(oneMinusS * std::numbers::ln2);
 }
 
+// sin(pi * t) in long double, exactly 0 at whole t.
+long double sinPiLong(double t)
+{
+    double r = std::fmod(t, 2.0); // exact, in (-2, 2)
+    if (r > 1.0)
+        r -= 2.0;
+    else if (r < -1.0)
+        r += 2.0;
+    if (r > 0.5)
+        r = 1.0 - r;
+    else if (r < -0.5)
+        r = -1.0 - r;
+    return std::sin(std::numbers::pi_v<long double> * r);
+}
+
 // zeta(s) for s < 0 by the reflection formula
 // zeta(s) = 2^s pi^(s - 1) sin(pi s / 2) Gamma(1 - s) zeta(1 - s).
+// The factors are formed in long double: pi^(s - 1) and Gamma(1 - s) in double would carry
+// the rounding of pi and of Gamma's argument times |s| into the result.
 double zetaNegative(double s)
 {
-    const double sine = sinPi(s / 2.0);
-    if (sine == 0.0) return 0.0; // the trivial zeros
+    const long double sine = sinPiLong(s / 2.0);
+    if (sine == 0.0L) return 0.0; // the trivial zeros
     const double t = 1.0 - s;
     const double zt = zetaFromEta(t, s);
-    if (t < 170.0)
-        return checked::finite(std::pow(2.0, s) * std::pow(std::numbers::pi, s - 1.0) * sine *
-                               std::tgamma(t) * zt);
-    // Gamma(1 - s) alone leaves the range: combine the logarithms.
+    if (t < 1700.0) {
+        const long double v = std::pow(2.0L, static_cast<long double>(s)) *
+                              std::pow(std::numbers::pi_v<long double>, static_cast<long double>(s) - 1.0L) *
+                              sine * std::tgamma(1.0L - s) * zt; // 1 - s exact, unlike t
+        return checked::finite(static_cast<double>(v));
+    }
+    // Gamma(1 - s) leaves even the long double range: combine the logarithms.
     const double logValue = s * std::numbers::ln2 + (s - 1.0) * std::log(std::numbers::pi) +
-                            std::log(std::fabs(sine)) + std::lgamma(t) + std::log(zt);
+                            std::log(std::fabs(static_cast<double>(sine))) + std::lgamma(t) + std::log(zt);
     return (sine < 0 ? -1.0 : 1.0) * checked::exp(logValue);
 }
 
@@ -200,23 +220,30 @@ double zeta(double s, [[maybe_unused]] int digits)
     return checked::finite(s < 0.0 ? zetaNegative(s) : zetaFromEta(s, 1.0 - s));
 }
 
-double LaguerreG(double x, double n, double l)
+long double LaguerreGLong(long double x, double n, double l)
 {
     const double last = std::nearbyint(n);
-    if (last < 0.0) return 0.0; // an empty sum
+    if (last < 0.0) return 0.0L; // an empty sum
     // The three-term recurrence in n, which holds for every real l (the finite sum with
-    // (n + l)! would need Gamma for a fractional l, and cancels for large x):
+    // (n + l)! would need Gamma for a fractional l, and cancels for large x), in long double:
     // (k + 1) L_k+1 = (2k + 1 + l - x) L_k - (k + l) L_k-1.
-    double previous = 1.0;
-    double current = 1.0 + l - x;
+    long double previous = 1.0L;
+    long double current = 1.0L + l - x;
     if (last == 0.0) return previous;
     for (double k = 1.0; k < last; k += 1.0) {
         if (std::fmod(k, 4096.0) == 0.0) throwIfEscapePressed();
-        const double next = ((2.0 * k + 1.0 + l - x) * current - (k + l) * previous) / (k + 1.0);
+        const long double kl = k;
+        const long double next = ((2.0L * kl + 1.0L + l - x) * current - (kl + l) * previous) / (kl + 1.0L);
+        if (!std::isfinite(next)) throw ArithmeticError(Kind::Overflow);
         previous = current;
-        current = checked::finite(next);
+        current = next;
     }
-    return checked::finite(current);
+    return current;
+}
+
+double LaguerreG(double x, double n, double l)
+{
+    return checked::finite(static_cast<double>(LaguerreGLong(x, n, l)));
 }
 
 // sin(pi * t), exactly 0 at whole t.

@@ -32,6 +32,7 @@ double zeta(double s, int digits);
 
 // The generalised Laguerre polynomial L_n^(l)(x) of the rounded n for every real l, by the
 // recurrence in n; 0 for a negative n. A value beyond the double range fails as an overflow.
+long double LaguerreGLong(long double x, double n, double l);
 double LaguerreG(double x, double n, double l);
 
 // sin(pi * t) with the full-precision pi, exactly 0 at whole t.

@@ -103,12 +103,14 @@ std::optional<double> Y_lm(double l, double m, double theta)
     const int order = int(std::fabs(m));
     // The forms are stored by degree, then order: degree d starts at (d - 1)(d + 2) / 2.
     const ClosedForm& form = closedForms()[size_t((degree - 1) * (degree + 2) / 2 + order)];
-    const double c = std::cos(theta);
-    double r = 0.0;
+    // In long double: the terms of R cancel near cos theta = +-1.
+    const long double angle = theta;
+    const long double c = std::cos(angle);
+    long double r = 0.0L;
     for (double coefficient : form.R)
         r = r * c + coefficient;
-    const double v = std::pow(std::sin(theta), order) * r;
-    return checked::finite(form.K * v * v);
+    const long double v = std::pow(std::sin(angle), order) * r;
+    return checked::finite(static_cast<double>(form.K * v * v));
 }
 
 } // namespace modMathSpecialFuncs

@@ -64,7 +64,7 @@ TEST_F(GammaErrorTest, PolesAndOverflowsFailInsteadOfGivingInfinity)
         {"ZETA", {num(1)}, division, "1"},
         {"BINCOEFF", {num(1100), num(550)}, overflow, "1100;550"},
         {"LFAC", {num(1e307)}, overflow, "1E+307"},
-        {"F_BE", {num(1), num(1), num(0)}, overflow, "1;1;0"},
+        {"F_BE", {num(1e-300), num(1e20), num(0)}, overflow, "1E-300;1E+20;0"},
         {"PSIF", {num(-2)}, division, "-2"},
     };
     for (const auto& c : cases) {

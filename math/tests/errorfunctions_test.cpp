@@ -42,7 +42,7 @@ TEST(Occupation, FermiDirac)
         EXPECT_EQ(f_FD(0.2, 0.2, t, 0), 0.5) << t;
     EXPECT_EQ(f_FD(0.1, 0.1, 0, 1), 0.0);
     EXPECT_EQ(f_FD(0.05, 0.1, 0, 1), 1.0);
-    EXPECT_EQ(f_FD(0.1, 0, 1, 0), 0.0);  // exponent 1160 is beyond 700
+    EXPECT_EQ(f_FD(0.1, 0, 1, 0), 0.0);  // e^-1160 is below the range
     EXPECT_EQ(f_FD(-0.1, 0, 1, 0), 1.0); // e^-1160 is 0
     // k_B T as the energy (in joules) gives 1 / (e + 1).
     EXPECT_NEAR(f_FD(1.3806503e-23 * 300, 0, 300, 1), 1 / (std::exp(1.0) + 1), 1e-15);
@@ -58,8 +58,10 @@ TEST(Occupation, BoseEinstein)
     EXPECT_NEAR(f_BE(0.05, 300, 0), 1 / (std::exp(0.05 / kT) - 1), 1e-14);
     EXPECT_NEAR(f_BE(1e-9, 300, 0), kT / 1e-9 - 0.5, 1e-6); // no cancellation for small E
     EXPECT_LT(f_BE(-0.05, 300, 0), -1.0);
-    EXPECT_THROW(f_BE(1, 1, 0), checked::ArithmeticError);
-    EXPECT_THROW(f_BE(1e-30, 0, 1), checked::ArithmeticError); // T = 0 counts as 1E-20
+    // Far above k_B T the value is e^-y below the range: 0, not an overflow.
+    EXPECT_EQ(f_BE(1, 1, 0), 0.0);
+    EXPECT_EQ(f_BE(1e-30, 0, 1), 0.0); // T = 0 counts as 1E-20
+    EXPECT_THROW(f_BE(1e-320, 1e-5, 0), checked::ArithmeticError); // 1 / y beyond the range
 }
 
 } // namespace
