@@ -221,6 +221,180 @@ void takeKeyboard(QWidget* target)
 #endif
 }
 
+#if defined(ZV_WITH_XCB)
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t wmStateAtom(xcb_connection_t* connection)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"),
+                                  nullptr),
+            &std::free);
+        if (reply)
+            atom = reply->atom;
+    }
+    return atom;
+}
+
+// Whether a window manager has window in its care (ICCCM: it sets WM_STATE, Normal or Iconic,
+// and removes it or sets Withdrawn once it has taken in the window's unmapping).
+bool managed(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t atom = wmStateAtom(connection);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, atom, atom, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type == XCB_ATOM_NONE || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get())) != 0; // Withdrawn
+}
+
+// The window that has the keyboard: a window, XCB_NONE, or 1 for PointerRoot.
+xcb_window_t keyboardFocus(xcb_connection_t* connection)
+{
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    return reply ? reply->focus : XCB_NONE;
+}
+#endif
+
+// While a box goes, the window manager moves the keyboard on its own time: it may give it
+// to the box once more, and when the box goes with it, the keyboard falls to no window of the
+// program (the root, the manager's frame) until the manager's fallback hands it on. The keys
+// typed meanwhile would be lost, so the program holds the keyboard from the moment the box
+// goes until the manager has taken in the box's going and the keyboard is with one of the
+// program's windows again. The box's window stays (hidden) until then.
+struct KeyboardHold {
+    bool held = false;
+    QPointer<QWidget> box;
+    quint32 boxId = 0;
+    bool boxManaged = false; // a window manager had the box in its care
+    QPointer<QWidget> to;
+    int checks = 0;
+};
+
+KeyboardHold& keyboardHold()
+{
+    static KeyboardHold hold;
+    return hold;
+}
+
+void releaseKeyboard();
+
+bool holdsBox(const QWidget* box)
+{
+    const KeyboardHold& hold = keyboardHold();
+    return hold.held && box && hold.box == box;
+}
+
+void checkKeyboardHold()
+{
+#if defined(ZV_WITH_XCB)
+    constexpr int kCheckMs = 10, kMostChecks = 1000; // 10 s at the least
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!hold.held || !connection)
+        return;
+    const bool boxGone = !hold.box || !hold.box->isVisible();
+    bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
+    if (!done && boxGone) {
+        xcb_flush(connection);
+        // The manager has taken in the box's going (or there is none, or the box went whole).
+        const bool withdrawn =
+            !hold.boxManaged || !hold.box || !managed(connection, hold.boxId);
+        if (withdrawn) {
+            const xcb_window_t focus = keyboardFocus(connection);
+            bool ours = false;
+            for (const QWindow* window : QGuiApplication::allWindows())
+                if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
+                    ours = true;
+            if (!ours)
+                takeKeyboard(hold.to); // the manager gave it to no window of the program
+            done = true;
+        }
+    }
+    if (done) {
+        qCDebug(keyTraceLog) << "keyboard hold ends after" << hold.checks << "checks";
+        releaseKeyboard();
+        return;
+    }
+    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { checkKeyboardHold(); });
+#endif
+}
+
+void releaseKeyboard()
+{
+    KeyboardHold& hold = keyboardHold();
+    if (!hold.held)
+        return;
+    hold.held = false;
+#if defined(ZV_WITH_XCB)
+    // A pop-up opened meanwhile holds the keyboard for itself; it lets go when it closes.
+    if (xcb_connection_t* connection = x11Connection();
+        connection && !QApplication::activePopupWidget()) {
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+#endif
+    EvaluationState& s = state();
+    if (hold.box && std::find(s.disposing.begin(), s.disposing.end(), hold.box) != s.disposing.end()
+        && s.retired.empty()) {
+        std::erase(s.disposing, hold.box);
+        hold.box->deleteLater();
+    }
+    hold.box = nullptr;
+    hold.to = nullptr;
+}
+
+// Holds the keyboard for to's window while box goes (see KeyboardHold).
+void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
+{
+#if defined(ZV_WITH_XCB)
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !box || !to || !box->windowHandle() || !box->windowHandle()->isExposed())
+        return;
+    QWidget* window = to->window();
+    if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
+        return;
+    if (hold.held && hold.box != box)
+        releaseKeyboard();
+    if (hold.held)
+        return;
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
+                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
+        return; // another program holds it
+    hold.held = true;
+    hold.box = box;
+    hold.boxId = quint32(box->winId());
+    hold.boxManaged = managed(connection, hold.boxId);
+    hold.to = window;
+    hold.checks = 0;
+    qCDebug(keyTraceLog) << "keyboard held while the box goes, managed" << hold.boxManaged;
+    QTimer::singleShot(10, QCoreApplication::instance(), [] { checkKeyboardHold(); });
+#else
+    Q_UNUSED(box);
+    Q_UNUSED(to);
+#endif
+}
+
 // True when window is on the screen, or can never be: hidden, minimized or gone.
 bool onScreen(const QWidget* window)
 {
@@ -256,9 +430,12 @@ void endRetirement()
     EvaluationState& s = state();
     s.retired.clear();
     s.retireTicket = 0;
-    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {}))
-        if (box)
+    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {})) {
+        if (holdsBox(box))
+            s.disposing.push_back(box); // goes once the keyboard hold ends
+        else if (box)
             box->deleteLater();
+    }
     // Not from inside the filter that may be removed.
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { settle(); }, Qt::QueuedConnection);
@@ -843,8 +1020,10 @@ void EvaluationGuard::boxGoes(QWidget* box)
     // Again for a box that has gone already, as it hides: the window system may have given it
     // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
     // window while it is shown), and a box hidden with it leaves the keys to no window.
-    if (focusTo && box->isVisible())
+    if (focusTo && box->isVisible()) {
+        holdKeyboardWhileGoing(box, focusTo);
         takeKeyboard(focusTo);
+    }
     if (ofRetiredWindow(box))
         return;
     if (!keysTo && focusTo && !s.startupHold)
@@ -857,7 +1036,8 @@ void EvaluationGuard::disposeBox(QWidget* box)
     if (!box)
         return;
     EvaluationState& s = state();
-    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()) {
+    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()
+        && !holdsBox(box)) {
         delete box;
         return;
     }
