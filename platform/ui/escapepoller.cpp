@@ -1061,6 +1061,38 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     retire(going, target);
 }
 
+QString EvaluationGuard::takeTypedText(const QObject* to)
+{
+    EvaluationState& s = state();
+    QString text;
+    for (const TypedKey& key : std::exchange(s.typedAhead, {})) {
+        if (key.target && key.target != to)
+            continue;
+        if (key.event->type() == QEvent::InputMethod) {
+            text += static_cast<const QInputMethodEvent&>(*key.event).commitString();
+            continue;
+        }
+        if (key.event->type() != QEvent::KeyPress)
+            continue;
+        const auto& press = static_cast<const QKeyEvent&>(*key.event);
+        if (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            continue;
+        if (press.key() == Qt::Key_Return || press.key() == Qt::Key_Enter)
+            text += u'\r';
+        else if (press.key() == Qt::Key_Backspace) {
+            if (!text.isEmpty() && text.back() != u'\r')
+                text.chop(1);
+        } else if (writes(press))
+            text += press.text();
+    }
+    s.keptDown.clear();
+    s.typedOn = false;
+    s.handOnTicket = 0;
+    if (!text.isEmpty())
+        qCDebug(keyTraceLog).noquote() << "the end takes the kept keys as text" << text;
+    return text;
+}
+
 bool EvaluationGuard::closedByTyping(const QWidget* box)
 {
     return box && state().typedClosed == box;
