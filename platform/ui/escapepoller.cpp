@@ -282,6 +282,8 @@ struct KeyboardHold {
     bool boxManaged = false; // a window manager had the box in its care
     QPointer<QWidget> to;
     int checks = 0;
+    int settled = 0; // checks in a row that found the keyboard with the program again
+    bool startup = false; // held for the window that takes the start-up's keys (the splash)
 };
 
 KeyboardHold& keyboardHold()
@@ -291,6 +293,9 @@ KeyboardHold& keyboardHold()
 }
 
 void releaseKeyboard();
+#if defined(ZV_WITH_XCB)
+bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus);
+#endif
 
 bool holdsBox(const QWidget* box)
 {
@@ -301,10 +306,12 @@ bool holdsBox(const QWidget* box)
 void checkKeyboardHold()
 {
 #if defined(ZV_WITH_XCB)
-    constexpr int kCheckMs = 10, kMostChecks = 1000; // 10 s at the least
+    // The keyboard must stay with the program's window for a while: a busy manager moves it
+    // again after the box's going in its own time.
+    constexpr int kCheckMs = 10, kSettledChecks = 25, kMostChecks = 1000;
     KeyboardHold& hold = keyboardHold();
     xcb_connection_t* connection = x11Connection();
-    if (!hold.held || !connection)
+    if (!hold.held || hold.startup || !connection)
         return;
     const bool boxGone = !hold.box || !hold.box->isVisible();
     bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
@@ -313,16 +320,15 @@ void checkKeyboardHold()
         // The manager has taken in the box's going (or there is none, or the box went whole).
         const bool withdrawn =
             !hold.boxManaged || !hold.box || !managed(connection, hold.boxId);
-        if (withdrawn) {
-            const xcb_window_t focus = keyboardFocus(connection);
-            bool ours = false;
-            for (const QWindow* window : QGuiApplication::allWindows())
-                if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
-                    ours = true;
-            if (!ours)
-                takeKeyboard(hold.to); // the manager gave it to no window of the program
-            done = true;
-        }
+        const xcb_window_t focus = keyboardFocus(connection);
+        bool ours = false;
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
+                ours = true;
+        if (withdrawn && !ours && !withAnotherProgram(connection, focus))
+            takeKeyboard(hold.to); // the manager gave it to no window of the program
+        hold.settled = withdrawn && ours ? hold.settled + 1 : 0;
+        done = hold.settled >= kSettledChecks || (withdrawn && withAnotherProgram(connection, focus));
     }
     if (done) {
         qCDebug(keyTraceLog) << "keyboard hold ends after" << hold.checks << "checks";
@@ -339,6 +345,7 @@ void releaseKeyboard()
     if (!hold.held)
         return;
     hold.held = false;
+    hold.startup = false;
 #if defined(ZV_WITH_XCB)
     // A pop-up opened meanwhile holds the keyboard for itself; it lets go when it closes.
     if (xcb_connection_t* connection = x11Connection();
@@ -368,10 +375,11 @@ void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
     QWidget* window = to->window();
     if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
         return;
-    if (hold.held && hold.box != box)
+    if (hold.held && !hold.startup && hold.box != box)
         releaseKeyboard();
-    if (hold.held)
+    if (hold.held && !hold.startup)
         return;
+    // Held for the start-up already: the grab moves to the new window without a gap.
     const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
         xcb_grab_keyboard_reply(connection,
                                 xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
@@ -382,16 +390,90 @@ void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
     if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
         return; // another program holds it
     hold.held = true;
+    hold.startup = false;
     hold.box = box;
     hold.boxId = quint32(box->winId());
     hold.boxManaged = managed(connection, hold.boxId);
     hold.to = window;
-    hold.checks = 0;
+    hold.checks = hold.settled = 0;
     qCDebug(keyTraceLog) << "keyboard held while the box goes, managed" << hold.boxManaged;
     QTimer::singleShot(10, QCoreApplication::instance(), [] { checkKeyboardHold(); });
 #else
     Q_UNUSED(box);
     Q_UNUSED(to);
+#endif
+}
+
+#if defined(ZV_WITH_XCB)
+// Whether the keyboard is with a window of another program that a window manager has in its
+// care: the user turned to it. (The root, no window, or a window manager's own frame or helper
+// window is no program's choice.)
+bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    for (int depth = 0; focus > 1 && focus != root && depth < 32; ++depth) {
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == focus)
+                return false;
+        if (managed(connection, focus))
+            return true;
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr),
+            &std::free);
+        if (!tree)
+            return false;
+        focus = tree->parent;
+    }
+    return false;
+}
+#endif
+
+// While the program starts, the window that has the keyboard (the splash) holds it: a busy
+// window manager that takes the splash into its care late, or maps the main window late, moves
+// the keyboard to no window meanwhile. Once the user turns to another program, the hold ends
+// (and comes again when the user turns back).
+void holdKeyboardForStartup()
+{
+#if defined(ZV_WITH_XCB)
+    constexpr int kCheckMs = 10;
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    if (!state().startupHold) {
+        if (hold.held && hold.startup)
+            releaseKeyboard();
+        return;
+    }
+    const xcb_window_t focus = keyboardFocus(connection);
+    if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
+        qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
+        releaseKeyboard();
+    } else if (!hold.held) {
+        QWindow* window = QGuiApplication::focusWindow();
+        QWidget* widget = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (window && top->windowHandle() == window)
+                widget = top;
+        if (widget && widget->isVisible() && window->isExposed()
+            && focus == xcb_window_t(window->winId())) {
+            const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+                xcb_grab_keyboard_reply(connection,
+                                        xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
+                                                          XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_ASYNC),
+                                        nullptr),
+                &std::free);
+            if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+                hold.held = true;
+                hold.startup = true;
+                hold.box = nullptr;
+                hold.to = widget;
+                qCDebug(keyTraceLog) << "keyboard held for the start-up";
+            }
+        }
+    }
+    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { holdKeyboardForStartup(); });
 #endif
 }
 
@@ -1057,6 +1139,7 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     waitUntilOnScreen(to->window());
     if (!going || !target)
         return;
+    holdKeyboardWhileGoing(going, target);
     takeKeyboard(target);
     retire(going, target);
 }
@@ -1110,6 +1193,7 @@ void EvaluationGuard::holdStartupTyping()
     s.typedOn = false;
     s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
     s.retired.clear();
+    holdKeyboardForStartup();
 }
 
 namespace {
@@ -1160,6 +1244,10 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     if (worksheet) {
         // The worksheet takes the keyboard from the splash (or a box of the start-up), and
         // what the window system still sends there follows the kept keys.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != worksheet->window() && window->isVisible()
+                && window->windowType() == Qt::SplashScreen)
+                holdKeyboardWhileGoing(window, worksheet);
         takeKeyboard(worksheet);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()

@@ -688,7 +688,14 @@ public:
         running_ = error == nullptr; // none when another manager runs
         std::free(error);
     }
-    ~LateWindowManager() { xcb_disconnect(connection_); }
+    ~LateWindowManager()
+    {
+        // The redirect ends before the next window asks to be mapped.
+        const uint32_t none = 0;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &none);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_disconnect(connection_);
+    }
     LateWindowManager(const LateWindowManager&) = delete;
     LateWindowManager& operator=(const LateWindowManager&) = delete;
 
@@ -760,6 +767,27 @@ public:
         for (const xcb_window_t window : unmapped_)
             xcb_delete_property(connection_, window, wmState());
         unmapped_.clear();
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // Another program's window, in the manager's care, takes the keyboard: the user turns to it.
+    void turnToAnotherProgram()
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const uint32_t normal[2] = {1, XCB_NONE};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, wmState(), wmState(), 32,
+                            2, normal);
+        xcb_map_window(connection_, window);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    void giveKeyboard(xcb_window_t to)
+    {
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
         sync();
     }
@@ -1077,20 +1105,22 @@ TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerTakesInAMessageGoingReachTh
     bool heldWhileBusy = false;
     {
         EvaluationGuard evaluation;
-        QDialog box(&sheet);
-        box.resize(200, 100);
-        box.setWindowModality(Qt::ApplicationModal);
-        EvaluationGuard::keepTypedAhead(&box, EvaluationGuard::BoxKeys::Message);
+        // Disposed of as the program's boxes are: it stays (hidden) while keys may come for it.
+        auto* box = new QDialog(&sheet);
+        box->resize(200, 100);
+        box->setWindowModality(Qt::ApplicationModal);
+        EvaluationGuard::keepTypedAhead(box, EvaluationGuard::BoxKeys::Message);
         QTimer::singleShot(0, [&] {
             if (!QTest::qWaitFor([&] { return manager.held() > 0; }, 5000))
-                return box.reject();
+                return box->reject();
             manager.manageAll();
-            if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box.windowHandle(); }, 5000))
-                return box.reject();
+            if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 5000))
+                return box->reject();
             press("4"); // typed over: the box goes
         });
-        box.exec();
-        EXPECT_TRUE(EvaluationGuard::closedByTyping(&box));
+        box->exec();
+        EXPECT_TRUE(EvaluationGuard::closedByTyping(box));
+        EvaluationGuard::disposeBox(box);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.unmapped(); }, 5000));
     manager.dropKeyboard();
@@ -1103,6 +1133,48 @@ TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerTakesInAMessageGoingReachTh
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 5; }, 5000)) << sheet.got.toStdString();
     EXPECT_EQ(sheet.got.toStdString(), "45*3\r");
     EXPECT_TRUE(heldWhileBusy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
+        << "the program still holds the keyboard";
+}
+// The splash holds the keyboard while the program starts: a busy window manager that takes it
+// into its care late leaves the keyboard with no window for a while, and the keys typed then
+// reach the worksheet all the same. The hold ends while the user turns to another program.
+TEST_F(StartupKeysX11, TheSplashHoldsTheKeyboardUnlessTheUserTurnsToAnotherProgram)
+{
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->resize(200, 100);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    splash->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    LateWindowManager manager; // from now on
+    if (!manager.running() || !press("")) {
+        delete splash;
+        GTEST_SKIP() << "another window manager runs, or no XTEST";
+    }
+    EvaluationGuard::holdStartupTyping();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+    manager.turnToAnotherProgram();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
+        << "the keyboard is still held while the user works in another program";
+    manager.giveKeyboard(xcb_window_t(splash->winId())); // back to the program
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+
+    manager.dropKeyboard(); // the manager takes the splash into its care
+    press("1*2\r");
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
+    manager.mapAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EvaluationGuard::endStartupTyping(&sheet);
+    EvaluationGuard::windowGoes(splash, &sheet);
+    EvaluationGuard::disposeBox(splash);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000)) << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "1*2\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
         << "the program still holds the keyboard";
 }
