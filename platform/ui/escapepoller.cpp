@@ -259,6 +259,24 @@ bool managed(xcb_connection_t* connection, xcb_window_t window)
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get())) != 0; // Withdrawn
 }
 
+// The program takes the keyboard for window, or (already holding it) holds it for window now.
+// The X server ends a hold once its window is off the screen, as when a window manager takes the
+// window into its care (reparents it) late: the hold is taken again at every check.
+bool grabKeyboard(xcb_connection_t* connection, const QWidget* window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle()
+        || !window->windowHandle()->handle())
+        return false;
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
+                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
 // The window that has the keyboard: a window, XCB_NONE, or 1 for PointerRoot.
 xcb_window_t keyboardFocus(xcb_connection_t* connection)
 {
@@ -315,6 +333,8 @@ void checkKeyboardHold()
         return;
     const bool boxGone = !hold.box || !hold.box->isVisible();
     bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
+    if (!done)
+        grabKeyboard(connection, hold.to); // again, should the server have ended it
     if (!done && boxGone) {
         xcb_flush(connection);
         // The manager has taken in the box's going (or there is none, or the box went whole).
@@ -380,14 +400,7 @@ void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
     if (hold.held && !hold.startup)
         return;
     // Held for the start-up already: the grab moves to the new window without a gap.
-    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
-                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
+    if (!grabKeyboard(connection, window))
         return; // another program holds it
     hold.held = true;
     hold.startup = false;
@@ -449,6 +462,8 @@ void holdKeyboardForStartup()
     if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
         qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
         releaseKeyboard();
+    } else if (hold.held && hold.startup) {
+        grabKeyboard(connection, hold.to); // again, should the server have ended it
     } else if (!hold.held) {
         QWindow* window = QGuiApplication::focusWindow();
         QWidget* widget = nullptr;
@@ -457,14 +472,7 @@ void holdKeyboardForStartup()
                 widget = top;
         if (widget && widget->isVisible() && window->isExposed()
             && focus == xcb_window_t(window->winId())) {
-            const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-                xcb_grab_keyboard_reply(connection,
-                                        xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
-                                                          XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                          XCB_GRAB_MODE_ASYNC),
-                                        nullptr),
-                &std::free);
-            if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+            if (grabKeyboard(connection, widget)) {
                 hold.held = true;
                 hold.startup = true;
                 hold.box = nullptr;
