@@ -148,6 +148,10 @@ void frmZorv::endOnRequest()
         autosaveNotLoaded_ = true;
         txtF_->holdLongLines();
     }
+    // The keys typed but not handed on yet (they wait behind a box or the running line) stand
+    // in the sheet as typed, evaluated no more, once no line runs.
+    if (!loading_)
+        typedAtEnd_ += EvaluationGuard::takeTypedText(txtF_);
     if (EvaluationGuard::busy()) {
         if (loading_)
             endRequested_ = true;
@@ -160,6 +164,7 @@ void frmZorv::endOnRequest()
     } else if (loading_) {
         endRequested_ = true;
     } else {
+        txtF_->typeUnevaluated(std::exchange(typedAtEnd_, {}));
         autosaveNow();
     }
     // A dialog that refuses to go (it is fading) is left; the program ends all the same.

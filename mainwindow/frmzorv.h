@@ -401,6 +401,7 @@ private:
     double startTime_ = 0;
     bool loading_ = false;
     bool endRequested_ = false; // the desktop asked to end while the start-up ran
+    QString typedAtEnd_; // kept keys taken at an end request, written once no line runs
     bool autosaveNotLoaded_ = false; // the program ends from its start-up: the file stays as it is
     bool shutdownRan_ = false;
     bool unloading_ = false;

@@ -138,6 +138,21 @@ void WorksheetEditor::keyPress(int& keyAscii)
         typeCharacter(keyAscii);
 }
 
+void WorksheetEditor::typeUnevaluated(const QString& text)
+{
+    if (text.isEmpty() || evalRunning_)
+        return;
+    if (openPendingLine() && text.front() == QChar(editorKeys::kEnter))
+        typeUnevaluated(text.mid(1)); // the Enter asked for the new line, which is there now
+    else
+        for (const QChar c : text) {
+            int keyAscii = c.unicode();
+            finishKey(keyAscii);
+            if (keyAscii != 0)
+                typeCharacter(keyAscii);
+        }
+}
+
 // The key filter that every character passes, after an evaluation as well.
 void WorksheetEditor::finishKey(int& keyAscii)
 {

@@ -51,6 +51,10 @@ public:
     // The whole text in one font; keepView keeps the visible part of the text in place.
     void highlightRTF(const QString& fontName, int fontSize, bool keepView);
 
+    // Types text at the caret as its keys would, through the key filter, but evaluates nothing:
+    // each "\r" (a typed Enter) ends the line and starts a new one.
+    void typeUnevaluated(const QString& text);
+
     // The next text typed (or Enter) opens a line of its own behind the caret first, as long as
     // the caret and the text stay as they are now; until then the text stays as it came in.
     void openLineOnTyping();

@@ -487,6 +487,56 @@ TEST_F(TypingOn, KeysStillSentToAClosedMessageReachTheWorksheetInOrder)
     }
 }
 
+// The desktop asks the program to end while keys typed over a message still wait to be handed
+// on: they stand in the saved sheet as typed, evaluated no more; each Enter among them ends its
+// line. A Backspace takes back the character before it, and a command key (Ctrl+S) is no text.
+TEST_F(TypingOn, KeysKeptWhenTheProgramIsAskedToEndStandInTheSavedSheetUnevaluated)
+{
+    struct Row {
+        QString typed; // "\n" Enter, "\b" Backspace, "\x13" Ctrl+S
+        QStringList saved;
+    };
+    const Row rows[] = {
+        {u"45*3\n7"_qs, {u"1/0"_qs, u"45\u00b73"_qs, u"7"_qs}},
+        {u"12\b3+1\n\n"_qs, {u"1/0"_qs, u"13+1"_qs}},
+        {u"2,5\x13*2\n"_qs, {u"1/0"_qs, u"2.5\u00b72"_qs}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        main.reset();
+        programEnds = 0;
+        modal::setProgramEnding(false); // the row before ended the program
+        frmZorv& w = loadWithTheKeysInAnEmptySheet();
+        std::vector<ModalScript::Step> steps = typed(u"1/0\n"_qs);
+        ModalScript::Step first = key(row.typed.front(), true);
+        // The first key closes the box; the end request comes before any key is handed on.
+        steps.push_back({first.ready, [this, &row, &w] {
+                             // To the box's window, as the window system sends them there
+                             // until the window manager has moved the keyboard on.
+                             QWindow* window = QGuiApplication::focusWindow();
+                             for (const QChar c : row.typed) {
+                                 clock.advance(kKeyMs);
+                                 if (c == u'\x13')
+                                     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+                                 else if (c == u'\n')
+                                     QTest::keyClick(window, Qt::Key_Return);
+                                 else if (c == u'\b')
+                                     QTest::keyClick(window, Qt::Key_Backspace);
+                                 else
+                                     QTest::keyClick(window, c.toLatin1());
+                             }
+                             w.endOnRequest();
+                         }});
+        play(std::move(steps));
+
+        EXPECT_EQ(programEnds, 1);
+        QStringList saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP").split(u'\n');
+        while (!saved.isEmpty() && saved.last().isEmpty())
+            saved.removeLast();
+        EXPECT_EQ(saved, row.saved);
+    }
+}
+
 // A message that typing on closed was hardly read: its reason (not the box's title) stays where
 // the user looks while the user types on, until the next evaluation: at the start of the status
 // bar, whose panel shows the whole message when the pointer rests on it, and whole in the two

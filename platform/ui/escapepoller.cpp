@@ -221,6 +221,270 @@ void takeKeyboard(QWidget* target)
 #endif
 }
 
+#if defined(ZV_WITH_XCB)
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t wmStateAtom(xcb_connection_t* connection)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"),
+                                  nullptr),
+            &std::free);
+        if (reply)
+            atom = reply->atom;
+    }
+    return atom;
+}
+
+// Whether a window manager has window in its care (ICCCM: it sets WM_STATE, Normal or Iconic,
+// and removes it or sets Withdrawn once it has taken in the window's unmapping).
+bool managed(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t atom = wmStateAtom(connection);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, atom, atom, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type == XCB_ATOM_NONE || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get())) != 0; // Withdrawn
+}
+
+// The program takes the keyboard for window, or (already holding it) holds it for window now.
+// The X server ends a hold once its window is off the screen, as when a window manager takes the
+// window into its care (reparents it) late: the hold is taken again at every check.
+bool grabKeyboard(xcb_connection_t* connection, const QWidget* window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle()
+        || !window->windowHandle()->handle())
+        return false;
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
+                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+// The window that has the keyboard: a window, XCB_NONE, or 1 for PointerRoot.
+xcb_window_t keyboardFocus(xcb_connection_t* connection)
+{
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    return reply ? reply->focus : XCB_NONE;
+}
+#endif
+
+// While a box goes, the window manager moves the keyboard on its own time: it may give it
+// to the box once more, and when the box goes with it, the keyboard falls to no window of the
+// program (the root, the manager's frame) until the manager's fallback hands it on. The keys
+// typed meanwhile would be lost, so the program holds the keyboard from the moment the box
+// goes until the manager has taken in the box's going and the keyboard is with one of the
+// program's windows again. The box's window stays (hidden) until then.
+struct KeyboardHold {
+    bool held = false;
+    QPointer<QWidget> box;
+    quint32 boxId = 0;
+    bool boxManaged = false; // a window manager had the box in its care
+    QPointer<QWidget> to;
+    int checks = 0;
+    int settled = 0; // checks in a row that found the keyboard with the program again
+    bool startup = false; // held for the window that takes the start-up's keys (the splash)
+};
+
+KeyboardHold& keyboardHold()
+{
+    static KeyboardHold hold;
+    return hold;
+}
+
+void releaseKeyboard();
+#if defined(ZV_WITH_XCB)
+bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus);
+#endif
+
+bool holdsBox(const QWidget* box)
+{
+    const KeyboardHold& hold = keyboardHold();
+    return hold.held && box && hold.box == box;
+}
+
+void checkKeyboardHold()
+{
+#if defined(ZV_WITH_XCB)
+    // The keyboard must stay with the program's window for a while: a busy manager moves it
+    // again after the box's going in its own time.
+    constexpr int kCheckMs = 10, kSettledChecks = 25, kMostChecks = 1000;
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!hold.held || hold.startup || !connection)
+        return;
+    const bool boxGone = !hold.box || !hold.box->isVisible();
+    bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
+    if (!done)
+        grabKeyboard(connection, hold.to); // again, should the server have ended it
+    if (!done && boxGone) {
+        xcb_flush(connection);
+        // The manager has taken in the box's going (or there is none, or the box went whole).
+        const bool withdrawn =
+            !hold.boxManaged || !hold.box || !managed(connection, hold.boxId);
+        const xcb_window_t focus = keyboardFocus(connection);
+        bool ours = false;
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
+                ours = true;
+        if (withdrawn && !ours && !withAnotherProgram(connection, focus))
+            takeKeyboard(hold.to); // the manager gave it to no window of the program
+        hold.settled = withdrawn && ours ? hold.settled + 1 : 0;
+        done = hold.settled >= kSettledChecks || (withdrawn && withAnotherProgram(connection, focus));
+    }
+    if (done) {
+        qCDebug(keyTraceLog) << "keyboard hold ends after" << hold.checks << "checks";
+        releaseKeyboard();
+        return;
+    }
+    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { checkKeyboardHold(); });
+#endif
+}
+
+void releaseKeyboard()
+{
+    KeyboardHold& hold = keyboardHold();
+    if (!hold.held)
+        return;
+    hold.held = false;
+    hold.startup = false;
+#if defined(ZV_WITH_XCB)
+    // A pop-up opened meanwhile holds the keyboard for itself; it lets go when it closes.
+    if (xcb_connection_t* connection = x11Connection();
+        connection && !QApplication::activePopupWidget()) {
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+#endif
+    EvaluationState& s = state();
+    if (hold.box && std::find(s.disposing.begin(), s.disposing.end(), hold.box) != s.disposing.end()
+        && s.retired.empty()) {
+        std::erase(s.disposing, hold.box);
+        hold.box->deleteLater();
+    }
+    hold.box = nullptr;
+    hold.to = nullptr;
+}
+
+// Holds the keyboard for to's window while box goes (see KeyboardHold).
+void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
+{
+#if defined(ZV_WITH_XCB)
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !box || !to || !box->windowHandle() || !box->windowHandle()->isExposed())
+        return;
+    QWidget* window = to->window();
+    if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
+        return;
+    if (hold.held && !hold.startup && hold.box != box)
+        releaseKeyboard();
+    if (hold.held && !hold.startup)
+        return;
+    // Held for the start-up already: the grab moves to the new window without a gap.
+    if (!grabKeyboard(connection, window))
+        return; // another program holds it
+    hold.held = true;
+    hold.startup = false;
+    hold.box = box;
+    hold.boxId = quint32(box->winId());
+    hold.boxManaged = managed(connection, hold.boxId);
+    hold.to = window;
+    hold.checks = hold.settled = 0;
+    qCDebug(keyTraceLog) << "keyboard held while the box goes, managed" << hold.boxManaged;
+    QTimer::singleShot(10, QCoreApplication::instance(), [] { checkKeyboardHold(); });
+#else
+    Q_UNUSED(box);
+    Q_UNUSED(to);
+#endif
+}
+
+#if defined(ZV_WITH_XCB)
+// Whether the keyboard is with a window of another program that a window manager has in its
+// care: the user turned to it. (The root, no window, or a window manager's own frame or helper
+// window is no program's choice.)
+bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    for (int depth = 0; focus > 1 && focus != root && depth < 32; ++depth) {
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == focus)
+                return false;
+        if (managed(connection, focus))
+            return true;
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr),
+            &std::free);
+        if (!tree)
+            return false;
+        focus = tree->parent;
+    }
+    return false;
+}
+#endif
+
+// While the program starts, the window that has the keyboard (the splash) holds it: a busy
+// window manager that takes the splash into its care late, or maps the main window late, moves
+// the keyboard to no window meanwhile. Once the user turns to another program, the hold ends
+// (and comes again when the user turns back).
+void holdKeyboardForStartup()
+{
+#if defined(ZV_WITH_XCB)
+    constexpr int kCheckMs = 10;
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    if (!state().startupHold) {
+        if (hold.held && hold.startup)
+            releaseKeyboard();
+        return;
+    }
+    const xcb_window_t focus = keyboardFocus(connection);
+    if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
+        qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
+        releaseKeyboard();
+    } else if (hold.held && hold.startup) {
+        grabKeyboard(connection, hold.to); // again, should the server have ended it
+    } else if (!hold.held) {
+        QWindow* window = QGuiApplication::focusWindow();
+        QWidget* widget = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (window && top->windowHandle() == window)
+                widget = top;
+        if (widget && widget->isVisible() && window->isExposed()
+            && focus == xcb_window_t(window->winId())) {
+            if (grabKeyboard(connection, widget)) {
+                hold.held = true;
+                hold.startup = true;
+                hold.box = nullptr;
+                hold.to = widget;
+                qCDebug(keyTraceLog) << "keyboard held for the start-up";
+            }
+        }
+    }
+    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { holdKeyboardForStartup(); });
+#endif
+}
+
 // True when window is on the screen, or can never be: hidden, minimized or gone.
 bool onScreen(const QWidget* window)
 {
@@ -256,9 +520,12 @@ void endRetirement()
     EvaluationState& s = state();
     s.retired.clear();
     s.retireTicket = 0;
-    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {}))
-        if (box)
+    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {})) {
+        if (holdsBox(box))
+            s.disposing.push_back(box); // goes once the keyboard hold ends
+        else if (box)
             box->deleteLater();
+    }
     // Not from inside the filter that may be removed.
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { settle(); }, Qt::QueuedConnection);
@@ -843,8 +1110,10 @@ void EvaluationGuard::boxGoes(QWidget* box)
     // Again for a box that has gone already, as it hides: the window system may have given it
     // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
     // window while it is shown), and a box hidden with it leaves the keys to no window.
-    if (focusTo && box->isVisible())
+    if (focusTo && box->isVisible()) {
+        holdKeyboardWhileGoing(box, focusTo);
         takeKeyboard(focusTo);
+    }
     if (ofRetiredWindow(box))
         return;
     if (!keysTo && focusTo && !s.startupHold)
@@ -857,7 +1126,8 @@ void EvaluationGuard::disposeBox(QWidget* box)
     if (!box)
         return;
     EvaluationState& s = state();
-    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()) {
+    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()
+        && !holdsBox(box)) {
         delete box;
         return;
     }
@@ -877,8 +1147,41 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     waitUntilOnScreen(to->window());
     if (!going || !target)
         return;
+    holdKeyboardWhileGoing(going, target);
     takeKeyboard(target);
     retire(going, target);
+}
+
+QString EvaluationGuard::takeTypedText(const QObject* to)
+{
+    EvaluationState& s = state();
+    QString text;
+    for (const TypedKey& key : std::exchange(s.typedAhead, {})) {
+        if (key.target && key.target != to)
+            continue;
+        if (key.event->type() == QEvent::InputMethod) {
+            text += static_cast<const QInputMethodEvent&>(*key.event).commitString();
+            continue;
+        }
+        if (key.event->type() != QEvent::KeyPress)
+            continue;
+        const auto& press = static_cast<const QKeyEvent&>(*key.event);
+        if (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            continue;
+        if (press.key() == Qt::Key_Return || press.key() == Qt::Key_Enter)
+            text += u'\r';
+        else if (press.key() == Qt::Key_Backspace) {
+            if (!text.isEmpty() && text.back() != u'\r')
+                text.chop(1);
+        } else if (writes(press))
+            text += press.text();
+    }
+    s.keptDown.clear();
+    s.typedOn = false;
+    s.handOnTicket = 0;
+    if (!text.isEmpty())
+        qCDebug(keyTraceLog).noquote() << "the end takes the kept keys as text" << text;
+    return text;
 }
 
 bool EvaluationGuard::closedByTyping(const QWidget* box)
@@ -898,6 +1201,7 @@ void EvaluationGuard::holdStartupTyping()
     s.typedOn = false;
     s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
     s.retired.clear();
+    holdKeyboardForStartup();
 }
 
 namespace {
@@ -948,6 +1252,10 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     if (worksheet) {
         // The worksheet takes the keyboard from the splash (or a box of the start-up), and
         // what the window system still sends there follows the kept keys.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != worksheet->window() && window->isVisible()
+                && window->windowType() == Qt::SplashScreen)
+                holdKeyboardWhileGoing(window, worksheet);
         takeKeyboard(worksheet);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()

@@ -90,6 +90,11 @@ public:
     // window.
     static void windowGoes(QWidget* window, QWidget* to);
 
+    // The program is to end: the keys kept so far (for the widget to, or for none yet) are handed
+    // on no more; their text is returned as typed, each Enter as "\r", a Backspace taking the
+    // character before it back. Keys that do not write (commands, Escape, moves) are left out.
+    static QString takeTypedText(const QObject* to);
+
     // True when typing on closed the message box (not a button, not its close box).
     static bool closedByTyping(const QWidget* box);
 

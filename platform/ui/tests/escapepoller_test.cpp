@@ -14,13 +14,16 @@
 
 #if defined(ZV_WITH_XCB)
 #include <QtGui/qguiapplication_platform.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #endif
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -685,7 +688,14 @@ public:
         running_ = error == nullptr; // none when another manager runs
         std::free(error);
     }
-    ~LateWindowManager() { xcb_disconnect(connection_); }
+    ~LateWindowManager()
+    {
+        // The redirect ends before the next window asks to be mapped.
+        const uint32_t none = 0;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &none);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_disconnect(connection_);
+    }
     LateWindowManager(const LateWindowManager&) = delete;
     LateWindowManager& operator=(const LateWindowManager&) = delete;
 
@@ -697,6 +707,11 @@ public:
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
                 held_.push_back(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+            if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY) {
+                const xcb_window_t window = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+                if (std::find(managed_.begin(), managed_.end(), window) != managed_.end())
+                    unmapped_.push_back(window);
+            }
             std::free(event);
         }
         return held_.size();
@@ -713,11 +728,104 @@ public:
         xcb_flush(connection_);
     }
 
+    // Maps the held windows as a manager that keeps them in its care: WM_STATE Normal, the
+    // keyboard given so that it falls to the pointer's window when the window goes.
+    void manageAll()
+    {
+        held();
+        for (const xcb_window_t window : held_) {
+            const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &watch);
+            const uint32_t normal[2] = {1, XCB_NONE};
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, wmState(), wmState(),
+                                32, 2, normal);
+            xcb_map_window(connection_, window);
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                                XCB_CURRENT_TIME);
+            managed_.push_back(window);
+        }
+        held_.clear();
+        sync();
+    }
+
+    // Whether a managed window has been unmapped since (the manager has not taken it in yet).
+    bool unmapped()
+    {
+        held();
+        return !unmapped_.empty();
+    }
+
+    // Takes in the unmapping, as a busy manager does in its own time: first no window has the
+    // keyboard, then (fallBack) the state goes and the keyboard is handed to to.
+    void dropKeyboard()
+    {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        sync();
+    }
+    void fallBack(xcb_window_t to)
+    {
+        for (const xcb_window_t window : unmapped_)
+            xcb_delete_property(connection_, window, wmState());
+        unmapped_.clear();
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // Another program's window, in the manager's care, takes the keyboard: the user turns to it.
+    void turnToAnotherProgram()
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const uint32_t normal[2] = {1, XCB_NONE};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, wmState(), wmState(), 32,
+                            2, normal);
+        xcb_map_window(connection_, window);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    void giveKeyboard(xcb_window_t to)
+    {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // Whether another client holds the keyboard now.
+    bool keyboardTaken()
+    {
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+            xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        const bool taken = !grab || grab->status != XCB_GRAB_STATUS_SUCCESS;
+        if (!taken)
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        sync();
+        return taken;
+    }
+
 private:
+    xcb_atom_t wmState()
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 8, "WM_STATE"),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     bool running_ = false;
-    std::vector<xcb_window_t> held_;
+    std::vector<xcb_window_t> held_, managed_, unmapped_;
 };
 
 // Under X only (QT_QPA_PLATFORM=xcb on a server without a window manager; skipped elsewhere).
@@ -779,8 +887,76 @@ protected:
         }
     }
 
+    // The keys as a keyboard types them (XTEST): the X server brings them where it brings a
+    // real keyboard's, to the program holding the keyboard or to the focus window, or to none.
+    // Returns false where the server has no XTEST.
+    bool press(const char* keys)
+    {
+        const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xtest(
+            xcb_query_extension_reply(connection, xcb_query_extension(connection, 5, "XTEST"),
+                                      nullptr),
+            &std::free);
+        if (!xtest || !xtest->present)
+            return false;
+        const xcb_keycode_t shift = keycodeOfSym(0xffe1, 0); // Shift_L
+        for (const char* c = keys; *c; ++c) {
+            const xcb_keysym_t sym = *c == '\r' ? 0xff0d : xcb_keysym_t(*c);
+            bool shifted = false;
+            xcb_keycode_t code = keycodeOfSym(sym, 0);
+            if (code == 0) {
+                code = keycodeOfSym(sym, 1);
+                shifted = true;
+            }
+            if (code == 0 || shift == 0)
+                return false;
+            if (shifted)
+                fakeKey(xtest->major_opcode, XCB_KEY_PRESS, shift);
+            fakeKey(xtest->major_opcode, XCB_KEY_PRESS, code);
+            fakeKey(xtest->major_opcode, XCB_KEY_RELEASE, code);
+            if (shifted)
+                fakeKey(xtest->major_opcode, XCB_KEY_RELEASE, shift);
+        }
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return true;
+    }
+
     xcb_connection_t* connection = nullptr;
     std::string lost;
+
+private:
+    xcb_keycode_t keycodeOfSym(xcb_keysym_t wanted, int column) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count),
+                nullptr),
+            &std::free);
+        if (!map || column >= map->keysyms_per_keycode)
+            return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int k = 0; k < count; ++k)
+            if (syms[k * map->keysyms_per_keycode + column] == wanted)
+                return xcb_keycode_t(setup->min_keycode + k);
+        return 0;
+    }
+
+    // XTEST FakeInput: one key going down or up, now.
+    void fakeKey(uint8_t major, uint8_t type, xcb_keycode_t code)
+    {
+        uint8_t request[36] = {};
+        request[0] = major;
+        request[1] = 2; // FakeInput
+        request[2] = 9; // length in 4-byte units
+        request[4] = type;
+        request[5] = code;
+        iovec parts[3];
+        parts[2].iov_base = request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t info{1, nullptr, 0, 1};
+        xcb_send_request(connection, XCB_REQUEST_RAW, &parts[2], &info);
+    }
 };
 
 class Sheet : public QWidget {
@@ -904,5 +1080,102 @@ TEST_F(StartupKeysX11, AMessageTypedOverBeforeTheWindowManagerMapsItGoesOnceItIs
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000));
     EXPECT_EQ(sheet.got.toStdString(), "123\r");
     EXPECT_EQ(lost, "");
+}
+// A message typed over goes while the window manager still has it in its care; the manager,
+// busy, takes in its going later: for a while no window has the keyboard, then it hands it to
+// the sheet. The program holds the keyboard meanwhile: the keys typed then (a shifted one
+// among them) reach the sheet in order, and it lets the keyboard go once the manager is done.
+TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerTakesInAMessageGoingReachTheSheet)
+{
+    ASSERT_NE(keycodeOf('1'), 0);
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.setFocus();
+    LateWindowManager manager; // from now on
+    if (!manager.running())
+        GTEST_SKIP() << "another window manager runs";
+    if (!press(""))
+        GTEST_SKIP() << "no XTEST on this X server";
+
+    bool heldWhileBusy = false;
+    {
+        EvaluationGuard evaluation;
+        // Disposed of as the program's boxes are: it stays (hidden) while keys may come for it.
+        auto* box = new QDialog(&sheet);
+        box->resize(200, 100);
+        box->setWindowModality(Qt::ApplicationModal);
+        EvaluationGuard::keepTypedAhead(box, EvaluationGuard::BoxKeys::Message);
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([&] { return manager.held() > 0; }, 5000))
+                return box->reject();
+            manager.manageAll();
+            if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 5000))
+                return box->reject();
+            press("4"); // typed over: the box goes
+        });
+        box->exec();
+        EXPECT_TRUE(EvaluationGuard::closedByTyping(box));
+        EvaluationGuard::disposeBox(box);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.unmapped(); }, 5000));
+    manager.dropKeyboard();
+    press("5*");
+    for (int round = 0; round < 16; ++round)
+        QApplication::processEvents();
+    heldWhileBusy = manager.keyboardTaken();
+    manager.fallBack(xcb_window_t(sheet.winId()));
+    press("3\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 5; }, 5000)) << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "45*3\r");
+    EXPECT_TRUE(heldWhileBusy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
+        << "the program still holds the keyboard";
+}
+// The splash holds the keyboard while the program starts: a busy window manager that takes it
+// into its care late leaves the keyboard with no window for a while, and the keys typed then
+// reach the worksheet all the same. The hold ends while the user turns to another program.
+TEST_F(StartupKeysX11, TheSplashHoldsTheKeyboardUnlessTheUserTurnsToAnotherProgram)
+{
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->resize(200, 100);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    splash->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    LateWindowManager manager; // from now on
+    if (!manager.running() || !press("")) {
+        delete splash;
+        GTEST_SKIP() << "another window manager runs, or no XTEST";
+    }
+    EvaluationGuard::holdStartupTyping();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+    manager.turnToAnotherProgram();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
+        << "the keyboard is still held while the user works in another program";
+    manager.giveKeyboard(xcb_window_t(splash->winId())); // back to the program
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+
+    manager.dropKeyboard(); // the manager takes the splash into its care
+    press("1*2\r");
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
+    manager.mapAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EvaluationGuard::endStartupTyping(&sheet);
+    EvaluationGuard::windowGoes(splash, &sheet);
+    EvaluationGuard::disposeBox(splash);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000)) << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "1*2\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
+        << "the program still holds the keyboard";
 }
 #endif
