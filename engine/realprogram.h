@@ -61,11 +61,17 @@ private:
         VariableDivideConstant, VariablePowerConstant,
         // the last step of a real program
         End,
-        // complex formulas: two operands of either kind, the right one on the stack, a
-        // constant of the step, or that constant applied to a variable pushed at once
+        // complex formulas: the kinds above where both operands are real for certain (on
+        // complex values); two operands that may both be real, the right one on the stack or a
+        // constant of the step
         ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower,
         ComplexAddConstant, ComplexSubtractConstant, ComplexMultiplyConstant,
         ComplexDivideConstant, ComplexPowerConstant,
+        // the same with one operand not real for certain: the complex operation alone
+        NonRealAdd, NonRealSubtract, NonRealMultiply, NonRealDivide, NonRealPower,
+        NonRealAddConstant, NonRealSubtractConstant, NonRealMultiplyConstant,
+        NonRealDivideConstant, NonRealPowerConstant,
+        // a variable pushed and a constant that is not real applied to it at once
         VariableComplexAddConstant, VariableComplexSubtractConstant,
         VariableComplexMultiplyConstant, VariableComplexDivideConstant,
         VariableComplexPowerConstant
@@ -96,6 +102,7 @@ private:
     bool takeQuickForm(const Step& step);
     [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
     bool runSteps(const EvalState& state, double& result);
+    bool runComplexSteps(const EvalState& state, std::complex<double>& result);
 
     // The quick form: the epoch it was bound in (0 for none), the value it reads, the factor
     // and the addend.

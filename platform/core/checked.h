@@ -53,13 +53,12 @@ double acos(double x);
 std::complex<double> divide(std::complex<double> a, std::complex<double> b);
 
 // The quotient of divide() without an exception, for the evaluator's inner loop: false where
-// divide() fails.
+// divide() fails. The tests of f, re and im hold those of the operands: a zero divisor or an
+// infinite or NaN part of it makes e or f NaN or infinite, and each part of a reaches re or im
+// unscaled.
 inline bool quotient(std::complex<double> a, std::complex<double> b, std::complex<double>& q)
 {
     const double ax = a.real(), ay = a.imag(), bx = b.real(), by = b.imag();
-    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)) ||
-        (bx == 0.0 && by == 0.0))
-        return false;
     double f = 0.0, re = 0.0, im = 0.0;
     if (std::fabs(by) < std::fabs(bx)) {
         const double e = by / bx;
