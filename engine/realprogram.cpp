@@ -36,8 +36,8 @@ bool finite(Complex z)
 // a op b where one of them is not real: the complex operation, the sum, difference and product
 // as the value stack forms them, the rest through it. An operand that is not finite leaves the
 // result of the sum, difference and product not finite (a part infinite or NaN, times any
-// factor, plus any term), so the run tests those once at its end; the quotient fails on it, and
-// the power is given finite operands alone.
+// factor, plus any term), and so does the quotient unless it fails on it, so the run tests
+// those once at its end; the power is given finite operands alone.
 template <OpCode op>
 [[gnu::always_inline]] inline bool nonRealStep(Complex a, Complex b, Complex& result)
 {
@@ -49,7 +49,7 @@ template <OpCode op>
         result = {a.real() * b.real() - a.imag() * b.imag(),
                   a.real() * b.imag() + a.imag() * b.real()};
     } else if constexpr (op == OpCode::Divide) {
-        return checked::quotient(a, b, result);
+        return checked::spreadingQuotient(a, b, result);
     } else {
         return finite(a) && finite(b) && CDoubleStack::complexResult(op, a, b, result);
     }
@@ -89,7 +89,7 @@ bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Complex& res
     case OpCode::Add: return complexStep<OpCode::Add>(a, b, result) && finite(result);
     case OpCode::Subtract: return complexStep<OpCode::Subtract>(a, b, result) && finite(result);
     case OpCode::Multiply: return complexStep<OpCode::Multiply>(a, b, result) && finite(result);
-    case OpCode::Divide: return complexStep<OpCode::Divide>(a, b, result);
+    case OpCode::Divide: return complexStep<OpCode::Divide>(a, b, result) && finite(result);
     default: return complexStep<OpCode::Power>(a, b, result);
     }
 }
@@ -206,10 +206,23 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                                                                : Kind::VariableComplexAddConstant);
                     beforeLast.value = last.value;
                     beforeLast.imaginary = last.imaginary;
+                    if (!real && (item.opCode == OpCode::Add || item.opCode == OpCode::Subtract)) {
+                        // x + c or x - c as x + c', the imaginary part 0 + c or 0 - c as the
+                        // complex operation forms it (x - y is x + (-y) in every rounding).
+                        const bool sum = item.opCode == OpCode::Add;
+                        beforeLast.kind = Kind::VariableComplexAddConstant;
+                        beforeLast.value = sum ? last.value : -last.value;
+                        beforeLast.imaginary = sum ? 0.0 + last.imaginary : 0.0 - last.imaginary;
+                    }
                     steps.pop_back();
                 } else {
                     last.kind = kindOf(item.opCode, Kind(int(add) + kConstantOffset));
                 }
+                continue;
+            }
+            if (complex && last.kind == Kind::VariableComplexAddConstant) {
+                // The right operand is x + c', not real: taken without being pushed.
+                last.kind = kindOf(item.opCode, Kind::AddShifted);
                 continue;
             }
             step.kind = kindOf(item.opCode, add);
@@ -222,10 +235,9 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
     }
     if (entries.size() != 1)
         return fail();
+    values.resize(steps.size());
     if (complex)
-        complexValues.resize(steps.size());
-    else
-        values.resize(steps.size());
+        imaginaryValues.resize(steps.size());
     angled = std::any_of(steps.begin(), steps.end(),
                          [](const Step& step) { return step.kind == Kind::Function && step.radians; });
     quick = !complex && steps.size() == 1 && takeQuickForm(steps.front());
@@ -412,18 +424,41 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
 [[gnu::always_inline]] inline bool RealProgram::runComplexSteps(const EvalState& state,
                                                                 Complex& result)
 {
-    Complex* end = complexValues.data(); // one past the top
-    // Each operation on the top two entries (the right one popped), on the top entry and the
-    // step's constant, or on the step's variable and constant, pushed.
-    const auto onStack = [&end](auto operation) {
-        --end;
-        return operation(end[-1], end[0], end[-1]);
+    // The stack's real and imaginary parts apart, each stored and read as one number, so that
+    // a value's parts are read as they were written.
+    double* const re = values.data();
+    double* const im = imaginaryValues.data();
+    std::size_t top = 0; // the entries on the stack
+    const auto at = [re, im](std::size_t k) { return Complex(re[k], im[k]); };
+    const auto set = [re, im](std::size_t k, Complex z) {
+        re[k] = z.real();
+        im[k] = z.imag();
     };
-    const auto onTop = [&end](auto operation, const Step& step) {
-        return operation(end[-1], Complex(step.value, step.imaginary), end[-1]);
+    // Each operation on the top two entries (the right one popped), on the top entry and a
+    // second operand, or on the step's variable and constant, pushed.
+    const auto onStack = [&](auto operation) {
+        --top;
+        Complex r;
+        const bool ok = operation(at(top - 1), at(top), r);
+        set(top - 1, r);
+        return ok;
     };
-    const auto onVariable = [&end](auto operation, const Step& step) {
-        return operation(*step.operand, Complex(step.value, step.imaginary), *end++);
+    const auto onTop = [&](auto operation, Complex b) {
+        Complex r;
+        const bool ok = operation(at(top - 1), b, r);
+        set(top - 1, r);
+        return ok;
+    };
+    const auto constant = [](const Step& step) { return Complex(step.value, step.imaginary); };
+    // x + c' of a variable and a constant that is not real.
+    const auto shifted = [](const Step& step) {
+        return Complex(*step.operand + step.value, step.imaginary);
+    };
+    const auto onVariable = [&](auto operation, const Step& step) {
+        Complex r;
+        const bool ok = operation(*step.operand, constant(step), r);
+        set(top++, r);
+        return ok;
     };
     // The real operation of real operands.
     const auto real = [](auto operation) {
@@ -437,17 +472,17 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
         bool ok = true;
         switch (step.kind) {
         case Kind::Number:
-            *end++ = {step.value, step.imaginary};
+            set(top++, constant(step));
             break;
         case Kind::Variable:
-            *end++ = *step.operand;
+            set(top++, *step.operand);
             break;
         case Kind::Function: {
             double r = 0.0;
-            if (end[-1].imag() != 0.0 || !std::isfinite(end[-1].real()) ||
-                !step.function(state, step.index, end[-1].real(), r))
+            if (im[top - 1] != 0.0 || !std::isfinite(re[top - 1]) ||
+                !step.function(state, step.index, re[top - 1], r))
                 return false;
-            end[-1] = r;
+            set(top - 1, r);
             break;
         }
         case Kind::Add: ok = onStack(real(realStep<OpCode::Add>)); break;
@@ -455,11 +490,11 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
         case Kind::Multiply: ok = onStack(real(realStep<OpCode::Multiply>)); break;
         case Kind::Divide: ok = onStack(real(realStep<OpCode::Divide>)); break;
         case Kind::Power: ok = onStack(real(realStep<OpCode::Power>)); break;
-        case Kind::AddConstant: ok = onTop(real(realStep<OpCode::Add>), step); break;
-        case Kind::SubtractConstant: ok = onTop(real(realStep<OpCode::Subtract>), step); break;
-        case Kind::MultiplyConstant: ok = onTop(real(realStep<OpCode::Multiply>), step); break;
-        case Kind::DivideConstant: ok = onTop(real(realStep<OpCode::Divide>), step); break;
-        case Kind::PowerConstant: ok = onTop(real(realStep<OpCode::Power>), step); break;
+        case Kind::AddConstant: ok = onTop(real(realStep<OpCode::Add>), constant(step)); break;
+        case Kind::SubtractConstant: ok = onTop(real(realStep<OpCode::Subtract>), constant(step)); break;
+        case Kind::MultiplyConstant: ok = onTop(real(realStep<OpCode::Multiply>), constant(step)); break;
+        case Kind::DivideConstant: ok = onTop(real(realStep<OpCode::Divide>), constant(step)); break;
+        case Kind::PowerConstant: ok = onTop(real(realStep<OpCode::Power>), constant(step)); break;
         case Kind::VariableAddConstant:
             ok = onVariable(real(realStep<OpCode::Add>), step);
             break;
@@ -480,27 +515,29 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
         case Kind::ComplexMultiply: ok = onStack(complexStep<OpCode::Multiply>); break;
         case Kind::ComplexDivide: ok = onStack(complexStep<OpCode::Divide>); break;
         case Kind::ComplexPower: ok = onStack(complexStep<OpCode::Power>); break;
-        case Kind::ComplexAddConstant: ok = onTop(complexStep<OpCode::Add>, step); break;
-        case Kind::ComplexSubtractConstant: ok = onTop(complexStep<OpCode::Subtract>, step); break;
-        case Kind::ComplexMultiplyConstant: ok = onTop(complexStep<OpCode::Multiply>, step); break;
-        case Kind::ComplexDivideConstant: ok = onTop(complexStep<OpCode::Divide>, step); break;
-        case Kind::ComplexPowerConstant: ok = onTop(complexStep<OpCode::Power>, step); break;
+        case Kind::ComplexAddConstant: ok = onTop(complexStep<OpCode::Add>, constant(step)); break;
+        case Kind::ComplexSubtractConstant: ok = onTop(complexStep<OpCode::Subtract>, constant(step)); break;
+        case Kind::ComplexMultiplyConstant: ok = onTop(complexStep<OpCode::Multiply>, constant(step)); break;
+        case Kind::ComplexDivideConstant: ok = onTop(complexStep<OpCode::Divide>, constant(step)); break;
+        case Kind::ComplexPowerConstant: ok = onTop(complexStep<OpCode::Power>, constant(step)); break;
         case Kind::NonRealAdd: ok = onStack(nonRealStep<OpCode::Add>); break;
         case Kind::NonRealSubtract: ok = onStack(nonRealStep<OpCode::Subtract>); break;
         case Kind::NonRealMultiply: ok = onStack(nonRealStep<OpCode::Multiply>); break;
         case Kind::NonRealDivide: ok = onStack(nonRealStep<OpCode::Divide>); break;
         case Kind::NonRealPower: ok = onStack(nonRealStep<OpCode::Power>); break;
-        case Kind::NonRealAddConstant: ok = onTop(nonRealStep<OpCode::Add>, step); break;
-        case Kind::NonRealSubtractConstant: ok = onTop(nonRealStep<OpCode::Subtract>, step); break;
-        case Kind::NonRealMultiplyConstant: ok = onTop(nonRealStep<OpCode::Multiply>, step); break;
-        case Kind::NonRealDivideConstant: ok = onTop(nonRealStep<OpCode::Divide>, step); break;
-        case Kind::NonRealPowerConstant: ok = onTop(nonRealStep<OpCode::Power>, step); break;
+        case Kind::NonRealAddConstant: ok = onTop(nonRealStep<OpCode::Add>, constant(step)); break;
+        case Kind::NonRealSubtractConstant: ok = onTop(nonRealStep<OpCode::Subtract>, constant(step)); break;
+        case Kind::NonRealMultiplyConstant: ok = onTop(nonRealStep<OpCode::Multiply>, constant(step)); break;
+        case Kind::NonRealDivideConstant: ok = onTop(nonRealStep<OpCode::Divide>, constant(step)); break;
+        case Kind::NonRealPowerConstant: ok = onTop(nonRealStep<OpCode::Power>, constant(step)); break;
         case Kind::VariableComplexAddConstant:
-            ok = onVariable(nonRealStep<OpCode::Add>, step);
+            set(top++, shifted(step));
             break;
-        case Kind::VariableComplexSubtractConstant:
-            ok = onVariable(nonRealStep<OpCode::Subtract>, step);
-            break;
+        case Kind::AddShifted: ok = onTop(nonRealStep<OpCode::Add>, shifted(step)); break;
+        case Kind::SubtractShifted: ok = onTop(nonRealStep<OpCode::Subtract>, shifted(step)); break;
+        case Kind::MultiplyShifted: ok = onTop(nonRealStep<OpCode::Multiply>, shifted(step)); break;
+        case Kind::DivideShifted: ok = onTop(nonRealStep<OpCode::Divide>, shifted(step)); break;
+        case Kind::PowerShifted: ok = onTop(nonRealStep<OpCode::Power>, shifted(step)); break;
         case Kind::VariableComplexMultiplyConstant:
             ok = onVariable(nonRealStep<OpCode::Multiply>, step);
             break;
@@ -511,7 +548,7 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             ok = onVariable(nonRealStep<OpCode::Power>, step);
             break;
         case Kind::End:
-            result = complexValues[0];
+            result = at(0);
             return finite(result);
         default:
             __builtin_unreachable(); // no other kind is made for a complex program

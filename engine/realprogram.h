@@ -71,10 +71,13 @@ private:
         NonRealAdd, NonRealSubtract, NonRealMultiply, NonRealDivide, NonRealPower,
         NonRealAddConstant, NonRealSubtractConstant, NonRealMultiplyConstant,
         NonRealDivideConstant, NonRealPowerConstant,
-        // a variable pushed and a constant that is not real applied to it at once
+        // a variable pushed and a constant that is not real applied to it at once (a
+        // difference x - c is made the sum x + (-c): a variable shifted by a constant)
         VariableComplexAddConstant, VariableComplexSubtractConstant,
         VariableComplexMultiplyConstant, VariableComplexDivideConstant,
-        VariableComplexPowerConstant
+        VariableComplexPowerConstant,
+        // the top entry and a variable shifted by a constant that is not real, not pushed
+        AddShifted, SubtractShifted, MultiplyShifted, DivideShifted, PowerShifted
     };
 
     struct Step {
@@ -113,8 +116,8 @@ private:
 
     std::vector<Step> steps;
     std::vector<Binding> bindings;
-    std::vector<double> values; // the stack
-    std::vector<std::complex<double>> complexValues; // the stack of a complex formula
+    std::vector<double> values; // the stack, the real parts of a complex formula's
+    std::vector<double> imaginaryValues; // the imaginary parts of a complex formula's stack
     bool complex = false;
     bool quick = false; // the one step of a variable and a constant, in the quick form
     bool angled = false; // a function with a form for radians
