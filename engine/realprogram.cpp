@@ -466,6 +466,8 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             return operation(a.real(), b.real(), r);
         };
     };
+    constexpr OpCode plus = OpCode::Add, minus = OpCode::Subtract, times = OpCode::Multiply,
+                     over = OpCode::Divide, power = OpCode::Power;
     // The steps end with End: no count, and no kind outside the switch.
     for (const Step* next = steps.data();; ++next) {
         const Step& step = *next;
@@ -485,68 +487,54 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
             set(top - 1, r);
             break;
         }
-        case Kind::Add: ok = onStack(real(realStep<OpCode::Add>)); break;
-        case Kind::Subtract: ok = onStack(real(realStep<OpCode::Subtract>)); break;
-        case Kind::Multiply: ok = onStack(real(realStep<OpCode::Multiply>)); break;
-        case Kind::Divide: ok = onStack(real(realStep<OpCode::Divide>)); break;
-        case Kind::Power: ok = onStack(real(realStep<OpCode::Power>)); break;
-        case Kind::AddConstant: ok = onTop(real(realStep<OpCode::Add>), constant(step)); break;
-        case Kind::SubtractConstant: ok = onTop(real(realStep<OpCode::Subtract>), constant(step)); break;
-        case Kind::MultiplyConstant: ok = onTop(real(realStep<OpCode::Multiply>), constant(step)); break;
-        case Kind::DivideConstant: ok = onTop(real(realStep<OpCode::Divide>), constant(step)); break;
-        case Kind::PowerConstant: ok = onTop(real(realStep<OpCode::Power>), constant(step)); break;
-        case Kind::VariableAddConstant:
-            ok = onVariable(real(realStep<OpCode::Add>), step);
-            break;
-        case Kind::VariableSubtractConstant:
-            ok = onVariable(real(realStep<OpCode::Subtract>), step);
-            break;
-        case Kind::VariableMultiplyConstant:
-            ok = onVariable(real(realStep<OpCode::Multiply>), step);
-            break;
-        case Kind::VariableDivideConstant:
-            ok = onVariable(real(realStep<OpCode::Divide>), step);
-            break;
-        case Kind::VariablePowerConstant:
-            ok = onVariable(real(realStep<OpCode::Power>), step);
-            break;
-        case Kind::ComplexAdd: ok = onStack(complexStep<OpCode::Add>); break;
-        case Kind::ComplexSubtract: ok = onStack(complexStep<OpCode::Subtract>); break;
-        case Kind::ComplexMultiply: ok = onStack(complexStep<OpCode::Multiply>); break;
-        case Kind::ComplexDivide: ok = onStack(complexStep<OpCode::Divide>); break;
-        case Kind::ComplexPower: ok = onStack(complexStep<OpCode::Power>); break;
-        case Kind::ComplexAddConstant: ok = onTop(complexStep<OpCode::Add>, constant(step)); break;
-        case Kind::ComplexSubtractConstant: ok = onTop(complexStep<OpCode::Subtract>, constant(step)); break;
-        case Kind::ComplexMultiplyConstant: ok = onTop(complexStep<OpCode::Multiply>, constant(step)); break;
-        case Kind::ComplexDivideConstant: ok = onTop(complexStep<OpCode::Divide>, constant(step)); break;
-        case Kind::ComplexPowerConstant: ok = onTop(complexStep<OpCode::Power>, constant(step)); break;
-        case Kind::NonRealAdd: ok = onStack(nonRealStep<OpCode::Add>); break;
-        case Kind::NonRealSubtract: ok = onStack(nonRealStep<OpCode::Subtract>); break;
-        case Kind::NonRealMultiply: ok = onStack(nonRealStep<OpCode::Multiply>); break;
-        case Kind::NonRealDivide: ok = onStack(nonRealStep<OpCode::Divide>); break;
-        case Kind::NonRealPower: ok = onStack(nonRealStep<OpCode::Power>); break;
-        case Kind::NonRealAddConstant: ok = onTop(nonRealStep<OpCode::Add>, constant(step)); break;
-        case Kind::NonRealSubtractConstant: ok = onTop(nonRealStep<OpCode::Subtract>, constant(step)); break;
-        case Kind::NonRealMultiplyConstant: ok = onTop(nonRealStep<OpCode::Multiply>, constant(step)); break;
-        case Kind::NonRealDivideConstant: ok = onTop(nonRealStep<OpCode::Divide>, constant(step)); break;
-        case Kind::NonRealPowerConstant: ok = onTop(nonRealStep<OpCode::Power>, constant(step)); break;
+        case Kind::Add: ok = onStack(real(realStep<plus>)); break;
+        case Kind::Subtract: ok = onStack(real(realStep<minus>)); break;
+        case Kind::Multiply: ok = onStack(real(realStep<times>)); break;
+        case Kind::Divide: ok = onStack(real(realStep<over>)); break;
+        case Kind::Power: ok = onStack(real(realStep<power>)); break;
+        case Kind::AddConstant: ok = onTop(real(realStep<plus>), constant(step)); break;
+        case Kind::SubtractConstant: ok = onTop(real(realStep<minus>), constant(step)); break;
+        case Kind::MultiplyConstant: ok = onTop(real(realStep<times>), constant(step)); break;
+        case Kind::DivideConstant: ok = onTop(real(realStep<over>), constant(step)); break;
+        case Kind::PowerConstant: ok = onTop(real(realStep<power>), constant(step)); break;
+        case Kind::VariableAddConstant: ok = onVariable(real(realStep<plus>), step); break;
+        case Kind::VariableSubtractConstant: ok = onVariable(real(realStep<minus>), step); break;
+        case Kind::VariableMultiplyConstant: ok = onVariable(real(realStep<times>), step); break;
+        case Kind::VariableDivideConstant: ok = onVariable(real(realStep<over>), step); break;
+        case Kind::VariablePowerConstant: ok = onVariable(real(realStep<power>), step); break;
+        case Kind::ComplexAdd: ok = onStack(complexStep<plus>); break;
+        case Kind::ComplexSubtract: ok = onStack(complexStep<minus>); break;
+        case Kind::ComplexMultiply: ok = onStack(complexStep<times>); break;
+        case Kind::ComplexDivide: ok = onStack(complexStep<over>); break;
+        case Kind::ComplexPower: ok = onStack(complexStep<power>); break;
+        case Kind::ComplexAddConstant: ok = onTop(complexStep<plus>, constant(step)); break;
+        case Kind::ComplexSubtractConstant: ok = onTop(complexStep<minus>, constant(step)); break;
+        case Kind::ComplexMultiplyConstant: ok = onTop(complexStep<times>, constant(step)); break;
+        case Kind::ComplexDivideConstant: ok = onTop(complexStep<over>, constant(step)); break;
+        case Kind::ComplexPowerConstant: ok = onTop(complexStep<power>, constant(step)); break;
+        case Kind::NonRealAdd: ok = onStack(nonRealStep<plus>); break;
+        case Kind::NonRealSubtract: ok = onStack(nonRealStep<minus>); break;
+        case Kind::NonRealMultiply: ok = onStack(nonRealStep<times>); break;
+        case Kind::NonRealDivide: ok = onStack(nonRealStep<over>); break;
+        case Kind::NonRealPower: ok = onStack(nonRealStep<power>); break;
+        case Kind::NonRealAddConstant: ok = onTop(nonRealStep<plus>, constant(step)); break;
+        case Kind::NonRealSubtractConstant: ok = onTop(nonRealStep<minus>, constant(step)); break;
+        case Kind::NonRealMultiplyConstant: ok = onTop(nonRealStep<times>, constant(step)); break;
+        case Kind::NonRealDivideConstant: ok = onTop(nonRealStep<over>, constant(step)); break;
+        case Kind::NonRealPowerConstant: ok = onTop(nonRealStep<power>, constant(step)); break;
         case Kind::VariableComplexAddConstant:
             set(top++, shifted(step));
             break;
-        case Kind::AddShifted: ok = onTop(nonRealStep<OpCode::Add>, shifted(step)); break;
-        case Kind::SubtractShifted: ok = onTop(nonRealStep<OpCode::Subtract>, shifted(step)); break;
-        case Kind::MultiplyShifted: ok = onTop(nonRealStep<OpCode::Multiply>, shifted(step)); break;
-        case Kind::DivideShifted: ok = onTop(nonRealStep<OpCode::Divide>, shifted(step)); break;
-        case Kind::PowerShifted: ok = onTop(nonRealStep<OpCode::Power>, shifted(step)); break;
+        case Kind::AddShifted: ok = onTop(nonRealStep<plus>, shifted(step)); break;
+        case Kind::SubtractShifted: ok = onTop(nonRealStep<minus>, shifted(step)); break;
+        case Kind::MultiplyShifted: ok = onTop(nonRealStep<times>, shifted(step)); break;
+        case Kind::DivideShifted: ok = onTop(nonRealStep<over>, shifted(step)); break;
+        case Kind::PowerShifted: ok = onTop(nonRealStep<power>, shifted(step)); break;
         case Kind::VariableComplexMultiplyConstant:
-            ok = onVariable(nonRealStep<OpCode::Multiply>, step);
+            ok = onVariable(nonRealStep<times>, step);
             break;
-        case Kind::VariableComplexDivideConstant:
-            ok = onVariable(nonRealStep<OpCode::Divide>, step);
-            break;
-        case Kind::VariableComplexPowerConstant:
-            ok = onVariable(nonRealStep<OpCode::Power>, step);
-            break;
+        case Kind::VariableComplexDivideConstant: ok = onVariable(nonRealStep<over>, step); break;
+        case Kind::VariableComplexPowerConstant: ok = onVariable(nonRealStep<power>, step); break;
         case Kind::End:
             result = at(0);
             return finite(result);

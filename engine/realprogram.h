@@ -15,7 +15,10 @@ class CVariables;
 // no test per step beyond the result being an ordinary number. Operations on constants alone are
 // done once when the list is built, with the same arithmetic as at run time. A formula with the
 // imaginary unit or a complex constant runs on complex values, each operation as the value stack
-// does it; an operation whose operands are real by construction takes the real one directly. The
+// does it; an operation whose operands are real by construction takes the real one directly, one
+// with an operand that is not real the complex one, and a complex sum, difference, product or
+// quotient, which carries a value beyond the range on to the result, is tested once at the end
+// (a variable plus a complex constant is one step, and no push as a right operand). The
 // names are bound to where their values live once, and again only when the binding epoch has
 // moved on (a variable table or the matrix store changed); a function takes its quicker form for
 // radians while angles are in radians. Whatever it cannot do (a failure, a matrix, a function of

@@ -69,6 +69,7 @@ TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
                               "(x*i)/(x*i)", "(x*i)^(x*i)",  "(x+i)/(x-i)", "(x+i)^(x-i)",
                               "(x+i)*(x*i)", "x*x+i",        "x/2+i",   "(x+1)*(x-1)-i",
                               "sin(x)+i",   "sin(x*i*i)",    "sin(x/(x*i))", "2*i*x+x/i",
+                              "x^i",        "sin(x)+(x+i)",  "x*x-(x-2*i)", "(x*i)*(x+0.5*i)",
                               // values beyond the range on the way, real or not
                               "1/((x+i)*(x-i))", "sin((x+i)*(x-i))", "((x+i)*(x-i))^0.5",
                               "((x+i)*(x-i))^2", "2^((x+i)*(x-i))", "(x+i)*(x-i)*0",
