@@ -87,8 +87,10 @@ private:
     // The program, bound when it must be; false leaves it to the full evaluation.
     bool runProgram(double& result, double& complexPart);
     bool tryProgram(double& result, double& complexPart); // the same, inlined where it is run
+    // The same for a complex program: out of line, and in line where it is run.
     bool runComplexProgram(double& result, double& complexPart);
     bool tryComplexProgram(double& result, double& complexPart);
+    // A complex program where it can, else the full evaluation.
     double executeComplexProgram(double& complexPart);
     // The program where it can, else the full evaluation.
     double executeProgram(double& complexPart);
