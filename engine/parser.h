@@ -42,7 +42,8 @@ public:
     {
         if (double result = 0.0; runQuick(result, complexPart))
             return result;
-        return executeProgram(complexPart);
+        return realProgram.isComplex() ? executeComplexProgram(complexPart)
+                                       : executeProgram(complexPart);
     }
     double Execute()
     {
@@ -86,6 +87,11 @@ private:
     // The program, bound when it must be; false leaves it to the full evaluation.
     bool runProgram(double& result, double& complexPart);
     bool tryProgram(double& result, double& complexPart); // the same, inlined where it is run
+    // The same for a complex program: out of line, and in line where it is run.
+    bool runComplexProgram(double& result, double& complexPart);
+    bool tryComplexProgram(double& result, double& complexPart);
+    // A complex program where it can, else the full evaluation.
+    double executeComplexProgram(double& complexPart);
     // The program where it can, else the full evaluation.
     double executeProgram(double& complexPart);
     double executeFully(double& complexPart);

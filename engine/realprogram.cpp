@@ -28,45 +28,57 @@ Kind kindOf(OpCode op, Kind add)
     return Kind(int(add) + offset);
 }
 
-// Two real operands take the real operation, any other pair the complex one; the sum,
-// difference and product as the value stack forms them, the rest through it. One form for each
-// operator, so that a step of the run has its operation in line.
-template <OpCode op>
-[[gnu::always_inline]] inline bool complexStep(Complex a, Complex b, Complex& result)
+bool finite(Complex z)
 {
-    if (a.imag() == 0.0 && b.imag() == 0.0) {
-        double r = 0.0;
-        if (!CDoubleStack::realResult(op, a.real(), b.real(), r))
-            return false;
-        result = r;
-        return true;
-    }
-    Complex r;
+    return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
+
+// a op b where one of them is not real: the complex operation, the sum, difference and product
+// as the value stack forms them, the rest through it. An operand that is not finite leaves the
+// result of the sum, difference and product not finite (a part infinite or NaN, times any
+// factor, plus any term), and so does the quotient unless it fails on it, so the run tests
+// those once at its end; the power is given finite operands alone.
+template <OpCode op>
+[[gnu::always_inline]] inline bool nonRealStep(Complex a, Complex b, Complex& result)
+{
     if constexpr (op == OpCode::Add) {
-        r = a + b;
+        result = a + b;
     } else if constexpr (op == OpCode::Subtract) {
-        r = a - b;
+        result = a - b;
     } else if constexpr (op == OpCode::Multiply) {
-        r = {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+        result = {a.real() * b.real() - a.imag() * b.imag(),
+                  a.real() * b.imag() + a.imag() * b.real()};
     } else if constexpr (op == OpCode::Divide) {
-        if (!checked::quotient(a, b, r))
-            return false;
+        return checked::spreadingQuotient(a, b, result);
     } else {
-        if (!CDoubleStack::complexResult(op, a, b, r))
-            return false;
+        return finite(a) && finite(b) && CDoubleStack::complexResult(op, a, b, result);
     }
-    if (!std::isfinite(r.real()) || !std::isfinite(r.imag()))
+    return true;
+}
+
+// a op b of real numbers, the result real and finite.
+template <OpCode op>
+[[gnu::always_inline]] inline bool realStep(double a, double b, Complex& result)
+{
+    double r = 0.0;
+    if (!CDoubleStack::realResult(op, a, b, r))
         return false;
     result = r;
     return true;
 }
 
-// The operands on the stack (end one past the top), the right one popped.
+// Two real operands take the real operation, any other pair the complex one. One form for each
+// operator, so that a step of the run has its operation in line. A divisor that is not finite
+// fails here, as it would not make the real quotient so.
 template <OpCode op>
-[[gnu::always_inline]] inline bool stackStep(Complex*& end)
+[[gnu::always_inline]] inline bool complexStep(Complex a, Complex b, Complex& result)
 {
-    --end;
-    return complexStep<op>(end[-1], end[0], end[-1]);
+    if (a.imag() == 0.0 && b.imag() == 0.0) {
+        if (op == OpCode::Divide && !std::isfinite(b.real()))
+            return false;
+        return realStep<op>(a.real(), b.real(), result);
+    }
+    return nonRealStep<op>(a, b, result);
 }
 
 } // namespace
@@ -74,10 +86,10 @@ template <OpCode op>
 bool RealProgram::complexOperation(OpCode op, Complex a, Complex b, Complex& result)
 {
     switch (op) {
-    case OpCode::Add: return complexStep<OpCode::Add>(a, b, result);
-    case OpCode::Subtract: return complexStep<OpCode::Subtract>(a, b, result);
-    case OpCode::Multiply: return complexStep<OpCode::Multiply>(a, b, result);
-    case OpCode::Divide: return complexStep<OpCode::Divide>(a, b, result);
+    case OpCode::Add: return complexStep<OpCode::Add>(a, b, result) && finite(result);
+    case OpCode::Subtract: return complexStep<OpCode::Subtract>(a, b, result) && finite(result);
+    case OpCode::Multiply: return complexStep<OpCode::Multiply>(a, b, result) && finite(result);
+    case OpCode::Divide: return complexStep<OpCode::Divide>(a, b, result) && finite(result);
     default: return complexStep<OpCode::Power>(a, b, result);
     }
 }
@@ -103,16 +115,21 @@ void RealProgram::clear()
 void RealProgram::build(const std::vector<CFormItem>& postfix)
 {
     clear();
+    // The kind of an operator with a constant, counted from its kind with two stack operands.
+    constexpr int kConstantOffset = int(Kind::AddConstant) - int(Kind::Add);
+    static_assert(int(Kind::ComplexAddConstant) - int(Kind::ComplexAdd) == kConstantOffset &&
+                  int(Kind::NonRealAddConstant) - int(Kind::NonRealAdd) == kConstantOffset);
     complex = std::any_of(postfix.begin(), postfix.end(), [](const CFormItem& item) {
         return item.ItemType == ItemKind::ImaginaryUnit ||
                (item.ItemType == ItemKind::Number && item.ComplexValue != 0.0);
     });
     // What is known of each stack entry while building: a constant is the value of the last
     // step that made it, a single number step; a real entry has no imaginary part whatever
-    // the variables hold.
+    // the variables hold, a non-real one always has one.
     struct Entry {
         bool constant;
         bool real;
+        bool nonReal;
     };
     std::vector<Entry> entries;
     const auto fail = [this] { clear(); };
@@ -121,17 +138,17 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
         switch (item.ItemType) {
         case ItemKind::ImaginaryUnit:
             step.imaginary = 1.0;
-            entries.push_back({true, false});
+            entries.push_back({true, false, true});
             break;
         case ItemKind::Number:
             step.value = item.RealValue;
             step.imaginary = item.ComplexValue;
-            entries.push_back({true, item.ComplexValue == 0.0});
+            entries.push_back({true, item.ComplexValue == 0.0, item.ComplexValue != 0.0});
             break;
         case ItemKind::Name:
             step.kind = Kind::Variable;
             bindings.push_back({steps.size(), item.Op, item.scoped});
-            entries.push_back({false, true});
+            entries.push_back({false, true, false});
             break;
         case ItemKind::Function:
             if (!item.realFunction || entries.empty())
@@ -140,7 +157,7 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
             step.general = item.realFunction;
             step.radians = item.realFunctionRadians;
             step.index = item.realCode;
-            entries.back() = {false, true};
+            entries.back() = {false, true, false};
             break;
         case ItemKind::Operator: {
             if (!CDoubleStack::isRealOperator(item.opCode) || entries.size() < 2)
@@ -159,11 +176,19 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                     beforeLast.value = r.real();
                     beforeLast.imaginary = r.imag();
                     steps.pop_back();
-                    entries.back() = {true, r.imag() == 0.0};
+                    entries.back() = {true, r.imag() == 0.0, r.imag() != 0.0};
                     continue;
                 }
             }
-            entries.back() = {false, !complex || (left.real && right.real)};
+            // Of a complex formula: the real operation where both operands are real, the complex
+            // one alone where one is not, else the test which of them. A non-real number plus
+            // or minus a real one keeps its imaginary part.
+            const bool real = !complex || (left.real && right.real);
+            const bool nonReal = !real && (left.nonReal || right.nonReal);
+            const Kind add = real ? Kind::Add : nonReal ? Kind::NonRealAdd : Kind::ComplexAdd;
+            entries.back() = {false, real,
+                              (item.opCode == OpCode::Add || item.opCode == OpCode::Subtract) &&
+                                  ((left.nonReal && right.real) || (left.real && right.nonReal))};
             if (!complex && left.constant && last.kind == Kind::Variable &&
                 (item.opCode == OpCode::Add || item.opCode == OpCode::Multiply)) {
                 // A number and a variable: the sum and product are the same either way round.
@@ -177,23 +202,30 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
                 // The number is the right operand, applied without being pushed; pushed
                 // directly after a variable, both are one step.
                 if (beforeLast.kind == Kind::Variable) {
-                    beforeLast.kind = kindOf(item.opCode, complex ? Kind::VariableComplexAddConstant
-                                                                  : Kind::VariableAddConstant);
+                    beforeLast.kind = kindOf(item.opCode, real ? Kind::VariableAddConstant
+                                                               : Kind::VariableComplexAddConstant);
                     beforeLast.value = last.value;
                     beforeLast.imaginary = last.imaginary;
+                    if (!real && (item.opCode == OpCode::Add || item.opCode == OpCode::Subtract)) {
+                        // x + c or x - c as x + c', the imaginary part 0 + c or 0 - c as the
+                        // complex operation forms it (x - y is x + (-y) in every rounding).
+                        const bool sum = item.opCode == OpCode::Add;
+                        beforeLast.kind = Kind::VariableComplexAddConstant;
+                        beforeLast.value = sum ? last.value : -last.value;
+                        beforeLast.imaginary = sum ? 0.0 + last.imaginary : 0.0 - last.imaginary;
+                    }
                     steps.pop_back();
                 } else {
-                    last.kind = kindOf(item.opCode, complex ? Kind::ComplexAddConstant
-                                                            : Kind::AddConstant);
+                    last.kind = kindOf(item.opCode, Kind(int(add) + kConstantOffset));
                 }
                 continue;
             }
-            if (complex) {
-                step.kind = kindOf(item.opCode, left.real && right.real ? Kind::Add
-                                                                         : Kind::ComplexAdd);
-            } else {
-                step.kind = kindOf(item.opCode, Kind::Add);
+            if (complex && last.kind == Kind::VariableComplexAddConstant) {
+                // The right operand is x + c', not real: taken without being pushed.
+                last.kind = kindOf(item.opCode, Kind::AddShifted);
+                continue;
             }
+            step.kind = kindOf(item.opCode, add);
             break;
         }
         default:
@@ -203,15 +235,13 @@ void RealProgram::build(const std::vector<CFormItem>& postfix)
     }
     if (entries.size() != 1)
         return fail();
+    values.resize(steps.size());
     if (complex)
-        complexValues.resize(steps.size());
-    else
-        values.resize(steps.size());
+        imaginaryValues.resize(steps.size());
     angled = std::any_of(steps.begin(), steps.end(),
                          [](const Step& step) { return step.kind == Kind::Function && step.radians; });
     quick = !complex && steps.size() == 1 && takeQuickForm(steps.front());
-    if (!complex)
-        steps.push_back({Kind::End});
+    steps.push_back({Kind::End});
 }
 
 // A variable and a constant: x*1 + c, x*1 + (-c), x*c + (-0) and x*(1/c) + (-0) for a power of
@@ -377,122 +407,181 @@ bool RealProgram::bind(const EvalState& state, const CVariables& vars)
     }
 }
 
-bool RealProgram::run(const EvalState& state, const CVariables& vars, Complex& result)
+[[gnu::always_inline]] inline bool RealProgram::run(const EvalState& state,
+                                                    const CVariables& vars, Complex& result)
 {
     if (!complex)
         return false;
-    if (unbound(state) && !bind(state, vars))
-        return false;
-    if (!bound)
-        return false;
-    Complex* end = complexValues.data(); // one past the top
-    // Operands real by construction: the real operation alone.
-    const auto real = [&end](OpCode op) {
-        --end;
-        double r = 0.0;
-        if (!CDoubleStack::realResult(op, end[-1].real(), end[0].real(), r))
+    if (unbound(state)) {
+        if (!bind(state, vars))
             return false;
-        end[-1] = r;
-        return true;
+    } else if (!bound) {
+        return false;
+    }
+    return runComplexSteps(state, result);
+}
+
+[[gnu::always_inline]] inline bool RealProgram::runComplexSteps(const EvalState& state,
+                                                                Complex& result)
+{
+    // The stack's real and imaginary parts apart, each stored and read as one number, so that
+    // a value's parts are read as they were written.
+    double* const re = values.data();
+    double* const im = imaginaryValues.data();
+    std::size_t top = 0; // the entries on the stack
+    const auto at = [re, im](std::size_t k) { return Complex(re[k], im[k]); };
+    const auto set = [re, im](std::size_t k, Complex z) {
+        re[k] = z.real();
+        im[k] = z.imag();
+    };
+    // Each operation on the top two entries (the right one popped), on the top entry and a
+    // second operand, or on the step's variable and constant, pushed.
+    const auto onStack = [&](auto operation) {
+        --top;
+        Complex r;
+        const bool ok = operation(at(top - 1), at(top), r);
+        set(top - 1, r);
+        return ok;
+    };
+    const auto onTop = [&](auto operation, Complex b) {
+        Complex r;
+        const bool ok = operation(at(top - 1), b, r);
+        set(top - 1, r);
+        return ok;
     };
     const auto constant = [](const Step& step) { return Complex(step.value, step.imaginary); };
-    for (const Step& step : steps) {
+    // x + c' of a variable and a constant that is not real.
+    const auto shifted = [](const Step& step) {
+        return Complex(*step.operand + step.value, step.imaginary);
+    };
+    const auto onVariable = [&](auto operation, const Step& step) {
+        Complex r;
+        const bool ok = operation(*step.operand, constant(step), r);
+        set(top++, r);
+        return ok;
+    };
+    // The real operation of real operands.
+    const auto real = [](auto operation) {
+        return [operation](Complex a, Complex b, Complex& r) {
+            return operation(a.real(), b.real(), r);
+        };
+    };
+    constexpr OpCode plus = OpCode::Add, minus = OpCode::Subtract, times = OpCode::Multiply,
+                     over = OpCode::Divide, power = OpCode::Power;
+    // The steps end with End: no count, and no kind outside the switch.
+    for (const Step* next = steps.data();; ++next) {
+        const Step& step = *next;
         bool ok = true;
         switch (step.kind) {
         case Kind::Number:
-            *end++ = {step.value, step.imaginary};
+            set(top++, constant(step));
             break;
         case Kind::Variable:
-            *end++ = *step.operand;
+            set(top++, *step.operand);
             break;
         case Kind::Function: {
             double r = 0.0;
-            if (end[-1].imag() != 0.0 || !step.function(state, step.index, end[-1].real(), r))
+            if (im[top - 1] != 0.0 || !std::isfinite(re[top - 1]) ||
+                !step.function(state, step.index, re[top - 1], r))
                 return false;
-            end[-1] = r;
+            set(top - 1, r);
             break;
         }
-        case Kind::Add: ok = real(OpCode::Add); break;
-        case Kind::Subtract: ok = real(OpCode::Subtract); break;
-        case Kind::Multiply: ok = real(OpCode::Multiply); break;
-        case Kind::Divide: ok = real(OpCode::Divide); break;
-        case Kind::Power: ok = real(OpCode::Power); break;
-        case Kind::ComplexAdd: ok = stackStep<OpCode::Add>(end); break;
-        case Kind::ComplexSubtract: ok = stackStep<OpCode::Subtract>(end); break;
-        case Kind::ComplexMultiply: ok = stackStep<OpCode::Multiply>(end); break;
-        case Kind::ComplexDivide: ok = stackStep<OpCode::Divide>(end); break;
-        case Kind::ComplexPower: ok = stackStep<OpCode::Power>(end); break;
-        case Kind::ComplexAddConstant:
-            ok = complexStep<OpCode::Add>(end[-1], constant(step), end[-1]);
-            break;
-        case Kind::ComplexSubtractConstant:
-            ok = complexStep<OpCode::Subtract>(end[-1], constant(step), end[-1]);
-            break;
-        case Kind::ComplexMultiplyConstant:
-            ok = complexStep<OpCode::Multiply>(end[-1], constant(step), end[-1]);
-            break;
-        case Kind::ComplexDivideConstant:
-            ok = complexStep<OpCode::Divide>(end[-1], constant(step), end[-1]);
-            break;
-        case Kind::ComplexPowerConstant:
-            ok = complexStep<OpCode::Power>(end[-1], constant(step), end[-1]);
-            break;
+        case Kind::Add: ok = onStack(real(realStep<plus>)); break;
+        case Kind::Subtract: ok = onStack(real(realStep<minus>)); break;
+        case Kind::Multiply: ok = onStack(real(realStep<times>)); break;
+        case Kind::Divide: ok = onStack(real(realStep<over>)); break;
+        case Kind::Power: ok = onStack(real(realStep<power>)); break;
+        case Kind::AddConstant: ok = onTop(real(realStep<plus>), constant(step)); break;
+        case Kind::SubtractConstant: ok = onTop(real(realStep<minus>), constant(step)); break;
+        case Kind::MultiplyConstant: ok = onTop(real(realStep<times>), constant(step)); break;
+        case Kind::DivideConstant: ok = onTop(real(realStep<over>), constant(step)); break;
+        case Kind::PowerConstant: ok = onTop(real(realStep<power>), constant(step)); break;
+        case Kind::VariableAddConstant: ok = onVariable(real(realStep<plus>), step); break;
+        case Kind::VariableSubtractConstant: ok = onVariable(real(realStep<minus>), step); break;
+        case Kind::VariableMultiplyConstant: ok = onVariable(real(realStep<times>), step); break;
+        case Kind::VariableDivideConstant: ok = onVariable(real(realStep<over>), step); break;
+        case Kind::VariablePowerConstant: ok = onVariable(real(realStep<power>), step); break;
+        case Kind::ComplexAdd: ok = onStack(complexStep<plus>); break;
+        case Kind::ComplexSubtract: ok = onStack(complexStep<minus>); break;
+        case Kind::ComplexMultiply: ok = onStack(complexStep<times>); break;
+        case Kind::ComplexDivide: ok = onStack(complexStep<over>); break;
+        case Kind::ComplexPower: ok = onStack(complexStep<power>); break;
+        case Kind::ComplexAddConstant: ok = onTop(complexStep<plus>, constant(step)); break;
+        case Kind::ComplexSubtractConstant: ok = onTop(complexStep<minus>, constant(step)); break;
+        case Kind::ComplexMultiplyConstant: ok = onTop(complexStep<times>, constant(step)); break;
+        case Kind::ComplexDivideConstant: ok = onTop(complexStep<over>, constant(step)); break;
+        case Kind::ComplexPowerConstant: ok = onTop(complexStep<power>, constant(step)); break;
+        case Kind::NonRealAdd: ok = onStack(nonRealStep<plus>); break;
+        case Kind::NonRealSubtract: ok = onStack(nonRealStep<minus>); break;
+        case Kind::NonRealMultiply: ok = onStack(nonRealStep<times>); break;
+        case Kind::NonRealDivide: ok = onStack(nonRealStep<over>); break;
+        case Kind::NonRealPower: ok = onStack(nonRealStep<power>); break;
+        case Kind::NonRealAddConstant: ok = onTop(nonRealStep<plus>, constant(step)); break;
+        case Kind::NonRealSubtractConstant: ok = onTop(nonRealStep<minus>, constant(step)); break;
+        case Kind::NonRealMultiplyConstant: ok = onTop(nonRealStep<times>, constant(step)); break;
+        case Kind::NonRealDivideConstant: ok = onTop(nonRealStep<over>, constant(step)); break;
+        case Kind::NonRealPowerConstant: ok = onTop(nonRealStep<power>, constant(step)); break;
         case Kind::VariableComplexAddConstant:
-            ok = complexStep<OpCode::Add>(*step.operand, constant(step), *end++);
+            set(top++, shifted(step));
             break;
-        case Kind::VariableComplexSubtractConstant:
-            ok = complexStep<OpCode::Subtract>(*step.operand, constant(step), *end++);
-            break;
+        case Kind::AddShifted: ok = onTop(nonRealStep<plus>, shifted(step)); break;
+        case Kind::SubtractShifted: ok = onTop(nonRealStep<minus>, shifted(step)); break;
+        case Kind::MultiplyShifted: ok = onTop(nonRealStep<times>, shifted(step)); break;
+        case Kind::DivideShifted: ok = onTop(nonRealStep<over>, shifted(step)); break;
+        case Kind::PowerShifted: ok = onTop(nonRealStep<power>, shifted(step)); break;
         case Kind::VariableComplexMultiplyConstant:
-            ok = complexStep<OpCode::Multiply>(*step.operand, constant(step), *end++);
+            ok = onVariable(nonRealStep<times>, step);
             break;
-        case Kind::VariableComplexDivideConstant:
-            ok = complexStep<OpCode::Divide>(*step.operand, constant(step), *end++);
-            break;
-        case Kind::VariableComplexPowerConstant:
-            ok = complexStep<OpCode::Power>(*step.operand, constant(step), *end++);
-            break;
-        default: return false;
+        case Kind::VariableComplexDivideConstant: ok = onVariable(nonRealStep<over>, step); break;
+        case Kind::VariableComplexPowerConstant: ok = onVariable(nonRealStep<power>, step); break;
+        case Kind::End:
+            result = at(0);
+            return finite(result);
+        default:
+            __builtin_unreachable(); // no other kind is made for a complex program
         }
         if (!ok)
             return false;
     }
-    result = complexValues[0];
-    return true;
 }
 
-namespace {
-
-// Kept apart, so that the real program's path stays short.
-[[gnu::noinline]] bool runComplexProgram(RealProgram& program, EvalState& state,
-                                         const CVariables& vars, double& result,
-                                         double& complexPart)
+// The complex program's run with the parser's part of it, in line where it is run.
+[[gnu::always_inline]] inline bool CParser::tryComplexProgram(double& result, double& complexPart)
 {
     std::complex<double> value;
-    if (!program.run(state, vars, value))
+    if (!state.evalErrorText.isEmpty() || !realProgram.run(state, *vars, value))
         return false;
     result = value.real();
     complexPart = value.imag();
     if (complexPart != 0.0)
         state.complexResultFlag = true;
+    lastErrorCode = 0;
+    resultIsMatrix = false;
     return true;
 }
 
-} // namespace
+// Kept apart, so that the real program's path stays short.
+[[gnu::noinline]] bool CParser::runComplexProgram(double& result, double& complexPart)
+{
+    return tryComplexProgram(result, complexPart);
+}
+
+[[gnu::noinline]] double CParser::executeComplexProgram(double& complexPart)
+{
+    if (double result = 0.0; tryComplexProgram(result, complexPart))
+        return result;
+    return executeFully(complexPart);
+}
 
 // Here, so that the program's run is one call with it, from runFlat and from Execute alike.
 [[gnu::always_inline]] inline bool CParser::tryProgram(double& result, double& complexPart)
 {
-    if (!state.evalErrorText.isEmpty())
+    if (realProgram.isComplex())
+        return runComplexProgram(result, complexPart);
+    if (!state.evalErrorText.isEmpty() || !realProgram.run(state, *vars, result))
         return false;
-    if (realProgram.isComplex()) {
-        if (!runComplexProgram(realProgram, state, *vars, result, complexPart))
-            return false;
-    } else {
-        if (!realProgram.run(state, *vars, result))
-            return false;
-        complexPart = 0.0;
-    }
+    complexPart = 0.0;
     lastErrorCode = 0;
     resultIsMatrix = false;
     return true;

@@ -15,7 +15,10 @@ class CVariables;
 // no test per step beyond the result being an ordinary number. Operations on constants alone are
 // done once when the list is built, with the same arithmetic as at run time. A formula with the
 // imaginary unit or a complex constant runs on complex values, each operation as the value stack
-// does it; an operation whose operands are real by construction takes the real one directly. The
+// does it; an operation whose operands are real by construction takes the real one directly, one
+// with an operand that is not real the complex one, and a complex sum, difference, product or
+// quotient, which carries a value beyond the range on to the result, is tested once at the end
+// (a variable plus a complex constant is one step, and no push as a right operand). The
 // names are bound to where their values live once, and again only when the binding epoch has
 // moved on (a variable table or the matrix store changed); a function takes its quicker form for
 // radians while angles are in radians. Whatever it cannot do (a failure, a matrix, a function of
@@ -61,14 +64,23 @@ private:
         VariableDivideConstant, VariablePowerConstant,
         // the last step of a real program
         End,
-        // complex formulas: two operands of either kind, the right one on the stack, a
-        // constant of the step, or that constant applied to a variable pushed at once
+        // complex formulas: the kinds above where both operands are real for certain (on
+        // complex values); two operands that may both be real, the right one on the stack or a
+        // constant of the step
         ComplexAdd, ComplexSubtract, ComplexMultiply, ComplexDivide, ComplexPower,
         ComplexAddConstant, ComplexSubtractConstant, ComplexMultiplyConstant,
         ComplexDivideConstant, ComplexPowerConstant,
+        // the same with one operand not real for certain: the complex operation alone
+        NonRealAdd, NonRealSubtract, NonRealMultiply, NonRealDivide, NonRealPower,
+        NonRealAddConstant, NonRealSubtractConstant, NonRealMultiplyConstant,
+        NonRealDivideConstant, NonRealPowerConstant,
+        // a variable pushed and a constant that is not real applied to it at once (a
+        // difference x - c is made the sum x + (-c): a variable shifted by a constant)
         VariableComplexAddConstant, VariableComplexSubtractConstant,
         VariableComplexMultiplyConstant, VariableComplexDivideConstant,
-        VariableComplexPowerConstant
+        VariableComplexPowerConstant,
+        // the top entry and a variable shifted by a constant that is not real, not pushed
+        AddShifted, SubtractShifted, MultiplyShifted, DivideShifted, PowerShifted
     };
 
     struct Step {
@@ -96,6 +108,7 @@ private:
     bool takeQuickForm(const Step& step);
     [[gnu::cold]] bool bind(const EvalState& state, const CVariables& vars);
     bool runSteps(const EvalState& state, double& result);
+    bool runComplexSteps(const EvalState& state, std::complex<double>& result);
 
     // The quick form: the epoch it was bound in (0 for none), the value it reads, the factor
     // and the addend.
@@ -106,8 +119,8 @@ private:
 
     std::vector<Step> steps;
     std::vector<Binding> bindings;
-    std::vector<double> values; // the stack
-    std::vector<std::complex<double>> complexValues; // the stack of a complex formula
+    std::vector<double> values; // the stack, the real parts of a complex formula's
+    std::vector<double> imaginaryValues; // the imaginary parts of a complex formula's stack
     bool complex = false;
     bool quick = false; // the one step of a variable and a constant, in the quick form
     bool angled = false; // a function with a form for radians

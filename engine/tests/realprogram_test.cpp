@@ -3,6 +3,7 @@
 #include "tests/support/qstringprinter.h"
 
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -60,7 +61,20 @@ TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
                               "2*x-3*(0.1+x)/(0.7*x)", "0.1+x*(0.2+x)",
                               "x-0.5",      "3*x",           "x/7",     "1e300*x", "x/1e-300",
                               "(x+2*i)*(x-i)/(x+3*i)", "x*i*i",  "(1+i)^2*x", "x/(i-i)",
-                              "sin(x)*(2-i)+x^2/(x-3*i)", "(x-0.5*i)^2", "1e300*(x+i)*x*x"};
+                              "sin(x)*(2-i)+x^2/(x-3*i)", "(x-0.5*i)^2", "1e300*(x+i)*x*x",
+                              // a complex constant on the stack's value, a real one on a
+                              // value that is not real, and two values that may be real
+                              "(x+i)*2",    "(x+i)/3",       "(x+i)^2", "(x+i)-0.5", "(x*i)*2",
+                              "(x*i)/0",    "(x*i)^0.5",     "x*i+1",   "(x*i)*(x*i)",
+                              "(x*i)/(x*i)", "(x*i)^(x*i)",  "(x+i)/(x-i)", "(x+i)^(x-i)",
+                              "(x+i)*(x*i)", "x*x+i",        "x/2+i",   "(x+1)*(x-1)-i",
+                              "sin(x)+i",   "sin(x*i*i)",    "sin(x/(x*i))", "2*i*x+x/i",
+                              "x^i",        "sin(x)+(x+i)",  "x*x-(x-2*i)", "(x*i)*(x+0.5*i)",
+                              // values beyond the range on the way, real or not
+                              "1/((x+i)*(x-i))", "sin((x+i)*(x-i))", "((x+i)*(x-i))^0.5",
+                              "((x+i)*(x-i))^2", "2^((x+i)*(x-i))", "(x+i)*(x-i)*0",
+                              "(x+1e300*i)*(x+1e300*i)+1", "(x*1e300+i)*1e300/(x+i)",
+                              "((x+i)*1e300*1e300)^i", "i^((x+i)*1e300*1e300)"};
     for (const char* f : formulas) {
         const QString formula = modParser::normalizeFormula(QString::fromLatin1(f), true);
         CParser parser(state);
@@ -68,14 +82,18 @@ TEST_F(RealProgramTest, NestedRunsGiveWhatTheFullEvaluationGives)
         state.evalErrorText.clear();
         parser.ParseInfix(formula, QStringLiteral("x"), -10, 0, QString(), true);
         ASSERT_EQ(state.evalErrorText, QString()) << f;
-        for (double x : {0.0, -2.0, 0.5, 3.0, 1e100}) {
+        for (double x : {0.0, -0.0, -2.0, 0.5, 3.0, 1e100, 1e200}) {
             double im = 0.0, expectedIm = 0.0;
             const auto [value, error] = nested(parser, x, &im);
             const auto [expected, expectedError] = full(QString::fromLatin1(f), x, &expectedIm);
             EXPECT_EQ(std::bit_cast<quint64>(value), std::bit_cast<quint64>(expected))
                 << f << " at " << x << ": " << value << " against " << expected;
-            EXPECT_EQ(std::bit_cast<quint64>(im), std::bit_cast<quint64>(expectedIm))
-                << f << " at " << x << ": " << im << " against " << expectedIm;
+            // At x = -0 the sign of a zero imaginary part, which is not shown, may differ.
+            if (std::signbit(x))
+                EXPECT_EQ(im, expectedIm) << f << " at " << x;
+            else
+                EXPECT_EQ(std::bit_cast<quint64>(im), std::bit_cast<quint64>(expectedIm))
+                    << f << " at " << x << ": " << im << " against " << expectedIm;
             EXPECT_EQ(error, expectedError) << f << " at " << x;
         }
     }

@@ -52,14 +52,14 @@ double acos(double x);
 // divisor fails like the real division: DivisionByZero, or Overflow when a is zero too.
 std::complex<double> divide(std::complex<double> a, std::complex<double> b);
 
-// The quotient of divide() without an exception, for the evaluator's inner loop: false where
-// divide() fails.
-inline bool quotient(std::complex<double> a, std::complex<double> b, std::complex<double>& q)
+// The quotient of divide() for a run that tests its values' range once at its end: false
+// where the divisor is zero or has an infinite or NaN part (e or f is then not finite), else
+// the quotient in q, which is infinite or NaN exactly where divide() fails (a part of a that is
+// not finite reaches re or im unscaled, and re / f and im / f hold the rest; f is never 0).
+inline bool spreadingQuotient(std::complex<double> a, std::complex<double> b,
+                              std::complex<double>& q)
 {
     const double ax = a.real(), ay = a.imag(), bx = b.real(), by = b.imag();
-    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)) ||
-        (bx == 0.0 && by == 0.0))
-        return false;
     double f = 0.0, re = 0.0, im = 0.0;
     if (std::fabs(by) < std::fabs(bx)) {
         const double e = by / bx;
@@ -72,10 +72,21 @@ inline bool quotient(std::complex<double> a, std::complex<double> b, std::comple
         re = ax * e + ay;
         im = ay * e - ax;
     }
-    if (!std::isfinite(f) || f == 0.0 || !std::isfinite(re) || !std::isfinite(im))
+    if (!std::isfinite(f))
         return false;
     q = {re / f, im / f};
-    return std::isfinite(q.real()) && std::isfinite(q.imag());
+    return true;
+}
+
+// The quotient of divide() without an exception, for the evaluator's inner loop: false where
+// divide() fails.
+inline bool quotient(std::complex<double> a, std::complex<double> b, std::complex<double>& q)
+{
+    std::complex<double> r;
+    if (!spreadingQuotient(a, b, r) || !std::isfinite(r.real()) || !std::isfinite(r.imag()))
+        return false;
+    q = r;
+    return true;
 }
 
 } // namespace checked

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <numbers>
 
 using checked::ArithmeticError;
@@ -72,6 +73,25 @@ TEST(Checked, ComplexDivision)
     EXPECT_EQ(failureOf([] { checked::divide(C(1, 1), C(0, 0)); }), Kind::DivisionByZero);
     EXPECT_EQ(failureOf([] { checked::divide(C(0, 0), C(0, 0)); }), Kind::Overflow);
     EXPECT_EQ(failureOf([] { checked::divide(C(1e308, 1e308), C(1e-308, 0)); }), Kind::Overflow);
+
+    // No quotient where an operand part is infinite or NaN, whatever the other parts, nor for a
+    // zero divisor of either sign.
+    const double others[] = {0.0, -0.0, 1.5, -1e308};
+    for (const double bad : {INFINITY, -INFINITY, NAN})
+        for (int part = 0; part < 4; ++part)
+            for (int k = 0; k < 64; ++k) {
+                double v[4];
+                for (int j = 0, digits = k; j < 4; ++j)
+                    v[j] = j == part ? bad : others[std::exchange(digits, digits / 4) % 4];
+                C q;
+                EXPECT_FALSE(checked::quotient({v[0], v[1]}, {v[2], v[3]}, q))
+                    << v[0] << " " << v[1] << " / " << v[2] << " " << v[3];
+            }
+    for (const C a : {C(0, 0), C(1, -2), C(-0.0, 3)})
+        for (const C zero : {C(0, 0), C(-0.0, 0), C(0, -0.0), C(-0.0, -0.0)}) {
+            C q;
+            EXPECT_FALSE(checked::quotient(a, zero, q)) << a << " / " << zero;
+        }
 }
 
 TEST(Checked, TextNumbers)
