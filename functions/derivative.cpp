@@ -31,6 +31,7 @@ struct SampleOutOfRange {};
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
+    bool alike = true; // every sample had the value at x
 };
 
 Difference centralDifference(Term& term, double x, double h, int order,
@@ -42,8 +43,10 @@ Difference centralDifference(Term& term, double x, double h, int order,
     const bool centre = order % 2 == 0 && atX != 0.0;
     bool realSample = centre && atX.imag() == 0.0;
     bool complexSample = centre && atX.imag() != 0.0;
+    bool alike = true; // (x itself too: the samples of cos at 0 cancel, they are not alike)
     const auto f = [&](double v) {
         const std::complex<double> y = term.complexAt(v);
+        alike = alike && y == atX;
         if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
             std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
             throw SampleOutOfRange{};
@@ -78,6 +81,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
     // Below the normal range the rounding is a unit of the subnormals, whatever the value.
     constexpr double kFloor = 4.0 * std::numeric_limits<double>::denorm_min();
     d.noise = weights * (std::max(eps, termNoise) * largest + kFloor) / hn;
+    d.alike = alike;
     return d;
 }
 
@@ -457,6 +461,7 @@ struct Derivative {
     std::complex<double> value;
     double error = 0.0;
     double scale = 0.0; // the size of a derivative of that order on the term's own scale
+    bool alike = false; // from samples that all had one value
 };
 
 // The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
@@ -560,6 +565,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         cplx best;
         double error = HUGE_VAL, noise = 0.0, step = 0.0;
         double rawError = 0.0; // how far the plain difference at that step lies off
+        bool alike = false; // the samples at that step had one value
     };
     // The best entries as the steps went down, each with its error estimate.
     std::vector<std::pair<cplx, double>> snapshots;
@@ -596,6 +602,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                     s.noise = d->noise;
                     s.step = h;
                     s.rawError = std::abs(row[0] - row[j]);
+                    s.alike = d->alike;
                 }
             }
             above = std::move(row);
@@ -688,7 +695,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         if (!wide || !narrow) return std::nullopt;
         if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
             return std::nullopt;
-        return Derivative{found->best, error, scale};
+        return Derivative{found->best, error, scale, found->alike};
     };
     const std::optional<Derivative> wide = derive(termNoise, std::min(near.clear, stepsClear));
     if (!near.leap) return wide;
@@ -710,7 +717,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // staircase's steps, and the wide ones hold its slope; beside a rounding pattern the wide
     // ones stand.
     const double apart = std::abs(wide->value - close->value);
-    if (apart > wide->error + close->error) return pattern ? wide : close;
+    // Without a step part that moves near x the leap may as well be a rounding that the close
+    // steps take for a slope (that of x^2 inside sqr(1 - x^2) next to 1): only the digits the
+    // two share are sure then, as where they agree.
+    if (apart > wide->error + close->error && (pattern || stepsClear < HUGE_VAL))
+        return pattern ? wide : close;
     // Agreeing, only the digits the two share are sure (the wide ones alone may hold the
     // staircase's slope where x lies just beside one of its steps).
     Derivative kept = *wide;
@@ -895,15 +906,15 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }
             }
-            // Values alike at every step (a smooth term far in a tail, where its slope lies below
-            // their rounding), or differences that cancel at the close steps that the term's
+            // Values alike at every step or at the winning one (a smooth term far in a tail,
+            // where its slope lies below their rounding), or differences that cancel at the close steps that the term's
             // step parts leave (a curvature below the rounding there), bound the derivative
             // only by that rounding; the flat values of a staircase or of a constant are their
             // own.
             const double widestStep =
                 4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
             if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
-                (stepsClear < widestStep ||
+                (stepsClear < widestStep || d->alike ||
                  valuesStandStill(t, position, stepsClear / 2.0, state)) &&
                 movesBesideSteps(call, term, variable)) {
                 const double bound = QString::number(

@@ -1238,7 +1238,8 @@ def _inner_rounding_diff_rows():
          0.77199999999937, 1),
         ("diff(sqr(1-x^2);x;0.9999996097159294)", lambda x: mp.sqrt(1 - x * x), 0.9999996097159294, 1),
         ("diff(sqr(1-x^2);x;0.9999999763285317)", lambda x: mp.sqrt(1 - x * x), 0.9999999763285317, 1),
-        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1)]]
+        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1),
+        ("diff(sqr(1-x^2);x;0.9999015978084762)", lambda x: mp.sqrt(1 - x * x), 0.9999015978084762, 1)]]
 
 
 def _untaken_branch_diff_rows():
@@ -1287,11 +1288,15 @@ def _summed_staircase_diff_rows():
 def _flat_tail_diff_rows():
     # Terms whose values stand alike beside x far in a tail, where the slope lies below their
     # rounding: a 0 says that no digit of it is reliable.
+    D = mpf
     return [(t, _derivative(g, x, n)) for t, g, x, n in [
         ("diff(tanh(10*x+1);x;2.640017)", lambda x: mp.tanh(10 * x + 1), 2.640017, 1),
         ("diff(erf(x);x;10)", mp.erf, 10.0, 1),
         ("diff(erf(x);x;-7.5;2)", mp.erf, -7.5, 2),
-        ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3)]]
+        ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3),
+        # (Alike at the winning step only: farther out the values differ.)
+        ("diff(erf(20*x);x;0.38)", lambda x: mp.erf(20 * x), 0.38, 1),
+        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2)]]
 
 
 def _moved_edge_diff_rows():
