@@ -153,6 +153,20 @@ double CParser::evalPostfix(double& complexPart)
     // failure of the branch the "if" does not take is no failure of the formula.
     QVarLengthArray<int, 8> branchStacks(qsizetype(2 * choices.size()));
     std::vector<EvalState::HeldError> failed;
+    // What each branch left in the notes of the evaluation (an overflow, 0/0, a complex value),
+    // so that only the branch picked leaves them: before the first branch, and after it.
+    struct Notes {
+        bool overflow = false, zeroByZero = false, complex = false;
+    };
+    const auto notes = [this] {
+        return Notes{state.overflowReached, state.zeroByZero, state.complexResultFlag};
+    };
+    const auto setNotes = [this](const Notes& n) {
+        state.overflowReached = n.overflow;
+        state.zeroByZero = n.zeroByZero;
+        state.complexResultFlag = n.complex;
+    };
+    QVarLengthArray<Notes, 8> branchNotes(qsizetype(2 * choices.size()));
 
     // Only the slow paths can fail, so only they are followed by the error test.
     const size_t count = postfixItems.size();
@@ -161,8 +175,13 @@ double CParser::evalPostfix(double& complexPart)
         try {
             for (; k < count; ++k) {
                 const CFormItem& item = postfixItems[k];
-                if (item.branch >= 0) [[unlikely]]
+                if (item.branch >= 0) [[unlikely]] {
                     branchStacks[item.branch] = valueStack->Count();
+                    branchNotes[item.branch] = notes();
+                    // The second branch starts from the notes before the first.
+                    if (item.branch % 2 == 1)
+                        setNotes(branchNotes[item.branch - 1]);
+                }
                 switch (item.ItemType) {
                 case ItemKind::Number:
                     if (item.fuseNext && valueStack->applyConstantFast(
@@ -197,20 +216,29 @@ double CParser::evalPostfix(double& complexPart)
                                                           : item.realFunction,
                                                       item.realCode))
                         continue;
-                    // An "if" whose branch failed: the failure counts where it takes that
-                    // branch (and where a matrix condition takes both).
-                    if (item.choice >= 0 && !failed.empty()) {
+                    // An "if": the branch it picks leaves its notes and its failure, where it
+                    // failed (a matrix condition picks both, a complex one is refused).
+                    if (item.choice >= 0) {
                         const size_t first = 2 * size_t(item.choice);
-                        const bool failedA = !failed[first].text.isEmpty();
-                        const bool failedB = !failed[first + 1].text.isEmpty();
-                        if (failedA || failedB) {
-                            const StackValue* condition = valueStack->below(2);
-                            size_t taken = failedA ? first : first + 1;
-                            if (condition && !condition->isMatrix &&
-                                condition->complexPart == 0.0)
-                                taken = condition->item != 0.0 ? first : first + 1;
-                            if (!failed[taken].text.isEmpty()) {
-                                state.restoreError(std::move(failed[taken]));
+                        const StackValue* condition = valueStack->below(2);
+                        const bool both =
+                            !condition || condition->isMatrix || condition->complexPart != 0.0;
+                        const size_t picked =
+                            both || condition->item != 0.0 ? first : first + 1;
+                        const Notes second = notes();
+                        const Notes firstNotes = branchNotes[qsizetype(first + 1)];
+                        if (both)
+                            setNotes({firstNotes.overflow || second.overflow,
+                                      firstNotes.zeroByZero || second.zeroByZero,
+                                      firstNotes.complex || second.complex});
+                        else
+                            setNotes(picked == first ? firstNotes : second);
+                        if (!failed.empty()) {
+                            size_t counts = picked;
+                            if (both && failed[first].text.isEmpty())
+                                counts = first + 1;
+                            if (!failed[counts].text.isEmpty()) {
+                                state.restoreError(std::move(failed[counts]));
                                 if (setBranchAside(k, *valueStack, branchStacks.data(), failed))
                                     continue;
                                 return 0.0;

@@ -86,6 +86,20 @@ TEST_F(ComplexPartsTest, OnlyTheValueThatIfPicksCanFail)
     EXPECT_TRUE(state.evalErrorText.contains(divided)) << state.evalErrorText.toStdString();
     ASSERT_FALSE(state.currentFaults().empty());
     EXPECT_EQ(state.currentFaults().front().token, QStringLiteral("/"));
+    // Nor does the overflow of the value not picked mark the result.
+    const struct {
+        const char* formula;
+        bool overflowed;
+    } overflows[] = {
+        {"if(1; 7; exp(1000))", false}, {"if(0; exp(1000); 7)", false},
+        {"if(0; 7; exp(1000))", true},  {"if(1; exp(1000); 7)", true},
+        {"exp(1000)*0 + if(1; 7; 8)", true}, {"if(exp(1000) > 1; 7; 8)", true},
+        {"if(1; if(0; exp(1000); 2); 3)", false},
+    };
+    for (const auto& c : overflows) {
+        eval(c.formula);
+        EXPECT_EQ(state.overflowReached, c.overflowed) << c.formula;
+    }
     // A matrix condition picks both values.
     eval("if(matrix(1:0); 5; 1/0)");
     EXPECT_TRUE(state.evalErrorText.contains(divided)) << state.evalErrorText.toStdString();
