@@ -253,6 +253,7 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     normalizeOps(text);
     parser.workingText = text;
     parser.postfixItems.clear();
+    parser.choices.clear();
     parser.realProgram.clear();
     parser.stackDepth = 0;
     parser.compiled = true;

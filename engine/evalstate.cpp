@@ -123,6 +123,22 @@ void EvalState::clearError()
     faultsErrorText.clear();
 }
 
+EvalState::HeldError EvalState::takeError()
+{
+    HeldError held{std::move(evalErrorText), {}};
+    if (faultsErrorText == held.text)
+        held.faults = std::move(faults);
+    clearError();
+    return held;
+}
+
+void EvalState::restoreError(HeldError held)
+{
+    evalErrorText = std::move(held.text);
+    faults = std::move(held.faults);
+    faultsErrorText = evalErrorText;
+}
+
 void EvalState::lowerBusyLevel()
 {
     if (--busyLevel <= 0) {

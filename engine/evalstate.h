@@ -115,6 +115,13 @@ struct EvalState {
     const std::vector<EvalFault>& currentFaults() const;
     // Empties evalErrorText and forgets the faults noted.
     void clearError();
+    // The error text with its faults, taken out (both are empty afterwards), and put back.
+    struct HeldError {
+        QString text;
+        std::vector<EvalFault> faults;
+    };
+    HeldError takeError();
+    void restoreError(HeldError held);
     int resultType = 0;             // display type of the last result (see ResultType)
     QString resultComment;          // shown as the result line for types 10 and 20
     // With type 20: the comment is all there is, no value stands behind it (fixP without a

@@ -46,6 +46,13 @@ OpCode opCodeOf(QChar c);
 // The character of an operator code.
 QChar opChar(OpCode code);
 
+// The two branches of an "if" call in a postfix list: items [begin[i], end[i]) compute
+// branch i; the call itself stands at end[1].
+struct BranchChoice {
+    size_t begin[2] = {0, 0};
+    size_t end[2] = {0, 0};
+};
+
 // One item of a compiled formula: a token, or a postfix item.
 struct CFormItem {
     const CFormItem* Next_ = nullptr; // the next item of the list; null after the last
@@ -62,6 +69,9 @@ struct CFormItem {
     int realCode = 0;
     bool fuseNext = false;        // a real number applied directly by the operator after it
     bool scoped = false;          // names: a running variable or local, never a named matrix
+    // The first item of a branch of an "if": 2 x the choice's index, + 1 for the second branch.
+    int branch = -1;
+    int choice = -1; // the "if" call itself: its choice's index
 
     // Names: what the last evaluation looked up, valid while the matrix store's generation and
     // the variable table's revision stay the same.

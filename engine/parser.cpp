@@ -10,6 +10,8 @@
 #include "platform/core/stopped.h"
 #include "services/texts.h"
 
+#include <QVarLengthArray>
+
 #include <exception>
 #include <optional>
 
@@ -44,6 +46,7 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
         state.evalErrorText = engineText(3934);
     }
     postfixItems.clear();
+    choices.clear();
     realProgram.clear();
     return 0;
 }
@@ -51,6 +54,7 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
 void CParser::Reset()
 {
     postfixItems.clear();
+    choices.clear();
     realProgram.clear();
     compiled = false;
     lastErrorCode = 0;
@@ -145,62 +149,132 @@ double CParser::evalPostfix(double& complexPart)
     if (!state.evalErrorText.isEmpty())
         state.evalErrorText.clear();
 
+    // Where the stack stood as each branch of an "if" began, and what failed in a branch: a
+    // failure of the branch the "if" does not take is no failure of the formula.
+    QVarLengthArray<int, 8> branchStacks(qsizetype(2 * choices.size()));
+    std::vector<EvalState::HeldError> failed;
+    // What each branch left in the notes of the evaluation (an overflow, 0/0, a complex value),
+    // so that only the branch picked leaves them: before the first branch, and after it.
+    struct Notes {
+        bool overflow = false, zeroByZero = false, complex = false;
+    };
+    const auto notes = [this] {
+        return Notes{state.overflowReached, state.zeroByZero, state.complexResultFlag};
+    };
+    const auto setNotes = [this](const Notes& n) {
+        state.overflowReached = n.overflow;
+        state.zeroByZero = n.zeroByZero;
+        state.complexResultFlag = n.complex;
+    };
+    QVarLengthArray<Notes, 8> branchNotes(qsizetype(2 * choices.size()));
+
     // Only the slow paths can fail, so only they are followed by the error test.
     const size_t count = postfixItems.size();
     size_t messageItem = count; // the function that made the result a message
-    for (size_t k = 0; k < count; ++k) {
-        const CFormItem& item = postfixItems[k];
-        switch (item.ItemType) {
-        case ItemKind::Number:
-            if (item.fuseNext &&
-                valueStack->applyConstantFast(postfixItems[k + 1].opCode, item.RealValue)) {
-                ++k;
-                continue;
+    for (size_t k = 0;;) {
+        try {
+            for (; k < count; ++k) {
+                const CFormItem& item = postfixItems[k];
+                if (item.branch >= 0) [[unlikely]] {
+                    branchStacks[item.branch] = valueStack->Count();
+                    branchNotes[item.branch] = notes();
+                    // The second branch starts from the notes before the first.
+                    if (item.branch % 2 == 1)
+                        setNotes(branchNotes[item.branch - 1]);
+                }
+                switch (item.ItemType) {
+                case ItemKind::Number:
+                    if (item.fuseNext && valueStack->applyConstantFast(
+                                             postfixItems[k + 1].opCode, item.RealValue)) {
+                        ++k;
+                        continue;
+                    }
+                    valueStack->Push(item.RealValue, false, item.ComplexValue);
+                    continue;
+                case ItemKind::ImaginaryUnit:
+                    valueStack->Push(0.0, false, 1.0);
+                    continue;
+                case ItemKind::Operator:
+                    if (valueStack->executeRealFast(item.opCode))
+                        continue;
+                    valueStack->Execute(item.opCode);
+                    break;
+                case ItemKind::Name:
+                    if (item.matrixGeneration == state.matrices.generation() &&
+                        item.matrixId < 0 && item.slotRevision == vars->revision() &&
+                        item.slot >= 0) {
+                        valueStack->Push(vars->valueAt(item.slot), false, 0.0);
+                        continue;
+                    }
+                    pushName(*valueStack, item);
+                    break;
+                case ItemKind::Function:
+                    if (item.realFunction &&
+                        valueStack->applyRealFunction(item.realFunctionRadians &&
+                                                              state.angleFactor == 1.0
+                                                          ? item.realFunctionRadians
+                                                          : item.realFunction,
+                                                      item.realCode))
+                        continue;
+                    // An "if": the branch it picks leaves its notes and its failure, where it
+                    // failed (a matrix condition picks both, a complex one is refused).
+                    if (item.choice >= 0) {
+                        const size_t first = 2 * size_t(item.choice);
+                        const StackValue* condition = valueStack->below(2);
+                        const bool both =
+                            !condition || condition->isMatrix || condition->complexPart != 0.0;
+                        const size_t picked =
+                            both || condition->item != 0.0 ? first : first + 1;
+                        const Notes second = notes();
+                        const Notes firstNotes = branchNotes[qsizetype(first + 1)];
+                        if (both)
+                            setNotes({firstNotes.overflow || second.overflow,
+                                      firstNotes.zeroByZero || second.zeroByZero,
+                                      firstNotes.complex || second.complex});
+                        else
+                            setNotes(picked == first ? firstNotes : second);
+                        if (!failed.empty()) {
+                            size_t counts = picked;
+                            if (both && failed[first].text.isEmpty())
+                                counts = first + 1;
+                            if (!failed[counts].text.isEmpty()) {
+                                state.restoreError(std::move(failed[counts]));
+                                if (setBranchAside(k, *valueStack, branchStacks.data(), failed))
+                                    continue;
+                                return 0.0;
+                            }
+                        }
+                    }
+                    {
+                        const bool wasMessage = state.resultType == ResultType::Message;
+                        valueStack->ExecFunct(item.Op, *vars, item.functionId);
+                        // A call whose term left the message type but not the message counts
+                        // as a value.
+                        if (!wasMessage && state.resultType == ResultType::Message &&
+                            !state.resultComment.isEmpty())
+                            messageItem = k;
+                        break;
+                    }
+                default:
+                    break;
+                }
+                if (!state.evalErrorText.isEmpty()) {
+                    // Operators note their fault themselves, with the operand.
+                    if (item.ItemType == ItemKind::Function)
+                        state.noteFault(EvalFault::Kind::Function, item.Op);
+                    else if (item.ItemType == ItemKind::Name)
+                        state.noteFault(EvalFault::Kind::Name, item.Op);
+                    if (setBranchAside(k, *valueStack, branchStacks.data(), failed))
+                        continue;
+                    return 0.0;
+                }
             }
-            valueStack->Push(item.RealValue, false, item.ComplexValue);
-            continue;
-        case ItemKind::ImaginaryUnit:
-            valueStack->Push(0.0, false, 1.0);
-            continue;
-        case ItemKind::Operator:
-            if (valueStack->executeRealFast(item.opCode))
-                continue;
-            valueStack->Execute(item.opCode);
             break;
-        case ItemKind::Name:
-            if (item.matrixGeneration == state.matrices.generation() && item.matrixId < 0 &&
-                item.slotRevision == vars->revision() && item.slot >= 0) {
-                valueStack->Push(vars->valueAt(item.slot), false, 0.0);
-                continue;
-            }
-            pushName(*valueStack, item);
-            break;
-        case ItemKind::Function:
-            if (item.realFunction &&
-                valueStack->applyRealFunction(item.realFunctionRadians && state.angleFactor == 1.0
-                                                  ? item.realFunctionRadians
-                                                  : item.realFunction,
-                                              item.realCode))
-                continue;
-        {
-            const bool wasMessage = state.resultType == ResultType::Message;
-            valueStack->ExecFunct(item.Op, *vars, item.functionId);
-            // A call whose term left the message type but not the message counts as a value.
-            if (!wasMessage && state.resultType == ResultType::Message &&
-                !state.resultComment.isEmpty())
-                messageItem = k;
-            break;
-        }
-        default:
-            break;
-        }
-        if (!state.evalErrorText.isEmpty()) {
-            // Operators note their fault themselves, with the operand.
-            if (item.ItemType == ItemKind::Function)
-                state.noteFault(EvalFault::Kind::Function, item.Op);
-            else if (item.ItemType == ItemKind::Name)
-                state.noteFault(EvalFault::Kind::Name, item.Op);
-            return 0.0;
+        } catch (const checked::ArithmeticError& e) {
+            state.evalErrorText = engineText(e.textId());
+            if (!setBranchAside(k, *valueStack, branchStacks.data(), failed))
+                throw;
+            ++k;
         }
     }
 
@@ -238,6 +312,33 @@ double CParser::evalPostfix(double& complexPart)
         state.matrices.endTopLevelEvaluation();
     complexPart = imag;
     return result;
+}
+
+bool CParser::setBranchAside(size_t& k, CDoubleStack& valueStack, const int* branchStacks,
+                             std::vector<EvalState::HeldError>& failed)
+{
+    if (choices.empty() || state.evalErrorText == ComBas::resText(kCanceledText))
+        return false;
+    // The innermost branch that holds item k.
+    size_t branch = 0, size = 0;
+    for (size_t c = 0; c < choices.size(); ++c) {
+        for (size_t side = 0; side < 2; ++side) {
+            const size_t begin = choices[c].begin[side], end = choices[c].end[side];
+            if (begin <= k && k < end && (size == 0 || end - begin < size)) {
+                branch = 2 * c + side;
+                size = end - begin;
+            }
+        }
+    }
+    if (size == 0)
+        return false;
+    if (failed.empty())
+        failed.resize(2 * choices.size());
+    failed[branch] = state.takeError();
+    valueStack.truncate(branchStacks[branch]);
+    valueStack.Push(0.0, false, 0.0);
+    k = choices[branch / 2].end[branch % 2] - 1;
+    return true;
 }
 
 // Whether the outermost operation of the formula (its last postfix item) gives a truth value:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/evalstate.h"
 #include "engine/formitem.h"
 #include "engine/realprogram.h"
 #include "engine/valuestack.h"
@@ -96,6 +97,11 @@ private:
     double executeProgram(double& complexPart);
     double executeFully(double& complexPart);
     double evalPostfix(double& complexPart);
+    // After a failure at item k inside a branch of an "if": the branch's place on the stack
+    // holds a 0, its failure is kept in failed, and k is its last item; false where k lies in
+    // no branch or the failure is a cancel.
+    bool setBranchAside(size_t& k, CDoubleStack& stack, const int* branchStacks,
+                        std::vector<EvalState::HeldError>& failed);
     void pushName(CDoubleStack& stack, const CFormItem& item);
     void keepMatrixResult(double& result, double& imag);
     bool endsInTruthValue() const;
@@ -113,6 +119,7 @@ private:
     QStringList locals;
     bool hasLocals = false;
     std::vector<CFormItem> postfixItems;
+    std::vector<BranchChoice> choices; // the "if" calls of the list
     int stackDepth = 0; // largest stack the compiled list needs
     QString workingText;
     std::unique_ptr<CDoubleStack> stack; // reused between runs

@@ -217,6 +217,7 @@ struct ConversionLevel {
     const CFormItem* pendingFunction = nullptr;
     int values = 0;
     bool argumentList = false; // the brackets of a call, holding its arguments
+    std::vector<size_t> argumentStarts; // where each bracketed argument's items begin
 };
 
 // Each bracket level is converted on its own operator stack; the levels are kept in a list
@@ -255,6 +256,7 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
     };
     auto refuse = [&] {
         out.clear();
+        parser.choices.clear();
         parser.stackDepth = 0;
     };
 
@@ -288,6 +290,8 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
             break;
         case ItemKind::OpenBracket: {
             const bool argumentList = level.pendingFunction != nullptr;
+            if (level.argumentList && !argumentList)
+                level.argumentStarts.push_back(out.size());
             levels.emplace_back().argumentList = argumentList;
             ++k; // "(" is never the final item, so a successor exists
             continue;
@@ -311,6 +315,7 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
                     return refuse();
             const int values = ending.values;
             const bool argumentList = ending.argumentList;
+            const std::vector<size_t> starts = std::move(ending.argumentStarts);
             levels.pop_back();
             // "()" as a term has no value, "3!2" two, of which the evaluation would keep one.
             if (!argumentList && values != 1) {
@@ -321,8 +326,24 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
                 break;
             ConversionLevel& outer = levels.back();
             if (outer.pendingFunction) {
-                // A function's arity is the dispatcher's business; its call is one value.
-                emitValue(outer, *outer.pendingFunction);
+                // An "if" of three bracketed arguments, one value each: its branches are known,
+                // so that a failure in the branch it does not take can be set aside.
+                if (outer.pendingFunction->Op == QLatin1String("IF") && values == 3 &&
+                    starts.size() == 3) {
+                    BranchChoice choice;
+                    choice.begin[0] = starts[1];
+                    choice.end[0] = choice.begin[1] = starts[2];
+                    choice.end[1] = out.size();
+                    const int index = int(parser.choices.size());
+                    out[choice.begin[0]].branch = 2 * index;
+                    out[choice.begin[1]].branch = 2 * index + 1;
+                    parser.choices.push_back(choice);
+                    emitValue(outer, *outer.pendingFunction);
+                    out.back().choice = index;
+                } else {
+                    // A function's arity is the dispatcher's business; its call is one value.
+                    emitValue(outer, *outer.pendingFunction);
+                }
                 outer.pendingFunction = nullptr;
             } else {
                 outer.values += values;

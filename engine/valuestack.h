@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     int Count() const { return itemCount; }
     // Drops every entry (the arrays keep their size).
     void clear() { itemCount = 0; }
+    // Drops the entries above the first count.
+    void truncate(int count) { itemCount = std::min(itemCount, std::max(count, 0)); }
+    // The entry depth places below the top (0: the top); null where the stack holds fewer.
+    const StackValue* below(int depth) const
+    {
+        return depth < itemCount ? &values[size_t(itemCount - 1 - depth)] : nullptr;
+    }
     // Current size of the three arrays (for tests of the growth rule).
     int capacity() const { return int(values.size()); }
 

@@ -31,6 +31,7 @@ struct SampleOutOfRange {};
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
+    bool alike = true; // every sample had the value at x
 };
 
 Difference centralDifference(Term& term, double x, double h, int order,
@@ -42,8 +43,10 @@ Difference centralDifference(Term& term, double x, double h, int order,
     const bool centre = order % 2 == 0 && atX != 0.0;
     bool realSample = centre && atX.imag() == 0.0;
     bool complexSample = centre && atX.imag() != 0.0;
+    bool alike = true; // (x itself too: the samples of cos at 0 cancel, they are not alike)
     const auto f = [&](double v) {
         const std::complex<double> y = term.complexAt(v);
+        alike = alike && y == atX;
         if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
             std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
             throw SampleOutOfRange{};
@@ -78,6 +81,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
     // Below the normal range the rounding is a unit of the subnormals, whatever the value.
     constexpr double kFloor = 4.0 * std::numeric_limits<double>::denorm_min();
     d.noise = weights * (std::max(eps, termNoise) * largest + kFloor) / hn;
+    d.alike = alike;
     return d;
 }
 
@@ -270,16 +274,29 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     return near;
 }
 
+// A part of a term whose values stand still between steps: where it stands in the term, and
+// the text that computes it alone (within the sums and products over it: the running
+// variable of a sum feeds its term).
+struct StepPart {
+    qsizetype start = 0, size = 0;
+    QString text;
+    bool summed = false; // its variable reaches it through a sum's term, a text of the call
+};
+
 // The parts of a term whose values stand still between steps: the calls of the step functions,
 // every argument or bracket that holds a comparison, and every run of products that holds an
 // operator of whole numbers (\, %, &, |, xor). Their steps may lie below the rounding of the
 // term's values (a fine staircase beside a large smooth part), where no sample of the term
-// shows them, yet wide steps of a difference cross many of them and take on their slope.
-std::vector<QString> stepParts(const QString& text)
+// shows them, yet wide steps of a difference cross many of them and take on their slope. A part
+// in the term of a sum or a product is computed as the sum over the same range of it, which
+// steps wherever one of its terms does.
+std::vector<StepPart> stepParts(const QString& text)
 {
     static const std::array<QString, 6> kStepFunctions{
         QStringLiteral("ROUND"), QStringLiteral("FIX"), QStringLiteral("num2int"),
         QStringLiteral("SGN"), QStringLiteral("NOT"), QStringLiteral("delta")};
+    static const std::array<QString, 4> kLoops{QStringLiteral("SUM"), QStringLiteral("PROD"),
+                                               QStringLiteral("SUM1"), QStringLiteral("PROD1")};
     const auto isComparison = [](QChar c) {
         return c == u'<' || c == u'>' || c == u'=' || c == QChar(0x00B9) || c == QChar(0x00B8);
     };
@@ -288,24 +305,43 @@ std::vector<QString> stepParts(const QString& text)
     };
     const auto isSeparator = [](QChar c) { return c == u';' || c == QChar(0x00AC); };
     const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const auto named = [](const QString& name, const auto& names) {
+        return std::any_of(names.begin(), names.end(), [&](const QString& f) {
+            return name.compare(f, Qt::CaseInsensitive) == 0;
+        });
+    };
     // One bracket level (the term itself the outermost): where its argument and its current
     // run of products begin, and what they hold.
     struct Level {
         qsizetype nameStart = 0, argStart = 0, runStart = 0;
         bool stepFunction = false, comparison = false, wholeOperator = false;
+        bool loop = false;
+        qsizetype firstSeparator = -1;
     };
-    std::vector<QString> parts;
+    // A sum or product: its name, where its term ends, and its closing bracket.
+    struct Loop {
+        qsizetype nameStart, termEnd, close;
+    };
+    std::vector<StepPart> parts;
+    std::vector<Loop> loops;
     std::vector<Level> open{Level{}};
+    const auto add = [&](qsizetype start, qsizetype end) {
+        while (start < end && text[start].isSpace())
+            ++start;
+        while (end > start && text[end - 1].isSpace())
+            --end;
+        if (end > start) parts.push_back({start, end - start, text.mid(start, end - start)});
+    };
     const auto endRun = [&](qsizetype i) {
         Level& l = open.back();
-        if (l.wholeOperator) parts.push_back(text.mid(l.runStart, i - l.runStart).trimmed());
+        if (l.wholeOperator) add(l.runStart, i);
         l.wholeOperator = false;
         l.runStart = i + 1;
     };
     const auto endArgument = [&](qsizetype i) {
         endRun(i);
         Level& l = open.back();
-        if (l.comparison) parts.push_back(text.mid(l.argStart, i - l.argStart).trimmed());
+        if (l.comparison) add(l.argStart, i);
         l.comparison = false;
         l.argStart = i + 1;
     };
@@ -319,11 +355,9 @@ std::vector<QString> stepParts(const QString& text)
             while (start > 0 && isNameChar(text[start - 1]))
                 --start;
             const QString name = text.mid(start, end - start);
-            const bool step = std::any_of(kStepFunctions.begin(), kStepFunctions.end(),
-                                          [&](const QString& f) {
-                                              return name.compare(f, Qt::CaseInsensitive) == 0;
-                                          });
-            open.push_back({start, i + 1, i + 1, step, false, false});
+            Level level{start, i + 1, i + 1, named(name, kStepFunctions), false, false};
+            level.loop = named(name, kLoops);
+            open.push_back(level);
         } else if (isComparison(c)) {
             open.back().comparison = true;
             endRun(i);
@@ -333,17 +367,29 @@ std::vector<QString> stepParts(const QString& text)
             open.back().wholeOperator = true;
         } else if (isSeparator(c) || (c == u')' && open.size() > 1)) {
             endArgument(i);
+            if (isSeparator(c) && open.back().firstSeparator < 0) open.back().firstSeparator = i;
             if (c == u')') {
                 const Level l = open.back();
                 open.pop_back();
-                if (l.stepFunction) parts.push_back(text.mid(l.nameStart, i + 1 - l.nameStart));
+                if (l.stepFunction) add(l.nameStart, i + 1);
+                if (l.loop && l.firstSeparator >= 0)
+                    loops.push_back({l.nameStart, l.firstSeparator, i});
             }
         }
     }
     endArgument(text.size());
-    parts.erase(std::remove_if(parts.begin(), parts.end(),
-                               [](const QString& p) { return p.isEmpty(); }),
-                parts.end());
+    // Within a sum's term, the part is summed over the sum's range (innermost sum first: the
+    // loops close from the inside out).
+    for (StepPart& part : parts) {
+        for (const Loop& loop : loops) {
+            if (loop.nameStart < part.start && part.start + part.size <= loop.termEnd) {
+                const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
+                part.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) + part.text +
+                            text.mid(loop.termEnd, loop.close + 1 - loop.termEnd);
+                part.summed = true;
+            }
+        }
+    }
     return parts;
 }
 
@@ -351,12 +397,12 @@ std::vector<QString> stepParts(const QString& text)
 // every step may hide a slope below their rounding.
 bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
 {
-    std::vector<QString> parts = stepParts(text);
+    std::vector<StepPart> parts = stepParts(text);
     std::sort(parts.begin(), parts.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+              [](const StepPart& a, const StepPart& b) { return a.size > b.size; });
     QString rest = text;
-    for (const QString& part : parts)
-        rest.replace(part, QStringLiteral("0"));
+    for (const StepPart& part : parts)
+        rest.replace(text.mid(part.start, part.size), QStringLiteral("0"));
     Term beside(call, rest, runningName(variable));
     const bool moves = !beside.compiled() || beside.readsVariable();
     call.state().evalErrorText.clear();
@@ -376,9 +422,9 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
     const double unit = std::max(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
                                  std::numeric_limits<double>::denorm_min());
     double clear = HUGE_VAL;
-    for (const QString& part : stepParts(text)) {
-        Term step(call, part, runningName(variable));
-        if (step.compiled() && step.readsVariable()) {
+    for (const StepPart& part : stepParts(text)) {
+        Term step(call, part.text, runningName(variable));
+        if (step.compiled() && (part.summed || step.readsVariable())) {
             try {
                 const std::complex<double> atX = step.complexAt(x);
                 double before = 0.0;
@@ -415,6 +461,7 @@ struct Derivative {
     std::complex<double> value;
     double error = 0.0;
     double scale = 0.0; // the size of a derivative of that order on the term's own scale
+    bool alike = false; // from samples that all had one value
 };
 
 // The derivative by Richardson extrapolation of central differences (Ridders' tableau). The
@@ -518,6 +565,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         cplx best;
         double error = HUGE_VAL, noise = 0.0, step = 0.0;
         double rawError = 0.0; // how far the plain difference at that step lies off
+        bool alike = false; // the samples at that step had one value
     };
     // The best entries as the steps went down, each with its error estimate.
     std::vector<std::pair<cplx, double>> snapshots;
@@ -554,6 +602,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                     s.noise = d->noise;
                     s.step = h;
                     s.rawError = std::abs(row[0] - row[j]);
+                    s.alike = d->alike;
                 }
             }
             above = std::move(row);
@@ -566,7 +615,17 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     };
     // The plain differences at steps 16, 256, ... times below the winning one: a smooth term's
     // error shrinks with the square of the step. The first step that disagrees is given back.
-    const auto disagreement = [&](const Search& s) -> std::optional<double> {
+    // A jump between the samples moves the differences at every step below it alike, or by
+    // 16 times as much at a 16 times finer step while the samples straddle it; a rounding that
+    // the samples next to x did not show (one that drifts along x, as that of x/1000 inside exp
+    // does, looks smooth over many units of x) moves them otherwise. That rounding bounds the
+    // winning entry by its share at the winning step, and there is no jump.
+    const auto disagreement = [&](Search& s) -> std::optional<double> {
+        const auto off = [&](double h) -> std::optional<std::complex<double>> {
+            const std::optional<Difference> d = attempt(h, order, order);
+            if (!d) return std::nullopt;
+            return d->value - s.best;
+        };
         for (double h = s.step / 16; h >= smallest; h /= 16) {
             call.pollEscape();
             const std::optional<Difference> d = attempt(h, order, order);
@@ -578,7 +637,21 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
             // counts the tilts of a rounded term, see above).
             const double allowed =
                 std::max(4.0 * s.rawError * ratio * ratio + 2.0 * s.error, 8.0 * d->noise);
-            if (std::abs(d->value - s.best) > allowed) return h;
+            const std::complex<double> apart = d->value - s.best;
+            if (std::abs(apart) <= allowed) continue;
+            if (h / 16 >= smallest) {
+                if (const auto finer = off(h / 16)) {
+                    const std::complex<double> q = *finer / apart;
+                    const bool alike = std::abs(q.imag()) < 0.1 * std::abs(q.real()) &&
+                                       ((q.real() >= 0.5 && q.real() <= 2.0) ||
+                                        (q.real() >= 12.0 && q.real() <= 20.0));
+                    if (!alike) {
+                        s.error = std::max(s.error, 2.0 * std::abs(apart) * std::pow(ratio, order));
+                        return std::nullopt;
+                    }
+                }
+            }
+            return h;
         }
         return std::nullopt;
     };
@@ -622,7 +695,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         if (!wide || !narrow) return std::nullopt;
         if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
             return std::nullopt;
-        return Derivative{found->best, error, scale};
+        return Derivative{found->best, error, scale, found->alike};
     };
     const std::optional<Derivative> wide = derive(termNoise, std::min(near.clear, stepsClear));
     if (!near.leap) return wide;
@@ -644,7 +717,11 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // staircase's steps, and the wide ones hold its slope; beside a rounding pattern the wide
     // ones stand.
     const double apart = std::abs(wide->value - close->value);
-    if (apart > wide->error + close->error) return pattern ? wide : close;
+    // Without a step part that moves near x the leap may as well be a rounding that the close
+    // steps take for a slope (that of x^2 inside sqr(1 - x^2) next to 1): only the digits the
+    // two share are sure then, as where they agree.
+    if (apart > wide->error + close->error && (pattern || stepsClear < HUGE_VAL))
+        return pattern ? wide : close;
     // Agreeing, only the digits the two share are sure (the wide ones alone may hold the
     // staircase's slope where x lies just beside one of its steps).
     Derivative kept = *wide;
@@ -829,15 +906,15 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }
             }
-            // Values alike at every step (a smooth term far in a tail, where its slope lies below
-            // their rounding), or differences that cancel at the close steps that the term's
+            // Values alike at every step or at the winning one (a smooth term far in a tail,
+            // where its slope lies below their rounding), or differences that cancel at the close steps that the term's
             // step parts leave (a curvature below the rounding there), bound the derivative
             // only by that rounding; the flat values of a staircase or of a constant are their
             // own.
             const double widestStep =
                 4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
             if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
-                (stepsClear < widestStep ||
+                (stepsClear < widestStep || d->alike ||
                  valuesStandStill(t, position, stepsClear / 2.0, state)) &&
                 movesBesideSteps(call, term, variable)) {
                 const double bound = QString::number(

@@ -45,6 +45,68 @@ TEST_F(ComplexPartsTest, ColourNumbersAndSelection)
               failure(refusal(3973, "RGB"), "RGB", QStringLiteral("0.5 + i\u00B71;0;0")));
 }
 
+// A failure in the value that if does not pick does not count, however deeply it is nested and
+// whatever kind of failure it is; one in the value it picks (or in the condition, or in either
+// value of a matrix condition) does, with its own text.
+TEST_F(ComplexPartsTest, OnlyTheValueThatIfPicksCanFail)
+{
+    const QString divided = ComBas::resText(3450); // "Division by zero"
+    const struct {
+        const char* formula;
+        double value; // where it gives one
+        bool fails;
+    } cases[] = {
+        {"if(1; 2; 1/0)", 2, false},
+        {"if(0; 1/0; 3)", 3, false},
+        {"if(2 > 1; 4; arcsin(5)) + 1", 5, false},
+        {"2*if(0; arcsin(5)*1/0; if(1; 6; 1/0))", 12, false},
+        {"if(1; if(0; 1/0; 5); 1/0)", 5, false},
+        {"if(0; 1; sum(1/(k-2); k; 1; 3))", 0, true},
+        {"if(1; 1; sum(1/(k-2); k; 1; 3))", 1, false},
+        {"if(0; 1; 2^1e400) + if(1; 7; FIX(1e300)*NOT(3e9))", 0, true},
+        {"if(1; 7; NOT(3e9))", 7, false},
+        {"if(1; 1/0; 2)", 0, true},
+        {"if(0; 2; 1/0)", 0, true},
+        {"if(1/0; 1; 2)", 0, true},
+        {"if(0; 1/0; if(1; 1/0; 7))", 0, true},
+        {"max(if(1; 3; 1/0); 2; if(0; 1/0; 4))", 4, false},
+    };
+    for (const auto& c : cases) {
+        const double v = eval(c.formula);
+        SCOPED_TRACE(c.formula);
+        if (c.fails) {
+            EXPECT_FALSE(state.evalErrorText.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(state.evalErrorText, QString());
+        EXPECT_EQ(v, c.value);
+    }
+    // The failure of the value picked is its own, and so is its place in the formula.
+    eval("if(0; 3; 1/0)");
+    EXPECT_TRUE(state.evalErrorText.contains(divided)) << state.evalErrorText.toStdString();
+    ASSERT_FALSE(state.currentFaults().empty());
+    EXPECT_EQ(state.currentFaults().front().token, QStringLiteral("/"));
+    // Nor does the overflow of the value not picked mark the result.
+    const struct {
+        const char* formula;
+        bool overflowed;
+    } overflows[] = {
+        {"if(1; 7; exp(1000))", false}, {"if(0; exp(1000); 7)", false},
+        {"if(0; 7; exp(1000))", true},  {"if(1; exp(1000); 7)", true},
+        {"exp(1000)*0 + if(1; 7; 8)", true}, {"if(exp(1000) > 1; 7; 8)", true},
+        {"if(1; if(0; exp(1000); 2); 3)", false},
+    };
+    for (const auto& c : overflows) {
+        eval(c.formula);
+        EXPECT_EQ(state.overflowReached, c.overflowed) << c.formula;
+    }
+    // A matrix condition picks both values.
+    eval("if(matrix(1:0); 5; 1/0)");
+    EXPECT_TRUE(state.evalErrorText.contains(divided)) << state.evalErrorText.toStdString();
+    EXPECT_EQ(eval("if(matrix(1:0); 5; 7)"), 0.0);
+    EXPECT_EQ(state.evalErrorText, QString());
+}
+
 TEST_F(ComplexPartsTest, RoundRefusesComplexValuesAndComplexDigits)
 {
     EXPECT_EQ(call("ROUND", {num(2.675), num(2)}).item, 2.68);

@@ -1186,6 +1186,9 @@ def shown_digit_rows():
     rows += [(f, v, True) for f, v in _jump_diff_rows() + _large_staircase_diff_rows() +
              _moved_edge_diff_rows() + _hidden_staircase_diff_rows() + _inner_rounding_diff_rows()]
     rows += [(f, v, False) for f, v in _flat_tail_diff_rows()]
+    rows += [(f, v, False) for f, v in _untaken_branch_diff_rows() + _drifting_rounding_diff_rows()]
+    rows += [(f, v, True) for f, v in _summed_staircase_diff_rows() +
+             _drifting_rounding_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     rows += [(f, v, False) for f, v in _last_digit_rows()]
@@ -1343,17 +1346,65 @@ def _inner_rounding_diff_rows():
          0.77199999999937, 1),
         ("diff(sqr(1-x^2);x;0.9999996097159294)", lambda x: mp.sqrt(1 - x * x), 0.9999996097159294, 1),
         ("diff(sqr(1-x^2);x;0.9999999763285317)", lambda x: mp.sqrt(1 - x * x), 0.9999999763285317, 1),
-        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1)]]
+        ("diff(sqr(1-x^2);x;0.9999)", lambda x: mp.sqrt(1 - x * x), 0.9999, 1),
+        ("diff(sqr(1-x^2);x;0.9999015978084762)", lambda x: mp.sqrt(1 - x * x), 0.9999015978084762, 1)]]
+
+
+def _untaken_branch_diff_rows():
+    # An if whose branch not taken fails next to x (arcsin beyond its domain): the derivative
+    # of the branch taken.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(if(x >= 2.57; arcsin(10*x-0.06); x);x;-0.261)", lambda x: x, -0.261, 1),
+        ("diff(if(x >= 2; arcsin(0.5*x+0.32); x^2);x;-3.18;2)", lambda x: x * x, -3.18, 2),
+        ("diff(if(x < 0.3; exp(x); arccos(3*x));x;0.1;3)", mp.exp, 0.1, 3),
+        ("diff(if(x > 1; arcsin(x-2); sin(x));x;-4.2)", mp.sin, -4.2, 1),
+        ("diff(if(x>0; if(x>5; arcsin(x); x^3); arcsin(x-3));x;1.7)", lambda x: x ** 3, 1.7, 1)]]
+
+
+def _drifting_rounding_diff_rows():
+    # exp and ln of x/a at large x: the rounding of x/a drifts along x over many units of its
+    # last place and looks smooth there, so the differences at fine steps carry its slope.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(exp(x/1000);x;235090.4143210076)", lambda x: mp.exp(x / 1000), 235090.4143210076, 1),
+        ("diff(exp(x/100);x;61234.5678)", lambda x: mp.exp(x / 100), 61234.5678, 1),
+        ("diff(exp(x/1000);x;-300123.456;2)", lambda x: mp.exp(x / 1000), -300123.456, 2),
+        ("diff(exp(x/3000);x;912345.6781)", lambda x: mp.exp(x / 3000), 912345.6781, 1),
+        ("diff(ln(x/1000);x;723456.789)", lambda x: mp.log(x / 1000), 723456.789, 1)]]
+
+
+def _drifting_rounding_staircase_diff_rows():
+    # The same beside a staircase whose steps lie below the rounding of the values: the
+    # smooth part's derivative, or the message that the quotients do not settle.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(exp(x/1000)+2*ROUND(50*x;0)/50;x;392244.9181981549)", lambda x: mp.exp(x / 1000),
+         392244.9181981549, 1),
+        ("diff(2*ROUND(x;0)+exp(x/1000);x;235090.4143210076)", lambda x: mp.exp(x / 1000),
+         235090.4143210076, 1)]]
+
+
+def _summed_staircase_diff_rows():
+    # Staircases in the term of a sum, fed by its running variable, whose steps lie below the
+    # rounding of the values: as where they are written out.
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(x^3+sum(76*num2int(100*x*k)/100;k;1;2);x;-550941.0837)", lambda x: x ** 3,
+         -550941.0837, 1),
+        ("diff(sum(50*FIX(1000*k*x)/1000;k;1;1)+x^3;x;-812345.6789012)", lambda x: x ** 3,
+         -812345.6789012, 1),
+        ("diff(x^2+sum((x*k)%3;k;1;2)*1e-3;x;765432.1234)", lambda x: x * x, 765432.1234, 1)]]
 
 
 def _flat_tail_diff_rows():
     # Terms whose values stand alike beside x far in a tail, where the slope lies below their
     # rounding: a 0 says that no digit of it is reliable.
+    D = mpf
     return [(t, _derivative(g, x, n)) for t, g, x, n in [
         ("diff(tanh(10*x+1);x;2.640017)", lambda x: mp.tanh(10 * x + 1), 2.640017, 1),
         ("diff(erf(x);x;10)", mp.erf, 10.0, 1),
         ("diff(erf(x);x;-7.5;2)", mp.erf, -7.5, 2),
-        ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3)]]
+        ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3),
+        # (Alike at the winning step only: farther out the values differ.)
+        ("diff(erf(20*x);x;0.38)", lambda x: mp.erf(20 * x), 0.38, 1),
+        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2)]]
 
 
 def _moved_edge_diff_rows():
