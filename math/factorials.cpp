@@ -79,11 +79,12 @@ double bincoeff(double n, double k)
     k = std::min(k, n - k);
     if (k >= kProductTerms) return std::numeric_limits<double>::infinity();
     // (n - k + 1) / 1 * (n - k + 2) / 2 * ...: each partial product is a binomial coefficient,
-    // exact while it stays below 2^53.
-    double c = 1.0;
-    for (double j = 1.0; j <= k && std::isfinite(c); j += 1.0)
-        c = c * (n - k + j) / j;
-    return c;
+    // exact while it stays below 2^64 in long double; beyond, the long double's extra bits keep
+    // the roundings of the steps below the double's last place, so the value is rounded once.
+    long double c = 1.0L;
+    for (long double j = 1.0L; j <= k; j += 1.0L)
+        c = c * ((long double)(n) - k + j) / j;
+    return static_cast<double>(c);
 }
 
 double lbincoeff(double n, double k)

@@ -1109,6 +1109,12 @@ def shown_digit_rows():
         ("int(sin(x); x; 0; 1000)", 1 - mp.cos(1000)),
         ("int(sin(x); x; -1; 1)", X(0)),
         # 1 * 6.000000000000001 - 2 * 3 is the rounding of the last cell, 2^-50 * 4 / 4.
+        # Binomial coefficients beyond 2^64: their steps round below the double's last place.
+        ("bincoeff(600;235)", mp.binomial(600, 235)),
+        ("bincoeff(916;237)", mp.binomial(916, 237)),
+        ("bincoeff(1000;300)", mp.binomial(1000, 300)),
+        ("bincoeff(1020;1019)", mp.binomial(1020, 1019)),
+        ("bincoeff(100000;60)", mp.binomial(100000, 60)),
         ("det(matrix(1:2;3:6.000000000000001))", X(float("6.000000000000001")) - 6),
         ("det(matrix(1.5:2;3:4.000000000000001))", X("1.5") * X(float("4.000000000000001")) - 6),
         ("det(create(120;120;m+n))", X(0)),
