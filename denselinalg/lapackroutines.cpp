@@ -514,8 +514,10 @@ void qrOfColumns(double* a, int rows, int cols, double* q)
     const int k = std::min(rows, cols), lda = std::max(rows, 1);
     std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
     checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
-    // Q from the reflectors below the diagonal; its further columns LAPACK makes itself.
+    // Q from the reflectors below the diagonal; its further columns LAPACK makes itself, but
+    // reads them first (LAPACKE tests the whole block for NaN), so they must hold numbers.
     std::copy(a, a + size_t(k) * size_t(rows), q);
+    std::fill(q + size_t(k) * size_t(rows), q + size_t(rows) * size_t(rows), 0.0);
     checked(LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, k, q, lda, tau.data()));
     for (int c = 0; c < cols; ++c) {
         double* column = a + size_t(c) * size_t(rows);
@@ -528,10 +530,13 @@ void lqOfColumns(double* a, int rows, int cols, double* q)
     const int k = std::min(rows, cols), lda = std::max(rows, 1), ldq = std::max(cols, 1);
     std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
     checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
-    // Q from the reflectors right of the diagonal: the first k rows of a.
+    // Q from the reflectors right of the diagonal: the first k rows of a. Its further rows
+    // LAPACK makes itself, but reads them first (LAPACKE tests the whole block for NaN).
     for (int c = 0; c < cols; ++c) {
         const double* from = a + size_t(c) * size_t(rows);
-        std::copy(from, from + k, q + size_t(c) * size_t(cols));
+        double* to = q + size_t(c) * size_t(cols);
+        std::copy(from, from + k, to);
+        std::fill(to + k, to + cols, 0.0);
     }
     checked(LAPACKE_dorglq(LAPACK_COL_MAJOR, cols, cols, k, q, ldq, tau.data()));
     for (int c = 1; c < cols; ++c) {
