@@ -81,8 +81,8 @@ double zetaFromEta(double s, double oneMinusS)
     return sum / -std::expm1(oneMinusS * std::numbers::ln2);
 }
 
-// sin(pi * t) in long double, exactly 0 at whole t.
-long double sinPiLong(double t)
+// t reduced exactly to [-1/2, 1/2] with sin(pi * r) = sin(pi * t).
+double sinPiArgument(double t)
 {
     double r = std::fmod(t, 2.0); // exact, in (-2, 2)
     if (r > 1.0)
@@ -93,7 +93,13 @@ long double sinPiLong(double t)
         r = 1.0 - r;
     else if (r < -0.5)
         r = -1.0 - r;
-    return std::sin(std::numbers::pi_v<long double> * r);
+    return r;
+}
+
+// sin(pi * t) in long double, exactly 0 at whole t.
+long double sinPiLong(double t)
+{
+    return std::sin(std::numbers::pi_v<long double> * sinPiArgument(t));
 }
 
 // zeta(s) for s < 0 by the reflection formula
@@ -249,16 +255,7 @@ double LaguerreG(double x, double n, double l)
 // sin(pi * t), exactly 0 at whole t.
 double sinPi(double t)
 {
-    double r = std::fmod(t, 2.0); // exact, in (-2, 2)
-    if (r > 1.0)
-        r -= 2.0;
-    else if (r < -1.0)
-        r += 2.0;
-    if (r > 0.5)
-        r = 1.0 - r;
-    else if (r < -0.5)
-        r = -1.0 - r;
-    return std::sin(std::numbers::pi * r);
+    return std::sin(std::numbers::pi * sinPiArgument(t));
 }
 
 } // namespace modMathSpecialFuncs
