@@ -10,6 +10,7 @@
 #include "worksheet/resultline.h"
 #include "worksheet/worksheeteditor.h"
 
+#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/readingnotes.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,9 @@ constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
 constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
+constexpr int kDefiningLine = 3749;      // an unknown name that another line gives a value
+// Characters of the defining statement quoted in that note.
+constexpr qsizetype kQuotedStatement = 60;
 
 // The decimal marks of block that the worksheet wrote for other typed ones: position in the
 // line and the typed mark.
@@ -317,6 +322,8 @@ void LineEvaluation::showCalculationError()
         static const QRegularExpression commentMark(QStringLiteral("^'\\s*"));
         place += kBreak + QString(commentStartNote_).remove(commentMark);
     }
+    if (const QString defining = definingLineNote(); !defining.isEmpty())
+        place += kBreak + defining;
     showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
                      ComBas::resText(kCalculationError));
 }
@@ -524,6 +531,49 @@ QString LineEvaluation::thousandsMessage(qsizetype begin, qsizetype end) const
     if (!fraction.isEmpty())
         digits += ComBas::numberDisplay().displayDecimal + fraction.mid(1);
     return ComBas::resText(kThousandsMarks, QStringList{typed, separator, digits});
+}
+
+// A name the engine did not know that another line of the sheet assigns: a sheet kept from the
+// last session or opened from a file holds its assignments as text until they are evaluated.
+// Names the nearest such line, above the caret line first.
+QString LineEvaluation::definingLineNote() const
+{
+    const QTextDocument& document = *txtF_.document();
+    const auto assigns = [&](int line, const QString& name, Qt::CaseSensitivity cs) -> QString {
+        const QTextBlock block = document.findBlockByNumber(line);
+        if (!block.isValid())
+            return {};
+        for (const QString& statement : lineStatements::split(lineStatements::formulaPart(block.text()))) {
+            const lineStatements::Assignment a = lineStatements::splitAssignment(statement);
+            if (a.present && a.target.compare(name, cs) == 0)
+                return statement.trimmed();
+        }
+        return {};
+    };
+    for (const EvalFault& fault : state_.currentFaults()) {
+        if (fault.kind != EvalFault::Kind::Name || fault.token.trimmed().isEmpty())
+            continue;
+        const QString name = fault.token.trimmed();
+        std::vector<int> lines;
+        for (int line = caretLine_ - 1; line >= 0; --line)
+            lines.push_back(line);
+        for (int line = caretLine_ + 1; line < document.blockCount(); ++line)
+            lines.push_back(line);
+        // Names do not tell capitals apart; the spelling as typed is the likelier meaning.
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            for (const int line : lines) {
+                QString statement = assigns(line, name, cs);
+                if (statement.isEmpty())
+                    continue;
+                if (statement.size() > kQuotedStatement)
+                    statement = statement.left(kQuotedStatement) + QChar(0x2026);
+                return ComBas::resText(kDefiningLine,
+                                       {QString::number(line + 1), shownTypedText(name),
+                                        shownTypedText(statement)});
+            }
+        }
+    }
+    return {};
 }
 
 void LineEvaluation::restoreTypedMarks()

@@ -55,6 +55,7 @@ private:
     // The message of a number refused for its marks, where they were typed as thousands
     // separators; empty otherwise.
     QString thousandsMessage(qsizetype begin, qsizetype end) const;
+    QString definingLineNote() const;
     // The editor paints only while it is neither hidden nor locked by the scroll keeping.
     void setHidden(bool hidden);
     void restoreView();

@@ -390,6 +390,65 @@ TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine)
     EXPECT_FALSE(highlight::faultsOf(editor.document()->firstBlock()).empty());
 }
 
+// A sheet kept from the last session holds its assignments as text: a name that another line
+// assigns, but that has no value yet, gets a note that names that line.
+TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine)
+{
+    const QString kept = "' kept\r\nradius := 2.5\r\n 2.5\r\na := 3; Area := pi*radius^2 ' m²\r\n"
+                         " 28.27433388\r\n";
+    const QString longLine = "w := " + QString("1+").repeated(40) + "1";
+    struct Row {
+        QString sheet;
+        QString typed;
+        QString line;      // of the note; empty: no note
+        QString name;
+        QString statement; // quoted in the note
+    } rows[] = {
+        {kept, "area*2", "4", "area", "Area := pi*radius^2"}, // other capitals, after a ";"
+        {kept, "radius+1", "2", "radius", "radius := 2.5"},
+        {kept, "a+b", "4", "a", "a := 3"},                  // the first unknown name
+        {"Q := 1\r\nq := 2\r\n", "Q", "1", "Q", "Q := 1"},    // the same capitals first
+        {kept, "zz+1", "", "", ""},                          // assigned nowhere
+        {"' q := 1\r\n", "q", "", "", ""},                   // in a comment only
+        {"q*2\r\n", "q", "", "", ""},                        // used, not assigned
+        {longLine + "\r\n", "w", "1", "w", longLine.left(60) + "\\u8230?"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        messages.shown.clear();
+        setText(row.sheet, int(row.sheet.size()));
+        type(row.typed);
+        enter();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QString note = ComBas::resText(3749, QStringList{row.line, row.name, row.statement});
+        if (row.line.isEmpty())
+            EXPECT_FALSE(lastMessage().contains(ComBas::resText(3749).left(8)))
+                << lastMessage().toStdString();
+        else
+            EXPECT_TRUE(lastMessage().endsWith(kBreak + note)) << lastMessage().toStdString();
+    }
+
+    // A line below counts as well; the caret line itself does not.
+    messages.shown.clear();
+    setText("t*2\r\nt := 4", 0);
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().endsWith(
+        kBreak + ComBas::resText(3749, QStringList{"2", "t", "t := 4"})));
+    messages.shown.clear();
+    setText("s := s+1", 0);
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_FALSE(lastMessage().contains(ComBas::resText(3749).left(8)));
+
+    // Once evaluated, the name has its value.
+    messages.shown.clear();
+    setText(kept, 17);
+    enter();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(evaluated("radius*2"), "radius·2\r\n 5\r\n");
+}
+
 TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
 {
     const int evaluations = state.evalCount;
