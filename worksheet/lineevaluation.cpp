@@ -46,6 +46,7 @@ constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with o
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
 constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
 constexpr int kDefiningLine = 3749;      // an unknown name that another line gives a value
+constexpr int kSquareBrackets = 3748;    // a failed statement with [ or ]
 // Characters of the defining statement quoted in that note.
 constexpr qsizetype kQuotedStatement = 60;
 
@@ -324,6 +325,10 @@ void LineEvaluation::showCalculationError()
     }
     if (const QString defining = definingLineNote(); !defining.isEmpty())
         place += kBreak + defining;
+    // Not those of a text argument, a file name or a label, which are read as typed.
+    if (const QString formula = modParser::holdTextArguments(typed_);
+        formula.contains(u'[') || formula.contains(u']'))
+        place += kBreak + ComBas::resText(kSquareBrackets);
     showFaultMessage(ComBas::resText(kCalculationError) + kBreak + state_.evalErrorText + place,
                      ComBas::resText(kCalculationError));
 }

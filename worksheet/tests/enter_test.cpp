@@ -449,6 +449,30 @@ TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine)
     EXPECT_EQ(evaluated("radius*2"), "radius·2\r\n 5\r\n");
 }
 
+// Square brackets do not group: a failed statement that holds one says how to write it.
+TEST_F(Enter, AFailedStatementWithSquareBracketsSaysHowToGroupAndWriteAMatrix)
+{
+    const QString note = ComBas::resText(3748);
+    const struct {
+        QString line;
+        bool noted;
+    } rows[] = {
+        {"[2+3]*2", true},
+        {"M := [1,2;3,4]", true}, // the statement "3,4]" fails
+        {"(2+3]", true},
+        {"1/0", false},
+        {"conv(1;m[s];km/h)", false}, // inside a unit, a text argument
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        messages.shown.clear();
+        setText(row.line, 0);
+        enter();
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(lastMessage().endsWith(kBreak + note), row.noted) << lastMessage().toStdString();
+    }
+}
+
 TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
 {
     const int evaluations = state.evalCount;
