@@ -31,6 +31,7 @@ constexpr int kPowerProgressText = 3338;
 constexpr int kDimensionsText = 3340;
 constexpr int kQuadraticText = 3379;
 constexpr int kExponentText = 3341;
+constexpr int kInverseText = 3747; // -1 as the exponent of a square matrix: inv
 
 enum Operation { Difference = -1, Sum = 1, Product = 2, Quotient = 3, Power = 4 };
 
@@ -510,7 +511,11 @@ private:
         const std::optional<double> whole = rt::shownWhole(s.real());
         const double e = whole.value_or(-1.0);
         if (e < 0.0 || s.imag() != 0.0) {
-            fail(ComBas::resText(kExponentText));
+            // M^-1 written for the inverse: say how it is written.
+            const bool inverse = square && s.imag() == 0.0 && whole && *whole < 0.0;
+            fail(ComBas::resText(kExponentText)
+                 + (inverse ? QStringLiteral(" \\par\\par ") + ComBas::resText(kInverseText)
+                            : QString()));
             return;
         }
         if (e > double(std::numeric_limits<qint32>::max())) throw ArithmeticError(Kind::Overflow);

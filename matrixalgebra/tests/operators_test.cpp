@@ -196,7 +196,8 @@ TEST_F(OperatorsTest, PowersOfSquareMatricesAndVectors)
     };
     const Case failures[] = {
         {"Q^2.5", kExponent},
-        {"Q^(-1)", kExponent},
+        {"Q^(-1)", kExponent + " \\par\\par " + ComBas::resText(3747)}, // says how the inverse is written
+        {"Q^(-2.5)", kExponent},
         {"Q^(2+3i)", kExponent},
         {"A^2", kQuadratic},
         {"A^2.5", kQuadratic},
