@@ -195,6 +195,7 @@ constexpr int kCurrencyText = 3881;     // a currency sign
 constexpr int kApostropheText = 3882;   // a typographic apostrophe
 constexpr int kOperatorSignText = 3883; // a typeset times or division sign
 constexpr int kSignInRunText = 3884;    // a superscript sign inside a superscript number
+constexpr int kDegreeText = 3746;       // the degree sign behind an angle
 
 bool isSuperscriptDigit(QChar c)
 {
@@ -218,6 +219,8 @@ int pastedMarkText(const QString& typed, qsizetype p)
         return kApostropheText;
     if (c == QChar(0x00D7) || c == QChar(0x00F7))
         return kOperatorSignText;
+    if (c == QChar(0x00B0))
+        return kDegreeText;
     if ((c == QChar(0x207B) || c == QChar(0x207A)) && p > 0 && isSuperscriptDigit(typed[p - 1]))
         return kSignInRunText;
     return 0;
@@ -230,10 +233,11 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
     qsizetype p = firstReservedMark(typed);
     int text = 3942;
     {
-        // What was pasted along is named where it stands before a reserved mark ("2²⁻¹").
+        // What was pasted along is named where it stands before a reserved mark ("2²⁻¹"), and a
+        // reserved mark that has a text of its own (the degree sign) by that text.
         const QString held = holdTextArguments(typed);
         const qsizetype end = p < 0 ? typed.size() : p;
-        for (qsizetype k = 0; k < end; ++k) {
+        for (qsizetype k = 0; k <= end && k < typed.size(); ++k) {
             if (held[k] != typed[k] && !inLiteralArgument(held, k))
                 continue; // a label, a file name, a word in quotes
             if (const int pasted = pastedMarkText(typed, k)) {

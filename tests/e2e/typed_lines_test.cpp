@@ -81,7 +81,7 @@ const Row kRows[] = {
 
     // A mark of the compile typed in a numeral is refused as elsewhere.
     {"hex2num(F\u00ACF)", kNoValue, "column 10: hex2num", "15"},
-    {"bin2num(1\u00B01)", kNoValue, "Term: \u00B0"},
+    {"bin2num(1\u00B01)", kNoValue, "The degree sign \u00B0 is not written"},
     {"len(a\u00B0b)", 3}, // a text holds any character
 
     // A local is a name, the first "=" and the term up to the next ";" outside brackets.
