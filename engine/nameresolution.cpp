@@ -18,6 +18,26 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Names other calculators use for a built-in function: the name here and an example.
+struct OtherName {
+    const char* other;
+    const char* here;
+    const char* example;
+};
+constexpr OtherName kOtherNames[] = {
+    {"sqrt", "sqr", "sqr(16)"},          {"asin", "arcsin", "arcsin(0.5)"},
+    {"acos", "arccos", "arccos(0.5)"},   {"atan", "arctan", "arctan(1)"},
+    {"asinh", "arsinh", "arsinh(1)"},    {"acosh", "arcosh", "arcosh(2)"},
+    {"atanh", "artanh", "artanh(0.5)"},  {"log10", "log", "log(1000)"},
+    {"lg", "log", "log(1000)"},          {"sign", "sgn", "sgn(-3)"},
+    {"fact", "!", "5!"},                 {"factorial", "!", "5!"},
+    {"binom", "bincoeff", "bincoeff(5; 2)"}, {"nCr", "bincoeff", "bincoeff(5; 2)"},
+    {"avg", "mean", "mean(1; 2; 3)"},    {"average", "mean", "mean(1; 2; 3)"},
+    {"trunc", "FIX", "FIX(-2.5)"},
+};
+
+constexpr int kOtherNameText = 3745; // the name of another calculator for a built-in function
+
 } // namespace
 
 // A built-in function or a named matrix (one leading sign ignored).
@@ -89,6 +109,15 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
     if (parser.Variables().contains(name))
         return number(parser.Variables().Value(name, state.evalErrorText));
     state.evalErrorText = engineText(3942, {shownFormulaText(name)});
+    const QString bare = name.startsWith(QLatin1Char('+')) || name.startsWith(QLatin1Char('-'))
+                             ? name.mid(1)
+                             : name;
+    for (const OtherName& o : kOtherNames)
+        if (sameName(bare, QLatin1String(o.other)))
+            state.evalErrorText += QStringLiteral(" \\par\\par ")
+                                   + engineText(kOtherNameText,
+                                                {shownFormulaText(bare), QLatin1String(o.here),
+                                                 QLatin1String(o.example)});
 }
 
 // A user variable: its text read in the notation of its number type, which becomes the
