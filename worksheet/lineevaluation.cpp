@@ -550,7 +550,8 @@ QString LineEvaluation::definingLineNote() const
             return {};
         for (const QString& statement : lineStatements::split(lineStatements::formulaPart(block.text()))) {
             const lineStatements::Assignment a = lineStatements::splitAssignment(statement);
-            if (a.present && a.target.compare(name, cs) == 0)
+            // " M := " heads the text of a matrix result: no assignment.
+            if (a.present && !a.formula.trimmed().isEmpty() && a.target.compare(name, cs) == 0)
                 return statement.trimmed();
         }
         return {};

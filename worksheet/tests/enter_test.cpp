@@ -408,6 +408,7 @@ TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine)
         {kept, "radius+1", "2", "radius", "radius := 2.5"},
         {kept, "a+b", "4", "a", "a := 3"},                  // the first unknown name
         {"Q := 1\r\nq := 2\r\n", "Q", "1", "Q", "Q := 1"},    // the same capitals first
+        {"N := matrix(1:2)\r\n N := \r\n 1 \t 2\r\n\r\n", "N", "1", "N", "N := matrix(1:2)"}, // not the result's head
         {kept, "zz+1", "", "", ""},                          // assigned nowhere
         {"' q := 1\r\n", "q", "", "", ""},                   // in a comment only
         {"q*2\r\n", "q", "", "", ""},                        // used, not assigned
