@@ -124,8 +124,12 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     struct Samples {
         double spread = 0.0, largest = 0.0, steps = 0.0, widest = 0.0;
         bool level = false;
+        bool standsOut = false; // one step far off the others, which agree (a jump on a slope)
         bool clear() const { return widest > 64.0 * std::numeric_limits<double>::epsilon() * largest; }
-        bool jump() const { return (clear() && widest > 16.0 * (steps - widest)) || spread > 1e-3 * largest; }
+        bool jump() const {
+            return (clear() && (widest > 16.0 * (steps - widest) || standsOut)) ||
+                   spread > 1e-3 * largest;
+        }
     };
     const auto samplesOf = [&kWeights](const std::array<std::complex<double>, 7>& y) {
         Samples s;
@@ -141,6 +145,20 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
             }
         }
         s.spread = std::abs(sixth) / std::sqrt(924.0);
+        // A jump beside a steep smooth part: the other steps agree with their mean far closer
+        // than the one step does, and it lies several times beyond that mean.
+        for (size_t i = 1; i < y.size(); ++i) {
+            std::complex<double> mean = 0.0;
+            for (size_t j = 1; j < y.size(); ++j)
+                if (j != i) mean += (y[j] - y[j - 1]) / 5.0;
+            double rest = 0.0;
+            for (size_t j = 1; j < y.size(); ++j)
+                if (j != i) rest += std::abs(y[j] - y[j - 1] - mean);
+            const double off = std::abs(y[i] - y[i - 1] - mean);
+            s.standsOut = s.standsOut ||
+                          (off > 16.0 * rest && off > 4.0 * std::abs(mean) &&
+                           off > 64.0 * std::numeric_limits<double>::epsilon() * s.largest);
+        }
         return s;
     };
     // The spacings that measure the rounding; wider ones, up to the reach of the widest step,
@@ -393,6 +411,38 @@ std::vector<StepPart> stepParts(const QString& text)
     return parts;
 }
 
+// Whether the term may step: it has step parts, or calls a name other than the elementary
+// functions (a loop's or an integral's term may hold steps of its own, whole-number arguments
+// round, random values scatter).
+bool mayStep(const QString& text)
+{
+    if (!stepParts(text).empty()) return true;
+    static const QStringList kSmooth{
+        QStringLiteral("SIN"),      QStringLiteral("COS"),    QStringLiteral("TAN"),
+        QStringLiteral("COT"),      QStringLiteral("SEC"),    QStringLiteral("COSEC"),
+        QStringLiteral("EXP"),      QStringLiteral("LN"),     QStringLiteral("LOG"),
+        QStringLiteral("SQR"),      QStringLiteral("ABS"),    QStringLiteral("ARCTAN"),
+        QStringLiteral("ATN"),      QStringLiteral("ARCSIN"), QStringLiteral("ARCCOS"),
+        QStringLiteral("ARCSEC"),   QStringLiteral("ARCCOSEC"), QStringLiteral("ARCCOT"),
+        QStringLiteral("SINH"),     QStringLiteral("COSH"),   QStringLiteral("TANH"),
+        QStringLiteral("SECH"),     QStringLiteral("COSECH"), QStringLiteral("COTH"),
+        QStringLiteral("ARSINH"),   QStringLiteral("ARCOSH"), QStringLiteral("ARTANH"),
+        QStringLiteral("ARSECH"),   QStringLiteral("ARCOSECH"), QStringLiteral("ARCOTH"),
+        QStringLiteral("re"),       QStringLiteral("im"),     QStringLiteral("conj")};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'(') continue;
+        qsizetype end = i;
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        qsizetype start = end;
+        while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_'))
+            --start;
+        if (start < end && !kSmooth.contains(text.mid(start, end - start), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 // Whether the term reads its variable outside its step parts: where it does, values alike at
 // every step may hide a slope below their rounding.
 bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
@@ -426,21 +476,34 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
         Term step(call, part.text, runningName(variable));
         if (step.compiled() && (part.summed || step.readsVariable())) {
             try {
-                const std::complex<double> atX = step.complexAt(x);
-                double before = 0.0;
-                for (double d = unit; d <= limit && d < clear; before = d, d *= 2.0) {
+                // The values on either side of x: a step at x itself (within a unit) leaves
+                // the two sides apart, and the samples tell whether the term jumps there; the
+                // steps beyond it bound them as any other.
+                std::complex<double> left = step.complexAt(x), right = left;
+                const bool onStep = step.complexAt(x - unit) != left ||
+                                    step.complexAt(x + unit) != right;
+                if (onStep) {
+                    left = step.complexAt(x - unit);
+                    right = step.complexAt(x + unit);
+                }
+                const auto moved = [&](double d) {
+                    return step.complexAt(x - d) != left || step.complexAt(x + d) != right;
+                };
+                double before = onStep ? unit : 0.0;
+                for (double d = 2.0 * before + (onStep ? 0.0 : unit); d <= limit && d < clear;
+                     before = d, d *= 2.0) {
                     call.pollEscape();
-                    if (step.complexAt(x - d) != atX || step.complexAt(x + d) != atX) {
+                    if (moved(d)) {
                         // The step lies between before and d: halve the gap a dozen times.
                         double beyond = d;
                         for (int i = 0; i < 12 && before > 0.0; ++i) {
                             const double mid = (before + beyond) / 2.0;
-                            if (step.complexAt(x - mid) != atX || step.complexAt(x + mid) != atX)
+                            if (moved(mid))
                                 beyond = mid;
                             else
                                 before = mid;
                         }
-                        clear = before;
+                        if (before > 0.0) clear = before;
                         break;
                     }
                 }
@@ -453,7 +516,7 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
     state.overflowReached = overflowed;
     state.zeroByZero = zeroByZero;
     state.complexResultFlag = complex;
-    return clear > 0.0 ? clear : HUGE_VAL;
+    return clear;
 }
 
 // The derivative and the size of its error.
@@ -476,7 +539,7 @@ struct Derivative {
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order, double stepsClear)
+                                                 int order, double stepsClear, bool mayStep)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -505,16 +568,26 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
         // d from the end: it scatters only where d is well above the root of such a unit.)
         const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
-        const double inside =
-            x - near.side * std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
-        try {
-            const cplx atInside = term.complexAt(inside);
-            if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
+        // (One probe may meet the rounding where it happens to stand still over all of its
+        // spacings: the shift is dropped only where two probes at other distances agree.)
+        const double away = std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
+        bool scatters = false;
+        for (const double distance : {away, 2.0 * away}) {
+            const double inside = x - near.side * distance;
+            try {
+                const cplx atInside = term.complexAt(inside);
+                if (!std::isfinite(atInside.real()) || !std::isfinite(atInside.imag())) {
+                    scatters = true;
+                    break;
+                }
                 const NearSamples there = nearSamples(call, term, inside, atInside, 0.0);
-                if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
+                scatters = there.noise >= 1e-3 * eps * std::fabs(inside) * there.slope;
+            } catch (const TermFailed&) {
+                scatters = true;
             }
-        } catch (const TermFailed&) {
+            if (scatters) break;
         }
+        if (!scatters) shifted = 0.0;
     }
     state.evalErrorText.clear();
     state.overflowReached = overflowBefore;
@@ -639,16 +712,22 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                 std::max(4.0 * s.rawError * ratio * ratio + 2.0 * s.error, 8.0 * d->noise);
             const std::complex<double> apart = d->value - s.best;
             if (std::abs(apart) <= allowed) continue;
+            const auto rounding = [&] {
+                s.error = std::max(s.error, 2.0 * std::abs(apart) * std::pow(ratio, order));
+                return std::nullopt;
+            };
+            // A term that holds nothing that steps has no jump between the samples: a
+            // rounding that grows as the steps shrink (that of 0.1*x in 0.1*x + 1.5 next to
+            // its root) moves the finer differences by about 16 times per 16 times finer step
+            // as a straddled jump does.
+            if (!mayStep) return rounding();
             if (h / 16 >= smallest) {
                 if (const auto finer = off(h / 16)) {
                     const std::complex<double> q = *finer / apart;
                     const bool alike = std::abs(q.imag()) < 0.1 * std::abs(q.real()) &&
                                        ((q.real() >= 0.5 && q.real() <= 2.0) ||
                                         (q.real() >= 12.0 && q.real() <= 20.0));
-                    if (!alike) {
-                        s.error = std::max(s.error, 2.0 * std::abs(apart) * std::pow(ratio, order));
-                        return std::nullopt;
-                    }
+                    if (!alike) return rounding();
                 }
             }
             return h;
@@ -871,7 +950,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             const double stepsClear = clearOfSteps(call, term, variable, position,
                                                    4.0 * std::max(std::fabs(position), 1.0));
             const std::optional<Derivative> d =
-                extrapolatedDerivative(call, t, position, order, stepsClear);
+                extrapolatedDerivative(call, t, position, order, stepsClear, mayStep(term));
             if (!d)
                 FunctionCall::raise(
                     kNoDerivativeFailure,

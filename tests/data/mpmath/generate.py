@@ -1196,6 +1196,8 @@ def shown_digit_rows():
     rows += [(f, v, True) for f, v in _summed_staircase_diff_rows() +
              _drifting_rounding_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
+    rows += [(f, v, False) for f, v in _cancelling_inner_diff_rows()]
+    rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     rows += [(f, v, False) for f, v in _last_digit_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
@@ -1427,6 +1429,63 @@ def _moved_edge_diff_rows():
         ("diff(ln(-10*x-1.6);x;-0.160000001;3)", lambda x: mp.log(-10 * x - mpf(1.6)), -0.160000001, 3),
         ("diff(sqr(7*x-2.1);x;0.30000000000001)", lambda x: mp.sqrt(7 * x - mpf(2.1)),
          0.30000000000001, 1)]]
+
+
+def _cancelling_inner_diff_rows():
+    # a*x + b that cancels where a*x rounds coarsely (0.1*x next to 1.5): the rounding of a*x
+    # grows as the steps shrink and looks smooth to the samples next to x; the derivative.
+    D = mpf
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(sqr(0.1*x+1.5);x;-14.91620015654496)", lambda x: mp.sqrt(D(0.1) * x + D(1.5)),
+         -14.91620015654496, 1),
+        ("diff(arccos(0.1*x-3);x;39.84542172657584)", lambda x: mp.acos(D(0.1) * x - 3),
+         39.84542172657584, 1),
+        ("diff(sin(0.30000000000000004*x+1.4);x;-4.6)",
+         lambda x: mp.sin(D(0.30000000000000004) * x + D(1.4)), -4.6, 1),
+        ("diff(ln(0.1*x+2);x;-19.93)", lambda x: mp.log(D(0.1) * x + 2), -19.93, 1),
+        ("diff(cos(0.7*x-2.1);x;2.97)", lambda x: mp.cos(D(0.7) * x - D(2.1)), 2.97, 1),
+        ("diff(exp(0.1*x+1.5);x;-14.91620015654496)", lambda x: mp.exp(D(0.1) * x + D(1.5)),
+         -14.91620015654496, 1),
+        ("diff(sqr(0.1*x+1.5);x;-14.9162;2)", lambda x: mp.sqrt(D(0.1) * x + D(1.5)), -14.9162, 2),
+        ("diff(tan(0.3*x-0.9);x;3.05)", lambda x: mp.tan(D(0.3) * x - D(0.9)), 3.05, 1)]]
+
+
+def _cancelling_edge_diff_rows():
+    # Next to an edge where the term cancels (1 - (0.5*x + 2)^2 keeps 4.6E-11 of a square
+    # whose rounding is a few millionths of it, and drops its smallest part alike at every
+    # sample): the derivative to the digits that rounding leaves, or the message that the
+    # quotients do not settle.
+    D = mpf
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(sqr(1-(0.5*x+2)^2);x;-5.999999999954402)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -5.999999999954402, 1),
+        ("diff(sqr(1-(0.5*x+2)^2);x;-5.99999999997)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -5.99999999997, 1),
+        ("diff(sqr(1-(0.5*x+2)^2);x;-2.00000000004)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -2.00000000004, 1),
+        ("diff(sqr(1-(1*x+1.5)^2);x;-2.499999997632957;2)",
+         lambda x: mp.sqrt(1 - (x + D(1.5)) ** 2), -2.499999997632957, 2),
+        ("diff(ln(1-(0.5*x+2)^2);x;-5.999999999954402)", lambda x: mp.log(1 - (x / 2 + 2) ** 2),
+         -5.999999999954402, 1),
+        ("diff((1-(0.5*x+2)^2)^1.5;x;-5.99999999995;2)",
+         lambda x: (1 - (x / 2 + 2) ** 2) ** D(1.5), -5.99999999995, 2),
+        ("diff(arcsin(0.5*x+2);x;-5.99999999995)", lambda x: mp.asin(x / 2 + 2), -5.99999999995, 1),
+        ("diff(arccos(2*x-1);x;0.99999999997)", lambda x: mp.acos(2 * x - 1), 0.99999999997, 1),
+        ("diff(arcsin(x^2);x;0.99999999996)", lambda x: mp.asin(x * x), 0.99999999996, 1),
+        ("diff((3*x-1)^0.5;x;0.33333333334)", lambda x: mp.sqrt(3 * x - 1), 0.33333333334, 1),
+        ("diff(sqr(x^2-1);x;1.00000000003)", lambda x: mp.sqrt(x * x - 1), 1.00000000003, 1),
+        ("diff(sqr(1-x^4);x;0.99999999998)", lambda x: mp.sqrt(1 - x ** 4), 0.99999999998, 1)]]
+
+
+def _step_at_x_diff_rows():
+    # x on a step of a step part as the doubles compute it: the smooth part's derivative where
+    # x lies beside the step (the samples must not reach the steps beyond it), a message where x
+    # is the step itself (INFINITY: no derivative exists).
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(7*FIX(50*x)/50+1*x^3;x;-252562.1)", lambda x: x ** 3, -252562.1, 1),
+        ("diff(3*FIX(50*x)/50+x^2;x;-123456.78)", lambda x: x * x, -123456.78, 1)]] + [
+        ("diff(3*FIX(x)+exp(10*x+1.183);x;3)", mp.inf),
+        ("diff(2*ROUND(x;0)+exp(10*x);x;2.5)", mp.inf)]
 
 
 def _kept_digit_diff_rows():
