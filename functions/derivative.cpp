@@ -445,7 +445,7 @@ bool mayStep(const QString& text)
 
 // Whether the term reads its variable outside its step parts: where it does, values alike at
 // every step may hide a slope below their rounding.
-bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+QString besideSteps(const QString& text)
 {
     std::vector<StepPart> parts = stepParts(text);
     std::sort(parts.begin(), parts.end(),
@@ -453,10 +453,41 @@ bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& va
     QString rest = text;
     for (const StepPart& part : parts)
         rest.replace(text.mid(part.start, part.size), QStringLiteral("0"));
-    Term beside(call, rest, runningName(variable));
+    return rest;
+}
+
+bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+{
+    Term beside(call, besideSteps(text), runningName(variable));
     const bool moves = !beside.compiled() || beside.readsVariable();
     call.state().evalErrorText.clear();
     return moves;
+}
+
+// The largest size of the term's values without its step parts at x and a step h either side
+// (a staircase that cancels the smooth part's values leaves its rounding to that size).
+double sizeBesideSteps(FunctionCall& call, const QString& text, const QString& variable, double x,
+                       double h)
+{
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag;
+    Term beside(call, besideSteps(text), runningName(variable));
+    double size = 0.0;
+    if (beside.compiled()) {
+        for (const double at : {x - h, x, x + h}) {
+            try {
+                const double y = std::abs(beside.complexAt(at));
+                if (std::isfinite(y)) size = std::max(size, y);
+            } catch (const TermFailed&) {
+            }
+        }
+    }
+    state.evalErrorText.clear();
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    return size;
 }
 
 // How far from x the step parts of the term keep their values (HUGE_VAL: no step part moves
@@ -992,12 +1023,18 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // own.
             const double widestStep =
                 4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
-            if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
+            // (Step parts that cancel the values of a smooth part, sgn(x) + tanh(x) far in its
+            // tail, leave the rounding of that part's size.)
+            double scale = d->scale;
+            if (d->value == 0.0 && scale == 0.0 && state.resultComment.isEmpty())
+                scale = sizeBesideSteps(call, term, variable, position, widestStep / 4.0) /
+                        std::pow(widestStep / 4.0, order);
+            if (d->value == 0.0 && scale > 0.0 && state.resultComment.isEmpty() &&
                 (stepsClear < widestStep || d->alike ||
                  valuesStandStill(t, position, stepsClear / 2.0, state)) &&
                 movesBesideSteps(call, term, variable)) {
                 const double bound = QString::number(
-                    std::max(d->error, std::numeric_limits<double>::epsilon() * d->scale), 'g', 2)
+                    std::max(d->error, std::numeric_limits<double>::epsilon() * scale), 'g', 2)
                                          .toDouble();
                 state.resultComment = ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
             }

@@ -1412,7 +1412,11 @@ def _flat_tail_diff_rows():
         ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3),
         # (Alike at the winning step only: farther out the values differ.)
         ("diff(erf(20*x);x;0.38)", lambda x: mp.erf(20 * x), 0.38, 1),
-        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2)]]
+        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2),
+        # (A step part cancels the values there: 0 at every sample, the rounding of tanh's.)
+        ("diff(1*sgn(x)+tanh(-10*x-1.662);x;4.5967758)",
+         lambda x: mp.sign(x) + mp.tanh(-10 * x - D(1.662)), 4.5967758, 1),
+        ("diff(sgn(x)+tanh(x);x;40;2)", lambda x: mp.sign(x) + mp.tanh(x), 40.0, 2)]]
 
 
 def _moved_edge_diff_rows():
