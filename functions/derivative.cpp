@@ -1,5 +1,7 @@
 #include "functions/runningterm.h"
 
+#include <QRegularExpression>
+
 #include <cfenv>
 
 namespace modMathNumerical {
@@ -333,12 +335,15 @@ std::vector<StepPart> stepParts(const QString& text)
     struct Level {
         qsizetype nameStart = 0, argStart = 0, runStart = 0;
         bool stepFunction = false, comparison = false, wholeOperator = false;
-        bool loop = false;
-        qsizetype firstSeparator = -1;
+        bool loop = false, integral = false;
+        std::vector<qsizetype> separators;
     };
-    // A sum or product: its name, where its term ends, and its closing bracket.
+    // A sum, a product or an integral: its name, its separators and its closing bracket.
     struct Loop {
-        qsizetype nameStart, termEnd, close;
+        qsizetype nameStart;
+        std::vector<qsizetype> separators;
+        qsizetype close;
+        bool integral;
     };
     std::vector<StepPart> parts;
     std::vector<Loop> loops;
@@ -375,6 +380,7 @@ std::vector<StepPart> stepParts(const QString& text)
             const QString name = text.mid(start, end - start);
             Level level{start, i + 1, i + 1, named(name, kStepFunctions), false, false};
             level.loop = named(name, kLoops);
+            level.integral = name.compare(QLatin1String("int"), Qt::CaseInsensitive) == 0;
             open.push_back(level);
         } else if (isComparison(c)) {
             open.back().comparison = true;
@@ -385,29 +391,58 @@ std::vector<StepPart> stepParts(const QString& text)
             open.back().wholeOperator = true;
         } else if (isSeparator(c) || (c == u')' && open.size() > 1)) {
             endArgument(i);
-            if (isSeparator(c) && open.back().firstSeparator < 0) open.back().firstSeparator = i;
+            if (isSeparator(c)) open.back().separators.push_back(i);
             if (c == u')') {
                 const Level l = open.back();
                 open.pop_back();
                 if (l.stepFunction) add(l.nameStart, i + 1);
-                if (l.loop && l.firstSeparator >= 0)
-                    loops.push_back({l.nameStart, l.firstSeparator, i});
+                if ((l.loop && !l.separators.empty()) || (l.integral && l.separators.size() >= 3))
+                    loops.push_back({l.nameStart, l.separators, i, l.integral});
             }
         }
     }
     endArgument(text.size());
     // Within a sum's term, the part is summed over the sum's range (innermost sum first: the
-    // loops close from the inside out).
-    for (StepPart& part : parts) {
+    // loops close from the inside out). Within an integrand, the integral of a part bends where
+    // one of its steps crosses an end of the range: the part there, at the lower and at the
+    // upper end, steps at those places.
+    std::vector<StepPart> wrapped;
+    for (const StepPart& part : parts) {
+        std::vector<StepPart> forms{part};
         for (const Loop& loop : loops) {
-            if (loop.nameStart < part.start && part.start + part.size <= loop.termEnd) {
-                const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
-                part.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) + part.text +
-                            text.mid(loop.termEnd, loop.close + 1 - loop.termEnd);
-                part.summed = true;
+            const qsizetype termEnd = loop.separators.front();
+            if (!(loop.nameStart < part.start && part.start + part.size <= termEnd)) continue;
+            std::vector<StepPart> next;
+            for (StepPart form : forms) {
+                if (!loop.integral) {
+                    const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
+                    form.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) +
+                                form.text + text.mid(termEnd, loop.close + 1 - termEnd);
+                    form.summed = true;
+                    next.push_back(form);
+                    continue;
+                }
+                const auto argument = [&](size_t k) {
+                    const qsizetype from = loop.separators[k] + 1;
+                    const qsizetype to =
+                        k + 1 < loop.separators.size() ? loop.separators[k + 1] : loop.close;
+                    return text.mid(from, to - from).trimmed();
+                };
+                const QString variable = argument(0);
+                const QRegularExpression word(QStringLiteral("(?<![\\w])") +
+                                              QRegularExpression::escape(variable) +
+                                              QStringLiteral("(?![\\w])"));
+                for (const size_t end : {size_t(1), size_t(2)}) {
+                    StepPart atEnd = form;
+                    atEnd.text.replace(word, QLatin1Char('(') + argument(end) + QLatin1Char(')'));
+                    next.push_back(atEnd);
+                }
             }
+            forms = std::move(next);
         }
+        wrapped.insert(wrapped.end(), forms.begin(), forms.end());
     }
+    parts = std::move(wrapped);
     return parts;
 }
 

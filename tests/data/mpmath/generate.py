@@ -1197,7 +1197,8 @@ def shown_digit_rows():
              _drifting_rounding_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
     rows += [(f, v, False) for f, v in _cancelling_inner_diff_rows()]
-    rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows()]
+    rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows() +
+             _integrated_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     rows += [(f, v, False) for f, v in _last_digit_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
@@ -1490,6 +1491,22 @@ def _step_at_x_diff_rows():
         ("diff(3*FIX(50*x)/50+x^2;x;-123456.78)", lambda x: x * x, -123456.78, 1)]] + [
         ("diff(3*FIX(x)+exp(10*x+1.183);x;3)", mp.inf),
         ("diff(2*ROUND(x;0)+exp(10*x);x;2.5)", mp.inf)]
+
+
+def _integrated_staircase_diff_rows():
+    # A staircase in an integrand that reads x: the integral bends where a step crosses an end
+    # of its range, and its slope between is that of the steps inside the range
+    # (d/dx of int(ROUND(x+t;2);t;0;w) is ROUND(x+w;2) - ROUND(x;2)).
+    def row(x, w, coefficient):
+        xm = mpf(x)
+        steps = mp.nint((xm + mpf(w)) * 100) / 100 - mp.nint(xm * 100) / 100
+        return 3 * xm ** 2 + coefficient * steps
+    return [
+        ("diff(x^3+1000*int(ROUND(x+t;2);t;0;0.001);x;12345.6733)", row(12345.6733, 0.001, 1000)),
+        ("diff(x^3+1000*int(ROUND(x+t;2);t;0;0.001);x;12345.6745)", row(12345.6745, 0.001, 1000)),
+        ("diff(x^3+500*int(ROUND(x+t;2)*1;t;0.001;0);x;-23456.7811)",
+         3 * mpf(-23456.7811) ** 2 - 500 * (mp.nint((mpf(-23456.7811) + mpf(0.001)) * 100) / 100 -
+                                             mp.nint(mpf(-23456.7811) * 100) / 100))]
 
 
 def _kept_digit_diff_rows():
