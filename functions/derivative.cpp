@@ -335,7 +335,7 @@ std::vector<StepPart> stepParts(const QString& text)
     struct Level {
         qsizetype nameStart = 0, argStart = 0, runStart = 0;
         bool stepFunction = false, comparison = false, wholeOperator = false;
-        bool loop = false, integral = false;
+        bool loop = false, integral = false, derivative = false;
         std::vector<qsizetype> separators;
     };
     // A sum, a product or an integral: its name, its separators and its closing bracket.
@@ -343,7 +343,7 @@ std::vector<StepPart> stepParts(const QString& text)
         qsizetype nameStart;
         std::vector<qsizetype> separators;
         qsizetype close;
-        bool integral;
+        bool integral, derivative;
     };
     std::vector<StepPart> parts;
     std::vector<Loop> loops;
@@ -381,6 +381,7 @@ std::vector<StepPart> stepParts(const QString& text)
             Level level{start, i + 1, i + 1, named(name, kStepFunctions), false, false};
             level.loop = named(name, kLoops);
             level.integral = name.compare(QLatin1String("int"), Qt::CaseInsensitive) == 0;
+            level.derivative = name.compare(QLatin1String("diff"), Qt::CaseInsensitive) == 0;
             open.push_back(level);
         } else if (isComparison(c)) {
             open.back().comparison = true;
@@ -396,8 +397,9 @@ std::vector<StepPart> stepParts(const QString& text)
                 const Level l = open.back();
                 open.pop_back();
                 if (l.stepFunction) add(l.nameStart, i + 1);
-                if ((l.loop && !l.separators.empty()) || (l.integral && l.separators.size() >= 3))
-                    loops.push_back({l.nameStart, l.separators, i, l.integral});
+                if ((l.loop && !l.separators.empty()) || (l.integral && l.separators.size() >= 3) ||
+                    (l.derivative && l.separators.size() >= 2))
+                    loops.push_back({l.nameStart, l.separators, i, l.integral, l.derivative});
             }
         }
     }
@@ -405,7 +407,7 @@ std::vector<StepPart> stepParts(const QString& text)
     // Within a sum's term, the part is summed over the sum's range (innermost sum first: the
     // loops close from the inside out). Within an integrand, the integral of a part bends where
     // one of its steps crosses an end of the range: the part there, at the lower and at the
-    // upper end, steps at those places.
+    // upper end, steps at those places; within a derivative's term, the part at its position.
     std::vector<StepPart> wrapped;
     for (const StepPart& part : parts) {
         std::vector<StepPart> forms{part};
@@ -414,7 +416,7 @@ std::vector<StepPart> stepParts(const QString& text)
             if (!(loop.nameStart < part.start && part.start + part.size <= termEnd)) continue;
             std::vector<StepPart> next;
             for (StepPart form : forms) {
-                if (!loop.integral) {
+                if (!loop.integral && !loop.derivative) {
                     const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
                     form.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) +
                                 form.text + text.mid(termEnd, loop.close + 1 - termEnd);
@@ -433,6 +435,7 @@ std::vector<StepPart> stepParts(const QString& text)
                                               QRegularExpression::escape(variable) +
                                               QStringLiteral("(?![\\w])"));
                 for (const size_t end : {size_t(1), size_t(2)}) {
+                    if (loop.derivative && end == 2) break;
                     StepPart atEnd = form;
                     atEnd.text.replace(word, QLatin1Char('(') + argument(end) + QLatin1Char(')'));
                     next.push_back(atEnd);

@@ -1506,7 +1506,10 @@ def _integrated_staircase_diff_rows():
         ("diff(x^3+1000*int(ROUND(x+t;2);t;0;0.001);x;12345.6745)", row(12345.6745, 0.001, 1000)),
         ("diff(x^3+500*int(ROUND(x+t;2)*1;t;0.001;0);x;-23456.7811)",
          3 * mpf(-23456.7811) ** 2 - 500 * (mp.nint((mpf(-23456.7811) + mpf(0.001)) * 100) / 100 -
-                                             mp.nint(mpf(-23456.7811) * 100) / 100))]
+                                             mp.nint(mpf(-23456.7811) * 100) / 100)),
+        # (In a derivative's term the part steps as it does at the derivative's position.)
+        ("diff(x^3+7*diff(FIX(50*x*t)/50*t;t;1);x;-252562.13)", 3 * mpf(-252562.13) ** 2),
+        ("diff(x^3+100*diff(ROUND(x+t;2)*t;t;0.3);x;12345.6733)", 3 * mpf(12345.6733) ** 2)]
 
 
 def _kept_digit_diff_rows():
