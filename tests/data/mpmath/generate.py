@@ -1196,7 +1196,7 @@ def shown_digit_rows():
     rows += [(f, v, True) for f, v in _summed_staircase_diff_rows() +
              _drifting_rounding_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
-    rows += [(f, v, False) for f, v in _cancelling_inner_diff_rows()]
+    rows += [(f, v, False) for f, v in _cancelling_inner_diff_rows() + _kept_digit_integral_rows()]
     rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows() +
              _integrated_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
@@ -1510,6 +1510,28 @@ def _integrated_staircase_diff_rows():
         # (In a derivative's term the part steps as it does at the derivative's position.)
         ("diff(x^3+7*diff(FIX(50*x*t)/50*t;t;1);x;-252562.13)", 3 * mpf(-252562.13) ** 2),
         ("diff(x^3+100*diff(ROUND(x+t;2)*t;t;0.3);x;12345.6733)", 3 * mpf(12345.6733) ** 2)]
+
+
+def _kept_digit_integral_rows():
+    # Integrals whose error lies near twice its estimate: the digits kept and their rounding
+    # together within a unit of the last one the comment counts.
+    D = mpf
+
+    def integral(f, a, b, jumps=()):
+        a, b = D(a), D(b)
+        return mp.quad(f, sorted({a, b} | {D(j) for j in jumps if a < D(j) < b}))
+    tenths = [D(k) / 10 + D(1) / 20 for k in range(-20, 70)]
+    whole = [D(k) for k in range(-5, 10)]
+    return [
+        ("int(3*ROUND(x;1)+erf(0.5*x+1.1);x;4.862;5.7)",
+         integral(lambda x: 3 * mp.nint(x * 10) / 10 + mp.erf(D(0.5) * x + D(1.1)), 4.862, 5.7,
+                  tenths)),
+        ("int(cos(0.05*x+1.3);x;4.599;6.79)",
+         integral(lambda x: mp.cos(D(0.05) * x + D(1.3)), 4.599, 6.79)),
+        ("int(-2*FIX(x)+sin(2*x-1.06);x;2.652;4.7)",
+         integral(lambda x: -2 * mp.floor(x) + mp.sin(2 * x - D(1.06)), 2.652, 4.7, whole)),
+        ("int(1*ROUND(x;1)+erf(3*x-1);x;-1.7;2.224)",
+         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths))]
 
 
 def _kept_digit_diff_rows():
