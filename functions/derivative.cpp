@@ -1,5 +1,7 @@
 #include "functions/runningterm.h"
 
+#include <QRegularExpression>
+
 #include <cfenv>
 
 namespace modMathNumerical {
@@ -124,8 +126,12 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
     struct Samples {
         double spread = 0.0, largest = 0.0, steps = 0.0, widest = 0.0;
         bool level = false;
+        bool standsOut = false; // one step far off the others, which agree (a jump on a slope)
         bool clear() const { return widest > 64.0 * std::numeric_limits<double>::epsilon() * largest; }
-        bool jump() const { return (clear() && widest > 16.0 * (steps - widest)) || spread > 1e-3 * largest; }
+        bool jump() const {
+            return (clear() && (widest > 16.0 * (steps - widest) || standsOut)) ||
+                   spread > 1e-3 * largest;
+        }
     };
     const auto samplesOf = [&kWeights](const std::array<std::complex<double>, 7>& y) {
         Samples s;
@@ -141,6 +147,20 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
             }
         }
         s.spread = std::abs(sixth) / std::sqrt(924.0);
+        // A jump beside a steep smooth part: the other steps agree with their mean far closer
+        // than the one step does, and it lies several times beyond that mean.
+        for (size_t i = 1; i < y.size(); ++i) {
+            std::complex<double> mean = 0.0;
+            for (size_t j = 1; j < y.size(); ++j)
+                if (j != i) mean += (y[j] - y[j - 1]) / 5.0;
+            double rest = 0.0;
+            for (size_t j = 1; j < y.size(); ++j)
+                if (j != i) rest += std::abs(y[j] - y[j - 1] - mean);
+            const double off = std::abs(y[i] - y[i - 1] - mean);
+            s.standsOut = s.standsOut ||
+                          (off > 16.0 * rest && off > 4.0 * std::abs(mean) &&
+                           off > 64.0 * std::numeric_limits<double>::epsilon() * s.largest);
+        }
         return s;
     };
     // The spacings that measure the rounding; wider ones, up to the reach of the widest step,
@@ -315,12 +335,15 @@ std::vector<StepPart> stepParts(const QString& text)
     struct Level {
         qsizetype nameStart = 0, argStart = 0, runStart = 0;
         bool stepFunction = false, comparison = false, wholeOperator = false;
-        bool loop = false;
-        qsizetype firstSeparator = -1;
+        bool loop = false, integral = false, derivative = false;
+        std::vector<qsizetype> separators;
     };
-    // A sum or product: its name, where its term ends, and its closing bracket.
+    // A sum, a product or an integral: its name, its separators and its closing bracket.
     struct Loop {
-        qsizetype nameStart, termEnd, close;
+        qsizetype nameStart;
+        std::vector<qsizetype> separators;
+        qsizetype close;
+        bool integral, derivative;
     };
     std::vector<StepPart> parts;
     std::vector<Loop> loops;
@@ -357,6 +380,8 @@ std::vector<StepPart> stepParts(const QString& text)
             const QString name = text.mid(start, end - start);
             Level level{start, i + 1, i + 1, named(name, kStepFunctions), false, false};
             level.loop = named(name, kLoops);
+            level.integral = name.compare(QLatin1String("int"), Qt::CaseInsensitive) == 0;
+            level.derivative = name.compare(QLatin1String("diff"), Qt::CaseInsensitive) == 0;
             open.push_back(level);
         } else if (isComparison(c)) {
             open.back().comparison = true;
@@ -367,35 +392,98 @@ std::vector<StepPart> stepParts(const QString& text)
             open.back().wholeOperator = true;
         } else if (isSeparator(c) || (c == u')' && open.size() > 1)) {
             endArgument(i);
-            if (isSeparator(c) && open.back().firstSeparator < 0) open.back().firstSeparator = i;
+            if (isSeparator(c)) open.back().separators.push_back(i);
             if (c == u')') {
                 const Level l = open.back();
                 open.pop_back();
                 if (l.stepFunction) add(l.nameStart, i + 1);
-                if (l.loop && l.firstSeparator >= 0)
-                    loops.push_back({l.nameStart, l.firstSeparator, i});
+                if ((l.loop && !l.separators.empty()) || (l.integral && l.separators.size() >= 3) ||
+                    (l.derivative && l.separators.size() >= 2))
+                    loops.push_back({l.nameStart, l.separators, i, l.integral, l.derivative});
             }
         }
     }
     endArgument(text.size());
     // Within a sum's term, the part is summed over the sum's range (innermost sum first: the
-    // loops close from the inside out).
-    for (StepPart& part : parts) {
+    // loops close from the inside out). Within an integrand, the integral of a part bends where
+    // one of its steps crosses an end of the range: the part there, at the lower and at the
+    // upper end, steps at those places; within a derivative's term, the part at its position.
+    std::vector<StepPart> wrapped;
+    for (const StepPart& part : parts) {
+        std::vector<StepPart> forms{part};
         for (const Loop& loop : loops) {
-            if (loop.nameStart < part.start && part.start + part.size <= loop.termEnd) {
-                const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
-                part.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) + part.text +
-                            text.mid(loop.termEnd, loop.close + 1 - loop.termEnd);
-                part.summed = true;
+            const qsizetype termEnd = loop.separators.front();
+            if (!(loop.nameStart < part.start && part.start + part.size <= termEnd)) continue;
+            std::vector<StepPart> next;
+            for (StepPart form : forms) {
+                if (!loop.integral && !loop.derivative) {
+                    const qsizetype bracket = text.indexOf(u'(', loop.nameStart);
+                    form.text = text.mid(loop.nameStart, bracket + 1 - loop.nameStart) +
+                                form.text + text.mid(termEnd, loop.close + 1 - termEnd);
+                    form.summed = true;
+                    next.push_back(form);
+                    continue;
+                }
+                const auto argument = [&](size_t k) {
+                    const qsizetype from = loop.separators[k] + 1;
+                    const qsizetype to =
+                        k + 1 < loop.separators.size() ? loop.separators[k + 1] : loop.close;
+                    return text.mid(from, to - from).trimmed();
+                };
+                const QString variable = argument(0);
+                const QRegularExpression word(QStringLiteral("(?<![\\w])") +
+                                              QRegularExpression::escape(variable) +
+                                              QStringLiteral("(?![\\w])"));
+                for (const size_t end : {size_t(1), size_t(2)}) {
+                    if (loop.derivative && end == 2) break;
+                    StepPart atEnd = form;
+                    atEnd.text.replace(word, QLatin1Char('(') + argument(end) + QLatin1Char(')'));
+                    next.push_back(atEnd);
+                }
             }
+            forms = std::move(next);
         }
+        wrapped.insert(wrapped.end(), forms.begin(), forms.end());
     }
+    parts = std::move(wrapped);
     return parts;
+}
+
+// Whether the term may step: it has step parts, or calls a name other than the elementary
+// functions (a loop's or an integral's term may hold steps of its own, whole-number arguments
+// round, random values scatter).
+bool mayStep(const QString& text)
+{
+    if (!stepParts(text).empty()) return true;
+    static const QStringList kSmooth{
+        QStringLiteral("SIN"),      QStringLiteral("COS"),    QStringLiteral("TAN"),
+        QStringLiteral("COT"),      QStringLiteral("SEC"),    QStringLiteral("COSEC"),
+        QStringLiteral("EXP"),      QStringLiteral("LN"),     QStringLiteral("LOG"),
+        QStringLiteral("SQR"),      QStringLiteral("ABS"),    QStringLiteral("ARCTAN"),
+        QStringLiteral("ATN"),      QStringLiteral("ARCSIN"), QStringLiteral("ARCCOS"),
+        QStringLiteral("ARCSEC"),   QStringLiteral("ARCCOSEC"), QStringLiteral("ARCCOT"),
+        QStringLiteral("SINH"),     QStringLiteral("COSH"),   QStringLiteral("TANH"),
+        QStringLiteral("SECH"),     QStringLiteral("COSECH"), QStringLiteral("COTH"),
+        QStringLiteral("ARSINH"),   QStringLiteral("ARCOSH"), QStringLiteral("ARTANH"),
+        QStringLiteral("ARSECH"),   QStringLiteral("ARCOSECH"), QStringLiteral("ARCOTH"),
+        QStringLiteral("re"),       QStringLiteral("im"),     QStringLiteral("conj")};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'(') continue;
+        qsizetype end = i;
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        qsizetype start = end;
+        while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_'))
+            --start;
+        if (start < end && !kSmooth.contains(text.mid(start, end - start), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 // Whether the term reads its variable outside its step parts: where it does, values alike at
 // every step may hide a slope below their rounding.
-bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+QString besideSteps(const QString& text)
 {
     std::vector<StepPart> parts = stepParts(text);
     std::sort(parts.begin(), parts.end(),
@@ -403,10 +491,41 @@ bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& va
     QString rest = text;
     for (const StepPart& part : parts)
         rest.replace(text.mid(part.start, part.size), QStringLiteral("0"));
-    Term beside(call, rest, runningName(variable));
+    return rest;
+}
+
+bool movesBesideSteps(FunctionCall& call, const QString& text, const QString& variable)
+{
+    Term beside(call, besideSteps(text), runningName(variable));
     const bool moves = !beside.compiled() || beside.readsVariable();
     call.state().evalErrorText.clear();
     return moves;
+}
+
+// The largest size of the term's values without its step parts at x and a step h either side
+// (a staircase that cancels the smooth part's values leaves its rounding to that size).
+double sizeBesideSteps(FunctionCall& call, const QString& text, const QString& variable, double x,
+                       double h)
+{
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag;
+    Term beside(call, besideSteps(text), runningName(variable));
+    double size = 0.0;
+    if (beside.compiled()) {
+        for (const double at : {x - h, x, x + h}) {
+            try {
+                const double y = std::abs(beside.complexAt(at));
+                if (std::isfinite(y)) size = std::max(size, y);
+            } catch (const TermFailed&) {
+            }
+        }
+    }
+    state.evalErrorText.clear();
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    return size;
 }
 
 // How far from x the step parts of the term keep their values (HUGE_VAL: no step part moves
@@ -426,21 +545,34 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
         Term step(call, part.text, runningName(variable));
         if (step.compiled() && (part.summed || step.readsVariable())) {
             try {
-                const std::complex<double> atX = step.complexAt(x);
-                double before = 0.0;
-                for (double d = unit; d <= limit && d < clear; before = d, d *= 2.0) {
+                // The values on either side of x: a step at x itself (within a unit) leaves
+                // the two sides apart, and the samples tell whether the term jumps there; the
+                // steps beyond it bound them as any other.
+                std::complex<double> left = step.complexAt(x), right = left;
+                const bool onStep = step.complexAt(x - unit) != left ||
+                                    step.complexAt(x + unit) != right;
+                if (onStep) {
+                    left = step.complexAt(x - unit);
+                    right = step.complexAt(x + unit);
+                }
+                const auto moved = [&](double d) {
+                    return step.complexAt(x - d) != left || step.complexAt(x + d) != right;
+                };
+                double before = onStep ? unit : 0.0;
+                for (double d = 2.0 * before + (onStep ? 0.0 : unit); d <= limit && d < clear;
+                     before = d, d *= 2.0) {
                     call.pollEscape();
-                    if (step.complexAt(x - d) != atX || step.complexAt(x + d) != atX) {
+                    if (moved(d)) {
                         // The step lies between before and d: halve the gap a dozen times.
                         double beyond = d;
                         for (int i = 0; i < 12 && before > 0.0; ++i) {
                             const double mid = (before + beyond) / 2.0;
-                            if (step.complexAt(x - mid) != atX || step.complexAt(x + mid) != atX)
+                            if (moved(mid))
                                 beyond = mid;
                             else
                                 before = mid;
                         }
-                        clear = before;
+                        if (before > 0.0) clear = before;
                         break;
                     }
                 }
@@ -453,7 +585,7 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
     state.overflowReached = overflowed;
     state.zeroByZero = zeroByZero;
     state.complexResultFlag = complex;
-    return clear > 0.0 ? clear : HUGE_VAL;
+    return clear;
 }
 
 // The derivative and the size of its error.
@@ -476,7 +608,7 @@ struct Derivative {
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order, double stepsClear)
+                                                 int order, double stepsClear, bool mayStep)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -505,16 +637,26 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         // (The rounding of x^2 next to 1 drifts through a unit over 1/d units of x at a distance
         // d from the end: it scatters only where d is well above the root of such a unit.)
         const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
-        const double inside =
-            x - near.side * std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
-        try {
-            const cplx atInside = term.complexAt(inside);
-            if (std::isfinite(atInside.real()) && std::isfinite(atInside.imag())) {
+        // (One probe may meet the rounding where it happens to stand still over all of its
+        // spacings: the shift is dropped only where two probes at other distances agree.)
+        const double away = std::max(32.0 * near.spacing, 64.0 * std::sqrt(unit * std::fabs(x)));
+        bool scatters = false;
+        for (const double distance : {away, 2.0 * away}) {
+            const double inside = x - near.side * distance;
+            try {
+                const cplx atInside = term.complexAt(inside);
+                if (!std::isfinite(atInside.real()) || !std::isfinite(atInside.imag())) {
+                    scatters = true;
+                    break;
+                }
                 const NearSamples there = nearSamples(call, term, inside, atInside, 0.0);
-                if (there.noise < 1e-3 * eps * std::fabs(inside) * there.slope) shifted = 0.0;
+                scatters = there.noise >= 1e-3 * eps * std::fabs(inside) * there.slope;
+            } catch (const TermFailed&) {
+                scatters = true;
             }
-        } catch (const TermFailed&) {
+            if (scatters) break;
         }
+        if (!scatters) shifted = 0.0;
     }
     state.evalErrorText.clear();
     state.overflowReached = overflowBefore;
@@ -639,16 +781,22 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                 std::max(4.0 * s.rawError * ratio * ratio + 2.0 * s.error, 8.0 * d->noise);
             const std::complex<double> apart = d->value - s.best;
             if (std::abs(apart) <= allowed) continue;
+            const auto rounding = [&] {
+                s.error = std::max(s.error, 2.0 * std::abs(apart) * std::pow(ratio, order));
+                return std::nullopt;
+            };
+            // A term that holds nothing that steps has no jump between the samples: a
+            // rounding that grows as the steps shrink (that of 0.1*x in 0.1*x + 1.5 next to
+            // its root) moves the finer differences by about 16 times per 16 times finer step
+            // as a straddled jump does.
+            if (!mayStep) return rounding();
             if (h / 16 >= smallest) {
                 if (const auto finer = off(h / 16)) {
                     const std::complex<double> q = *finer / apart;
                     const bool alike = std::abs(q.imag()) < 0.1 * std::abs(q.real()) &&
                                        ((q.real() >= 0.5 && q.real() <= 2.0) ||
                                         (q.real() >= 12.0 && q.real() <= 20.0));
-                    if (!alike) {
-                        s.error = std::max(s.error, 2.0 * std::abs(apart) * std::pow(ratio, order));
-                        return std::nullopt;
-                    }
+                    if (!alike) return rounding();
                 }
             }
             return h;
@@ -871,7 +1019,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             const double stepsClear = clearOfSteps(call, term, variable, position,
                                                    4.0 * std::max(std::fabs(position), 1.0));
             const std::optional<Derivative> d =
-                extrapolatedDerivative(call, t, position, order, stepsClear);
+                extrapolatedDerivative(call, t, position, order, stepsClear, mayStep(term));
             if (!d)
                 FunctionCall::raise(
                     kNoDerivativeFailure,
@@ -913,12 +1061,18 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // own.
             const double widestStep =
                 4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(position), 1.0)) - 3);
-            if (d->value == 0.0 && d->scale > 0.0 && state.resultComment.isEmpty() &&
+            // (Step parts that cancel the values of a smooth part, sgn(x) + tanh(x) far in its
+            // tail, leave the rounding of that part's size.)
+            double scale = d->scale;
+            if (d->value == 0.0 && scale == 0.0 && state.resultComment.isEmpty())
+                scale = sizeBesideSteps(call, term, variable, position, widestStep / 4.0) /
+                        std::pow(widestStep / 4.0, order);
+            if (d->value == 0.0 && scale > 0.0 && state.resultComment.isEmpty() &&
                 (stepsClear < widestStep || d->alike ||
                  valuesStandStill(t, position, stepsClear / 2.0, state)) &&
                 movesBesideSteps(call, term, variable)) {
                 const double bound = QString::number(
-                    std::max(d->error, std::numeric_limits<double>::epsilon() * d->scale), 'g', 2)
+                    std::max(d->error, std::numeric_limits<double>::epsilon() * scale), 'g', 2)
                                          .toDouble();
                 state.resultComment = ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
             }

@@ -36,13 +36,15 @@ double keepReliableDigits(double v, double estimate, int& digits)
     digits = -1; // all shown digits hold
     if (v == 0.0 || !(estimate > 0.0) || !std::isfinite(v)) return v;
     // Twice the estimate: it measures the error where it is, not the intervals it trusted.
+    // Rounded at a place twice the bound, the error and the rounding together stay within a
+    // unit of the last digit kept.
     const double bound = 2.0 * estimate;
     int lastPlace = 0;
     digitsShown(v, lastPlace);
     const double last = std::pow(10.0, lastPlace);
     double place = 0.0;
     if (bound > 0.5 * last)
-        place = std::ceil(std::log10(bound));
+        place = std::ceil(std::log10(2.0 * bound));
     else if (std::nearbyint((v - bound) / last) != std::nearbyint((v + bound) / last))
         place = lastPlace + 1;
     else

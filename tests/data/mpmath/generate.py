@@ -1196,6 +1196,9 @@ def shown_digit_rows():
     rows += [(f, v, True) for f, v in _summed_staircase_diff_rows() +
              _drifting_rounding_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _kept_digit_diff_rows()]
+    rows += [(f, v, False) for f, v in _cancelling_inner_diff_rows() + _kept_digit_integral_rows()]
+    rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows() +
+             _integrated_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     rows += [(f, v, False) for f, v in _last_digit_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
@@ -1410,7 +1413,11 @@ def _flat_tail_diff_rows():
         ("diff(tanh(x);x;40;3)", mp.tanh, 40.0, 3),
         # (Alike at the winning step only: farther out the values differ.)
         ("diff(erf(20*x);x;0.38)", lambda x: mp.erf(20 * x), 0.38, 1),
-        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2)]]
+        ("diff(erf(20*x+1.8);x;0.238;2)", lambda x: mp.erf(20 * x + D("1.8")), 0.238, 2),
+        # (A step part cancels the values there: 0 at every sample, the rounding of tanh's.)
+        ("diff(1*sgn(x)+tanh(-10*x-1.662);x;4.5967758)",
+         lambda x: mp.sign(x) + mp.tanh(-10 * x - D(1.662)), 4.5967758, 1),
+        ("diff(sgn(x)+tanh(x);x;40;2)", lambda x: mp.sign(x) + mp.tanh(x), 40.0, 2)]]
 
 
 def _moved_edge_diff_rows():
@@ -1427,6 +1434,104 @@ def _moved_edge_diff_rows():
         ("diff(ln(-10*x-1.6);x;-0.160000001;3)", lambda x: mp.log(-10 * x - mpf(1.6)), -0.160000001, 3),
         ("diff(sqr(7*x-2.1);x;0.30000000000001)", lambda x: mp.sqrt(7 * x - mpf(2.1)),
          0.30000000000001, 1)]]
+
+
+def _cancelling_inner_diff_rows():
+    # a*x + b that cancels where a*x rounds coarsely (0.1*x next to 1.5): the rounding of a*x
+    # grows as the steps shrink and looks smooth to the samples next to x; the derivative.
+    D = mpf
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(sqr(0.1*x+1.5);x;-14.91620015654496)", lambda x: mp.sqrt(D(0.1) * x + D(1.5)),
+         -14.91620015654496, 1),
+        ("diff(arccos(0.1*x-3);x;39.84542172657584)", lambda x: mp.acos(D(0.1) * x - 3),
+         39.84542172657584, 1),
+        ("diff(sin(0.30000000000000004*x+1.4);x;-4.6)",
+         lambda x: mp.sin(D(0.30000000000000004) * x + D(1.4)), -4.6, 1),
+        ("diff(ln(0.1*x+2);x;-19.93)", lambda x: mp.log(D(0.1) * x + 2), -19.93, 1),
+        ("diff(cos(0.7*x-2.1);x;2.97)", lambda x: mp.cos(D(0.7) * x - D(2.1)), 2.97, 1),
+        ("diff(exp(0.1*x+1.5);x;-14.91620015654496)", lambda x: mp.exp(D(0.1) * x + D(1.5)),
+         -14.91620015654496, 1),
+        ("diff(sqr(0.1*x+1.5);x;-14.9162;2)", lambda x: mp.sqrt(D(0.1) * x + D(1.5)), -14.9162, 2),
+        ("diff(tan(0.3*x-0.9);x;3.05)", lambda x: mp.tan(D(0.3) * x - D(0.9)), 3.05, 1)]]
+
+
+def _cancelling_edge_diff_rows():
+    # Next to an edge where the term cancels (1 - (0.5*x + 2)^2 keeps 4.6E-11 of a square
+    # whose rounding is a few millionths of it, and drops its smallest part alike at every
+    # sample): the derivative to the digits that rounding leaves, or the message that the
+    # quotients do not settle.
+    D = mpf
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(sqr(1-(0.5*x+2)^2);x;-5.999999999954402)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -5.999999999954402, 1),
+        ("diff(sqr(1-(0.5*x+2)^2);x;-5.99999999997)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -5.99999999997, 1),
+        ("diff(sqr(1-(0.5*x+2)^2);x;-2.00000000004)", lambda x: mp.sqrt(1 - (x / 2 + 2) ** 2),
+         -2.00000000004, 1),
+        ("diff(sqr(1-(1*x+1.5)^2);x;-2.499999997632957;2)",
+         lambda x: mp.sqrt(1 - (x + D(1.5)) ** 2), -2.499999997632957, 2),
+        ("diff(ln(1-(0.5*x+2)^2);x;-5.999999999954402)", lambda x: mp.log(1 - (x / 2 + 2) ** 2),
+         -5.999999999954402, 1),
+        ("diff((1-(0.5*x+2)^2)^1.5;x;-5.99999999995;2)",
+         lambda x: (1 - (x / 2 + 2) ** 2) ** D(1.5), -5.99999999995, 2),
+        ("diff(arcsin(0.5*x+2);x;-5.99999999995)", lambda x: mp.asin(x / 2 + 2), -5.99999999995, 1),
+        ("diff(arccos(2*x-1);x;0.99999999997)", lambda x: mp.acos(2 * x - 1), 0.99999999997, 1),
+        ("diff(arcsin(x^2);x;0.99999999996)", lambda x: mp.asin(x * x), 0.99999999996, 1),
+        ("diff((3*x-1)^0.5;x;0.33333333334)", lambda x: mp.sqrt(3 * x - 1), 0.33333333334, 1),
+        ("diff(sqr(x^2-1);x;1.00000000003)", lambda x: mp.sqrt(x * x - 1), 1.00000000003, 1),
+        ("diff(sqr(1-x^4);x;0.99999999998)", lambda x: mp.sqrt(1 - x ** 4), 0.99999999998, 1)]]
+
+
+def _step_at_x_diff_rows():
+    # x on a step of a step part as the doubles compute it: the smooth part's derivative where
+    # x lies beside the step (the samples must not reach the steps beyond it), a message where x
+    # is the step itself (INFINITY: no derivative exists).
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(7*FIX(50*x)/50+1*x^3;x;-252562.1)", lambda x: x ** 3, -252562.1, 1),
+        ("diff(3*FIX(50*x)/50+x^2;x;-123456.78)", lambda x: x * x, -123456.78, 1)]] + [
+        ("diff(3*FIX(x)+exp(10*x+1.183);x;3)", mp.inf),
+        ("diff(2*ROUND(x;0)+exp(10*x);x;2.5)", mp.inf)]
+
+
+def _integrated_staircase_diff_rows():
+    # A staircase in an integrand that reads x: the integral bends where a step crosses an end
+    # of its range, and its slope between is that of the steps inside the range
+    # (d/dx of int(ROUND(x+t;2);t;0;w) is ROUND(x+w;2) - ROUND(x;2)).
+    def row(x, w, coefficient):
+        xm = mpf(x)
+        steps = mp.nint((xm + mpf(w)) * 100) / 100 - mp.nint(xm * 100) / 100
+        return 3 * xm ** 2 + coefficient * steps
+    return [
+        ("diff(x^3+1000*int(ROUND(x+t;2);t;0;0.001);x;12345.6733)", row(12345.6733, 0.001, 1000)),
+        ("diff(x^3+1000*int(ROUND(x+t;2);t;0;0.001);x;12345.6745)", row(12345.6745, 0.001, 1000)),
+        ("diff(x^3+500*int(ROUND(x+t;2)*1;t;0.001;0);x;-23456.7811)",
+         3 * mpf(-23456.7811) ** 2 - 500 * (mp.nint((mpf(-23456.7811) + mpf(0.001)) * 100) / 100 -
+                                             mp.nint(mpf(-23456.7811) * 100) / 100)),
+        # (In a derivative's term the part steps as it does at the derivative's position.)
+        ("diff(x^3+7*diff(FIX(50*x*t)/50*t;t;1);x;-252562.13)", 3 * mpf(-252562.13) ** 2),
+        ("diff(x^3+100*diff(ROUND(x+t;2)*t;t;0.3);x;12345.6733)", 3 * mpf(12345.6733) ** 2)]
+
+
+def _kept_digit_integral_rows():
+    # Integrals whose error lies near twice its estimate: the digits kept and their rounding
+    # together within a unit of the last one the comment counts.
+    D = mpf
+
+    def integral(f, a, b, jumps=()):
+        a, b = D(a), D(b)
+        return mp.quad(f, sorted({a, b} | {D(j) for j in jumps if a < D(j) < b}))
+    tenths = [D(k) / 10 + D(1) / 20 for k in range(-20, 70)]
+    whole = [D(k) for k in range(-5, 10)]
+    return [
+        ("int(3*ROUND(x;1)+erf(0.5*x+1.1);x;4.862;5.7)",
+         integral(lambda x: 3 * mp.nint(x * 10) / 10 + mp.erf(D(0.5) * x + D(1.1)), 4.862, 5.7,
+                  tenths)),
+        ("int(cos(0.05*x+1.3);x;4.599;6.79)",
+         integral(lambda x: mp.cos(D(0.05) * x + D(1.3)), 4.599, 6.79)),
+        ("int(-2*FIX(x)+sin(2*x-1.06);x;2.652;4.7)",
+         integral(lambda x: -2 * mp.floor(x) + mp.sin(2 * x - D(1.06)), 2.652, 4.7, whole)),
+        ("int(1*ROUND(x;1)+erf(3*x-1);x;-1.7;2.224)",
+         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths))]
 
 
 def _kept_digit_diff_rows():
