@@ -10,6 +10,8 @@
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -133,6 +135,15 @@ void loop(FunctionCall& call, modMathNumerical::LoopKind kind)
 
 void evaluate(FunctionCall& call, int code)
 {
+    // A fixP in the term of diff or int gives its comment to the samples, not the message type
+    // to the call: the derivative or the integral is a value.
+    EvalState& state = call.state();
+    const int typeBefore = state.resultType;
+    const auto valueType = qScopeGuard([&] {
+        if ((Code(code) == Diff || Code(code) == Int) && typeBefore != ResultType::Message
+            && state.resultType == ResultType::Message)
+            state.resultType = typeBefore;
+    });
     switch (Code(code)) {
     case Sum: loop(call, modMathNumerical::SumLoop); return;
     case Prod: loop(call, modMathNumerical::ProdLoop); return;

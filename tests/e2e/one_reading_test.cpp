@@ -168,6 +168,7 @@ const Row kOwnValueRows[] = {
     {"ROUND(fixP(cos(x); x; 1); 3)", kNoValue, "739\\n'"},
     {"max(fixP(x/2 + 1; x; 0); 7)", kNoValue, " 7\\n'"},
     {"sum(fixP(x/2 + k; x; 0); k; 1; 3)", 12},
+    {"diff(fixP(t/2 + x; t; 0) + x^2; x; 2)", kNoValue, " 6\\n'"}, // fixP in a derivative's term
     {"r1 := sqr(fixP(x/2 + 2; x; 0))", kNoValue, " 2\\n'"},
     {"r1", 2},
     {"fixP(x/2 + 2; x; 0) + 1", kNoValue, " 5\\n'"},
