@@ -29,6 +29,8 @@ constexpr double kBelowRange = 746.0;
 // From this order on J takes the uniform expansion: below it Temme's method, whose
 // recurrence's range and whose continued fraction's length (up to x steps) it bounds.
 constexpr double kUniformOrder = 1000.0;
+// Up to this x, K in long double stays inside its range.
+constexpr double kWronskianLimit = 1e4;
 
 constexpr double kLambda[] = {1.0,
                               0.104166666666667,
@@ -467,7 +469,7 @@ constexpr double kRecipGamma[] = {1.0,
 
 // K_mu(x) and K_mu+1(x) for |mu| <= 1/2: Temme's series for x <= 2, Steed's continued fraction
 // above; both keep the full relative accuracy that I_-v - I_v loses.
-void kPair(double mu, double x, double& kmu, double& kmu1)
+void kPair(double mu, double x, long double& kmu, long double& kmu1)
 {
     constexpr long double eps = 1e-19L;
     constexpr long double pi = std::numbers::pi_v<long double>;
@@ -510,8 +512,8 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
             if (std::fabs(del) < std::fabs(sum) * eps) break;
             if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
         }
-        kmu = static_cast<double>(sum);
-        kmu1 = static_cast<double>(sum1 * 2.0L / x);
+        kmu = sum;
+        kmu1 = sum1 * 2.0L / x;
         return;
     }
     long double b = 2.0 * (1.0 + x);
@@ -536,10 +538,12 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         if (std::fabs(dels / s) < eps) break;
         if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
-    // e^-x in double: rounded once from the exact x (the long double one is several times slower).
-    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-x) / s;
-    kmu = static_cast<double>(k0);
-    kmu1 = static_cast<double>(k0 * (mu + x + 0.5L - a1 * h) / x);
+    // e^-x in double: rounded once from the exact x (the long double one is several times
+    // slower); beyond the double's range in long double.
+    const long double e = x < 700.0 ? static_cast<long double>(std::exp(-x)) : std::exp(-static_cast<long double>(x));
+    const long double k0 = std::sqrt(pi / (2.0L * x)) * e / s;
+    kmu = k0;
+    kmu1 = k0 * (mu + x + 0.5L - a1 * h) / x;
 }
 
 // J_nu(x) and Y_nu(x) for nu >= 0 and x > 0 by Temme's method: the continued fraction for
@@ -706,8 +710,10 @@ double besselJRealOrder(double v, double x)
             if (odd) sign = -sign;
             x = -x;
         }
-        if (v == 0.0) return j0(x);
-        if (v == 1.0) return sign * j1(x);
+        // The library's J_0 and J_1 beyond x = 21 carry the rounding of their phase; the Hankel
+        // expansion below keeps it.
+        if (v == 0.0 && x <= 21.0) return j0(x);
+        if (v == 1.0 && x <= 21.0) return sign * j1(x);
     }
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     double y = std::fabs(x);
@@ -749,6 +755,53 @@ double besselJRealOrder(double v, double x)
     return checked::finite(sign * static_cast<double>(j));
 }
 
+namespace {
+
+// K_v(x) for v >= 0 in long double: Temme's or Steed's pair at mu = v - n in [-1/2, 1/2], then
+// the upward recurrence, stable for K. It stops at K_v, since K_v+1 may lie beyond the range.
+long double kLong(double v, double x)
+{
+    const double n = std::floor(v + 0.5);
+    const double mu = v - n;
+    long double a = 0.0L, b = 0.0L;
+    kPair(mu, x, a, b);
+    if (n == 0.0) return a;
+    const long double twoOverX = 2.0L / x;
+    for (double i = 1.0; i < n; i += 1.0) {
+        const long double next = (mu + i) * twoOverX * b + a;
+        if (!std::isfinite(next)) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        a = b;
+        b = next;
+    }
+    return b;
+}
+
+
+// I_v(x) for v >= 0 from the continued fraction for I'_v / I_v and the Wronskian
+// I_v K_v+1 + I_v+1 K_v = 1 / x, with K in long double (whose range holds both up to x = 10^4):
+// where the asymptotic series in 1/x diverges from its first terms (v^2 beyond x) and 1F1 of 2x
+// leaves the range.
+long double iByWronskian(double v, double x)
+{
+    constexpr long double eps = 1e-19L;
+    constexpr int cap = 100000;
+    const long double xi = 1.0L / x, xi2 = 2.0L * xi;
+    long double h = std::max(v * xi, 1e-300L), b = xi2 * v, d = 0.0L, c = h;
+    for (int i = 1;; ++i) {
+        b += xi2;
+        d = 1.0L / (b + d);
+        c = b + 1.0L / c;
+        const long double del = c * d;
+        h *= del;
+        if (std::fabs(del - 1.0L) < eps) break;
+        if (i == cap) throw MathFailure(MathText::SeriesDiverges);
+    }
+    const long double k = kLong(v, x), k1 = kLong(v + 1.0, x);
+    return xi / (h * k - v * xi * k + k1);
+}
+
+} // namespace
+
 double besselIRealOrder(double v, double x)
 {
     if (v < 0.0 && isWhole(v)) v = -v;
@@ -768,7 +821,18 @@ double besselIRealOrder(double v, double x)
         const double parity = std::fmod(n, 2.0) == 0.0 ? 1.0 : -1.0;
         return checked::finite(besselIRealOrder(-v, x) + 2.0 / kPi * parity * kHalfInteger(n, x));
     }
-    if (x > kLargeArgument) return iLargeArgument(v, x);
+    // A negative order by I_-v = I_v + 2/pi sin(v pi) K_v where the series below does not
+    // serve: 1F1(v + 1/2; 2v + 1; 2x) of a negative 2v + 1 cancels.
+    if (v < 0.0 && !(x * x / 4.0 < 1e-3 * std::fabs(v - std::nearbyint(v))) && x >= 1.0) {
+        const double nu = -v;
+        const long double i = besselIRealOrder(nu, x);
+        return checked::finite(static_cast<double>(i + 2.0L / std::numbers::pi_v<long double> *
+                                                           sinPiLong(nu) * kLong(nu, x)));
+    }
+    if (x > kLargeArgument) {
+        if (v * v < 0.5 * x || x > kWronskianLimit) return iLargeArgument(v, x);
+        return checked::finite(static_cast<double>(iByWronskian(v, x)));
+    }
     // Below 1 the series has only positive terms, and its power keeps the digits that
     // exp(v ln(x / 2)) loses.
     if (x < 1.0 && v > 0.0) return series(v, x, true);
@@ -832,27 +896,14 @@ double besselYRealOrder(double v, double x)
     return checked::finite(static_cast<double>(cosPiLong(nu) * y + sinPiLong(nu) * j));
 }
 
+
 double besselKRealOrder(double v, double x)
 {
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
-    v = std::fabs(v); // K_-v = K_v
-    const double n = std::floor(v + 0.5);
-    const double mu = v - n;
-    double kmu = 0.0, kmu1 = 0.0;
-    kPair(mu, x, kmu, kmu1);
-    if (n == 0.0) return checked::finite(kmu);
-    // Upward recurrence, stable for K; it stops at K_v, since K_v+1 may lie beyond the range.
-    // In long double: each step would add its own rounding.
-    long double a = kmu, b = kmu1;
-    const long double twoOverX = 2.0L / x;
-    for (double i = 1.0; i < n; i += 1.0) {
-        const long double next = (mu + i) * twoOverX * b + a;
-        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
-        a = b;
-        b = next;
-    }
-    return checked::finite(static_cast<double>(b));
+    // K_-v = K_v; in long double, so that a K below the double's range at x beyond 745 is not
+    // lost on the way up.
+    return checked::finite(static_cast<double>(kLong(std::fabs(v), x)));
 }
 
 } // namespace algLibSpecialFuncs

@@ -1563,6 +1563,21 @@ def _last_digit_rows():
                              ("3.1", 1, 2), ("11.5", 7, 2), ("0.5", 12, 4),
                              ("344.32094438434706", 318, 1), ("547.4811336752015", 547, 1),
                              ("668.3235798097633", 561, 1))]
+    # I and K of large orders beside x = v (K below the double's range on the way, I beyond
+    # 1F1's), I of negative orders, J_0, J_1 and Y_0 at large x. mpmath's I and K of a large
+    # real order cancel: at 120 digits.
+    kinds = {1: mp.besselj, 2: mp.bessely, 3: mp.besseli, 4: mp.besselk}
+    with mp.workdps(120):
+        rows += [("Besself(%s;%s;%d)" % (x, v, k), +kinds[k](F(v), F(x))) for x, v, k in (
+            ("779.5315837426954", "779.544", 4), ("774.8198668175047", "-773.909", 4),
+            ("731.4943334508496", "-743.975", 4), ("101.37436082320848", "-116.408", 3),
+            ("46.4379644869398", "-46.514", 3), ("403.9055943235483", "-403.624", 3),
+            ("927.8173033848703", "927.833", 3), ("644.5605120666378", "651.201", 3),
+            ("674.0713048371138", "-673.451", 3))]
+        rows += [("Bessel(%s;%d;%d)" % (x, n, k), +kinds[k](n, F(x))) for x, n, k in (
+            ("834.0049058122539", 834, 4), ("318946.2676043147", 0, 1), ("671971.4959880797", 0, 2),
+            ("24938.36420268875", 0, 2))]
+        rows += [("BesselJ(79251.41908469204;1)", +mp.besselj(1, F("79251.41908469204")))]
     rows += [("ellipticalint(%s;0.5;4)" % m, mp.ellipe(F(m))) for m in (
         "0.9999999999964284", "0.9999999973188924", "0.999999999999997", "0.75")]
     rows += [("fresnelint(%s;%d)" % (x, t), (mp.fresnelc if t == 2 else mp.fresnels)(F(x)))
