@@ -1608,6 +1608,10 @@ def _last_digit_rows():
     rows += [("Y_lm(9;0;0;-0.08306221542940756)",
               abs(mp.spherharm(9, 0, F("-0.08306221542940756"), 0)) ** 2)]
     rows += [("Airy(%s;2)" % x, mp.airyai(F(x), 1)) for x in ("-707087140830.7344", "-511526863216.07587")]
+    # Sums of the oscillating form near a zero: the phase's sine and cosine in long double.
+    rows += [("Airy(%s;%d)" % (x, t), (mp.airyai if t == 2 else mp.airybi)(F(x), 1)) for x, t in (
+        ("-170370506996.54535", 2), ("-64674284.559477426", 2), ("-14254973587.414852", 4),
+        ("-79050.11573295953", 4))]
     return rows
 
 
