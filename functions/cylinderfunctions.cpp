@@ -59,6 +59,8 @@ double wholeOrder(double n, double x, double kind)
                             ComBas::resText(3318));
     }
     if (kind == 2) {
+        // The library's Y_0 beyond x = 21 carries the rounding of its phase.
+        if (n == 0 && x > 21.0) return besselYRealOrder(0.0, x);
         if (n == 0) return alglibCall([x] { return alglib::bessely0(x); });
         const int whole = rt::clng(n);
         // The library's Y_1 and its recurrence lose the last digits (Y_2(7.3) from the 14th).

@@ -123,9 +123,9 @@ LongPair exactProduct(long double a, long double b)
 
 // cos and sin of the phase zeta - pi/4 with zeta = 2/3 t^(3/2) as a pair of long doubles (about
 // 38 digits): at t = 1e12 zeta is near 7e17, and a double pair would leave the phase only
-// 1e-14. The phase is split into doubles H + R + r (|R| <= 65, |r| <= 1e-14): the double sine
-// and cosine reduce H and R exactly, and r turns the result by a first-order step.
-void phaseOf(double t, double& c, double& s)
+// 1e-14. The phase is split into doubles H + R + r (|R| <= 65, |r| <= 1e-14): the long double
+// sine and cosine reduce H and R exactly, and r turns the result by a first-order step.
+void phaseOf(double t, long double& c, long double& s)
 {
     constexpr long double kQuarterPiHiL = 0.7853981633974483096282022L;
     constexpr long double kQuarterPiLoL = -1.254139403167083005889332e-20L;
@@ -143,27 +143,31 @@ void phaseOf(double t, double& c, double& s)
     const long double rest = ((q - H) - kQuarterPiHiL) + (qLo - kQuarterPiLoL); // q - H is exact
     const double R = static_cast<double>(rest);
     const long double r = rest - R;
-    const long double sH = std::sin(H), cH = std::cos(H), sR = std::sin(R), cR = std::cos(R);
+    long double sH = 0.0L, cH = 0.0L, sR = 0.0L, cR = 0.0L;
+    sincosl(H, &sH, &cH);
+    sincosl(R, &sR, &cR);
     const long double s1 = sH * cR + cH * sR, c1 = cH * cR - sH * sR;
-    c = static_cast<double>(c1 - s1 * r);
-    s = static_cast<double>(s1 + c1 * r);
+    c = c1 - s1 * r;
+    s = s1 + c1 * r;
 }
 
 AiryValues oscillating(double t)
 {
     if (t > kPhaseLimit) throw MathFailure(MathText::AiryPhaseLost);
     const DoubleDouble zeta = zetaOf(t);
-    double c = 0.0, s = 0.0;
+    // The sums in long double: near a zero the two products cancel, and the rounding of the
+    // cosine and sine to doubles would come back multiplied.
+    long double c = 0.0L, s = 0.0L;
     phaseOf(t, c, s);
     const Series w = seriesOf(zeta.hi, false);
-    const double root = std::sqrt(std::sqrt(t));
-    const double small = 1.0 / (std::sqrt(std::numbers::pi) * root);
-    const double large = root / std::sqrt(std::numbers::pi);
+    const long double root = std::sqrt(std::sqrt(static_cast<long double>(t)));
+    const long double rootPi = std::sqrt(std::numbers::pi_v<long double>);
+    const long double small = 1.0L / (rootPi * root), large = root / rootPi;
     AiryValues r;
-    r.ai = small * (c * w.uEven + s * w.uOdd);
-    r.aip = large * (s * w.vEven - c * w.vOdd);
-    r.bi = small * (c * w.uOdd - s * w.uEven);
-    r.bip = large * (c * w.vEven + s * w.vOdd);
+    r.ai = static_cast<double>(small * (c * w.uEven + s * w.uOdd));
+    r.aip = static_cast<double>(large * (s * w.vEven - c * w.vOdd));
+    r.bi = static_cast<double>(small * (c * w.uOdd - s * w.uEven));
+    r.bip = static_cast<double>(large * (c * w.vEven + s * w.vOdd));
     return r;
 }
 

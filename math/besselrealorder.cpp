@@ -21,13 +21,16 @@ using checked::ArithmeticError;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kSmall = 5e-16;
-constexpr double kRenormalise = 1.44115188075856e17;
 constexpr double kGammaLimit = 170.624376956303;
-constexpr int kFractionCap = 1000;
 constexpr double kLargeArgument = 300.0;
 constexpr double kTermCap = 100000;
 // Beyond this the exponential of a logarithm is below the least subnormal.
 constexpr double kBelowRange = 746.0;
+// From this order on J takes the uniform expansion: below it Temme's method, whose
+// recurrence's range and whose continued fraction's length (up to x steps) it bounds.
+constexpr double kUniformOrder = 1000.0;
+// Up to this x, K in long double stays inside its range.
+constexpr double kWronskianLimit = 1e4;
 
 constexpr double kLambda[] = {1.0,
                               0.104166666666667,
@@ -122,70 +125,6 @@ double j1(double x)
     return alglibCall([x] { return alglib::besselj1(x); });
 }
 
-// J_newn(x) / J_n(x) by the continued fraction for J_n / J_n-1 and backward recurrence; may
-// lower n by one, and newn comes back as the order reached.
-double recurrence(double& n, double x, double& newn, bool cancel)
-{
-    bool lowered = false;
-    double ans = 1.0;
-    for (;;) {
-        double pkm2 = 0.0, qkm2 = 1.0, pkm1 = x, qkm1 = n + n;
-        const double xk = -x * x;
-        double yk = qkm1;
-        ans = 1.0;
-        int count = 0;
-        double t = 1.0;
-        do {
-            yk += 2.0;
-            const double pk = pkm1 * yk + pkm2 * xk;
-            const double qk = qkm1 * yk + qkm2 * xk;
-            pkm2 = pkm1;
-            pkm1 = pk;
-            qkm2 = qkm1;
-            qkm1 = qk;
-            const double r = qk != 0.0 ? pk / qk : 0.0;
-            if (r != 0.0) {
-                t = std::fabs((ans - r) / r);
-                ans = r;
-            } else {
-                t = 1.0;
-            }
-            if (++count > kFractionCap) break;
-            if (std::fabs(pk) > kRenormalise) {
-                pkm2 /= kRenormalise;
-                pkm1 /= kRenormalise;
-                qkm2 /= kRenormalise;
-                qkm1 /= kRenormalise;
-            }
-        } while (t > kSmall);
-        if (n < 0.0 && !lowered && std::fabs(ans) < 0.125) {
-            lowered = true;
-            n -= 1.0;
-            continue;
-        }
-        break;
-    }
-    const double kf = newn;
-    double pk = 1.0;
-    double pkm1 = checked::divide(1.0, ans);
-    double pkm2 = 0.0;
-    double k = n - 1.0;
-    double r = 2.0 * k;
-    do {
-        pkm2 = checked::divide(pkm1 * r - pk * x, x);
-        pk = pkm1;
-        pkm1 = pkm2;
-        r -= 2.0;
-        k -= 1.0;
-    } while (k > kf + 0.5);
-    if (cancel && kf >= 0.0 && std::fabs(pk) > std::fabs(pkm1)) {
-        k += 1.0;
-        pkm2 = pk;
-    }
-    newn = k;
-    return checked::finite(pkm2);
-}
-
 // The power series of J, or with modified = true of I, x > 0.
 double series(double n, double x, bool modified = false)
 {
@@ -224,24 +163,26 @@ double series(double n, double x, bool modified = false)
     return sign * checked::exp(t2); // a value beyond the range overflows
 }
 
-// The sums P and Q of the Hankel expansion for large x.
-void hankelSums(double n, double x, double& pp, double& qq)
+// The sums P and Q of the Hankel expansion for large x, in long double: near a zero of J or Y
+// the two products cancel, and each sum's rounding comes back multiplied.
+void hankelSums(double n, double x, long double& pp, long double& qq)
 {
-    const double m = 4.0 * n * n;
-    const double z = 8.0 * x;
-    double k = 1.0, j = 1.0, p = 1.0, u = (m - 1.0) / z, q = u, sign = 1.0, conv = 1.0;
-    double t = 1.0;
-    pp = 1e38;
-    qq = 1e38;
+    constexpr long double eps = 1e-19L;
+    const long double m = 4.0L * n * n;
+    const long double z = 8.0L * x;
+    long double k = 1.0L, j = 1.0L, p = 1.0L, u = (m - 1.0L) / z, q = u, sign = 1.0L, conv = 1.0L;
+    long double t = 1.0L;
+    pp = 1e38L;
+    qq = 1e38L;
     bool flag = false;
     do {
-        k += 2.0;
-        j += 1.0;
+        k += 2.0L;
+        j += 1.0L;
         sign = -sign;
         u *= (m - k * k) / (z * j);
         p += sign * u;
-        k += 2.0;
-        j += 1.0;
+        k += 2.0L;
+        j += 1.0L;
         u *= (m - k * k) / (z * j);
         q += sign * u;
         t = std::fabs(u / p);
@@ -253,27 +194,30 @@ void hankelSums(double n, double x, double& pp, double& qq)
         }
         if (flag && t > conv) break; // the terms grow again
         if (k > kTermCap) throw MathFailure(MathText::SeriesDiverges);
-    } while (t > kSmall);
+    } while (t > eps);
 }
 
-// cos and sin of the phase x - (n/2 + 1/4) pi, from those of x and of the shift: x - shift
-// rounded would cost the phase half a unit of x, which near a zero is the value's leading digits.
-void hankelPhase(double n, double x, double& c, double& s)
+// cos and sin of the phase x - (n/2 + 1/4) pi in long double, from those of x and of the shift:
+// the shift n/2 + 1/4 is reduced exactly, and x - shift pi rounded would cost the phase
+// half a unit of x, which near a zero is the value's leading digits.
+void hankelPhase(double n, double x, long double& c, long double& s)
 {
-    const double shift = std::fmod(0.5 * n + 0.25, 2.0); // in units of pi
-    const double cx = std::cos(x), sx = std::sin(x);
-    const double cs = modMathSpecialFuncs::sinPi(shift + 0.5), ss = modMathSpecialFuncs::sinPi(shift);
+    constexpr long double pi = std::numbers::pi_v<long double>;
+    const long double shift = std::fmod(0.5L * n, 2.0L) + 0.25L; // in units of pi, exact
+    long double cx = 0.0L, sx = 0.0L, cs = 0.0L, ss = 0.0L;
+    sincosl(static_cast<long double>(x), &sx, &cx);
+    sincosl(pi * shift, &ss, &cs);
     c = cx * cs + sx * ss;
     s = sx * cs - cx * ss;
 }
 
 // J_n(x) and Y_n(x) by the Hankel expansion for large x.
-void hankelPair(double n, double x, double& j, double& y)
+void hankelPair(double n, double x, long double& j, long double& y)
 {
-    double pp = 0.0, qq = 0.0, c = 0.0, s = 0.0;
+    long double pp = 0.0L, qq = 0.0L, c = 0.0L, s = 0.0L;
     hankelSums(n, x, pp, qq);
     hankelPhase(n, x, c, s);
-    const double amplitude = std::sqrt(2.0 / (x * kPi));
+    const long double amplitude = std::sqrt(2.0L / (x * std::numbers::pi_v<long double>));
     j = amplitude * (pp * c - qq * s);
     y = amplitude * (pp * s + qq * c);
 }
@@ -281,9 +225,41 @@ void hankelPair(double n, double x, double& j, double& y)
 // The Hankel expansion of J for large x.
 double hankel(double n, double x)
 {
-    double j = 0.0, y = 0.0;
+    long double j = 0.0L, y = 0.0L;
     hankelPair(n, x, j, y);
-    return j;
+    return static_cast<double>(j);
+}
+
+// J_v(x) and Y_v(x) for a large x and |v| <= x: the Hankel expansion at the orders f and f + 1
+// (v >= 0) or f and f - 1 (v < 0), f = v - floor(v) in [0, 1), whose terms fall from the first
+// on, then the recurrence to v in long double (upward for a positive order, downward for a
+// negative one: both stable while |v| <= x; the continued fractions keep fewer digits there,
+// the expansion at a large order cancels, and a reflection cancels near the zeros).
+struct HankelValues {
+    long double j, y;
+};
+
+HankelValues hankelRecurrence(double v, double x)
+{
+    const double f = v - std::floor(v);
+    const double step = v < 0.0 ? -1.0 : 1.0;
+    const double n = std::fabs(v - f); // whole
+    long double j0 = 0.0L, y0 = 0.0L, j1 = 0.0L, y1 = 0.0L;
+    hankelPair(f, x, j0, y0);
+    if (n == 0.0) return {j0, y0};
+    hankelPair(f + step, x, j1, y1);
+    // Z_o+s = 2 o / x Z_o - Z_o-s for the order o reached, s the step.
+    long double order = f + step;
+    for (double k = 1.0; k < n; k += 1.0) {
+        const long double factor = 2.0L * order / x;
+        const long double jn = factor * j1 - j0, yn = factor * y1 - y0;
+        j0 = j1;
+        y0 = y1;
+        j1 = jn;
+        y1 = yn;
+        order += step;
+    }
+    return {j1, y1};
 }
 
 // The expansion near x = n through Airy functions.
@@ -420,6 +396,33 @@ double cosPi(double v)
     return sign * (r <= 0.25 ? std::cos(kPi * r) : std::sin(kPi * (0.5 - r)));
 }
 
+// sin(pi v) and cos(pi v) in long double, reduced exactly to |r| <= 1/2 (the reflections
+// combine J and Y of a similar size, and the double ones carry their rounding in full).
+long double sinPiLong(double v)
+{
+    double r = std::fmod(v, 2.0); // exact, in (-2, 2)
+    if (r > 1.0)
+        r -= 2.0;
+    else if (r < -1.0)
+        r += 2.0;
+    if (r > 0.5)
+        r = 1.0 - r;
+    else if (r < -0.5)
+        r = -1.0 - r;
+    return std::sin(std::numbers::pi_v<long double> * r);
+}
+
+long double cosPiLong(double v)
+{
+    double r = std::fabs(std::fmod(v, 2.0));
+    if (r > 1.0) r = 2.0 - r;
+    const long double sign = r > 0.5 ? -1.0L : 1.0L;
+    if (r > 0.5) r = 1.0 - r;
+    if (r == 0.5) return 0.0L;
+    constexpr long double pi = std::numbers::pi_v<long double>;
+    return sign * (r <= 0.25 ? std::cos(pi * r) : std::sin(pi * (0.5 - r)));
+}
+
 // I_v(x) for large x by its asymptotic expansion e^x / sqrt(2 pi x) sum (-1)^k a_k(v) / x^k,
 // where the formula through 1F1 would pass through e^(2x).
 double iLargeArgument(double v, double x)
@@ -466,7 +469,7 @@ constexpr double kRecipGamma[] = {1.0,
 
 // K_mu(x) and K_mu+1(x) for |mu| <= 1/2: Temme's series for x <= 2, Steed's continued fraction
 // above; both keep the full relative accuracy that I_-v - I_v loses.
-void kPair(double mu, double x, double& kmu, double& kmu1)
+void kPair(double mu, double x, long double& kmu, long double& kmu1)
 {
     constexpr long double eps = 1e-19L;
     constexpr long double pi = std::numbers::pi_v<long double>;
@@ -509,8 +512,8 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
             if (std::fabs(del) < std::fabs(sum) * eps) break;
             if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
         }
-        kmu = static_cast<double>(sum);
-        kmu1 = static_cast<double>(sum1 * 2.0L / x);
+        kmu = sum;
+        kmu1 = sum1 * 2.0L / x;
         return;
     }
     long double b = 2.0 * (1.0 + x);
@@ -535,17 +538,19 @@ void kPair(double mu, double x, double& kmu, double& kmu1)
         if (std::fabs(dels / s) < eps) break;
         if (i == cap - 1) throw MathFailure(MathText::SeriesDiverges);
     }
-    // e^-x in double: rounded once from the exact x (the long double one is several times slower).
-    const long double k0 = std::sqrt(pi / (2.0L * x)) * std::exp(-x) / s;
-    kmu = static_cast<double>(k0);
-    kmu1 = static_cast<double>(k0 * (mu + x + 0.5L - a1 * h) / x);
+    // e^-x in double: rounded once from the exact x (the long double one is several times
+    // slower); beyond the double's range in long double.
+    const long double e = x < 700.0 ? static_cast<long double>(std::exp(-x)) : std::exp(-static_cast<long double>(x));
+    const long double k0 = std::sqrt(pi / (2.0L * x)) * e / s;
+    kmu = k0;
+    kmu1 = k0 * (mu + x + 0.5L - a1 * h) / x;
 }
 
 // J_nu(x) and Y_nu(x) for nu >= 0 and x > 0 by Temme's method: the continued fraction for
 // J'/J, then Temme's series (x < 2) or Steed's complex continued fraction (x >= 2) at the order
 // mu = nu - nl in [-1/2, 1/2], and upward recurrence for Y. Y keeps its full accuracy at every
 // order, integer orders and their neighbours included.
-void jyPair(double nu, double x, double& j, double& y)
+void jyPair(double nu, double x, long double& j, long double& y)
 {
     constexpr long double eps = 1e-19L;
     constexpr long double tiny = 1e-300L;
@@ -671,7 +676,8 @@ void jyPair(double nu, double x, double& j, double& y)
     j = rjl1 * (rjmu / rjl);
     // Upward to Y_nu and no further: Y_nu+1 may lie beyond the range where Y_nu does not.
     if (nl == 0) {
-        y = checked::finite(rymu);
+        y = rymu;
+        checked::finite(static_cast<double>(y));
         return;
     }
     // In long double: each step would add its own rounding (and that of 2/x).
@@ -683,7 +689,8 @@ void jyPair(double nu, double x, double& j, double& y)
         lower = upper;
         upper = next;
     }
-    y = checked::finite(static_cast<double>(upper));
+    checked::finite(static_cast<double>(upper));
+    y = upper;
 }
 
 } // namespace
@@ -703,8 +710,10 @@ double besselJRealOrder(double v, double x)
             if (odd) sign = -sign;
             x = -x;
         }
-        if (v == 0.0) return j0(x);
-        if (v == 1.0) return sign * j1(x);
+        // The library's J_0 and J_1 beyond x = 21 carry the rounding of their phase; the Hankel
+        // expansion below keeps it.
+        if (v == 0.0 && x <= 21.0) return j0(x);
+        if (v == 1.0 && x <= 21.0) return sign * j1(x);
     }
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     double y = std::fabs(x);
@@ -720,66 +729,78 @@ double besselJRealOrder(double v, double x)
     double t = 3.6 * std::sqrt(an);
     if (y < t && an > 21.0) return sign * series(v, x);
     if (an < k && y > 21.0) return sign * hankel(v, x);
-    if (an >= 500.0) {
+    if (y > 21.0 && an <= y / 2.0)
+        return checked::finite(sign * static_cast<double>(hankelRecurrence(v, x).j));
+    if (an >= kUniformOrder) {
         const double jnu = uniform(an, x);
         if (v > 0.0) return sign * jnu;
         // J_-nu = cos(nu pi) J_nu - sin(nu pi) Y_nu; Y of a large order beyond x overflows.
-        double j = 0.0, ynu = 0.0;
+        long double j = 0.0L, ynu = 0.0L;
         jyPair(an, x, j, ynu);
-        return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
+        return checked::finite(static_cast<double>(cosPiLong(an) * jnu - sinPiLong(an) * ynu));
     }
     if (v < 0.0) {
-        // A negative non-integer order by reflection: the recurrence from it holds only ~1e-12.
-        double jnu = 0.0, ynu = 0.0;
+        // A negative non-integer order by reflection, J_-nu = cos(nu pi) J_nu - sin(nu pi) Y_nu,
+        // in long double: near a zero of J_-nu the two terms cancel.
+        long double jnu = 0.0L, ynu = 0.0L;
         jyPair(an, x, jnu, ynu);
-        return checked::finite(cosPi(an) * jnu - sinPi(an) * ynu);
+        return checked::finite(static_cast<double>(cosPiLong(an) * jnu - sinPiLong(an) * ynu));
     }
-    // Below 1 the series converges at once without cancellation; the recurrence from a larger
-    // order would pass through values beyond the range there, and the ratio to J_0 or J_1
-    // carries the rounding of every step.
+    // Below 1 the series converges at once without cancellation.
     if (y < 1.0) return checked::finite(sign * series(v, x));
-    double q = 1.0;
-    if (integral) {
-        k = 0.0;
-        q = recurrence(v, x, k, true);
-        if (k == 0.0) return sign * checked::divide(j0(x), q);
-        if (k == 1.0) return sign * checked::divide(j1(x), q);
-    }
-    if (2.0 * y < an || (v >= 0.0 && v < 20.0 && y > 6.0 && y < 20.0)) {
-        // Backward recurrence from a larger order.
-        k = v;
-        y = y + an + 1.0;
-        if (y < 30.0) y = 30.0;
-        y = v + std::floor(y - v);
-        q = recurrence(y, x, k, false);
-        return sign * series(y, x) * q;
-    }
-    if (k <= 30.0)
-        k = 2.0;
-    else if (k < 90.0)
-        k = 3.0 * k / 4.0;
-    if (an > k + 3.0) {
-        if (v < 0.0) k = -k;
-        k = std::floor(k) + (v - std::floor(v));
-        if (v > 0.0) {
-            q = recurrence(v, x, k, true);
-        } else {
-            t = k;
-            k = v;
-            q = recurrence(t, x, k, true);
-            k = t;
-        }
-        if (q == 0.0) return 0.0;
-    } else {
-        k = v;
-        q = 1.0;
-    }
-    y = std::fabs(k);
-    t = y < 26.0 ? (0.0083 * y + 0.09) * y + 12.9 : 0.9 * y;
-    double r = x > t ? hankel(k, x) : series(k, x);
-    r = v > 0.0 ? checked::divide(r, q) : r * q;
-    return checked::finite(sign * r);
+    // Temme's method in long double: the recurrences and the uniform expansion in double lose
+    // up to five digits beside x = v.
+    long double j = 0.0L, ynu = 0.0L;
+    jyPair(an, x, j, ynu);
+    return checked::finite(sign * static_cast<double>(j));
 }
+
+namespace {
+
+// K_v(x) for v >= 0 in long double: Temme's or Steed's pair at mu = v - n in [-1/2, 1/2], then
+// the upward recurrence, stable for K. It stops at K_v, since K_v+1 may lie beyond the range.
+long double kLong(double v, double x)
+{
+    const double n = std::floor(v + 0.5);
+    const double mu = v - n;
+    long double a = 0.0L, b = 0.0L;
+    kPair(mu, x, a, b);
+    if (n == 0.0) return a;
+    const long double twoOverX = 2.0L / x;
+    for (double i = 1.0; i < n; i += 1.0) {
+        const long double next = (mu + i) * twoOverX * b + a;
+        if (!std::isfinite(next)) throw ArithmeticError(ArithmeticError::Kind::Overflow);
+        a = b;
+        b = next;
+    }
+    return b;
+}
+
+
+// I_v(x) for v >= 0 from the continued fraction for I'_v / I_v and the Wronskian
+// I_v K_v+1 + I_v+1 K_v = 1 / x, with K in long double (whose range holds both up to x = 10^4):
+// where the asymptotic series in 1/x diverges from its first terms (v^2 beyond x) and 1F1 of 2x
+// leaves the range.
+long double iByWronskian(double v, double x)
+{
+    constexpr long double eps = 1e-19L;
+    constexpr int cap = 100000;
+    const long double xi = 1.0L / x, xi2 = 2.0L * xi;
+    long double h = std::max(v * xi, 1e-300L), b = xi2 * v, d = 0.0L, c = h;
+    for (int i = 1;; ++i) {
+        b += xi2;
+        d = 1.0L / (b + d);
+        c = b + 1.0L / c;
+        const long double del = c * d;
+        h *= del;
+        if (std::fabs(del - 1.0L) < eps) break;
+        if (i == cap) throw MathFailure(MathText::SeriesDiverges);
+    }
+    const long double k = kLong(v, x), k1 = kLong(v + 1.0, x);
+    return xi / (h * k - v * xi * k + k1);
+}
+
+} // namespace
 
 double besselIRealOrder(double v, double x)
 {
@@ -800,7 +821,18 @@ double besselIRealOrder(double v, double x)
         const double parity = std::fmod(n, 2.0) == 0.0 ? 1.0 : -1.0;
         return checked::finite(besselIRealOrder(-v, x) + 2.0 / kPi * parity * kHalfInteger(n, x));
     }
-    if (x > kLargeArgument) return iLargeArgument(v, x);
+    // A negative order by I_-v = I_v + 2/pi sin(v pi) K_v where the series below does not
+    // serve: 1F1(v + 1/2; 2v + 1; 2x) of a negative 2v + 1 cancels.
+    if (v < 0.0 && !(x * x / 4.0 < 1e-3 * std::fabs(v - std::nearbyint(v))) && x >= 1.0) {
+        const double nu = -v;
+        const long double i = besselIRealOrder(nu, x);
+        return checked::finite(static_cast<double>(i + 2.0L / std::numbers::pi_v<long double> *
+                                                           sinPiLong(nu) * kLong(nu, x)));
+    }
+    if (x > kLargeArgument) {
+        if (v * v < 0.5 * x || x > kWronskianLimit) return iLargeArgument(v, x);
+        return checked::finite(static_cast<double>(iByWronskian(v, x)));
+    }
     // Below 1 the series has only positive terms, and its power keeps the digits that
     // exp(v ln(x / 2)) loses.
     if (x < 1.0 && v > 0.0) return series(v, x, true);
@@ -841,26 +873,6 @@ bool tinyArgumentPair(double nu, double x, double& j, double& y)
     return true;
 }
 
-// Y_nu(x) for a large x: the Hankel expansion at the orders mu and mu + 1 in [0, 2), whose terms
-// fall from the first on, then the upward recurrence, which is stable for Y (the continued
-// fractions keep fewer digits there, and the expansion at a large order cancels).
-double hankelUpward(double nu, double x)
-{
-    const double n = std::floor(nu);
-    const double mu = nu - n;
-    double j = 0.0, y0 = 0.0, y1 = 0.0;
-    hankelPair(mu, x, j, y0);
-    if (n == 0.0) return y0;
-    hankelPair(mu + 1.0, x, j, y1);
-    // In long double where the platform has it: each step would add its own rounding.
-    long double a = y0, b = y1;
-    for (double k = 1.0; k < n; k += 1.0) {
-        const long double next = 2.0L * ((long double)mu + k) / x * b - a;
-        a = b;
-        b = next;
-    }
-    return checked::finite(double(b));
-}
 
 } // namespace
 
@@ -868,42 +880,30 @@ double besselYRealOrder(double v, double x)
 {
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
-    double j = 0.0, y = 0.0;
     const double nu = std::fabs(v);
-    if (!tinyArgumentPair(nu, x, j, y)) {
-        if (x > 21.0 && nu <= x) {
-            y = hankelUpward(nu, x);
-            if (v < 0.0) j = besselJRealOrder(nu, x);
-        } else {
-            jyPair(nu, x, j, y);
-        }
+    double jt = 0.0, yt = 0.0;
+    long double j = 0.0L, y = 0.0L;
+    if (tinyArgumentPair(nu, x, jt, yt)) {
+        j = jt;
+        y = yt;
+    } else if (x > 21.0 && nu <= x) {
+        return checked::finite(static_cast<double>(hankelRecurrence(v, x).y));
+    } else {
+        jyPair(nu, x, j, y);
     }
-    if (v >= 0.0) return checked::finite(y);
+    if (v >= 0.0) return checked::finite(static_cast<double>(y));
     // Y_-nu = cos(nu pi) Y_nu + sin(nu pi) J_nu.
-    return checked::finite(cosPi(nu) * y + sinPi(nu) * j);
+    return checked::finite(static_cast<double>(cosPiLong(nu) * y + sinPiLong(nu) * j));
 }
+
 
 double besselKRealOrder(double v, double x)
 {
     if (x < 0.0) throw MathFailure(MathText::NoRealValue);
     if (x == 0.0) throw MathFailure(MathText::InfiniteValue);
-    v = std::fabs(v); // K_-v = K_v
-    const double n = std::floor(v + 0.5);
-    const double mu = v - n;
-    double kmu = 0.0, kmu1 = 0.0;
-    kPair(mu, x, kmu, kmu1);
-    if (n == 0.0) return checked::finite(kmu);
-    // Upward recurrence, stable for K; it stops at K_v, since K_v+1 may lie beyond the range.
-    // In long double: each step would add its own rounding.
-    long double a = kmu, b = kmu1;
-    const long double twoOverX = 2.0L / x;
-    for (double i = 1.0; i < n; i += 1.0) {
-        const long double next = (mu + i) * twoOverX * b + a;
-        if (!std::isfinite(static_cast<double>(next))) throw ArithmeticError(ArithmeticError::Kind::Overflow);
-        a = b;
-        b = next;
-    }
-    return checked::finite(static_cast<double>(b));
+    // K_-v = K_v; in long double, so that a K below the double's range at x beyond 745 is not
+    // lost on the way up.
+    return checked::finite(static_cast<double>(kLong(std::fabs(v), x)));
 }
 
 } // namespace algLibSpecialFuncs

@@ -79,7 +79,8 @@ long double reciprocalGammaLong(long double x)
 
 // The defining power series, summed in long double to where the terms fall below its own
 // digits; loss 1 when |c| is 0 or when 10000 terms do not converge.
-long double seriesLong(long double a, long double b, long double c, long double x, double& loss)
+long double seriesLong(long double a, long double b, long double c, long double x, double& loss,
+                       double* cancellation = nullptr)
 {
     constexpr long double kSumPrecision = 1e-19L;
     if (std::fabs(c) < kIntegerTolerance) {
@@ -104,13 +105,45 @@ long double seriesLong(long double a, long double b, long double c, long double 
         }
         if (s == 0.0L) checked::divide(static_cast<double>(u), 0.0);
     } while (std::fabs(u / s) >= kSumPrecision);
-    loss = static_cast<double>(kMachinePrecision * umax / std::fabs(s)) + kMachinePrecision * i;
+    // Each term carries a few roundings of long double per step before it, and the sum one per
+    // term: a bound of i roundings of the largest term, over the sum.
+    constexpr long double kLongPrecision = 1.1e-19L;
+    loss = static_cast<double>(kLongPrecision * (i + 1) * umax / std::fabs(s));
+    if (cancellation) *cancellation = static_cast<double>(umax / std::fabs(s));
     return s;
+}
+
+using Wide =
+    boost::multiprecision::number<boost::multiprecision::cpp_bin_float<256, boost::multiprecision::digit_base_2>>;
+
+// The power series in 256-bit floating point, where the terms cancel beyond what long double
+// keeps; the inputs are exact in it. Empty when kSeriesCap terms do not converge.
+std::optional<double> seriesWide(double a, double b, double c, double x)
+{
+    const Wide ra = a, rb = b, rc = c, rx = x, precision = Wide(1e-20);
+    Wide term = 1.0, sum = 1.0;
+    for (int k = 0; k < kSeriesCap; ++k) {
+        term = term * (ra + k) * (rb + k) * rx / ((rc + k) * (k + 1));
+        sum += term;
+        if (abs(term) < precision * abs(sum)) return static_cast<double>(sum);
+    }
+    return std::nullopt;
 }
 
 double series2F1(double a, double b, double c, double x, double& loss)
 {
-    return static_cast<double>(seriesLong(a, b, c, x, loss));
+    // Terms up to 100 times the sum cost the long double sum less than a unit of the double's
+    // last place; beyond, the sum is taken again wider.
+    constexpr double kLongCancellation = 100.0;
+    double cancellation = 0.0;
+    const long double s = seriesLong(a, b, c, x, loss, &cancellation);
+    if (cancellation > kLongCancellation && loss < 1.0) {
+        if (const std::optional<double> wide = seriesWide(a, b, c, x)) {
+            loss = kMachinePrecision;
+            return checked::finite(*wide);
+        }
+    }
+    return static_cast<double>(s);
 }
 
 // 2F1 through the linear transformations of x near -1 and 1, the power series otherwise.
@@ -159,7 +192,13 @@ double transformed2F1(double a, double b, double c, double x, bool polynomial, d
             loss = err;
             return checked::finite(static_cast<double>(sum * gammaLong(c)));
         }
-        // c - a - b is an integer: the expansion in psi functions.
+        // c - a - b is an integer (or within the tolerance of one, whose difference the psi
+        // expansion drops): the series where it converges, else the expansion in psi functions.
+        const double direct = series2F1(a, b, c, x, err);
+        if (err < kLossThreshold) {
+            loss = err;
+            return direct;
+        }
         double e = 0, d1 = 0, d2 = 0, aid = 0;
         if (id >= 0) {
             e = d;
@@ -247,8 +286,6 @@ Real finiteSum(double a, double b, double c, double x, double n, double& cancell
 // costs digits. loss: the estimated relative error.
 double polynomial2F1(double a, double b, double c, double x, double& loss)
 {
-    using Wide = boost::multiprecision::number<
-        boost::multiprecision::cpp_bin_float<256, boost::multiprecision::digit_base_2>>;
     constexpr double kWideTermCap = 1e5;
     const double n = -nearest(a);
     double cancellation = 0.0;
