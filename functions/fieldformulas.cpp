@@ -84,13 +84,25 @@ double dipole(FunctionCall& call, int code)
     const double py = call.popNumber(), px = call.popNumber();
     const double z0 = call.popNumber(), y0 = call.popNumber(), x0 = call.popNumber();
     const double z = call.popNumber(), y = call.popNumber(), x = call.popNumber();
-    const double d[] = {x - x0, y - y0, z - z0};
-    const double p[] = {px, py, pz};
-    const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double t = px * d[0] + py * d[1] + pz * d[2];
     const int c = code - DipolX;
-    return checked::divide(t * checked::divide(3.0 * d[c], s) - p[c],
-                           checked::pow(s, 1.5) * kFourPi);
+    // (3 t d - p s) / (s^2.5 4 pi) with t = p.d and s = |d|^2. The numerator cancels where
+    // the component is small beside the field (on the cone where it turns): it is formed with
+    // 113-bit products, in which the differences and squares of doubles are exact or nearly so.
+    // The denominator in long double stays in range where the double's s^2.5 would leave it.
+    using Q = __float128;
+    using L = long double;
+    const Q d[] = {Q(x) - Q(x0), Q(y) - Q(y0), Q(z) - Q(z0)};
+    const Q p[] = {px, py, pz};
+    const Q s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (s == 0) { // the dipole's own place: fails as the double steps do
+        const double dc[] = {x - x0, y - y0, z - z0};
+        checked::divide(3.0 * dc[c], 0.0);
+    }
+    const Q t = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+    const Q numerator = 3 * t * d[c] - p[c] * s;
+    const L sl = static_cast<L>(s);
+    const L field = static_cast<L>(numerator) / (sl * sl * std::sqrt(sl) * L(kFourPi));
+    return checked::finite(static_cast<double>(field));
 }
 
 } // namespace

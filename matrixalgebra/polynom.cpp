@@ -10,8 +10,11 @@
 #include "platform/core/runtime.h"
 #include "platform/core/shownwhole.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -127,11 +130,13 @@ Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
 }
 
 // A power as (re + i im) * 2^e with the larger part in [1/2, 1), or 0: no power leaves the range
-// before its coefficient brings it back.
+// before its coefficient brings it back. A real power carries the rounding of its products in
+// lo (re + lo holds about twice the digits), so that terms that cancel keep their digits.
 struct ScaledPower {
     double re = 0.0;
     double im = 0.0;
     long long e = 0;
+    double lo = 0.0;
 
     bool isZero() const { return re == 0.0 && im == 0.0; }
 
@@ -147,6 +152,7 @@ struct ScaledPower {
         std::frexp(big, &k);
         re = std::ldexp(re, -k);
         im = std::ldexp(im, -k);
+        lo = std::ldexp(lo, -k);
         e += k;
     }
 };
@@ -258,7 +264,10 @@ std::vector<std::vector<ScaledPower>> powers(const Pair& x, int n, double s)
             const ScaledPower& last = column[size_t(j) - 1];
             ScaledPower next{ma * last.re - mb * last.im, ma * last.im + mb * last.re,
                              last.e + k};
-            if (!x.complex) next = {ma * last.re, 0.0, last.e + k};
+            if (!x.complex) {
+                const double hi = ma * last.re;
+                next = {hi, 0.0, last.e + k, std::fma(ma, last.re, -hi) + ma * last.lo};
+            }
             next.normalise();
             column[size_t(j)] = next;
         }
@@ -285,6 +294,104 @@ double scaleBy(double v, long long e)
 {
     constexpr long long kFar = 1 << 20;
     return std::ldexp(v, int(std::clamp(e, -kFar, kFar)));
+}
+
+// The sum of c_j (hi_j + lo_j) with every product's and every sum's rounding carried along
+// (error-free transformations), rounded once: as if formed with twice the double's digits.
+double compensatedDot(const MatrixField& c, int row, const MatrixField& hi,
+                      const std::vector<double>& lo, int column, int n, double& magnitude)
+{
+    double sum = 0.0;
+    double carry = 0.0;
+    magnitude = 0.0;
+    for (int j = 0; j <= n; ++j) {
+        const double cj = at(c, row, j);
+        const double h = at(hi, j, column);
+        magnitude += std::fabs(cj * h);
+        const double product = cj * h;
+        const double productError = std::fma(cj, h, -product);
+        const double total = sum + product;
+        const double back = total - sum;
+        const double sumError = (sum - (total - back)) + (product - back);
+        sum = total;
+        carry += sumError + productError + cj * lo[size_t(j)];
+    }
+    return sum + carry;
+}
+
+// A finite double as m 2^e with a whole m.
+void split(double v, mpz_class& m, long& e)
+{
+    int k = 0;
+    const double f = std::frexp(v, &k);
+    m = std::ldexp(f, 53);
+    e = k - 53;
+}
+
+// The sum of c_j a^j over row r of the coefficients, exactly (Horner's scheme on m 2^e), as a
+// long double mantissa in [1/2, 1) rounded to odd (so that one more rounding to a double is
+// right) and its power of two.
+long double exactSum(const MatrixField& c, int row, int n, double a, long long& exponent)
+{
+    mpz_class m, am, cm;
+    long e = 0, ae = 0, ce = 0;
+    split(a, am, ae);
+    for (int j = n; j >= 0; --j) {
+        if (j < n) { // times a
+            m *= am;
+            e += ae;
+        }
+        const double cj = at(c, row, j);
+        if (cj == 0.0) continue;
+        split(cj, cm, ce);
+        if (m == 0) {
+            m = cm;
+            e = ce;
+        } else if (ce >= e) {
+            m += cm << (unsigned long)(ce - e);
+        } else {
+            m <<= (unsigned long)(e - ce);
+            m += cm;
+            e = ce;
+        }
+    }
+    exponent = 0;
+    if (m == 0) return 0.0L;
+    const bool negative = m < 0;
+    mpz_class magnitude = abs(m);
+    const size_t bits = mpz_sizeinbase(magnitude.get_mpz_t(), 2);
+    std::uint64_t top = 0;
+    if (bits > 64) {
+        const size_t drop = bits - 64;
+        const bool sticky = mpz_scan1(magnitude.get_mpz_t(), 0) < drop;
+        magnitude >>= (unsigned long)drop;
+        top = std::uint64_t(mpz_get_ui(magnitude.get_mpz_t())) | (sticky ? 1u : 0u);
+        e += long(drop);
+    } else {
+        top = std::uint64_t(mpz_get_ui(magnitude.get_mpz_t()));
+    }
+    int k = 0;
+    const long double mantissa = std::frexp(static_cast<long double>(top), &k);
+    exponent = (long long)e + k;
+    return negative ? -mantissa : mantissa;
+}
+
+// One value of a real polynomial: the compensated product where its bound shows every digit
+// of the double, else the exact sum; times the start power a^s, in the point's own size.
+double realValue(const MatrixField& coefficients, const MatrixField& scaledCoefficients, int row,
+                 int n, double a, const ScaledPower& start, const MatrixField& scaledPowers,
+                 const std::vector<double>& low, int column, long long shift)
+{
+    double magnitude = 0.0;
+    const double v = compensatedDot(scaledCoefficients, row, scaledPowers, low, column, n, magnitude);
+    if (magnitude * double(n + 4) * 0x1p-100 <= std::fabs(v) * 0x1p-60)
+        return checked::finite(scaleBy(v, shift));
+    if (start.isZero()) return 0.0;
+    long long e = 0;
+    const long double m = exactSum(coefficients, row, n, a, e);
+    const long long total = std::clamp(e + start.e, -(1LL << 20), 1LL << 20);
+    const long double value = std::ldexp(m * static_cast<long double>(start.re), int(total));
+    return checked::finite(static_cast<double>(value));
 }
 
 int storeTemporary(MatrixStore& store, const MatrixField& record)
@@ -345,6 +452,7 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
     const int count = int(power.size());
     Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, pointSet.complex};
     if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
+    std::vector<std::vector<double>> low(size_t(count), std::vector<double>(size_t(n) + 1));
     std::vector<long long> pointExponent(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
         const std::vector<ScaledPower>& column = power[size_t(i)];
@@ -362,6 +470,7 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
             const ScaledPower& q = column[size_t(j)];
             const long long e = q.e + columnExponent[size_t(j)] - shift;
             at(p.re, j, i) = scaleBy(q.re, e);
+            low[size_t(i)][size_t(j)] = scaleBy(q.lo, e);
             if (p.complex) at(p.im, j, i) = scaleBy(q.im, e);
         }
     }
@@ -384,6 +493,23 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
             for (int i = 0; i < m.columnCount() && i < count; ++i)
                 for (double& v : m.columns[size_t(i)].values)
                     v = checked::finite(scaleBy(v, pointExponent[size_t(i)]));
+        }
+    }
+    // Real terms may cancel: each value again with the rounding of its terms carried along,
+    // in the operators' shape.
+    if (!c.complex && !pointSet.complex) {
+        const int sets = c.re.rowCount();
+        const auto value = [&](int r, int i) {
+            return realValue(c.re, cs.re, r, n, at(pointSet.re, 0, i), power[size_t(i)][0], p.re,
+                             low[size_t(i)], i, pointExponent[size_t(i)]);
+        };
+        if (!isMatrix) {
+            left = value(0, 0);
+        } else {
+            MatrixField& m = store.mutableField(rt::clng(left));
+            for (int i = 0; i < m.columnCount() && i < count; ++i)
+                for (int r = 0; r < sets && r < int(m.columns[size_t(i)].values.size()); ++r)
+                    m.columns[size_t(i)].values[size_t(r)] = value(r, i);
         }
     }
     const PolynomResult r{left, leftImag, isMatrix};

@@ -15,7 +15,9 @@ struct PolynomResult {
 
 // The sum of c_k * x^(s + k) over the coefficients c_0, c_1, ... as written, evaluated as one
 // matrix product of a coefficient matrix (one row per coefficient set) and a matrix of powers
-// (one column per point) by the installed matrix operators.
+// (one column per point) by the installed matrix operators. Real values are then formed again
+// so that terms that cancel keep every digit: a compensated product, or the exact sum of the
+// terms where its bound does not show every digit of the double.
 // - x, xIm: the point, or with xIsMatrix the ids of the matrix of points and of its imaginary
 //   part (0 when real); every element of the matrix is a point.
 // - coefRe, coefIm: the coefficients in reverse order, the first written in the last slot.

@@ -1200,7 +1200,7 @@ def shown_digit_rows():
     rows += [(f, v, True) for f, v in _cancelling_edge_diff_rows() + _step_at_x_diff_rows() +
              _integrated_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
-    rows += [(f, v, False) for f, v in _last_digit_rows()]
+    rows += [(f, v, False) for f, v in _last_digit_rows() + _dipole_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
                                 ", true" if refusal else "")
@@ -1606,6 +1606,37 @@ def _range_edge_rows():
     return rows
 
 
+def _dipole_rows():
+    # The dipole field where its terms cancel (beside the cone on which a component turns) and
+    # where the square of the distance or its 2.5th power leaves the double range.
+    four_pi = mpf(12.56637061435916)
+
+    def dipole(c, *a):
+        x, y, z, x0, y0, z0, px, py, pz = (mpf(float(v)) for v in a)
+        d = [x - x0, y - y0, z - z0]
+        p = [px, py, pz]
+        s = d[0] ** 2 + d[1] ** 2 + d[2] ** 2
+        t = p[0] * d[0] + p[1] * d[1] + p[2] * d[2]
+        return (3 * t * d[c] / s - p[c]) / (s ** mpf(1.5) * four_pi)
+    cases = [
+        (1, "1.6159168005271496E-85", "-1.180054432298884E60", "-8.174192416872627E59", 0, 0, 0,
+         "0.11060279093478109", "-0.7860468350145813", "0.5617926732366729"),
+        (0, 1, "1.4142135623730951", 0, 0, 0, 0, 1, 0, 0),
+        (2, "0.7071067811865476", 0, "0.5", 0, 0, 0, 0, 0, 3),
+        (1, 2, "2.5", "-1.7320508075688772", 1, 1, 0, 0.25, -3, 0.5),
+        (0, "1e160", 0, 0, 0, 0, 0, "1e300", 0, 0),
+        (2, "1e-120", 0, 0, 0, 0, 0, 0, 0, "1e-300"),
+        (1, "3e-100", "-4e-100", "1e-100", 0, 0, 0, "2e-250", "-1e-250", "7e-251"),
+        (0, "1e200", 0, 0, 0, 0, 0, 1, 0, 0),
+        (0, "1.7453049634211316E56", "-1.8611898776915518E56", "-1.6211573242172956E56", 0, 0, 0,
+         "-7.736238962257733E-84", 0, 0),
+        (2, "-0.0001286834844468801", "0.00040496649609054976", "-0.0003004640595189778", 0, 0, 0, 0, 0,
+         "5.233551169683829E40"),
+    ]
+    return [("Dipol%s(%s)" % ("XYZ"[c], ";".join(str(v) for v in a)), dipole(c, *a))
+            for c, *a in cases]
+
+
 def _last_digit_rows():
     # Special functions whose last digits double arithmetic loses: reflection and recurrences,
     # exponents of hundreds, phases of huge arguments, sums that cancel, tails that underflow.
@@ -1931,15 +1962,25 @@ def probability_rows():
     return rows
 
 
-# polynom where powers leave the range before their coefficients bring them back: point (real
-# and imaginary part), start exponent, coefficients as written, value.
+# polynom where powers leave the range before their coefficients bring them back, or whose
+# terms cancel: point (real and imaginary part), start exponent, coefficients as written, value.
 POLYNOM_RANGE = [
     (-3.060129716763622E-82, 0, 3, [1.2899099684395675E-44, 2.1580905662903047E31, 1.8861289445439696E-40]),
     (10, 0, 310, [1e-20]), (1e-200, 0, 2, [1e300, 1e100]), (-2, 0, 1000, [1e-300]),
     (0.5, 0, 1100, [1e300]), (1e-170, 0, 2, [1e300]), (3e-160, 0, 1, [2e150, -5e305, 7e-10]),
     (-1e100, 0, 4, [1e-250, 3e-352]), (1e200, 0, -2, [1e-100, 1, 1e-250]),
     (0, 1e200, 2, [1e-300]), (1e-160, 1e-160, 3, [1e300]), (-1e-100, 3e-101, 5, [1e200, -2e300]),
-    (1e300, 0, 2, [1]), (2, 0, 0, [1, 2, 3])]
+    (1e300, 0, 2, [1]), (2, 0, 0, [1, 2, 3]),
+    (0.041202212832579035, 0, 0, [330.60629120801525, -817.1644041986136, 1941.1330794575124, -3819450.059863757]),
+    (-1.1431909881846422E80, 0, 1, [-222.37709704705654, -2.912956242306051E-79, 2.994950501175761E-163,
+                                    -1.0126461184060761E-238]),
+    (1.0000001, 0, 0, [-1, 3, -3, 1]), (2.001, 0, 0, [16, -32, 24, -8, 1]),
+    (0.7071067811865476, 0, 2, [1e10, -2e10]), (-3.7, 0, -1, [2.5, 0.3, -0.1, 1e-3, 7]),
+    (1.1, 0, 0, [-1.4641, 5.324, -7.26, 4.4, -1]), (-0.6180339887498949, 0, 0, [-1, -1, 1]),
+    (-5.154818196453952E-104, 0, -1, [-15.86108609014356, -2.9868128540921683E104]),
+    (1.7874033833570281E-118, 0, 2, [-0.018945953082677623, 5.091250571368825E115, 2.9219085970057175E233]),
+    (1.7857204051326882E65, 0, 1, [403.9258008952077, 7.799250072341559E-65, -1.3604173763044759E-128,
+                                   -1.2993182511756193E-195, 3.104561672403264E-260])]
 
 
 def polynom_rows():
