@@ -11,6 +11,8 @@
 #include "services/numberformat.h"
 #include "services/texts.h"
 
+#include <gmpxx.h>
+
 #include <cmath>
 
 namespace fieldformulas {
@@ -78,6 +80,21 @@ double hydrogen(FunctionCall& call, int code)
     return checked::finite(static_cast<double>(radial * radial));
 }
 
+// The double nearest to v (mpf's own conversion truncates).
+double nearestDouble(const mpf_class& v)
+{
+    const double toward = v.get_d();
+    if (toward == 0.0 || !std::isfinite(toward))
+        return toward;
+    const double away = std::nextafter(toward, toward > 0 ? HUGE_VAL : -HUGE_VAL);
+    if (!std::isfinite(away))
+        return toward;
+    mpf_class middle(toward, v.get_prec());
+    middle += away;
+    middle /= 2;
+    return abs(v) > abs(middle) ? away : toward;
+}
+
 double dipole(FunctionCall& call, int code)
 {
     const double pz = call.lastNumber();
@@ -85,24 +102,25 @@ double dipole(FunctionCall& call, int code)
     const double z0 = call.popNumber(), y0 = call.popNumber(), x0 = call.popNumber();
     const double z = call.popNumber(), y = call.popNumber(), x = call.popNumber();
     const int c = code - DipolX;
-    // (3 t d - p s) / (s^2.5 4 pi) with t = p.d and s = |d|^2. The numerator cancels where
-    // the component is small beside the field (on the cone where it turns): it is formed with
-    // 113-bit products, in which the differences and squares of doubles are exact or nearly so.
-    // The denominator in long double stays in range where the double's s^2.5 would leave it.
-    using Q = __float128;
-    using L = long double;
-    const Q d[] = {Q(x) - Q(x0), Q(y) - Q(y0), Q(z) - Q(z0)};
-    const Q p[] = {px, py, pz};
-    const Q s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (s == 0) { // the dipole's own place: fails as the double steps do
-        const double dc[] = {x - x0, y - y0, z - z0};
-        checked::divide(3.0 * dc[c], 0.0);
+    if (x == x0 && y == y0 && z == z0)
+        checked::divide(0.0, 0.0); // the dipole's own place: fails as the double steps do
+    // (3 t d - p s) / (s^2.5 4 pi) with t = p.d and s = |d|^2, every step in 512 bits and rounded
+    // once: beside the cone where the component turns, 3 t d and p s of doubles agree in up to
+    // about 20 digits, and the range of a double does not bound s^2.5.
+    constexpr mp_bitcnt_t bits = 512;
+    const mpf_class d[] = {mpf_class(x, bits) - mpf_class(x0, bits),
+                           mpf_class(y, bits) - mpf_class(y0, bits),
+                           mpf_class(z, bits) - mpf_class(z0, bits)};
+    const mpf_class p[] = {mpf_class(px, bits), mpf_class(py, bits), mpf_class(pz, bits)};
+    mpf_class s(0, bits), t(0, bits);
+    for (int k = 0; k < 3; ++k) {
+        s += d[k] * d[k];
+        t += p[k] * d[k];
     }
-    const Q t = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
-    const Q numerator = 3 * t * d[c] - p[c] * s;
-    const L sl = static_cast<L>(s);
-    const L field = static_cast<L>(numerator) / (sl * sl * std::sqrt(sl) * L(kFourPi));
-    return checked::finite(static_cast<double>(field));
+    mpf_class numerator(3 * t * d[c] - p[c] * s, bits);
+    mpf_class denominator(sqrt(s), bits);
+    denominator *= s * s * mpf_class(kFourPi, bits);
+    return checked::finite(nearestDouble(mpf_class(numerator / denominator, bits)));
 }
 
 } // namespace
