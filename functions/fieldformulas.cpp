@@ -14,6 +14,7 @@
 #include <gmpxx.h>
 
 #include <cmath>
+#include <limits>
 
 namespace fieldformulas {
 
@@ -83,6 +84,14 @@ double hydrogen(FunctionCall& call, int code)
 // The double nearest to v (mpf's own conversion truncates).
 double nearestDouble(const mpf_class& v)
 {
+    if (sgn(v) != 0 && abs(v) < std::numeric_limits<double>::min()) {
+        // Below the normal range: whole units of the smallest subnormal, 2^-1074.
+        mpf_class units(abs(v), v.get_prec());
+        mpf_mul_2exp(units.get_mpf_t(), units.get_mpf_t(), 1074);
+        units += 0.5;
+        const double n = mpf_class(floor(units)).get_d();
+        return std::copysign(std::ldexp(n, -1074), sgn(v));
+    }
     const double toward = v.get_d();
     if (toward == 0.0 || !std::isfinite(toward))
         return toward;
