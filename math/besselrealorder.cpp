@@ -396,21 +396,9 @@ double cosPi(double v)
     return sign * (r <= 0.25 ? std::cos(kPi * r) : std::sin(kPi * (0.5 - r)));
 }
 
-// sin(pi v) and cos(pi v) in long double, reduced exactly to |r| <= 1/2 (the reflections
-// combine J and Y of a similar size, and the double ones carry their rounding in full).
-long double sinPiLong(double v)
-{
-    double r = std::fmod(v, 2.0); // exact, in (-2, 2)
-    if (r > 1.0)
-        r -= 2.0;
-    else if (r < -1.0)
-        r += 2.0;
-    if (r > 0.5)
-        r = 1.0 - r;
-    else if (r < -0.5)
-        r = -1.0 - r;
-    return std::sin(std::numbers::pi_v<long double> * r);
-}
+// cos(pi v) in long double, reduced exactly (the reflections combine J and Y of a similar
+// size, and the double ones carry their rounding in full); sin(pi v) is sinPiLong.
+using modMathSpecialFuncs::sinPiLong;
 
 long double cosPiLong(double v)
 {

@@ -56,15 +56,7 @@ double toDouble(Long v)
 Long stirlingRest(Long z)
 {
     if (z < 10.0L) return std::lgamma(z) - ((z - 0.5L) * std::log(z) - z + kHalfLnTwoPi);
-    const Long r = 1.0L / z;
-    const Long r2 = r * r;
-    return r * (1.0L / 12 +
-                r2 * (-1.0L / 360 +
-                      r2 * (1.0L / 1260 +
-                            r2 * (-1.0L / 1680 +
-                                  r2 * (1.0L / 1188 +
-                                        r2 * (-691.0L / 360360 +
-                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
+    return modMathSpecialFuncs::stirlingRest(z);
 }
 
 // (p - q) / 2 for any doubles: the halves where the difference itself leaves the range.

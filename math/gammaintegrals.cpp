@@ -3,6 +3,7 @@
 #include "math/alglibcall.h"
 #include "math/boostcall.h"
 #include "math/mathfailure.h"
+#include "math/seriesfunctions.h"
 #include "platform/core/checked.h"
 
 #include <boost/math/special_functions/gamma.hpp>
@@ -169,16 +170,7 @@ Long phiOf(Long a, Long x)
 // Gamma(a) / (sqrt(2 pi / a) (a / e)^a) for a > 20, by Stirling's series.
 Long stirlingRatio(Long a)
 {
-    const Long r = 1.0L / a, r2 = r * r;
-    const Long s =
-        r * (1.0L / 12 +
-             r2 * (-1.0L / 360 +
-                   r2 * (1.0L / 1260 +
-                         r2 * (-1.0L / 1680 +
-                               r2 * (1.0L / 1188 +
-                                     r2 * (-691.0L / 360360 +
-                                           r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
-    return std::exp(s);
+    return std::exp(modMathSpecialFuncs::stirlingRest(a));
 }
 
 // x^a e^-x / Gamma(a) for a > 20 with phi = lambda - 1 - ln(lambda).

@@ -28,19 +28,6 @@ constexpr double kBetaStirlingBoth = 10.0;
 constexpr long double kBetaGammaRange = 170.0L;
 constexpr long double kHalfLnTwoPiLong = 0.918938533204672741780329736405617639861L;
 
-// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
-long double stirlingRest(long double z)
-{
-    const long double r = 1.0L / z;
-    const long double r2 = r * r;
-    return r * (1.0L / 12 +
-                r2 * (-1.0L / 360 +
-                      r2 * (1.0L / 1260 +
-                            r2 * (-1.0L / 1680 +
-                                  r2 * (1.0L / 1188 +
-                                        r2 * (-691.0L / 360360 +
-                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
-}
 
 bool isNonPositiveInteger(double x)
 {
@@ -96,11 +83,6 @@ double sinPiArgument(double t)
     return r;
 }
 
-// sin(pi * t) in long double, exactly 0 at whole t.
-long double sinPiLong(double t)
-{
-    return std::sin(std::numbers::pi_v<long double> * sinPiArgument(t));
-}
 
 // zeta(s) for s < 0 by the reflection formula
 // zeta(s) = 2^s pi^(s - 1) sin(pi s / 2) Gamma(1 - s) zeta(1 - s).
@@ -125,6 +107,26 @@ double zetaNegative(double s)
 }
 
 } // namespace
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
+long double stirlingRest(long double z)
+{
+    const long double r = 1.0L / z;
+    const long double r2 = r * r;
+    return r * (1.0L / 12 +
+                r2 * (-1.0L / 360 +
+                      r2 * (1.0L / 1260 +
+                            r2 * (-1.0L / 1680 +
+                                  r2 * (1.0L / 1188 +
+                                        r2 * (-691.0L / 360360 +
+                                              r2 * (1.0L / 156 + r2 * (-3617.0L / 122400))))))));
+}
+
+// sin(pi * t) in long double, exactly 0 at whole t.
+long double sinPiLong(double t)
+{
+    return std::sin(std::numbers::pi_v<long double> * sinPiArgument(t));
+}
 
 double ord(double x)
 {

@@ -35,7 +35,11 @@ double zeta(double s, int digits);
 long double LaguerreGLong(long double x, double n, double l);
 double LaguerreG(double x, double n, double l);
 
-// sin(pi * t) with the full-precision pi, exactly 0 at whole t.
+// sin(pi * t) with the full-precision pi, exactly 0 at whole t; and in long double.
 double sinPi(double t);
+long double sinPiLong(double t);
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi)/2) for z >= 10 in long double, by Stirling's series.
+long double stirlingRest(long double z);
 
 } // namespace modMathSpecialFuncs
