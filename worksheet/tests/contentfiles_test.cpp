@@ -4,6 +4,7 @@
 #include "platform/core/atomicwrite.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
+#include "worksheet/printlines.h"
 #include "worksheet/textcommands.h"
 
 #include "engine/evalstate.h"
@@ -495,6 +496,76 @@ TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
     EXPECT_FALSE(part.contains("sin"));
     if (qEnvironmentVariableIsSet("ZV_KEEP_PRINT"))
         QFile::copy(path("whole.pdf"), qEnvironmentVariable("ZV_KEEP_PRINT"));
+}
+
+// A line wider than the page goes on behind a mark, so that each worksheet line, a matrix row
+// too, reads back as one line; it breaks after a blank or a separator, never inside a number.
+TEST_F(ContentFileTest, AWideLinePrintsAsOneLineGoingOnBehindMarks)
+{
+    QStringList cells[3], rows;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 1; c <= 40; ++c)
+            cells[r] << QString::number(40 * r + c);
+        rows << cells[r].join(u':');
+    }
+    const QString input = "m := matrix(" + rows.join("; ") + ")";
+    QStringList shown{input};
+    for (const QStringList& row : cells)
+        shown << ' ' + row.join(" \t");
+    editor.setPlainText(shown.join(u'\n'));
+    {
+        QPdfWriter pdf(path("wide.pdf"));
+        contentfiles::printContent(editor, pdf);
+    }
+    // The printed pieces of each worksheet line: a printed line behind the mark goes on.
+    QList<QStringList> lines;
+    const QString pages = pdfText(path("wide.pdf"));
+    for (const QString& printed : pages.split(u'\n')) {
+        const QString piece = printed.trimmed().remove(u'\f');
+        if (piece.isEmpty())
+            continue;
+        if (piece.startsWith(printlines::continuationMark)) {
+            ASSERT_FALSE(lines.isEmpty());
+            lines.last() << piece.mid(printlines::continuationMark.size()).trimmed();
+        } else {
+            lines << QStringList{piece};
+        }
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeLast(), QStringList{"1"}) << pages.toStdString(); // the page number
+    ASSERT_EQ(lines.size(), 4) << pages.toStdString();
+    EXPECT_GT(lines[0].size(), 2); // the input line did go on
+    EXPECT_EQ(lines[0].join(QString()).remove(u' '), QString(input).remove(u' '));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(lines[r + 1].size(), 1) << r;
+        EXPECT_EQ(lines[r + 1].join(u' ').simplified().split(u' '), cells[r]) << r;
+    }
+    // The input line goes on behind a separator, not inside a number.
+    for (qsizetype i = 1; i < lines[0].size(); ++i)
+        EXPECT_FALSE(lines[0][i - 1].back().isDigit() && lines[0][i].front().isDigit())
+            << lines[0][i - 1].toStdString() << " / " << lines[0][i].toStdString();
+}
+
+// Where a printed line may end ("|"): after a blank or a separator, not inside a number, a name
+// or an operator of two characters.
+TEST_F(ContentFileTest, PrintedLinesBreakOnlyBetweenNumbersAndNames)
+{
+    for (const QString& marked : {u"m |:= |matrix|(|1:|23:|4.5; |41)"_qs, u"1E-5|+2|*|-3,5"_qs,
+                                 u"x|<=|y_2 |' |a |comment"_qs, u"1.5e+300"_qs}) {
+        QString text;
+        QList<int> expected;
+        for (const QChar c : marked) {
+            if (c == u'|')
+                expected << int(text.size());
+            else
+                text += c;
+        }
+        QList<int> allowed;
+        for (int pos = 0; pos <= text.size(); ++pos)
+            if (printlines::breakAllowed(text, pos))
+                allowed << pos;
+        EXPECT_EQ(allowed, expected) << marked.toStdString();
+    }
 }
 
 // The red wavy marks of a faulty line are the screen's: the printed page shows the text alone.
