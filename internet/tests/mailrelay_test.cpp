@@ -38,7 +38,9 @@ protected:
     {
         std::optional<bool> sent;
         QObject context;
-        ComBas::sendFeedbackMail(mail, &context, [&sent](bool ok) { sent = ok; });
+        ComBas::sendFeedbackMail(mail, &context, [&sent](ComBas::RelayAnswer answer) {
+            sent = answer == ComBas::RelayAnswer::Sent;
+        });
         EXPECT_FALSE(sent); // never before the event loop runs
         waitUntil([&sent] { return sent.has_value(); });
         return sent;
@@ -177,7 +179,7 @@ TEST_F(MailRelay, DeletingTheContextAbandonsTheSend)
                 delete std::exchange(context, nullptr);
         }};
     bool answered = false;
-    ComBas::sendFeedbackMail(mail, context, [&answered](bool) { answered = true; });
+    ComBas::sendFeedbackMail(mail, context, [&answered](ComBas::RelayAnswer) { answered = true; });
     EXPECT_TRUE(waitUntil([this] { return server.closed == 1; }));
     EXPECT_FALSE(context);
     EXPECT_FALSE(answered);
