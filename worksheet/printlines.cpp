@@ -12,9 +12,8 @@
 namespace printlines {
 namespace {
 
-// No printed line holds more characters than this, whatever the font: a long line is measured
-// in pieces of this size.
-constexpr int kMeasureWindow = 4096;
+// A long line is measured in a piece of this many characters, a larger one when all of it fits.
+constexpr int kMeasureWindow = 512;
 
 bool blank(QChar c)
 {
@@ -198,10 +197,18 @@ void print(const QTextDocument& document, QPagedPaintDevice& device)
         do {
             const qreal x = start > 0 ? indent : 0;
             const qreal width = body.width() - x;
-            const int window = std::min<int>(int(text.size()) - start, kMeasureWindow);
-            const LineLayout measured(text.mid(start, window), font, device,
-                                      slice(formats, start, start + window), wrapped, width);
-            const int end = lineEnd(text, start, measured.line.textLength());
+            const int rest = int(text.size()) - start;
+            int window = std::min(rest, kMeasureWindow);
+            int fits = 0;
+            for (;;) {
+                const LineLayout measured(text.mid(start, window), font, device,
+                                          slice(formats, start, start + window), wrapped, width);
+                fits = measured.line.textLength();
+                if (fits < window || window == rest)
+                    break;
+                window = window > rest / 4 ? rest : window * 4;
+            }
+            const int end = lineEnd(text, start, fits);
             const LineLayout shown(text.mid(start, end - start), font, device,
                                    slice(formats, start, end), unwrapped, width);
             const qreal height = std::max<qreal>(shown.line.height(), 1);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPdfWriter>
 #include <QTextEdit>
 #include <QPointer>
@@ -512,6 +513,8 @@ TEST_F(ContentFileTest, AWideLinePrintsAsOneLineGoingOnBehindMarks)
     QStringList shown{input};
     for (const QStringList& row : cells)
         shown << ' ' + row.join(" \t");
+    const QString digits = QString("1234567890").repeated(30); // too long for any line: cut
+    shown << digits;
     editor.setPlainText(shown.join(u'\n'));
     {
         QPdfWriter pdf(path("wide.pdf"));
@@ -533,7 +536,9 @@ TEST_F(ContentFileTest, AWideLinePrintsAsOneLineGoingOnBehindMarks)
     }
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.takeLast(), QStringList{"1"}) << pages.toStdString(); // the page number
-    ASSERT_EQ(lines.size(), 4) << pages.toStdString();
+    ASSERT_EQ(lines.size(), 5) << pages.toStdString();
+    EXPECT_GT(lines[4].size(), 1);
+    EXPECT_EQ(lines[4].join(QString()), digits);
     EXPECT_GT(lines[0].size(), 2); // the input line did go on
     EXPECT_EQ(lines[0].join(QString()).remove(u' '), QString(input).remove(u' '));
     for (int r = 0; r < 3; ++r) {
@@ -544,6 +549,46 @@ TEST_F(ContentFileTest, AWideLinePrintsAsOneLineGoingOnBehindMarks)
     for (qsizetype i = 1; i < lines[0].size(); ++i)
         EXPECT_FALSE(lines[0][i - 1].back().isDigit() && lines[0][i].front().isDigit())
             << lines[0][i - 1].toStdString() << " / " << lines[0][i].toStdString();
+}
+
+// The pages hold every line once, in order, each page its number; chosen pages print alone.
+TEST_F(ContentFileTest, EveryLinePrintsOnceOnTheChosenPages)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << "line " + QString::number(i);
+    editor.setPlainText(lines.join(u'\n'));
+    const auto pagesOf = [this](const QString& pdf) {
+        QStringList pages = pdfText(path(pdf)).split(u'\f');
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    };
+    {
+        QPdfWriter all(path("all.pdf"));
+        contentfiles::printContent(editor, all);
+    }
+    const QStringList pages = pagesOf("all.pdf");
+    ASSERT_GT(pages.size(), 3);
+    QStringList printed;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList rows = pages[p].split(u'\n', Qt::SkipEmptyParts);
+        while (!rows.isEmpty() && rows.last().trimmed().isEmpty())
+            rows.removeLast();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.takeLast().trimmed(), QString::number(p + 1));
+        for (const QString& row : rows)
+            printed << row.trimmed();
+    }
+    EXPECT_EQ(printed, lines);
+    {
+        QPdfWriter part(path("part.pdf"));
+        QPageRanges chosen;
+        chosen.addRange(2, 3);
+        part.setPageRanges(chosen);
+        contentfiles::printContent(editor, part);
+    }
+    EXPECT_EQ(pagesOf("part.pdf"), pages.mid(1, 2));
 }
 
 // Where a printed line may end ("|"): after a blank or a separator, not inside a number, a name
