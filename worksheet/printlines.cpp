@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace printlines {
 namespace {
@@ -199,18 +200,21 @@ void print(const QTextDocument& document, QPagedPaintDevice& device)
             const qreal width = body.width() - x;
             const int rest = int(text.size()) - start;
             int window = std::min(rest, kMeasureWindow);
-            int fits = 0;
+            std::optional<LineLayout> measured;
             for (;;) {
-                const LineLayout measured(text.mid(start, window), font, device,
-                                          slice(formats, start, start + window), wrapped, width);
-                fits = measured.line.textLength();
-                if (fits < window || window == rest)
+                measured.emplace(text.mid(start, window), font, device,
+                                 slice(formats, start, start + window), wrapped, width);
+                if (measured->line.textLength() < window || window == rest)
                     break;
                 window = window > rest / 4 ? rest : window * 4;
             }
-            const int end = lineEnd(text, start, fits);
-            const LineLayout shown(text.mid(start, end - start), font, device,
-                                   slice(formats, start, end), unwrapped, width);
+            const int end = lineEnd(text, start, measured->line.textLength());
+            // A line that fits whole is shown as it was measured.
+            std::optional<LineLayout> piece;
+            if (end - start != window)
+                piece.emplace(text.mid(start, end - start), font, device,
+                              slice(formats, start, end), unwrapped, width);
+            const LineLayout& shown = piece ? *piece : *measured;
             const qreal height = std::max<qreal>(shown.line.height(), 1);
             pages.makeRoom(height);
             if (pages.wanted()) {
