@@ -125,11 +125,12 @@ TEST_F(StartupTest, TheFirstStartSpeaksTheDesktopsLanguage)
         // The greeting of a first start speaks the language chosen.
         const auto greeting = asked(program::title());
         ASSERT_EQ(greeting.size(), c.firstStart ? 1u : 0u);
-        if (c.firstStart)
+        if (c.firstStart) {
             EXPECT_TRUE(greeting[0].text.contains(QByteArray(c.language) == "E"
                                                       ? "Please note that this is a BETA release"
                                                       : "Bitte beachten Sie, dass dies"))
                 << greeting[0].text.toStdString();
+        }
         EXPECT_EQ(ComBas::langOffset, QByteArray(c.language) == "E" ? 3000 : 0);
         EXPECT_EQ(w.menus().mnuFileI[12]->text(), QString::fromUtf8(c.exitCaption));
         EXPECT_EQ(w.menus().toolButton(MainMenus::EnglishButton)->isChecked(),
