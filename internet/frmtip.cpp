@@ -46,7 +46,8 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextBugCaption = 3035, kTextFeedbackCaption = 3036, kTextYourAddress = 3037,
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
-              kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868;
+              kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868,
+              kTextNotOneLine = 3976, kTextTooLong = 3977;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
@@ -301,14 +302,62 @@ static QString uncarried(const QString& text)
     return found;
 }
 
-QString Form::mailBody() const
+QString Form::mailBody(const QString& typed, const UsageFacts& facts) const
 {
-    QString comment = rBM_->toPlainText();
+    QString comment = typed;
     comment.replace(u'\n', crlf);
-    const UsageFacts facts = usageSource() ? usageSource()() : UsageFacts{};
     return windowTitle() + QStringLiteral(" von: ") + facts.title + u'(' + facts.version + u')' +
            crlf + QStringLiteral("User-Name: ") + crlf + crlf + QStringLiteral("User-Kommentar: ") +
            crlf + ComBas::trimBlanks(comment) + crlf + crlf + frmTip::usageReport(facts);
+}
+
+ComBas::FeedbackMail Form::mail(const QString& comment, const UsageFacts& facts) const
+{
+    return {.caption = windowTitle(),
+            .senderName = txtT_[0]->text(),
+            .senderAddress = txtT_[1]->text(),
+            .subject = subjectPrefix + txtT_[2]->text(),
+            .comment = mailBody(comment, facts),
+            .recipientAddress = recipientAddress_,
+            .recipientName = contactName};
+}
+
+qsizetype Form::commentRoom(const UsageFacts& facts) const
+{
+    const QString comment = rBM_->toPlainText();
+    const auto fits = [&](qsizetype characters) {
+        return ComBas::mailRelayQuery(mail(comment.left(characters), facts)).size()
+               <= ComBas::relayRequestLimit();
+    };
+    qsizetype low = 0, high = comment.size();
+    if (!fits(low))
+        return 0;
+    while (low < high) { // fits(low), and nothing beyond high fits
+        const qsizetype middle = high - (high - low) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+void Form::tellTooLong(const UsageFacts& facts)
+{
+    ComBas::showMsg(ComBas::resText(kTextTooLong,
+                                    QStringList{QString::number(commentRoom(facts)),
+                                                QString::number(rBM_->toPlainText().size())}),
+                    QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
+                    kMessageStyle);
+    rBM_->setFocus();
+}
+
+int Form::firstMultiLine() const
+{
+    for (int field = 0; field < 3; ++field)
+        if (!ComBas::oneLineValue(txtT_[field]->text()))
+            return field;
+    return -1;
 }
 
 std::pair<QWidget*, QString> Form::firstUncarried() const
@@ -338,22 +387,33 @@ void Form::cmdOK_Click()
     if (!relaySetUp_ || sending())
         return;
     cmdOK_->setEnabled(false);
-    const QString subject = subjectPrefix + txtT_[2]->text();
-    const QString body = mailBody();
-    const QString name = txtT_[0]->text();
-    const QString address = txtT_[1]->text();
+    const UsageFacts facts = usageSource() ? usageSource()() : UsageFacts{};
+    const ComBas::FeedbackMail mail = this->mail(rBM_->toPlainText(), facts);
+    const QString& name = mail.senderName;
+    const QString& address = mail.senderAddress;
     if (ComBas::trimBlanks(name).isEmpty()) {
         message(kTextNoName);
         txtT_[0]->setFocus();
     } else if (!plausibleAddress(address)) {
         message(kTextBadAddress);
         txtT_[1]->setFocus();
+    } else if (const int field = firstMultiLine(); field >= 0) {
+        // The relay writes these fields into the head of a mail, one line each.
+        QString label = text(kTextLabels + field).trimmed();
+        if (label.endsWith(u':'))
+            label.chop(1);
+        ComBas::showMsg(ComBas::resText(kTextNotOneLine, ComBas::rtfEscape(label)),
+                        QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
+                        kMessageStyle);
+        txtT_[field]->setFocus();
     } else if (const auto [field, characters] = firstUncarried(); field) {
         // Sent, they would arrive as "?": the user chooses what to write instead.
         ComBas::showMsg(ComBas::resText(kTextUncarried, ComBas::rtfEscape(characters)),
                         QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                         kMessageStyle);
         field->setFocus();
+    } else if (ComBas::mailRelayQuery(mail).size() > ComBas::relayRequestLimit()) {
+        tellTooLong(facts);
     } else {
         ComBas::writeSetting(kMailEntry,
                              ComBas::recField(0, ComBas::readSetting(kMailEntry), false, true,
@@ -361,31 +421,29 @@ void Form::cmdOK_Click()
         // The send button stays off and the note says so until the relay's answer comes.
         lblReport_->setText(text(kTextSending).toHtmlEscaped());
         send_ = new QObject(this);
-        ComBas::sendFeedbackMail({.caption = windowTitle(),
-                                  .senderName = name,
-                                  .senderAddress = address,
-                                  .subject = subject,
-                                  .comment = body,
-                                  .recipientAddress = recipientAddress_,
-                                  .recipientName = contactName},
-                                 send_, [this](bool sent) { sendDone(sent); });
+        ComBas::sendFeedbackMail(mail, send_, [this, facts](ComBas::RelayAnswer answer) {
+            sendDone(answer, facts);
+        });
         return;
     }
     cmdOK_->setEnabled(true);
 }
 
-void Form::sendDone(bool sent)
+void Form::sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts)
 {
     if (!send_) // closed while the relay's own message was up
         return;
     send_->deleteLater();
     send_ = nullptr;
     lblReport_->setText(reportNote());
-    if (sent) {
+    if (answer == ComBas::RelayAnswer::Sent) {
         accept();
         return;
     }
-    message(kTextNotSent);
+    if (answer == ComBas::RelayAnswer::TooLong)
+        tellTooLong(facts);
+    else
+        message(kTextNotSent);
     cmdOK_->setEnabled(true);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internet/mailrelay.h"
+
 #include "internet/reports.h"
 
 #include <QDialog>
@@ -71,10 +73,18 @@ private:
     void load();
     void setUpMail(bool bugReport);
     void showReport(const QString& text, int caption);
-    QString mailBody() const;
+    QString mailBody(const QString& comment, const UsageFacts& facts) const;
+    // The mail as the relay is sent it, with this text in place of the comment box's.
+    ComBas::FeedbackMail mail(const QString& comment, const UsageFacts& facts) const;
+    // The most characters of the comment box that a mail to the relay can hold.
+    qsizetype commentRoom(const UsageFacts& facts) const;
+    void tellTooLong(const UsageFacts& facts);
     QString reportNote() const;
-    void sendDone(bool sent);
+    void sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts);
     void message(int text);
+    // The first one-line field (name, address, subject) holding a line break or another
+    // control character; none when all are one line.
+    int firstMultiLine() const;
     // The first field (name, address, subject, comment) holding characters the relay cannot
     // carry, and those characters; no field when all can be sent.
     std::pair<QWidget*, QString> firstUncarried() const;

@@ -276,7 +276,7 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
         request->setDone([request, service, done = std::move(done)](
                              std::optional<QByteArray> body, OnceRequest::End end) {
             mostHeld() = std::max(mostHeld(), request->mostHeld());
-            Reply reply{.body = std::move(body)};
+            Reply reply{.body = std::move(body), .status = request->status()};
             if (end == OnceRequest::End::TimedOut) {
                 timedOutServices().insert(service);
                 reply.timedOut = true;

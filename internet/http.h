@@ -70,6 +70,7 @@ std::optional<QByteArray> httpGet(const QString& base, const QString& pathAndQue
 struct Reply {
     std::optional<QByteArray> body; // as httpGet answers
     bool timedOut = false;          // this request turned its service off
+    int status = 0;                 // the HTTP status of a request sent once; 0 without one
 };
 
 // The request of httpGet to the service's base address without waiting: done runs on the event

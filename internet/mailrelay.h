@@ -23,9 +23,26 @@ struct FeedbackMail {
 // every value percent-encoded.
 QString mailRelayQuery(const FeedbackMail& mail);
 
-// Sends the mail without waiting: done runs on the event loop, with true when the relay answered
-// "Done". Otherwise the maker's home page is opened first, and a relay that is off or did not
-// answer in time is said under the caption. Deleting context abandons the send without done.
-void sendFeedbackMail(const FeedbackMail& mail, QObject* context, std::function<void(bool sent)> done);
+// A line break or another control character in a value that the relay writes on one line.
+bool oneLineValue(const QString& value);
+
+// The longest request (path and query) the relay is sent: web servers refuse longer ones as
+// too long (status 414). When the relay refuses a shorter one, half of that is the bound from
+// then on.
+qsizetype relayRequestLimit();
+void resetRelayRequestLimitForTests();
+
+enum class RelayAnswer {
+    Sent,    // the relay answered "Done"
+    Failed,  // anything else; the maker's home page was opened
+    TooLong, // the request was longer than the relay takes; nothing was sent or opened
+    Refused, // a one-line value holds a line break or a control character; nothing was sent
+};
+
+// Sends the mail without waiting: done runs on the event loop with the relay's answer. A failed
+// send opens the maker's home page first, and a relay that is off or did not answer in time is
+// said under the caption. Deleting context abandons the send without done.
+void sendFeedbackMail(const FeedbackMail& mail, QObject* context,
+                      std::function<void(RelayAnswer answer)> done);
 
 } // namespace ComBas

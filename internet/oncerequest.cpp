@@ -123,6 +123,7 @@ void OnceRequest::poll()
             return finish(std::nullopt, End::Finished);
         long status = 0;
         curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
+        status_ = int(status);
         if (status >= 300 && status < 400) {
             const char* location = nullptr;
             curl_easy_getinfo(h.easy, CURLINFO_REDIRECT_URL, &location);

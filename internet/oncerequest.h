@@ -36,6 +36,8 @@ public:
     void setDone(Done done) { done_ = std::move(done); }
     // The most bytes of its reply this request held at once.
     qint64 mostHeld() const { return mostHeld_; }
+    // The HTTP status of the reply that ended the request; 0 without one.
+    int status() const { return status_; }
 
 private:
     struct Handles;
@@ -55,6 +57,7 @@ private:
     qint64 startMs_ = 0;
     qint64 lastProgressMs_ = 0;
     qint64 mostHeld_ = 0;
+    int status_ = 0;
 };
 
 } // namespace internet

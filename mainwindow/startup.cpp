@@ -50,7 +50,7 @@ using mainwindow::entryNumber;
 namespace {
 
 const QString firstStartMarker = QStringLiteral("$%$FIRST_START$%$");
-constexpr int kTextAskUpdates = 2511;
+constexpr int kTextAskUpdates = 2511, kTextGreeting = 3978;
 constexpr int kStyleQuestion = 152, kStyleInformation = 102, kStyleWarning = 154;
 constexpr int kTextContentCaption = 1361, kTextAutosaveDamaged = 3407,
               kTextAutosaveUnreadable = 3408, kTextAutosaveStopped = 3478;
@@ -323,15 +323,9 @@ void frmZorv::firstStartInit()
     mainwindow::writeEntryField(40, 20, QStringLiteral("0"));
     ComBas::writeSetting(6, QStringLiteral("X"));
     const QString title = program::title();
+    // In the language the first start chose.
     const QString body =
-        QStringLiteral("\\b\\cf1 ") + title +
-        QStringLiteral(":\\b0\\cf0\\par Please note that this is a "
-                       "\\i BETA release\\i0 . So we appreciate your feedback on \\cf1 ") +
-        program::productName() +
-        QStringLiteral(
-            "\\cf0 . Just use the \\i\\b Post feedback\\i0\\b0 -command in \\i Help\\i0  "
-            "menu.\\par\\par Thanks and have a nice time with \\b\\cf1 ZV\\b0\\cf0 ! \\par\\i ") +
-        signature();
+        ComBas::resText(kTextGreeting, QStringList{title, program::productName(), signature()});
     ComBas::showMsg(body, QStringLiteral("OO"), {}, {}, title, 0, QStringLiteral("0"),
                     kStyleInformation);
 }

@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <jpeglib.h>
 
 namespace pictureoutput {
 namespace {
+
+constexpr std::size_t kGifColours = 256;
 
 struct JpegFailure {
     jpeg_error_mgr manager;
@@ -108,13 +111,100 @@ int writeToDevice(GifFileType* gif, const GifByteType* data, int length)
     return int(device->write(reinterpret_cast<const char*>(data), length));
 }
 
+// A box of colours of the picture, with how often each occurs.
+struct ColourBox {
+    std::vector<std::pair<QRgb, qint64>>::iterator begin, end;
+    qint64 pixels = 0;
+    int widestChannel = 0; // 0 red, 1 green, 2 blue
+    int width = 0;          // of that channel
+};
+
+int channel(QRgb rgb, int which)
+{
+    return which == 0 ? qRed(rgb) : which == 1 ? qGreen(rgb) : qBlue(rgb);
+}
+
+ColourBox makeBox(std::vector<std::pair<QRgb, qint64>>::iterator begin,
+                  std::vector<std::pair<QRgb, qint64>>::iterator end)
+{
+    ColourBox box{begin, end};
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    for (auto it = begin; it != end; ++it) {
+        box.pixels += it->second;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], channel(it->first, c));
+            high[c] = std::max(high[c], channel(it->first, c));
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        if (high[c] - low[c] > box.width) {
+            box.width = high[c] - low[c];
+            box.widestChannel = c;
+        }
+    return box;
+}
+
+// The colour table of a GIF made from the picture: its own colours when they are at most 256,
+// otherwise the means of 256 boxes of its colours, each box split in turn at the median pixel of
+// its widest channel (the box with the most pixels among those that can be split goes first).
+QList<QRgb> paletteOf(const QImage& rgb)
+{
+    std::unordered_map<QRgb, qint64> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[line[x] | 0xff000000u];
+    }
+    std::vector<std::pair<QRgb, qint64>> colours(counts.begin(), counts.end());
+    QList<QRgb> palette;
+    if (colours.size() <= kGifColours) {
+        for (const auto& [colour, count] : colours)
+            palette.append(colour);
+        return palette;
+    }
+    std::vector<ColourBox> boxes{makeBox(colours.begin(), colours.end())};
+    while (boxes.size() < kGifColours) {
+        auto split = boxes.end();
+        for (auto it = boxes.begin(); it != boxes.end(); ++it)
+            if (it->width > 0 && (split == boxes.end() || it->pixels > split->pixels))
+                split = it;
+        if (split == boxes.end())
+            break;
+        const ColourBox box = *split;
+        const int c = box.widestChannel;
+        std::sort(box.begin, box.end, [c](const auto& a, const auto& b) {
+            return channel(a.first, c) < channel(b.first, c);
+        });
+        // The median pixel, kept off both ends so that each half holds a colour.
+        qint64 seen = 0;
+        auto middle = box.begin;
+        while (middle + 1 != box.end && seen + middle->second <= box.pixels / 2)
+            seen += (middle++)->second;
+        if (middle == box.begin)
+            ++middle;
+        *split = makeBox(box.begin, middle);
+        boxes.push_back(makeBox(middle, box.end));
+    }
+    for (const ColourBox& box : boxes) {
+        double sum[3] = {0, 0, 0};
+        for (auto it = box.begin; it != box.end; ++it)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += double(channel(it->first, c)) * double(it->second);
+        const auto mean = [&](int c) { return int(std::lround(sum[c] / double(box.pixels))); };
+        palette.append(qRgb(mean(0), mean(1), mean(2)));
+    }
+    return palette;
+}
+
 bool encodeGif(const QImage& image, QIODevice& device)
 {
     if (image.isNull())
         return false;
-    QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // Each pixel takes the nearest colour of the table.
+    QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8, paletteOf(rgb));
     const QList<QRgb> colours = indexed.colorTable();
-    if (indexed.isNull() || colours.isEmpty() || colours.size() > 256)
+    if (indexed.isNull() || colours.isEmpty() || std::size_t(colours.size()) > kGifColours)
         return false;
     // The colour map of a GIF holds a power of two of entries.
     std::vector<GifColorType> map(256, GifColorType{0, 0, 0});

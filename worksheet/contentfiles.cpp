@@ -4,6 +4,7 @@
 #include "worksheet/highlighter.h"
 #include "worksheet/linehelpers.h"
 #include "worksheet/longlinelayout.h"
+#include "worksheet/printlines.h"
 
 #include "platform/core/atomicwrite.h"
 #include "platform/core/ansi.h"
@@ -471,7 +472,7 @@ void printContent(TextView editor, QPagedPaintDevice& printer)
                            ? selection.selection()
                            : QTextDocumentFragment(editor.document()));
     copyLineColours(*editor.document(), from, to, doc);
-    doc.print(&printer);
+    printlines::print(doc, printer);
 }
 
 bool printWithDialog(TextView editor)

@@ -103,7 +103,8 @@ bool saveContentAs(TextView editor, const QFont& font, const QColor& colour,
 bool openContent(TextView editor, const OpenHooks& hooks = {});
 
 // Prints the selection of the editor, or its whole text when nothing is selected, in its
-// font, on a printer (QPrinter) or a PDF writer.
+// font, on a printer (QPrinter) or a PDF writer; a line wider than the page goes on behind
+// continuation marks (printlines.h).
 void printContent(TextView editor, QPagedPaintDevice& printer);
 
 // The worksheet's print command: the print dialog (text 1408 as its title; the modal test hook

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -53,9 +54,11 @@ protected:
         ComBas::setDesktop(&desktop);
         frmTip::setUsageSource([this] { return facts; });
         ComBas::writeSetting(66, QStringLiteral("old@x.org") + ComBas::fieldSep + "kept");
+        ComBas::resetRelayRequestLimitForTests();
     }
     void TearDown() override
     {
+        ComBas::resetRelayRequestLimitForTests();
         frmTip::setUsageSource(nullptr);
         ComBas::setDesktop(nullptr);
         ComBas::langOffset = 0;
@@ -235,6 +238,96 @@ TEST_F(TipForm, CharactersTheRelayCannotCarryAreNamedNotSent)
         EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == nullptr);
         EXPECT_TRUE(form.cmdOK()->isEnabled());
     }
+}
+
+// Name, address and subject go into the head of the relay's mail, one line each: a line break
+// or another control character there is refused with a message that names the field, before
+// anything is stored or sent. The comment keeps its line breaks and tabs.
+TEST_F(TipForm, OneLineFieldsRefuseLineBreaksBeforeAnythingIsSent)
+{
+    struct Case {
+        QString name, address, subject;
+        int field; // -1: sent
+    };
+    const Case cases[] = {
+        {"Eve\r\nX-Evil: 1", "eve@example.org", "s", 0},
+        {"Eve", "eve@example.org\r\nBcc: victim@example.org", "s", 1},
+        {"Eve", "eve@example.org\n", "s", 1},
+        {"Eve", "eve@example.org", "Hi\rBcc: x@y.org", 2},
+        {"Eve", "eve@example.org", QString("a\tb"), 2},
+        {"Eve", "eve@example.org", QString("a") + QChar(0x07), 2},
+        {QString("Eve") + QChar(0x2028) + "X", "eve@example.org", "s", 0},
+        {QString("Eve") + QChar(0x85), "eve@example.org", "s", 0},
+        {"Eve", "eve@example.org", "s", -1},
+    };
+    const char* labels[] = {"Name", "Email", "Betreff"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.name + '|' + c.address + '|' + c.subject).toStdString());
+        server.requested.clear();
+        frmTip::Form form("EF");
+        form.show();
+        fill(form, c.name, c.address, c.subject, "line 1\n\tline 2");
+        const QStringList asked = messages([&] { send(form); });
+        ASSERT_EQ(asked.size(), 1);
+        if (c.field < 0) {
+            EXPECT_EQ(server.requested.size(), 1);
+            EXPECT_TRUE(lastMail()["kommentar"].contains("line 1**n**r\tline 2"));
+            continue;
+        }
+        EXPECT_EQ(asked.front(),
+                  "message:" + ComBas::rtfToPlain(ComBas::resText(3976, labels[c.field])));
+        EXPECT_TRUE(asked.front().contains(QString("„") + labels[c.field] + "“"));
+        EXPECT_TRUE(server.requested.isEmpty());
+        EXPECT_EQ(storedAddress(), "old@x.org");
+        EXPECT_TRUE(form.txtT(c.field)->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_TRUE(form.cmdOK()->isEnabled());
+    }
+}
+
+// A comment too long for the relay is said with how long it may be, before anything is stored,
+// sent or opened, and the text stays in the form; that length goes, one more character does not.
+// A relay that refuses a shorter one (414) is said the same way, with a length that it takes.
+TEST_F(TipForm, ATooLongFeedbackSaysHowLongItMayBe)
+{
+    const QRegularExpression said(u"höchstens (\\d+) Zeichen lang sein, er hat jetzt (\\d+) "_qs);
+    const auto room = [&](const QStringList& asked) {
+        EXPECT_EQ(asked.size(), 1);
+        const QRegularExpressionMatch match = said.match(asked.value(0));
+        EXPECT_TRUE(match.hasMatch()) << asked.value(0).toStdString();
+        return match.captured(1).toLongLong();
+    };
+    frmTip::Form form("EF");
+    const QString big(100 * 1024, u'x');
+    fill(form, "Ann", "a@b.cde", "s", big);
+    const qsizetype most = room(messages([&] { send(form); }));
+    EXPECT_GT(most, 1000);
+    EXPECT_LT(most, 8000);
+    EXPECT_TRUE(server.requested.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty()); // no home page, no box that it could not be opened
+    EXPECT_EQ(form.rBM()->toPlainText(), big);
+    EXPECT_EQ(storedAddress(), "old@x.org");
+    EXPECT_TRUE(form.cmdOK()->isEnabled());
+
+    form.rBM()->setPlainText(big.left(most + 1));
+    EXPECT_EQ(room(messages([&] { send(form); })), most);
+    EXPECT_TRUE(server.requested.isEmpty());
+    form.rBM()->setPlainText(big.left(most));
+    EXPECT_EQ(messages([&] { send(form); }), QStringList{"message:" + plain(3032)});
+    EXPECT_EQ(server.requested.size(), 1);
+
+    server.longestPath = 3000;
+    server.requested.clear();
+    desktop.opened.clear();
+    form.rBM()->setPlainText(big.left(4000));
+    const qsizetype taken = room(messages([&] { send(form); }));
+    EXPECT_EQ(server.requested.size(), 1);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_GT(taken, 500);
+    EXPECT_LT(taken, 4000);
+    form.rBM()->setPlainText(big.left(taken));
+    EXPECT_EQ(messages([&] { send(form); }), QStringList{"message:" + plain(3032)});
+    ASSERT_EQ(server.requested.size(), 2);
+    EXPECT_LE(server.requested.last().size(), 3000);
 }
 
 TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)

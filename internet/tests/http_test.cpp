@@ -126,7 +126,7 @@ TEST(Http, EveryServiceKeepsMemoryFlatAndGivesUpOnAStalledReply)
                                        .senderAddress = "a@b.cde", .subject = "s",
                                        .comment = "c", .recipientAddress = "fb@example.org",
                                        .recipientName = "Zorvan"},
-                                      &context, [answered](bool) { *answered = true; });
+                                      &context, [answered](ComBas::RelayAnswer) { *answered = true; });
              return [answered] { return *answered; };
          }},
         {Service::Picture, "picture", qint64(10) << 20,

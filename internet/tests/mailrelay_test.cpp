@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        ComBas::resetRelayRequestLimitForTests();
         internet::resetTimedOutForTests();
         ComBas::setDesktop(nullptr);
     }
@@ -38,10 +39,22 @@ protected:
     {
         std::optional<bool> sent;
         QObject context;
-        ComBas::sendFeedbackMail(mail, &context, [&sent](bool ok) { sent = ok; });
+        ComBas::sendFeedbackMail(mail, &context, [&sent](ComBas::RelayAnswer answer) {
+            sent = answer == ComBas::RelayAnswer::Sent;
+        });
         EXPECT_FALSE(sent); // never before the event loop runs
         waitUntil([&sent] { return sent.has_value(); });
         return sent;
+    }
+
+    // The relay's answer to the mail: nothing when none came.
+    std::optional<ComBas::RelayAnswer> answerTo(const ComBas::FeedbackMail& sent)
+    {
+        std::optional<ComBas::RelayAnswer> answer;
+        QObject context;
+        ComBas::sendFeedbackMail(sent, &context, [&answer](ComBas::RelayAnswer a) { answer = a; });
+        waitUntil([&answer] { return answer.has_value(); });
+        return answer;
     }
 
     TestProgramFolder folder;
@@ -80,6 +93,36 @@ TEST_F(MailRelay, OnlyAReplyOfDoneCountsAsSent)
         EXPECT_EQ(desktop.opened.size(), sent ? 0 : 1);
     }
     EXPECT_EQ(desktop.opened, QStringList{server.base()});
+}
+
+// A line break in a value the relay writes on one line, and a request longer than the relay takes,
+// are not sent; a relay that refuses a request as too long (414) halves the bound. None of these
+// opens the home page.
+TEST_F(MailRelay, WhatTheRelayCannotTakeIsNotSentAndOpensNothing)
+{
+    using ComBas::RelayAnswer;
+    struct Case {
+        ComBas::FeedbackMail mail;
+        qsizetype serverLongest; // 0: any
+        RelayAnswer answer;
+        qsizetype requests;
+    };
+    auto withName = mail, withSubject = mail, longComment = mail;
+    withName.senderName = "Ann\r\nBcc: x@example.org";
+    withSubject.subject = QString("s") + QChar(0x2029) + "Bcc: x@example.org";
+    longComment.comment = QString(9000, u'x');
+    const Case cases[] = {{withName, 0, RelayAnswer::Refused, 0},
+                          {withSubject, 0, RelayAnswer::Refused, 0},
+                          {longComment, 0, RelayAnswer::TooLong, 0},
+                          {mail, 100, RelayAnswer::TooLong, 1}};
+    for (const Case& c : cases) {
+        server.requested.clear();
+        server.longestPath = c.serverLongest;
+        EXPECT_EQ(answerTo(c.mail), c.answer);
+        EXPECT_EQ(server.requested.size(), c.requests);
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
+    EXPECT_EQ(ComBas::relayRequestLimit(), ComBas::mailRelayQuery(mail).size() / 2);
 }
 
 TEST_F(MailRelay, ARelayThatIsOffIsSaidOnceWithoutARetry)
@@ -177,7 +220,7 @@ TEST_F(MailRelay, DeletingTheContextAbandonsTheSend)
                 delete std::exchange(context, nullptr);
         }};
     bool answered = false;
-    ComBas::sendFeedbackMail(mail, context, [&answered](bool) { answered = true; });
+    ComBas::sendFeedbackMail(mail, context, [&answered](ComBas::RelayAnswer) { answered = true; });
     EXPECT_TRUE(waitUntil([this] { return server.closed == 1; }));
     EXPECT_FALSE(context);
     EXPECT_FALSE(answered);

@@ -324,41 +324,60 @@ TEST_F(ProgramRunTest, AStoppedCreateTakesItsProgressTextAlong)
 }
 
 // An empty program folder is filled from the installation without a word, and the start runs
-// as the first one after an installation: the example, the greeting, the desktop's language.
+// as the first one after an installation: the example, the greeting and everything after it in
+// the desktop's language.
 TEST_F(ProgramRunTest, AnEmptyProgramFolderStartsAsAfterAnInstallation)
 {
-    QTemporaryDir install, fresh;
-    const auto shipped = [](const char* name) {
-        return contents(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
+    struct Case {
+        const char* lang;
+        const char* language; // entry 8 afterwards
+        const char* greeting;
     };
-    QDir().mkpath(install.path() + "/files");
-    ComBas::SettingsRecord installed = ComBas::defaultSettingsRecord();
-    *installed.entry(7) = ""; // no question about automatic updates
-    writeFile(install.path() + "/files/C_DefTxt.fil", ComBas::encodeSettings(installed));
-    writeFile(install.path() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
-    writeFile(install.path() + "/ZORV_TXT.TMP", shipped("ZORV_TXT.TMP"));
-    const QString folder = fresh.path() + "/Zorvan";
-    programfolder::setPathForTests(folder);
-    programfolder::setInstallPathForTests(install.path());
-    qputenv("LANG", "en_GB.UTF-8");
-    frmZorv::setProgramEnd([this] {
-        ++programEnds;
-        QCoreApplication::exit(0);
-    });
-    const int result = program::run(*qApp, {.splashMs = 0, .reached = [](program::StartStep step) {
-                                                if (step == program::StartStep::MainWindowMade)
-                                                    std::raise(SIGTERM); // ends once loaded
-                                            }, .endAtOnce = endAtOnce});
-    programfolder::setInstallPathForTests({});
-    programfolder::setPathForTests(home());
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(programEnds, 1);
-    ASSERT_EQ(questions.size(), 1u); // the greeting, and no message about a missing file
-    EXPECT_EQ(questions[0].title, program::title());
-    EXPECT_TRUE(rtfFilePlainText(folder + "/ZORV_TXT.TMP").contains("2*sin(pi/4)"));
-    programfolder::setPathForTests(folder);
-    EXPECT_EQ(ComBas::readSetting(8), "E");
-    programfolder::setPathForTests(home());
+    const Case cases[] = {{"en_GB.UTF-8", "E", "Please note that this is a BETA release"},
+                          {"de_DE.UTF-8", "D", "Bitte beachten Sie, dass dies eine BETA-Version"},
+                          {"de_AT.UTF-8", "D", "Bitte beachten Sie, dass dies eine BETA-Version"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QTemporaryDir install, fresh;
+        const auto shipped = [](const char* name) {
+            return contents(QStringLiteral(FIRSTRUN_DIR) + u'/' + QLatin1String(name));
+        };
+        QDir().mkpath(install.path() + "/files");
+        ComBas::SettingsRecord installed = ComBas::defaultSettingsRecord();
+        *installed.entry(7) = ""; // no question about automatic updates
+        writeFile(install.path() + "/files/C_DefTxt.fil", ComBas::encodeSettings(installed));
+        writeFile(install.path() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+        writeFile(install.path() + "/ZORV_TXT.TMP", shipped("ZORV_TXT.TMP"));
+        const QString folder = fresh.path() + "/Zorvan";
+        programfolder::setPathForTests(folder);
+        programfolder::setInstallPathForTests(install.path());
+        qputenv("LANG", c.lang);
+        questions.clear();
+        programEnds = 0;
+        frmZorv::setProgramEnd([this] {
+            ++programEnds;
+            QCoreApplication::exit(0);
+        });
+        const int result =
+            program::run(*qApp, {.splashMs = 0, .reached = [](program::StartStep step) {
+                                     if (step == program::StartStep::MainWindowMade)
+                                         std::raise(SIGTERM); // ends once loaded
+                                 }, .endAtOnce = endAtOnce});
+        programfolder::setInstallPathForTests({});
+        programfolder::setPathForTests(home());
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(programEnds, 1);
+        ASSERT_EQ(questions.size(), 1u); // the greeting, and no message about a missing file
+        EXPECT_EQ(questions[0].title, program::title());
+        EXPECT_TRUE(questions[0].text.contains(c.greeting)) << questions[0].text.toStdString();
+        EXPECT_TRUE(rtfFilePlainText(folder + "/ZORV_TXT.TMP").contains("2*sin(pi/4)"));
+        programfolder::setPathForTests(folder);
+        EXPECT_EQ(ComBas::readSetting(8), c.language);
+        programfolder::setPathForTests(home());
+        // The next start as in a test of its own.
+        TearDown();
+        SetUp();
+    }
 }
 
 // The real program, ended by the desktop as soon as it holds its folder's lock.

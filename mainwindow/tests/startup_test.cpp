@@ -89,7 +89,9 @@ TEST_F(StartupTest, FirstStartLoadsTheExampleAndResetsTheStatistics)
     const auto greeting = asked(program::title());
     ASSERT_EQ(greeting.size(), 1u);
     EXPECT_EQ(greeting[0].buttons, QStringList{ComBas::resText(1324)});
-    EXPECT_TRUE(greeting[0].text.contains("BETA release. So")) << greeting[0].text.toStdString();
+    // The desktop is German (the fixture's): so is the greeting.
+    EXPECT_TRUE(greeting[0].text.contains("Bitte beachten Sie, dass dies eine BETA-Version ist"))
+        << greeting[0].text.toStdString();
 }
 
 // The first start speaks the desktop's language unless the user has chosen one; later starts
@@ -105,6 +107,7 @@ TEST_F(StartupTest, TheFirstStartSpeaksTheDesktopsLanguage)
     };
     const Case cases[] = {
         {"en_US.UTF-8", "", true, "E", "Exit"},  {"de_AT.UTF-8", "", true, "D", "Schließen"},
+        {"de_DE.UTF-8", "", true, "D", "Schließen"},
         {"", "", true, "E", "Exit"},              {"en_US.UTF-8", "D", true, "D", "Schließen"},
         {"de_DE.UTF-8", "E", true, "E", "Exit"}, {"en_US.UTF-8", "", false, "", "Schließen"},
     };
@@ -116,8 +119,18 @@ TEST_F(StartupTest, TheFirstStartSpeaksTheDesktopsLanguage)
         writeFile(home() + "/ZORV_TXT.TMP",
                   c.firstStart ? shipped("ZORV_TXT.TMP") : richText("1+1"));
         writeFile(home() + "/files/ZORV_default.TMP", shipped("ZORV_default.TMP"));
+        questions.clear();
         frmZorv& w = load();
         EXPECT_EQ(ComBas::readSetting(8), c.language);
+        // The greeting of a first start speaks the language chosen.
+        const auto greeting = asked(program::title());
+        ASSERT_EQ(greeting.size(), c.firstStart ? 1u : 0u);
+        if (c.firstStart) {
+            EXPECT_TRUE(greeting[0].text.contains(QByteArray(c.language) == "E"
+                                                      ? "Please note that this is a BETA release"
+                                                      : "Bitte beachten Sie, dass dies"))
+                << greeting[0].text.toStdString();
+        }
         EXPECT_EQ(ComBas::langOffset, QByteArray(c.language) == "E" ? 3000 : 0);
         EXPECT_EQ(w.menus().mnuFileI[12]->text(), QString::fromUtf8(c.exitCaption));
         EXPECT_EQ(w.menus().toolButton(MainMenus::EnglishButton)->isChecked(),

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "tests/support/qstringprinter.h"
@@ -72,6 +73,50 @@ TEST_F(PictureOutput, EachFormatWritesAPictureOfTheSizeThatReadsBack)
     ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
     EXPECT_TRUE(gif.read(6).startsWith("GIF8"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary files
+}
+
+// A GIF holds 256 colours: a picture of few colours keeps each exactly, a colour map of thousands
+// of shades gets a table made from it, so that it keeps its shades instead of banding.
+TEST_F(PictureOutput, AGifKeepsTheShadesOfAColourMap)
+{
+    QImage colourMap(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < colourMap.height(); ++y)
+        for (int x = 0; x < colourMap.width(); ++x)
+            colourMap.setPixelColor(x, y, QColor::fromHsv(x * 300 / colourMap.width(), 255,
+                                                          60 + y * 195 / colourMap.height()));
+    const auto colours = [](const QImage& image) {
+        QSet<QRgb> found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found.insert(image.pixel(x, y));
+        return found.size();
+    };
+    ASSERT_GT(colours(colourMap), 4000);
+    struct Case {
+        QImage picture;
+        qsizetype leastColours;
+        double mostMeanError; // per pixel and channel
+    };
+    QImage greys(256, 40, QImage::Format_RGB32); // as many colours as a GIF holds
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < greys.height(); ++y)
+            greys.setPixel(x, y, qRgb(x, x, 255 - x));
+    const Case cases[] = {{greys, 256, 0.0}, {colourMap, 200, 6.0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(pictureoutput::saveGif(c.picture, file(u"map.gif"_qs)));
+        const QImage back = QImage(file(u"map.gif"_qs)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), c.picture.size());
+        EXPECT_GE(colours(back), c.leastColours);
+        EXPECT_LE(colours(back), 256);
+        double error = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x) {
+                const QRgb a = back.pixel(x, y), b = c.picture.pixel(x, y);
+                error += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                         std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LE(error / (3.0 * back.width() * back.height()), c.mostMeanError);
+    }
 }
 
 TEST_F(PictureOutput, JpegQualityIsBroughtIntoRange)

@@ -26,6 +26,12 @@ LocalHttpServer::LocalHttpServer()
                 socket->readAll();
                 const QString path = QString::fromLatin1(head.split(' ').value(1));
                 requested << path;
+                if (longestPath > 0 && path.size() > longestPath) {
+                    socket->write("HTTP/1.1 414 URI Too Long\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                    return;
+                }
                 if (trickles.contains(path)) {
                     trickle(socket, trickles.value(path));
                     return;

@@ -28,6 +28,7 @@ public:
     QMap<QString, QByteArray> redirects; // path -> Location of a 302
     QMap<QString, TrickleReply> trickles; // path -> a slow answer
     QMap<QString, QByteArray> raw;       // path -> bytes sent as they stand, then hung up
+    qsizetype longestPath = 0;            // a longer path and query get 414 (0: no limit)
     QStringList requested;
     int trickled = 0; // bytes of slow answers sent
     int closed = 0;   // connections that have ended, either side hanging up

@@ -4,6 +4,7 @@
 #include "platform/core/atomicwrite.h"
 #include "worksheet/crlfpositions.h"
 #include "worksheet/highlighter.h"
+#include "worksheet/printlines.h"
 #include "worksheet/textcommands.h"
 
 #include "engine/evalstate.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPdfWriter>
 #include <QTextEdit>
 #include <QPointer>
@@ -495,6 +497,120 @@ TEST_F(ContentFileTest, PrintsTheWholeTextOrTheSelectionToPdf)
     EXPECT_FALSE(part.contains("sin"));
     if (qEnvironmentVariableIsSet("ZV_KEEP_PRINT"))
         QFile::copy(path("whole.pdf"), qEnvironmentVariable("ZV_KEEP_PRINT"));
+}
+
+// A line wider than the page goes on behind a mark, so that each worksheet line, a matrix row
+// too, reads back as one line; it breaks after a blank or a separator, never inside a number.
+TEST_F(ContentFileTest, AWideLinePrintsAsOneLineGoingOnBehindMarks)
+{
+    QStringList cells[3], rows;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 1; c <= 40; ++c)
+            cells[r] << QString::number(40 * r + c);
+        rows << cells[r].join(u':');
+    }
+    const QString input = "m := matrix(" + rows.join("; ") + ")";
+    QStringList shown{input};
+    for (const QStringList& row : cells)
+        shown << ' ' + row.join(" \t");
+    const QString digits = QString("1234567890").repeated(30); // too long for any line: cut
+    shown << digits;
+    editor.setPlainText(shown.join(u'\n'));
+    {
+        QPdfWriter pdf(path("wide.pdf"));
+        contentfiles::printContent(editor, pdf);
+    }
+    // The printed pieces of each worksheet line: a printed line behind the mark goes on.
+    QList<QStringList> lines;
+    const QString pages = pdfText(path("wide.pdf"));
+    for (const QString& printed : pages.split(u'\n')) {
+        const QString piece = printed.trimmed().remove(u'\f');
+        if (piece.isEmpty())
+            continue;
+        if (piece.startsWith(printlines::continuationMark)) {
+            ASSERT_FALSE(lines.isEmpty());
+            lines.last() << piece.mid(printlines::continuationMark.size()).trimmed();
+        } else {
+            lines << QStringList{piece};
+        }
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeLast(), QStringList{"1"}) << pages.toStdString(); // the page number
+    ASSERT_EQ(lines.size(), 5) << pages.toStdString();
+    EXPECT_GT(lines[4].size(), 1);
+    EXPECT_EQ(lines[4].join(QString()), digits);
+    EXPECT_GT(lines[0].size(), 2); // the input line did go on
+    EXPECT_EQ(lines[0].join(QString()).remove(u' '), QString(input).remove(u' '));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(lines[r + 1].size(), 1) << r;
+        EXPECT_EQ(lines[r + 1].join(u' ').simplified().split(u' '), cells[r]) << r;
+    }
+    // The input line goes on behind a separator, not inside a number.
+    for (qsizetype i = 1; i < lines[0].size(); ++i)
+        EXPECT_FALSE(lines[0][i - 1].back().isDigit() && lines[0][i].front().isDigit())
+            << lines[0][i - 1].toStdString() << " / " << lines[0][i].toStdString();
+}
+
+// The pages hold every line once, in order, each page its number; chosen pages print alone.
+TEST_F(ContentFileTest, EveryLinePrintsOnceOnTheChosenPages)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << "line " + QString::number(i);
+    editor.setPlainText(lines.join(u'\n'));
+    const auto pagesOf = [this](const QString& pdf) {
+        QStringList pages = pdfText(path(pdf)).split(u'\f');
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    };
+    {
+        QPdfWriter all(path("all.pdf"));
+        contentfiles::printContent(editor, all);
+    }
+    const QStringList pages = pagesOf("all.pdf");
+    ASSERT_GT(pages.size(), 3);
+    QStringList printed;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList rows = pages[p].split(u'\n', Qt::SkipEmptyParts);
+        while (!rows.isEmpty() && rows.last().trimmed().isEmpty())
+            rows.removeLast();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.takeLast().trimmed(), QString::number(p + 1));
+        for (const QString& row : rows)
+            printed << row.trimmed();
+    }
+    EXPECT_EQ(printed, lines);
+    {
+        QPdfWriter part(path("part.pdf"));
+        QPageRanges chosen;
+        chosen.addRange(2, 3);
+        part.setPageRanges(chosen);
+        contentfiles::printContent(editor, part);
+    }
+    EXPECT_EQ(pagesOf("part.pdf"), pages.mid(1, 2));
+}
+
+// Where a printed line may end ("|"): after a blank or a separator, not inside a number, a name
+// or an operator of two characters.
+TEST_F(ContentFileTest, PrintedLinesBreakOnlyBetweenNumbersAndNames)
+{
+    for (const QString& marked : {u"m |:= |matrix|(|1:|23:|4.5; |41)"_qs, u"1E-5|+2|*|-3,5"_qs,
+                                 u"x|<=|y_2 |' |a |comment"_qs, u"1.5e+300"_qs}) {
+        QString text;
+        QList<int> expected;
+        for (const QChar c : marked) {
+            if (c == u'|')
+                expected << int(text.size());
+            else
+                text += c;
+        }
+        QList<int> allowed;
+        for (int pos = 0; pos <= text.size(); ++pos)
+            if (printlines::breakAllowed(text, pos))
+                allowed << pos;
+        EXPECT_EQ(allowed, expected) << marked.toStdString();
+    }
 }
 
 // The red wavy marks of a faulty line are the screen's: the printed page shows the text alone.
