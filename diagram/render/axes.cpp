@@ -12,10 +12,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -87,7 +89,9 @@ double labelNumber(QString text)
 }
 
 // Every label reads as its own tick: no two neighbours alike, each within half the distance
-// to its neighbours of its value.
+// to its own neighbours of its value (on a logarithmic axis that distance grows with the
+// value: the least distance of the whole axis would ask a label at 1E-50 for digits that only
+// the ticks near 1E-150 need).
 bool labelsTellApart(const std::vector<AxisLabel>& labels)
 {
     const double least = leastDistance(labels);
@@ -96,8 +100,13 @@ bool labelsTellApart(const std::vector<AxisLabel>& labels)
     for (size_t k = 0; k < labels.size(); ++k) {
         if (k > 0 && labels[k].text == labels[k - 1].text)
             return false;
+        double near = std::numeric_limits<double>::infinity();
+        if (k > 0)
+            near = std::abs(labels[k].value - labels[k - 1].value);
+        if (k + 1 < labels.size())
+            near = std::min(near, std::abs(labels[k + 1].value - labels[k].value));
         const double back = labelNumber(labels[k].text);
-        if (std::isfinite(back) && std::abs(back - labels[k].value) > least / 2)
+        if (std::isfinite(back) && std::abs(back - labels[k].value) > near / 2)
             return false;
     }
     return true;
@@ -460,10 +469,28 @@ double TickStep::multiple(double k) const
 
 double decimalValue(double m, int k)
 {
-    // A power of ten up to 10^22 is exact, and one rounding of m by it gives the nearest double.
-    if (k >= 0)
-        return m * std::pow(10.0, k);
-    return m / std::pow(10.0, -k);
+    // A power of ten up to 10^22 is exact, and one rounding of a whole m by it gives the
+    // nearest double.
+    if (std::abs(k) <= 22 && m == std::trunc(m) && std::abs(m) < 0x1p53)
+        return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    if (!std::isfinite(m))
+        return m;
+    // Beyond it the power itself is rounded, and so would be its product: the decimal text
+    // m·10^k is read once, which rounds once.
+    char text[64];
+    const auto written = std::to_chars(text, text + 40, m);
+    if (written.ec != std::errc())
+        return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    char* end = written.ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, k).ptr;
+    double value = 0;
+    const auto read = std::from_chars(text, end, value);
+    // Past the number range: 0 below the least subnormal, infinity above the largest.
+    if (read.ec != std::errc())
+        return k < 0 ? std::copysign(0.0, m)
+                     : std::copysign(std::numeric_limits<double>::infinity(), m);
+    return value;
 }
 
 std::vector<double> logTickValues(double lo, double hi, double decadeStep,
