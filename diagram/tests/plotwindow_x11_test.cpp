@@ -140,30 +140,39 @@ protected:
         return image;
     }
 
-    // Whether the screen shows the label's text in its box: the window's pixels there, read
-    // from the X server, against the text written alone. Waits for the server to show them.
-    bool onScreen(const Label& l)
+    // How many pixels of the label's box on the screen, read from the X server, differ from
+    // its text written alone; -1 before the window is on the screen there.
+    int differingPixels(const Label& l)
     {
         const QImage want = written(l);
         const QPoint at = window().canvas()->mapToGlobal(l.box.topLeft().toPoint());
+        const QImage got = window()
+                               .screen()
+                               ->grabWindow(0, at.x(), at.y(), want.width(), want.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        if (got.size() != want.size())
+            return -1;
         int differing = 0;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                const QImage got = window().screen()
-                                       ->grabWindow(0, at.x(), at.y(), want.width(), want.height())
-                                       .toImage()
-                                       .convertToFormat(QImage::Format_RGB32);
-                if (got.size() != want.size())
-                    return false;
-                differing = 0;
-                for (int y = 0; y < want.height(); ++y)
-                    for (int x = 0; x < want.width(); ++x)
-                        differing += std::abs(qGray(got.pixel(x, y)) - qGray(want.pixel(x, y))) > 64;
-                return differing <= want.width() * want.height() / 50;
-            },
-            5000);
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                differing += std::abs(qGray(got.pixel(x, y)) - qGray(want.pixel(x, y))) > 64;
+        return differing;
+    }
+
+    bool matches(const Label& l)
+    {
+        const int differing = differingPixels(l);
+        return differing >= 0 && differing <= l.box.width() * l.box.height() / 50;
+    }
+
+    // Whether the screen shows the label's text in its box; waits for the server to show it.
+    bool onScreen(const Label& l)
+    {
+        const bool shown = QTest::qWaitFor([&] { return matches(l); }, 5000);
         if (!shown)
-            ADD_FAILURE() << l.text.toStdString() << ": " << differing << " pixels differ";
+            ADD_FAILURE() << l.text.toStdString() << ": " << differingPixels(l)
+                          << " pixels differ";
         return shown;
     }
 
@@ -183,9 +192,20 @@ protected:
 // the tick (9.999999999999999E-51).
 TEST_F(PlotWindowX11, DecadeLabelsOnTheScreenAreTheirPowersOfTen)
 {
-    for (const char* line : {"plotlogxy(x^2;x;1e-150;1e150)", "plotlogy(x;x;1e-80;1)"}) {
-        SCOPED_TRACE(line);
-        type(QString::fromLatin1(line));
+    struct Case {
+        const char* line;
+        int width;
+    };
+    for (const Case& c : {Case{"plotlogxy(x^2;x;1e-150;1e150)", 1024},
+                          Case{"plotlogy(x;x;1e-80;1)", 1024},
+                          Case{"plotlogxy(x^2;x;1e-150;1e150)", 1366},
+                          Case{"plotlogy(x;x;1e-80;1)", 1366}}) {
+        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.width);
+        type(QString::fromLatin1(c.line));
+        window().setGeometry(0, 0, c.width, 768);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().canvas()->width() > c.width - 40; }));
+        window().canvas()->redraw();
         const DiagramModel& m = window().model();
         const int H = window().canvas()->height();
         int decades = 0;
@@ -201,6 +221,9 @@ TEST_F(PlotWindowX11, DecadeLabelsOnTheScreenAreTheirPowersOfTen)
                                               .arg(std::abs(k), 2, 10, QLatin1Char('0'));
             EXPECT_EQ(l.text, want);
             EXPECT_TRUE(onScreen({l.xAxis, want, l.pos, l.box}));
+            // The reading tells a digit apart.
+            EXPECT_FALSE(matches({l.xAxis, QString(want).replace(QLatin1Char('1'), QLatin1Char('7')),
+                                  l.pos, l.box}));
         }
         EXPECT_GE(decades, 5);
     }
