@@ -476,14 +476,17 @@ double decimalValue(double m, int k)
     if (!std::isfinite(m))
         return m;
     // Beyond it the power itself is rounded, and so would be its product: the decimal text
-    // m·10^k is read once, which rounds once.
+    // m·10^k is read once, which rounds once. m is written with the fewest digits that read
+    // back as it, in exponent form, whose exponent takes k.
     char text[64];
-    const auto written = std::to_chars(text, text + 40, m);
-    if (written.ec != std::errc())
+    const auto written = std::to_chars(text, text + 40, m, std::chars_format::scientific);
+    char* const e = std::find(text, written.ptr, 'e');
+    int exponent = 0;
+    const char* digits = e + 1 < written.ptr && e[1] == '+' ? e + 2 : e + 1;
+    if (written.ec != std::errc() || e == written.ptr ||
+        std::from_chars(digits, written.ptr, exponent).ec != std::errc())
         return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
-    char* end = written.ptr;
-    *end++ = 'e';
-    end = std::to_chars(end, text + sizeof text, k).ptr;
+    const char* const end = std::to_chars(e + 1, text + sizeof text, exponent + k).ptr;
     double value = 0;
     const auto read = std::from_chars(text, end, value);
     // Past the number range: 0 below the least subnormal, infinity above the largest.
