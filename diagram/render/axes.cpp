@@ -513,7 +513,9 @@ std::vector<double> logTickValues(double lo, double hi, double decadeStep,
         else if (pixelsPerDecade * std::log10(2.0) >= minDistance)
             mantissas = kOneTwoFive;
     }
-    const double slack = 1e-9; // a bound that is itself a tick value counts as inside
+    // A bound that is itself a tick value counts as inside: a little slack, far below the
+    // axis's own width (1.5 to 1.5000000000015 is no axis from 1.4999999985).
+    const double slack = std::min(1e-9, (hi / lo - 1) * 1e-3);
     const auto inside = [&](double v) { return v >= lo * (1 - slack) && v <= hi * (1 + slack); };
     const double first = std::floor((std::floor(std::log10(lo)) - 1) / decadeStep) * decadeStep;
     int count = 0;

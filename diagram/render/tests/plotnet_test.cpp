@@ -138,6 +138,9 @@ protected:
         for (const bool xAxis : {true, false}) {
             const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
             EXPECT_TRUE(fault.isEmpty()) << (xAxis ? "x: " : "y: ") << fault.toStdString();
+            // A drawn axis is read off at two labels at least.
+            if (d.stats.polylinePoints > 0)
+                EXPECT_GE((xAxis ? d.x : d.y).size(), 2u) << (xAxis ? "x" : "y");
         }
         return d;
     }
