@@ -200,9 +200,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
         values = logTickValues(lo, hi, plan.t.step, std::abs(ppu), std::abs(d * ppu));
         // The labels of a y axis stand one above the other: where the distance of the x labels
         // leaves fewer than three on the axis, the labels' own height decides the step.
+        const double slack = std::min(1e-9, (hi / lo - 1) * 1e-3); // as logTickValues
         const auto inside = [&](const std::vector<double>& v) {
             return std::count_if(v.begin(), v.end(), [&](double x) {
-                return x >= lo * (1 - 1e-9) && x <= hi * (1 + 1e-9);
+                return x >= lo * (1 - slack) && x <= hi * (1 + slack);
             });
         };
         const double tall = 1.5 * metrics.height();
