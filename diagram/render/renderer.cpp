@@ -145,8 +145,8 @@ DiagramLimits automaticLimits(const DiagramModel& model)
         const qsizetype last = std::min<qsizetype>(
             {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
              qsizetype(p.yValues.size()) - 1});
-        bool drawn = false;
-        // The curve's extent, and its least step from one point to the next.
+        bool drawn = false, placed = false;
+        // The curve's x extent, gaps included, and its least step from one point to the next.
         double xLow = 0, xHigh = 0, xBefore = 0, step = 0;
         for (qsizetype i = 0; i <= last; ++i) {
             const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
@@ -155,13 +155,14 @@ DiagramLimits automaticLimits(const DiagramModel& model)
             // A point without a value is a gap on the axis, not past its end: the x axis
             // holds it (the typed range of a plot whose ends overflow).
             takeX(x, x);
+            xLow = placed ? std::min(xLow, x) : x;
+            xHigh = placed ? std::max(xHigh, x) : x;
+            placed = true;
             if (!std::isfinite(y))
                 continue;
             takeY(y, y);
             if (const double gap = std::abs(x - xBefore); drawn && gap > 0)
                 step = step > 0 ? std::min(step, gap) : gap;
-            xLow = drawn ? std::min(xLow, x) : x;
-            xHigh = drawn ? std::max(xHigh, x) : x;
             xBefore = x;
             drawn = true;
         }

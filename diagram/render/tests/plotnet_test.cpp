@@ -504,6 +504,8 @@ TEST_F(PlotNet, TheXAxisIsTheTypedRangeGapsIncluded)
         {"plot(0/0+x;x;0;1)", 0, 1},
         {"plot(exp(-x);x;-720;-690;;30)", -720, -690},
         {"plotlogy(exp(x);x;690;720;;30)", 690, 720},
+        // Bars stand half a step inside the frame at both typed ends.
+        {"hist(exp(x);x;690;720;;30)", 689.5, 720.5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.line);
