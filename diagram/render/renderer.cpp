@@ -893,8 +893,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     l = shown;
     // A range narrower than the plot area's pixels times the smallest number has more pixels
     // per unit than a double holds (5E-324..1E-322): nothing of it can be placed.
-    const bool xDrawable = std::isfinite(m.xPixelsPerUnit) && m.xPixelsPerUnit != 0;
-    const bool yDrawable = std::isfinite(m.yPixelsPerUnit) && m.yPixelsPerUnit != 0;
+    const bool xDrawable = !std::isinf(m.xPixelsPerUnit);
+    const bool yDrawable = !std::isinf(m.yPixelsPerUnit);
     const bool drawable = xDrawable && yDrawable;
 
     if (m.showGrid && drawable) {
