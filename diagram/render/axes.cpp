@@ -267,6 +267,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
             const bool exponent = !exponents.isEmpty() && label.value != 0;
             label.text = formatAxisNumber(label.value, false, exponent ? exponents : plainFormat,
                                           nullptr, exponent, !log);
+            // Below the normal numbers a double holds fewer digits than a label writes: the tick
+            // 1E-323 is 9.881312917E-324. Its fewest digits are the decimal it stands for.
+            if (label.value != 0 && std::abs(label.value) < std::numeric_limits<double>::min())
+                label.text = shortestText(label.value);
             label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
                                          xLabelTop(metrics, in), true)
                               : labelBox(metrics, label.text, std::nearbyint(a.left - major),

@@ -315,8 +315,14 @@ TEST_F(PlotWindowX11, ASubnormalRangeIsNamedOrDrawn)
     type(QStringLiteral("plotlogxy(x;x;5e-324;1e-322)"));
     EXPECT_FALSE(status().contains(QLatin1String("too narrow"))) << status().toStdString();
     ASSERT_GE(labels.size(), 2u);
-    for (const Label& l : labels)
+    // Each a decimal of one digit that its tick stands for, as 1E-323 (a double of 9.88E-324).
+    const QStringList want{QStringLiteral("5E-324"), QStringLiteral("1E-323"),
+                           QStringLiteral("2E-323"), QStringLiteral("5E-323"),
+                           QStringLiteral("1E-322")};
+    for (const Label& l : labels) {
+        EXPECT_TRUE(want.contains(l.text)) << l.text.toStdString();
         EXPECT_TRUE(onScreen(l));
+    }
 }
 
 // A logarithmic axis counts the points it leaves out in the status bar.

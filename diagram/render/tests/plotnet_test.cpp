@@ -541,6 +541,11 @@ TEST_F(PlotNet, SubnormalRangesAreDrawnOrNamed)
         EXPECT_EQ(d.stats.polylinePoints, 101);
         EXPECT_GE(d.x.size(), 2u);
         EXPECT_GE(d.y.size(), 2u);
+        // A subnormal tick reads as the decimal it stands for: 1E-323, not 9.881312917E-324.
+        if (diagram().logX)
+            EXPECT_EQ(decadeFault(d.x), QString());
+        if (diagram().logY)
+            EXPECT_EQ(decadeFault(d.y), QString());
     }
 }
 
