@@ -59,6 +59,7 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
         (curve.lastIndex < 0 || curve.lineColor < 0 ||
          qint64(curve.x.size()) < qint64(curve.lastIndex + 1) * (curve.lineColor + 1)))
         throwSubscript();
+    const bool alone = !holdsCurves();
     int slot = -1;
     for (int k = 0; k < plotCount; ++k) // the last free slot is taken
         if (plots[size_t(k)].isFree())
@@ -121,6 +122,17 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
         if (end != g.end && std::isfinite(end))
             range = rt::cstr(g.start, QLatin1Char('.')) + QLatin1Char(':') +
                     rt::cstr(end, QLatin1Char('.'));
+    }
+    // What an automatic x axis shows of a map alone: its grid, from the first column to the last.
+    xRangeOfMap.clear();
+    if (curve.plotType == CurveType::ColorMap && alone) {
+        const GridRange& g = curve.gridX;
+        double end = curve.lastIndex > 0 ? g.start + double(curve.lastIndex) * g.step : g.end;
+        if ((g.step > 0 && end > g.end) || (g.step < 0 && end < g.end))
+            end = g.end;
+        if (std::isfinite(g.start) && std::isfinite(end) && g.start != end)
+            xRangeOfMap = rt::cstr(std::min(g.start, end), QLatin1Char('.')) + QLatin1Char(':') +
+                          rt::cstr(std::max(g.start, end), QLatin1Char('.'));
     }
     const bool explicitRange = !curve.yRange.contains(QLatin1Char('~')) && !curve.yRange.isEmpty();
     const bool map = curve.plotType == CurveType::ColorMap;
@@ -262,6 +274,15 @@ void DiagramModel::joinViewUndo(size_t depth)
     viewUndo.erase(viewUndo.begin() + qsizetype(depth) + 1, viewUndo.end());
     if (view_)
         view_->viewStacksChanged();
+}
+
+void DiagramModel::fixUndoneX(size_t depth, const QString& xRange)
+{
+    if (viewUndo.size() <= depth || xRange.isEmpty())
+        return;
+    QString& x = viewUndo[depth].first;
+    if (!x.contains(QLatin1Char(':')))
+        x = xRange;
 }
 
 void DiagramModel::undoView()

@@ -97,6 +97,9 @@ public:
     // The views pushed since the undo stack held depth views become one step: the first of
     // them, the view before them all.
     void joinViewUndo(size_t depth);
+    // The view pushed since the undo stack held depth views shows x as xRange where it had an
+    // automatic x axis (the extent of what it showed, which a cleared diagram no longer holds).
+    void fixUndoneX(size_t depth, const QString& xRange);
     const std::deque<View>& redoViews() const { return viewRedo; }
 
     void redraw();
@@ -125,6 +128,9 @@ public:
     // The y range shown is a colour map's grid: not one the user set, so the next curve in the
     // cleared window goes back to yRangeSet.
     bool yRangeOfMap = false;
+    // The x range ("from:to") a colour map alone in the diagram showed on an automatic x axis:
+    // the view that the next curve, which clears the map, gives back on undo.
+    QString xRangeOfMap;
     std::array<QString, 2> readoutFormats;
     PixelRect legendBox;
     QStringList curveLegendOpts;

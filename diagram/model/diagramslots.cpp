@@ -43,6 +43,8 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     // A colour map's grid range is no range the user set: any curve into the cleared window
     // goes back to the one set, or to an automatic range.
     const bool cleared = !diagram->holdsCurves();
+    // A map that this curve cleared away showed its grid on an automatic x axis.
+    const QString mapX = cleared ? diagram->xRangeOfMap : QString();
     // One undo step brings back the whole view before this curve, however many parts of it
     // the curve changes.
     const size_t undoDepth = diagram->undoViews().size();
@@ -74,6 +76,7 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
         diagram->drawnBy.clear();
     const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()));
     diagram->joinViewUndo(undoDepth);
+    diagram->fixUndoneX(undoDepth, mapX);
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());

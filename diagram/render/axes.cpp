@@ -12,10 +12,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -87,7 +89,9 @@ double labelNumber(QString text)
 }
 
 // Every label reads as its own tick: no two neighbours alike, each within half the distance
-// to its neighbours of its value.
+// to its own neighbours of its value (on a logarithmic axis that distance grows with the
+// value: the least distance of the whole axis would ask a label at 1E-50 for digits that only
+// the ticks near 1E-150 need).
 bool labelsTellApart(const std::vector<AxisLabel>& labels)
 {
     const double least = leastDistance(labels);
@@ -96,8 +100,13 @@ bool labelsTellApart(const std::vector<AxisLabel>& labels)
     for (size_t k = 0; k < labels.size(); ++k) {
         if (k > 0 && labels[k].text == labels[k - 1].text)
             return false;
+        double near = std::numeric_limits<double>::infinity();
+        if (k > 0)
+            near = std::abs(labels[k].value - labels[k - 1].value);
+        if (k + 1 < labels.size())
+            near = std::min(near, std::abs(labels[k + 1].value - labels[k].value));
         const double back = labelNumber(labels[k].text);
-        if (std::isfinite(back) && std::abs(back - labels[k].value) > least / 2)
+        if (std::isfinite(back) && std::abs(back - labels[k].value) > near / 2)
             return false;
     }
     return true;
@@ -191,9 +200,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
         values = logTickValues(lo, hi, plan.t.step, std::abs(ppu), std::abs(d * ppu));
         // The labels of a y axis stand one above the other: where the distance of the x labels
         // leaves fewer than three on the axis, the labels' own height decides the step.
+        const double slack = std::min(1e-9, (hi / lo - 1) * 1e-3); // as logTickValues
         const auto inside = [&](const std::vector<double>& v) {
             return std::count_if(v.begin(), v.end(), [&](double x) {
-                return x >= lo * (1 - 1e-9) && x <= hi * (1 + 1e-9);
+                return x >= lo * (1 - slack) && x <= hi * (1 + slack);
             });
         };
         const double tall = 1.5 * metrics.height();
@@ -257,6 +267,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
             const bool exponent = !exponents.isEmpty() && label.value != 0;
             label.text = formatAxisNumber(label.value, false, exponent ? exponents : plainFormat,
                                           nullptr, exponent, !log);
+            // Below the normal numbers a double holds fewer digits than a label writes: the tick
+            // 1E-323 is 9.881312917E-324. Its fewest digits are the decimal it stands for.
+            if (label.value != 0 && std::abs(label.value) < std::numeric_limits<double>::min())
+                label.text = shortestText(label.value);
             label.box = xAxis ? labelBox(metrics, label.text, std::nearbyint(label.pos),
                                          xLabelTop(metrics, in), true)
                               : labelBox(metrics, label.text, std::nearbyint(a.left - major),
@@ -460,10 +474,31 @@ double TickStep::multiple(double k) const
 
 double decimalValue(double m, int k)
 {
-    // A power of ten up to 10^22 is exact, and one rounding of m by it gives the nearest double.
-    if (k >= 0)
-        return m * std::pow(10.0, k);
-    return m / std::pow(10.0, -k);
+    // A power of ten up to 10^22 is exact, and one rounding of a whole m by it gives the
+    // nearest double.
+    if (std::abs(k) <= 22 && m == std::trunc(m) && std::abs(m) < 0x1p53)
+        return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    if (!std::isfinite(m))
+        return m;
+    // Beyond it the power itself is rounded, and so would be its product: the decimal text
+    // m·10^k is read once, which rounds once. m is written with the fewest digits that read
+    // back as it, in exponent form, whose exponent takes k.
+    char text[64];
+    const auto written = std::to_chars(text, text + 40, m, std::chars_format::scientific);
+    char* const e = std::find(text, written.ptr, 'e');
+    int exponent = 0;
+    const char* digits = e + 1 < written.ptr && e[1] == '+' ? e + 2 : e + 1;
+    if (written.ec != std::errc() || e == written.ptr ||
+        std::from_chars(digits, written.ptr, exponent).ec != std::errc())
+        return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    const char* const end = std::to_chars(e + 1, text + sizeof text, exponent + k).ptr;
+    double value = 0;
+    const auto read = std::from_chars(text, end, value);
+    // Past the number range: 0 below the least subnormal, infinity above the largest.
+    if (read.ec != std::errc())
+        return k < 0 ? std::copysign(0.0, m)
+                     : std::copysign(std::numeric_limits<double>::infinity(), m);
+    return value;
 }
 
 std::vector<double> logTickValues(double lo, double hi, double decadeStep,
@@ -483,7 +518,9 @@ std::vector<double> logTickValues(double lo, double hi, double decadeStep,
         else if (pixelsPerDecade * std::log10(2.0) >= minDistance)
             mantissas = kOneTwoFive;
     }
-    const double slack = 1e-9; // a bound that is itself a tick value counts as inside
+    // A bound that is itself a tick value counts as inside: a little slack, far below the
+    // axis's own width (1.5 to 1.5000000000015 is no axis from 1.4999999985).
+    const double slack = std::min(1e-9, (hi / lo - 1) * 1e-3);
     const auto inside = [&](double v) { return v >= lo * (1 - slack) && v <= hi * (1 + slack); };
     const double first = std::floor((std::floor(std::log10(lo)) - 1) / decadeStep) * decadeStep;
     int count = 0;

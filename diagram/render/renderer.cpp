@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace diagramdraw {
 
@@ -32,6 +33,8 @@ constexpr int kOneCurveOutside = 3372, kCurvesOutside = 3373;
 constexpr int kOneCurveCut = 3604, kCurvesCut = 3605;
 constexpr int kPointsWithoutValue = 3626, kNoPointWithValue = 3627, kOnePointWithoutValue = 3741;
 constexpr int kOneCurvePartly = 3850, kCurvesPartly = 3851;
+constexpr int kPointsOffLogAxis = 3912, kOnePointOffLogAxis = 3913, kNoPointOnLogAxis = 3914;
+constexpr int kRangeTooNarrow = 3915;
 const QString kSampleFormat = QStringLiteral("0.#########e+##");
 
 // The evaluation state range texts are read with while drawing (numbers and constants).
@@ -118,17 +121,16 @@ bool colorLegendExplains(const DiagramModel& model)
 DiagramLimits automaticLimits(const DiagramModel& model)
 {
     DiagramLimits l;
-    bool any = false;
-    const auto take = [&](double x0, double x1, double y0, double y1) {
-        if (!any) {
-            l = {x0, x1, y0, y1};
-            any = true;
-            return;
-        }
-        l.xMin = std::min(l.xMin, x0);
-        l.xMax = std::max(l.xMax, x1);
-        l.yMin = std::min(l.yMin, y0);
-        l.yMax = std::max(l.yMax, y1);
+    bool anyX = false, anyY = false;
+    const auto takeX = [&](double x0, double x1) {
+        l.xMin = anyX ? std::min(l.xMin, x0) : x0;
+        l.xMax = anyX ? std::max(l.xMax, x1) : x1;
+        anyX = true;
+    };
+    const auto takeY = [&](double y0, double y1) {
+        l.yMin = anyY ? std::min(l.yMin, y0) : y0;
+        l.yMax = anyY ? std::max(l.yMax, y1) : y1;
+        anyY = true;
     };
     for (int k = 0; k < model.plotCount && k < int(model.plots.size()); ++k) {
         const PlotData& p = model.plots[size_t(k)];
@@ -136,24 +138,31 @@ DiagramLimits automaticLimits(const DiagramModel& model)
             continue;
         if (p.curveType == CurveType::ColorMap) {
             const DiagramLimits g = gridExtent(p);
-            take(g.xMin, g.xMax, g.yMin, g.yMax);
+            takeX(g.xMin, g.xMax);
+            takeY(g.yMin, g.yMax);
             continue;
         }
         const qsizetype last = std::min<qsizetype>(
             {qsizetype(p.pointUBound), qsizetype(p.xValues.size()) - 1,
              qsizetype(p.yValues.size()) - 1});
-        bool drawn = false;
-        // The curve's extent, and its least step from one point to the next.
+        bool drawn = false, placed = false;
+        // The curve's x extent, gaps included, and its least step from one point to the next.
         double xLow = 0, xHigh = 0, xBefore = 0, step = 0;
         for (qsizetype i = 0; i <= last; ++i) {
             const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
-            if (!std::isfinite(x) || !std::isfinite(y))
+            if (!std::isfinite(x))
                 continue;
-            take(x, x, y, y);
+            // A point without a value is a gap on the axis, not past its end: the x axis
+            // holds it (the typed range of a plot whose ends overflow).
+            takeX(x, x);
+            xLow = placed ? std::min(xLow, x) : x;
+            xHigh = placed ? std::max(xHigh, x) : x;
+            placed = true;
+            if (!std::isfinite(y))
+                continue;
+            takeY(y, y);
             if (const double gap = std::abs(x - xBefore); drawn && gap > 0)
                 step = step > 0 ? std::min(step, gap) : gap;
-            xLow = drawn ? std::min(xLow, x) : x;
-            xHigh = drawn ? std::max(xHigh, x) : x;
             xBefore = x;
             drawn = true;
         }
@@ -304,22 +313,33 @@ QList<int> curvesPartlyOutside(const DiagramModel& model, const DiagramLimits& s
 
 namespace {
 
-// The points of a curve (the cells of a map) without a value, and all of them.
-std::pair<qint64, qint64> pointsWithoutValue(const PlotData& p)
+// The points of a curve (the cells of a map) without a value, those with a value that a
+// logarithmic axis has no place for (0 or below), and all of them.
+struct PointCounts {
+    qint64 missing = 0, offLogAxis = 0, total = 0;
+};
+
+PointCounts countPoints(const DiagramModel& m, const PlotData& p)
 {
-    qint64 missing = 0, total = 0;
+    PointCounts c;
     if (p.curveType == CurveType::ColorMap) {
-        total = std::min<qint64>(qint64(p.gridLastX + 1) * (p.gridLastY + 1),
-                                 qint64(p.xValues.size()));
-        for (qint64 k = 0; k < total; ++k)
-            missing += std::isnan(p.xValues[size_t(k)]) ? 1 : 0;
-        return {missing, total};
+        c.total = std::min<qint64>(qint64(p.gridLastX + 1) * (p.gridLastY + 1),
+                                   qint64(p.xValues.size()));
+        for (qint64 k = 0; k < c.total; ++k)
+            c.missing += std::isnan(p.xValues[size_t(k)]) ? 1 : 0;
+        return c;
     }
     const qint64 last = std::min<qint64>({qint64(p.pointUBound), qint64(p.xValues.size()) - 1,
                                           qint64(p.yValues.size()) - 1});
-    for (qint64 i = 0; i <= last; ++i)
-        missing += std::isnan(p.xValues[size_t(i)]) || std::isnan(p.yValues[size_t(i)]) ? 1 : 0;
-    return {missing, std::max<qint64>(last + 1, 0)};
+    for (qint64 i = 0; i <= last; ++i) {
+        const double x = p.xValues[size_t(i)], y = p.yValues[size_t(i)];
+        if (std::isnan(x) || std::isnan(y))
+            ++c.missing;
+        else if ((m.logX && x <= 0) || (m.logY && y <= 0))
+            ++c.offLogAxis;
+    }
+    c.total = std::max<qint64>(last + 1, 0);
+    return c;
 }
 
 // "from..to" of a range in the status bar: four digits, or as many more as tell its ends apart.
@@ -871,8 +891,13 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     const double right = std::nearbyint(W - a.right), bottom = std::nearbyint(H - a.bottom);
     const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
     l = shown;
+    // A range narrower than the plot area's pixels times the smallest number has more pixels
+    // per unit than a double holds (5E-324..1E-322): nothing of it can be placed.
+    const bool xDrawable = !std::isinf(m.xPixelsPerUnit);
+    const bool yDrawable = !std::isinf(m.yPixelsPerUnit);
+    const bool drawable = xDrawable && yDrawable;
 
-    if (m.showGrid) {
+    if (m.showGrid && drawable) {
         axes.gridPass = true;
         modPlot::drawAxes(painter, axes);
     }
@@ -881,7 +906,7 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     painter.save();
     painter.setClipRect(QRectF(QPointF(a.left, a.top), QPointF(right + 1, bottom + 1)),
                         Qt::IntersectClip);
-    for (int k = 0; k < m.plotCount && k < int(m.plots.size()); ++k)
+    for (int k = 0; k < m.plotCount && k < int(m.plots.size()) && drawable; ++k)
         if (m.plots[size_t(k)].visible)
             drawCurve(painter, m, m.plots[size_t(k)], size, scale);
     painter.restore();
@@ -896,7 +921,8 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     axes.onLabel = onAxisLabel;
     axes.onLabelBox = onAxisBox;
     axes.onLabelLeftOut = [this](bool, const QString&) { ++stats_.labelsLeftOut; };
-    modPlot::drawAxes(painter, axes);
+    if (drawable)
+        modPlot::drawAxes(painter, axes);
     QPen frame(Qt::black, std::max(0.7 * scale, 1.0));
     frame.setJoinStyle(Qt::MiterJoin);
     painter.setPen(frame);
@@ -926,6 +952,18 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         // empty; and one that it shows only in part, most of it hidden. These notes come
         // first, so that a narrow window shortens the range text rather than them.
         QStringList notes;
+        const auto tooNarrow = [&](bool drawable, const char* axis, double from, double to,
+                                   double pixels) {
+            if (drawable)
+                return;
+            const double least = pixels / std::numeric_limits<double>::max();
+            notes.append(ComBas::resText(
+                kRangeTooNarrow,
+                QStringList{QLatin1String(axis), rangeText(from, to),
+                            ComBas::formatNumber(least, QStringLiteral("0.#E+###"))}));
+        };
+        tooNarrow(xDrawable, "x", l.xMin, l.xMax, plotW);
+        tooNarrow(yDrawable, "y", l.yMin, l.yMax, plotH);
         const auto note = [&notes](const QList<int>& curves, int one, int several) {
             if (curves.isEmpty())
                 return;
@@ -948,14 +986,19 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
             const PlotData& p = m.plots[size_t(k)];
             if (!p.visible || p.isFree())
                 continue;
-            const auto [missing, total] = pointsWithoutValue(p);
-            if (missing == 0)
-                continue;
+            const auto [missing, offLog, total] = countPoints(m, p);
             const QString number = QString::number(k + 1);
-            notes.append(missing == total ? ComBas::resText(kNoPointWithValue, number)
-                         : missing == 1   ? ComBas::resText(kOnePointWithoutValue, number)
-                                          : ComBas::resText(kPointsWithoutValue,
-                                                            QStringList{number, QString::number(missing)}));
+            if (missing > 0)
+                notes.append(missing == total ? ComBas::resText(kNoPointWithValue, number)
+                             : missing == 1   ? ComBas::resText(kOnePointWithoutValue, number)
+                                              : ComBas::resText(kPointsWithoutValue,
+                                                                QStringList{number, QString::number(missing)}));
+            // Left out by a logarithmic axis: counted like the points without a value.
+            if (offLog > 0)
+                notes.append(missing + offLog == total ? ComBas::resText(kNoPointOnLogAxis, number)
+                             : offLog == 1 ? ComBas::resText(kOnePointOffLogAxis, number)
+                                           : ComBas::resText(kPointsOffLogAxis,
+                                                             QStringList{number, QString::number(offLog)}));
         }
         notes.append(QStringLiteral("Diag.: x=") + rangeText(l.xMin, l.xMax) +
                      QStringLiteral("; y=") + rangeText(l.yMin, l.yMax));

@@ -138,6 +138,9 @@ protected:
         for (const bool xAxis : {true, false}) {
             const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
             EXPECT_TRUE(fault.isEmpty()) << (xAxis ? "x: " : "y: ") << fault.toStdString();
+            // A drawn axis is read off at two labels at least.
+            if (d.stats.polylinePoints > 0)
+                EXPECT_GE((xAxis ? d.x : d.y).size(), 2u) << (xAxis ? "x" : "y");
         }
         return d;
     }
@@ -408,6 +411,171 @@ TEST_F(PlotNet, OneUndoBringsBackTheViewOfTheMap)
         m.undoView();
         EXPECT_EQ(DiagramModel::View(m.xRangeText, m.yRangeText), before);
     }
+}
+
+// What is wrong with the labels of a logarithmic axis whose ticks stand on one digit times a
+// power of ten, or nothing: each label reads as that decimal number ("1E-50", "2E+7", "0.001"),
+// never as the binary noise of its tick (9.999999999999999E-51).
+QString decadeFault(const std::vector<Label>& labels)
+{
+    for (const Label& l : labels) {
+        QString mantissa = l.text;
+        if (const qsizetype e = mantissa.indexOf(QLatin1Char('E')); e >= 0)
+            mantissa.truncate(e);
+        int digits = 0;
+        for (const QChar c : mantissa)
+            digits += c.isDigit() && c != QLatin1Char('0') ? 1 : 0;
+        if (digits != 1)
+            return QStringLiteral("label ") + l.text;
+    }
+    return {};
+}
+
+// Logarithmic axes over every decade from 1e-300 to 1e300: each label is its decimal number.
+TEST_F(PlotNet, DecadeLabelsReadAsTheirPowersOfTen)
+{
+    const auto check = [&](const QString& line, QSize size = {480, 320}) {
+        SCOPED_TRACE(line.toStdString());
+        const Drawn d = plotted(line, size);
+        const DiagramModel& m = diagram();
+        if (m.logX) {
+            EXPECT_GE(d.x.size(), 2u);
+            EXPECT_EQ(decadeFault(d.x), QString());
+        }
+        if (m.logY) {
+            EXPECT_GE(d.y.size(), 2u);
+            EXPECT_EQ(decadeFault(d.y), QString());
+        }
+        return d;
+    };
+    for (int e = -300; e <= 296; ++e) {
+        const QString from = QStringLiteral("1e%1").arg(e), to = QStringLiteral("1e%1").arg(e + 4);
+        check(QStringLiteral("plotlogy(x;x;%1;%2)").arg(from, to));
+        if (e % 7 == 0)
+            check(QStringLiteral("plotlogx(x;x;%1;%2)").arg(from, to));
+    }
+    for (int e = -300; e <= 250; e += 50)
+        check(QStringLiteral("plotlogxy(x;x;1e%1;1e%2)").arg(e).arg(e + 50), {1024, 768});
+    // The axes of the report: 1E-50 among them, no label of many digits.
+    for (const int height : {768, 1200, 1600})
+        check(QStringLiteral("plotlogxy(x^2;x;1e-150;1e150)"), {1024, height});
+    const Drawn narrow = check(QStringLiteral("plotlogy(x;x;1e-80;1)"), {1024, 768});
+    for (const char* text : {"1E-30", "1E-50", "1E-60"})
+        EXPECT_TRUE(std::any_of(narrow.y.begin(), narrow.y.end(),
+                                [text](const Label& l) { return l.text == QLatin1String(text); }))
+            << text;
+}
+
+// One undo after a colour map in its automatic ranges and any plot command brings back the
+// whole view of the map, x and y; a second map too.
+TEST_F(PlotNet, OneUndoAfterAMapAndAnyPlotBringsBackTheMapsView)
+{
+    for (const char* line :
+         {"plot(sin(x);x;-5;5)", "hist(sin(x);x;-5;5)", "plotlogy(sin(x);x;-5;5)",
+          "plotlogx(x;x;1;100)", "plotlogxy(x;x;1;100)", "plotxy(cos(t);sin(t);t;0;6)",
+          "plotpolar(1;t;t;0;6)", "plotPC(x*y;x;y;#-3:0.5:3;#-2:0.5:2)"}) {
+        SCOPED_TRACE(line);
+        plotted(QStringLiteral("plotPC(sin(x)*cos(y);x;y)"));
+        DiagramModel& m = diagram();
+        const DiagramLimits map{m.shownXMin, m.shownXMax, m.shownYMin, m.shownYMax};
+        plotted(QString::fromLatin1(line));
+        m.undoView();
+        drawModel(m, {480, 320});
+        EXPECT_EQ(m.shownXMin, map.xMin);
+        EXPECT_EQ(m.shownXMax, map.xMax);
+        EXPECT_EQ(m.shownYMin, map.yMin);
+        EXPECT_EQ(m.shownYMax, map.yMax);
+        // And redo the view of the plot.
+        m.redoView();
+        driver.evaluateLine(QStringLiteral("cld()"));
+    }
+}
+
+// The x axis of a plot is its typed range, where its ends overflow or have no value as well.
+TEST_F(PlotNet, TheXAxisIsTheTypedRangeGapsIncluded)
+{
+    struct Row {
+        const char* line;
+        double from, to;
+    } rows[] = {
+        {"plot(exp(x);x;690;720;m~;30)", 690, 720},
+        {"plot(x^400;x;0;10)", 0, 10},
+        {"plotxy(t;exp(t);t;690;720;30)", 690, 720},
+        {"plot(0/0+x;x;0;1)", 0, 1},
+        {"plot(exp(-x);x;-720;-690;;30)", -720, -690},
+        {"plotlogy(exp(x);x;690;720;;30)", 690, 720},
+        // Bars stand half a step inside the frame at both typed ends.
+        {"hist(exp(x);x;690;720;;30)", 689.5, 720.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const Drawn d = plotted(QString::fromLatin1(r.line));
+        EXPECT_EQ(diagram().shownXMin, r.from);
+        EXPECT_EQ(diagram().shownXMax, r.to);
+        EXPECT_TRUE(d.status.contains(QStringLiteral("x=%1..%2;").arg(r.from).arg(r.to)))
+            << d.status.toStdString();
+        EXPECT_TRUE(d.status.contains(QLatin1String(" a value"))) << d.status.toStdString();
+    }
+}
+
+// A range too narrow for any pixel to tell its values apart is named, with the bound; one just
+// wide enough, and subnormal ranges on logarithmic axes, are drawn with sound labels.
+TEST_F(PlotNet, SubnormalRangesAreDrawnOrNamed)
+{
+    for (const char* line : {"plot(x;x;5e-324;1e-322)", "plot(1e-320*x;x;0;1)",
+                             "plot(x;x;-1e-320;1e-320)"}) {
+        SCOPED_TRACE(line);
+        const Drawn d = plotted(QString::fromLatin1(line));
+        EXPECT_TRUE(d.status.contains(QLatin1String("too narrow to draw: it is narrower than")))
+            << d.status.toStdString();
+        EXPECT_EQ(d.stats.polylinePoints, 0);
+    }
+    EXPECT_TRUE(plotted(QStringLiteral("plot(x;x;5e-324;1e-322)"))
+                    .status.startsWith(QLatin1String("Range x=4.941E-324..9.881E-323 too narrow")));
+    for (const char* line : {"plot(x;x;0;1e-305)", "plot(x;x;1e-300;1.1e-300)",
+                             "plotlogxy(x;x;5e-324;1e-322)", "plotlogy(x;x;1e-320;1e-300)",
+                             "plotlogx(x;x;5e-324;1e-300)"}) {
+        SCOPED_TRACE(line);
+        const Drawn d = plotted(QString::fromLatin1(line));
+        EXPECT_FALSE(d.status.contains(QLatin1String("too narrow"))) << d.status.toStdString();
+        EXPECT_EQ(d.stats.polylinePoints, 101);
+        EXPECT_GE(d.x.size(), 2u);
+        EXPECT_GE(d.y.size(), 2u);
+        // A subnormal tick reads as the decimal it stands for: 1E-323, not 9.881312917E-324.
+        if (diagram().logX)
+            EXPECT_EQ(decadeFault(d.x), QString());
+        if (diagram().logY)
+            EXPECT_EQ(decadeFault(d.y), QString());
+    }
+}
+
+// Points a logarithmic axis has no place for are counted in the status bar, as the points
+// without a value are.
+TEST_F(PlotNet, ALogAxisCountsThePointsItLeavesOut)
+{
+    int below = 0;
+    for (int i = 0; i <= 200; ++i)
+        below += std::sin(0 + i * 0.1) <= 0 ? 1 : 0;
+    struct Row {
+        const char* line;
+        QString note;
+    } rows[] = {
+        {"plotlogy(sin(x);x;0;20;;200)",
+         QStringLiteral("Curve 1: %1 points ≤ 0 have no place on the logarithmic axis and are "
+                        "left as gaps").arg(below)},
+        {"plotlogx(x;x;-1;1;;20)",
+         "Curve 1: 11 points ≤ 0 have no place on the logarithmic axis and are left as gaps"},
+        {"plotlogy(x;x;0;1;;10)",
+         "Curve 1: 1 point ≤ 0 has no place on the logarithmic axis and is left as a gap"},
+        {"plotlogy(x-5;x;0;4)", "Curve 1 has no point above 0 for the logarithmic axis"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const Drawn d = plotted(QString::fromLatin1(r.line));
+        EXPECT_TRUE(d.status.contains(r.note)) << d.status.toStdString();
+    }
+    // A linear axis leaves nothing out.
+    EXPECT_FALSE(plotted(QStringLiteral("plot(sin(x);x;0;20)")).status.contains(QLatin1String("≤")));
 }
 
 } // namespace

@@ -631,6 +631,41 @@ TEST(Axes, LogTickValues)
     EXPECT_TRUE(logTickValues(0, 10, 1, 100, 44).empty()); // no logarithm of 0
 }
 
+// A tick's value is the double nearest to its decimal number, at every power of ten of the
+// number range and past it: 1E-50, not 1/10^50 rounded twice.
+TEST(Axes, DecimalValuesAreTheNearestDoubles)
+{
+    struct Case {
+        double m;
+        int k;
+        const char* decimal;
+    } cases[] = {
+        {1, -50, "1e-50"},           {1, -323, "1e-323"},
+        {5, -324, "5e-324"},         {1, -22, "1e-22"},
+        {1, -23, "1e-23"},           {7, 23, "7e23"},
+        {1.7, 308, "1.7e308"},       {15000000000000, -56, "15000000000000e-56"},
+        {100000, -30, "1e-25"},      {0.2, -51, "2e-52"},
+        {123456789, -40, "123456789e-40"}, {-3, -45, "-3e-45"},
+        {9007199254740993.0, -30, "9007199254740992e-30"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.decimal);
+        bool ok = false;
+        const double want = text.toDouble(&ok);
+        ASSERT_TRUE(ok) << c.decimal;
+        EXPECT_EQ(modPlot::decimalValue(c.m, c.k), want) << c.decimal;
+    }
+    for (int k = -323; k <= 308; ++k)
+        for (const int m : {1, 2, 5, 9}) {
+            const double want = QStringLiteral("%1e%2").arg(m).arg(k).toDouble();
+            ASSERT_EQ(modPlot::decimalValue(m, k), want) << m << "e" << k;
+        }
+    // Past the number range.
+    EXPECT_EQ(modPlot::decimalValue(1, -330), 0.0);
+    EXPECT_EQ(modPlot::decimalValue(1, 309), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(modPlot::decimalValue(-1, 309), -std::numeric_limits<double>::infinity());
+}
+
 TEST(Axes, NumbersAndRectangles)
 {
     ComBas::numberDisplay() = {};
