@@ -51,7 +51,8 @@ bool refusedShape(const QString& cell)
 }
 
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
-// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused;
+// 1,275.71 and 1,234,567 under the decimal point, where 1,234 may be a decimal comma and stays
+// refused; 1,23,456.78 as in India;
 // 1'275.71 under the decimal point and 1'275,71 under the comma, the apostrophe typed or
 // typeset; 1 234,5 by blanks; a first group of 0 is none): its text without the grouping
 // marks. commaGroups: a quoted cell of a file split at commas, where 1,234 groups under the
@@ -126,8 +127,9 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
     }
     static const QRegularExpression byPoints(
         QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(\.\d{3})+(,\d*)?$)"));
+    // Two commas or more are no decimal comma: 1,234,567 and 12,34,567 need no decimal part.
     static const QRegularExpression byCommas(QStringLiteral(
-        R"(^[-+\x{2212}]?([1-9]\d{0,2}(,\d{3})+|[1-9]\d?(,\d\d)+,\d{3})\.\d*$)"));
+        R"(^[-+\x{2212}]?(([1-9]\d{0,2}(,\d{3})+|[1-9]\d?(,\d\d)+,\d{3})\.\d*|[1-9]\d{0,2}(,\d{3}){2,}|[1-9]\d?(,\d\d)+,\d{3})$)"));
     if ((decimal == u',' ? byPoints : byCommas).match(cell.toString()).hasMatch())
         return cell.toString().remove(group);
     static const QRegularExpression numberShape(

@@ -127,16 +127,30 @@ Decimal decimalOf(const std::vector<Record>& records, const QString& separator, 
         // read so than grouped ("1,5" of pandas' decimal=','), else the point.
         int byPoint = 0;
         int byComma = 0;
+        std::optional<std::tuple<QString, double, double>> differs;
         for (const Record& r : records)
             for (size_t j = 0; j < r.cells.size(); ++j) {
                 if (!r.quoted[j] || !r.cells[j].contains(u','))
                     continue;
-                const bool p = kindOf(point, r.cells[j], true) == Kind::Number;
-                const bool c = kindOf(comma, r.cells[j]) == Kind::Number;
+                const datacell::Reading rp = point.read(r.cells[j], true);
+                const datacell::Reading rc = comma.read(r.cells[j]);
+                const bool p = rp.kind == datacell::Reading::Number;
+                const bool c = rc.kind == datacell::Reading::Number;
                 byPoint += p && !c;
                 byComma += c && !p;
+                if (p && c && !differs)
+                    differs.emplace(r.cells[j].trimmed(), rp.value, rc.value);
             }
-        return {byComma > byPoint ? QStringLiteral(",") : QStringLiteral("."), {}, {}};
+        if (byComma != byPoint || !differs)
+            return {byComma > byPoint ? QStringLiteral(",") : QStringLiteral("."), {}, {}};
+        // "1,234" alone: grouped or a decimal comma, as the sheet's sign has it.
+        const auto& [cell, pointValue, commaValue] = *differs;
+        const bool byCommaSign = sheet == u',';
+        OtherReading other;
+        other.cell = cell;
+        other.value = byCommaSign ? commaValue : pointValue;
+        other.otherValue = byCommaSign ? pointValue : commaValue;
+        return {byCommaSign ? QStringLiteral(",") : QStringLiteral("."), other, {}};
     }
     int byPoint = 0;
     int byComma = 0;
@@ -205,12 +219,13 @@ struct Split {
 };
 
 // Digits with marks that group them or part their decimals, and no date: a number of a data
-// line even where the reader does not take it (1,23,456.78 of a reader without that grouping).
+// line even where the reader does not take it (1.23.4, or ?1,5 where a code page lost the minus).
 bool numberShaped(const QString& cell)
 {
     static const QRegularExpression shape(QStringLiteral(
-        R"(^[-+\x{2212}(]?\d[\d,.'\x{2019} \x{00A0}\x{202F}]*\d\)?$)"));
-    static const QRegularExpression date(QStringLiteral(R"(^\d{1,2}[./]\d{1,2}[./]\d{2,4}$)"));
+        R"(^[-+\x{2212}(?]?\s?\d[\d,.'\x{2019} \x{00A0}\x{202F}?]*\d\)?(\s?\?)?$)"));
+    static const QRegularExpression date(
+        QStringLiteral(R"(^\d{1,2}[./]\d{1,2}[./]\d{2,4}$|^\d{1,2}\.\d{4}$)"));
     const QString t = cell.trimmed();
     return shape.match(t).hasMatch() && !date.match(t).hasMatch();
 }
@@ -381,7 +396,8 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
                 continue;
             c.any = true;
             c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
-            if (k[j] != Kind::Number)
+            // A formula that holds the separator (1,5*2) is cut as well, but no number is.
+            if (k[j] != Kind::Number || keeperReader.read(cell).kind != datacell::Reading::Number)
                 continue;
             if (!c.number)
                 c.number.emplace(cell, keeperReader.read(cell).value);
@@ -417,13 +433,15 @@ Proposal proposalOf(const Split& split, const Call& typed)
 {
     const std::vector<Record>& records = split.records;
     const size_t columns = split.columns;
+    // A column of numbers the reader does not take (1,234 under the decimal point) is taken
+    // too: the call stops at its first cell rather than leave it out.
     std::vector<bool> hasNumber(columns, false);
     for (size_t i = split.start; i < split.end; ++i) {
         const std::vector<Kind>& k = split.kinds[i];
         if (k.size() != columns)
             continue;
         for (size_t j = 0; j < columns; ++j)
-            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
+            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number || numberShaped(records[i].cells[j]);
     }
     const qint64 first = records[split.start].number;
 

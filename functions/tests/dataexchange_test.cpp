@@ -325,6 +325,8 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
         {"lakh grouping with decimals in a tab file", "1,00,00,000.50\t2\n", "",
          {{10000000.5}, {2}}, {}},
         {"lakh grouping cut short", "1,23,45.6\t2\n", "", {}, {"line 1, column 1", "1,23,45.6"}},
+        {"two commas or more group under the decimal point", "1,234,567\t-12,34,567\n", "",
+         {{1234567}, {-1234567}}, {}},
     };
     // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
     // without their letter.
