@@ -202,6 +202,7 @@ struct Split {
     std::vector<std::vector<Kind>> kinds; // of every record's cells; none for a comment line
     size_t columns = 0; // the number of cells of most lines that hold a number
     int alike = 0;      // lines of that many cells that hold a number
+    bool dataLike = false; // a line holds more numbers than texts
     int balance = 0;    // their numbers less their cells of text
     int numbers = 0;    // their numbers
     int block = 0;      // the lines of the data block that hold a number
@@ -256,8 +257,12 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
             s.quotedHeld += r.quoted[j] && r.cells[j].contains(separator);
         if (isComment(r))
             continue;
-        for (size_t j = 0; j < r.cells.size(); ++j)
-            k.push_back(kindOf(reader, r.cells[j], commas && r.quoted[j]));
+        // A number the reader does not take is a number of the line all the same: the call
+        // stops at it rather than skip its line or leave out its column.
+        for (size_t j = 0; j < r.cells.size(); ++j) {
+            const Kind kind = kindOf(reader, r.cells[j], commas && r.quoted[j]);
+            k.push_back(kind == Kind::Text && numberShaped(r.cells[j]) ? Kind::Number : kind);
+        }
         if (!holdsNumber(k))
             continue;
         ++counts[r.cells.size()];
@@ -266,6 +271,7 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
             ++dataLike[r.cells.size()];
     }
     int most = 0;
+    s.dataLike = !dataLike.empty();
     for (const auto& [cells, n] : dataLike.empty() ? counts : dataLike)
         if (n >= most) { // the more cells of two counts alike
             most = n;
@@ -377,6 +383,7 @@ struct Cuts {
     bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
     bool any = false;      // it cuts a cell
     bool words = false;    // it cuts a cell that holds a letter
+    bool plain = false;    // a number it cuts is a plain one, no formula
 };
 
 Cuts cutsOf(const Split& cutter, const Split& keeper)
@@ -396,9 +403,9 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
                 continue;
             c.any = true;
             c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
-            // A formula that holds the separator (1,5*2) is cut as well, but no number is.
-            if (k[j] != Kind::Number || keeperReader.read(cell).kind != datacell::Reading::Number)
+            if (k[j] != Kind::Number)
                 continue;
+            c.plain = c.plain || keeperReader.read(cell).kind == datacell::Reading::Number;
             if (!c.number)
                 c.number.emplace(cell, keeperReader.read(cell).value);
             c.grouped = c.grouped || (cutter.separator == u" " && cell.contains(u' '));
@@ -421,7 +428,9 @@ bool losesTo(const Split& cutter, const Split& keeper)
     // Blanks that part every line alike into numbers are columns (1 250 of numpy's %d), unless
     // the other separator parts the lines into columns already.
     const bool grouped = c.grouped && !(cutter.partsAlike && keeper.columns < 2);
-    if (c.number && (grouped || c.fragment || cutter.numbers <= keeper.numbers ||
+    // Cells quoted for the separator tell it: cutting a formula (97007,07/82) does not count.
+    const bool cutsNumber = c.number && (c.plain || cutter.quotedHeld == 0);
+    if (cutsNumber && (grouped || c.fragment || cutter.numbers <= keeper.numbers ||
                      (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true))))
         return true;
     return cutter.separator == u" " && keeper.columns >= 2 && c.words;
@@ -528,8 +537,11 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
             // then any split into columns.
             if ((pass != 1 && split.columns < 2) || (pass < 2 && loses(split)) || split.alike == 0)
                 continue;
-            if (!best || std::tuple(split.block, split.alike, split.balance, split.quotedHeld) >
-                             std::tuple(best->block, best->alike, best->balance, best->quotedHeld))
+            // A split with lines of more numbers than texts before one without.
+            if (!best || std::tuple(split.dataLike, split.block, split.alike, split.balance,
+                                    split.quotedHeld) > std::tuple(best->dataLike, best->block,
+                                                                   best->alike, best->balance,
+                                                                   best->quotedHeld))
                 best = &split;
         }
         if (best)
@@ -562,7 +574,8 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
     std::stable_sort(others.begin(), others.end(), [best](const Split* a, const Split* b) {
         if ((a == best) != (b == best))
             return a == best;
-        return std::tuple(a->block, a->alike, a->balance) > std::tuple(b->block, b->alike, b->balance);
+        return std::tuple(a->dataLike, a->block, a->alike, a->balance) >
+               std::tuple(b->dataLike, b->block, b->alike, b->balance);
     });
     for (const Split* split : others)
         for (const QString sign : {split->decimal.sign,

@@ -1146,6 +1146,25 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          "Item,   Amount\nA,   \"12,34,567\"\nB,   \"1,00,000\"\n", {{1234567, 100000}}},
         {"a number the reader does not take before the data", "de",
          "Artikel;Menge\nA;1.23.4\nB;5\nC;6\n", {}, 2, 2, "1.23.4"},
+        {"a minus a code page lost, in a column of its own", "de",
+         "Datum;Betrag;Menge\r\n22.05.2023;?311,3;8\r\n23.05.2023;12,5;9\r\n", {}, 2, 2, "?311,3"},
+        {"a euro sign a code page lost", "de", "Artikel;Preis\r\nA;? 85,70\r\nB;? 1.234,50\r\n", {}, 2,
+         2, "? 85,70"},
+        {"one column of quoted 652,416, German sheet", "de", "\"652,416\"\n\"1,5\"\n",
+         {{652.416, 1.5}}},
+        {"one column of quoted 1,234, English sheet", "en", "\"652,416\"\n\"1,234\"\n",
+         {{652416, 1234}}, 0, 0, nullptr,
+         "With the decimal sign comma the cells are other numbers (652,416 is then 652.416 instead of 652416)"},
+        {"a formula with a decimal comma among codes", "de", "\"Kaffee,Rate\",Probe A\n97007,0759/82057\n",
+         {{97007}}},
+        {"padded cells under a preamble of four words", "en",
+         "Integration time: 100 ms\nIntegration time: 100 ms\nIntegration time: 100 ms\n"
+         "Nut;M\xC3\xBCller;Code;Schraube M4;Schraube M4\n"
+         "  -80,413;  -696,92;2976-9223;    54293;  919,933\n"
+         "    -97,0;  -144,16;6651-0576;    57290;  854,141\n"
+         "  -410,54;   -178,7;0628-6490601;     1253;   170,12\n",
+         {{-80.413, -97, -410.54}, {-696.92, -144.16, -178.7}, {54293, 57290, 1253},
+          {919.933, 854.141, 170.12}}},
         // What a logger and pandas write: every separator and sign tried.
         {"a logger's timestamp with a blank", "en",
          "Time\tTemp\tPressure\n2024-01-02 10:00:00\t21.5\t1013.25\n2024-01-02 10:01:00\t21.6\t1013.5\n",
