@@ -318,6 +318,8 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
         {"a pipe under the tab separator", "1.5|2.25\n", "", {},
          {"line 1, column 1", "1.5|2.25", "The line holds no separator tab; it holds: |",
           "; all; 0; point; |)"}},
+        {"a database client's pipes under the tab separator", "5 | 3\n12 | 10\n", "", {},
+         {"line 1, column 1", "5 | 3", "; all; 0; point; |)"}},
         {"pipes as typed", "5 | 3\n12 | 10\n", "all; 0; point; |", {{5, 12}, {3, 10}}, {}},
         // Lakh grouping under the decimal point, in quotes of a comma file and unquoted.
         {"lakh grouping", "\"1,23,456.78\",\"-12,34,567\"\n", "all; 0; point; comma",
