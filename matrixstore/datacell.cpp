@@ -39,13 +39,14 @@ bool isNameChar(QChar c)
 // Shapes that other programs write and a formula would read as another number: grouped digits
 // or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
 // exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
-// a comment line's first cell (# or %), a pipe between cells (1.5|2.25, which a formula reads
-// as "or"), a ? where a code page lost a sign (?1,5 for a minus), an operator a typed line would
-// drop at the start (*3). The sign of an exponent belongs to it: "2e-3*4" is no cut exponent.
+// a comment line's first cell (# or %), numbers parted by pipes (1.5|2.25, which a formula reads
+// as "or"), a ? where a code page lost a blank between groups of digits (1?234,5), an operator a
+// typed line would drop at the start (*3, ?1,5 where a code page lost the minus). The sign of an
+// exponent belongs to it: "2e-3*4" is no cut exponent.
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|[?|]|^[*/\\^!&\x{00B0}])"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }
