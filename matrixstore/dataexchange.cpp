@@ -62,6 +62,7 @@ constexpr int kCurrency = 3651;        // cells read without their currency sign
 constexpr int kCodeLike = 3652;        // cells such as 20-29 read as formulas
 constexpr int kCodeAsText = 3653;      // a proposal takes cells such as 20-29 as text
 constexpr int kCommaGroups = 3654;     // a decimal comma that may be a comma between groups
+constexpr int kPipes = 3655;           // cells such as (1.5)|2 read as formulas
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -389,6 +390,12 @@ public:
                                                 shownNumber(codeValue_),
                                                 QString::number(codes_.first.line),
                                                 QString::number(codes_.first.column)});
+        if (pipes_.count > 0)
+            said << ComBas::resText(kPipes, {QString::number(pipes_.count),
+                                             commentCell(pipes_.first.cell),
+                                             shownNumber(pipeValue_),
+                                             QString::number(pipes_.first.line),
+                                             QString::number(pipes_.first.column)});
         // One comment: the second one goes on after the first one's mark.
         for (qsizetype k = 1; k < said.size(); ++k)
             if (said[k].startsWith(QStringLiteral("' ")))
@@ -766,6 +773,10 @@ private:
                 codes_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
                 codeValue_ = re;
             }
+            if (cell.formula.contains(u'|') && pipes_.count++ == 0) {
+                pipes_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+                pipeValue_ = re;
+            }
             break;
         }
         }
@@ -807,6 +818,9 @@ private:
     // Cells such as 20-29 (a range, a phone number) read as formulas, and the first one's value.
     Brackets codes_;
     double codeValue_ = 0.0;
+    // Cells such as (1.5)|2, where | is "or", read as formulas.
+    Brackets pipes_;
+    double pipeValue_ = 0.0;
     std::optional<Failure> failure_;
     bool hints_ = true;
 };

@@ -407,6 +407,9 @@ TEST_F(DataExchange, CellsReadAnotherWayAreSaidBelowTheMatrix)
         {"de", "Name;Alter;Betrag\nM\xC3\xBCller;20-29;1,50\n", "nyy; 1; comma; semicolon",
          {{-9}, {1.5}},
          "' 1 Zelle(n) wie 20-29 als Formel gelesen, das ist -9 (die erste: Zeile 2, Spalte 2)"},
+        {"en", "(18358)|-424|13\n(147)|-288|8\n", "", {{18358 | -424 | 13, 147 | -288 | 8}},
+         "' 2 cell(s) such as (18358)|-424|13 were read as formulas, in which | is \"or\", which "
+         "gives -1 (first: line 1, column 1); the separator | parts such cells"},
         {"en", "1\t030-1234567\n2\t4711-0815\n", "", {{1, 2}, {-1234537, 3896}},
          "' 2 cell(s) such as 030-1234567 were read as formulas, which gives -1234537 (first: line 1, "
          "column 2)"},

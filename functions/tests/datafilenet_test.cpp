@@ -417,7 +417,9 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
                said.contains(de ? QStringLiteral("Mit Komma zwischen Zifferngruppen")
                                 : QStringLiteral("With a comma between groups of digits")) ||
                result.contains(de ? QStringLiteral("als Formel gelesen, das ist")
-                                  : QStringLiteral("were read as formulas, which gives"));
+                                  : QStringLiteral("were read as formulas, which gives")) ||
+               result.contains(de ? QStringLiteral("in der | \u201Eoder\u201C ist")
+                                  : QStringLiteral("in which | is \"or\""));
     };
     const QString first = driver.evaluateLine("m := load(" + path + ")");
     if (!first.startsWith("! ")) {
