@@ -423,8 +423,10 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
     };
     const QString first = driver.evaluateLine("m := load(" + path + ")");
     if (!first.startsWith("! ")) {
-        if (right(first, {}))
+        if (loadedRight(driver.state().matrices, file.columns, file.kinds, false, detail))
             return Outcome::Direct;
+        if (right(first, {}))
+            return Outcome::Said;
         detail = "load(" + path + "): " + detail;
         return Outcome::Silent;
     }
