@@ -205,7 +205,10 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal, bool commaGr
 std::optional<QString> withoutCurrency(QStringView cell, QChar& sign)
 {
     cell = cell.trimmed();
-    const auto isCurrency = [](QChar c) { return c.category() == QChar::Symbol_Currency; };
+    // $ is the only one in ASCII: the table is asked for other signs only.
+    const auto isCurrency = [](QChar c) {
+        return c == u'$' || (c.unicode() >= 0xA2 && c.category() == QChar::Symbol_Currency);
+    };
     const auto isSign = [](QChar c) { return c == u'-' || c == u'+' || c == QChar(kMinusSign); };
     if (cell.size() < 2)
         return std::nullopt;
