@@ -114,8 +114,9 @@ QString quotedPath(const QString& path)
 }
 
 // The sign a cell's number ends at, when that is neither a letter nor a mark of numbers,
-// formulas or separators, and a digit stands beside it (blanks aside): % of 12,5%, : of
-// 10:30:00, ° of 25 °C. Null for any other cell (the : of a label "Konto:").
+// formulas or separators, and a digit stands before it, or after it where it leads the cell
+// (blanks aside): % of 12,5%, : of 10:30:00, ° of 25 °C, £ of £ 12. Null for any other cell
+// (the : of a label "Konto: 12345").
 QChar stopSign(QStringView cell)
 {
     const auto digitBeside = [cell](qsizetype i, int step) {
@@ -127,7 +128,7 @@ QChar stopSign(QStringView cell)
         const QChar c = cell[i];
         const bool sign = c.isPunct() || c.isSymbol();
         if (sign && !QStringView(u"+-.,;|'()*/^&\"\u2212\u2019\u00B7").contains(c) &&
-            (digitBeside(i, -1) || digitBeside(i, 1)))
+            (digitBeside(i, -1) || (digitBeside(i, 1) && cell.left(i).trimmed().size() <= 1)))
             return c;
     }
     return {};

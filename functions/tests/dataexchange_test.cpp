@@ -431,6 +431,9 @@ TEST_F(DataExchange, CellsReadAnotherWayAreSaidBelowTheMatrix)
     writeFile(f, "Kontonummer:;DE12 3456 7890\r\n");
     const QString label = driver.evaluateLine("load(" + f + ")");
     EXPECT_TRUE(label.startsWith("! ") && !label.contains("Die Zahl endet")) << label.toStdString();
+    writeFile(f, "Konto: 12345\r\n");
+    const QString labelled = driver.evaluateLine("load(" + f + ")");
+    EXPECT_TRUE(labelled.startsWith("! ") && !labelled.contains("Die Zahl endet")) << labelled.toStdString();
     writeFile(f, "Zeit;Wert\n10:30:00;1,5\n");
     EXPECT_TRUE(driver.evaluateLine("load(" + f + "; all; 1; comma; semicolon)")
                     .contains("Die Zahl endet am Zeichen :"));
