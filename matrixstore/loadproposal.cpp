@@ -383,8 +383,20 @@ struct Cuts {
     bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
     bool any = false;      // it cuts a cell
     bool words = false;    // it cuts a cell that holds a letter
-    bool plain = false;    // a number it cuts is a plain one, no formula
+    bool plain = false;    // a number it cuts is a plain one, or one in brackets
 };
+
+// A number as a cell holds it alone: plain, or in brackets ((295,50)), no formula of several.
+bool simpleNumber(const datacell::Reading& r)
+{
+    if (r.kind == datacell::Reading::Number)
+        return true;
+    if (r.kind != datacell::Reading::Formula)
+        return false;
+    QString inner = r.formula;
+    inner.remove(u'(').remove(u')');
+    return datacell::plainNumber(inner, u'.').has_value();
+}
 
 Cuts cutsOf(const Split& cutter, const Split& keeper)
 {
@@ -405,7 +417,7 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
             c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
             if (k[j] != Kind::Number)
                 continue;
-            c.plain = c.plain || keeperReader.read(cell).kind == datacell::Reading::Number;
+            c.plain = c.plain || simpleNumber(keeperReader.read(cell));
             if (!c.number)
                 c.number.emplace(cell, keeperReader.read(cell).value);
             c.grouped = c.grouped || (cutter.separator == u" " && cell.contains(u' '));
@@ -428,8 +440,8 @@ bool losesTo(const Split& cutter, const Split& keeper)
     // Blanks that part every line alike into numbers are columns (1 250 of numpy's %d), unless
     // the other separator parts the lines into columns already.
     const bool grouped = c.grouped && !(cutter.partsAlike && keeper.columns < 2);
-    // Cells quoted for the separator tell it: cutting a formula (97007,07/82) does not count.
-    const bool cutsNumber = c.number && (c.plain || cutter.quotedHeld == 0);
+    // Cutting a formula of several numbers (97007,07/82 under the decimal comma) does not count.
+    const bool cutsNumber = c.number && c.plain;
     if (cutsNumber && (grouped || c.fragment || cutter.numbers <= keeper.numbers ||
                      (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true))))
         return true;
