@@ -334,16 +334,6 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     }
     if (after && !dataAfter)
         s.footer = after;
-    // Lines just before the block with a number it does not read are data lines: the call
-    // stops at that cell rather than skip them as headers.
-    for (size_t i = s.start; i-- > 0;) {
-        if (isComment(s.records[i]))
-            continue;
-        if (s.kinds[i].size() != s.columns ||
-            std::none_of(s.records[i].cells.begin(), s.records[i].cells.end(), numberShaped))
-            break;
-        s.start = i;
-    }
     s.partsAlike = s.columns >= 2;
     for (size_t i = 0; i < s.records.size() && s.partsAlike; ++i) {
         if (isComment(s.records[i]))
@@ -429,10 +419,11 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
     return c;
 }
 
-// A separator loses to another one whose cells it splits: where it cuts a number grouped by
-// blanks (but for lines it parts alike into numbers where the other one makes no columns), or leaves a piece of a number that is no number, or no more numbers than the other one,
-// or where a header has as many cells as the other one's data and not as many as its own; and
-// blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
+// A separator loses to another one whose cells it splits: where it cuts a number (no formula of
+// several) grouped by blanks (but for lines it parts alike into numbers where the other one makes
+// no columns), or leaves a piece of a number that is no number, or no more numbers than the other
+// one, or where a header has as many cells as the other one's data and not as many as its own;
+// and blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
 // columns already.
 bool losesTo(const Split& cutter, const Split& keeper)
 {
@@ -454,15 +445,13 @@ Proposal proposalOf(const Split& split, const Call& typed)
 {
     const std::vector<Record>& records = split.records;
     const size_t columns = split.columns;
-    // A column of numbers the reader does not take (1,234 under the decimal point) is taken
-    // too: the call stops at its first cell rather than leave it out.
     std::vector<bool> hasNumber(columns, false);
     for (size_t i = split.start; i < split.end; ++i) {
         const std::vector<Kind>& k = split.kinds[i];
         if (k.size() != columns)
             continue;
         for (size_t j = 0; j < columns; ++j)
-            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number || numberShaped(records[i].cells[j]);
+            hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
     }
     const qint64 first = records[split.start].number;
 
