@@ -143,6 +143,13 @@ QString stopSignText(QStringView cell)
     return QStringLiteral(" ") + ComBas::resText(kStopSign, ComBas::rtfEscape(QString(sign)));
 }
 
+// A ? beside a digit: a sign the file's code page could not write (?1,5, 1?234,5).
+bool lostSign(QStringView cell)
+{
+    static const QRegularExpression lost(QStringLiteral(R"(\?\s?\d|\d\?)"));
+    return lost.match(cell.toString()).hasMatch();
+}
+
 // A number as a message shows it, with the display's decimal sign.
 QString shownNumber(double v)
 {
@@ -548,7 +555,7 @@ private:
                 piece.value, separator_ == u"," && piece.raw.trimmed().startsWith(u'"'));
         if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
-        else if (piece.value.contains(u'?'))
+        else if (lostSign(piece.value))
             message += QStringLiteral(" ") + ComBas::resText(kLostSign);
         else
             message += stopSignText(piece.value);
@@ -669,20 +676,16 @@ private:
             text += u' ' + ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
                                                               QString::number(skipped->cells),
                                                               QString::number(skipped->columns)});
-        const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-        const auto number = [shown](double v) {
-            return QString::number(v, 'g', 15).replace(u'.', shown);
-        };
         if (const std::optional<loadproposal::WholeCell>& whole = proposal.whole)
             text += u' ' + ComBas::resText(kWholeNumber,
                                            {separatorName(whole->call.separator),
-                                            quotedCell(whole->cell), number(whole->value),
+                                            quotedCell(whole->cell), shownNumber(whole->value),
                                             ComBas::rtfEscape(callText(source.header, whole->call))});
         if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
             text += u' ' + ComBas::resText(kOtherReading,
                                            {separatorName(other->call.decimal),
-                                            quotedCell(other->cell), number(other->otherValue),
-                                            number(other->value),
+                                            quotedCell(other->cell), shownNumber(other->otherValue),
+                                            shownNumber(other->value),
                                             ComBas::rtfEscape(callText(source.header, other->call))});
         }
         return text;
