@@ -1143,12 +1143,12 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          {{5, 12}, {3, 10}}},
         // Ranges and phone numbers are texts to a proposal.
         {"age bands", "de", "Name;Alter;Betrag\nM\xC3\xBCller;20-29;1,50\nSchmidt;30-39;2,25\n",
-         {{1.5, 2.25}}, 0, 0, nullptr, "Zellen wie 20-29 (ein Bereich, eine Telefonnummer) nimmt er als Text"},
+         {{1.5, 2.25}}, 0, 0, nullptr, "Zellen wie 20-29 (ein Bereich, eine Telefonnummer) nimmt der Aufruf als Text"},
         {"a comma file of whole numbers and codes", "en",
          "88971,0184/28282,0658-6540075\n93466,9720-8123,9046-8681\n58687,4814-1524,60-69\n",
-         {{88971, 93466, 58687}}, 0, 0, nullptr, "It takes cells such as 0184/28282"},
+         {{88971, 93466, 58687}}, 0, 0, nullptr, "The call takes cells such as 0184/28282"},
         {"phone numbers", "en", "Name,Phone,Amount\nA,030-1234567,1.5\nB,0171/2345678,2\n",
-         {{1.5, 2}}, 0, 0, nullptr, "It takes cells such as 030-1234567"},
+         {{1.5, 2}}, 0, 0, nullptr, "The call takes cells such as 030-1234567"},
         // Rows of numbers the reader does not take are no header.
         {"lakh grouping", "en",
          "Item,Amount\nA,\"1,23,456.78\"\nB,\"1,00,00,000.00\"\nC,999.50\nD,12.25\n",
