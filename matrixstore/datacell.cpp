@@ -39,18 +39,21 @@ bool isNameChar(QChar c)
 // Shapes that other programs write and a formula would read as another number: grouped digits
 // or a second decimal mark, dates and month periods (2024-01, 12/2024), a lone sign, a cut
 // exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
-// a comment line's first cell (# or %). The sign of an exponent belongs to it: "2e-3*4" is no
-// cut exponent.
+// a comment line's first cell (# or %), numbers parted by pipes (1.5|2.25, which a formula reads
+// as "or"), a ? where a code page lost a blank between groups of digits (1?234,5), an operator a
+// typed line would drop at the start (*3, ?1,5 where a code page lost the minus). The sign of an
+// exponent belongs to it: "2e-3*4" is no cut exponent.
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%])"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }
 
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
-// 1,275.71 under the decimal point, where 1,234 may be a decimal comma and stays refused;
+// 1,275.71 and 1,234,567 under the decimal point, where 1,234 may be a decimal comma and stays
+// refused; 1,23,456.78 as in India;
 // 1'275.71 under the decimal point and 1'275,71 under the comma, the apostrophe typed or
 // typeset; 1 234,5 by blanks; a first group of 0 is none): its text without the grouping
 // marks. commaGroups: a quoted cell of a file split at commas, where 1,234 groups under the
@@ -116,16 +119,18 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
     const QChar group = decimal == u',' ? u'.' : u',';
     if (!cell.contains(group))
         return std::nullopt;
+    // Commas also group as in India: the last three digits, then twos (1,23,45,678.90).
     if (commaGroups && decimal == u'.') {
-        static const QRegularExpression byCommasWhole(
-            QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?$)"));
+        static const QRegularExpression byCommasWhole(QStringLiteral(
+            R"(^[-+\x{2212}]?([1-9]\d{0,2}(,\d{3})+|[1-9]\d?(,\d\d)+,\d{3})(\.\d*)?$)"));
         if (byCommasWhole.match(cell.toString()).hasMatch())
             return cell.toString().remove(group);
     }
     static const QRegularExpression byPoints(
         QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(\.\d{3})+(,\d*)?$)"));
-    static const QRegularExpression byCommas(
-        QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}(,\d{3})+\.\d*$)"));
+    // Two commas or more are no decimal comma: 1,234,567 and 12,34,567 need no decimal part.
+    static const QRegularExpression byCommas(QStringLiteral(
+        R"(^[-+\x{2212}]?(([1-9]\d{0,2}(,\d{3})+|[1-9]\d?(,\d\d)+,\d{3})\.\d*|[1-9]\d{0,2}(,\d{3}){2,}|[1-9]\d?(,\d\d)+,\d{3})$)"));
     if ((decimal == u',' ? byPoints : byCommas).match(cell.toString()).hasMatch())
         return cell.toString().remove(group);
     static const QRegularExpression numberShape(
@@ -195,6 +200,40 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal, bool commaGr
     return out;
 }
 
+// An amount with a currency sign before or after it, as spreadsheets write it (€ 1.234,50,
+// -85,40 €, -$5, $-5): the text without the sign, and the sign. Nothing for any other cell.
+std::optional<QString> withoutCurrency(QStringView cell, QChar& sign)
+{
+    cell = cell.trimmed();
+    // $ is the only one in ASCII: the table is asked for other signs only.
+    const auto isCurrency = [](QChar c) {
+        return c == u'$' || (c.unicode() >= 0xA2 && c.category() == QChar::Symbol_Currency);
+    };
+    const auto isSign = [](QChar c) { return c == u'-' || c == u'+' || c == QChar(kMinusSign); };
+    if (cell.size() < 2)
+        return std::nullopt;
+    QString rest;
+    if (isCurrency(cell.back())) {
+        sign = cell.back();
+        rest = cell.chopped(1).trimmed().toString();
+    } else {
+        qsizetype at = 0;
+        if (isSign(cell[0]))
+            at = 1;
+        while (at < cell.size() && cell[at].isSpace())
+            ++at;
+        if (at >= cell.size() || !isCurrency(cell[at]))
+            return std::nullopt;
+        sign = cell[at];
+        rest = cell.mid(at + 1).trimmed().toString();
+        if (cell[0] != sign && isSign(cell[0]))
+            rest.prepend(cell[0]);
+    }
+    if (rest.isEmpty() || std::any_of(rest.begin(), rest.end(), isCurrency))
+        return std::nullopt;
+    return rest;
+}
+
 } // namespace
 
 // The value of a plain number: a sign, digits with at most one decimal mark ("." or decimal),
@@ -258,6 +297,13 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
     return v;
 }
 
+bool codeLike(QStringView formula)
+{
+    static const QRegularExpression code(
+        QStringLiteral(R"(^(\d+(\.\d+)?-\d+(\.\d+)?|0\d*/\d+)$)"));
+    return code.match(formula.trimmed().toString()).hasMatch();
+}
+
 CellReader::CellReader(const QString& decimal)
     : decimal_(decimal), mark_(decimal.size() == 1 ? decimal[0] : QChar(u'.'))
 {
@@ -275,6 +321,14 @@ QChar CellReader::otherDecimal() const
 Reading CellReader::read(QStringView cell, bool commaGroups) const
 {
     Reading r;
+    QChar currency;
+    if (const std::optional<QString> amount = withoutCurrency(cell, currency)) {
+        Reading inner = read(*amount, commaGroups);
+        if (inner.kind == Reading::Number) {
+            inner.currency = currency;
+            return inner;
+        }
+    }
     // The fast way of a plain number; grouping marks first, so that 1.5 under the decimal
     // comma is no number.
     bool refused = false;

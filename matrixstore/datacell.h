@@ -19,6 +19,7 @@ struct Reading {
     double value = 0.0; // Number
     QString formula;    // Formula: its numbers with "." as decimal point and no grouping marks
     bool byMarks = false; // Refused: a number's marks (grouping, decimal sign) were the reason
+    QChar currency;       // Number: the currency sign read before or after it (€ 1.234,50)
 };
 
 // A cell longer than this is no formula of a data file.
@@ -43,6 +44,11 @@ private:
     QString decimal_;
     QChar mark_; // the decimal sign when it is one character, else "."
 };
+
+// A formula cell (as Reading::formula holds it) that reads more like a code than a calculation:
+// numbers joined by a minus (a range 20-29, a phone number 030-1234567, a part number), or a
+// slash after a leading zero (030/1234567).
+bool codeLike(QStringView formula);
 
 // The value of a plain number: a sign, digits with at most one decimal mark ("." or decimal),
 // an exponent with e, E, d or D. Nothing else, blanks around it aside.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 
 using datalines::Piece;
@@ -56,6 +57,12 @@ constexpr int kSkippedNumbers = 3779;  // a line of numbers of another length ta
 constexpr int kFooter = 3780;          // the lines after the data that are no data, and the way round
 constexpr int kBrackets = 3781;        // cells in brackets were read as formulas, so positive
 constexpr int kWholeNumber = 3783;     // another separator keeps a cut cell whole as one number
+constexpr int kLostSign = 3650;        // a ? where the file's code page lost a sign
+constexpr int kCurrency = 3651;        // cells read without their currency sign
+constexpr int kCodeLike = 3652;        // cells such as 20-29 read as formulas
+constexpr int kCodeAsText = 3653;      // a proposal takes cells such as 20-29 as text
+constexpr int kCommaGroups = 3654;     // a decimal comma that may be a comma between groups
+constexpr int kPipes = 3655;           // cells such as (1.5)|2 read as formulas
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -78,6 +85,16 @@ QString quotedCell(QStringView raw)
            ComBas::resText(kCellLength, QString::number(raw.size()));
 }
 
+// A cell as the line below a matrix quotes it: plain text, cut as quotedCell() cuts it.
+QString commentCell(const QString& raw)
+{
+    constexpr qsizetype kShown = 60;
+    if (raw.size() <= kShown + 10)
+        return raw;
+    const qsizetype n = raw[kShown - 1].isHighSurrogate() ? kShown - 1 : kShown;
+    return raw.left(n) + QChar(0x2026);
+}
+
 // A file's path as a message names it: a long one cut in its middle with "…", its end (the
 // file's name) kept, so that the message stays short whatever folder the file is in.
 constexpr qsizetype kShownPath = 60;
@@ -97,14 +114,21 @@ QString quotedPath(const QString& path)
 }
 
 // The sign a cell's number ends at, when that is neither a letter nor a mark of numbers,
-// formulas or separators: % of 12,5%, : of 10:30:00, € of € 1.234,50. Null for any other cell.
+// formulas or separators, and a digit stands before it, or after it where it leads the cell
+// (blanks aside): % of 12,5%, : of 10:30:00, ° of 25 °C, £ of £ 12. Null for any other cell
+// (the : of a label "Konto: 12345").
 QChar stopSign(QStringView cell)
 {
-    if (!std::any_of(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }))
-        return {};
-    for (const QChar c : cell) {
+    const auto digitBeside = [cell](qsizetype i, int step) {
+        for (i += step; i >= 0 && i < cell.size() && cell[i].isSpace(); i += step) {
+        }
+        return i >= 0 && i < cell.size() && cell[i].isDigit();
+    };
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
         const bool sign = c.isPunct() || c.isSymbol();
-        if (sign && !QStringView(u"+-.,;|'()*/^&\"\u2212\u2019\u00B7").contains(c))
+        if (sign && !QStringView(u"+-.,;|'()*/^&\"\u2212\u2019\u00B7").contains(c) &&
+            (digitBeside(i, -1) || (digitBeside(i, 1) && cell.left(i).trimmed().size() <= 1)))
             return c;
     }
     return {};
@@ -117,6 +141,20 @@ QString stopSignText(QStringView cell)
     if (sign.isNull())
         return {};
     return QStringLiteral(" ") + ComBas::resText(kStopSign, ComBas::rtfEscape(QString(sign)));
+}
+
+// A ? beside a digit: a sign the file's code page could not write (?1,5, 1?234,5).
+bool lostSign(QStringView cell)
+{
+    static const QRegularExpression lost(QStringLiteral(R"(\?\s?\d|\d\?)"));
+    return lost.match(cell.toString()).hasMatch();
+}
+
+// A number as a message shows it, with the display's decimal sign.
+QString shownNumber(double v)
+{
+    const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+    return QString::number(v, 'g', 15).replace(u'.', shown);
 }
 
 // The separators a line holds that would have split it, as load() names them.
@@ -346,9 +384,26 @@ public:
                                                   QString::number(empties_.column)});
         if (brackets_.count > 0)
             said << ComBas::resText(kBrackets, {QString::number(brackets_.count),
-                                                quotedCell(brackets_.first.cell),
+                                                commentCell(brackets_.first.cell),
                                                 QString::number(brackets_.first.line),
                                                 QString::number(brackets_.first.column)});
+        if (currency_.count > 0)
+            said << ComBas::resText(kCurrency, {QString::number(currency_.count),
+                                                currencySigns_,
+                                                QString::number(currency_.first.line),
+                                                QString::number(currency_.first.column)});
+        if (codes_.count > 0)
+            said << ComBas::resText(kCodeLike, {QString::number(codes_.count),
+                                                commentCell(codes_.first.cell),
+                                                shownNumber(codeValue_),
+                                                QString::number(codes_.first.line),
+                                                QString::number(codes_.first.column)});
+        if (pipes_.count > 0)
+            said << ComBas::resText(kPipes, {QString::number(pipes_.count),
+                                             commentCell(pipes_.first.cell),
+                                             shownNumber(pipeValue_),
+                                             QString::number(pipes_.first.line),
+                                             QString::number(pipes_.first.column)});
         // One comment: the second one goes on after the first one's mark.
         for (qsizetype k = 1; k < said.size(); ++k)
             if (said[k].startsWith(QStringLiteral("' ")))
@@ -500,6 +555,8 @@ private:
                 piece.value, separator_ == u"," && piece.raw.trimmed().startsWith(u'"'));
         if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
+        else if (lostSign(piece.value))
+            message += QStringLiteral(" ") + ComBas::resText(kLostSign);
         else
             message += stopSignText(piece.value);
         // Hints at a call of load() for what load() read itself, not for another window's text.
@@ -510,13 +567,30 @@ private:
                 datalines::openSource(at.source.path, at.source.clipboard)) {
             const loadproposal::Call typed = typedCall();
             const QChar sheet = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-            if (const std::optional<loadproposal::Proposal> proposal =
-                    loadproposal::propose(*head, typed, sheet)) {
-                if (proposal->call == typed)
+            const std::vector<loadproposal::Proposal> ranked = loadproposal::proposals(*head, typed, sheet);
+            if (!ranked.empty()) {
+                const loadproposal::Proposal& proposal = ranked.front();
+                if (proposal.call == typed)
                     return message;
-                if (const std::optional<QString> text = proposalText(at, *proposal))
-                    return message + QStringLiteral(" ") + *text;
-                return message; // Escape stopped the check: no call that was not tried
+                const Checked checked = check(at.source, proposal.call, proposal.footer);
+                if (checked.stopped)
+                    return message; // Escape stopped the check: no call that was not tried
+                if (checked.failure) {
+                    // Where it stops, another separator or decimal sign may read every line from
+                    // the same one on, taking as many columns.
+                    for (size_t k = 1; k < ranked.size(); ++k) {
+                        const loadproposal::Call& other = ranked[k].call;
+                        if (other == typed || other.headerLines > proposal.call.headerLines ||
+                            takenColumns(other) < takenColumns(proposal.call))
+                            continue;
+                        const Checked tried = check(at.source, other, ranked[k].footer);
+                        if (tried.stopped)
+                            return message;
+                        if (!tried.failure)
+                            return message + QStringLiteral(" ") + proposalText(at, ranked[k], tried);
+                    }
+                }
+                return message + QStringLiteral(" ") + proposalText(at, proposal, checked);
             }
         }
         // A first line of names or of comments may be a header: the call that skips it.
@@ -543,19 +617,32 @@ private:
         return message;
     }
 
-    // What a proposal tells: the call, loaded on the lines it was made of; where that stops,
+    // Where the call stops on the lines a proposal reads (no failure when it loads them all),
+    // or that Escape stopped the check.
+    struct Checked {
+        std::optional<Failure> failure;
+        bool stopped = false;
+    };
+
+    // The columns a call takes: every one for "all" (as many as the first lines hold), else
+    // its letters other than n.
+    static int takenColumns(const loadproposal::Call& call)
+    {
+        if (call.dataType.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<int>::max();
+        return int(call.dataType.size() - call.dataType.count(u'n', Qt::CaseInsensitive));
+    }
+
+    // What a proposal tells: the call, checked on the lines it was made of; where that stops,
     // the cell or line; and the other decimal sign's reading where that gives other numbers.
-    // Nothing when Escape stopped the check.
-    std::optional<QString> proposalText(const Line& at, const loadproposal::Proposal& proposal) const
+    QString proposalText(const Line& at, const loadproposal::Proposal& proposal,
+                         const Checked& checked) const
     {
         const Source& source = at.source;
         const loadproposal::Call& p = proposal.call;
         const loadproposal::Call typed = typedCall();
         const QString call = ComBas::rtfEscape(callText(source.header, p));
         QString text;
-        const Checked checked = check(source, p, proposal.footer);
-        if (checked.stopped)
-            return std::nullopt;
         const std::optional<Failure>& failed = checked.failure;
         if (failed && failed->column > 0)
             text = ComBas::resText(kCallStopsAtCell, {call, QString::number(failed->line),
@@ -572,6 +659,11 @@ private:
         else
             text = ComBas::resText(kWholeCall, call) +
                    (p.dataType.contains(u'n') ? u' ' + ComBas::resText(kLeftOut) : QString());
+        if (proposal.codeLike && p.dataType.contains(u'n'))
+            text += u' ' + ComBas::resText(kCodeAsText, quotedCell(*proposal.codeLike));
+        if (proposal.commaGroups && p.decimal == u",")
+            text += u' ' + ComBas::resText(kCommaGroups, {quotedCell(proposal.commaGroups->first),
+                                                          shownNumber(proposal.commaGroups->second)});
         if (proposal.footer && !failed) {
             // The data lines copied alone load from the clipboard.
             loadproposal::Call copied = p;
@@ -584,20 +676,16 @@ private:
             text += u' ' + ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
                                                               QString::number(skipped->cells),
                                                               QString::number(skipped->columns)});
-        const QChar shown = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-        const auto number = [shown](double v) {
-            return QString::number(v, 'g', 15).replace(u'.', shown);
-        };
         if (const std::optional<loadproposal::WholeCell>& whole = proposal.whole)
             text += u' ' + ComBas::resText(kWholeNumber,
                                            {separatorName(whole->call.separator),
-                                            quotedCell(whole->cell), number(whole->value),
+                                            quotedCell(whole->cell), shownNumber(whole->value),
                                             ComBas::rtfEscape(callText(source.header, whole->call))});
         if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
             text += u' ' + ComBas::resText(kOtherReading,
                                            {separatorName(other->call.decimal),
-                                            quotedCell(other->cell), number(other->otherValue),
-                                            number(other->value),
+                                            quotedCell(other->cell), shownNumber(other->otherValue),
+                                            shownNumber(other->value),
                                             ComBas::rtfEscape(callText(source.header, other->call))});
         }
         return text;
@@ -616,12 +704,6 @@ private:
         return {};
     }
 
-    // Where the call stops on the lines a proposal reads (no failure when it loads them all),
-    // or that Escape stopped the check.
-    struct Checked {
-        std::optional<Failure> failure;
-        bool stopped = false;
-    };
     Checked check(const Source& source, const loadproposal::Call& call,
                   std::optional<qint64> footer) const
     {
@@ -661,6 +743,13 @@ private:
         switch (cell.kind) {
         case datacell::Reading::Number:
             re = cell.value;
+            if (!cell.currency.isNull()) {
+                if (currency_.count++ == 0)
+                    currency_.first = Failure{at.number, position, {}, 0, 0};
+                if (!currencySigns_.contains(cell.currency))
+                    currencySigns_ += currencySigns_.isEmpty() ? QString(cell.currency)
+                                                               : QStringLiteral(", ") + cell.currency;
+            }
             break;
         case datacell::Reading::Empty:
             if (empties.count++ == 0) {
@@ -684,6 +773,14 @@ private:
             im = v->im;
             if (bracketed(piece.value, commaGroups) && brackets_.count++ == 0)
                 brackets_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+            if (datacell::codeLike(cell.formula) && codes_.count++ == 0) {
+                codes_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+                codeValue_ = re;
+            }
+            if (cell.formula.contains(u'|') && pipes_.count++ == 0) {
+                pipes_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+                pipeValue_ = re;
+            }
             break;
         }
         }
@@ -719,6 +816,15 @@ private:
         qint64 count = 0;
         Failure first;
     } brackets_;
+    // Amounts read without their currency sign, and the signs.
+    Brackets currency_;
+    QString currencySigns_;
+    // Cells such as 20-29 (a range, a phone number) read as formulas, and the first one's value.
+    Brackets codes_;
+    double codeValue_ = 0.0;
+    // Cells such as (1.5)|2, where | is "or", read as formulas.
+    Brackets pipes_;
+    double pipeValue_ = 0.0;
     std::optional<Failure> failure_;
     bool hints_ = true;
 };

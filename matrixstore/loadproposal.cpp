@@ -73,9 +73,13 @@ Kind kindOf(const datacell::CellReader& reader, const QString& cell, bool commaG
     case datacell::Reading::Refused: return Kind::Text;
     case datacell::Reading::Formula: break;
     }
+    // 20-29 or 030-1234567 calculates, but a column of such cells holds ranges or numbers of
+    // a phone, not numbers.
+    if (datacell::codeLike(r.formula))
+        return Kind::Text;
     const bool digit = std::any_of(r.formula.begin(), r.formula.end(), [](QChar c) { return c.isDigit(); });
     const bool words = std::any_of(r.formula.begin(), r.formula.end(), [](QChar c) {
-        return (c.isLetter() && !QStringView(u"ieE").contains(c)) || QStringView(u";,\t|").contains(c);
+        return (c.isLetter() && !QStringView(u"ieE").contains(c)) || QStringView(u";,\t|:").contains(c);
     });
     return digit && !words ? Kind::Number : Kind::Text;
 }
@@ -94,7 +98,19 @@ bool isComment(const Record& r)
 struct Decimal {
     QString sign;
     std::optional<OtherReading> other; // the call is filled in by propose()
+    // The decimal comma won on cells such as 1,234 alone, which a comma between groups of
+    // digits writes as well: the first one, and its value so grouped.
+    std::optional<std::pair<QString, double>> commaGroups;
 };
+
+// 1,234 or -12,500,000: digits a comma may group as well as part at a decimal comma.
+std::optional<double> commaGrouped(const QString& cell)
+{
+    static const QRegularExpression grouped(QStringLiteral(R"(^[-+]?[1-9]\d{0,2}(,\d{3})+$)"));
+    if (!grouped.match(cell).hasMatch())
+        return std::nullopt;
+    return QString(cell).remove(u',').toDouble();
+}
 
 // The decimal sign the cells show: the one under which more of them are numbers. Where both
 // read as many, a cell that reads as another number under each lets the sheet's sign decide;
@@ -102,15 +118,45 @@ struct Decimal {
 Decimal decimalOf(const std::vector<Record>& records, const QString& separator, const QString& typed,
                   QChar sheet)
 {
-    if (separator == u",")
-        return {QStringLiteral("."), {}};
     if (separator == u".")
-        return {QStringLiteral(","), {}};
+        return {QStringLiteral(","), {}, {}};
     const datacell::CellReader point(QStringLiteral("."));
     const datacell::CellReader comma(QStringLiteral(","));
+    if (separator == u",") {
+        // Cells of a comma file hold a comma only in quotes: a decimal comma where more of them
+        // read so than grouped ("1,5" of pandas' decimal=','), else the point.
+        int byPoint = 0;
+        int byComma = 0;
+        std::optional<std::tuple<QString, double, double>> differs;
+        for (const Record& r : records)
+            for (size_t j = 0; j < r.cells.size(); ++j) {
+                if (!r.quoted[j] || !r.cells[j].contains(u','))
+                    continue;
+                const datacell::Reading rp = point.read(r.cells[j], true);
+                const datacell::Reading rc = comma.read(r.cells[j]);
+                const bool p = rp.kind == datacell::Reading::Number;
+                const bool c = rc.kind == datacell::Reading::Number;
+                byPoint += p && !c;
+                byComma += c && !p;
+                if (p && c && !differs)
+                    differs.emplace(r.cells[j].trimmed(), rp.value, rc.value);
+            }
+        if (byComma != byPoint || !differs)
+            return {byComma > byPoint ? QStringLiteral(",") : QStringLiteral("."), {}, {}};
+        // "1,234" alone: grouped or a decimal comma, as the sheet's sign has it.
+        const auto& [cell, pointValue, commaValue] = *differs;
+        const bool byCommaSign = sheet == u',';
+        OtherReading other;
+        other.cell = cell;
+        other.value = byCommaSign ? commaValue : pointValue;
+        other.otherValue = byCommaSign ? pointValue : commaValue;
+        return {byCommaSign ? QStringLiteral(",") : QStringLiteral("."), other, {}};
+    }
     int byPoint = 0;
     int byComma = 0;
     std::optional<std::tuple<QString, double, double>> differs; // the cell, by point, by comma
+    std::optional<std::pair<QString, double>> grouped; // the first comma cell 1,234
+    bool otherCommas = false; // a cell that only the decimal comma reads, not as 1,234
     for (const Record& r : records)
         for (const QString& cell : r.cells) {
             if (cell.trimmed().isEmpty())
@@ -119,6 +165,12 @@ Decimal decimalOf(const std::vector<Record>& records, const QString& separator, 
             const bool c = kindOf(comma, cell) == Kind::Number;
             byPoint += p && !c;
             byComma += c && !p;
+            if (c && !p) {
+                const std::optional<double> g = commaGrouped(cell.trimmed());
+                otherCommas = otherCommas || !g;
+                if (g && !grouped)
+                    grouped.emplace(cell.trimmed(), *g);
+            }
             if (differs || !p || !c)
                 continue;
             const datacell::Reading rp = point.read(cell);
@@ -127,17 +179,19 @@ Decimal decimalOf(const std::vector<Record>& records, const QString& separator, 
                 rp.value != rc.value)
                 differs.emplace(cell.trimmed(), rp.value, rc.value);
         }
-    if (byPoint != byComma)
-        return {byComma > byPoint ? QStringLiteral(",") : QStringLiteral("."), {}};
+    if (byComma > byPoint)
+        return {QStringLiteral(","), {}, otherCommas ? std::nullopt : grouped};
+    if (byPoint > byComma)
+        return {QStringLiteral("."), {}, {}};
     if (!differs)
-        return {typed == u"," ? typed : QStringLiteral("."), {}};
+        return {typed == u"," ? typed : QStringLiteral("."), {}, {}};
     const auto& [cell, pointValue, commaValue] = *differs;
     const bool byCommaSign = sheet == u',';
     OtherReading other;
     other.cell = cell;
     other.value = byCommaSign ? commaValue : pointValue;
     other.otherValue = byCommaSign ? pointValue : commaValue;
-    return {byCommaSign ? QStringLiteral(",") : QStringLiteral("."), other};
+    return {byCommaSign ? QStringLiteral(",") : QStringLiteral("."), other, {}};
 }
 
 // The lines split at one separator, and what they tell under it.
@@ -148,6 +202,7 @@ struct Split {
     std::vector<std::vector<Kind>> kinds; // of every record's cells; none for a comment line
     size_t columns = 0; // the number of cells of most lines that hold a number
     int alike = 0;      // lines of that many cells that hold a number
+    bool dataLike = false; // a line holds more numbers than texts
     int balance = 0;    // their numbers less their cells of text
     int numbers = 0;    // their numbers
     int block = 0;      // the lines of the data block that hold a number
@@ -158,20 +213,37 @@ struct Split {
     std::optional<size_t> footer;
     // The last line before the data that holds no number has as many cells as the data.
     std::optional<bool> headerFits;
+    // Every line has as many cells, and every cell of the data block is a number.
+    bool partsAlike = false;
+    // Cells in double quotes that hold the separator: quoted for it.
+    int quotedHeld = 0;
 };
+
+// Digits with marks that group them or part their decimals, and no date: a number of a data
+// line even where the reader does not take it (1.23.4, or ?1,5 where a code page lost the minus).
+bool numberShaped(const QString& cell)
+{
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^[-+\x{2212}(?]?\s?\d[\d,.'\x{2019} \x{00A0}\x{202F}?]*\d\)?(\s?\?)?$)"));
+    static const QRegularExpression date(
+        QStringLiteral(R"(^\d{1,2}[./]\d{1,2}[./]\d{2,4}$|^\d{1,2}\.\d{4}$)"));
+    const QString t = cell.trimmed();
+    return shape.match(t).hasMatch() && !date.match(t).hasMatch();
+}
 
 bool holdsNumber(const std::vector<Kind>& k)
 {
     return std::find(k.begin(), k.end(), Kind::Number) != k.end();
 }
 
+// decimal: the decimal sign to take, else the one the cells show.
 Split splitOf(const std::vector<Line>& lines, const QString& separator, const QString& typed,
-              QChar sheet)
+              QChar sheet, const std::optional<QString>& decimal = std::nullopt)
 {
     Split s;
     s.separator = separator;
     s.records = recordsOf(lines, separator);
-    s.decimal = decimalOf(s.records, separator, typed, sheet);
+    s.decimal = decimal ? Decimal{*decimal, {}, {}} : decimalOf(s.records, separator, typed, sheet);
     const datacell::CellReader reader(s.decimal.sign);
     const bool commas = separator == u",";
     // Lines of numbers, and lines that hold more numbers than texts: where there are such
@@ -181,10 +253,16 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     std::map<size_t, int> dataLike;
     for (const Record& r : s.records) {
         std::vector<Kind>& k = s.kinds.emplace_back();
+        for (size_t j = 0; j < r.cells.size(); ++j)
+            s.quotedHeld += r.quoted[j] && r.cells[j].contains(separator);
         if (isComment(r))
             continue;
-        for (size_t j = 0; j < r.cells.size(); ++j)
-            k.push_back(kindOf(reader, r.cells[j], commas && r.quoted[j]));
+        // A number the reader does not take is a number of the line all the same: the call
+        // stops at it rather than skip its line or leave out its column.
+        for (size_t j = 0; j < r.cells.size(); ++j) {
+            const Kind kind = kindOf(reader, r.cells[j], commas && r.quoted[j]);
+            k.push_back(kind == Kind::Text && numberShaped(r.cells[j]) ? Kind::Number : kind);
+        }
         if (!holdsNumber(k))
             continue;
         ++counts[r.cells.size()];
@@ -193,6 +271,7 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
             ++dataLike[r.cells.size()];
     }
     int most = 0;
+    s.dataLike = !dataLike.empty();
     for (const auto& [cells, n] : dataLike.empty() ? counts : dataLike)
         if (n >= most) { // the more cells of two counts alike
             most = n;
@@ -255,6 +334,15 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     }
     if (after && !dataAfter)
         s.footer = after;
+    s.partsAlike = s.columns >= 2;
+    for (size_t i = 0; i < s.records.size() && s.partsAlike; ++i) {
+        if (isComment(s.records[i]))
+            continue;
+        const std::vector<Kind>& k = s.kinds[i];
+        s.partsAlike = k.size() == s.columns &&
+                       (i < s.start || i >= s.end ||
+                        std::all_of(k.begin(), k.end(), [](Kind kind) { return kind == Kind::Number; }));
+    }
     for (size_t i = s.start; i-- > 0;) {
         if (isComment(s.records[i]) || holdsNumber(s.kinds[i]))
             continue;
@@ -285,7 +373,20 @@ struct Cuts {
     bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
     bool any = false;      // it cuts a cell
     bool words = false;    // it cuts a cell that holds a letter
+    bool plain = false;    // a number it cuts is a plain one, or one in brackets
 };
+
+// A number as a cell holds it alone: plain, or in brackets ((295,50)), no formula of several.
+bool simpleNumber(const datacell::Reading& r)
+{
+    if (r.kind == datacell::Reading::Number)
+        return true;
+    if (r.kind != datacell::Reading::Formula)
+        return false;
+    QString inner = r.formula;
+    inner.remove(u'(').remove(u')');
+    return datacell::plainNumber(inner, u'.').has_value();
+}
 
 Cuts cutsOf(const Split& cutter, const Split& keeper)
 {
@@ -299,12 +400,14 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
         const std::vector<Kind>& k = keeper.kinds[i];
         for (size_t j = 0; j < k.size(); ++j) {
             const QString cell = r.cells[j].trimmed();
-            if (cell.isEmpty() || !splits(cutter.separator, cell))
+            // Quotes keep a cell whole under any separator.
+            if (cell.isEmpty() || r.quoted[j] || !splits(cutter.separator, cell))
                 continue;
             c.any = true;
             c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
             if (k[j] != Kind::Number)
                 continue;
+            c.plain = c.plain || simpleNumber(keeperReader.read(cell));
             if (!c.number)
                 c.number.emplace(cell, keeperReader.read(cell).value);
             c.grouped = c.grouped || (cutter.separator == u" " && cell.contains(u' '));
@@ -316,15 +419,21 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
     return c;
 }
 
-// A separator loses to another one whose cells it splits: where it cuts a number grouped by
-// blanks, or leaves a piece of a number that is no number, or no more numbers than the other one,
-// or where a header has as many cells as the other one's data and not as many as its own; and
-// blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
+// A separator loses to another one whose cells it splits: where it cuts a number (no formula of
+// several) grouped by blanks (but for lines it parts alike into numbers where the other one makes
+// no columns), or leaves a piece of a number that is no number, or no more numbers than the other
+// one, or where a header has as many cells as the other one's data and not as many as its own;
+// and blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
 // columns already.
 bool losesTo(const Split& cutter, const Split& keeper)
 {
     const Cuts c = cutsOf(cutter, keeper);
-    if (c.number && (c.grouped || c.fragment || cutter.numbers <= keeper.numbers ||
+    // Blanks that part every line alike into numbers are columns (1 250 of numpy's %d), unless
+    // the other separator parts the lines into columns already.
+    const bool grouped = c.grouped && !(cutter.partsAlike && keeper.columns < 2);
+    // Cutting a formula of several numbers (97007,07/82 under the decimal comma) does not count.
+    const bool cutsNumber = c.number && c.plain;
+    if (cutsNumber && (grouped || c.fragment || cutter.numbers <= keeper.numbers ||
                      (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true))))
         return true;
     return cutter.separator == u" " && keeper.columns >= 2 && c.words;
@@ -364,6 +473,18 @@ Proposal proposalOf(const Split& split, const Call& typed)
     QString letters;
     for (size_t j = 0; j < columns; ++j)
         letters += hasNumber[j] ? u'y' : u'n';
+    const datacell::CellReader reader(split.decimal.sign);
+    for (size_t i = split.start; i < split.end && !proposal.codeLike; ++i) {
+        const Record& r = records[i];
+        for (size_t j = 0; j < columns && j < r.cells.size() && !proposal.codeLike; ++j) {
+            if (hasNumber[j])
+                continue;
+            const datacell::Reading cell = reader.read(r.cells[j]);
+            if (cell.kind == datacell::Reading::Formula && datacell::codeLike(cell.formula))
+                proposal.codeLike = r.cells[j].trimmed();
+        }
+    }
+    proposal.commaGroups = split.decimal.commaGroups;
     // A type as typed stays while every column it takes holds numbers.
     const QString typedType = typed.dataType.trimmed();
     const bool typedLetters =
@@ -386,7 +507,7 @@ Proposal proposalOf(const Split& split, const Call& typed)
 
 } // namespace
 
-std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
+std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
 {
     std::vector<Line> lines;
     QString text;
@@ -394,7 +515,7 @@ std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed
     while (int(lines.size()) < kSampleLines && source.next(text, number))
         lines.emplace_back(text, number);
     if (lines.empty())
-        return std::nullopt;
+        return {};
 
     // The separator: of those that keep every number whole, the one with the longest block of
     // data lines, then that splits most lines of numbers alike, then with most numbers and
@@ -417,15 +538,18 @@ std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed
             // then any split into columns.
             if ((pass != 1 && split.columns < 2) || (pass < 2 && loses(split)) || split.alike == 0)
                 continue;
-            if (!best || std::tuple(split.block, split.alike, split.balance) >
-                             std::tuple(best->block, best->alike, best->balance))
+            // A split with lines of more numbers than texts before one without.
+            if (!best || std::tuple(split.dataLike, split.block, split.alike, split.balance,
+                                    split.quotedHeld) > std::tuple(best->dataLike, best->block,
+                                                                   best->alike, best->balance,
+                                                                   best->quotedHeld))
                 best = &split;
         }
         if (best)
             break;
     }
     if (!best)
-        return std::nullopt;
+        return {};
     Proposal proposal = proposalOf(*best, typed);
     // Another separator that keeps a cell whole as one number which this one cuts: its call too.
     for (const Split& other : splits) {
@@ -441,7 +565,42 @@ std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed
             proposal.whole = WholeCell{kept.call, c.number->first, c.number->second};
         break;
     }
-    return proposal;
+    std::vector<Proposal> ranked{proposal};
+    // Then the calls of the other separators that cut no number, each under both decimal
+    // signs, and the other sign of this one: for where this call stops.
+    std::vector<const Split*> others;
+    for (const Split& split : splits)
+        if (split.alike > 0 && (&split == best || !loses(split)))
+            others.push_back(&split);
+    std::stable_sort(others.begin(), others.end(), [best](const Split* a, const Split* b) {
+        if ((a == best) != (b == best))
+            return a == best;
+        return std::tuple(a->dataLike, a->block, a->alike, a->balance) >
+               std::tuple(b->dataLike, b->block, b->alike, b->balance);
+    });
+    for (const Split* split : others)
+        for (const QString sign : {split->decimal.sign,
+                                   split->decimal.sign == u"," ? QStringLiteral(".") : QStringLiteral(",")}) {
+            if (split == best && sign == split->decimal.sign)
+                continue;
+            const Split variant = sign == split->decimal.sign
+                                      ? *split
+                                      : splitOf(lines, split->separator, typed.decimal, sheetDecimal, sign);
+            if (variant.alike == 0)
+                continue;
+            Proposal p = proposalOf(variant, typed);
+            if (std::none_of(ranked.begin(), ranked.end(), [&p](const Proposal& q) { return q.call == p.call; }))
+                ranked.push_back(std::move(p));
+        }
+    return ranked;
+}
+
+std::optional<Proposal> propose(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
+{
+    std::vector<Proposal> all = proposals(source, typed, sheetDecimal);
+    if (all.empty())
+        return std::nullopt;
+    return std::move(all.front());
 }
 
 } // namespace loadproposal

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace loadproposal {
 
@@ -56,6 +58,12 @@ struct Proposal {
     // Set when another separator keeps whole a number this call cuts (1,5 of one column, or
     // two columns 1 and 5): that reading.
     std::optional<WholeCell> whole;
+    // A column the call leaves out holds formulas such as 20-29 (a range, a phone number): the
+    // first one.
+    std::optional<QString> codeLike;
+    // The decimal comma won on cells such as 1,234 alone, which a comma between groups of digits
+    // writes as well: the first one, and its value so grouped.
+    std::optional<std::pair<QString, double>> commaGroups;
 };
 
 // The call that loads the source's first lines as a table of numbers; nothing when no line of
@@ -64,5 +72,10 @@ struct Proposal {
 // read every cell but as other numbers (1.234 is 1234 under the decimal comma), the sheet's
 // decimal sign (sheetDecimal) decides.
 std::optional<Proposal> propose(datalines::LineReader& lines, const Call& typed, QChar sheetDecimal);
+
+// The proposal first, then the calls of the other separators that cut no number and of the other
+// decimal sign, best first: for where the proposal's call stops. Empty where propose() gives
+// nothing.
+std::vector<Proposal> proposals(datalines::LineReader& lines, const Call& typed, QChar sheetDecimal);
 
 } // namespace loadproposal

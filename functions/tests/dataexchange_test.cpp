@@ -305,6 +305,30 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          {{1, 4}, {0, 5}, {3, 6}}, {}},
         {"empty last cells on some lines only", "1\t2\t\n3\t4\t5\n", "",
          {{1, 3}, {2, 4}, {0, 5}}, {}},
+        // A ? where a code page lost a minus or a narrow blank, and an operator that a typed
+        // line would drop at the start, are no number.
+        {"a minus a code page lost", "?1,5;2\r\n3;4\r\n", "all; 0; comma; semicolon", {},
+         {"line 1, column 1", "?1,5", "not a number", "code page could not write"}},
+        {"a narrow blank a code page lost", "1?234,5;2\r\n", "all; 0; comma; semicolon", {},
+         {"line 1, column 1", "1?234,5", "code page could not write"}},
+        {"a leading operator", "1,5;2\r\n*3;4\r\n", "all; 0; comma; semicolon", {},
+         {"line 2, column 1", "*3", "not a number"}},
+        {"a leading slash", "1\t/3\n", "", {}, {"line 1, column 2", "/3", "not a number"}},
+        // Pipes between numbers part cells: no "or" of a formula.
+        {"a pipe under the tab separator", "1.5|2.25\n", "", {},
+         {"line 1, column 1", "1.5|2.25", "The line holds no separator tab; it holds: |",
+          "; all; 0; point; |)"}},
+        {"a database client's pipes under the tab separator", "5 | 3\n12 | 10\n", "", {},
+         {"line 1, column 1", "5 | 3", "; all; 0; point; |)"}},
+        {"pipes as typed", "5 | 3\n12 | 10\n", "all; 0; point; |", {{5, 12}, {3, 10}}, {}},
+        // Lakh grouping under the decimal point, in quotes of a comma file and unquoted.
+        {"lakh grouping", "\"1,23,456.78\",\"-12,34,567\"\n", "all; 0; point; comma",
+         {{123456.78}, {-1234567}}, {}},
+        {"lakh grouping with decimals in a tab file", "1,00,00,000.50\t2\n", "",
+         {{10000000.5}, {2}}, {}},
+        {"lakh grouping cut short", "1,23,45.6\t2\n", "", {}, {"line 1, column 1", "1,23,45.6"}},
+        {"two commas or more group under the decimal point", "1,234,567\t-12,34,567\n", "",
+         {{1234567}, {-1234567}}, {}},
     };
     // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
     // without their letter.
@@ -362,6 +386,57 @@ TEST_F(DataExchange, EmptyCellsAreSaidAfterTheMatrix)
     writeFile(f, "1\t2\n3\t\n");
     EXPECT_TRUE(driver.evaluateLine("m := load(" + f + ")")
                     .contains("' 1 empty cell(s) were read as 0 (first: line 2, column 2)"));
+}
+
+// Cells a typed call reads, but not as they stand: amounts without their currency sign, ranges
+// and phone numbers as formulas. The line below the matrix says so.
+TEST_F(DataExchange, CellsReadAnotherWayAreSaidBelowTheMatrix)
+{
+    const struct {
+        const char* lang;
+        QByteArray bytes;
+        const char* arguments;
+        std::vector<std::vector<double>> columns;
+        const char* said;
+    } cases[] = {
+        {"en", "-85,40 \xE2\x82\xAC;1.414,60 \xE2\x82\xAC\n\xE2\x82\xAC -3,5;\xE2\x82\xAC" "2\n",
+         "all; 0; comma; semicolon", {{-85.4, -3.5}, {1414.6, 2}},
+         "' 4 cell(s) were read without the currency sign \xE2\x82\xAC (first: line 1, column 1)"},
+        {"en", "$5\t\xC2\xA3" "3.5\n-$1,234.50\t\xE2\x82\xB9" "7\n", "", {{5, -1234.5}, {3.5, 7}},
+         "' 4 cell(s) were read without the currency sign $, \xC2\xA3, \xE2\x82\xB9 (first: line 1, column 1)"},
+        {"de", "Name;Alter;Betrag\nM\xC3\xBCller;20-29;1,50\n", "nyy; 1; comma; semicolon",
+         {{-9}, {1.5}},
+         "' 1 Zelle(n) wie 20-29 als Formel gelesen, das ist -9 (die erste: Zeile 2, Spalte 2)"},
+        {"en", "(18358)|-424|13\n(147)|-288|8\n", "", {{18358 | -424 | 13, 147 | -288 | 8}},
+         "' 2 cell(s) such as (18358)|-424|13 were read as formulas, in which | is \"or\", which "
+         "gives -1 (first: line 1, column 1); the separator | parts such cells"},
+        {"en", "1\t030-1234567\n2\t4711-0815\n", "", {{1, 2}, {-1234537, 3896}},
+         "' 2 cell(s) such as 030-1234567 were read as formulas, which gives -1234537 (first: line 1, "
+         "column 2)"},
+    };
+    QTemporaryDir dir;
+    const QString f = dir.filePath("said.csv");
+    for (const auto& c : cases) {
+        const bool de = QString(c.lang) == "de";
+        EvalDriver driver({c.lang, "rad", de ? "comma" : "point", ""});
+        writeFile(f, c.bytes);
+        const QString arguments = QString(c.arguments).isEmpty() ? QString() : "; " + QString(c.arguments);
+        const QString result = driver.evaluateLine("m := load(" + f + arguments + ")");
+        ASSERT_FALSE(result.startsWith("! ")) << c.bytes.toStdString() << result.toStdString();
+        EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.bytes.toStdString();
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c.said))) << result.toStdString();
+    }
+    // A cell that is no number for another sign than its own: no word on where a number ends.
+    EvalDriver driver({"de", "rad", "comma", ""});
+    writeFile(f, "Kontonummer:;DE12 3456 7890\r\n");
+    const QString label = driver.evaluateLine("load(" + f + ")");
+    EXPECT_TRUE(label.startsWith("! ") && !label.contains("Die Zahl endet")) << label.toStdString();
+    writeFile(f, "Konto: 12345\r\n");
+    const QString labelled = driver.evaluateLine("load(" + f + ")");
+    EXPECT_TRUE(labelled.startsWith("! ") && !labelled.contains("Die Zahl endet")) << labelled.toStdString();
+    writeFile(f, "Zeit;Wert\n10:30:00;1,5\n");
+    EXPECT_TRUE(driver.evaluateLine("load(" + f + "; all; 1; comma; semicolon)")
+                    .contains("Die Zahl endet am Zeichen :"));
 }
 
 // A cell of a whole long line, as a wrong separator makes it: the message quotes its start and
@@ -1019,12 +1094,22 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          "Messung: Probe A\r\nDatum: 05.01.2024\r\n\r\nZeit/s\tTemperatur/\xC2\xB0" "C\tDruck/hPa\r\n"
          "0\t21,5\t1013,2\r\n10\t21,7\t1013,1\r\n", {{0, 10}, {21.5, 21.7}, {1013.2, 1013.1}}},
         {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n", {}, 3, 2, "-"},
-        {"a time column", "de", "Zeit;Wert\n10:30:00;1,5\n10:31:00;2,5\n", {}, 2, 1, "10:30:00",
-         nullptr, ":"},
+        // Times, like dates, are no numbers: their column is left out.
+        {"a time column", "de", "Zeit;Wert\n10:30:00;1,5\n10:31:00;2,5\n", {{1.5, 2.5}}},
         {"a percent column", "de", "Artikel;Anteil\nA;12,5%\nB;87,5%\n", {}, 2, 2, "12,5%", nullptr,
          "%"},
+        // Amounts with a currency sign before or after them load, and the sign is named.
         {"a currency column", "de", "Artikel;Preis\nA;\xE2\x82\xAC 1.234,50\nB;\xE2\x82\xAC 99,00\n",
-         {}, 2, 2, "\xE2\x82\xAC 1.234,50", nullptr, "\xE2\x82\xAC"},
+         {{1234.5, 99}}, 0, 0, nullptr, nullptr, nullptr,
+         "2 Zelle(n) ohne das W\xC3\xA4hrungszeichen \xE2\x82\xAC gelesen (die erste: Zeile 2, Spalte 2)"},
+        {"a German bank export", "de",
+         "Kontonummer:;DE12 3456 7890\r\nBuchungstag;Verwendungszweck;Betrag;Saldo\r\n"
+         "01.02.2024;Miete;-85,40 \xE2\x82\xAC;1.414,60 \xE2\x82\xAC\r\n"
+         "02.02.2024;Gehalt;2.500,00 \xE2\x82\xAC;3.914,60 \xE2\x82\xAC\r\n",
+         {{-85.4, 2500}, {1414.6, 3914.6}}, 0, 0, nullptr, nullptr, nullptr, "W\xC3\xA4hrungszeichen"},
+        {"dollars before the amount, in quotes", "en",
+         "Item,Price\r\nA,\"$1,234.50\"\r\nB,-$5.25\r\nC,$0.99\r\n", {{1234.5, -5.25, 0.99}}, 0, 0,
+         nullptr, nullptr, nullptr, "3 cell(s) were read without the currency sign $"},
         {"grouped integers only, German sheet", "de", "Menge;Betrag\n1.234;5.678\n2.000;12.500\n",
          {{1234, 2000}, {5678, 12500}}, 0, 0, nullptr,
          "Mit dem Dezimalzeichen point sind die Zellen andere Zahlen (1.234 ist dann 1,234 statt 1234)"},
@@ -1036,6 +1121,70 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"a text column between numbers with an empty cell", "de", "Nr;Name;Wert\n1;A;2,5\n2;;3,5\n",
          {{1, 2}, {2.5, 3.5}}},
         {"a line of another length among the data", "en", "a;b\n1;2\n3\n4;5\n", {}, 3, 0, ""},
+        // Blanks that part every line alike into whole numbers are columns; the reading of a
+        // line as one number grouped by blanks is named.
+        {"numpy's %d, blank separated", "en", "1 250\n2 500\n3 750\n", {{1, 2, 3}, {250, 500, 750}},
+         0, 0, nullptr, "With the separator tab the cell 1 250 is one number (1250)"},
+        {"a gnuplot x-y file with a header", "en", "x y\n0 100\n10 200\n20 300\n",
+         {{0, 10, 20}, {100, 200, 300}}},
+        {"blank separated, German sheet", "de", "x y\n5 125\n10 250\n", {{5, 10}, {125, 250}}},
+        // English grouping at whole numbers: the decimal comma is taken with a word on the
+        // grouping; quoted cells of a comma file are grouped.
+        {"English quantities in a tab file", "en", "Item\tQty\nBolt\t1,234\nNut\t12\nWasher\t5,000\n",
+         {{1.234, 12, 5}}, 0, 0, nullptr, "With a comma between groups of digits 1,234 would be 1234"},
+        {"English quantities in a tab file, German sheet", "de",
+         "Item\tQty\nBolt\t12,500\nNut\t7\n", {{12.5, 7}}, 0, 0, nullptr,
+         "Mit Komma zwischen Zifferngruppen w\xC3\xA4re 12,500 die Zahl 12500"},
+        {"one column of quoted grouped numbers", "en", "\"1,234\"\n\"5,000\"\n12\n",
+         {{1234, 5000, 12}}},
+        // Pipes part cells; a formula would read them as "or".
+        {"pipe separated", "en", "1.5|2.25\n3|4\n10|20\n", {{1.5, 3, 10}, {2.25, 4, 20}}},
+        {"a database client's table", "en", " a | b\n---+---\n 5 | 3\n12 | 10\n",
+         {{5, 12}, {3, 10}}},
+        // Ranges and phone numbers are texts to a proposal.
+        {"age bands", "de", "Name;Alter;Betrag\nM\xC3\xBCller;20-29;1,50\nSchmidt;30-39;2,25\n",
+         {{1.5, 2.25}}, 0, 0, nullptr, "Zellen wie 20-29 (ein Bereich, eine Telefonnummer) nimmt der Aufruf als Text"},
+        {"a comma file of whole numbers and codes", "en",
+         "88971,0184/28282,0658-6540075\n93466,9720-8123,9046-8681\n58687,4814-1524,60-69\n",
+         {{88971, 93466, 58687}}, 0, 0, nullptr, "The call takes cells such as 0184/28282"},
+        {"phone numbers", "en", "Name,Phone,Amount\nA,030-1234567,1.5\nB,0171/2345678,2\n",
+         {{1.5, 2}}, 0, 0, nullptr, "The call takes cells such as 030-1234567"},
+        // Rows of numbers the reader does not take are no header.
+        {"lakh grouping", "en",
+         "Item,Amount\nA,\"1,23,456.78\"\nB,\"1,00,00,000.00\"\nC,999.50\nD,12.25\n",
+         {{123456.78, 10000000, 999.5, 12.25}}},
+        {"lakh grouping of whole numbers, padded", "en",
+         "Item,   Amount\nA,   \"12,34,567\"\nB,   \"1,00,000\"\n", {{1234567, 100000}}},
+        {"a number the reader does not take before the data", "de",
+         "Artikel;Menge\nA;1.23.4\nB;5\nC;6\n", {}, 2, 2, "1.23.4"},
+        {"a minus a code page lost, in a column of its own", "de",
+         "Datum;Betrag;Menge\r\n22.05.2023;?311,3;8\r\n23.05.2023;12,5;9\r\n", {}, 2, 2, "?311,3"},
+        {"a euro sign a code page lost", "de", "Artikel;Preis\r\nA;? 85,70\r\nB;? 1.234,50\r\n", {}, 2,
+         2, "? 85,70"},
+        {"one column of quoted 652,416, German sheet", "de", "\"652,416\"\n\"1,5\"\n",
+         {{652.416, 1.5}}},
+        {"one column of quoted 1,234, English sheet", "en", "\"652,416\"\n\"1,234\"\n",
+         {{652416, 1234}}, 0, 0, nullptr,
+         "With the decimal sign comma the cells are other numbers (652,416 is then 652.416 instead of 652416)"},
+        {"a formula with a decimal comma among codes", "de", "\"Kaffee,Rate\",Probe A\n97007,0759/82057\n",
+         {{97007}}},
+        {"padded cells under a preamble of four words", "en",
+         "Integration time: 100 ms\nIntegration time: 100 ms\nIntegration time: 100 ms\n"
+         "Nut;M\xC3\xBCller;Code;Schraube M4;Schraube M4\n"
+         "  -80,413;  -696,92;2976-9223;    54293;  919,933\n"
+         "    -97,0;  -144,16;6651-0576;    57290;  854,141\n"
+         "  -410,54;   -178,7;0628-6490601;     1253;   170,12\n",
+         {{-80.413, -97, -410.54}, {-696.92, -144.16, -178.7}, {54293, 57290, 1253},
+          {919.933, 854.141, 170.12}}},
+        // What a logger and pandas write: every separator and sign tried.
+        {"a logger's timestamp with a blank", "en",
+         "Time\tTemp\tPressure\n2024-01-02 10:00:00\t21.5\t1013.25\n2024-01-02 10:01:00\t21.6\t1013.5\n",
+         {{21.5, 21.6}, {1013.25, 1013.5}}},
+        {"bracketed decimal commas in one column: the call that stops, then one that reads", "en",
+         "(715,54)\n(451,717)\n(63288,58)\n", {{715.54, 451.717, 63288.58}}, 0, 0, nullptr, nullptr,
+         nullptr, "in brackets"},
+        {"pandas to_csv with decimal=','", "en",
+         ",a,b\n0,\"1,5\",\"2,25\"\n1,\"3,25\",\"-4,0\"\n", {{0, 1}, {1.5, 3.25}, {2.25, -4}}},
         {"a count line of another length before the data", "en",
          "Samples;2\nt;x;y\n0;1.5;2\n1;2.5;3\n", {{0, 1}, {1.5, 2.5}, {2, 3}}, 0, 0, nullptr,
          "Line 1 holds numbers, but 2 cell(s) instead of 3"},

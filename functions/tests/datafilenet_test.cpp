@@ -26,11 +26,18 @@ namespace {
 
 using DataFileNet = DriverHome;
 
-enum class Kind { Text, Date, Whole, Decimal, Grouped, Negative, Quoted, Bracketed, Empty, Unit };
+enum class Kind {
+    Text, Date, Whole, Decimal, Grouped, Negative, Quoted, Bracketed, Empty, Unit,
+    GroupedWhole, // 1,234 or 1.234: a whole number grouped
+    Code,         // 20-29, 030-1234567, 4711-0815: ranges, phone and part numbers
+    Currency,     // € 1.234,50, -85,40 €, $1,234.50
+    Timestamp     // 2024-01-02 10:00:00, as loggers write it
+};
 
 bool holdsNumbers(Kind k)
 {
-    return k != Kind::Text && k != Kind::Date && k != Kind::Unit;
+    return k != Kind::Text && k != Kind::Date && k != Kind::Unit && k != Kind::Code &&
+           k != Kind::Timestamp;
 }
 
 struct Convention {
@@ -41,6 +48,8 @@ struct Convention {
     bool quoteGrouped; // a grouped number stands in quotes (it holds the separator)
     int dateOrder;     // 0 dd.MM.yyyy, 1 yyyy-MM-dd, 2 dd/MM/yyyy
     bool windows1252;
+    bool lakh = false;   // groups as in India: 1,23,45,678
+    bool blanks = false; // cells parted by blanks: no cell holds one
 };
 
 std::vector<Convention> conventions()
@@ -56,6 +65,11 @@ std::vector<Convention> conventions()
         {"English", u',', u'.', QStringLiteral(","), true, 1, false},
         {"tab, point", u'\t', u'.', QString(), false, 1, false},
         {"tab, comma", u'\t', u',', QString(), false, 0, false},
+        {"tab, English", u'\t', u'.', QStringLiteral(","), false, 1, false},
+        {"Indian", u',', u'.', QStringLiteral(","), true, 1, false, true},
+        {"blanks", u' ', u'.', QString(), false, 1, false, false, true},
+        {"pipes", u'|', u'.', QString(), false, 1, false},
+        {"German 1252", u';', u',', QStringLiteral("."), false, 0, true},
     };
 }
 
@@ -81,7 +95,8 @@ public:
         if (grouped && !c.group.isEmpty()) {
             shown.clear();
             for (qsizetype i = 0; i < digits.size(); ++i) {
-                if (i > 0 && (digits.size() - i) % 3 == 0)
+                const qsizetype left = digits.size() - i; // digits from here to the end
+                if (i > 0 && (c.lakh ? left == 3 || (left > 3 && left % 2 == 1) : left % 3 == 0))
                     shown += c.group;
                 shown += digits[i];
             }
@@ -114,6 +129,20 @@ public:
         return pick(words);
     }
 
+    // A text of a code-like shape: a range, a phone number, a part number.
+    QString code()
+    {
+        switch (below(4)) {
+        case 0: {
+            const int from = 10 * below(9);
+            return QStringLiteral("%1-%2").arg(from).arg(from + 9);
+        }
+        case 1: return QStringLiteral("0%1-%2").arg(30 + below(900)).arg(1000000 + below(9000000));
+        case 2: return QStringLiteral("%1-%2").arg(1000 + below(9000)).arg(below(10000), 4, 10, QChar(u'0'));
+        default: return QStringLiteral("0%1/%2").arg(30 + below(900)).arg(10000 + below(90000));
+        }
+    }
+
     QString date(const Convention& c)
     {
         const int d = 1 + below(28), m = 1 + below(12), y = 2020 + below(6);
@@ -132,9 +161,33 @@ public:
         switch (kind) {
         case Kind::Text: {
             QString w = word();
+            if (c.blanks)
+                return w.section(u' ', 0, 0);
             if (chance(0.1)) // a text that holds the separator, quoted as spreadsheets do
                 return u'"' + w + c.separator + u' ' + word() + u'"';
             return w;
+        }
+        case Kind::Code: return code();
+        case Kind::Timestamp:
+            return date(c) + QStringLiteral(" %1:%2:00").arg(below(24), 2, 10, QChar(u'0')).arg(below(60), 2, 10, QChar(u'0'));
+        case Kind::GroupedWhole: {
+            const Number n = written(1000 + below(9000000), 0, 0, c, true);
+            value = n.value;
+            return c.quoteGrouped && n.text.contains(c.separator) ? u'"' + n.text + u'"' : n.text;
+        }
+        case Kind::Currency: {
+            const Number n = chance(0.5) ? written(1000 + below(90000), 2, below(100), c, true)
+                                         : decimal(c);
+            const bool negative = chance(0.3);
+            value = negative ? -n.value : n.value;
+            const QString sign = negative ? QStringLiteral("-") : QString();
+            QString text;
+            switch (below(3)) {
+            case 0: text = sign + n.text + QStringLiteral(" \u20AC"); break;
+            case 1: text = QStringLiteral("\u20AC ") + sign + n.text; break;
+            default: text = sign + QStringLiteral("$") + n.text; break;
+            }
+            return text.contains(c.separator) ? u'"' + text + u'"' : text;
         }
         case Kind::Date: return date(c);
         case Kind::Whole: {
@@ -160,7 +213,8 @@ public:
         case Kind::Negative: {
             const Number n = decimal(c);
             value = -n.value;
-            return u'-' + n.text;
+            // The typeset minus, which a code page without it writes as ?.
+            return (chance(0.2) ? QChar(0x2212) : QChar(u'-')) + n.text;
         }
         case Kind::Quoted: {
             const Number n = decimal(c);
@@ -177,7 +231,7 @@ public:
         case Kind::Unit: {
             const Number n = decimal(c);
             static const std::vector<QString> units = {QStringLiteral(" kg"), QStringLiteral("%"),
-                                                       QStringLiteral(" \u20AC"), QStringLiteral(" nm")};
+                                                       QStringLiteral(" nm")};
             return n.text + pick(units);
         }
         }
@@ -200,12 +254,16 @@ public:
         const Convention& c = f.convention;
         f.sheetComma = chance(0.5);
         const int n = 1 + below(6);
-        static const std::vector<Kind> all = {Kind::Text,     Kind::Date,   Kind::Whole,
-                                              Kind::Decimal,  Kind::Grouped, Kind::Negative,
-                                              Kind::Quoted,   Kind::Bracketed, Kind::Empty,
-                                              Kind::Unit};
+        static const std::vector<Kind> all = {
+            Kind::Text,   Kind::Date,      Kind::Whole, Kind::Decimal,      Kind::Grouped,
+            Kind::Negative, Kind::Quoted,  Kind::Bracketed, Kind::Empty,    Kind::Unit,
+            Kind::GroupedWhole, Kind::Code, Kind::Currency, Kind::Timestamp};
+        // Cells parted by blanks hold none.
+        static const std::vector<Kind> unblanked = {Kind::Text,     Kind::Date,   Kind::Whole,
+                                                    Kind::Decimal,  Kind::Whole,  Kind::Negative,
+                                                    Kind::Quoted,   Kind::Code};
         for (int j = 0; j < n; ++j)
-            f.kinds.push_back(pick(all));
+            f.kinds.push_back(pick(c.blanks ? unblanked : all));
         if (std::none_of(f.kinds.begin(), f.kinds.end(), holdsNumbers))
             f.kinds.push_back(Kind::Decimal);
         const QString eol = chance(0.5) ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -224,7 +282,7 @@ public:
         if (chance(0.7)) {
             QStringList names;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
-                QString name = word();
+                QString name = c.blanks ? word().section(u' ', 0, 0) : word();
                 if (chance(0.15))
                     name = u'"' + name + (c.separator == u',' ? QStringLiteral(",Rate") : QString()) + u'"';
                 names << name;
@@ -232,6 +290,10 @@ public:
             text += names.join(c.separator) + eol;
             what << QStringLiteral("header");
         }
+        // Cells padded to a width, as a database client or a fixed-width export writes them.
+        const int pad = !c.blanks && chance(0.15) ? 6 + below(8) : 0;
+        if (pad > 0)
+            what << QStringLiteral("padded");
         const int rows = 1 + below(30);
         oneColumn_ = f.kinds.size() == 1;
         f.columns.clear();
@@ -242,7 +304,10 @@ public:
             std::vector<double> row;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
                 std::optional<double> v;
-                cells << cell(f.kinds[j], c, v);
+                QString text = cell(f.kinds[j], c, v);
+                if (pad > 0 && !text.isEmpty())
+                    text = text.rightJustified(pad) + (c.separator == u'|' ? QStringLiteral(" ") : QString());
+                cells << text;
                 row.push_back(v.value_or(0.0));
             }
             // A line of empty cells only is an empty line under tabs: no line of data.
@@ -277,8 +342,9 @@ public:
             f.bytes.prepend("\xEF\xBB\xBF");
             what << QStringLiteral("BOM");
         }
-        static const char* names[] = {"text",   "date",    "whole",   "decimal", "grouped",
-                                      "negative", "quoted", "bracketed", "empty",   "unit"};
+        static const char* names[] = {"text",     "date",   "whole",     "decimal", "grouped",
+                                      "negative", "quoted", "bracketed", "empty",   "unit",
+                                      "grouped whole", "code", "currency", "timestamp"};
         QStringList kinds;
         for (const Kind k : f.kinds)
             kinds << QLatin1String(names[int(k)]);
@@ -347,12 +413,20 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
         return loadedRight(driver.state().matrices, file.columns, file.kinds, brackets, detail) ||
                said.contains(de ? QStringLiteral("sind die Zellen andere Zahlen")
                                 : QStringLiteral("the cells are other numbers")) ||
-               said.contains(de ? QStringLiteral("Mit dem Trennzeichen") : QStringLiteral("With the separator"));
+               said.contains(de ? QStringLiteral("Mit dem Trennzeichen") : QStringLiteral("With the separator")) ||
+               said.contains(de ? QStringLiteral("Mit Komma zwischen Zifferngruppen")
+                                : QStringLiteral("With a comma between groups of digits")) ||
+               result.contains(de ? QStringLiteral("als Formel gelesen, das ist")
+                                  : QStringLiteral("were read as formulas, which gives")) ||
+               result.contains(de ? QStringLiteral("in der | \u201Eoder\u201C ist")
+                                  : QStringLiteral("in which | is \"or\""));
     };
     const QString first = driver.evaluateLine("m := load(" + path + ")");
     if (!first.startsWith("! ")) {
-        if (right(first, {}))
+        if (loadedRight(driver.state().matrices, file.columns, file.kinds, false, detail))
             return Outcome::Direct;
+        if (right(first, {}))
+            return Outcome::Said;
         detail = "load(" + path + "): " + detail;
         return Outcome::Silent;
     }
