@@ -46,6 +46,7 @@ constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with o
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
 constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
 constexpr int kDefiningLine = 3749;      // an unknown name that another line gives a value
+constexpr int kReservedDefiningLine = 3713; // ... where that line assigns a reserved name
 constexpr int kSquareBrackets = 3748;    // a failed statement with [ or ]
 // Characters of the defining statement quoted in that note.
 constexpr qsizetype kQuotedStatement = 60;
@@ -235,6 +236,15 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         const QString refusal =
             lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {
+            // A later use of the name as a value reads the built-in one: it gets a note.
+            if (lineStatements::isReservedName(state_, assignment.target)) {
+                auto& refused = state_.refusedAssignments;
+                const QString name = typedName.isEmpty() ? assignment.target : typedName;
+                std::erase_if(refused, [&](const auto& r) {
+                    return r.first.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                refused.emplace_back(name, typed_.trimmed());
+            }
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
             const QString marked = typedName.isEmpty() ? assignment.target : typedName;
@@ -310,6 +320,14 @@ void LineEvaluation::noteReadings(const QString& replaced)
     for (const QString& note : readingnotes::statementNotes(typed_, state_.slashDatesRead))
         if (!notes_.contains(note))
             notes_.append(note);
+    // Typed marks: "2,500" that the worksheet shows as 2.500 under the decimal point.
+    const QChar decimal = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+    for (const QString& note : readingnotes::groupOfThreeNotes(typedMarks_, decimal))
+        if (!notes_.contains(note))
+            notes_.append(note);
+    for (const auto& [name, refused] : state_.refusedAssignments)
+        if (readingnotes::usesNameAsValue(typed_, name))
+            notes_.append(readingnotes::refusedNameNote(name, refused));
     for (const QString& note : std::as_const(state_.matrixCellsLeftOut))
         if (!notes_.contains(note))
             notes_.append(note);
@@ -573,6 +591,12 @@ QString LineEvaluation::definingLineNote() const
                     continue;
                 if (statement.size() > kQuotedStatement)
                     statement = statement.left(kQuotedStatement) + QChar(0x2026);
+                // That line is refused whenever it runs.
+                if (lineStatements::isReservedName(state_, name))
+                    return ComBas::resText(
+                        kReservedDefiningLine,
+                        {QString::number(line + 1), shownTypedText(name),
+                         shownTypedText(statement), shownTypedText(name + QLatin1Char('1'))});
                 return ComBas::resText(kDefiningLine,
                                        {QString::number(line + 1), shownTypedText(name),
                                         shownTypedText(statement)});
