@@ -171,6 +171,30 @@ void LineEvaluation::evaluate(int& keyAscii)
             break;
     }
     state_.continuePlotEvaluation = false;
+    restoreDateMarks(lineAsTyped);
+}
+
+// A date keeps the marks it was typed with: 31.01.2026 stays under the decimal comma.
+void LineEvaluation::restoreDateMarks(const QString& lineAsTyped)
+{
+    if (marks_.empty())
+        return;
+    static const QRegularExpression date(
+        QStringLiteral(R"((?<![\d.,])\d{1,4}([.,])\d{1,2}\1\d{1,4}(?![\d.,]))"));
+    decltype(marks_) dateMarks, others;
+    for (const auto& mark : marks_) {
+        bool inDate = false;
+        for (auto it = date.globalMatch(lineAsTyped); it.hasNext() && !inDate;) {
+            const QRegularExpressionMatch m = it.next();
+            inDate = mark.first >= m.capturedStart() && mark.first < m.capturedEnd();
+        }
+        (inDate ? dateMarks : others).push_back(mark);
+    }
+    if (dateMarks.empty())
+        return;
+    marks_ = std::move(dateMarks);
+    restoreTypedMarks();
+    marks_ = std::move(others);
 }
 
 // Whatever the line ended in (a value, a matrix, a command without a value, a trailing ";", an
