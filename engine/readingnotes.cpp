@@ -492,6 +492,11 @@ QString slashDateResultNote(const QString& shown)
 
 bool usesNameAsValue(const QString& typed, const QString& name)
 {
+    // A local of that name is the statement's own.
+    if (const qsizetype locals = typed.indexOf(QLatin1String("_$")); locals >= 0)
+        for (const QString& local : typed.mid(locals + 2).split(QLatin1Char(';')))
+            if (local.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return false;
     const QString t = formulaOnly(typed);
     for (qsizetype at = t.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
          at = t.indexOf(name, at + 1, Qt::CaseInsensitive)) {

@@ -14,6 +14,7 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/readingnotes.h"
+#include "engine/reservednames.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -260,8 +261,12 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         const QString refusal =
             lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {
-            // A later use of the name as a value reads the built-in one: it gets a note.
-            if (lineStatements::isReservedName(state_, assignment.target)) {
+            // A later use of a constant's name as a value reads the constant: it gets a note.
+            if (lineStatements::isReservedName(state_, assignment.target) &&
+                (state_.userConsts.find(assignment.target) ||
+                 EngineReservedNames(state_).constantNameList().contains(
+                     QLatin1Char('|') + assignment.target.trimmed() + QLatin1Char('|'),
+                     Qt::CaseInsensitive))) {
                 auto& refused = state_.refusedAssignments;
                 const QString name = typedName.isEmpty() ? assignment.target : typedName;
                 std::erase_if(refused, [&](const auto& r) {
