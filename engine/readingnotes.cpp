@@ -203,8 +203,8 @@ constexpr int kOddVectorPowerNote = 3885;
 constexpr int kMatrixRowNote = 3740;      // a row of matrix(...) longer than the first
 constexpr int kGroupOfThreeNote = 3710;   // "2,500" under the decimal point is 2.5
 constexpr int kRefusedNameNote = 3711;    // a name used as the constant after a refused assignment
-constexpr int kSignedPowerNote = 3712;
-constexpr int kSlashDateReason = 3717;    // a slash date that names a day read the other way    // "-3^2" is (-3)^2
+constexpr int kSignedPowerNote = 3712;    // "-3^2" is (-3)^2
+constexpr int kSlashDateReason = 3717;    // a slash date that names a day read the other way
 // Characters of a refused statement quoted in its note.
 constexpr qsizetype kQuotedRefusal = 40;
 
