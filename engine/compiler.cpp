@@ -216,6 +216,10 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     replaceSymbols(text);
     if (hasSumForm(text) && !readSumBounds(state, parser.Variables(), text))
         return 1;
+    bool expandedEarly = false;
+    if (hasSumForm(text) &&
+        !expandFormsAroundTermCalls(state, parser.Variables(), text, expandedEarly))
+        return 1;
     bool countRefused = false;
     if (text.contains(QLatin1Char('(')) && !rewriteFunctionCalls(state, text, &countRefused)) {
         // Commas typed for ";" leave a call short of arguments ("conv(37,6, J, Wh)"): the
@@ -235,9 +239,9 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     if (state.evalErrorText.isEmpty() &&
         (!checkDecimalMarks(state, text) || !checkPartedExponents(state, text) ||
          !checkJoinedNames(state, text)))
-        return hasSumForm(text) ? 1 : 0;
+        return hasSumForm(text) || expandedEarly ? 1 : 0;
     const SumExpansion sums = expandSumForms(state, parser.Variables(), text);
-    const int result = sums.found ? 1 : 0;
+    const int result = sums.found || expandedEarly ? 1 : 0;
     if (!sums.ok)
         return result;
     text.replace(QLatin1Char(','), QLatin1Char('.'));

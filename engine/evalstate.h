@@ -127,6 +127,9 @@ struct EvalState {
     // With type 20: the comment is all there is, no value stands behind it (fixP without a
     // fixed point), so the value may be neither stored nor calculated with.
     bool commentOnly = false;
+    // Assignments refused for their reserved name: the name and the statement, as typed. A later
+    // use of the name as a value gets a note.
+    std::vector<std::pair<QString, QString>> refusedAssignments;
     QString resultCaption;          // caption of the line being evaluated
     bool complexResultFlag = false; // a final result had an imaginary part
     // A value of this evaluation saturated at the overflow value; the result shows a note.

@@ -1,4 +1,5 @@
 #include "engine/literalargs.h"
+#include "engine/readingnotes.h"
 
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
@@ -152,8 +153,11 @@ constexpr int kQuotedDateText = 3837; // a date in quotes
 // Text 3953 with the name and the argument, and today's date as the input example.
 QString invalidDateText(const QString& name, const QString& arg)
 {
-    return engineText(3953, {shownFormulaText(name), shownFormulaText(arg)}) +
-           callargs::exampleDate() + QStringLiteral(" \\cf0 ");
+    QString text = engineText(3953, {shownFormulaText(name), shownFormulaText(arg)}) +
+                   callargs::exampleDate() + QStringLiteral(" \\cf0 ");
+    if (const QString reason = readingnotes::slashDateReason(arg); !reason.isEmpty())
+        text += QLatin1Char(' ') + reason;
+    return text;
 }
 
 // A date or time as typed; failing that, with its decimal commas read as points, as a sheet

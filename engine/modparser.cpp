@@ -13,6 +13,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 
 #include <algorithm>
 #include <optional>
@@ -252,7 +253,10 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
     const QChar c = typed[p];
     state.clearError();
     const QString shown = c == QLatin1Char('\t') ? QStringLiteral("\u21E5") : QString(c);
-    state.evalErrorText = engineText(text, {shownTypedText(shown)});
+    // The examples of the texts for pasted marks write the sheet's decimal sign.
+    const QString decimal = ComBas::numberDisplay().decimalMode == 1 ? QStringLiteral(",")
+                                                                     : QStringLiteral(".");
+    state.evalErrorText = engineText(text, {shownTypedText(shown), decimal});
     state.noteFault(EvalFault::Kind::Name, QString(c));
     return true;
 }

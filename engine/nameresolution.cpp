@@ -37,6 +37,7 @@ constexpr OtherName kOtherNames[] = {
 };
 
 constexpr int kOtherNameText = 3745; // the name of another calculator for a built-in function
+constexpr int kNoMedianText = 3714;  // median: none here, how to get one
 
 } // namespace
 
@@ -112,6 +113,8 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
     const QString bare = name.startsWith(QLatin1Char('+')) || name.startsWith(QLatin1Char('-'))
                              ? name.mid(1)
                              : name;
+    if (sameName(bare, QStringLiteral("median")))
+        state.evalErrorText += QStringLiteral(" \\par\\par ") + engineText(kNoMedianText);
     for (const OtherName& o : kOtherNames)
         if (sameName(bare, QLatin1String(o.other)))
             state.evalErrorText += QStringLiteral(" \\par\\par ")

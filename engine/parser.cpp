@@ -153,24 +153,34 @@ double CParser::evalPostfix(double& complexPart)
     // failure of the branch the "if" does not take is no failure of the formula.
     QVarLengthArray<int, 8> branchStacks(qsizetype(2 * choices.size()));
     std::vector<EvalState::HeldError> failed;
-    // What each branch left in the notes of the evaluation (an overflow, 0/0, a complex value),
-    // so that only the branch picked leaves them: before the first branch, and after it.
-    struct Notes {
-        bool overflow = false, zeroByZero = false, complex = false;
-    };
-    const auto notes = [this] {
-        return Notes{state.overflowReached, state.zeroByZero, state.complexResultFlag};
-    };
-    const auto setNotes = [this](const Notes& n) {
-        state.overflowReached = n.overflow;
-        state.zeroByZero = n.zeroByZero;
-        state.complexResultFlag = n.complex;
-    };
-    QVarLengthArray<Notes, 8> branchNotes(qsizetype(2 * choices.size()));
-
     // Only the slow paths can fail, so only they are followed by the error test.
     const size_t count = postfixItems.size();
     size_t messageItem = count; // the function that made the result a message
+
+    // What each branch left in the notes of the evaluation (an overflow, 0/0, a complex value,
+    // a fixP's comment and whether it is all there is), so that only the branch picked leaves
+    // them: before the first branch, and after it.
+    struct Notes {
+        bool overflow = false, zeroByZero = false, complex = false, commentOnly = false;
+        QString comment;
+        int resultType = 0;
+        size_t messageItem = 0;
+    };
+    const auto notes = [this, &messageItem] {
+        return Notes{state.overflowReached, state.zeroByZero, state.complexResultFlag,
+                     state.commentOnly,     state.resultComment, state.resultType,
+                     messageItem};
+    };
+    const auto setNotes = [this, &messageItem](const Notes& n) {
+        state.overflowReached = n.overflow;
+        state.zeroByZero = n.zeroByZero;
+        state.complexResultFlag = n.complex;
+        state.commentOnly = n.commentOnly;
+        state.resultComment = n.comment;
+        state.resultType = n.resultType;
+        messageItem = n.messageItem;
+    };
+    QVarLengthArray<Notes, 8> branchNotes(qsizetype(2 * choices.size()));
     for (size_t k = 0;;) {
         try {
             for (; k < count; ++k) {
@@ -227,11 +237,20 @@ double CParser::evalPostfix(double& complexPart)
                             both || condition->item != 0.0 ? first : first + 1;
                         const Notes second = notes();
                         const Notes firstNotes = branchNotes[qsizetype(first + 1)];
-                        if (both)
+                        if (both) {
+                            // Both values stand: the notes of both, the message of either.
+                            const bool firstMessage =
+                                firstNotes.resultType == ResultType::Message &&
+                                second.resultType != ResultType::Message;
+                            const Notes& message = firstMessage ? firstNotes : second;
                             setNotes({firstNotes.overflow || second.overflow,
                                       firstNotes.zeroByZero || second.zeroByZero,
-                                      firstNotes.complex || second.complex});
-                        else
+                                      firstNotes.complex || second.complex,
+                                      firstNotes.commentOnly || second.commentOnly,
+                                      message.comment.isEmpty() ? firstNotes.comment
+                                                                : message.comment,
+                                      message.resultType, message.messageItem});
+                        } else
                             setNotes(picked == first ? firstNotes : second);
                         if (!failed.empty()) {
                             size_t counts = picked;

@@ -201,6 +201,12 @@ constexpr int kIntegralNote = 3888;      // one-argument int of a constant
 constexpr int kEvenVectorPowerNote = 3840;
 constexpr int kOddVectorPowerNote = 3885;
 constexpr int kMatrixRowNote = 3740;      // a row of matrix(...) longer than the first
+constexpr int kGroupOfThreeNote = 3710;   // "2,500" under the decimal point is 2.5
+constexpr int kRefusedNameNote = 3711;    // a name used as the constant after a refused assignment
+constexpr int kSignedPowerNote = 3712;    // "-3^2" is (-3)^2
+constexpr int kSlashDateReason = 3717;    // a slash date that names a day read the other way
+// Characters of a refused statement quoted in its note.
+constexpr qsizetype kQuotedRefusal = 40;
 
 bool isDigit(QChar c)
 {
@@ -261,7 +267,7 @@ std::optional<QString> slashDateNote(const QString& typed)
                                        longDate(other)});
 }
 
-// The one-argument calls of int whose argument is a constant: (call as typed, argument).
+// The one-argument calls of int whose argument is constant in x: (call as typed, argument).
 std::vector<std::pair<QString, QString>> constantIntegrals(const QString& typed)
 {
     std::vector<std::pair<QString, QString>> found;
@@ -286,18 +292,241 @@ std::vector<std::pair<QString, QString>> constantIntegrals(const QString& typed)
         if (close < 0 || !oneArgument)
             continue;
         const QString argument = typed.mid(open + 1, close - open - 1).trimmed();
-        // A constant: digits and operators, no name.
+        // Constant in x: numbers and names, but not the name x.
         bool constant = !argument.isEmpty();
-        for (const QChar c : argument)
-            if (isIdentifierChar(c) && !isDigit(c))
+        for (qsizetype p = 0; p < argument.size() && constant;) {
+            if (!isIdentifierChar(argument[p])) {
+                ++p;
+                continue;
+            }
+            qsizetype end = p;
+            while (end < argument.size() && isIdentifierChar(argument[end]))
+                ++end;
+            if (end - p == 1 && argument[p].toLower() == QLatin1Char('x'))
                 constant = false;
+            p = end;
+        }
         if (constant)
             found.emplace_back(typed.mid(at, close - at + 1), argument);
     }
     return found;
 }
 
+// The typed text to look at: text arguments held, the name before ":=" and the locals after
+// "_$" left out (blanked).
+QString formulaOnly(const QString& typed)
+{
+    QString held = modParser::holdTextArguments(typed);
+    if (const qsizetype locals = held.indexOf(QLatin1String("_$")); locals >= 0)
+        held.truncate(locals);
+    if (const qsizetype assign = held.indexOf(QLatin1String(":=")); assign >= 0)
+        held.replace(0, assign + 2, QString(assign + 2, QLatin1Char(' ')));
+    bool quoted = false;
+    for (qsizetype p = 0; p < held.size(); ++p) {
+        const QChar c = held[p];
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (quoted || c == QLatin1Char('"') || (p < typed.size() && c != typed[p]))
+            held[p] = QLatin1Char(' '); // text in quotes, a text argument
+    }
+    return held;
+}
+
+// The end of the operand of a power that starts at p: a bracket with what it holds, or a number
+// or name (a leading sign included); p when there is none.
+qsizetype operandEnd(const QString& t, qsizetype p)
+{
+    if (p < t.size() && t[p] == QLatin1Char('(')) {
+        int depth = 0;
+        for (qsizetype k = p; k < t.size(); ++k) {
+            if (t[k] == QLatin1Char('('))
+                ++depth;
+            else if (t[k] == QLatin1Char(')') && --depth == 0)
+                return k + 1;
+        }
+        return p;
+    }
+    qsizetype k = p;
+    if (k < t.size() && (t[k] == QLatin1Char('+') || t[k] == QLatin1Char('-')))
+        ++k;
+    const qsizetype first = k;
+    while (k < t.size() && (isIdentifierChar(t[k]) || t[k] == QLatin1Char('.') ||
+                            t[k] == QLatin1Char(',')))
+        ++k;
+    return k == first ? p : k;
+}
+
+// The digit of a superscript digit, -1 for another character.
+int superscriptDigit(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x2070: return 0;
+    case 0x00B9: return 1;
+    case 0x00B2: return 2;
+    case 0x00B3: return 3;
+    default: return c.unicode() >= 0x2074 && c.unicode() <= 0x2079 ? c.unicode() - 0x2070 : -1;
+    }
+}
+
+// A sign that stands before a number raised to a power ("-3^2", "2*-3²"): the sign binds
+// first, so the power is of the negative number. An odd whole exponent gives the same; a sign
+// behind + or - is none (the two are written as one), and a name binds the power first.
+std::vector<std::pair<QString, QString>> signedPowers(const QString& typed)
+{
+    const QString t = formulaOnly(typed);
+    std::vector<std::pair<QString, QString>> found; // (as typed, the power alone)
+    for (qsizetype p = 0; p < t.size(); ++p) {
+        if (t[p] != QLatin1Char('-'))
+            continue;
+        qsizetype before = p - 1;
+        while (before >= 0 && t[before].isSpace())
+            --before;
+        // Behind an operand it is a difference; behind "^" the exponent's own sign.
+        if (before >= 0 && (isIdentifierChar(t[before]) || t[before] == QLatin1Char(')') ||
+                            t[before] == QLatin1Char('!') || t[before] == QLatin1Char('^') ||
+                            t[before] == QLatin1Char('.') || t[before] == QLatin1Char(',') ||
+                            t[before] == QLatin1Char('+') || t[before] == QLatin1Char('-') ||
+                            superscriptDigit(t[before]) >= 0))
+            continue;
+        qsizetype k = p + 1;
+        while (k < t.size() && t[k].isSpace())
+            ++k;
+        const qsizetype baseStart = k;
+        while (k < t.size() && isDigitOrMark(t[k]))
+            ++k;
+        if (k == baseStart)
+            continue; // no number
+        if (k + 1 < t.size() && (t[k] == QLatin1Char('e') || t[k] == QLatin1Char('E'))) {
+            qsizetype e = k + 1;
+            if (e < t.size() && (t[e] == QLatin1Char('+') || t[e] == QLatin1Char('-')))
+                ++e;
+            const qsizetype digits = e;
+            while (e < t.size() && isDigit(t[e]))
+                ++e;
+            if (e > digits)
+                k = e;
+        }
+        const qsizetype baseEnd = k;
+        QString exponent;
+        qsizetype exponentEnd = k;
+        if (k < t.size() && superscriptDigit(t[k]) >= 0) {
+            while (exponentEnd < t.size() && superscriptDigit(t[exponentEnd]) >= 0)
+                exponent += QChar(u'0' + superscriptDigit(t[exponentEnd++]));
+        } else {
+            while (k < t.size() && t[k].isSpace())
+                ++k;
+            if (k >= t.size() || t[k] != QLatin1Char('^'))
+                continue; // a product, no power
+            qsizetype e = k + 1;
+            while (e < t.size() && t[e].isSpace())
+                ++e;
+            exponentEnd = operandEnd(t, e);
+            if (exponentEnd == e)
+                continue;
+            exponent = t.mid(e, exponentEnd - e);
+        }
+        bool whole = false;
+        const qulonglong n = exponent.toULongLong(&whole);
+        if (whole && n % 2 == 1)
+            continue;
+        const QString base = typed.mid(baseStart, baseEnd - baseStart);
+        found.emplace_back(typed.mid(p, exponentEnd - p), base + QLatin1Char('^') + exponent);
+    }
+    return found;
+}
+
 } // namespace
+
+QStringList groupOfThreeNotes(const QString& typed, QChar decimal)
+{
+    static const QRegularExpression group(
+        QStringLiteral(R"((?<![\w.,'])([1-9]\d{0,2})([.,])(\d{3})(?![\w.,']))"));
+    const QString t = formulaOnly(typed);
+    QStringList notes;
+    for (auto it = group.globalMatch(t); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QChar mark = m.captured(2).front();
+        if (mark == decimal)
+            continue;
+        QString fraction = m.captured(3);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        const QString read = fraction.isEmpty() ? m.captured(1) : m.captured(1) + decimal + fraction;
+        const QString note =
+            ComBas::resText(kGroupOfThreeNote, QStringList{m.captured(0), read, QString(mark),
+                                                           m.captured(1) + m.captured(3)});
+        if (!notes.contains(note))
+            notes.append(note);
+    }
+    return notes;
+}
+
+QString slashDateReason(const QString& typed)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{1,4})\s*$)"));
+    const QRegularExpressionMatch m = shape.match(typed);
+    if (!m.hasMatch())
+        return QString();
+    const bool monthFirst = englishTexts();
+    const int first = m.captured(1).toInt();
+    const int second = m.captured(2).toInt();
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2)
+        year += year <= 29 ? 2000 : 1900;
+    const QDate read = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
+    const QDate other = monthFirst ? QDate(year, second, first) : QDate(year, first, second);
+    if (read.isValid() || !other.isValid())
+        return QString();
+    const QString dotted =
+        QStringLiteral("%1.%2.%3").arg(other.day()).arg(other.month()).arg(m.captured(3));
+    const QString slashed = monthFirst ? QStringLiteral("%1/%2/%3").arg(other.month()).arg(other.day())
+                                       : QStringLiteral("%1/%2/%3").arg(other.day()).arg(other.month());
+    return ComBas::resText(kSlashDateReason,
+                           QStringList{longDate(other), dotted, slashed.arg(m.captured(3))});
+}
+
+QString slashDateResultNote(const QString& shown)
+{
+    return slashDateNote(shown.trimmed()).value_or(QString());
+}
+
+bool usesNameAsValue(const QString& typed, const QString& name)
+{
+    // A local of that name is the statement's own.
+    if (const qsizetype locals = typed.indexOf(QLatin1String("_$")); locals >= 0)
+        for (const QString& local : typed.mid(locals + 2).split(QLatin1Char(';')))
+            if (local.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return false;
+    const QString t = formulaOnly(typed);
+    for (qsizetype at = t.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = t.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + name.size();
+        if ((at > 0 && isIdentifierChar(t[at - 1])) || (end < t.size() && isIdentifierChar(t[end])))
+            continue;
+        qsizetype next = end;
+        while (next < t.size() && t[next].isSpace())
+            ++next;
+        if (next < t.size() && t[next] == QLatin1Char('('))
+            continue; // a call
+        return true;
+    }
+    return false;
+}
+
+QString refusedNameNote(const QString& name, const QString& refused)
+{
+    QString statement = refused.trimmed();
+    const qsizetype assign = statement.indexOf(QLatin1String(":="));
+    QString example = name + QLatin1Char('1') +
+                      (assign < 0 ? QString() : QStringLiteral(" := ") + statement.mid(assign + 2).trimmed());
+    const auto shorten = [](QString& text) {
+        if (text.size() > kQuotedRefusal)
+            text = text.left(kQuotedRefusal) + QChar(0x2026);
+    };
+    shorten(statement);
+    shorten(example);
+    return ComBas::resText(kRefusedNameNote, QStringList{name, statement, example});
+}
 
 QString commentStartNote(const QString& line)
 {
@@ -331,6 +560,16 @@ QStringList statementNotes(const QString& typed, const QStringList& slashDates)
         if (const std::optional<QString> note = slashDateNote(date);
             note && !notes.contains(*note))
             notes.append(*note);
+    for (const auto& [typedPower, power] : signedPowers(typed)) {
+        const QString note = ComBas::resText(
+            kSignedPowerNote,
+            QStringList{typedPower,
+                        QStringLiteral("(-") + power.section(QLatin1Char('^'), 0, 0) +
+                            QStringLiteral(")^") + power.section(QLatin1Char('^'), 1),
+                        QStringLiteral("-(") + power + QLatin1Char(')')});
+        if (!notes.contains(note))
+            notes.append(note);
+    }
     for (const auto& [call, argument] : constantIntegrals(typed)) {
         const QString note = ComBas::resText(
             kIntegralNote,

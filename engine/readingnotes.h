@@ -29,6 +29,27 @@ QString commentStartNote(const QString& line);
 // a one-argument int of a constant.
 QStringList statementNotes(const QString& typed, const QStringList& slashDates);
 
+// The comment lines on numbers with one group of exactly three digits behind the mark that is
+// not decimal, the sheet's decimal sign ("2,500" under the decimal point is read as 2.5).
+// typed holds the marks as typed.
+QStringList groupOfThreeNotes(const QString& typed, QChar decimal);
+
+// Why a date typed with slashes names no day where it would read the other way round
+// ("25/11/2026" read month first), with the forms that name it; empty otherwise.
+QString slashDateReason(const QString& typed);
+
+// The comment line on the value of a date shown with slashes where the desktop writes the day
+// and the month the other way round; empty when none is due.
+QString slashDateResultNote(const QString& shown);
+
+// The comment line on a name used as the built-in constant after an assignment to it was
+// refused: the name as typed in the use and the refused statement.
+QString refusedNameNote(const QString& name, const QString& refused);
+
+// Where typed uses name (case ignored) as a value, not as a function, a locals' name or the
+// name assigned.
+bool usesNameAsValue(const QString& typed, const QString& name);
+
 // The comment line on the power of a vector with the exponent n.
 QString vectorPowerNote(int n);
 

@@ -36,6 +36,10 @@ constexpr int kNoBound = 3836;   // a bound that gives no real number
 constexpr int kWriteOutHint = 3796; // sum and prod take any number of values
 
 const char* const kKeywords[] = {"SUM1", "PROD1"};
+// The calls whose first argument is a term and whose second names its running variable.
+const char* const kVariableTermCalls[] = {"sum",  "prod",     "int",      "diff",
+                                          "fixP", "animate",  "plot",     "hist",
+                                          "plotlogx", "plotlogy", "plotlogxy"};
 
 // The parts of the form whose "(" stands at open, split at the ";" outside brackets up to its
 // closing bracket: (start, length) each. Empty when the bracket is not closed.
@@ -80,6 +84,21 @@ std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QS
 QList<std::pair<qsizetype, qsizetype>> shadowedParts(const QString& term, const QString& variable)
 {
     QList<std::pair<qsizetype, qsizetype>> shadowed;
+    // A call with a term and a running variable of that name, as typed (before the calls are
+    // rewritten): sum(k; k; 1; 3).
+    for (const char* name : kVariableTermCalls) {
+        const QString opening = QLatin1String(name) + QLatin1Char('(');
+        for (qsizetype at = 0; (at = term.indexOf(opening, at, Qt::CaseInsensitive)) >= 0;
+             at += opening.size()) {
+            if (at > 0 && isIdentifierChar(term[at - 1]))
+                continue;
+            const auto parts = formParts(term, at + opening.size() - 1);
+            if (parts.size() >= 2 &&
+                term.mid(parts[1].first, parts[1].second).trimmed().compare(
+                    variable, Qt::CaseInsensitive) == 0)
+                shadowed.append({parts[0].first, parts[1].first + parts[1].second});
+        }
+    }
     for (const char* keyword : kKeywords) {
         const QString opening = QLatin1String(keyword) + QLatin1Char('(');
         for (qsizetype at = 0; (at = term.indexOf(opening, at, Qt::CaseInsensitive)) >= 0;
@@ -356,6 +375,68 @@ SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text)
         }
     }
     return result;
+}
+
+bool expandFormsAroundTermCalls(EvalState& state, CVariables& vars, QString& text, bool& found)
+{
+    static const Kind kinds[] = {{"SUM1", QLatin1Char('+'), 3939},
+                                 {"PROD1", QLatin1Char('*'), 3940}};
+    // Whether the term holds a call that keeps a term of its own.
+    const auto holdsTermCall = [](QStringView term) {
+        for (qsizetype p = 0; p < term.size(); ++p) {
+            if (term[p] != QLatin1Char('('))
+                continue;
+            qsizetype start = p;
+            while (start > 0 && isIdentifierChar(term[start - 1]))
+                --start;
+            const QString name = term.mid(start, p - start).toString();
+            if (std::any_of(std::begin(kVariableTermCalls), std::end(kVariableTermCalls),
+                            [&](const char* call) {
+                                return name.compare(QLatin1String(call), Qt::CaseInsensitive) == 0;
+                            }))
+                return true;
+        }
+        return false;
+    };
+    for (qsizetype from = 0;;) {
+        qsizetype at = -1;
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds) {
+            qsizetype p = from;
+            while ((p = text.indexOf(QLatin1String(k.keyword) + QLatin1Char('('), p,
+                                     Qt::CaseInsensitive)) >= 0 &&
+                   p > 0 && isIdentifierChar(text[p - 1]))
+                ++p;
+            if (p >= 0 && (at < 0 || p < at)) {
+                at = p;
+                kind = &k;
+            }
+        }
+        if (at < 0)
+            return true;
+        const qsizetype keywordLength = qsizetype(qstrlen(kind->keyword));
+        const auto parts = formParts(text, at + keywordLength);
+        if (insideTermCall(text, at) || parts.size() != 4 ||
+            !holdsTermCall(QStringView(text).mid(parts[0].first, parts[0].second))) {
+            from = at + 1;
+            continue;
+        }
+        found = true;
+        QString variable;
+        const int error = expandForm(state, vars, text, at, keywordLength, *kind, variable);
+        if (error == kTooFewParts)
+            state.evalErrorText = engineText(kTooFewParts, {engineText(kind->description)});
+        else if (error == kNoName)
+            state.evalErrorText =
+                engineText(kNoName, {shownFormulaText(variable), QStringLiteral("2"),
+                                     QLatin1String(kind->keyword),
+                                     loopExample(QLatin1String(kind->keyword))});
+        else if (error != 0)
+            state.evalErrorText = writtenOutTooLongText();
+        if (error != 0 || !readSumBounds(state, vars, text))
+            return false;
+        from = at; // the copies may hold forms of their own
+    }
 }
 
 QString writtenOutTooLongText()

@@ -30,6 +30,13 @@ bool readSumBounds(EvalState& state, CVariables& vars, QString& text);
 
 SumExpansion expandSumForms(EvalState& state, CVariables& vars, QString& text);
 
+// Before the calls are rewritten: the SUM1 and PROD1 forms whose term holds a call with a term
+// of its own (sum, int, ...), so that the copies of that term, too, take the values of the
+// form's variable: SUM1(sum(j*k; j; 1; 2); k; 1; 3). A call in the term that runs a variable
+// of the form's name keeps it. found is set when a form was expanded; false after a failure
+// (its text in evalErrorText).
+bool expandFormsAroundTermCalls(EvalState& state, CVariables& vars, QString& text, bool& found);
+
 // Text 3941 for a formula whose SUM1 or PROD1 forms grow too long when written out, with the
 // hint that sum and prod take any number of values.
 QString writtenOutTooLongText();

@@ -4,14 +4,19 @@
 
 #include "engine/evalstate.h"
 #include "platform/core/runtime.h"
+#include "services/texts.h"
 
 #include <QTime>
+
+#include <cmath>
 
 namespace complexparts {
 
 namespace {
 
 constexpr int kConjFailure = 4010;
+constexpr int kRoundPlacesFailure = 4093;
+constexpr int kRoundPlacesText = 3716; // places of ROUND below 0
 
 // RND, FIX, num2int and NOT of one value.
 double wholeValue(int code, double x)
@@ -92,6 +97,12 @@ void roundToDigits(FunctionCall& call)
     const StackValue x = call.pop();
     if (FunctionCall::isComplex(x)) call.refuseComplex();
     const int digits = rt::clng(digitsValue);
+    if (digits < 0)
+        FunctionCall::raise(kRoundPlacesFailure,
+                            ComBas::resText(kRoundPlacesText,
+                                            QStringList{QString::number(digits),
+                                                        QString::number(std::pow(10.0, -digits),
+                                                                        'g', 17)}));
     if (x.isMatrix)
         call.pushMatrix(
             mapMatrixValues(call, x.item, [digits](double v) { return rt::roundTo(v, digits); }),

@@ -293,10 +293,21 @@ inline LoopResult matrixWord(EvalState& state, const QString& word, const QStrin
     return LoopResult{r.value.toDouble(), 0.0, false};
 }
 
+// Whether the number of steps q from a to b reaches b: q shows whole at 15 digits, or the value
+// it rounds to, a + n*step, shows as b does (from 1e6 to 1e6 + 0.3 by 0.1, where b - a is
+// 0.29999999997672).
+inline bool reachesEnd(double a, double b, double step, double q)
+{
+    if (rt::shownWhole(q)) return true;
+    const double n = std::nearbyint(q);
+    if (std::fabs(q - n) > 1e-6 * std::max(1.0, std::fabs(q))) return false;
+    return QString::number(a + n * step, 'g', 15) == QString::number(b, 'g', 15);
+}
+
 // The running values from a to b: a step of 0 counts as 1. The passes are counted, the value of
-// pass i is a + i*step, so rounding does not pile up: (b - a)/step within a relative 1e-9 of a
-// whole number n gives n + 1 passes, the last at b itself. A step too small to tell the values
-// apart is refused.
+// pass i is a + i*step, so rounding does not pile up: a pass runs while its value is at most b
+// (at least b for a negative step), as the values show at 15 digits; the last of n + 1 passes
+// is b itself. A step too small to tell the values apart is refused.
 template <class Pass>
 void runValues(const QString& variable, double a, double b, double step, Pass pass)
 {
@@ -308,9 +319,8 @@ void runValues(const QString& variable, double a, double b, double step, Pass pa
     double q = (b - a) / step;
     if (std::isinf(q)) q = b / step - a / step; // b - a beyond the double range
     if (std::isnan(q)) return;
-    const double whole = std::nearbyint(q);
-    const bool reachesEnd = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q));
-    const double last = reachesEnd ? whole : std::floor(q);
+    const bool atEnd = reachesEnd(a, b, step, q);
+    const double last = atEnd ? std::nearbyint(q) : std::floor(q);
     if (last < 0) return;
     const double largest = std::max(std::fabs(a), std::fabs(a + last * step));
     const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
@@ -323,7 +333,7 @@ void runValues(const QString& variable, double a, double b, double step, Pass pa
                                         ComBas::messageNumber(a), ComBas::messageNumber(b)}));
     const auto n = std::int64_t(last);
     for (std::int64_t i = 0; i <= n; ++i)
-        pass(i == n && reachesEnd ? b : a + double(i) * step);
+        pass(i == n && atEnd ? b : a + double(i) * step);
 }
 
 // A loop over a term whose value is a matrix: the loops run over numbers only, and the matrix

@@ -17,6 +17,7 @@ namespace {
 constexpr int kCategoryNamesText = 1298;
 constexpr int kUnitNamesText = 1299;
 constexpr int kUnknownUnitsText = 3365;
+constexpr int kNotInTableText = 3715; // a unit not in the table, and where the table is listed
 constexpr int kUnknownPrefixText = 3366;
 constexpr int kNearestUnitText = 3889; // a refused unit and the nearest the table has
 constexpr int kSeveralKindsText = 3369;
@@ -407,6 +408,11 @@ QString unknownUnitsText(const UnitCategories& table, const QString& from, const
                    ComBas::resText(kNearestUnitText,
                                    QStringList{ComBas::rtfEscape(unit), ComBas::rtfEscape(nearest)});
     }
+    // None near: the first unit not in the table is named, and where the table stands.
+    for (const QString& unit : {from, to})
+        if (!unit.trimmed().isEmpty() && !readsAsUnit(table, unit))
+            return text + QStringLiteral(" \\par ") +
+                   ComBas::resText(kNotInTableText, ComBas::rtfEscape(unit));
     return text;
 }
 

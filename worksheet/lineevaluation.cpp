@@ -14,6 +14,7 @@
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/readingnotes.h"
+#include "engine/reservednames.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
@@ -46,6 +47,7 @@ constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with o
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
 constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
 constexpr int kDefiningLine = 3749;      // an unknown name that another line gives a value
+constexpr int kReservedDefiningLine = 3713; // ... where that line assigns a reserved name
 constexpr int kSquareBrackets = 3748;    // a failed statement with [ or ]
 // Characters of the defining statement quoted in that note.
 constexpr qsizetype kQuotedStatement = 60;
@@ -170,6 +172,30 @@ void LineEvaluation::evaluate(int& keyAscii)
             break;
     }
     state_.continuePlotEvaluation = false;
+    restoreDateMarks(lineAsTyped);
+}
+
+// A date keeps the marks it was typed with: 31.01.2026 stays under the decimal comma.
+void LineEvaluation::restoreDateMarks(const QString& lineAsTyped)
+{
+    if (marks_.empty())
+        return;
+    static const QRegularExpression date(
+        QStringLiteral(R"((?<![\d.,])\d{1,4}([.,])\d{1,2}\1\d{1,4}(?![\d.,]))"));
+    decltype(marks_) dateMarks, others;
+    for (const auto& mark : marks_) {
+        bool inDate = false;
+        for (auto it = date.globalMatch(lineAsTyped); it.hasNext() && !inDate;) {
+            const QRegularExpressionMatch m = it.next();
+            inDate = mark.first >= m.capturedStart() && mark.first < m.capturedEnd();
+        }
+        (inDate ? dateMarks : others).push_back(mark);
+    }
+    if (dateMarks.empty())
+        return;
+    marks_ = std::move(dateMarks);
+    restoreTypedMarks();
+    marks_ = std::move(others);
 }
 
 // Whatever the line ended in (a value, a matrix, a command without a value, a trailing ";", an
@@ -235,6 +261,19 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         const QString refusal =
             lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {
+            // A later use of a constant's name as a value reads the constant: it gets a note.
+            if (lineStatements::isReservedName(state_, assignment.target) &&
+                (state_.userConsts.find(assignment.target) ||
+                 EngineReservedNames(state_).constantNameList().contains(
+                     QLatin1Char('|') + assignment.target.trimmed() + QLatin1Char('|'),
+                     Qt::CaseInsensitive))) {
+                auto& refused = state_.refusedAssignments;
+                const QString name = typedName.isEmpty() ? assignment.target : typedName;
+                std::erase_if(refused, [&](const auto& r) {
+                    return r.first.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                refused.emplace_back(name, typed_.trimmed());
+            }
             state_.evalErrorText = refusal;
             state_.assignTarget.clear();
             const QString marked = typedName.isEmpty() ? assignment.target : typedName;
@@ -310,6 +349,14 @@ void LineEvaluation::noteReadings(const QString& replaced)
     for (const QString& note : readingnotes::statementNotes(typed_, state_.slashDatesRead))
         if (!notes_.contains(note))
             notes_.append(note);
+    // Typed marks: "2,500" that the worksheet shows as 2.500 under the decimal point.
+    const QChar decimal = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
+    for (const QString& note : readingnotes::groupOfThreeNotes(typedMarks_, decimal))
+        if (!notes_.contains(note))
+            notes_.append(note);
+    for (const auto& [name, refused] : state_.refusedAssignments)
+        if (readingnotes::usesNameAsValue(typed_, name))
+            notes_.append(readingnotes::refusedNameNote(name, refused));
     for (const QString& note : std::as_const(state_.matrixCellsLeftOut))
         if (!notes_.contains(note))
             notes_.append(note);
@@ -573,6 +620,12 @@ QString LineEvaluation::definingLineNote() const
                     continue;
                 if (statement.size() > kQuotedStatement)
                     statement = statement.left(kQuotedStatement) + QChar(0x2026);
+                // That line is refused whenever it runs.
+                if (lineStatements::isReservedName(state_, name))
+                    return ComBas::resText(
+                        kReservedDefiningLine,
+                        {QString::number(line + 1), shownTypedText(name),
+                         shownTypedText(statement), shownTypedText(name + QLatin1Char('1'))});
                 return ComBas::resText(kDefiningLine,
                                        {QString::number(line + 1), shownTypedText(name),
                                         shownTypedText(statement)});

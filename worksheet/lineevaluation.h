@@ -52,6 +52,7 @@ private:
     // The decimal marks that the worksheet wrote for others typed go back to the typed ones in
     // the caret line: a line that fails stays as typed.
     void restoreTypedMarks();
+    void restoreDateMarks(const QString& lineAsTyped);
     // The message of a number refused for its marks, where they were typed as thousands
     // separators; empty otherwise.
     QString thousandsMessage(qsizetype begin, qsizetype end) const;

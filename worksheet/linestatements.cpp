@@ -163,6 +163,20 @@ QString withDecimalSeparator(const QString& text, QChar from, QChar to)
     return lines.join(QLatin1Char('\n'));
 }
 
+bool isReservedName(const EvalState& state, const QString& name)
+{
+    if (!ComBas::nameFormError(modParser::typedText(name), name).isEmpty())
+        return false;
+    if (state.userConsts.find(name))
+        return true;
+    if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
+        return false;
+    const QString framed = QLatin1Char('|') + name + QLatin1Char('|');
+    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive))
+        return false;
+    return !state.userVars.Existence(name) || isTruthConstant(name);
+}
+
 QString acceptName(EvalState& state, const QString& name, const QString& typedName)
 {
     const QString shown = shownFormulaText(typedName.isEmpty() ? name : typedName);

@@ -47,4 +47,8 @@ QString withDecimalSeparator(const QString& text, QChar from, QChar to);
 // quotes typedName, the name as the line holds it, when it is given.
 QString acceptName(EvalState& state, const QString& name, const QString& typedName = {});
 
+// Whether an assignment to name is refused whatever its value: a built-in function or constant,
+// a user constant (the form of the name is not judged).
+bool isReservedName(const EvalState& state, const QString& name);
+
 } // namespace lineStatements

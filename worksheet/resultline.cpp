@@ -3,6 +3,7 @@
 #include "engine/modparser.h"
 #include "engine/textargs.h"
 #include "engine/evalstate.h"
+#include "engine/readingnotes.h"
 #include "math/complexmath.h"
 #include "math/numbertexts.h"
 #include "matrixstore/matrixstore.h"
@@ -275,7 +276,14 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
         line.text.clear();
     }
     if (line.kind == ResultLine::Kind::Line) {
-        for (const QString& note : result.notes) {
+        QStringList notes = result.notes;
+        // A date with slashes that the desktop reads the other way round.
+        if (result.resultType == ResultType::Date)
+            if (const QString note = readingnotes::slashDateResultNote(
+                    line.text.section(kCrLf, 0, 0));
+                !note.isEmpty() && !notes.contains(note))
+                notes.append(note);
+        for (const QString& note : std::as_const(notes)) {
             if (!line.text.isEmpty() && !line.text.endsWith(kCrLf))
                 line.text += kCrLf;
             line.text += note;

@@ -118,7 +118,9 @@ TEST_F(ComplexPartsTest, RoundRefusesComplexValuesAndComplexDigits)
     EXPECT_EQ(state.evalErrorText,
               failure(refusal(3973, "ROUND"), "ROUND", QStringLiteral("1;0 + i\u00B71")));
     call("ROUND", {num(1), num(-1)});
-    EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3452), "ROUND", "1;-1"));
+    // Places below 0 name the way to round to tens.
+    EXPECT_EQ(state.evalErrorText,
+              failure(ComBas::resText(3716, QStringList{"-1", "10"}), "ROUND", "1;-1"));
 }
 
 TEST_F(ComplexPartsTest, ComplexPartsOfNumbers)

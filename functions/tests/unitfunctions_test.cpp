@@ -40,8 +40,10 @@ TEST_F(UnitFunctions, FailuresLeaveTheirText)
         const char* formula;
         QString error;
     } cases[] = {
-        {"conv(1;xyz;m)", ComBas::resText(3365)}, // "Einheiten unbekannt!"
-        {"conv(1;Km;m)", ComBas::resText(3365)},
+        // "Einheiten unbekannt!", and the unit that is not in the table
+        {"conv(1;xyz;m)", ComBas::resText(3365) + " \\par " + ComBas::resText(3715, "xyz")},
+        {"conv(1;Km;m)", ComBas::resText(3365) + " \\par " + ComBas::resText(3715, "Km")},
+        {"conv(1;m;chain)", ComBas::resText(3365) + " \\par " + ComBas::resText(3715, "chain")},
         {"prefix(1;K;-)", ComBas::resText(3366, QStringLiteral("K"))},
     };
     for (const auto& c : cases) {

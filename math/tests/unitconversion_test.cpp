@@ -119,8 +119,13 @@ TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
         const char* to;
         const char* error;
     } cases[] = {
-        {"xyz", "m", "Unknown units!"},
-        {"Km", "m", "Unknown units!"}, // the prefix K is not known; its message is replaced
+        // A unit without a near one is named, with where the table stands.
+        {"xyz", "m",
+         "Unknown units! \\par \\b xyz \\b0 is not in the unit table. Every unit conv knows is "
+         "listed in the manual (Help), in the chapter \"Units\", as in conv(1; km; m)."},
+        {"Km", "m", // the prefix K is not known; its message is replaced
+         "Unknown units! \\par \\b Km \\b0 is not in the unit table. Every unit conv knows is "
+         "listed in the manual (Help), in the chapter \"Units\", as in conv(1; km; m)."},
         // The newton and the Newton scale share their name too: prefix() is the way out.
         {"kN", "N",
          "\\b kN \\b0 and \\b N \\b0 fit several kinds of units: Force (kNewton, Newton), "
@@ -146,7 +151,7 @@ TEST_F(UnitConversion, UnknownAndAmbiguousUnits)
         EXPECT_TRUE(text.startsWith(QStringLiteral("Unknown units!"))) << n.from;
         const QString nearest = n.nearest ? QStringLiteral("\\b %1\\b0.").arg(QString::fromUtf8(n.nearest))
                                           : QString();
-        EXPECT_EQ(text.contains(nearest) && text != QStringLiteral("Unknown units!"),
+        EXPECT_EQ(text.contains(nearest) && text.contains(QStringLiteral("nearest")),
                   n.nearest != nullptr)
             << text.toStdString();
     }

@@ -197,7 +197,12 @@ const Row kOwnValueRows[] = {
     {"int(7.9)", kNoValue, "FIX("},
     {"INT(-2)", kNoValue, "FIX(-2)"},
     {"int(x^2; x; 0; 3)", 9},
-    {"int(r1)", 2},
+    {"int(r1)", kNoValue, "FIX(r1)"},
+    // ... and so is one of a name or a term without x.
+    {"bw := 4.7", 4.7},
+    {"int(bw)", kNoValue, "FIX(bw)"},
+    {"int(bw/3)", kNoValue, "FIX(bw/3)"},
+    {"int(2*x)", 1},
     // A comment inside a number says how the line was read.
     {"1'234.50*2", kNoValue, "1234.50"},
     {"preis := 1'234.50*2", kNoValue, "1234.50"},
@@ -206,12 +211,9 @@ const Row kOwnValueRows[] = {
     {"5 ' 123 apples", 5},
     {"1'23", 1},
     {"1'2345", 1},
-    // Pasted text: the character named, the known signs taken as meant.
+    // Pasted text: the character named, the known signs taken as meant (the examples with the
+    // sheet's decimal sign: kPointRows, kCommaRows).
     {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)", "\t"}, // its echo too shows ⇥
-    {"£250*1.2", kNoValue, "250*1.2"},
-    {"€5", kNoValue, "250*1.2"}, // typed, as pasted
-    {"5 €", kNoValue, "250*1.2"},
-    {"1’234.50*2", kNoValue, "1 234.50"},
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},
     {"2²⁻¹", kNoValue, "2^(2-1)"},
@@ -234,9 +236,77 @@ const Row kOwnValueRows[] = {
     {"det(matrix(1:2; 3:4:5))", kNoValue, " -2\\n'"},
     {"sum(det(matrix(k:1; 2:3:4)); k; 1; 2)", kNoValue, " 5\\n'"},
     {"matrix(1:2:3; 4)", kNoValue, nullptr, "matrix(1:0; 2:3)"},
+    // A failure in the branch "if" does not take is none of the line's, and that branch leaves
+    // no comment, in a loop's term too.
+    {"q1 := 8", 8},
+    {"if(q1 > 100; fixP(x + 1; x; 0); q1)", 8},
+    {"sum(if(k > 5; fixP(x + 1; x; 0); k); k; 1; 3)", 6},
+    {"prod(if(k > 5; 1/0; k); k; 1; 4)", 24},
+    {"if(1 < 0; fixP(x/2 + 1; x; 0); 5)", 5},
+    {"if(1 > 0; 5; fixP(x/2 + 1; x; 0))", 5},
+    {"if(1 > 0; fixP(x/2 + 1; x; 0); 5)", kNoValue, " 2\\n'"},
+    {"if(1 > 0; fixP(x + 1; x; 0); 5)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"diff(if(x > 5; fixP(t + 1; t; 0); x^2); x; 2)", 4},
+    // A bound with a fraction that shows is taken as it is: a pass runs while the running value
+    // is at most the end (at least, counting down); one that shows whole at 15 digits is whole.
+    {"sum(k; k; 1; 2.999999999)", 3},
+    {"sum(k; k; 1; 3.999999999)", 6},
+    {"prod(k; k; 1; 4.000000001)", 24},
+    {"sum(k; k; 3.999999999; 1; -1)", 9}, // 3.999999999 + 2.999999999 + 1.999999999
+    {"sum(k; k; 1e6; 1e6 + 0.3; 0.1)", 4000000.6},
+    // SUM1 around a call with a term of its own writes its values into that term too.
+    {"SUM1(sum(j*k; j; 1; 2); k; 1; 3)", 18},
+    {"PROD1(sum(j + k; j; 1; 2); k; 1; 2)", 35},
+    {"SUM1(sum(j*k; j; 1; k); k; 1; 3)", 25},
+    // A sign before a number binds before its power: said where the power is even or no whole
+    // number. A name takes the power first.
+    {"-3^2", kNoValue, "(-3)^2"},
+    {"2*-3^2", kNoValue, "-(3^2)"},
+    {"-3²", kNoValue, "(-3)^2"},
+    {"-3^3", -27},
+    {"2-3^2", -7},
+    {"-x^2 _$ x=3", -9},
+    // A name refused for an assignment stays the built-in constant: its use says so.
+    {"E := m*c^2", kNoValue, "E"},
+    {"E/1e15", kNoValue, "E := m"},
+    {"E := 5", kNoValue},
+    {"E*2", kNoValue, "E := 5"},
+    {"exp(1)*2", 5.43656365691809},
+    // Messages that say how to write what was meant.
+    {"median(1; 2; 3)", kNoValue, "mean(5; 9)"},
+    {"conv(12; chain; m)", kNoValue, "chain", "nearest"},
+    {"ROUND(1234; -2)", kNoValue, "ROUND(x/100; 0)*100"},
     // A comment speaks of the line's own result, not of a term inside it.
     {"int(int(x*y; y; 0; 1); x; 0; 2)", 1},
     {"diff(int(t*x; t; 0; 1); x; 2)", 0.5},
+};
+
+// Rows whose outcome depends on the decimal sign: a group of three digits behind the mark
+// that is not the decimal sign keeps its reading and gets a comment line; the examples of the
+// texts on pasted characters write the sheet's decimal sign.
+const Row kPointRows[] = {
+    {"fee := 2,500+120", kNoValue, " 122.5\\n' 2,500", "\\n'\\n"},
+    {"fee", 122.5},
+    {"max(12,345; 1)", kNoValue, " 12.345\\n' 12,345"},
+    {"2.500+120", 122.5},
+    {"1,5+1", 2.5},
+    {"0,500*2", 1},
+    {"1,2345*2", 2.469},
+    {"£250*1.2", kNoValue, "250*1.2"},
+    {"€5", kNoValue, "250*1.2"}, // typed, as pasted
+    {"5 €", kNoValue, "250*1.2"},
+    {"1’234.50*2", kNoValue, "1 234.50"},
+    {"1200.50\t980.25", kNoValue, "max(1200.5; 980.25)"},
+};
+const Row kCommaRows[] = {
+    {"preis := 1.234*2", kNoValue, " 2,468\\n' 1.234"},
+    {"preis", 2.468},
+    {"1,234*2", 2.468},
+    {"dateDiff(1.1.2026; 31.01.2026; d)", 30},
+    {"£250*1.2", kNoValue, "250*1,2"},
+    {"€5", kNoValue, "250*1,2"},
+    {"1’234.50*2", kNoValue, "1 234,50"},
+    {"1200.50\t980.25", kNoValue, "max(1200,5; 980,25)"},
 };
 
 // Dates as each language writes them, and keeps them under the decimal comma.
@@ -279,6 +349,19 @@ TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
     }
 }
 
+TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign)
+{
+    for (const char* lang : {"de", "en"}) {
+        SCOPED_TRACE(lang);
+        {
+            EvalDriver driver({lang, "rad", "point", {}});
+            expectRows(driver, std::begin(kPointRows), std::end(kPointRows));
+        }
+        EvalDriver driver({lang, "rad", "comma", {}});
+        expectRows(driver, std::begin(kCommaRows), std::end(kCommaRows));
+    }
+}
+
 // A date with slashes reads as the program's language writes it; where the desktop writes the
 // day and the month the other way round and they could swap, a comment line names the date.
 TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
@@ -311,6 +394,48 @@ TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
         EXPECT_EQ(end >= 0, c.note != nullptr) << shown.toStdString();
         if (c.note) {
             EXPECT_TRUE(shown.contains(QString::fromLatin1(c.note))) << shown.toStdString();
+        }
+    }
+    rt::setLocale(before);
+}
+
+// On a desktop that writes the day first (or the month first), a slash date that names no day
+// says how it is read, and a date shown with slashes says which day it is.
+TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder)
+{
+    const QLocale before = rt::locale();
+    struct Case {
+        const char* lang;
+        const char* locale;
+        const char* line;
+        const char* shows;
+        const char* hides;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"en", "en_GB", "dateDiff(3/2/2026; 25/11/2026; d)", "25.11.2026", nullptr},
+        {"en", "en_US", "dateDiff(3/2/2026; 25/11/2026; d)", "11/25/2026", nullptr},
+        {"de", "de_DE", "dateDiff(3/25/2026; 1.4.2026; d)", "25.3.2026", nullptr},
+        {"en", "en_GB", "dateDiff(3/2/2026; 13/13/2026; d)", nullptr, "13.13"},
+        // 3 February 2026 + 90 days is 4 May 2026, which en_GB writes 4/5/2026.
+        {"en", "en_GB", "num2date(date2num(3.2.2026) + 90)", " 5/4/2026\\n' 5/4/2026", nullptr},
+        {"en", "en_GB", "num2date(date2num(3.2.2026) + 93)", " 5/7/2026\\n'", nullptr},
+        {"en", "en_US", "num2date(date2num(3.2.2026) + 90)", " 5/4/2026", "\\n"},
+        {"en", "en_GB", "num2date(date2num(3.2.2026) + 100)", " 5/14/2026", "\\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.locale + " " + c.line);
+        rt::setLocale(QLocale(QString::fromLatin1(c.locale)));
+        for (const char* decimal : {"point", "comma"}) {
+            EvalDriver driver({c.lang, "rad", decimal, {}});
+            const QString shown = driver.evaluateLine(QString::fromUtf8(c.line));
+            if (c.shows) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shows))) << shown.toStdString();
+            }
+            if (c.hides) {
+                EXPECT_FALSE(shown.contains(QString::fromUtf8(c.hides))) << shown.toStdString();
+            }
         }
     }
     rt::setLocale(before);

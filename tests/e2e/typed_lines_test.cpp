@@ -200,8 +200,8 @@ const Row kArgumentRows[] = {
     {"hex2num(--FF)", kNoValue, "--FF is no hexadecimal number"},
     {"True := 1", kNoValue, "True is the name of a reserved function or constant"},
     {"False := 1", kNoValue, "False is the name of a reserved function or constant"},
-    {"if(False;7;8)", 8},
-    {"True+1", 2},
+    {"if(False;7;8)", kNoValue, " 8\\n' False"}, // the refusal is recalled below
+    {"True+1", kNoValue, " 2\\n' True"},
     {"X1[1]+1", kNoValue, nullptr, "X11"},
     {"x2[1]+1", kNoValue, "Term: x2[1]"},
 };
@@ -315,7 +315,10 @@ TEST_F(TypedDates, ShownDatesReadBackAsTheSameDay)
             {"DateSerial(2024;12;31)", 45657, " 12/31/2024", " 31.12.2024"},
         };
         for (const auto& row : rows) {
-            const QString shown = driver.evaluateLine(QString::fromUtf8(row.line));
+            // The result line; a desktop that writes day and month the other way round gets a
+            // comment line below it.
+            const QString shown = driver.evaluateLine(QString::fromUtf8(row.line))
+                                      .section(QStringLiteral("\\n"), 0, 0);
             EXPECT_EQ(shown, QString::fromUtf8(english ? row.english : row.german)) << row.line;
             const QString back =
                 driver.evaluateLine(QStringLiteral("date2num(%1)").arg(shown.trimmed()));

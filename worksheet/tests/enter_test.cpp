@@ -148,7 +148,11 @@ TEST_F(Enter, AssignmentNamesAreJudged)
         EXPECT_EQ(messages.shown[0].style, 103);
     }
     EXPECT_EQ(state.userVars.Count(), 2); // True and False only
-    EXPECT_EQ(evaluated("kk*2"), QStringLiteral("kk·2\r\n 6\r\n"));
+    // The constant stays, and its use says so.
+    EXPECT_EQ(evaluated("kk*2"),
+              QStringLiteral("kk·2\r\n 6\r\n") +
+                  ComBas::resText(3711, QStringList{"KK", "KK := 5", "KK1 := 5"}) +
+                  QStringLiteral("\r\n"));
 
     // A refused name, as an evaluation error, leaves its line as typed with the name marked;
     // the next keys go to a line of their own.
@@ -276,10 +280,13 @@ TEST_F(Enter, AFailedLineKeepsTheDecimalMarksAsTyped)
     };
     const Row rows[] = {
         {0, "big := 1,000,000*2", "big := 1,000,000\u00b72",
-         "The number \\b 1,000,000 \\b0 parts its thousands with \",\"" ", as English writing "
-         "does. Numbers are written here without a thousands separator: \\b 1000000 \\b0."},
+         "The number \\b 1,000,000 \\b0 parts its thousands with \",\". Numbers are written "
+         "here without a thousands separator: \\b 1000000 \\b0."},
         {0, "1,000.25+1", "1,000.25+1", "without a thousands separator: \\b 1000.25 \\b0"},
-        {1, "1.000.000+1", "1.000.000+1", "with \".\", as English"},
+        {1, "1.000.000+1", "1.000.000+1", "with \".\". Numbers"},
+        // A date keeps the points it was typed with, whatever the decimal sign.
+        {1, "dateDiff(1.1.2026; 31.01.2026; d)", "dateDiff(1.1.2026; 31.01.2026; d)", " 30"},
+        {1, "date2num(31.01.2026)+0.5", "date2num(31.01.2026)+0,5", " 46053,5"},
         {0, "1,5+foo", "1,5+foo", "foo"},
         {0, "1,5+1", "1.5+1", " 2.5"},
     };
@@ -429,13 +436,30 @@ TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine)
             EXPECT_TRUE(lastMessage().endsWith(kBreak + note)) << lastMessage().toStdString();
     }
 
-    // A line below counts as well; the caret line itself does not.
+    // A line that assigns a reserved name is refused whenever it runs: the note says so.
+    messages.shown.clear();
+    setText("X := merge(A; A)\r\n", 18);
+    type("inv(transpose(X)*X)");
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().endsWith(
+        kBreak + ComBas::resText(3713, QStringList{"1", "X", "X := merge(A; A)", "X1"})))
+        << lastMessage().toStdString();
+
+    // A line below counts as well; the caret line itself does not. (t is a variable of the
+    // curves: that line is refused.)
     messages.shown.clear();
     setText("t*2\r\nt := 4", 0);
     enter();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(lastMessage().endsWith(
-        kBreak + ComBas::resText(3749, QStringList{"2", "t", "t := 4"})));
+        kBreak + ComBas::resText(3713, QStringList{"2", "t", "t := 4", "t1"})));
+    messages.shown.clear();
+    setText("w2*2\r\nw2 := 4", 0);
+    enter();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(lastMessage().endsWith(
+        kBreak + ComBas::resText(3749, QStringList{"2", "w2", "w2 := 4"})));
     messages.shown.clear();
     setText("s := s+1", 0);
     enter();
