@@ -520,6 +520,36 @@ std::tuple<ScaledProduct, double> scaledLowerUpperOfColumns(const MatrixField& r
     return {product, rc};
 }
 
+// The exact determinant of whole numbers up to about kSlowExactWork units (some seconds).
+constexpr double kSlowExactWork = 1.5e10;
+// A unit of that work against the multiply-adds of stoppable::callWithWork.
+constexpr double kExactWorkPerMultiplyAdd = 4.0;
+
+bool wholeCells(const MatrixField& field)
+{
+    constexpr double kLargestWhole = 9007199254740992.0; // 2^53, as the exact way takes them
+    for (const FieldColumn& column : field.columns)
+        for (const double v : column.values)
+            if (!(std::fabs(v) <= kLargestWhole && std::trunc(v) == v)) return false;
+    return true;
+}
+
+std::optional<std::complex<double>> slowExactDeterminant(const MatrixArgument& m)
+{
+    if (!wholeCells(*m.reField) || (m.complex() && !wholeCells(*m.imField))) return std::nullopt;
+    const double work = m.complex() ? exactDeterminantWork(*m.reField, *m.imField)
+                                    : exactDeterminantWork(*m.reField);
+    if (!(work <= kSlowExactWork)) return std::nullopt;
+    return stoppable::callWithWork(
+        std::max(work * kExactWorkPerMultiplyAdd, stoppable::kWorkerWork),
+        [](const MatrixField& re, const MatrixField& im) -> std::optional<std::complex<double>> {
+            if (!im.columns.empty()) return exactDeterminant(re, im, {}, kSlowExactWork);
+            if (const std::optional<double> d = exactDeterminant(re, {}, kSlowExactWork)) return *d;
+            return std::nullopt;
+        },
+        *m.reField, m.complex() ? *m.imField : MatrixField());
+}
+
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
     const auto [product, rc] =
@@ -535,6 +565,14 @@ void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
     const double reliable =
         numericallySingular(rc, 1) ? 0.0
                                    : std::floor(std::log10(rc / std::numeric_limits<double>::epsilon()));
+    // Whole numbers past the exact way's quick bound whose floating-point value has no digit
+    // (or leaves the range) still have their exact determinant, in a worker that Escape stops.
+    if (reliable < 1.0 || !std::isfinite(d.real()) || !std::isfinite(d.imag())) {
+        if (const std::optional<std::complex<double>> exact = slowExactDeterminant(m)) {
+            call.push(exact->real(), exact->imag());
+            return;
+        }
+    }
     // Rounding noise first: a 0 or a size below the range made of it says nothing.
     if (reliable < 1.0) {
         state.resultComment = ComBas::resText(kUnreliableDeterminantText, conditionEstimate(rc));
