@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace lapackroutines {
@@ -99,6 +100,19 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
     if (room) threads = int(std::min<unsigned long long>((unsigned long long)std::max(threads, 1),
                                                          *room / kThreadAddressSpace));
     return std::max(threads, 1);
+}
+
+void startWithFittingThreads(char** argv)
+{
+    if (std::getenv("OPENBLAS_NUM_THREADS")) return;
+    const std::optional<unsigned long long> room = addressSpaceLeft();
+    if (!room) return;
+    const int started = std::max(1, openblas_get_num_threads());
+    const int threads = threadsFor(started, started, 0, room);
+    if (threads >= started) return;
+    if (setenv("OPENBLAS_NUM_THREADS", std::to_string(threads).c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    unsetenv("OPENBLAS_NUM_THREADS"); // not started anew: on as it is
 }
 
 namespace {

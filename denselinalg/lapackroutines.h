@@ -33,6 +33,12 @@ void fitThreads();
 // The choice itself: the threads the BLAS started with, the cores, the threads running on them
 // that are not this process's, and the bytes of address space left (empty: no limit).
 int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned long long> room);
+// First thing in main: under a limit of the address space a BLAS that started more threads than
+// the space holds (each thread maps its buffer as it starts, and retries while that fails,
+// keeping the program busy for minutes) is started again with the threads that fit, by running
+// the program anew with the same arguments and OPENBLAS_NUM_THREADS set. Returns when nothing is
+// to be done (or the new start failed); a number of threads set beforehand stands.
+void startWithFittingThreads(char** argv);
 // Makes fitThreads set this many threads (tests); 0 lets it choose again.
 void setThreadsForTests(int threads);
 
