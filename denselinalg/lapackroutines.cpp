@@ -752,6 +752,7 @@ void orderSchurForm(double* t, double* s, int n)
         k += size;
     }
     const EigenvalueOrder order(largestModulus(n, wr.data(), wi.data()));
+    std::vector<double> work(static_cast<size_t>(std::max(n, 1)));
     for (int k = 0; k < n;) {
         SchurBlock first = blockAt(t, n, k);
         for (int j = k + (first.im != 0.0 ? 2 : 1); j < n;) {
@@ -762,8 +763,9 @@ void orderSchurForm(double* t, double* s, int n)
         if (first.row != k) {
             lapack_int from = first.row + 1, to = k + 1;
             // info 1: the exchange was too ill-conditioned; the block stays where it came to.
-            checked(LAPACKE_dtrexc(LAPACK_COL_MAJOR, 'V', n, t, std::max(n, 1), s,
-                                   std::max(n, 1), &from, &to));
+            // (The plain call: LAPACKE's would look at every cell of T and S for each block.)
+            checked(LAPACKE_dtrexc_work(LAPACK_COL_MAJOR, 'V', n, t, std::max(n, 1), s,
+                                        std::max(n, 1), &from, &to, work.data()));
         }
         k += pairAt(t, n, k) ? 2 : 1;
     }
