@@ -73,6 +73,9 @@ int exponentOfBound(double bound)
     return field != 0 ? field - 1023 : std::ilogb(bound);
 }
 
+// Powers of two up to 2^+-1022 are normal doubles both ways.
+constexpr int kLargestNormalExponent = 1022;
+
 // The column exponents from those of the rows, before a value is scaled: the largest bound of a
 // column scaled by its rows' powers is one of 2^(exponent of the cell + the row's), so that no
 // small cell of a row with a huge one underflows before its column is taken.
@@ -266,16 +269,31 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             rowLargest[size_t(r)] = std::max(rowLargest[size_t(r)], bound);
         }
     }
-    for (int r = 0; r < rows; ++r) e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
+    // The rows' powers as doubles where they are normal (0 elsewhere): a cell's factor is then
+    // its row's power times its column's, exact where that product is normal too.
+    std::vector<double> rowPowers(size_t(rows), 0.0);
+    for (int r = 0; r < rows; ++r) {
+        const int exponent = e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
+        if (std::abs(exponent) <= kLargestNormalExponent)
+            rowPowers[size_t(r)] = std::ldexp(1.0, exponent);
+    }
     for (int c = 0; c < cols; ++c) {
         Element* to = out.column(c);
         cells.copyColumn(c, rows, to);
         ColumnExponents column{1};
         for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
         const int columnExponent = e.columns[size_t(c)] = column.of(0);
-        for (int r = 0; r < rows; ++r)
-            if (const int exponent = e.rows[size_t(r)] + columnExponent; exponent != 0)
+        const double columnPower = std::abs(columnExponent) <= kLargestNormalExponent
+                                       ? std::ldexp(1.0, columnExponent)
+                                       : 0.0;
+        for (int r = 0; r < rows; ++r) {
+            const int exponent = e.rows[size_t(r)] + columnExponent;
+            if (std::abs(exponent) <= kLargestNormalExponent && rowPowers[size_t(r)] != 0.0 &&
+                columnPower != 0.0)
+                to[r] *= rowPowers[size_t(r)] * columnPower;
+            else
                 scaleBy(PowerOfTwo(exponent), to[r]);
+        }
     }
     return e;
 }
