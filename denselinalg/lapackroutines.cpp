@@ -931,9 +931,19 @@ bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
                                                    vectors ? vectors : &unused, vectors ? lda : 1));
     if (info != 0) return false;
     if (vectors) {
-        lapack_int made = 0;
-        checked(LAPACKE_dtrevc(LAPACK_COL_MAJOR, 'R', 'B', nullptr, n, a, lda, nullptr, 1,
-                               vectors, lda, n, &made));
+        // The blocked back-transformation (LAPACKE has no call for it): its workspace first.
+        const char side = 'R', howmny = 'B';
+        const lapack_int order = n, leading = lda, none = 1, columns = n;
+        lapack_int made = 0, info = 0, size = -1;
+        double query = 0.0;
+        LAPACK_dtrevc3(&side, &howmny, nullptr, &order, a, &leading, nullptr, &none, vectors,
+                       &leading, &columns, &made, &query, &size, &info);
+        checked(info);
+        size = std::max(lapack_int(query), 3 * n);
+        std::vector<double> work(static_cast<size_t>(size));
+        LAPACK_dtrevc3(&side, &howmny, nullptr, &order, a, &leading, nullptr, &none, vectors,
+                       &leading, &columns, &made, work.data(), &size, &info);
+        checked(info);
         checked(LAPACKE_dgebak(LAPACK_COL_MAJOR, 'B', 'R', n, ilo, ihi, scale.data(), n, vectors,
                                lda));
         for (int k = 0; k < n; ++k)
