@@ -15,11 +15,13 @@ void pollEscape()
 
 void realProduct(int rows, int inner, int cols, const double* a, const double* b, double* c)
 {
+    lapackroutines::fitThreads();
     lapackroutines::realProduct(rows, inner, cols, a, b, c, pollEscape);
 }
 
 void complexProduct(int rows, int inner, int cols, const double* a, const double* b, double* c)
 {
+    lapackroutines::fitThreads();
     lapackroutines::complexProduct(rows, inner, cols, a, b, c, pollEscape);
 }
 

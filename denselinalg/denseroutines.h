@@ -215,7 +215,17 @@ using namespace ::alglib;
         return stoppable::call([](auto&... v) { return ::library::name(v...); },                  \
                                std::forward<Args>(args)...);                                      \
     }
-#define ZV_LAPACK(name) ZV_STOPPABLE_ROUTINE(lapackroutines, name)
+#define ZV_LAPACK(name)                                                                           \
+    template <typename... Args>                                                                   \
+    auto name(Args&&... args)                                                                     \
+    {                                                                                             \
+        return stoppable::call(                                                                   \
+            [](auto&... v) {                                                                      \
+                ::lapackroutines::fitThreads();                                                   \
+                return ::lapackroutines::name(v...);                                              \
+            },                                                                                    \
+            std::forward<Args>(args)...);                                                         \
+    }
 #define ZV_ALGLIB(name) ZV_STOPPABLE_ROUTINE(alglib, name)
 
 // Factorisations, inverses and determinants.
@@ -287,16 +297,19 @@ inline bool takesColumns(int rows, int cols)
 template <typename Element>
 void luOfColumns(ColumnBlock<Element>& a, std::vector<int>& pivots)
 {
+    lapackroutines::fitThreads();
     lapackroutines::luOfColumns(a.data(), a.rows(), a.cols(), pivots);
 }
 template <typename Element>
 double conditionOfColumnFactors(const ColumnBlock<Element>& lu, double anorm, bool infinityNorm)
 {
+    lapackroutines::fitThreads();
     return lapackroutines::conditionOfColumnFactors(lu.data(), lu.rows(), anorm, infinityNorm);
 }
 template <typename Element>
 bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
 {
+    lapackroutines::fitThreads();
     return lapackroutines::invertColumns(a.data(), a.rows(), norm1, normInf);
 }
 
@@ -304,17 +317,20 @@ bool invertColumns(ColumnBlock<Element>& a, double norm1, double normInf)
 inline void qrOfColumns(RealColumns& a, RealColumns& q)
 {
     q = RealColumns(a.rows(), a.rows());
+    lapackroutines::fitThreads();
     lapackroutines::qrOfColumns(a.data(), a.rows(), a.cols(), q.data());
 }
 inline void lqOfColumns(RealColumns& a, RealColumns& q)
 {
     q = RealColumns(a.cols(), a.cols());
+    lapackroutines::fitThreads();
     lapackroutines::lqOfColumns(a.data(), a.rows(), a.cols(), q.data());
 }
 inline bool svdOfColumns(RealColumns& a, double* w, RealColumns& u, RealColumns& vt)
 {
     u = RealColumns(a.rows(), a.rows());
     vt = RealColumns(a.cols(), a.cols());
+    lapackroutines::fitThreads();
     return lapackroutines::svdOfColumns(a.data(), a.rows(), a.cols(), w, u.data(), vt.data());
 }
 
@@ -322,16 +338,19 @@ inline bool svdOfColumns(RealColumns& a, double* w, RealColumns& u, RealColumns&
 inline bool schurOfColumns(RealColumns& a, RealColumns& s)
 {
     s = RealColumns(a.rows(), a.rows());
+    lapackroutines::fitThreads();
     return lapackroutines::schurOfColumns(a.data(), a.rows(), s.data());
 }
 inline bool eigenOfColumns(RealColumns& a, double* wr, double* wi, RealColumns* vectors)
 {
     if (vectors) *vectors = RealColumns(a.rows(), a.rows());
+    lapackroutines::fitThreads();
     return lapackroutines::eigenOfColumns(a.data(), a.rows(), wr, wi,
                                           vectors ? vectors->data() : nullptr);
 }
 inline bool symmetricEigenOfColumns(RealColumns& a, double* values, bool vectors)
 {
+    lapackroutines::fitThreads();
     return lapackroutines::symmetricEigenOfColumns(a.data(), a.rows(), values, vectors);
 }
 

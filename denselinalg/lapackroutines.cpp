@@ -17,7 +17,133 @@
 #include <cblas.h>
 #include <lapacke.h>
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 namespace lapackroutines {
+
+namespace {
+
+// The address space a thread of the BLAS maps for itself: its buffer (128 MiB on x86-64) and
+// its stack, with room to spare.
+constexpr unsigned long long kThreadAddressSpace = 192ULL << 20;
+
+int onlineCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+// The threads of the whole system that run or wait for a core now ("procs_running").
+std::optional<int> runningThreads()
+{
+    std::ifstream stat("/proc/stat");
+    std::string word;
+    while (stat >> word)
+        if (word == "procs_running") {
+            int count = 0;
+            if (stat >> count) return count;
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+// The threads of this process that run or wait for a core now (the waiting BLAS threads spin).
+int ownRunningThreads()
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 1;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/stat";
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) continue;
+        char line[512];
+        const size_t got = std::fread(line, 1, sizeof(line) - 1, f);
+        std::fclose(f);
+        line[got] = '\0';
+        // "pid (name) S ...": the state follows the last parenthesis.
+        const char* close = std::strrchr(line, ')');
+        if (close && close[1] == ' ' && close[2] == 'R') ++count;
+    }
+    closedir(tasks);
+    return std::max(count, 1);
+}
+
+// The address space the process may still map; empty without a limit.
+std::optional<unsigned long long> addressSpaceLeft()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    unsigned long long pages = 0;
+    std::ifstream statm("/proc/self/statm");
+    if (!(statm >> pages)) return 0ULL;
+    const unsigned long long mapped = pages * (unsigned long long)(sysconf(_SC_PAGESIZE));
+    return mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0ULL;
+}
+
+} // namespace
+
+int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned long long> room)
+{
+    int threads = std::min(started, cores - std::max(othersRunning, 0));
+    if (room) threads = int(std::min<unsigned long long>((unsigned long long)std::max(threads, 1),
+                                                         *room / kThreadAddressSpace));
+    return std::max(threads, 1);
+}
+
+void startWithFittingThreads(char** argv)
+{
+    if (std::getenv("OPENBLAS_NUM_THREADS")) return;
+    const std::optional<unsigned long long> room = addressSpaceLeft();
+    if (!room) return;
+    const int started = std::max(1, openblas_get_num_threads());
+    const int threads = threadsFor(started, started, 0, room);
+    if (threads >= started) return;
+    if (setenv("OPENBLAS_NUM_THREADS", std::to_string(threads).c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    unsetenv("OPENBLAS_NUM_THREADS"); // not started anew: on as it is
+}
+
+namespace {
+int forcedThreads = 0;
+bool looked = false; // the choice made at lookedAt stands for a quarter second
+std::chrono::steady_clock::time_point lookedAt;
+} // namespace
+
+void setThreadsForTests(int threads)
+{
+    forcedThreads = std::max(threads, 0);
+    looked = false;
+}
+
+void fitThreads()
+{
+    static const int started = std::max(1, openblas_get_num_threads());
+    if (forcedThreads > 0) {
+        if (forcedThreads != openblas_get_num_threads()) openblas_set_num_threads(forcedThreads);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (looked && now - lookedAt < std::chrono::milliseconds(250)) return;
+    looked = true;
+    lookedAt = now;
+    const std::optional<int> running = runningThreads();
+    const int others = running ? *running - ownRunningThreads() : 0;
+    const int threads = threadsFor(started, onlineCores(), others, addressSpaceLeft());
+    if (threads != openblas_get_num_threads()) openblas_set_num_threads(threads);
+}
 
 namespace {
 
@@ -551,6 +677,151 @@ bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* v
                                   std::max(rows, 1), vt, std::max(cols, 1))) == 0;
 }
 
+namespace {
+
+// The order of eigenvalues: by modulus, then real part, then imaginary part, each descending
+// (the first of a conjugate pair first), so that the order is the same whatever order the QR
+// iteration found them in (it depends on the threads of the BLAS). Modulus and real part are
+// compared on a grid 2^-40 of the largest modulus: values that differ by rounding alone (the
+// real parts of a skew-symmetric matrix, the moduli of an orthogonal one) are taken as equal.
+// The QR iteration finds most values by descending modulus already.
+class EigenvalueOrder {
+public:
+    explicit EigenvalueOrder(double largestModulus)
+        : exponent_(largestModulus > 0.0 && std::isfinite(largestModulus)
+                        ? std::ilogb(largestModulus) - 40
+                        : 0)
+    {
+    }
+    // True when a comes before b.
+    bool before(double aRe, double aIm, double bRe, double bIm) const
+    {
+        const double aModulus = onGrid(std::hypot(aRe, aIm)), bModulus = onGrid(std::hypot(bRe, bIm));
+        if (aModulus != bModulus) return aModulus > bModulus;
+        const double aReal = onGrid(aRe), bReal = onGrid(bRe);
+        if (aReal != bReal) return aReal > bReal;
+        return aIm > bIm;
+    }
+
+private:
+    double onGrid(double v) const { return std::nearbyint(std::ldexp(v, -exponent_)); }
+    int exponent_;
+};
+
+double largestModulus(int n, const double* wr, const double* wi)
+{
+    double largest = 0.0;
+    for (int k = 0; k < n; ++k) largest = std::max(largest, std::hypot(wr[k], wi[k]));
+    return largest;
+}
+
+// The diagonal blocks of the quasi-triangular T from row k on: the row of each and its
+// eigenvalue (the first of a pair for a 2 x 2 block, as LAPACK takes it from the block).
+struct SchurBlock {
+    int row;
+    double re;
+    double im;
+};
+
+bool pairAt(const double* t, int n, int k)
+{
+    return k + 1 < n && t[size_t(k) * size_t(n) + size_t(k) + 1] != 0.0;
+}
+
+SchurBlock blockAt(const double* t, int n, int k)
+{
+    const auto cell = [&](int r, int c) { return t[size_t(c) * size_t(n) + size_t(r)]; };
+    if (!pairAt(t, n, k)) return {k, cell(k, k), 0.0};
+    return {k, cell(k, k), std::sqrt(std::fabs(cell(k, k + 1))) * std::sqrt(std::fabs(cell(k + 1, k)))};
+}
+
+// T's blocks moved into the eigenvalue order (their vectors in s along), each block brought up
+// in turn from below (LAPACK's exchanges of neighbouring blocks). A pair that becomes two real
+// values on the way is taken as those. An exchange too ill-conditioned to make leaves the block
+// where it came to, as LAPACK does.
+void orderSchurForm(double* t, double* s, int n)
+{
+    std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n));
+    for (int k = 0; k < n;) {
+        const SchurBlock b = blockAt(t, n, k);
+        const int size = b.im != 0.0 ? 2 : 1;
+        for (int j = 0; j < size; ++j) {
+            wr[size_t(k + j)] = b.re;
+            wi[size_t(k + j)] = j == 0 ? b.im : -b.im;
+        }
+        k += size;
+    }
+    const EigenvalueOrder order(largestModulus(n, wr.data(), wi.data()));
+    std::vector<double> work(static_cast<size_t>(std::max(n, 1)));
+    for (int k = 0; k < n;) {
+        SchurBlock first = blockAt(t, n, k);
+        for (int j = k + (first.im != 0.0 ? 2 : 1); j < n;) {
+            const SchurBlock b = blockAt(t, n, j);
+            if (order.before(b.re, b.im, first.re, first.im)) first = b;
+            j += b.im != 0.0 ? 2 : 1;
+        }
+        if (first.row != k) {
+            lapack_int from = first.row + 1, to = k + 1;
+            // info 1: the exchange was too ill-conditioned; the block stays where it came to.
+            // (The plain call: LAPACKE's would look at every cell of T and S for each block.)
+            checked(LAPACKE_dtrexc_work(LAPACK_COL_MAJOR, 'V', n, t, std::max(n, 1), s,
+                                        std::max(n, 1), &from, &to, work.data()));
+        }
+        k += pairAt(t, n, k) ? 2 : 1;
+    }
+}
+
+// A 2 x 2 block [a b; c a] of T is that of any basis of its plane turned by a right angle,
+// [a -c; -b a]: each block is taken with |b| >= |c| (its Schur vectors k, k + 1 become
+// k + 1, -k). Then each Schur vector (column of s) is taken with its largest component positive
+// (the first of equal ones): T's row and column of a negated vector are negated with it, its
+// diagonal stays.
+void orientSchurVectors(double* t, double* s, int n)
+{
+    const auto cell = [&](int r, int c) -> double& { return t[size_t(c) * size_t(n) + size_t(r)]; };
+    for (int k = 0; k + 1 < n; ++k) {
+        if (cell(k + 1, k) == 0.0) continue;
+        if (std::fabs(cell(k + 1, k)) > std::fabs(cell(k, k + 1))) {
+            // T' = G' T G and S' = S G with G = [0 -1; 1 0] on k, k + 1: exact exchanges.
+            for (int c = 0; c < n; ++c) {
+                const double upper = cell(k, c);
+                cell(k, c) = cell(k + 1, c);
+                cell(k + 1, c) = -upper;
+            }
+            for (int r = 0; r < n; ++r) {
+                const double left = cell(r, k);
+                cell(r, k) = cell(r, k + 1);
+                cell(r, k + 1) = -left;
+            }
+            double* first = s + size_t(k) * size_t(n);
+            double* second = first + n;
+            for (int r = 0; r < n; ++r) {
+                const double v = first[r];
+                first[r] = second[r];
+                second[r] = -v;
+            }
+        }
+        ++k;
+    }
+    for (int j = 0; j < n; ++j) {
+        double* v = s + size_t(j) * size_t(n);
+        int largest = 0;
+        for (int r = 1; r < n; ++r)
+            if (std::fabs(v[r]) > std::fabs(v[largest])) largest = r;
+        if (!(v[largest] < 0.0)) continue;
+        for (int r = 0; r < n; ++r) v[r] = -v[r];
+        for (int c = 0; c < n; ++c) {
+            if (c == j) continue;
+            double& row = t[size_t(c) * size_t(n) + size_t(j)];
+            double& column = t[size_t(j) * size_t(n) + size_t(c)];
+            row = -row;
+            column = -column;
+        }
+    }
+}
+
+} // namespace
+
 bool schurOfColumns(double* a, int n, double* s)
 {
     std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n));
@@ -558,7 +829,10 @@ bool schurOfColumns(double* a, int n, double* s)
     const lapack_int info =
         checked(LAPACKE_dgees(LAPACK_COL_MAJOR, 'V', 'N', nullptr, n, a, std::max(n, 1), &sorted,
                               wr.data(), wi.data(), s, std::max(n, 1)));
-    return info == 0;
+    if (info != 0) return false;
+    orderSchurForm(a, s, n);
+    orientSchurVectors(a, s, n);
+    return true;
 }
 
 namespace {
@@ -582,16 +856,105 @@ void scaleEigenvectors(int n, const double* wi, double* vectors)
     }
 }
 
+// A complex eigenvector (re, im) turned in the complex plane so that its component of largest
+// modulus is real and positive.
+void turnEigenvector(int n, double* re, double* im)
+{
+    int largest = 0;
+    double most = -1.0;
+    for (int r = 0; r < n; ++r)
+        if (const double m = re[r] * re[r] + im[r] * im[r]; m > most) {
+            most = m;
+            largest = r;
+        }
+    const double f = re[largest], g = im[largest], d = std::hypot(f, g);
+    if (!(d > 0.0)) return;
+    // (re + i im) (f - i g) / d
+    const double c = f / d, s = g / d;
+    for (int r = 0; r < n; ++r) {
+        const double x = re[r], y = im[r];
+        re[r] = c * x + s * y;
+        im[r] = c * y - s * x;
+    }
+    im[largest] = 0.0;
+}
+
+// The values (and the packed vectors along) in the eigenvalue order; a pair moves as one.
+void orderEigenvalues(int n, double* wr, double* wi, double* vectors)
+{
+    std::vector<int> firsts;
+    for (int k = 0; k < n; ++k) {
+        firsts.push_back(k);
+        if (wi[k] != 0.0 && k + 1 < n) ++k;
+    }
+    const EigenvalueOrder order(largestModulus(n, wr, wi));
+    std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
+        return order.before(wr[a], wi[a], wr[b], wi[b]);
+    });
+    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n)), packed;
+    if (vectors) packed.resize(size_t(n) * size_t(n));
+    int to = 0;
+    for (const int k : firsts) {
+        const int size = wi[k] != 0.0 && k + 1 < n ? 2 : 1;
+        for (int j = 0; j < size; ++j) {
+            re[size_t(to + j)] = wr[k + j];
+            im[size_t(to + j)] = wi[k + j];
+            if (vectors)
+                std::copy(vectors + size_t(k + j) * size_t(n), vectors + size_t(k + j + 1) * size_t(n),
+                          packed.begin() + std::ptrdiff_t(size_t(to + j) * size_t(n)));
+        }
+        to += size;
+    }
+    std::copy(re.begin(), re.end(), wr);
+    std::copy(im.begin(), im.end(), wi);
+    if (vectors) std::copy(packed.begin(), packed.end(), vectors);
+}
+
 } // namespace
 
 bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
 {
+    // With and without vectors the same steps make the same Schur form, whose diagonal gives
+    // the values (LAPACK's values-only iteration finds them in another order).
+    const int lda = std::max(n, 1);
+    lapack_int ilo = 1, ihi = n;
+    std::vector<double> scale(static_cast<size_t>(std::max(n, 1))), tau(static_cast<size_t>(std::max(n, 1)));
+    checked(LAPACKE_dgebal(LAPACK_COL_MAJOR, 'B', n, a, lda, &ilo, &ihi, scale.data()));
+    checked(LAPACKE_dgehrd(LAPACK_COL_MAJOR, n, ilo, ihi, a, lda, tau.data()));
     double unused = 0.0;
-    const lapack_int info = checked(
-        LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', vectors ? 'V' : 'N', n, a, std::max(n, 1), wr, wi,
-                      &unused, 1, vectors ? vectors : &unused, vectors ? std::max(n, 1) : 1));
+    if (vectors) {
+        std::copy(a, a + size_t(n) * size_t(n), vectors);
+        checked(LAPACKE_dorghr(LAPACK_COL_MAJOR, n, ilo, ihi, vectors, lda, tau.data()));
+    }
+    const lapack_int info = checked(LAPACKE_dhseqr(LAPACK_COL_MAJOR, 'S', vectors ? 'V' : 'N', n,
+                                                   ilo, ihi, a, lda, wr, wi,
+                                                   vectors ? vectors : &unused, vectors ? lda : 1));
     if (info != 0) return false;
-    if (vectors) scaleEigenvectors(n, wi, vectors);
+    if (vectors) {
+        // The blocked back-transformation (LAPACKE has no call for it): its workspace first.
+        const char side = 'R', howmny = 'B';
+        const lapack_int order = n, leading = lda, none = 1, columns = n;
+        lapack_int made = 0, info = 0, size = -1;
+        double query = 0.0;
+        LAPACK_dtrevc3(&side, &howmny, nullptr, &order, a, &leading, nullptr, &none, vectors,
+                       &leading, &columns, &made, &query, &size, &info);
+        checked(info);
+        size = std::max(lapack_int(query), 3 * n);
+        std::vector<double> work(static_cast<size_t>(size));
+        LAPACK_dtrevc3(&side, &howmny, nullptr, &order, a, &leading, nullptr, &none, vectors,
+                       &leading, &columns, &made, work.data(), &size, &info);
+        checked(info);
+        checked(LAPACKE_dgebak(LAPACK_COL_MAJOR, 'B', 'R', n, ilo, ihi, scale.data(), n, vectors,
+                               lda));
+        for (int k = 0; k < n; ++k)
+            if (wi[k] != 0.0 && k + 1 < n) {
+                turnEigenvector(n, vectors + size_t(k) * size_t(n),
+                                vectors + size_t(k + 1) * size_t(n));
+                ++k;
+            }
+        scaleEigenvectors(n, wi, vectors);
+    }
+    orderEigenvalues(n, wr, wi, vectors);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The dense routines of denseroutines.h on large matrices: LAPACK and the BLAS of OpenBLAS on
@@ -23,6 +24,23 @@ using ::alglib::real_2d_array;
 
 // Matrices with fewer rows or columns than this stay with the numerical library.
 inline constexpr ae_int_t kSmallOrder = 32;
+
+// Sets the threads of the BLAS for the calls that follow: no more than it started with, than the
+// cores that other processes leave free, and than the address space left can hold (each thread
+// maps a buffer of its own), at least one. Looked at afresh at most every quarter second; every
+// routine of denseroutines.h calls it, in place and in a worker.
+void fitThreads();
+// The choice itself: the threads the BLAS started with, the cores, the threads running on them
+// that are not this process's, and the bytes of address space left (empty: no limit).
+int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned long long> room);
+// First thing in main: under a limit of the address space a BLAS that started more threads than
+// the space holds (each thread maps its buffer as it starts, and retries while that fails,
+// keeping the program busy for minutes) is started again with the threads that fit, by running
+// the program anew with the same arguments and OPENBLAS_NUM_THREADS set. Returns when nothing is
+// to be done (or the new start failed); a number of threads set beforehand stands.
+void startWithFittingThreads(char** argv);
+// Makes fitThreads set this many threads (tests); 0 lets it choose again.
+void setThreadsForTests(int threads);
 
 void rmatrixlu(real_2d_array& a, ae_int_t m, ae_int_t n, integer_1d_array& pivots);
 void rmatrixinverse(real_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report);
@@ -94,16 +112,19 @@ void lqOfColumns(double* a, int rows, int cols, double* q);
 bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt);
 // The real Schur form of the n x n block a: a becomes T (upper quasi-triangular, its 2 x 2 blocks
 // in standard form) and s (n x n) the orthogonal S with A = S T S'; false when the QR iteration
-// did not converge.
+// did not converge. T's blocks stand in the order of eigenOfColumns' values, and each column of
+// S has its largest component positive, so that the form does not depend on the order in which
+// the iteration found the values.
 bool schurOfColumns(double* a, int n, double* s);
 // The eigenvalues of the n x n block a (which is overwritten) in wr and wi (n each; a conjugate
 // pair follows each other, the positive imaginary part first) and, unless vectors is null, the
 // right eigenvectors packed as the library packs them (a real one in its column; for a pair
 // the real parts in the first column, the imaginary parts of the first value's vector in the
-// second), each scaled so that its largest |re| + |im| is 1, as the library scales them; false
-// when the iteration did not converge. With or without vectors the values are the same, in the
-// same order (that of the Schur form of the balanced matrix; T's above where balancing scales
-// nothing).
+// second), each turned so that its component of largest modulus is real and positive and
+// scaled so that its largest |re| + |im| is 1, as the library scales them; false when the
+// iteration did not converge. The values come in a defined order: by modulus, real part and
+// imaginary part, each descending (modulus and real part compared to 2^-40 of the largest
+// modulus). With or without vectors they are the same values, in the same order.
 bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors);
 // The eigenvalues of the symmetric n x n block a in ascending order and, with vectors, a
 // becomes their orthonormal eigenvectors as columns; false when not converged.

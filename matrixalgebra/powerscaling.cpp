@@ -66,39 +66,62 @@ int unitExponent(double largest)
     return largest > 0.0 && std::isfinite(largest) ? -std::ilogb(largest) : 0;
 }
 
+// The binary exponent of a modulus bound above 0 (the exponent field of a normal one).
+int exponentOfBound(double bound)
+{
+    const int field = int((std::bit_cast<std::uint64_t>(bound) >> 52) & 0x7ff);
+    return field != 0 ? field - 1023 : std::ilogb(bound);
+}
+
+// Powers of two up to 2^+-1022 are normal doubles both ways.
+constexpr int kLargestNormalExponent = 1022;
+
+// The column exponents from those of the rows, before a value is scaled: the largest bound of a
+// column scaled by its rows' powers is one of 2^(exponent of the cell + the row's), so that no
+// small cell of a row with a huge one underflows before its column is taken.
+class ColumnExponents {
+public:
+    explicit ColumnExponents(size_t cols) : largest_(cols, kNone) {}
+    void take(size_t column, double bound, int rowExponent)
+    {
+        if (bound > 0.0 && std::isfinite(bound))
+            largest_[column] = std::max(largest_[column], exponentOfBound(bound) + rowExponent);
+    }
+    int of(size_t column) const { return largest_[column] == kNone ? 0 : -largest_[column]; }
+
+private:
+    static constexpr int kNone = std::numeric_limits<int>::min();
+    std::vector<int> largest_;
+};
+
 template <typename Array>
 Equilibration equilibrateArray(Array& a, bool rowsOnly)
 {
     const ae_int_t rows = a.rows(), cols = a.cols();
     Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
-    // Row by row: each row scaled, then the columns' largest bounds of the scaled rows.
-    std::vector<double> columnLargest(rowsOnly ? 0 : size_t(cols), 0.0);
     for (ae_int_t r = 0; r < rows; ++r) {
-        auto* row = a[r];
+        const auto* row = a[r];
         double largest = 0.0;
         for (ae_int_t c = 0; c < cols; ++c) largest = std::max(largest, modulusBound(row[c]));
         e.rows[size_t(r)] = unitExponent(largest);
-        if (const PowerOfTwo f(e.rows[size_t(r)]); !f.isOne())
-            for (ae_int_t c = 0; c < cols; ++c) f.apply(row[c]);
-        if (!rowsOnly)
-            for (ae_int_t c = 0; c < cols; ++c)
-                columnLargest[size_t(c)] = std::max(columnLargest[size_t(c)], modulusBound(row[c]));
     }
-    if (rowsOnly) return e;
-    std::vector<PowerOfTwo> factors;
-    factors.reserve(size_t(cols));
-    bool any = false;
-    for (ae_int_t c = 0; c < cols; ++c) {
-        e.columns[size_t(c)] = unitExponent(columnLargest[size_t(c)]);
-        factors.emplace_back(e.columns[size_t(c)]);
-        any = any || e.columns[size_t(c)] != 0;
-    }
-    if (any)
+    if (!rowsOnly) {
+        ColumnExponents columns{size_t(cols)};
         for (ae_int_t r = 0; r < rows; ++r) {
-            auto* row = a[r];
+            const auto* row = a[r];
             for (ae_int_t c = 0; c < cols; ++c)
-                if (!factors[size_t(c)].isOne()) factors[size_t(c)].apply(row[c]);
+                columns.take(size_t(c), modulusBound(row[c]), e.rows[size_t(r)]);
         }
+        for (ae_int_t c = 0; c < cols; ++c) e.columns[size_t(c)] = columns.of(size_t(c));
+    }
+    // Each cell scaled once, by the power of its row and its column together.
+    for (ae_int_t r = 0; r < rows; ++r) {
+        auto* row = a[r];
+        const int rowExponent = e.rows[size_t(r)];
+        for (ae_int_t c = 0; c < cols; ++c)
+            if (const int exponent = rowExponent + e.columns[size_t(c)]; exponent != 0)
+                PowerOfTwo(exponent).apply(row[c]);
+    }
     return e;
 }
 
@@ -227,8 +250,8 @@ struct CellsOf {
 };
 
 // Equilibrates as equilibrateArray does, column by column: the largest bounds of the rows from
-// the records first, then each column copied with its rows' factors, its own largest bound
-// taken and its factor applied while it is in the cache.
+// the records first, then each column copied, its exponent taken from its cells and its rows'
+// exponents, and each cell scaled once while it is in the cache.
 template <typename Element>
 Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
 {
@@ -246,23 +269,31 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             rowLargest[size_t(r)] = std::max(rowLargest[size_t(r)], bound);
         }
     }
-    std::vector<PowerOfTwo> rowFactors;
-    rowFactors.reserve(size_t(rows));
+    // The rows' powers as doubles where they are normal (0 elsewhere): a cell's factor is then
+    // its row's power times its column's, exact where that product is normal too.
+    std::vector<double> rowPowers(size_t(rows), 0.0);
     for (int r = 0; r < rows; ++r) {
-        e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
-        rowFactors.emplace_back(e.rows[size_t(r)]);
+        const int exponent = e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
+        if (std::abs(exponent) <= kLargestNormalExponent)
+            rowPowers[size_t(r)] = std::ldexp(1.0, exponent);
     }
     for (int c = 0; c < cols; ++c) {
         Element* to = out.column(c);
         cells.copyColumn(c, rows, to);
-        double largest = 0.0;
+        ColumnExponents column{1};
+        for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
+        const int columnExponent = e.columns[size_t(c)] = column.of(0);
+        const double columnPower = std::abs(columnExponent) <= kLargestNormalExponent
+                                       ? std::ldexp(1.0, columnExponent)
+                                       : 0.0;
         for (int r = 0; r < rows; ++r) {
-            if (!rowFactors[size_t(r)].isOne()) scaleBy(rowFactors[size_t(r)], to[r]);
-            largest = std::max(largest, modulusBound(to[r]));
+            const int exponent = e.rows[size_t(r)] + columnExponent;
+            if (std::abs(exponent) <= kLargestNormalExponent && rowPowers[size_t(r)] != 0.0 &&
+                columnPower != 0.0)
+                to[r] *= rowPowers[size_t(r)] * columnPower;
+            else
+                scaleBy(PowerOfTwo(exponent), to[r]);
         }
-        e.columns[size_t(c)] = unitExponent(largest);
-        if (const PowerOfTwo f(e.columns[size_t(c)]); !f.isOne())
-            for (int r = 0; r < rows; ++r) scaleBy(f, to[r]);
     }
     return e;
 }

@@ -186,8 +186,6 @@ int shownDigits(QStringView text)
     return shown;
 }
 
-// The fewest significant digits a non-zero cell keeps under the common factor.
-constexpr int kFactorDigits = 4;
 
 // The Escape test and progress of a long run, at most every half second.
 class Interruption {
@@ -287,9 +285,10 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
     if (ownFormat)
         factor = 1.0;
 
-    // With the factor's plain cells a value far below the largest can lose its digits; the
-    // factor stands only where every non-zero cell keeps four significant digits (or all it
-    // has), else every cell shows in the number format, without a factor.
+    // With the factor's plain cells a value can lose digits at its end (the millimetres of a
+    // coordinate) or, far below the largest, all of them; the factor stands only where every
+    // non-zero cell keeps every digit that it shows without it, else every cell shows in the
+    // number format, without a factor.
     bool stopped = false;
     // Cells of a plain pattern are written directly, as formatNumber writes them.
     const auto& display = ComBas::numberDisplay();
@@ -313,10 +312,8 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
                 appendCell(x / f);
             const QStringView cell = QStringView(text).sliced(at);
             if (x != 0.0 && !ownExponent && f != 1.0 && !hidden) {
-                const int kept = shownDigits(cell);
                 hidden = showsZero(cell) ||
-                         (kept < kFactorDigits &&
-                          shownDigits(ComBas::formatNumber(x, format, true)) > kept);
+                         shownDigits(cell) < shownDigits(ComBas::formatNumber(x, format, true));
             } else if (x != 0.0 && showsZero(cell)) {
                 hidden = true;
             }

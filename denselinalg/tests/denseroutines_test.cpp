@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -407,6 +408,27 @@ TEST(DenseRoutines, LargeSchurFormsRebuildTheMatrix)
         if (k + 2 < n) EXPECT_EQ(t(k + 2, k + 1), 0.0);
         ++k;
     }
+}
+
+// The threads of the BLAS: no more than it started with and than the cores others leave free,
+// no more than the address space left holds (192 MiB each), and one at least.
+TEST(DenseRoutines, ThreadsFitTheFreeCoresAndTheAddressSpace)
+{
+    constexpr unsigned long long kMiB = 1ULL << 20;
+    const struct {
+        int started, cores, othersRunning;
+        std::optional<unsigned long long> room;
+        int threads;
+    } cases[] = {
+        {8, 8, 0, std::nullopt, 8},  {8, 8, 5, std::nullopt, 3}, {8, 8, 94, std::nullopt, 1},
+        {2, 8, 0, std::nullopt, 2},  {8, 4, 0, std::nullopt, 4}, {8, 8, -3, std::nullopt, 8},
+        {8, 8, 0, 1024 * kMiB, 5},   {8, 8, 6, 1024 * kMiB, 2},  {8, 8, 0, 100 * kMiB, 1},
+        {8, 8, 0, 0ULL, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lapackroutines::threadsFor(c.started, c.cores, c.othersRunning, c.room), c.threads)
+            << c.started << " " << c.cores << " " << c.othersRunning << " "
+            << (c.room ? *c.room / kMiB : 0);
 }
 
 // The product against the sums of its definition, real and complex, in one panel and in many

@@ -1,8 +1,13 @@
 #include "matrixalgebra/tests/matrixfixture.h"
 
+#include "denselinalg/lapackroutines.h"
+#include "platform/core/stoppablecall.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -420,6 +425,191 @@ TEST_F(LinearAlgebraTest, LargeEigenvectorsGoWithTheirEigenvaluesAndTheSchurForm
     std::sort(diagonal.begin(), diagonal.end(), byParts);
     std::sort(expected.begin(), expected.end(), byParts);
     for (size_t k = 0; k < n; ++k) EXPECT_LT(std::abs(diagonal[k] - expected[k]), 1e-12) << k;
+}
+
+// Cells sin(0.613 m n + 0.21 m^2 + 0.37 n^2) with m and n from 1: no structure the QR iteration
+// could keep in one order.
+Columns sineCells(size_t n, double a = 0.613, double b = 0.21, double c = 0.37)
+{
+    Columns rows(n, std::vector<double>(n));
+    for (size_t r = 0; r < n; ++r)
+        for (size_t k = 0; k < n; ++k) {
+            const double m = double(r + 1), j = double(k + 1);
+            rows[r][k] = std::sin(a * m * j + b * m * m + c * j * j);
+        }
+    return rows;
+}
+
+// The columns k of vectors (with their imaginary parts) that are no eigenvector of value k:
+// |A v - lambda v| above tolerance times |A|'s largest cell.
+int foreignColumns(const Columns& a, const Columns& values, const Columns& valuesIm,
+                   const Columns& vectors, const Columns& vectorsIm, double tolerance)
+{
+    const size_t n = a.size();
+    double norm = 0.0;
+    for (const auto& row : a)
+        for (const double v : row) norm = std::max(norm, std::fabs(v));
+    int foreign = 0;
+    std::vector<double> re(n), im(n);
+    for (size_t k = 0; k < n; ++k) {
+        const std::complex<double> lambda(values[0][k], valuesIm.empty() ? 0.0 : valuesIm[0][k]);
+        for (size_t r = 0; r < n; ++r) {
+            re[r] = vectors[r][k];
+            im[r] = vectorsIm.empty() ? 0.0 : vectorsIm[r][k];
+        }
+        double residual = 0.0;
+        for (size_t r = 0; r < n; ++r) {
+            double avRe = 0.0, avIm = 0.0;
+            for (size_t c = 0; c < n; ++c) {
+                avRe += a[r][c] * re[c];
+                avIm += a[r][c] * im[c];
+            }
+            residual = std::max(residual, std::abs(std::complex<double>(avRe, avIm) -
+                                                   lambda * std::complex<double>(re[r], im[r])));
+        }
+        if (!(residual <= tolerance * norm)) ++foreign;
+    }
+    return foreign;
+}
+
+// Past LAPACK's small-matrix order its iteration for values alone deflates in another order
+// than the one for vectors: eigvec's column k still belongs to eigval's value k, in place and
+// in a worker.
+TEST_F(LinearAlgebraTest, EigenvectorColumnsBelongToTheEigenvaluesOfTheirIndex)
+{
+    for (const size_t n : {150u, 300u, 600u}) {
+        const Columns a = sineCells(n);
+        byRows("EG", a);
+        for (const bool onWorkers : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (onWorkers ? " on workers" : " in place"));
+            std::optional<stoppable::ScopedHold> workers;
+            std::optional<stoppable::detail::InPlace> inPlace;
+            if (onWorkers)
+                workers.emplace(false);
+            else
+                inPlace.emplace();
+            Columns valuesIm, vectorsIm;
+            const Columns values = matrixResult("eigval(EG)", &valuesIm);
+            const Columns vectors = matrixResult("eigvec(EG)", &vectorsIm);
+            ASSERT_EQ(values.size(), 1u);
+            ASSERT_EQ(vectors.size(), n);
+            EXPECT_EQ(foreignColumns(a, values, valuesIm, vectors, vectorsIm, 1e-12 * double(n)), 0);
+        }
+    }
+}
+
+// Under one thread and under eight the iteration finds the values in other orders: eigval's
+// order and the Schur form (its blocks in that order, each Schur vector's largest component
+// positive) are the same all the same, to rounding. The values go by descending modulus.
+TEST_F(LinearAlgebraTest, SchurFormsAndEigenvaluesDoNotDependOnTheThreads)
+{
+    struct Outcome {
+        Columns values, valuesIm, t, s;
+    };
+    struct ChosenThreads {
+        ~ChosenThreads() { lapackroutines::setThreadsForTests(0); }
+    } restore;
+    const auto largestDifference = [](const Columns& x, const Columns& y) {
+        EXPECT_EQ(x.size(), y.size());
+        double d = 0.0;
+        for (size_t r = 0; r < std::min(x.size(), y.size()); ++r)
+            for (size_t c = 0; c < std::min(x[r].size(), y[r].size()); ++c)
+                d = std::max(d, std::fabs(x[r][c] - y[r][c]));
+        return d;
+    };
+    for (const size_t n : {100u, 240u}) {
+        SCOPED_TRACE(n);
+        byRows("M", sineCells(n, 0.917, 0.13, 0.29));
+        std::vector<Outcome> outcomes;
+        for (const int threads : {1, 8}) {
+            lapackroutines::setThreadsForTests(threads);
+            Outcome o;
+            o.values = matrixResult("eigval(M)", &o.valuesIm);
+            o.t = matrixResult("decomp(M;Schur)");
+            o.s = rowsOf("ans_S");
+            ASSERT_EQ(o.values.size(), 1u);
+            ASSERT_EQ(o.valuesIm.size(), 1u);
+            ASSERT_EQ(o.t.size(), n);
+            outcomes.push_back(std::move(o));
+        }
+        const Outcome& one = outcomes[0];
+        EXPECT_LT(largestDifference(one.values, outcomes[1].values), 1e-11);
+        EXPECT_LT(largestDifference(one.valuesIm, outcomes[1].valuesIm), 1e-11);
+        EXPECT_LT(largestDifference(one.t, outcomes[1].t), 1e-9);
+        EXPECT_LT(largestDifference(one.s, outcomes[1].s), 1e-9);
+        for (size_t k = 0; k + 1 < n; ++k) {
+            EXPECT_GE(std::hypot(one.values[0][k], one.valuesIm[0][k]) * (1 + 1e-11),
+                      std::hypot(one.values[0][k + 1], one.valuesIm[0][k + 1]))
+                << k;
+            // T's diagonal blocks hold the values in eigval's order.
+            EXPECT_NEAR(one.t[k][k], one.values[0][k], 1e-11) << k;
+        }
+    }
+}
+
+// Columns scaled by 2^-900, 1 and 2^900 in turn (cells 1e-272 .. 1e271) of M = 2 I + J (J all
+// ones; det 2^(n-1) (n + 2), inverse (I - J / (n + 2)) / 2, condition (n + 2) / 2): inverse and
+// determinant to rounding, as of M itself; the condition number, beyond 2^1800, is an
+// overflow, not a singular matrix.
+TEST_F(LinearAlgebraTest, GradedMatricesAreNotSingular)
+{
+    for (const size_t n : {3u, 40u}) {
+        SCOPED_TRACE(n);
+        const auto exponent = [](size_t j) { return (int(j % 3) - 1) * 900; };
+        Columns a(n, std::vector<double>(n, 0.0));
+        int exponents = 0;
+        for (size_t j = 0; j < n; ++j) {
+            exponents += exponent(j);
+            for (size_t i = 0; i < n; ++i) a[i][j] = std::ldexp(i == j ? 3.0 : 1.0, exponent(j));
+        }
+        byRows("G", a);
+        const double det = std::ldexp(double(n + 2), exponents + int(n) - 1);
+        EXPECT_NEAR(eval("det(G)"), det, 1e-12 * det);
+        EXPECT_EQ(state.evalErrorText, QString());
+        EXPECT_EQ(state.resultComment, QString());
+        const Columns x = matrixResult("inv(G)");
+        ASSERT_EQ(x.size(), n) << state.evalErrorText.toStdString();
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) {
+                const double m = ((i == j ? 1.0 : 0.0) - 1.0 / double(n + 2)) / 2.0;
+                const double expected = std::ldexp(m, -exponent(i));
+                EXPECT_NEAR(x[i][j], expected, 1e-12 * std::fabs(expected)) << i << "," << j;
+            }
+        EXPECT_TRUE(errorOf("kond(G)").startsWith(platformText(checked::ArithmeticError::Kind::Overflow)))
+            << state.evalErrorText.toStdString();
+    }
+}
+
+// L U with L unit lower triangular of -1, 0 and 1 and U unit upper triangular of whole cells
+// up to 1e9 has the determinant 1, at orders past the quick bound of the exact way, where the
+// floating-point factors of the equilibrated matrix leave the range.
+TEST_F(LinearAlgebraTest, UnimodularDeterminantsPastTheQuickExactBound)
+{
+    for (const size_t n : {250u, 300u}) {
+        SCOPED_TRACE(n);
+        std::uint64_t x = n;
+        const auto draw = [&x](std::uint64_t range) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            return std::int64_t((x >> 33) % range);
+        };
+        std::vector<std::vector<std::int64_t>> lower(n, std::vector<std::int64_t>(n, 0)), upper = lower;
+        for (size_t r = 0; r < n; ++r) {
+            lower[r][r] = upper[r][r] = 1;
+            for (size_t c = 0; c < r; ++c) lower[r][c] = draw(3) - 1;
+            for (size_t c = r + 1; c < n; ++c) upper[r][c] = 1000000 + draw(999000000);
+        }
+        Columns m(n, std::vector<double>(n, 0.0));
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < n; ++c) {
+                std::int64_t sum = 0; // below 2^53: exact in the double
+                for (size_t k = 0; k <= std::min(r, c); ++k) sum += lower[r][k] * upper[k][c];
+                m[r][c] = double(sum);
+            }
+        byRows("U", m);
+        EXPECT_EQ(eval("det(U)"), 1.0);
+        EXPECT_EQ(state.evalErrorText, QString());
+        EXPECT_EQ(state.resultComment, QString());
+    }
 }
 
 TEST_F(LinearAlgebraTest, RealAndImaginaryPartsMakeOneComplexMatrix)

@@ -117,9 +117,9 @@ TEST_F(MatrixTextTest, FactorFromTheLargestMagnitudeAndNoValueShownAsZero)
     }
 }
 
-// The factor stands only where every non-zero cell keeps four significant digits, or all the
-// digits it has, the cells are shorter with it and none shows zeros after the decimal mark
-// where the number format shows digits; otherwise each cell shows in the number format.
+// The factor stands only where every non-zero cell keeps every digit it shows without it, the
+// cells are shorter with it and none shows zeros after the decimal mark where the number
+// format shows digits; otherwise each cell shows in the number format.
 TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
 {
     const struct {
@@ -137,6 +137,9 @@ TEST_F(MatrixTextTest, FactorOnlyWhereEveryCellKeepsItsDigits)
         {{{1000, 1000000}, {9.26, -3.5}}, "r := \r\n 1000 \t 9.26\r\n 1000000 \t-3.5"},
         {{{12.99, 1200}, {4.5, 0.99}}, "r := \r\n 12.99 \t 4.5\r\n 1200 \t 0.99"},
         {{{0.0012, 0.0034}}, "r :=  0.01 \u00B7\r\n 0.12\r\n 0.34"},
+        // Coordinates to the millimetre: no 6.96124587 under 1000000.
+        {{{6961245.873, 6961353.206}}, "r := \r\n 6961245.873\r\n 6961353.206"},
+        {{{-1234.5678901, 2000}}, "r := \r\n-1234.5678901\r\n 2000"},
     };
     for (const auto& c : cases) {
         const QString shown = worksheetForm(kept("r", c.columns));

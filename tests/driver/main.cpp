@@ -7,6 +7,7 @@
 
 #include "tests/driver/evaldriver.h"
 
+#include "denselinalg/lapackroutines.h"
 #include "platform/core/runtime.h"
 #include "services/settingsfile.h"
 
@@ -38,6 +39,7 @@ bool makeDefaultHome(const QString& path)
 
 int main(int argc, char* argv[])
 {
+    lapackroutines::startWithFittingThreads(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,36 @@
+// Under a limit of the address space, as some shared machines set one: the threads of the BLAS
+// map a buffer each as they start and retried for minutes while that failed, so that even 1+1
+// kept the driver busy. It starts with the threads that fit instead.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+TEST(AddressSpace, ZvEvalAnswersAtOnceUnderALimitOfItsAddressSpace)
+{
+    QProcess eval;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS")); // the library's own choice
+    eval.setProcessEnvironment(environment);
+    eval.setChildProcessModifier([] {
+        const rlimit limit{1ULL << 30, 1ULL << 30};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    eval.start(QStringLiteral(ZV_EVAL), {QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_TRUE(eval.waitForStarted());
+    eval.write("1+1\nA := matrix(2:1; 1:3);\ndet(A)\n");
+    eval.closeWriteChannel();
+    const bool answered = eval.waitForFinished(20000);
+    if (!answered) eval.kill();
+    ASSERT_TRUE(answered) << "no answer within 20 s";
+    const QList<QByteArray> lines = eval.readAllStandardOutput().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], " 2");
+    EXPECT_EQ(lines[2], " 5");
+}
+
+} // namespace
