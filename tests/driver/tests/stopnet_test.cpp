@@ -4,14 +4,24 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
+#include "functions/functiontable.h"
 #include "platform/core/keystate.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -113,5 +123,115 @@ INSTANTIATE_TEST_SUITE_P(At, StopNet,
                                        : info.param.endRow < int(std::size(kRows)) ? "First"
                                                                                    : "");
                          });
+
+// Ends the test program with the line's text when one line runs for minutes without answering
+// Escape, so that a net that finds such a loop names it instead of hanging.
+class HangGuard {
+public:
+    HangGuard()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!done_) {
+                  const std::string watched = line_;
+                  const unsigned seen = count_;
+                  if (changed_.wait_for(lock, std::chrono::minutes(2),
+                                        [&] { return done_ || count_ != seen; }))
+                      continue;
+                  std::fprintf(stderr, "no answer to Escape in 2 minutes: %s\n", watched.c_str());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void watch(const std::string& line)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            line_ = line;
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string line_;
+    unsigned count_ = 0;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+class ExtremeNet : public DriverHome {
+protected:
+    void SetUp() override
+    {
+        DriverHome::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(folder.path()); // what a name writes stays in the test's folder
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder);
+        DriverHome::TearDown();
+    }
+    QTemporaryDir folder;
+    QString previousFolder;
+};
+
+// Every built-in name with extreme arguments (1e+-12, 1e+-250, huge counts and orders) in every
+// place: each call ends, or answers Escape pressed 300 ms into it within a second. The longest
+// call of each name is printed.
+TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
+{
+    constexpr qint64 kPressMs = 300;
+    const char* const kExtremes[] = {"1e12", "-1e12", "1e-12", "1e250", "-1e250", "1e-250",
+                                     "1e6", "2147483647"};
+    EvalDriver driver({"en", "rad", "point", "0"});
+    HangGuard guard;
+    std::map<std::string, qint64> longest;
+    for (const BuiltinFunction& f : builtinFunctionTable()) {
+        const int count = f.valueCount < 0 ? 3 : f.valueCount;
+        std::vector<QString> lines;
+        const auto call = [&](const std::function<QString(int)>& argument) {
+            QStringList arguments;
+            for (int k = 0; k < count; ++k)
+                arguments << argument(k);
+            lines.push_back(QString::fromLatin1(f.name) + '(' + arguments.join(';') + ')');
+        };
+        for (const char* v : kExtremes) {
+            const QString x = QString::fromLatin1(v);
+            call([&](int) { return x; });
+            call([&](int k) { return k == 0 ? QStringLiteral("2") : x; });
+            call([&](int k) { return k == 0 ? x : QStringLiteral("2"); });
+            call([&](int k) { return k == count - 1 ? x : QStringLiteral("2"); });
+        }
+        for (const QString& line : lines) {
+            guard.watch(line.toStdString());
+            EscapeFrom escape(kPressMs, 100);
+            keystate::setEscapePoller(&escape);
+            const QString outcome = driver.evaluateLine(line);
+            const qint64 ended = escape.elapsed();
+            keystate::setEscapePoller(nullptr);
+            qint64& most = longest[f.name];
+            most = std::max(most, ended);
+            EXPECT_LE(ended - kPressMs, 1000) << line.toStdString() << ": "
+                                              << outcome.left(300).toStdString();
+        }
+    }
+    for (const auto& [name, ms] : longest)
+        if (ms >= 50)
+            std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
 
 } // namespace
