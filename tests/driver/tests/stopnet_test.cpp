@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,8 +191,8 @@ protected:
 };
 
 // Every built-in name with extreme arguments (1e+-12, 1e+-250, huge counts and orders) in every
-// place: each call ends, or answers Escape pressed 300 ms into it within a second. The longest
-// call of each name is printed.
+// place, a name that runs a term with one: each call ends, or answers Escape pressed 300 ms into
+// it within a second. The longest call of each name is printed.
 TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
 {
     constexpr qint64 kPressMs = 300;
@@ -200,21 +201,38 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
     EvalDriver driver({"en", "rad", "point", "0"});
     HangGuard guard;
     std::map<std::string, qint64> longest;
+    // A name that runs a term gets one in its first places, with its variable.
+    const std::map<std::string, QStringList> terms = {
+        {"animate", {"plot(sin(x*t);x;0;1)", "t"}}, {"plotpolar", {"sin(x)", "cos(x)", "x"}},
+        {"plotxy", {"sin(x)", "cos(x)", "x"}},      {"plotPC", {"x*y", "x", "y"}}};
     for (const BuiltinFunction& f : builtinFunctionTable()) {
         const int count = f.valueCount < 0 ? 3 : f.valueCount;
+        QStringList fixed;
+        if (const auto t = terms.find(f.name); t != terms.end())
+            fixed = t->second;
+        else if (QByteArray(f.picture ? f.picture : "").startsWith("T1;T2;N3"))
+            fixed = {QStringLiteral("sin(x)"), QStringLiteral("x")};
         std::vector<QString> lines;
-        const auto call = [&](const std::function<QString(int)>& argument) {
+        // The extreme in every free place at once, in each alone beside ones, and after a 2.
+        const auto call = [&](const QString& x, int at) {
             QStringList arguments;
             for (int k = 0; k < count; ++k)
-                arguments << argument(k);
+                arguments << (k < fixed.size() ? fixed[k]
+                              : at < 0 || k == at ? x
+                                                  : QStringLiteral("1"));
             lines.push_back(QString::fromLatin1(f.name) + '(' + arguments.join(';') + ')');
         };
         for (const char* v : kExtremes) {
             const QString x = QString::fromLatin1(v);
-            call([&](int) { return x; });
-            call([&](int k) { return k == 0 ? QStringLiteral("2") : x; });
-            call([&](int k) { return k == 0 ? x : QStringLiteral("2"); });
-            call([&](int k) { return k == count - 1 ? x : QStringLiteral("2"); });
+            call(x, -1);
+            for (int k = int(fixed.size()); k < count; ++k)
+                call(x, k);
+            if (count - int(fixed.size()) > 1) { // 2 first, the extreme after it
+                call(x, -1);
+                lines.back().replace(lines.back().indexOf('(') + 1
+                                         + (fixed.isEmpty() ? 0 : fixed.join(';').size() + 1),
+                                     x.size(), QStringLiteral("2"));
+            }
         }
         for (const QString& line : lines) {
             guard.watch(line.toStdString());
@@ -232,6 +250,44 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
     for (const auto& [name, ms] : longest)
         if (ms >= 50)
             std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
+
+// A clock that moves 1 ms on at every look: the effort of an integration is spent after
+// 30000 looks.
+class TickingClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return now_ += 1; }
+
+private:
+    mutable qint64 now_ = 0;
+};
+
+class SpentEffort : public DriverHome {};
+
+// A fine staircase (fixP's values keep six digits) asked for eight: no number of intervals gets
+// there, and the line ends once the integration's effort is spent, its shown digits right (the
+// staircase lies within 1e-6 of 2t, whose integral is 1), and a comment says how many hold where
+// the display shows more. Six digits asked end the same way.
+TEST_F(SpentEffort, AnIntegralBeyondItsTermsDigitsEndsWithThoseThatHold)
+{
+    EvalDriver driver({"en", {}, {}, {}}); // fixP shows six digits
+    const QRegularExpression line(QStringLiteral(
+        "^ ?(\\S+)(\\s+' About (\\d+) digits of the integral are reliable \\(error estimate (\\S+)\\))?$"));
+    for (const char* digits : {"", "; 6"}) {
+        TickingClock clock;
+        keystate::setClock(&clock);
+        const QString shown = driver.evaluateLine(
+            QStringLiteral("int(fixP(x/2 + t; x; 0); t; 0; 1%1)").arg(QLatin1String(digits)));
+        keystate::setClock(nullptr);
+        const QRegularExpressionMatch m = line.match(shown.trimmed());
+        ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), 1.0, 2e-6) << shown.toStdString();
+        if (!m.captured(2).isEmpty()) {
+            EXPECT_GE(m.captured(3).toInt(), 4) << shown.toStdString();
+            EXPECT_LE(m.captured(3).toInt(), 7) << shown.toStdString();
+            EXPECT_LT(m.captured(4).toDouble(), 1e-5) << shown.toStdString();
+        }
+    }
 }
 
 } // namespace
