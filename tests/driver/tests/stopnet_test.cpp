@@ -196,9 +196,11 @@ protected:
 TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
 {
     constexpr qint64 kPressMs = 300;
+    // The key stays down: the net looks for stretches without any poll, not for a press that a
+    // poll takes without stopping.
+    constexpr qint64 kHeld = 1'000'000;
     const char* const kExtremes[] = {"1e12", "-1e12", "1e-12", "1e250", "-1e250", "1e-250",
                                      "1e6", "2147483647"};
-    EvalDriver driver({"en", "rad", "point", "0"});
     HangGuard guard;
     std::map<std::string, qint64> longest;
     // A name that runs a term gets one in its first places, with its variable.
@@ -234,9 +236,11 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
                                      x.size(), QStringLiteral("2"));
             }
         }
+        // A sheet of its own for each name: the results of the names before do not weigh.
+        EvalDriver driver({"en", "rad", "point", "0"});
         for (const QString& line : lines) {
             guard.watch(line.toStdString());
-            EscapeFrom escape(kPressMs, 100);
+            EscapeFrom escape(kPressMs, kHeld);
             keystate::setEscapePoller(&escape);
             const QString outcome = driver.evaluateLine(line);
             const qint64 ended = escape.elapsed();
