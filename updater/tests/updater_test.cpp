@@ -675,6 +675,35 @@ TEST_F(UpdaterTest, ASecondAssistantSaysThatOneAlreadyRuns)
     EXPECT_TRUE(QFile::exists(updater::installerLogPath(folder.path())));
 }
 
+// The second assistant's box stays above every other window, so that the first assistant's
+// window, which may have the focus, cannot hide it: the real box, closed with its button.
+TEST_F(UpdaterTest, TheSecondAssistantsBoxStaysAboveTheFirstsWindow)
+{
+    updater::AssistantLock first(folder.path());
+    ASSERT_TRUE(first.held());
+    hook.reset(); // no answer: the box itself shows
+    Form1 form(environment());
+    form.load(kOrder);
+    bool seen = false, onTop = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->buttons().isEmpty())
+            return;
+        look.stop();
+        seen = true;
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+    });
+    look.start();
+    form.runUpdate();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(form.ended());
+    EXPECT_EQ(ftp.logins(), 0);
+}
+
 // A program folder the assistant may not write to (a read-only file system; a folder without
 // write rights where the tests do not run as root): the assistant names the folder and the
 // system's reason, not another assistant that does not run, and contacts nothing.
