@@ -32,9 +32,9 @@ namespace {
 constexpr int kTextAutosaveFailed = 3472;
 constexpr int kStyleWarning = 154;
 constexpr int kAutosaveNoteRetryMs = 200;
-// A larger sheet is not copied at every Enter (it takes a tenth of a second and more): the
-// autosave, written a few seconds after every change, holds it.
-constexpr int kEndSnapshotCharacters = 1 << 20;
+// A larger sheet is not copied at every Enter (a copy of a million characters takes a tenth of
+// a second): the autosave, written a few seconds after every change, holds it.
+constexpr int kEndSnapshotCharacters = 1 << 18;
 // The own end path takes an end request up within this; the watch then writes and ends.
 constexpr std::chrono::milliseconds kEndGrace{3000};
 
