@@ -10,6 +10,7 @@ constexpr int kSumText = 3310, kProductText = 3311; // "Evaluate sum", "Evaluate
 constexpr int kDirectionText = 3337;
 constexpr int kIntegralDigitsText = 3618; // int: comment on the digits that are reliable
 constexpr int kNoIntegralDigitText = 3619; // int: comment, no digit reliable
+constexpr qint64 kIntegrationEffortMs = 30000;
 
 // The significant digits the result line shows of v (padding zeros not counted), and the
 // power of ten of its last one.
@@ -241,6 +242,11 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         call.pollEscape();
         return false;
     };
+    // A term that never gives the digits asked (a staircase of rounded values) ends with those
+    // that hold and a comment after this long; Escape ends it before.
+    hooks.enoughSpent = [since = keystate::clock().nowMs()] {
+        return keystate::clock().nowMs() - since >= kIntegrationEffortMs;
+    };
     std::vector<double> xs, ys; // the filled area: (start, 0), then every sample
     if (plot.on) {
         xs = {start};
@@ -266,6 +272,7 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         if (complex) {
             IntegrationHooks escapeOnly;
             escapeOnly.escapePressed = hooks.escapePressed;
+            escapeOnly.enoughSpent = hooks.enoughSpent;
             imaginary = adaptiveSimpson(
                 [&t](double x) {
                     double im = 0.0;

@@ -4,7 +4,11 @@
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
+#include "platform/core/programfolder.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/rtfwriter.h"
+#include "platform/ui/termsignal.h"
+#include "updater/instancelock.h"
 #include "worksheet/worksheeteditor.h"
 
 #include "services/rtfescape.h"
@@ -17,15 +21,104 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <mutex>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTextAutosaveFailed = 3472;
 constexpr int kStyleWarning = 154;
 constexpr int kAutosaveNoteRetryMs = 200;
+// A larger sheet is not copied at every Enter (a copy of a million characters takes a tenth of
+// a second): the autosave, written a few seconds after every change, holds it.
+constexpr int kEndSnapshotCharacters = 1 << 18;
+// The own end path takes an end request up within this; the watch then writes and ends.
+constexpr std::chrono::milliseconds kEndGrace{3000};
+
+std::function<void(const QString&)>& endAtOnce()
+{
+    static std::function<void(const QString&)> end;
+    return end;
+}
+
+// The whole file, written beside the autosave and moved over it, without the program's file
+// writer: the watch holds every write back while it runs.
+bool writeWhole(const QByteArray& path, const QByteArray& bytes)
+{
+    const QByteArray temporary = path + ".end";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
 
 } // namespace
+
+// The sheet as it stood at the last Enter while the autosave does not hold it yet.
+struct EndSnapshot {
+    std::mutex mutex;
+    QByteArray rtf; // empty: the autosave holds the sheet
+};
+
+void frmZorv::setEndAtOnce(std::function<void(const QString&)> end)
+{
+    endAtOnce() = std::move(end);
+}
+
+// At every Enter: the sheet as it stands, unless the autosave holds it, for the watch that writes
+// it when an end request comes and the evaluation does not take it up within the grace time
+// (a loop that never looks at Escape). The watch then ends the program, its lock removed.
+void frmZorv::takeEndSnapshot()
+{
+    if (shutdownRan_ || loading_ || autosaveNotLoaded_)
+        return;
+    if (!endWatch_) {
+        endSnapshot_ = std::make_shared<EndSnapshot>();
+        endwatch::Watch::Options watching;
+        watching.requested = [before = TerminationSignal::received()] {
+            return TerminationSignal::received() > before;
+        };
+        watching.grace = kEndGrace;
+        watching.endNow = [snapshot = endSnapshot_, path = QFile::encodeName(autosavePath()),
+                           lock = updater::instanceLockPath(programfolder::path())] {
+            {
+                const std::lock_guard hold(snapshot->mutex);
+                if (!snapshot->rtf.isEmpty())
+                    writeWhole(path, snapshot->rtf);
+            }
+            if (endAtOnce())
+                endAtOnce()(lock);
+            else
+                endwatch::endAndRemoveLock(lock);
+        };
+        endWatch_ = std::make_unique<endwatch::Watch>(std::move(watching));
+        connect(this, &frmZorv::shutdownBegins, this, [this] { endWatch_->standDown(); },
+                Qt::DirectConnection);
+    }
+    const QTextDocument& doc = *txtF_->document();
+    const bool held = savedDocument_ == txtF_->document() && savedChanges_ == sheetChanges_;
+    QByteArray rtf;
+    if (!held && mainwindow::entryIs(6, u"X") && doc.characterCount() <= kEndSnapshotCharacters)
+        rtf = rtf::write(doc);
+    const std::lock_guard hold(endSnapshot_->mutex);
+    endSnapshot_->rtf = std::move(rtf);
+}
 
 void frmZorv::connectAutosave()
 {
@@ -45,6 +138,8 @@ void frmZorv::connectAutosave()
             });
     connect(qApp, &QGuiApplication::commitDataRequest, this, &frmZorv::autosaveNow,
             Qt::UniqueConnection);
+    connect(txtF_, &WorksheetEditor::evaluationStarts, this, &frmZorv::takeEndSnapshot,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     // Closing the window during a calculation ends the program as the desktop's request does.
     EvaluationGuard::onCloseRequest(this, [this] { endOnRequest(); });
 }
@@ -106,6 +201,10 @@ void frmZorv::writeAutosave(bool tellFailureLater, bool stoppable)
     if (saveContent(&error, stoppable)) {
         autosaveFailing_ = false;
         autosaveFailure_.clear();
+        if (endSnapshot_ && savedChanges_ == sheetChanges_) {
+            const std::lock_guard hold(endSnapshot_->mutex);
+            endSnapshot_->rtf.clear(); // older than the file now
+        }
         return;
     }
     if (autosaveFailing_ || !autosaveFailure_.isEmpty())

@@ -13,6 +13,7 @@
 
 #include "mainwindow/datahost.h"
 #include "matrixstore/matrixtext.h"
+#include "platform/core/endwatch.h"
 
 #include <QImage>
 #include <QList>
@@ -50,6 +51,8 @@ class WorksheetHighlighter;
 // The main window: the worksheet with its buttons, toolbar, status bar, help bar, formula
 // display and advert panel. load() is the program's start-up; taskCom() is the numbered command
 // method through which the other windows drive it; task 37 saves the state and ends the program.
+struct EndSnapshot;
+
 class frmZorv : public QMainWindow, private KeypadHost, private OptionsHost {
     Q_OBJECT
 public:
@@ -210,6 +213,10 @@ public:
     // What ends the program (tests install their own); the date and time source of the
     // statistics and of the formulas (days since 30 Dec 1899), empty for the system clock.
     static void setProgramEnd(std::function<void()> end);
+    // What ends the program when an end request finds the evaluation deaf to it, after the sheet
+    // as it stood at the last Enter is written: given the lock's path; empty: the lock is
+    // removed and the process ends at once. Tests record it.
+    static void setEndAtOnce(std::function<void(const QString& lockPath)> end);
     static void setClock(std::function<double()> now);
     bool shutdownRan() const { return shutdownRan_; }
 
@@ -387,6 +394,11 @@ private:
     bool autosaveFailing_ = false; // the last autosave failed, and the user was told
     QString autosaveFailure_;      // the reason of a failure not told yet
     void tellAutosaveFailure();
+    // The sheet at each Enter, for the watch that ends the program when an evaluation does not
+    // take an end request up.
+    void takeEndSnapshot();
+    std::shared_ptr<EndSnapshot> endSnapshot_;
+    std::unique_ptr<endwatch::Watch> endWatch_;
     QImage picMenuIcon_;
     QList<QImage> imgMenuPics_;
 

@@ -110,6 +110,10 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     // their sum (errors of smooth parts cancel as they do in the total), with the largest one
     // for a jump, and the rounding of the samples.
     double checkSum = 0.0, largestCheck = 0.0, magnitudeSum = 0.0;
+    // Once the effort is spent, no interval is split any more; those taken without passing the
+    // tests add the difference of their rules and of their check to the estimate.
+    bool spent = false;
+    double untested = 0.0;
     double M = 1.0;
     while (!stack.empty()) {
         const double w = right.x - left.x;
@@ -134,6 +138,8 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             result.iterations = c;
             return result;
         }
+        if (!spent && hooks.enoughSpent && hooks.enoughSpent())
+            spent = true;
         bool split =
             roundToDecimals((S + T) / M, digits) != roundToDecimals((S + P) / M, digits) ||
             c < kMinimumNodes || (T == 0.0 && P == 0.0 && c <= kZeroSplitNodes);
@@ -143,7 +149,7 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
         // unequal so that the samples of a staircase do not line up symmetrically around m,
         // which every symmetric rule would take for a straight line.
         double checkError = 0.0; // the rule on the parts minus that on the whole
-        if (!split) {
+        if (!split || spent) {
             const double g = left.x + w * kGoldenPart;
             const double fg = f(g), q1 = f(midpoint(left.x, g)), q2 = f(midpoint(g, right.x));
             const double parts = (g - left.x) / 6.0 * (left.f + 4.0 * q1 + fg) +
@@ -154,8 +160,13 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
             const double tolerance =
                 std::max(powerOfTen(-(digits + kCheckDigitsBeyond)) * std::fabs(S), noise);
             checkError = parts - P;
-            split = std::fabs(checkError) > tolerance;
+            split = split || std::fabs(checkError) > tolerance;
             if (!std::isfinite(checkError)) checkError = 0.0; // the samples say so themselves
+        }
+        if (split && spent) { // taken as it is: all its doubt counts
+            untested += std::fabs(P - T) + std::fabs(checkError);
+            checkError = 0.0;
+            split = false;
         }
         if (split) {
             if (c + 1 >= kMaxIntegrationNodes)
@@ -178,7 +189,7 @@ Integration adaptiveSimpson(const std::function<double(double)>& f, double a, do
     total += carry;
     result.value = total;
     result.errorEstimate = (std::fabs(checkSum) + largestCheck) * kCheckToError +
-                        kSampleRounding * magnitudeSum;
+                        kSampleRounding * magnitudeSum + untested;
     result.iterations = c;
     return result;
 }

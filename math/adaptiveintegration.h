@@ -17,6 +17,9 @@ struct IntegrationHooks {
     std::function<bool()> escapePressed;
     // Receives every sample in the order of evaluation (start, end, then each midpoint).
     std::function<void(double x, double y)> sample;
+    // Polled on every pass; once true, no interval is split any more: the integration ends with
+    // the intervals it has, those that did not pass the tests counted in the error estimate.
+    std::function<bool()> enoughSpent;
 };
 
 struct Integration {

@@ -11,6 +11,7 @@
 #include "platform/core/shownwhole.h"
 
 #include <gmpxx.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -157,32 +158,88 @@ struct ScaledPower {
     }
 };
 
-// The double exponent t split into a whole part w and 2^(t - w) as a factor in [1, 2).
-double splitPowerOfTwo(double t, long long& w)
+// A number of MPFR's, freed when it goes.
+class BigFloat {
+public:
+    explicit BigFloat(mpfr_prec_t bits) { mpfr_init2(v_, bits); }
+    ~BigFloat() { mpfr_clear(v_); }
+    BigFloat(const BigFloat&) = delete;
+    BigFloat& operator=(const BigFloat&) = delete;
+    mpfr_ptr get() { return v_; }
+
+private:
+    mpfr_t v_;
+};
+
+// The argument of a + ib as q pi/4 with a whole q in -3..4, where it is one.
+std::optional<int> eighthTurns(double a, double b)
 {
-    constexpr double kFar = 1e15; // far beyond every range: the whole part alone decides
-    if (!(std::fabs(t) < kFar)) {
-        w = t > 0 ? (long long)kFar : -(long long)kFar;
-        return 1.0;
-    }
-    const double whole = std::floor(t);
-    w = (long long)whole;
-    return std::exp2(t - whole);
+    if (b == 0.0)
+        return a > 0.0 ? 0 : 4;
+    if (a == 0.0)
+        return b > 0.0 ? 2 : -2;
+    if (std::fabs(a) == std::fabs(b))
+        return a > 0.0 ? (b > 0.0 ? 1 : -1) : (b > 0.0 ? 3 : -3);
+    return std::nullopt;
 }
 
-// m^s for a mantissa m in [1/2, 1), as a scaled power.
-ScaledPower mantissaPower(double m, double s)
+// (a + ib)^s, the principal value, for a point other than 0 whose power may lie outside the
+// range: |z|^s = 2^t with t = s log2|z|, and the phase s arg z, each in enough bits that every
+// digit of the fraction holds however large s is; a power beyond every range keeps its phase and
+// the exponent +-2^50. The cost does not grow with s.
+ScaledPower scaledPower(double a, double b, double s)
 {
-    constexpr double kStep = 512.0; // m^512 stays far inside the range
-    ScaledPower r{1.0, 0.0, 0};
-    double rest = s;
-    while (std::fabs(rest) > kStep) {
-        const double step = rest > 0 ? kStep : -kStep;
-        r.re *= std::pow(m, step);
-        r.normalise();
-        rest -= step;
+    constexpr long long kFar = 1LL << 50; // far beyond every range: the exponent alone decides
+    const mpfr_prec_t bits = 160 + std::max(0, std::ilogb(s));
+    BigFloat re(bits), im(bits), t(bits), w(bits);
+    mpfr_set_d(re.get(), a, MPFR_RNDN);
+    mpfr_set_d(im.get(), b, MPFR_RNDN);
+    mpfr_hypot(t.get(), re.get(), im.get(), MPFR_RNDN);
+    mpfr_log2(t.get(), t.get(), MPFR_RNDN);
+    mpfr_mul_d(t.get(), t.get(), s, MPFR_RNDN);
+    ScaledPower r;
+    double size = 1.0;
+    const double rough = mpfr_get_d(t.get(), MPFR_RNDN);
+    if (!(std::fabs(rough) < double(kFar))) {
+        r.e = rough > 0 ? kFar : -kFar;
+    } else {
+        mpfr_floor(w.get(), t.get());
+        r.e = mpfr_get_si(w.get(), MPFR_RNDN);
+        mpfr_sub(t.get(), t.get(), w.get(), MPFR_RNDN);
+        mpfr_exp2(t.get(), t.get(), MPFR_RNDN);
+        size = mpfr_get_d(t.get(), MPFR_RNDN); // in [1, 2]
     }
-    r.re *= std::pow(m, rest);
+    double cosine = 1.0, sine = 0.0;
+    if (const std::optional<int> q = eighthTurns(a, b)) {
+        // s q modulo 8, exactly: fmod(s, 8) has at most 53 bits and q at most 3.
+        long double turns = std::fmod(static_cast<long double>(std::fmod(s, 8.0)) * *q, 8.0L);
+        if (turns < 0)
+            turns += 8;
+        if (turns == std::floor(turns)) {
+            constexpr double h = 0.70710678118654752440;
+            static constexpr double kCos[] = {1, h, 0, -h, -1, -h, 0, h};
+            static constexpr double kSin[] = {0, h, 1, h, 0, -h, -1, -h};
+            cosine = kCos[int(turns)];
+            sine = kSin[int(turns)];
+        } else {
+            mpfr_const_pi(t.get(), MPFR_RNDN);
+            mpfr_mul_d(t.get(), t.get(), double(turns / 4), MPFR_RNDN); // turns/4 is exact
+            mpfr_sin_cos(w.get(), t.get(), t.get(), MPFR_RNDN);
+            sine = mpfr_get_d(w.get(), MPFR_RNDN);
+            cosine = mpfr_get_d(t.get(), MPFR_RNDN);
+        }
+    } else {
+        mpfr_atan2(t.get(), im.get(), re.get(), MPFR_RNDN);
+        mpfr_mul_d(t.get(), t.get(), s, MPFR_RNDN);
+        mpfr_const_pi(w.get(), MPFR_RNDN);
+        mpfr_mul_2ui(w.get(), w.get(), 1, MPFR_RNDN);
+        mpfr_remainder(t.get(), t.get(), w.get(), MPFR_RNDN);
+        mpfr_sin_cos(w.get(), t.get(), t.get(), MPFR_RNDN);
+        sine = mpfr_get_d(w.get(), MPFR_RNDN);
+        cosine = mpfr_get_d(t.get(), MPFR_RNDN);
+    }
+    r.re = size * cosine;
+    r.im = size * sine;
     r.normalise();
     return r;
 }
@@ -202,18 +259,8 @@ ScaledPower realStart(double a, double s)
         r.normalise();
         return r;
     }
-    int ea = 0;
-    const double ma = std::frexp(std::fabs(a), &ea);
-    // |a|^s = ma^s 2^(ea s), ea s split exactly into its whole part and the rest.
-    const double t = double(ea) * whole;
-    const double t2 = std::fma(double(ea), whole, -t);
-    long long w = 0;
-    const double factor = splitPowerOfTwo(t, w);
-    ScaledPower r = mantissaPower(ma, whole);
-    r.re *= factor * std::exp2(t2);
-    r.e += w;
+    ScaledPower r = scaledPower(std::fabs(a), 0.0, whole);
     if (a < 0.0 && std::fmod(whole, 2.0) != 0.0) r.re = -r.re;
-    r.normalise();
     return r;
 }
 
@@ -233,16 +280,8 @@ ScaledPower complexStart(double a, double b, double s)
         r.normalise();
         return r;
     }
-    int k = 0;
-    std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
-    const Complex scaled = cPow(std::ldexp(a, -k), std::ldexp(b, -k), s, 0);
-    const double t = double(k) * s;
-    const double t2 = std::fma(double(k), s, -t);
-    long long w = 0;
-    const double factor = splitPowerOfTwo(t, w) * std::exp2(t2);
-    ScaledPower r{scaled.x * factor, scaled.y * factor, w};
-    r.normalise();
-    return r;
+    if (!std::isfinite(a) || !std::isfinite(b)) checked::finite(a + b); // fails as it must
+    return scaledPower(a, b, s);
 }
 
 // Row j of column i holds point i to the power s + j, scaled: power[i][j].

@@ -10,6 +10,7 @@
 #include "services/texts.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -96,32 +97,50 @@ bool factorSavesDigits(double x, double f, const QString& cellFormat)
 // The power of ten that the cells are shown in: from the largest magnitude of the real and
 // imaginary parts; none when every part shows as a whole number without it, and none when it
 // shortens no cell.
-double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QString& cellFormat)
+// How many cells a scan of the whole matrix looks at between two Escape tests.
+constexpr int kCellsBetweenTests = 4096;
+
+// stopNow is asked every few thousand cells; when it says so the scan ends (factor 1).
+double commonFactorOf(const MatrixField& m, const MatrixField* imag, const QString& cellFormat,
+                      const std::function<bool()>& stopNow, bool& stopped)
 {
     double largest = 0.0;
     bool whole = true;
+    int untested = 0;
     const auto scan = [&](const MatrixField& field) {
         for (const FieldColumn& column : field.columns)
             for (double x : column.values) {
                 const double a = std::fabs(x);
                 if (a > largest) largest = a;
                 if (whole && !showsWhole(x, cellFormat)) whole = false;
+                if (++untested == kCellsBetweenTests) {
+                    untested = 0;
+                    if ((stopped = stopNow()))
+                        return;
+                }
             }
     };
     scan(m);
-    if (imag) scan(*imag);
-    if (whole || !(largest > 0.0) || !std::isfinite(largest)) return 1.0;
+    if (imag && !stopped) scan(*imag);
+    if (stopped || whole || !(largest > 0.0) || !std::isfinite(largest)) return 1.0;
     const double o = modMathSpecialFuncs::ord(largest);
     if (std::fabs(o) <= 1)
         return 1.0;
     const double f = std::pow(10.0, o > 0 ? o - 1 : o + 1);
     const auto saves = [&](const MatrixField& field) {
         for (const FieldColumn& column : field.columns)
-            for (double x : column.values)
+            for (double x : column.values) {
                 if (factorSavesDigits(x, f, cellFormat)) return true;
+                if (++untested == kCellsBetweenTests) {
+                    untested = 0;
+                    if ((stopped = stopNow()))
+                        return false;
+                }
+            }
         return false;
     };
-    return saves(m) || (imag && saves(*imag)) ? f : 1.0;
+    const bool saved = saves(m) || (imag && !stopped && saves(*imag));
+    return saved && !stopped ? f : 1.0;
 }
 
 // The zeros between the decimal mark and the first other digit: 2 in "0.0025", 0 in "0.5" and
@@ -149,13 +168,19 @@ int leadingZeros(const QString& text)
 // the decimal mark where the number format shows digits: 4000 beside 2.5 is no 1000 · 4 and
 // 0.0025, and a gain of 9.26 beside a frequency of 1000000 no 0.00000926.
 bool factorReads(const MatrixField& m, const MatrixField* imag, double f, const QString& format,
-                 const QString& cellFormat)
+                 const QString& cellFormat, const std::function<bool()>& stopNow, bool& stopped)
 {
     qint64 plainLength = 0;
     qint64 scaledLength = 0;
+    int untested = 0;
     const auto cells = [&](const MatrixField& field) {
         for (const FieldColumn& column : field.columns)
             for (double x : column.values) {
+                if (++untested == kCellsBetweenTests) {
+                    untested = 0;
+                    if ((stopped = stopNow()))
+                        return false;
+                }
                 const QString plain = ComBas::formatNumber(std::fabs(x), format, true);
                 const QString scaled = ComBas::formatNumber(std::fabs(x) / f, cellFormat, false, true);
                 if (x != 0.0 && leadingZeros(scaled) > leadingZeros(plain))
@@ -278,10 +303,16 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
     }
     // A single value reads as a number's result line does, never under a factor.
     const bool single = commonFactor && rows == 1 && cols == 1;
-    double factor = commonFactor && !single ? commonFactorOf(matrix, imag, cellFormat) : 1.0;
+    // Escape stops the scans for a factor as it stops the cells: the head and "#" are written.
+    bool stopped = false;
+    const auto stopNow = [&interruption] { return interruption.stop(0); };
+    double factor =
+        commonFactor && !single ? commonFactorOf(matrix, imag, cellFormat, stopNow, stopped) : 1.0;
     // A factor that hides what the cells hold: each cell in the number format instead.
     const bool ownFormat =
-        single || (factor != 1.0 && !factorReads(matrix, imag, factor, format, cellFormat));
+        single || stopped ||
+        (factor != 1.0 &&
+         !factorReads(matrix, imag, factor, format, cellFormat, stopNow, stopped));
     if (ownFormat)
         factor = 1.0;
 
@@ -289,7 +320,6 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
     // coordinate) or, far below the largest, all of them; the factor stands only where every
     // non-zero cell keeps every digit that it shows without it, else every cell shows in the
     // number format, without a factor.
-    bool stopped = false;
     // Cells of a plain pattern are written directly, as formatNumber writes them.
     const auto& display = ComBas::numberDisplay();
     const std::optional<PlainDisplayPattern> plainCells = PlainDisplayPattern::of(cellFormat);
@@ -349,7 +379,9 @@ void StoreMatrixText::appendMatrixText(QString& text, const MatrixField& matrix,
                     text += kMiddleDot;
                     number(std::fabs(im), hidden);
                 }
-                if (j > 0 && interruption.stop(qint64(i) * cols + j + 1)) {
+                // Never before a row's second cell, but a column of one cell a row is looked
+                // at after each.
+                if ((j > 0 || cols == 1) && interruption.stop(qint64(i) * cols + j + 1)) {
                     stopped = true;
                     break;
                 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QFile>
@@ -27,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cstring>
 
 namespace {
 
@@ -47,6 +50,7 @@ constexpr int kTextNotSetUp = 1213;
 constexpr int kTextRedirectRefused = 1214;
 constexpr int kTextChecksumMismatch = 1220;
 constexpr int kTextAlreadyRunning = 1221;
+constexpr int kTextFolderNotWritable = 1222;
 // The message boxes' buttons, with their letters.
 constexpr int kTextYes = 1215, kTextNo = 1216, kTextRetry = 1217, kTextCancel = 1218,
               kTextOk = 1219;
@@ -163,9 +167,9 @@ QStringList Form1::buttonCaptions(const QStringList& buttons) const
     return captions;
 }
 
-int Form1::ask(const QString& text, const QString& title, const QStringList& buttons)
+int Form1::ask(const QString& text, const QString& title, const QStringList& buttons, bool onTop)
 {
-    return updater::ask(this, text, title, buttons, buttonCaptions(buttons));
+    return updater::ask(this, text, title, buttons, buttonCaptions(buttons), onTop);
 }
 
 QString Form1::resText(int id, const QString& value1, const QString& value2) const
@@ -223,7 +227,13 @@ void Form1::runUpdate()
     if (!lock_)
         lock_ = std::make_unique<updater::AssistantLock>(env_.programFolder);
     if (!lock_->held()) {
-        ask(resText(kTextAlreadyRunning), windowTitle(), kOk);
+        // Above the other assistant's window, which may have the focus.
+        if (const int failure = lock_->failure())
+            ask(resText(kTextFolderNotWritable, QDir::toNativeSeparators(env_.programFolder),
+                        QString::fromLocal8Bit(std::strerror(failure))),
+                windowTitle(), kOk, true);
+        else
+            ask(resText(kTextAlreadyRunning), windowTitle(), kOk, true);
         return end();
     }
     for (;;) {

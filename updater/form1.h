@@ -79,7 +79,8 @@ protected:
 
 private:
     // A message box of the assistant, its buttons captioned in its language.
-    int ask(const QString& text, const QString& title, const QStringList& buttons);
+    int ask(const QString& text, const QString& title, const QStringList& buttons,
+            bool onTop = false);
     enum class Outcome { Installed, Failed, StillRunning };
     enum class Fetched { Ok, Failed, Canceled, Mismatch };
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,12 +25,16 @@ AssistantLock::AssistantLock(const QString& programFolder)
 {
     const QByteArray path = QFile::encodeName(assistantLockPath(programFolder));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        failure_ = errno;
         return;
+    }
     int locked = -1;
     while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) < 0 && errno == EINTR) {
     }
     if (locked < 0) {
+        if (errno != EWOULDBLOCK)
+            failure_ = errno;
         ::close(fd);
         return;
     }

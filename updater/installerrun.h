@@ -18,9 +18,13 @@ public:
 
     bool held() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
+    // Why the lock is not held when no other assistant holds it (the folder is read-only, the
+    // user may not write there): the system's error number; 0 when another holds it.
+    int failure() const { return failure_; }
 
 private:
     int fd_ = -1;
+    int failure_ = 0;
 };
 
 QString assistantLockPath(const QString& programFolder);

@@ -30,13 +30,14 @@ QMessageBox::ButtonRole buttonRole(const QString& name)
 } // namespace
 
 int ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
-        const QStringList& captions)
+        const QStringList& captions, bool onTop)
 {
     if (const std::optional<int> answer =
             modal::answer({QStringLiteral("message"), title, text, buttons, 0}))
         return *answer;
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     QStringList shown;
     for (qsizetype i = 0; i < buttons.size(); ++i)
         shown.append(i < captions.size() ? captions[i] : buttons[i]);

@@ -40,6 +40,9 @@ constexpr int kMessageStyle = 103;
 constexpr int kFaultPlace = 3308; // line and column of the fault, and the marked statement
 // Characters of a result text inserted in one step: some tens of milliseconds.
 constexpr qsizetype kInsertStep = qsizetype(1) << 18;
+// Lines inserted in one step: each is a block of the document, so that short lines cost more
+// than their characters tell.
+constexpr qsizetype kInsertLines = 8192;
 constexpr int kCutText = 3434; // the text form was stopped, the matrix is stored whole
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
@@ -418,7 +421,7 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
     cursor.setPosition(crlf::toCursor(*txtF_.document(), nextLineAt_));
     QTextCharFormat format = cursor.charFormat();
     format.setForeground(Qt::black);
-    if (text.size() > kInsertStep) {
+    if (text.size() > kInsertStep || text.count(crlf::lineBreak) > kInsertLines) {
         insertInSteps(cursor, text, format, rendered);
     } else {
         // One edit, the text not copied: the line break a last line lacks, the text, its break.
@@ -464,7 +467,19 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype end = std::min(text.size(), at + kInsertStep);
-        if (end < text.size()) {
+        // At most kInsertLines lines: the step then ends behind a line break.
+        qsizetype behind = at;
+        for (qsizetype lines = 0; lines < kInsertLines; ++lines) {
+            const qsizetype lineBreak = text.indexOf(crlf::lineBreak, behind);
+            if (lineBreak < 0 || lineBreak >= end) {
+                behind = -1;
+                break;
+            }
+            behind = lineBreak + crlf::lineBreak.size();
+        }
+        if (behind > at && behind < end) {
+            end = behind;
+        } else if (end < text.size()) {
             // Behind a line break, so that the next step does not change the line before it
             // (each change lays its line out again); within a line too long for a step,
             // between two characters.

@@ -124,6 +124,7 @@ void WorksheetEditor::keyPress(int& keyAscii)
         if (EvaluationGuard::busy()) {
             keyAscii = 0; // one evaluation at a time
         } else {
+            emit evaluationStarts();
             evalRunning_ = true;
             {
                 EvaluationGuard guard;

@@ -94,6 +94,8 @@ signals:
     void mouseMovedOver();
     // The line numbers are to be redrawn.
     void linesChanged();
+    // Enter is about to evaluate the line: the sheet stands as the user left it.
+    void evaluationStarts();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,6 +6,7 @@
 #include "mainwindow/statbar.h"
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "mainwindow/version.h"
+#include "platform/core/programfolder.h"
 #include "platform/core/stoppablecall.h"
 #include "platform/ui/escapepoller.h"
 #include "worksheet/worksheeteditor.h"
@@ -24,6 +25,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <csignal>
+#include <cstdio>
 #include <future>
 #include <thread>
 #include <signal.h>
@@ -401,6 +403,93 @@ TEST_F(ProgramRunTest, TheProgramEndedAtItsStartLeavesItsFolderAsItWas)
     EXPECT_EQ(zorvan.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zorvan.exitCode(), 0);
     expectNothingWritten();
+}
+
+// An evaluation that never looks at Escape or at an end request again: its first poll does not
+// come back. It leaves a file "deaf" in the program folder as it begins.
+class DeafEvaluation : public keystate::EscapePoller {
+public:
+    bool escapePressed() override
+    {
+        QFile mark(programfolder::path() + "/deaf");
+        mark.open(QIODevice::WriteOnly);
+        mark.close();
+        for (;;)
+            spins_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<unsigned> spins_{0};
+};
+
+// The program of the next test, in a process of its own: "marker:=7" is evaluated, then a line
+// whose evaluation never polls.
+TEST_F(ProgramRunTest, DISABLED_ProgramWhoseLineNeverPolls)
+{
+    const QString folder = qEnvironmentVariable("ZV_DEAF_HOME");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by AnEndSignalEndsAProgramWhoseLineNeverPolls";
+    programfolder::setPathForTests(folder);
+    DeafEvaluation deaf;
+    const auto calculate = [&deaf] {
+        frmZorv* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<frmZorv*>(w))
+                window = main;
+        ASSERT_TRUE(window);
+        window->txtF()->setPlainText(QString());
+        QTest::keyClicks(window->txtF(), "marker:=7");
+        QTest::keyClick(window->txtF(), Qt::Key_Return);
+        QTest::keyClicks(window->txtF(), "SUM(k;k;1;1e12)");
+        keystate::setEscapePoller(&deaf);
+        QTest::keyClick(window->txtF(), Qt::Key_Return);
+    };
+    program::run(*qApp, {.splashMs = 0, .reached = [&](program::StartStep step) {
+                             if (step == program::StartStep::EventLoop)
+                                 QTimer::singleShot(0, calculate);
+                         }});
+    ADD_FAILURE() << "the deaf evaluation ended";
+}
+
+// A real SIGTERM to a real program whose evaluation never polls: within 5 s the sheet as it stood
+// at the last Enter is in the autosave, the lock is gone and the program has ended with 0.
+TEST_F(ProgramRunTest, AnEndSignalEndsAProgramWhoseLineNeverPolls)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZV_DEAF_HOME", home());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_also_run_disabled_tests",
+                   "--gtest_filter=ProgramRunTest.DISABLED_ProgramWhoseLineNeverPolls"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    QTimer wake; // looks again when no event comes
+    wake.start(5);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(home() + "/deaf") && program.state() == QProcess::Running
+           && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(QFile::exists(home() + "/deaf"));
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(5000);
+    const qint64 took = sinceRequest.elapsed();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(30000);
+    }
+    ASSERT_TRUE(ended) << "still running 5 s after the request";
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString saved = rtfFilePlainText(autosave());
+    EXPECT_TRUE(saved.startsWith("marker:=7")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("SUM(k;k;1;1e12)")) << saved.toStdString();
+    EXPECT_FALSE(QFile::exists(lock()));
 }
 
 } // namespace

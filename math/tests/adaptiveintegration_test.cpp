@@ -87,6 +87,23 @@ TEST(AdaptiveSimpson, ATermThatNeverSettlesStopsAtTheNodeCap)
     }
 }
 
+// A staircase of a million steps (values with six digits) asked for twelve digits: once the
+// effort is spent no interval is split any more, and the estimate covers the error of the value
+// it ends with. The exact integral of round(x, 6) over [0, 1] is 0.5.
+TEST(AdaptiveSimpson, ASpentEffortEndsWithAnEstimateThatCoversTheError)
+{
+    const auto sixDigits = [](double x) { return std::nearbyint(x * 1e6) / 1e6; };
+    for (const int passes : {50, 2000, 20000}) {
+        IntegrationHooks hooks;
+        hooks.enoughSpent = [n = 0, passes]() mutable { return ++n > passes; };
+        const Integration r = adaptiveSimpson(sixDigits, 0, 1, 12, hooks);
+        EXPECT_FALSE(r.canceled);
+        EXPECT_LE(r.iterations, passes + 64) << passes; // the pending intervals, no more
+        EXPECT_LE(std::fabs(r.value - 0.5), r.errorEstimate) << passes;
+        EXPECT_LT(r.errorEstimate, 0.5) << passes;
+    }
+}
+
 TEST(AdaptiveSimpson, AWidthBeyondTheRangeOverflowsBeforeAnyStep)
 {
     for (const auto& [a, b] : {std::pair{-1e308, 1e308}, std::pair{1e308, -1e308},

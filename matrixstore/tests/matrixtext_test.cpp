@@ -203,7 +203,7 @@ TEST_F(MatrixTextTest, HelpBarFormAndItsSizeLimit)
                     .contains("data type: yy) := \r\nRow 1 \t"));
 }
 
-TEST_F(MatrixTextTest, ProgressAndEscapeAfterTheFirstColumn)
+TEST_F(MatrixTextTest, ProgressAndEscapeInAWideMatrixAndInAColumn)
 {
     SteppingClock clock;
     keystate::setClock(&clock);
@@ -219,11 +219,17 @@ TEST_F(MatrixTextTest, ProgressAndEscapeAfterTheFirstColumn)
     escape.pressAt(3); // the first poll only clears the key; the second test stops
     EXPECT_EQ(plainForm(m), " 1 \t 3 \t 5#");
 
-    // One column is never tested and never stops.
+    // A column is tested after each row's cell: a million rows stop as a wide matrix does.
     progress.calls.clear();
-    escape.pressAt(2);
-    EXPECT_EQ(plainForm(matrix({{1, 2, 3}})), " 1\r\n 2\r\n 3");
-    EXPECT_TRUE(progress.calls.isEmpty());
+    escape.pressAt(3);
+    EXPECT_EQ(plainForm(matrix({{1, 2, 3, 4, 5}})), " 1\r\n 2#");
+    EXPECT_FALSE(progress.calls.isEmpty());
+
+    // The scans for a common factor, which look at every cell before the first is written,
+    // stop too: only "#" is written.
+    const Columns column{std::vector<double>(100000, 1234.5678)};
+    escape.pressAt(3);
+    EXPECT_EQ(text.matrixToText(matrix(column), " \t", false, true, false, false, 0, {}), "#");
 }
 
 // The hint that Esc stops the work speaks the language of the interface.

@@ -65,9 +65,11 @@ std::vector<std::string> groupAndParents(const std::string& top, std::string pat
     return folders;
 }
 
-// What a group still allows: its limit less its usage, the inactive file pages counted free.
+// What a group still allows: its limit less its usage, the file pages counted free (active and
+// inactive alike: the kernel takes both back before it kills anyone).
 std::optional<std::uint64_t> groupRoom(const std::string& folder, const char* limitFile,
-                                       const char* usageFile, const char* inactiveField)
+                                       const char* usageFile, const char* activeField,
+                                       const char* inactiveField)
 {
     const std::optional<std::uint64_t> limit = readNumber(folder + '/' + limitFile);
     const std::optional<std::uint64_t> usage = readNumber(folder + '/' + usageFile);
@@ -75,8 +77,9 @@ std::optional<std::uint64_t> groupRoom(const std::string& folder, const char* li
         return std::nullopt;
     std::uint64_t used = *usage;
     if (const std::optional<std::string> stat = readText(folder + "/memory.stat"))
-        if (const std::optional<std::uint64_t> inactive = field(*stat, inactiveField))
-            used -= std::min(used, *inactive);
+        for (const char* name : {activeField, inactiveField})
+            if (const std::optional<std::uint64_t> pages = field(*stat, name))
+                used -= std::min(used, *pages);
     return *limit > used ? *limit - used : 0;
 }
 
@@ -108,7 +111,8 @@ std::optional<std::uint64_t> room()
         const std::string path = line.substr(second + 1);
         if (controllers.empty()) {
             for (const std::string& folder : groupAndParents("/sys/fs/cgroup", path))
-                take(groupRoom(folder, "memory.max", "memory.current", "inactive_file"));
+                take(groupRoom(folder, "memory.max", "memory.current", "active_file",
+                               "inactive_file"));
             continue;
         }
         std::istringstream names(controllers);
@@ -120,7 +124,7 @@ std::optional<std::uint64_t> room()
             continue;
         for (const std::string& folder : groupAndParents("/sys/fs/cgroup/" + controllers, path))
             take(groupRoom(folder, "memory.limit_in_bytes", "memory.usage_in_bytes",
-                           "total_inactive_file"));
+                           "total_active_file", "total_inactive_file"));
     }
     return least;
 }

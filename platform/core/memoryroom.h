@@ -16,8 +16,8 @@ inline constexpr std::uint64_t kCheckedBytes = std::uint64_t(4) << 20;
 inline constexpr std::uint64_t kReserveBytes = std::uint64_t(64) << 20;
 
 // The bytes left: the smallest of the system's available memory and, for the program's memory
-// group and every group above it, its limit less what it holds (less the file pages it could
-// give back). Empty when nothing tells.
+// group and every group above it, its limit less what it holds (less the file pages, active or
+// inactive, it could give back). Empty when nothing tells.
 std::optional<std::uint64_t> room();
 
 // Out of memory (checked::ArithmeticError) when a request of this many bytes leaves less than

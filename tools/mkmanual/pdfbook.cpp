@@ -15,6 +15,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kResolution = 300;   // dots per inch
 constexpr double kFooterMm = 12.0; // the band under the text that holds the page number
+constexpr int kMostRounds = 200;   // of moving blocks and rows past the page breaks
 
 // The manual's fonts, taken by name (scripts/deps installs them): another font would move its
 // lines and pages.
@@ -66,9 +68,11 @@ QString contentsHtml(const std::vector<Heading>& headings)
 }
 
 // A block outside the tables that a page break would cut starts the next page instead: the
-// layout draws a block's every line, so a cut one would be written on both pages.
-void keepBlocksWhole(QTextDocument& doc)
+// layout draws a block's every line, so a cut one would be written on both pages. A single line
+// that a break would cut moves as well. True when a block moved.
+bool keepBlocksWhole(QTextDocument& doc)
 {
+    bool moved = false;
     const double pageHeight = doc.pageSize().height();
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -77,17 +81,22 @@ void keepBlocksWhole(QTextDocument& doc)
             continue;
         layout->blockBoundingRect(b); // lays the block out
         const QTextLayout* lines = b.layout();
-        if (!lines || lines->lineCount() < 2)
+        if (!lines || lines->lineCount() < 1)
             continue;
         const double top = lines->position().y() + lines->lineAt(0).y();
         const QTextLine last = lines->lineAt(lines->lineCount() - 1);
         const double bottom = lines->position().y() + last.y() + last.height();
-        if (bottom - top >= pageHeight || int(top / pageHeight) == int(bottom / pageHeight))
+        if (bottom - top >= pageHeight || int(top / pageHeight) == int(bottom / pageHeight)
+            || std::fmod(bottom, pageHeight) == 0.0)
             continue;
         QTextBlockFormat format = b.blockFormat();
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            continue; // moved already: it starts a page
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         cursor.setBlockFormat(format);
+        moved = true;
     }
+    return moved;
 }
 
 // The top of a block's first line and the bottom of its last, in the document.
@@ -195,10 +204,12 @@ void compose(QTextDocument& doc, const QList<Part>& parts, const QString& conten
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         c.setBlockFormat(format);
     }
-    // A row pushed down moves the blocks after it: until nothing moves (a few rounds at most).
-    for (int round = 0; round < 4; ++round) {
-        keepBlocksWhole(doc);
-        if (!keepRowsWhole(doc))
+    // A block or row pushed down moves the text after it, which may bring another to a break:
+    // until nothing moves. Each round moves something only further down, so it ends.
+    for (int round = 0; round < kMostRounds; ++round) {
+        const bool blocks = keepBlocksWhole(doc);
+        const bool rows = keepRowsWhole(doc);
+        if (!blocks && !rows)
             break;
     }
 }

@@ -58,4 +58,55 @@ TEST(PdfBook, EveryTableRowStandsOnOnePage)
     EXPECT_GE(pageOf(pages, QStringLiteral("After")), pageOf(pages, QStringLiteral("end89")));
 }
 
+// Every kind of text the guide has (paragraphs of one and of several lines, list items, code
+// lines, table rows), with a filler before them that grows a little from book to book, so that
+// each kind meets a page break at every height of its lines: each numbered line stands on one
+// page only, once, and no page repeats a line of the page before.
+TEST(PdfBook, NoLineIsWrittenOnTwoPages)
+{
+    ASSERT_TRUE(manual::missingFonts().isEmpty()) << manual::missingFonts().join(", ").toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int filler = 0; filler < 12; ++filler) {
+        QString markdown = QStringLiteral("# Lines\n\n");
+        for (int k = 0; k < filler; ++k)
+            markdown += QStringLiteral("Filler %1.\n\n").arg(k);
+        int n = 0;
+        const auto word = [&n] { return QStringLiteral("w%1").arg(n++); };
+        for (int round = 0; round < 14; ++round) {
+            QString long_;
+            for (int w = 0; w < 40; ++w)
+                long_ += word() + QStringLiteral(" lorem ipsum ");
+            markdown += long_ + QStringLiteral("\n\n") + word() + QStringLiteral(" one line.\n\n");
+            markdown += QStringLiteral("- %1 an item\n- %2 another item that runs on for a while "
+                                       "and on and on, past the end of its first line to a second "
+                                       "one\n\n")
+                            .arg(word(), word());
+            markdown += QStringLiteral("    %1 code line\n    %2 code line\n\n").arg(word(), word());
+            markdown += QStringLiteral("| a | b |\n|---|---|\n| %1 | %2 short |\n| %3 | %4 %5 %6 "
+                                       "a cell of some words that wraps onto a second line of "
+                                       "the table |\n\n")
+                            .arg(word(), word(), word(), word(), word(), word());
+        }
+        const QList<manual::Part> parts = {
+            {manual::Part::Kind::Markdown, QStringLiteral("# Book\n\nTitle page.\n")},
+            {manual::Part::Kind::Markdown, markdown}};
+        const QString path = dir.filePath(QStringLiteral("lines%1.pdf").arg(filler));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(manual::renderPdf(QStringLiteral("Book"), parts));
+        file.close();
+        const QStringList pages =
+            popplerOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(u'\f');
+        ASSERT_GT(pages.size(), 3) << filler;
+        for (int w = 0; w < n; ++w) {
+            const QRegularExpression name(QStringLiteral("\\bw%1\\b").arg(w));
+            int count = 0;
+            for (const QString& page : pages)
+                count += int(page.count(name));
+            EXPECT_EQ(count, 1) << "w" << w << " with filler " << filler;
+        }
+    }
+}
+
 } // namespace

@@ -40,8 +40,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -667,6 +673,71 @@ TEST_F(UpdaterTest, ASecondAssistantSaysThatOneAlreadyRuns)
     EXPECT_EQ(ftp.logins(), 1);
     EXPECT_EQ(folderFiles(), QStringList{"installed.txt"});
     EXPECT_TRUE(QFile::exists(updater::installerLogPath(folder.path())));
+}
+
+// The second assistant's box stays above every other window, so that the first assistant's
+// window, which may have the focus, cannot hide it: the real box, closed with its button.
+TEST_F(UpdaterTest, TheSecondAssistantsBoxStaysAboveTheFirstsWindow)
+{
+    updater::AssistantLock first(folder.path());
+    ASSERT_TRUE(first.held());
+    hook.reset(); // no answer: the box itself shows
+    Form1 form(environment());
+    form.load(kOrder);
+    bool seen = false, onTop = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->buttons().isEmpty())
+            return;
+        look.stop();
+        seen = true;
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+    });
+    look.start();
+    form.runUpdate();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(form.ended());
+    EXPECT_EQ(ftp.logins(), 0);
+}
+
+// A program folder the assistant may not write to (a read-only file system; a folder without
+// write rights where the tests do not run as root): the assistant names the folder and the
+// system's reason, not another assistant that does not run, and contacts nothing.
+TEST_F(UpdaterTest, AReadOnlyProgramFolderIsNamedAsTheReason)
+{
+    serveInstaller(installerScript(0));
+    const QByteArray path = QFile::encodeName(folder.path());
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted || ::mount(nullptr, path.constData(), nullptr,
+                                MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            if (mounted)
+                ::umount(path.constData());
+            GTEST_SKIP() << "no read-only mount can be made here";
+        }
+    } else {
+        ASSERT_EQ(::chmod(path.constData(), 0555), 0);
+    }
+    const int expected = ::geteuid() == 0 ? EROFS : EACCES;
+    EXPECT_FALSE(updater::AssistantLock(folder.path()).held());
+    EXPECT_EQ(updater::AssistantLock(folder.path()).failure(), expected);
+    Form1 form(environment());
+    form.load(kOrder);
+    form.runUpdate();
+    if (mounted)
+        ::umount(path.constData());
+    else
+        ::chmod(path.constData(), 0755);
+    EXPECT_EQ(texts(), QStringList{form.resText(1222, QDir::toNativeSeparators(folder.path()),
+                                                QString::fromLocal8Bit(std::strerror(expected)))});
+    EXPECT_NE(texts(), QStringList{form.resText(1221)});
+    EXPECT_EQ(ftp.logins(), 0);
+    EXPECT_TRUE(form.ended());
 }
 
 // Before the update has begun, the close box simply ends the assistant: no login, no download.

@@ -1989,14 +1989,22 @@ POLYNOM_RANGE = [
     (-5.154818196453952E-104, 0, -1, [-15.86108609014356, -2.9868128540921683E104]),
     (1.7874033833570281E-118, 0, 2, [-0.018945953082677623, 5.091250571368825E115, 2.9219085970057175E233]),
     (1.7857204051326882E65, 0, 1, [403.9258008952077, 7.799250072341559E-65, -1.3604173763044759E-128,
-                                   -1.2993182511756193E-195, 3.104561672403264E-260])]
+                                   -1.2993182511756193E-195, 3.104561672403264E-260]),
+    # Start exponents far out: beyond every range, or brought back by a point near 1 or the
+    # coefficient; phases of whole and broken eighth turns and of no special angle.
+    (2, 0, 1e250, [2]), (0, 2, 1e250, [1]), (1, 1, 1e20, [1]), (0.5, 0, 1e20, [1]),
+    (-3, 0, -1e18, [1]), (1.0000000000009095, 0, 1e15, [1e-300]),
+    (-1.0000000000009095, 0, 1e15, [1e-300, 1e-300]), (0, 2, 1100, [1e-300]),
+    (1, -1, 2101, [1e-300]), (0, -2, 1100.25, [1e-300]), (0.001, 0.002, -120, [1e-300])]
 
 
 def polynom_rows():
     rows = []
     for x, y, s, c in POLYNOM_RANGE:
         z = mpc(mpf(x), mpf(y))
-        v = mp.fsum(mpf(ci) * z ** (s + k) for k, ci in enumerate(c))
+        # s log z in as many more digits as s has before its point
+        with mp.workdps(mp.dps + (int(math.log10(abs(s))) if abs(s) > 1e6 else 0)):
+            v = mp.fsum(mpf(ci) * z ** (s + k) for k, ci in enumerate(c))
         part = lambda t: ("INFINITY" if abs(t) >= mpf(2) ** 1024 else value(t))
         rows.append("{%s, %s, %s, {%s}, %s, %s}," % (arg(x), arg(y), arg(s), ", ".join(arg(ci) for ci in c),
                                                    part(v.real), part(v.imag)))

@@ -4,14 +4,25 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 
+#include "functions/functiontable.h"
 #include "platform/core/keystate.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -113,5 +124,174 @@ INSTANTIATE_TEST_SUITE_P(At, StopNet,
                                        : info.param.endRow < int(std::size(kRows)) ? "First"
                                                                                    : "");
                          });
+
+// Ends the test program with the line's text when one line runs for minutes without answering
+// Escape, so that a net that finds such a loop names it instead of hanging.
+class HangGuard {
+public:
+    HangGuard()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!done_) {
+                  const std::string watched = line_;
+                  const unsigned seen = count_;
+                  if (changed_.wait_for(lock, std::chrono::minutes(2),
+                                        [&] { return done_ || count_ != seen; }))
+                      continue;
+                  std::fprintf(stderr, "no answer to Escape in 2 minutes: %s\n", watched.c_str());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void watch(const std::string& line)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            line_ = line;
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string line_;
+    unsigned count_ = 0;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+class ExtremeNet : public DriverHome {
+protected:
+    void SetUp() override
+    {
+        DriverHome::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(folder.path()); // what a name writes stays in the test's folder
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder);
+        DriverHome::TearDown();
+    }
+    QTemporaryDir folder;
+    QString previousFolder;
+};
+
+// Every built-in name with extreme arguments (1e+-12, 1e+-250, huge counts and orders) in every
+// place, a name that runs a term with one: each call ends, or answers Escape pressed 300 ms into
+// it within a second. The longest call of each name is printed.
+TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
+{
+    constexpr qint64 kPressMs = 300;
+    // The key stays down: the net looks for stretches without any poll, not for a press that a
+    // poll takes without stopping.
+    constexpr qint64 kHeld = 1'000'000;
+    const char* const kExtremes[] = {"1e12", "-1e12", "1e-12", "1e250", "-1e250", "1e-250",
+                                     "1e6", "2147483647"};
+    HangGuard guard;
+    std::map<std::string, qint64> longest;
+    // A name that runs a term gets one in its first places, with its variable.
+    const std::map<std::string, QStringList> terms = {
+        {"animate", {"plot(sin(x*t);x;0;1)", "t"}}, {"plotpolar", {"sin(x)", "cos(x)", "x"}},
+        {"plotxy", {"sin(x)", "cos(x)", "x"}},      {"plotPC", {"x*y", "x", "y"}}};
+    for (const BuiltinFunction& f : builtinFunctionTable()) {
+        const int count = f.valueCount < 0 ? 3 : f.valueCount;
+        QStringList fixed;
+        if (const auto t = terms.find(f.name); t != terms.end())
+            fixed = t->second;
+        else if (QByteArray(f.picture ? f.picture : "").startsWith("T1;T2;N3"))
+            fixed = {QStringLiteral("sin(x)"), QStringLiteral("x")};
+        std::vector<QString> lines;
+        // The extreme in every free place at once, in each alone beside ones, and after a 2.
+        const auto call = [&](const QString& x, int at) {
+            QStringList arguments;
+            for (int k = 0; k < count; ++k)
+                arguments << (k < fixed.size() ? fixed[k]
+                              : at < 0 || k == at ? x
+                                                  : QStringLiteral("1"));
+            lines.push_back(QString::fromLatin1(f.name) + '(' + arguments.join(';') + ')');
+        };
+        for (const char* v : kExtremes) {
+            const QString x = QString::fromLatin1(v);
+            call(x, -1);
+            for (int k = int(fixed.size()); k < count; ++k)
+                call(x, k);
+            if (count - int(fixed.size()) > 1) { // 2 first, the extreme after it
+                call(x, -1);
+                lines.back().replace(lines.back().indexOf('(') + 1
+                                         + (fixed.isEmpty() ? 0 : fixed.join(';').size() + 1),
+                                     x.size(), QStringLiteral("2"));
+            }
+        }
+        // A sheet of its own for each name: the results of the names before do not weigh.
+        EvalDriver driver({"en", "rad", "point", "0"});
+        for (const QString& line : lines) {
+            guard.watch(line.toStdString());
+            EscapeFrom escape(kPressMs, kHeld);
+            keystate::setEscapePoller(&escape);
+            const QString outcome = driver.evaluateLine(line);
+            const qint64 ended = escape.elapsed();
+            keystate::setEscapePoller(nullptr);
+            qint64& most = longest[f.name];
+            most = std::max(most, ended);
+            EXPECT_LE(ended - kPressMs, 1000) << line.toStdString() << ": "
+                                              << outcome.left(300).toStdString();
+        }
+    }
+    for (const auto& [name, ms] : longest)
+        if (ms >= 50)
+            std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
+
+// A clock that moves 1 ms on at every look: the effort of an integration is spent after
+// 30000 looks.
+class TickingClock : public keystate::Clock {
+public:
+    qint64 nowMs() const override { return now_ += 1; }
+
+private:
+    mutable qint64 now_ = 0;
+};
+
+class SpentEffort : public DriverHome {};
+
+// A fine staircase (fixP's values keep six digits) asked for eight: no number of intervals gets
+// there, and the line ends once the integration's effort is spent, its shown digits right (the
+// staircase lies within 1e-6 of 2t, whose integral is 1), and a comment says how many hold where
+// the display shows more. Six digits asked end the same way.
+TEST_F(SpentEffort, AnIntegralBeyondItsTermsDigitsEndsWithThoseThatHold)
+{
+    EvalDriver driver({"en", {}, {}, {}}); // fixP shows six digits
+    const QRegularExpression line(QStringLiteral(
+        "^ ?(\\S+)(\\s+' About (\\d+) digits of the integral are reliable \\(error estimate (\\S+)\\))?$"));
+    for (const char* digits : {"", "; 6"}) {
+        TickingClock clock;
+        keystate::setClock(&clock);
+        const QString shown = driver.evaluateLine(
+            QStringLiteral("int(fixP(x/2 + t; x; 0); t; 0; 1%1)").arg(QLatin1String(digits)));
+        keystate::setClock(nullptr);
+        const QRegularExpressionMatch m = line.match(shown.trimmed());
+        ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), 1.0, 2e-6) << shown.toStdString();
+        if (!m.captured(2).isEmpty()) {
+            EXPECT_GE(m.captured(3).toInt(), 4) << shown.toStdString();
+            EXPECT_LE(m.captured(3).toInt(), 7) << shown.toStdString();
+            EXPECT_LT(m.captured(4).toDouble(), 1e-5) << shown.toStdString();
+        }
+    }
+}
 
 } // namespace
