@@ -1,6 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keychord.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 
@@ -17,7 +18,9 @@
 
 #if defined(ZV_WITH_XCB)
 #include <QtGui/qguiapplication_platform.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #endif
@@ -142,6 +145,7 @@ struct EvaluationState {
     std::function<void()> closeHandler;
     QPointer<QObject> typingTarget;     // where the keys a box holds back go
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
+    std::vector<int> chordDown;         // keys of a window manager's chord, pressed, not released
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     QPointer<QWidget> startupSheet;     // the worksheet they wait for, once it is known
@@ -285,6 +289,88 @@ xcb_window_t keyboardFocus(xcb_connection_t* connection)
         &std::free);
     return reply ? reply->focus : XCB_NONE;
 }
+
+xcb_window_t rootWindow(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// Whether a window manager runs: one client redirects the root's children's requests to itself.
+bool windowManagerRuns(xcb_connection_t* connection)
+{
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> root(
+        xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, rootWindow(connection)), nullptr),
+        &std::free);
+    return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
+constexpr uint16_t kChordModifiers = XCB_MOD_MASK_1 | XCB_MOD_MASK_4; // Alt, Super
+
+// The modifiers held on the keyboard now.
+uint16_t modifiersDown(xcb_connection_t* connection)
+{
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(connection,
+                                xcb_query_pointer(connection, rootWindow(connection)), nullptr),
+        &std::free);
+    return pointer ? pointer->mask : 0;
+}
+
+// Types key on the keyboard again through the X server's test extension, so that the window
+// manager's own hold of the chord takes it; modifiers of the chord that were let go meanwhile go
+// down around it. False where the server has no such extension.
+bool typeAgain(xcb_connection_t* connection, const QKeyEvent& key)
+{
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xtest(
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, 5, "XTEST"),
+                                  nullptr),
+        &std::free);
+    const auto code = xcb_keycode_t(key.nativeScanCode());
+    if (!xtest || !xtest->present || code == 0)
+        return false;
+    const auto fake = [&](uint8_t type, xcb_keycode_t keycode) {
+        uint8_t request[36] = {}; // FakeInput: a key going down or up, now
+        request[0] = xtest->major_opcode;
+        request[1] = 2;
+        request[2] = 9; // length in 4-byte units
+        request[4] = type;
+        request[5] = keycode;
+        iovec parts[3];
+        parts[2].iov_base = request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t info{1, nullptr, 0, 1};
+        xcb_send_request(connection, XCB_REQUEST_RAW, &parts[2], &info);
+    };
+    // The keys of the modifiers the chord needs and the keyboard no longer holds.
+    std::vector<xcb_keycode_t> modifiers;
+    const uint16_t down = modifiersDown(connection);
+    const std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
+        &std::free);
+    if (mapping) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+        const int per = mapping->keycodes_per_modifier;
+        const std::pair<Qt::KeyboardModifier, int> wanted[] = {
+            {Qt::ShiftModifier, 0}, {Qt::ControlModifier, 2}, {Qt::AltModifier, 3},
+            {Qt::MetaModifier, 6}};
+        for (const auto& [modifier, index] : wanted)
+            if ((key.modifiers() & modifier) && !(down & (1u << index)))
+                for (int k = 0; k < per; ++k)
+                    if (const xcb_keycode_t c = codes[index * per + k]) {
+                        modifiers.push_back(c);
+                        break;
+                    }
+    }
+    for (const xcb_keycode_t c : modifiers)
+        fake(XCB_KEY_PRESS, c);
+    fake(XCB_KEY_PRESS, code);
+    fake(XCB_KEY_RELEASE, code);
+    for (auto c = modifiers.rbegin(); c != modifiers.rend(); ++c)
+        fake(XCB_KEY_RELEASE, *c);
+    xcb_flush(connection);
+    return true;
+}
 #endif
 
 // While a box goes, the window manager moves the keyboard on its own time: it may give it
@@ -302,6 +388,8 @@ struct KeyboardHold {
     int checks = 0;
     int settled = 0; // checks in a row that found the keyboard with the program again
     bool startup = false; // held for the window that takes the start-up's keys (the splash)
+    bool chordWaits = false; // a chord went to the window manager: no hold while it is held
+    int replayed = 0;        // chords sent on to the window manager that may come back
 };
 
 KeyboardHold& keyboardHold()
@@ -338,8 +426,9 @@ void checkKeyboardHold()
     if (!done && boxGone) {
         xcb_flush(connection);
         // The manager has taken in the box's going (or there is none, or the box went whole).
-        const bool withdrawn =
-            !hold.boxManaged || !hold.box || !managed(connection, hold.boxId);
+        // A manager that died takes in nothing more.
+        const bool withdrawn = !hold.boxManaged || !hold.box || !managed(connection, hold.boxId)
+                               || !windowManagerRuns(connection);
         const xcb_window_t focus = keyboardFocus(connection);
         bool ours = false;
         for (const QWindow* window : QGuiApplication::allWindows())
@@ -418,12 +507,14 @@ void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
 }
 
 #if defined(ZV_WITH_XCB)
-// Whether the keyboard is with a window of another program that a window manager has in its
-// care: the user turned to it. (The root, no window, or a window manager's own frame or helper
-// window is no program's choice.)
+// Whether the keyboard is with a window of another program: one that a window manager has in
+// its care, or, while none runs, any top-level window not the program's own. The user turned to
+// it, or the program asked for the keyboard. (The root, no window, or a window manager's own
+// frame or helper window is no program's choice.)
 bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t root = rootWindow(connection);
+    const bool noManager = !windowManagerRuns(connection);
     for (int depth = 0; focus > 1 && focus != root && depth < 32; ++depth) {
         for (const QWindow* window : QGuiApplication::allWindows())
             if (window->handle() && xcb_window_t(window->winId()) == focus)
@@ -435,11 +526,40 @@ bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
             &std::free);
         if (!tree)
             return false;
+        if (tree->parent == root)
+            return noManager;
         focus = tree->parent;
     }
     return false;
 }
 #endif
+
+// A window manager's chord typed while the program holds the keyboard (the window manager's own
+// hold of the chord gets nothing then): the hold lets go, the start-up's not to come back while
+// the chord's modifier is held, and the chord is typed again for the window manager to take.
+void leaveChordToWindowManager(const QKeyEvent& key)
+{
+#if defined(ZV_WITH_XCB)
+    KeyboardHold& hold = keyboardHold();
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    if (hold.replayed > 0) {
+        --hold.replayed; // one typed again came back: no window manager takes it
+        return;
+    }
+    if (!hold.held)
+        return;
+    qCDebug(keyTraceLog) << "a window manager's chord: the keyboard hold lets go";
+    const bool startup = hold.startup;
+    releaseKeyboard();
+    hold.chordWaits = startup;
+    if (typeAgain(connection, key))
+        ++hold.replayed;
+#else
+    Q_UNUSED(key);
+#endif
+}
 
 // While the program starts, the window that has the keyboard (the splash) holds it: a busy
 // window manager that takes the splash into its care late, or maps the main window late, moves
@@ -459,12 +579,16 @@ void holdKeyboardForStartup()
         return;
     }
     const xcb_window_t focus = keyboardFocus(connection);
+    if (hold.chordWaits && (modifiersDown(connection) & kChordModifiers) == 0)
+        hold.chordWaits = false;
+    if (withAnotherProgram(connection, focus))
+        hold.replayed = 0; // the window manager took the chords sent on
     if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
         qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
         releaseKeyboard();
     } else if (hold.held && hold.startup) {
         grabKeyboard(connection, hold.to); // again, should the server have ended it
-    } else if (!hold.held) {
+    } else if (!hold.held && !hold.chordWaits) {
         QWindow* window = QGuiApplication::focusWindow();
         QWidget* widget = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -611,6 +735,18 @@ void typeKeptEscapeAgain()
             QCoreApplication::postEvent(target, key.event.release());
 }
 
+// Whether a key typed now stands as typed, as the keys typed while the program starts do: it is
+// typed during the start-up (a restore that runs then is no evaluation the user started), or
+// while the start-up's keys are still handed on and it queues behind them.
+bool startupKeysTypedNow()
+{
+    const EvaluationState& s = state();
+    return s.startupHold
+           || (s.depth == 0
+               && std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
+                              [](const TypedKey& key) { return key.atStartup; }));
+}
+
 void keepFor(QObject* target, QEvent* event)
 {
     EvaluationState& s = state();
@@ -625,8 +761,8 @@ void keepFor(QObject* target, QEvent* event)
     s.typedOn = s.typedOn || writes(*event);
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
-    s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone()),
-                            s.startupHold && s.depth == 0});
+    s.typedAhead.push_back(
+        {target, std::unique_ptr<QEvent>(event->clone()), startupKeysTypedNow()});
     closeTypedOnMessage();
 }
 
@@ -800,6 +936,24 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    // A window manager's chord is no typing: it is kept by no one and goes to the window manager
+    // where the program holds the keyboard; its key's release goes with it.
+    if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (type == QEvent::KeyRelease && std::erase(s.chordDown, key.key()) > 0)
+            return true;
+        const bool keeping = s.depth > 0 || s.startupHold || !s.typedAhead.empty()
+                             || s.handOnTicket != 0 || !s.retired.empty();
+        if (type == QEvent::KeyPress && isWindowManagerChord(key)
+            && (keeping || keyboardHold().held)) {
+            qCDebug(keyTraceLog).noquote()
+                << "a window manager's chord is not kept:"
+                << windowsystem::describeKey(*event, watched);
+            s.chordDown.push_back(key.key());
+            leaveChordToWindowManager(key);
+            return true;
+        }
+    }
     if (event->spontaneous() && watched->isWindowType() && isTyping(type))
         qCDebug(keyTraceLog).noquote()
             << "filter sees" << windowsystem::describeKey(*event, watched) << "depth" << s.depth
@@ -864,6 +1018,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (s.startupHold) {
+            keep(watched, event); // stops nothing while the program starts
+            return true;
+        }
         escapeDown = type == QEvent::KeyPress;
         escapePressed = escapePressed || escapeDown;
         // A kept Escape typed again leaves the keys typed after it.
