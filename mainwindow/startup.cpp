@@ -136,6 +136,8 @@ void frmZorv::load()
     // for the font (a line of megabytes takes seconds to lay out).
     taskCom(taskRefreshEditorFont);
     restoreContent();
+    // Whole in the sheet before any end request: what is typed over it later is written with it.
+    const bool contentIn = !endRequested_ && !autosaveNotLoaded_;
     taskCom(taskRefreshEditorFont);
     tlbC();
     timer2Timer();
@@ -160,6 +162,12 @@ void frmZorv::load()
     EvaluationGuard::endStartupTyping(txtF_);
     connectAutosave();
     loading_ = false;
+    if (endRequested_ && contentIn) {
+        // The end came behind a question, with the sheet shown: the keys typed over the question
+        // stand in it as typed, unevaluated, and it is saved.
+        autosaveNotLoaded_ = false;
+        txtF_->typeUnevaluated(EvaluationGuard::takeTypedText(txtF_));
+    }
     if (endRequested_)
         CMD_Click(0);
 }
@@ -391,6 +399,8 @@ void frmZorv::askUpdates()
         const int answer = ComBas::showMsg(ComBas::resText(kTextAskUpdates), QStringLiteral("JJ"),
                                            QStringLiteral("NN"), {}, windowTitle(), 1,
                                            QStringLiteral("0"), kStyleQuestion);
+        if (modal::programEnding())
+            return; // not answered: asked again at the next start
         ComBas::writeSetting(7, answer == 0 ? QStringLiteral("X") : QString());
     }
     if (entryIs(7, u"X"))
