@@ -1,6 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keyboardhold.h"
 #include "platform/ui/keychord.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
@@ -15,15 +16,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#if defined(ZV_WITH_XCB)
-#include <QtGui/qguiapplication_platform.h>
-#include <sys/uio.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
-#include <cstdlib>
-#endif
 
 #include <algorithm>
 #include <deque>
@@ -202,413 +194,6 @@ bool ofRetiredWindow(const QObject* watched)
     return false;
 }
 
-// The window system gives the keyboard to target's window now, before the window that has it
-// goes: it would otherwise keep sending keys to the gone window until its manager moves the
-// focus. The round trip makes every key sent before the move arrive first.
-void takeKeyboard(QWidget* target)
-{
-    QWidget* window = target->window();
-    if (!window->isVisible() || window->isMinimized() || !window->windowHandle())
-        return;
-#if defined(ZV_WITH_XCB)
-    if (QGuiApplication::platformName() != u"xcb")
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        // Refused (BadMatch) while the window manager has not mapped the window yet: see
-        // waitUntilOnScreen().
-        const xcb_void_cookie_t set = xcb_set_input_focus_checked(
-            connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
-        std::free(xcb_request_check(connection, set));
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-#endif
-}
-
-#if defined(ZV_WITH_XCB)
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != u"xcb")
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t wmStateAtom(xcb_connection_t* connection)
-{
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"),
-                                  nullptr),
-            &std::free);
-        if (reply)
-            atom = reply->atom;
-    }
-    return atom;
-}
-
-// Whether a window manager has window in its care (ICCCM: it sets WM_STATE, Normal or Iconic,
-// and removes it or sets Withdrawn once it has taken in the window's unmapping).
-bool managed(xcb_connection_t* connection, xcb_window_t window)
-{
-    const xcb_atom_t atom = wmStateAtom(connection);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, atom, atom, 0, 1),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->type == XCB_ATOM_NONE || xcb_get_property_value_length(reply.get()) < 4)
-        return false;
-    return *static_cast<const quint32*>(xcb_get_property_value(reply.get())) != 0; // Withdrawn
-}
-
-// The program takes the keyboard for window, or (already holding it) holds it for window now.
-// The X server ends a hold once its window is off the screen, as when a window manager takes the
-// window into its care (reparents it) late: the hold is taken again at every check.
-bool grabKeyboard(xcb_connection_t* connection, const QWidget* window)
-{
-    if (!window || !window->isVisible() || !window->windowHandle()
-        || !window->windowHandle()->handle())
-        return false;
-    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
-                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-}
-
-// The window that has the keyboard: a window, XCB_NONE, or 1 for PointerRoot.
-xcb_window_t keyboardFocus(xcb_connection_t* connection)
-{
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
-        &std::free);
-    return reply ? reply->focus : XCB_NONE;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-// Whether a window manager runs: one client redirects the root's children's requests to itself.
-bool windowManagerRuns(xcb_connection_t* connection)
-{
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> root(
-        xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, rootWindow(connection)), nullptr),
-        &std::free);
-    return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
-}
-
-constexpr uint16_t kChordModifiers = XCB_MOD_MASK_1 | XCB_MOD_MASK_4; // Alt, Super
-
-// The modifiers held on the keyboard now.
-uint16_t modifiersDown(xcb_connection_t* connection)
-{
-    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-        xcb_query_pointer_reply(connection,
-                                xcb_query_pointer(connection, rootWindow(connection)), nullptr),
-        &std::free);
-    return pointer ? pointer->mask : 0;
-}
-
-// Types key on the keyboard again through the X server's test extension, so that the window
-// manager's own hold of the chord takes it; modifiers of the chord that were let go meanwhile go
-// down around it. False where the server has no such extension.
-bool typeAgain(xcb_connection_t* connection, const QKeyEvent& key)
-{
-    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xtest(
-        xcb_query_extension_reply(connection, xcb_query_extension(connection, 5, "XTEST"),
-                                  nullptr),
-        &std::free);
-    const auto code = xcb_keycode_t(key.nativeScanCode());
-    if (!xtest || !xtest->present || code == 0)
-        return false;
-    const auto fake = [&](uint8_t type, xcb_keycode_t keycode) {
-        uint8_t request[36] = {}; // FakeInput: a key going down or up, now
-        request[0] = xtest->major_opcode;
-        request[1] = 2;
-        request[2] = 9; // length in 4-byte units
-        request[4] = type;
-        request[5] = keycode;
-        iovec parts[3];
-        parts[2].iov_base = request;
-        parts[2].iov_len = sizeof request;
-        xcb_protocol_request_t info{1, nullptr, 0, 1};
-        xcb_send_request(connection, XCB_REQUEST_RAW, &parts[2], &info);
-    };
-    // The keys of the modifiers the chord needs and the keyboard no longer holds.
-    std::vector<xcb_keycode_t> modifiers;
-    const uint16_t down = modifiersDown(connection);
-    const std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
-        &std::free);
-    if (mapping) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
-        const int per = mapping->keycodes_per_modifier;
-        const std::pair<Qt::KeyboardModifier, int> wanted[] = {
-            {Qt::ShiftModifier, 0}, {Qt::ControlModifier, 2}, {Qt::AltModifier, 3},
-            {Qt::MetaModifier, 6}};
-        for (const auto& [modifier, index] : wanted)
-            if ((key.modifiers() & modifier) && !(down & (1u << index)))
-                for (int k = 0; k < per; ++k)
-                    if (const xcb_keycode_t c = codes[index * per + k]) {
-                        modifiers.push_back(c);
-                        break;
-                    }
-    }
-    for (const xcb_keycode_t c : modifiers)
-        fake(XCB_KEY_PRESS, c);
-    fake(XCB_KEY_PRESS, code);
-    fake(XCB_KEY_RELEASE, code);
-    for (auto c = modifiers.rbegin(); c != modifiers.rend(); ++c)
-        fake(XCB_KEY_RELEASE, *c);
-    xcb_flush(connection);
-    return true;
-}
-#endif
-
-// While a box goes, the window manager moves the keyboard on its own time: it may give it
-// to the box once more, and when the box goes with it, the keyboard falls to no window of the
-// program (the root, the manager's frame) until the manager's fallback hands it on. The keys
-// typed meanwhile would be lost, so the program holds the keyboard from the moment the box
-// goes until the manager has taken in the box's going and the keyboard is with one of the
-// program's windows again. The box's window stays (hidden) until then.
-struct KeyboardHold {
-    bool held = false;
-    QPointer<QWidget> box;
-    quint32 boxId = 0;
-    bool boxManaged = false; // a window manager had the box in its care
-    QPointer<QWidget> to;
-    int checks = 0;
-    int settled = 0; // checks in a row that found the keyboard with the program again
-    bool startup = false; // held for the window that takes the start-up's keys (the splash)
-    bool chordWaits = false; // a chord went to the window manager: no hold while it is held
-    int replayed = 0;        // chords sent on to the window manager that may come back
-};
-
-KeyboardHold& keyboardHold()
-{
-    static KeyboardHold hold;
-    return hold;
-}
-
-void releaseKeyboard();
-#if defined(ZV_WITH_XCB)
-bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus);
-#endif
-
-bool holdsBox(const QWidget* box)
-{
-    const KeyboardHold& hold = keyboardHold();
-    return hold.held && box && hold.box == box;
-}
-
-void checkKeyboardHold()
-{
-#if defined(ZV_WITH_XCB)
-    // The keyboard must stay with the program's window for a while: a busy manager moves it
-    // again after the box's going in its own time.
-    constexpr int kCheckMs = 10, kSettledChecks = 25, kMostChecks = 1000;
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!hold.held || hold.startup || !connection)
-        return;
-    const bool boxGone = !hold.box || !hold.box->isVisible();
-    bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
-    if (!done)
-        grabKeyboard(connection, hold.to); // again, should the server have ended it
-    if (!done && boxGone) {
-        xcb_flush(connection);
-        // The manager has taken in the box's going (or there is none, or the box went whole).
-        // A manager that died takes in nothing more.
-        const bool withdrawn = !hold.boxManaged || !hold.box || !managed(connection, hold.boxId)
-                               || !windowManagerRuns(connection);
-        const xcb_window_t focus = keyboardFocus(connection);
-        bool ours = false;
-        for (const QWindow* window : QGuiApplication::allWindows())
-            if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
-                ours = true;
-        if (withdrawn && !ours && !withAnotherProgram(connection, focus))
-            takeKeyboard(hold.to); // the manager gave it to no window of the program
-        hold.settled = withdrawn && ours ? hold.settled + 1 : 0;
-        done = hold.settled >= kSettledChecks || (withdrawn && withAnotherProgram(connection, focus));
-    }
-    if (done) {
-        qCDebug(keyTraceLog) << "keyboard hold ends after" << hold.checks << "checks";
-        releaseKeyboard();
-        return;
-    }
-    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { checkKeyboardHold(); });
-#endif
-}
-
-void releaseKeyboard()
-{
-    KeyboardHold& hold = keyboardHold();
-    if (!hold.held)
-        return;
-    hold.held = false;
-    hold.startup = false;
-#if defined(ZV_WITH_XCB)
-    // A pop-up opened meanwhile holds the keyboard for itself; it lets go when it closes.
-    if (xcb_connection_t* connection = x11Connection();
-        connection && !QApplication::activePopupWidget()) {
-        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-        xcb_flush(connection);
-    }
-#endif
-    EvaluationState& s = state();
-    if (hold.box && std::find(s.disposing.begin(), s.disposing.end(), hold.box) != s.disposing.end()
-        && s.retired.empty()) {
-        std::erase(s.disposing, hold.box);
-        hold.box->deleteLater();
-    }
-    hold.box = nullptr;
-    hold.to = nullptr;
-}
-
-// Holds the keyboard for to's window while box goes (see KeyboardHold).
-void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
-{
-#if defined(ZV_WITH_XCB)
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !box || !to || !box->windowHandle() || !box->windowHandle()->isExposed())
-        return;
-    QWidget* window = to->window();
-    if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
-        return;
-    if (hold.held && !hold.startup && hold.box != box)
-        releaseKeyboard();
-    if (hold.held && !hold.startup)
-        return;
-    // Held for the start-up already: the grab moves to the new window without a gap.
-    if (!grabKeyboard(connection, window))
-        return; // another program holds it
-    hold.held = true;
-    hold.startup = false;
-    hold.box = box;
-    hold.boxId = quint32(box->winId());
-    hold.boxManaged = managed(connection, hold.boxId);
-    hold.to = window;
-    hold.checks = hold.settled = 0;
-    qCDebug(keyTraceLog) << "keyboard held while the box goes, managed" << hold.boxManaged;
-    QTimer::singleShot(10, QCoreApplication::instance(), [] { checkKeyboardHold(); });
-#else
-    Q_UNUSED(box);
-    Q_UNUSED(to);
-#endif
-}
-
-#if defined(ZV_WITH_XCB)
-// Whether the keyboard is with a window of another program: one that a window manager has in
-// its care, or, while none runs, any top-level window not the program's own. The user turned to
-// it, or the program asked for the keyboard. (The root, no window, or a window manager's own
-// frame or helper window is no program's choice.)
-bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
-{
-    const xcb_window_t root = rootWindow(connection);
-    const bool noManager = !windowManagerRuns(connection);
-    for (int depth = 0; focus > 1 && focus != root && depth < 32; ++depth) {
-        for (const QWindow* window : QGuiApplication::allWindows())
-            if (window->handle() && xcb_window_t(window->winId()) == focus)
-                return false;
-        if (managed(connection, focus))
-            return true;
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr),
-            &std::free);
-        if (!tree)
-            return false;
-        if (tree->parent == root)
-            return noManager;
-        focus = tree->parent;
-    }
-    return false;
-}
-#endif
-
-// A window manager's chord typed while the program holds the keyboard (the window manager's own
-// hold of the chord gets nothing then): the hold lets go, the start-up's not to come back while
-// the chord's modifier is held, and the chord is typed again for the window manager to take.
-void leaveChordToWindowManager(const QKeyEvent& key)
-{
-#if defined(ZV_WITH_XCB)
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return;
-    if (hold.replayed > 0) {
-        --hold.replayed; // one typed again came back: no window manager takes it
-        return;
-    }
-    if (!hold.held)
-        return;
-    qCDebug(keyTraceLog) << "a window manager's chord: the keyboard hold lets go";
-    const bool startup = hold.startup;
-    releaseKeyboard();
-    hold.chordWaits = startup;
-    if (typeAgain(connection, key))
-        ++hold.replayed;
-#else
-    Q_UNUSED(key);
-#endif
-}
-
-// While the program starts, the window that has the keyboard (the splash) holds it: a busy
-// window manager that takes the splash into its care late, or maps the main window late, moves
-// the keyboard to no window meanwhile. Once the user turns to another program, the hold ends
-// (and comes again when the user turns back).
-void holdKeyboardForStartup()
-{
-#if defined(ZV_WITH_XCB)
-    constexpr int kCheckMs = 10;
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return;
-    if (!state().startupHold) {
-        if (hold.held && hold.startup)
-            releaseKeyboard();
-        return;
-    }
-    const xcb_window_t focus = keyboardFocus(connection);
-    if (hold.chordWaits && (modifiersDown(connection) & kChordModifiers) == 0)
-        hold.chordWaits = false;
-    if (withAnotherProgram(connection, focus))
-        hold.replayed = 0; // the window manager took the chords sent on
-    if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
-        qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
-        releaseKeyboard();
-    } else if (hold.held && hold.startup) {
-        grabKeyboard(connection, hold.to); // again, should the server have ended it
-    } else if (!hold.held && !hold.chordWaits) {
-        QWindow* window = QGuiApplication::focusWindow();
-        QWidget* widget = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (window && top->windowHandle() == window)
-                widget = top;
-        if (widget && widget->isVisible() && window->isExposed()
-            && focus == xcb_window_t(window->winId())) {
-            if (grabKeyboard(connection, widget)) {
-                hold.held = true;
-                hold.startup = true;
-                hold.box = nullptr;
-                hold.to = widget;
-                qCDebug(keyTraceLog) << "keyboard held for the start-up";
-            }
-        }
-    }
-    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { holdKeyboardForStartup(); });
-#endif
-}
-
 // True when window is on the screen, or can never be: hidden, minimized or gone.
 bool onScreen(const QWidget* window)
 {
@@ -645,7 +230,7 @@ void endRetirement()
     s.retired.clear();
     s.retireTicket = 0;
     for (const QPointer<QWidget>& box : std::exchange(s.disposing, {})) {
-        if (holdsBox(box))
+        if (keyboardhold::holdsFor(box))
             s.disposing.push_back(box); // goes once the keyboard hold ends
         else if (box)
             box->deleteLater();
@@ -945,12 +530,12 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         const bool keeping = s.depth > 0 || s.startupHold || !s.typedAhead.empty()
                              || s.handOnTicket != 0 || !s.retired.empty();
         if (type == QEvent::KeyPress && isWindowManagerChord(key)
-            && (keeping || keyboardHold().held)) {
+            && (keeping || keyboardhold::held())) {
             qCDebug(keyTraceLog).noquote()
                 << "a window manager's chord is not kept:"
                 << windowsystem::describeKey(*event, watched);
             s.chordDown.push_back(key.key());
-            leaveChordToWindowManager(key);
+            keyboardhold::leaveChord(key);
             return true;
         }
     }
@@ -1127,6 +712,16 @@ void installFilter()
     EvaluationState& s = state();
     if (s.filter)
         return;
+    // A box whose going the keyboard hold covered goes once the hold ends, unless keys may still
+    // come for it.
+    keyboardhold::onEnd([](QWidget* box) {
+        EvaluationState& st = state();
+        if (std::find(st.disposing.begin(), st.disposing.end(), box) != st.disposing.end()
+            && st.retired.empty()) {
+            std::erase(st.disposing, box);
+            box->deleteLater();
+        }
+    });
     s.filter = std::make_unique<InputFilter>();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(s.filter.get());
@@ -1269,8 +864,8 @@ void EvaluationGuard::boxGoes(QWidget* box)
     // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
     // window while it is shown), and a box hidden with it leaves the keys to no window.
     if (focusTo && box->isVisible()) {
-        holdKeyboardWhileGoing(box, focusTo);
-        takeKeyboard(focusTo);
+        keyboardhold::holdWhileGoing(box, focusTo);
+        keyboardhold::takeKeyboard(focusTo);
     }
     if (ofRetiredWindow(box))
         return;
@@ -1285,7 +880,7 @@ void EvaluationGuard::disposeBox(QWidget* box)
         return;
     EvaluationState& s = state();
     if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()
-        && !holdsBox(box)) {
+        && !keyboardhold::holdsFor(box)) {
         delete box;
         return;
     }
@@ -1305,8 +900,8 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     waitUntilOnScreen(to->window());
     if (!going || !target)
         return;
-    holdKeyboardWhileGoing(going, target);
-    takeKeyboard(target);
+    keyboardhold::holdWhileGoing(going, target);
+    keyboardhold::takeKeyboard(target);
     retire(going, target);
 }
 
@@ -1359,7 +954,7 @@ void EvaluationGuard::holdStartupTyping()
     s.typedOn = false;
     s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
     s.retired.clear();
-    holdKeyboardForStartup();
+    keyboardhold::holdForStartup([] { return state().startupHold; });
 }
 
 namespace {
@@ -1413,8 +1008,8 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()
                 && window->windowType() == Qt::SplashScreen)
-                holdKeyboardWhileGoing(window, worksheet);
-        takeKeyboard(worksheet);
+                keyboardhold::holdWhileGoing(window, worksheet);
+        keyboardhold::takeKeyboard(worksheet);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()
                 && (window->windowType() == Qt::SplashScreen
