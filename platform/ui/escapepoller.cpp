@@ -1,6 +1,7 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keptkeys.h"
 #include "platform/ui/keyboardhold.h"
 #include "platform/ui/keychord.h"
 #include "platform/ui/keytrace.h"
@@ -79,13 +80,6 @@ bool belongsToNewModal(QObject* watched, QWidget* modalAtStart)
     return window == modal || window == popup;
 }
 
-// A key (or input-method text) typed while an evaluation ran, for the widget that had the focus.
-struct TypedKey {
-    QPointer<QObject> target;
-    std::unique_ptr<QEvent> event;
-    bool atStartup = false; // typed while the program started: it stands as typed
-};
-
 void settle();
 
 bool isTyping(QEvent::Type type)
@@ -127,7 +121,7 @@ struct EvaluationState {
     int depth = 0;
     qint64 lastPumpMs = 0;
     std::unique_ptr<InputFilter> filter; // installed while an evaluation runs or kept keys wait
-    std::deque<TypedKey> typedAhead;
+    KeptKeys typedAhead;
     const QEvent* handingOn = nullptr; // the kept key being delivered now
     quint64 handOnTicket = 0;          // the posted hand-on that counts; 0 when none waits
     quint64 lastTicket = 0;
@@ -257,65 +251,29 @@ void retire(QWidget* window, QObject* target)
         });
 }
 
-// A key press that writes text (not a command, not Enter or Backspace, not a release), or the
-// text of an input method: typing on.
-bool writes(const QEvent& event)
-{
-    if (event.type() == QEvent::InputMethod)
-        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
-    if (event.type() != QEvent::KeyPress)
-        return false;
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key.text();
-    return !text.isEmpty() && text.front().isPrint();
-}
-
 // Escape (or a stop) drops the keys typed before it: the keys typed after it are the next ones.
 // The keys typed while the program started were meant for the worksheet before anything ran:
 // they stay.
 void dropTypedBefore()
 {
     EvaluationState& s = state();
-    const auto dropped =
-        std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    const qsizetype dropped = s.typedAhead.dropForEscape();
     if (dropped > 0)
         qCDebug(keyTraceLog) << "escape drops" << dropped << "kept keys";
     s.typedOn = false;
 }
 
-bool isEscape(const QEvent& event, QEvent::Type type)
-{
-    return event.type() == type && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
-}
-
 // The last Escape among the kept keys comes again as if it was typed now, its release behind it;
-// the keys kept before it go, as Escape drops them.
+// the keys kept before it go, as Escape drops them. An Escape that stands as typed (typed while
+// the program started) stopped nothing: it reaches the worksheet in its turn, as one typed in the
+// ready window does.
 void typeKeptEscapeAgain()
 {
-    std::deque<TypedKey>& kept = state().typedAhead;
-    // An Escape typed while the program started stopped nothing: it reaches the worksheet in
-    // its turn, as one typed in the ready window does.
-    const auto pressed = std::find_if(kept.rbegin(), kept.rend(), [](const TypedKey& key) {
-        return !key.atStartup && isEscape(*key.event, QEvent::KeyPress);
-    });
-    if (pressed == kept.rend())
+    std::vector<KeptKeys::Key> escape = state().typedAhead.takeLastEscape();
+    if (escape.empty())
         return;
-    std::vector<TypedKey> escape;
-    escape.push_back(std::move(*pressed));
-    const auto before = std::remove_if(kept.begin(), pressed.base(),
-                                       [](const TypedKey& key) { return !key.atStartup; });
-    kept.erase(before, pressed.base());
-    const auto released = std::find_if(kept.begin(), kept.end(), [](const TypedKey& key) {
-        return !key.atStartup && isEscape(*key.event, QEvent::KeyRelease);
-    });
-    if (released != kept.end()) {
-        escape.push_back(std::move(*released));
-        kept.erase(released);
-    }
     state().keptEscape = escape.front().event.get();
-    for (TypedKey& key : escape)
+    for (KeptKeys::Key& key : escape)
         if (QObject* target = key.target ? key.target.data() : typingWidget())
             QCoreApplication::postEvent(target, key.event.release());
 }
@@ -326,10 +284,7 @@ void typeKeptEscapeAgain()
 bool startupKeysTypedNow()
 {
     const EvaluationState& s = state();
-    return s.startupHold
-           || (s.depth == 0
-               && std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
-                              [](const TypedKey& key) { return key.atStartup; }));
+    return s.startupHold || (s.depth == 0 && s.typedAhead.anyAsTyped());
 }
 
 void keepFor(QObject* target, QEvent* event)
@@ -343,11 +298,10 @@ void keepFor(QObject* target, QEvent* event)
         else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
             s.keptDown.push_back(key);
     }
-    s.typedOn = s.typedOn || writes(*event);
+    s.typedOn = s.typedOn || writesText(*event);
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
-    s.typedAhead.push_back(
-        {target, std::unique_ptr<QEvent>(event->clone()), startupKeysTypedNow()});
+    s.typedAhead.keep(target, *event, startupKeysTypedNow());
     closeTypedOnMessage();
 }
 
@@ -670,8 +624,7 @@ void handOnNextKey()
     if (s.depth > 0 || s.startupHold)
         return; // the running evaluation (or the start-up) goes on with them when it ends
     while (!s.typedAhead.empty()) {
-        TypedKey key = std::move(s.typedAhead.front());
-        s.typedAhead.pop_front();
+        KeptKeys::Key key = s.typedAhead.takeFirst();
         // A key whose widget has gone goes where the keyboard is now: it is never dropped.
         if (!key.target)
             key.target = typingWidget();
@@ -744,8 +697,7 @@ void beginGuard(bool evaluation)
     // was busy when they came): an Escape among them stops it as one typed during it does.
     if (evaluation)
         typeKeptEscapeAgain();
-    s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
-                            [](const TypedKey& key) { return writes(*key.event); });
+    s.typedOn = s.typedAhead.anyWrites();
     s.box = {};
 }
 
@@ -908,27 +860,7 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
 QString EvaluationGuard::takeTypedText(const QObject* to)
 {
     EvaluationState& s = state();
-    QString text;
-    for (const TypedKey& key : std::exchange(s.typedAhead, {})) {
-        if (key.target && key.target != to)
-            continue;
-        if (key.event->type() == QEvent::InputMethod) {
-            text += static_cast<const QInputMethodEvent&>(*key.event).commitString();
-            continue;
-        }
-        if (key.event->type() != QEvent::KeyPress)
-            continue;
-        const auto& press = static_cast<const QKeyEvent&>(*key.event);
-        if (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            continue;
-        if (press.key() == Qt::Key_Return || press.key() == Qt::Key_Enter)
-            text += u'\r';
-        else if (press.key() == Qt::Key_Backspace) {
-            if (!text.isEmpty() && text.back() != u'\r')
-                text.chop(1);
-        } else if (writes(press))
-            text += press.text();
-    }
+    const QString text = s.typedAhead.takeText(to);
     s.keptDown.clear();
     s.typedOn = false;
     s.handOnTicket = 0;
@@ -1000,8 +932,7 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     s.startupSheet = nullptr;
     s.box = {};
     QObject* target = worksheet ? worksheet : QApplication::focusWidget();
-    for (TypedKey& key : s.typedAhead)
-        key.target = target;
+    s.typedAhead.retarget(target);
     if (worksheet) {
         // The worksheet takes the keyboard from the splash (or a box of the start-up), and
         // what the window system still sends there follows the kept keys.
