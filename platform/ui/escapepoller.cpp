@@ -19,7 +19,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>

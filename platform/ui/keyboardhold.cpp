@@ -38,8 +38,8 @@ void takeKeyboard(QWidget* target)
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        // Refused (BadMatch) while the window manager has not mapped the window yet: see
-        // waitUntilOnScreen().
+        // Refused (BadMatch) while the window manager has not mapped the window yet: callers
+        // wait until it is on the screen.
         const xcb_void_cookie_t set = xcb_set_input_focus_checked(
             connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
         std::free(xcb_request_check(connection, set));
@@ -128,6 +128,29 @@ bool windowManagerRuns(xcb_connection_t* connection)
     return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
 }
 
+// Whether the keyboard is with no window of any program: none, the root, or the window manager's
+// own window, which it gives the keyboard when it has no window to give it to.
+bool withNoWindow(xcb_connection_t* connection, xcb_window_t focus)
+{
+    if (focus <= 1 || focus == rootWindow(connection))
+        return true;
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 1, 24, "_NET_SUPPORTING_WM_CHECK"),
+                              nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, rootWindow(connection), atom->atom,
+                                                XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    return reply && xcb_get_property_value_length(reply.get()) >= 4
+           && *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get())) == focus;
+}
+
 constexpr uint16_t kChordModifiers = XCB_MOD_MASK_1 | XCB_MOD_MASK_4; // Alt, Super
 
 // The modifiers held on the keyboard now.
@@ -213,6 +236,7 @@ struct KeyboardHold {
     bool startup = false; // held for the window that takes the start-up's keys (the splash)
     bool chordWaits = false; // a chord went to the window manager: no hold while it is held
     int replayed = 0;        // chords sent on to the window manager that may come back
+    QPointer<QWidget> startupWindow; // the window the start-up's hold was last taken for
 };
 
 KeyboardHold& keyboardHold()
@@ -396,8 +420,9 @@ void leaveChordToWindowManager(const QKeyEvent& key)
 
 // While the program starts, the window that has the keyboard (the splash) holds it: a busy
 // window manager that takes the splash into its care late, or maps the main window late, moves
-// the keyboard to no window meanwhile. Once the user turns to another program, the hold ends
-// (and comes again when the user turns back).
+// the keyboard to no window meanwhile. Once the user turns to another program, or another
+// program's window asks for the keyboard, the hold ends (and comes again when the keyboard is
+// back); it stays off while the modifier of a chord sent on to the window manager is held.
 void holdKeyboardForStartup()
 {
 #if defined(ZV_WITH_XCB)
@@ -422,6 +447,13 @@ void holdKeyboardForStartup()
     } else if (hold.held && hold.startup) {
         grabKeyboard(connection, hold.to); // again, should the server have ended it
     } else if (!hold.held && !hold.chordWaits) {
+        // A window manager that took a chord may leave the keyboard with no program's window
+        // (none of its own to turn to): it goes back to the start-up's window.
+        if (withNoWindow(connection, focus) && hold.startupWindow
+            && hold.startupWindow->isVisible()) {
+            qCDebug(keyTraceLog) << "the keyboard is with no program: back to the start-up's window";
+            takeKeyboard(hold.startupWindow);
+        }
         QWindow* window = QGuiApplication::focusWindow();
         QWidget* widget = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -434,6 +466,7 @@ void holdKeyboardForStartup()
                 hold.startup = true;
                 hold.box = nullptr;
                 hold.to = widget;
+                hold.startupWindow = widget;
                 qCDebug(keyTraceLog) << "keyboard held for the start-up";
             }
         }

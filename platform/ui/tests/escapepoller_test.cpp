@@ -1393,7 +1393,9 @@ TEST_F(StartupKeysX11, AnEscapeTypedWhileTheStartUpKeysAreHandedOnKeepsTheOrder)
 }
 
 // Alt+Tab typed at the splash, whose hold has the keyboard: the chord goes to the window manager
-// (here one that binds Alt+Tab), and the sheet gets no tab; the keys around it arrive in order.
+// (here one that binds Alt+Tab), and the sheet gets no tab. The manager, with no other window to
+// turn to, leaves the keyboard with none; the splash takes it back, and the keys around the chord
+// arrive in order.
 TEST_F(StartupKeysX11, AltTabAtTheSplashGoesToTheWindowManagerNotIntoTheSheet)
 {
     QWidget* splash = showSplash();
@@ -1405,9 +1407,13 @@ TEST_F(StartupKeysX11, AltTabAtTheSplashGoesToTheWindowManagerNotIntoTheSheet)
     manager.bindAlt(keycodeOfSym(0xff09, 0)); // Tab
     EvaluationGuard::holdStartupTyping();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
-    press("1\a\t2\r");
+    press("1\a\t");
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.chordsTaken() > 0; }, 5000))
         << "the window manager never got the chord";
+    // With no other window to turn to, it leaves the keyboard with none: the splash takes it back.
+    manager.dropKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+    press("2\r");
     Sheet sheet;
     sheet.setFocusPolicy(Qt::StrongFocus);
     sheet.resize(300, 200);
