@@ -136,8 +136,6 @@ void frmZorv::load()
     // for the font (a line of megabytes takes seconds to lay out).
     taskCom(taskRefreshEditorFont);
     restoreContent();
-    // Whole in the sheet before any end request: what is typed over it later is written with it.
-    const bool contentIn = !endRequested_ && !autosaveNotLoaded_;
     taskCom(taskRefreshEditorFont);
     tlbC();
     timer2Timer();
@@ -162,11 +160,13 @@ void frmZorv::load()
     EvaluationGuard::endStartupTyping(txtF_);
     connectAutosave();
     loading_ = false;
-    if (endRequested_ && contentIn) {
-        // The end came behind a question, with the sheet shown: the keys typed over the question
-        // stand in it as typed, unevaluated, and it is saved.
-        autosaveNotLoaded_ = false;
-        txtF_->typeUnevaluated(EvaluationGuard::takeTypedText(txtF_));
+    if (endRequested_ && sheetRestored_) {
+        // The end came behind a question, with the sheet whole: the keys typed over the question
+        // stand in it as typed, unevaluated, and it is saved; untouched, the file stays as it is.
+        if (const QString typed = EvaluationGuard::takeTypedText(txtF_); !typed.isEmpty()) {
+            autosaveNotLoaded_ = false;
+            txtF_->typeUnevaluated(typed);
+        }
     }
     if (endRequested_)
         CMD_Click(0);
@@ -238,6 +238,7 @@ void frmZorv::restoreContent()
         return;
     }
     loadAutosave();
+    sheetRestored_ = !autosaveNotLoaded_; // what is typed over a question later is written with it
     if (txtF_->document()->characterCount() > contentfiles::kStepCharacters) {
         // An end request that came while a large text came in is taken before the text is laid
         // out to place the caret (a line of megabytes takes seconds).
