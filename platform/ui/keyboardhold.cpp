@@ -163,32 +163,45 @@ uint16_t modifiersDown(xcb_connection_t* connection)
     return pointer ? pointer->mask : 0;
 }
 
-// Types key on the keyboard again through the X server's test extension, so that the window
-// manager's own hold of the chord takes it; modifiers of the chord that were let go meanwhile go
-// down around it. False where the server has no such extension.
-bool typeAgain(xcb_connection_t* connection, const QKeyEvent& key)
+// A key going down or up now, as the keyboard types it (the X server's test extension); false
+// where the server has no such extension.
+bool fakeKey(xcb_connection_t* connection, uint8_t type, xcb_keycode_t keycode)
 {
     const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xtest(
         xcb_query_extension_reply(connection, xcb_query_extension(connection, 5, "XTEST"),
                                   nullptr),
         &std::free);
-    const auto code = xcb_keycode_t(key.nativeScanCode());
-    if (!xtest || !xtest->present || code == 0)
+    if (!xtest || !xtest->present || keycode == 0)
         return false;
+    uint8_t request[36] = {}; // FakeInput
+    request[0] = xtest->major_opcode;
+    request[1] = 2;
+    request[2] = 9; // length in 4-byte units
+    request[4] = type;
+    request[5] = keycode;
+    iovec parts[3];
+    parts[2].iov_base = request;
+    parts[2].iov_len = sizeof request;
+    xcb_protocol_request_t info{1, nullptr, 0, 1};
+    xcb_send_request(connection, XCB_REQUEST_RAW, &parts[2], &info);
+    return true;
+}
+
+// Types key on the keyboard again, so that the window manager's own hold of the chord takes it.
+// Modifiers of the chord that were let go meanwhile go down before it and up again while the key
+// is still down: the window manager holds the keyboard from the key's press to its release, so it
+// sees them go up and ends its chord. False where the server cannot type.
+bool typeAgain(xcb_connection_t* connection, const QKeyEvent& key)
+{
+    const auto code = xcb_keycode_t(key.nativeScanCode());
     const auto fake = [&](uint8_t type, xcb_keycode_t keycode) {
-        uint8_t request[36] = {}; // FakeInput: a key going down or up, now
-        request[0] = xtest->major_opcode;
-        request[1] = 2;
-        request[2] = 9; // length in 4-byte units
-        request[4] = type;
-        request[5] = keycode;
-        iovec parts[3];
-        parts[2].iov_base = request;
-        parts[2].iov_len = sizeof request;
-        xcb_protocol_request_t info{1, nullptr, 0, 1};
-        xcb_send_request(connection, XCB_REQUEST_RAW, &parts[2], &info);
+        return fakeKey(connection, type, keycode);
     };
-    // The keys of the modifiers the chord needs and the keyboard no longer holds.
+    if (code == 0)
+        return false;
+    // The keys of the modifiers the chord needs and the keyboard no longer holds. No other
+    // program's typing comes between the look and the keys typed.
+    xcb_grab_server(connection);
     std::vector<xcb_keycode_t> modifiers;
     const uint16_t down = modifiersDown(connection);
     const std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
@@ -210,12 +223,13 @@ bool typeAgain(xcb_connection_t* connection, const QKeyEvent& key)
     }
     for (const xcb_keycode_t c : modifiers)
         fake(XCB_KEY_PRESS, c);
-    fake(XCB_KEY_PRESS, code);
-    fake(XCB_KEY_RELEASE, code);
+    const bool typed = fake(XCB_KEY_PRESS, code);
     for (auto c = modifiers.rbegin(); c != modifiers.rend(); ++c)
         fake(XCB_KEY_RELEASE, *c);
+    fake(XCB_KEY_RELEASE, code);
+    xcb_ungrab_server(connection);
     xcb_flush(connection);
-    return true;
+    return typed;
 }
 #endif
 
