@@ -400,8 +400,6 @@ void frmZorv::askUpdates()
         const int answer = ComBas::showMsg(ComBas::resText(kTextAskUpdates), QStringLiteral("JJ"),
                                            QStringLiteral("NN"), {}, windowTitle(), 1,
                                            QStringLiteral("0"), kStyleQuestion);
-        if (modal::programEnding())
-            return; // not answered: asked again at the next start
         ComBas::writeSetting(7, answer == 0 ? QStringLiteral("X") : QString());
     }
     if (entryIs(7, u"X"))

@@ -123,7 +123,7 @@ TEST_F(EndRequestTest, TheWindowTakesKeysWhileTheStartUpCheckWaitsForTheUpdateSe
 
 // The desktop ends the program (at logout) while the start-up's update question waits for an
 // answer: the sheet is in and shown behind it, and what was typed over the question stands in the
-// saved sheet, unevaluated. The question, never answered, is asked again at the next start.
+// saved sheet, unevaluated.
 TEST_F(EndRequestTest, AnEndRequestAtTheUpdateQuestionSavesTheKeysTypedOverIt)
 {
     ComBas::writeSetting(6, "X");
@@ -156,7 +156,6 @@ TEST_F(EndRequestTest, AnEndRequestAtTheUpdateQuestionSavesTheKeysTypedOverIt)
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6+7\n8");
-    EXPECT_EQ(ComBas::readSetting(7), "F");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/keytrace.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -489,6 +490,76 @@ void holdKeyboardForStartup()
 #endif
 }
 
+#if defined(ZV_WITH_XCB)
+// Without a window manager no one hands the keyboard on when it falls to no window, as when the
+// one that ran died and the X server took its frames away: the program's window that had the
+// keyboard takes it back, as soon as it is on the screen again.
+class LostKeyboardWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_IN: {
+            const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus.detail != XCB_NOTIFY_DETAIL_POINTER && own(focus.event))
+                last_ = focus.event;
+            break;
+        }
+        case XCB_FOCUS_OUT:
+            if (reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode
+                == XCB_NOTIFY_MODE_NORMAL)
+                takeBack();
+            break;
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == last_)
+                takeBack();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static QWindow* own(xcb_window_t id)
+    {
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == id)
+                return window;
+        return nullptr;
+    }
+
+    void takeBack() const
+    {
+        xcb_connection_t* connection = x11Connection();
+        const QWindow* window = own(last_);
+        if (!connection || !window || !window->isVisible()
+            || !withNoWindow(connection, keyboardFocus(connection))
+            || windowManagerRuns(connection))
+            return;
+        // Refused (BadMatch) while the window is off the screen: its mapping comes next.
+        std::free(xcb_request_check(
+            connection, xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT, last_,
+                                                    XCB_CURRENT_TIME)));
+        qCDebug(keyTraceLog) << "no window manager and the keyboard with no window: taken back";
+    }
+
+    xcb_window_t last_ = XCB_NONE;
+};
+
+void watchForLostKeyboard()
+{
+    static LostKeyboardWatch watch;
+    static bool installed = false;
+    if (!installed && x11Connection()) {
+        installed = true;
+        QCoreApplication::instance()->installNativeEventFilter(&watch);
+    }
+}
+#endif
+
 } // namespace
 
 namespace keyboardhold {
@@ -505,6 +576,9 @@ void holdWhileGoing(QWidget* box, QWidget* to)
 
 void holdForStartup(std::function<bool()> starting)
 {
+#if defined(ZV_WITH_XCB)
+    watchForLostKeyboard();
+#endif
     startupRuns() = std::move(starting);
     holdKeyboardForStartup();
 }

@@ -24,7 +24,8 @@ void holdWhileGoing(QWidget* box, QWidget* to);
 
 // While starting() answers true, the window that has the keyboard (the splash) holds it, except
 // while the user works in another program or holds the modifier of a chord sent on to the window
-// manager.
+// manager. From then on, while no window manager runs, a keyboard that falls to no window goes
+// back to the program's window that had it.
 void holdForStartup(std::function<bool()> starting);
 
 // Whether the program holds the keyboard now, and whether for box's going.

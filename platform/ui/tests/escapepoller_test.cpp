@@ -855,6 +855,14 @@ public:
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
+    // Sets the keyboard to no window, as the X server does when the window that had it goes off
+    // the screen (a dying window manager takes the frames away).
+    void dropKeyboard()
+    {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        sync();
+    }
+
     // A top-level window of its own is mapped and asks for the keyboard.
     void takeKeyboard()
     {
@@ -1456,7 +1464,8 @@ TEST_F(StartupKeysX11, AnotherProgramAskingForTheKeyboardEndsTheHoldWithoutAWind
 
 // The window manager dies during the start-up: the main window takes the keyboard from the splash,
 // and the program lets go of it soon after, not only after seconds of waiting for a manager that
-// will never take in the splash's going. The keys typed then reach the sheet.
+// will never take in the splash's going. The keys typed then reach the sheet, also after the
+// keyboard fell to no window, with no manager left to hand it on.
 TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLeavesNoHoldBehind)
 {
     auto manager = std::make_unique<LateWindowManager>();
@@ -1486,6 +1495,20 @@ TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLeavesNoHoldBehind)
     press("4\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 2; }, 5000))
         << sheet.got.toStdString();
-    EXPECT_EQ(sheet.got.toStdString(), "4\r");
+    // With no window manager left, a keyboard that falls to no window comes back to the sheet.
+    other.dropKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+                &std::free);
+            return focus && focus->focus == xcb_window_t(sheet.winId());
+        },
+        5000))
+        << "the keyboard stays with no window";
+    press("5\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000))
+        << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "4\r5\r");
 }
 #endif
