@@ -415,6 +415,7 @@ private:
     bool endRequested_ = false; // the desktop asked to end while the start-up ran
     QString typedAtEnd_; // kept keys taken at an end request, written once no line runs
     bool autosaveNotLoaded_ = false; // the program ends from its start-up: the file stays as it is
+    bool sheetRestored_ = false; // the start-up has the saved sheet whole in the window
     bool shutdownRan_ = false;
     bool unloading_ = false;
 };

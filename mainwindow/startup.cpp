@@ -160,6 +160,14 @@ void frmZorv::load()
     EvaluationGuard::endStartupTyping(txtF_);
     connectAutosave();
     loading_ = false;
+    if (endRequested_ && sheetRestored_) {
+        // The end came behind a question, with the sheet whole: the keys typed over the question
+        // stand in it as typed, unevaluated, and it is saved; untouched, the file stays as it is.
+        if (const QString typed = EvaluationGuard::takeTypedText(txtF_); !typed.isEmpty()) {
+            autosaveNotLoaded_ = false;
+            txtF_->typeUnevaluated(typed);
+        }
+    }
     if (endRequested_)
         CMD_Click(0);
 }
@@ -230,6 +238,7 @@ void frmZorv::restoreContent()
         return;
     }
     loadAutosave();
+    sheetRestored_ = !autosaveNotLoaded_; // what is typed over a question later is written with it
     if (txtF_->document()->characterCount() > contentfiles::kStepCharacters) {
         // An end request that came while a large text came in is taken before the text is laid
         // out to place the caret (a line of megabytes takes seconds).

@@ -255,14 +255,19 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
             }
             // Still over a window to keep clear or the status bar, it goes smaller into a free
             // column (or band) beside the main window where the screen has one: its keys flow
-            // into the room.
+            // into the room. Half its size at least where the screen has such room, else down to
+            // its smallest size (a small screen), scrolling its keys.
             const QRect placedFrame = ComBas::estimatedFrame(this);
             if (hidden(placedFrame) > 0 || placedFrame.intersects(status)) {
                 const QSize margins = placedFrame.size() - size();
-                const QSize least = (placedFrame.size() / 2).expandedTo(minimumSize() + margins);
-                if (const std::optional<QRect> room = ComBas::placeSmaller(
-                        screen->availableGeometry(), ComBas::estimatedFrame(main),
-                        placedFrame.size(), openToolFrames(this), least)) {
+                const QSize smallest = minimumSize() + margins;
+                std::optional<QRect> room;
+                for (const QSize least : {(placedFrame.size() / 2).expandedTo(smallest), smallest})
+                    if (!room)
+                        room = ComBas::placeSmaller(screen->availableGeometry(),
+                                                    ComBas::estimatedFrame(main),
+                                                    placedFrame.size(), openToolFrames(this), least);
+                if (room) {
                     resize(room->size() - margins);
                     move(pos() + (room->topLeft() - placedFrame.topLeft()));
                     ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);

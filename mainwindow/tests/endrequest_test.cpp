@@ -121,4 +121,41 @@ TEST_F(EndRequestTest, TheWindowTakesKeysWhileTheStartUpCheckWaitsForTheUpdateSe
     keystate::setClock(nullptr);
 }
 
+// The desktop ends the program (at logout) while the start-up's update question waits for an
+// answer: the sheet is in and shown behind it, and what was typed over the question stands in the
+// saved sheet, unevaluated.
+TEST_F(EndRequestTest, AnEndRequestAtTheUpdateQuestionSavesTheKeysTypedOverIt)
+{
+    ComBas::writeSetting(6, "X");
+    ComBas::writeSetting(7, "F");
+    writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+    answer = [this](const modal::Question& q) {
+        if (q.text == ComBas::rtfToPlain(ComBas::resText(2511))) {
+            QTest::keyClicks(main->txtF(), "6+7");
+            QTest::keyClick(main->txtF(), Qt::Key_Return);
+            QTest::keyClicks(main->txtF(), "8");
+            main->endOnRequest();
+        }
+        return -1;
+    };
+    QPointer<frmSplash> splash = new frmSplash(
+        [&] {
+            main = std::make_unique<frmZorv>();
+            main->setClock([this] { return now; });
+            main->load();
+        },
+        0);
+    splash->load();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(main && main->shutdownRan()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->shutdownRan());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6+7\n8");
+}
+
 } // namespace

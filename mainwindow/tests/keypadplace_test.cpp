@@ -112,8 +112,9 @@ TEST_F(KeypadPlaceTest, WithoutRoomItLeavesTheMenuBarAndToolBarInView)
 {
     frmZorv& w = load();
     w.show();
+    // The main window fills the screen but for a margin where not even the smallest keypad fits.
     const QRect screen = w.screen()->availableGeometry();
-    w.setGeometry(screen.x() + (screen.width() - 480) / 2, screen.y() + 170, 480, 440);
+    w.setGeometry(screen.adjusted(20, 40, -20, -20));
     QCoreApplication::processEvents();
     w.tmrMoveTimer();
     QApplication::setActiveWindow(&w);
@@ -229,6 +230,60 @@ TEST_F(KeypadPlaceTest, ExitsWithTheMainWindowMaximizedBringItBackToTheSamePlace
         w.taskCom(frmZorv::taskSaveAndExit);
         main.reset();
     }
+}
+
+// Under X (QT_QPA_PLATFORM=xcb, run on screens of 1024x768 and 1366x768): the main window at its
+// installed place, a diagram and a matrix editor open as the lines opened them. F6 puts the keypad
+// over neither of them nor over the main window's status bar and help bar, on the screen, its
+// keys shown.
+TEST_F(KeypadPlaceTest, X11WithADiagramAndAnEditorOpenItCoversNeitherNorTheBars)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+    frmZorv& w = load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Framed by the window manager, where one runs (it starts beside the test).
+    QTest::qWaitFor([&] { return w.frameGeometry() != w.geometry(); }, 5000);
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    w.txtF()->setFocus();
+    for (const char* line : {"A := matrix(1:2; 3:4)", "plot(sin(x);x;0;10)", "edit(A)"}) {
+        w.txtF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.txtF(), line);
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        QApplication::setActiveWindow(&w);
+        w.txtF()->setFocus();
+    }
+    ASSERT_FALSE(w.diagForms().empty());
+    ASSERT_FALSE(w.editorForms().empty());
+    QWidget* diagram = w.diagForms()[0];
+    QWidget* editor = w.editorForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible() && editor && editor->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(diagram));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    pressF6(w);
+    frmKeyBoard* pad = w.keypad();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pad));
+    const QRect screen = w.screen()->availableGeometry();
+    const QRect keys = pad->frameGeometry();
+    const auto where = [](const QRect& r) {
+        return testing::Message() << r.x() << "," << r.y() << " " << r.width() << "x"
+                                  << r.height();
+    };
+    SCOPED_TRACE(testing::Message()
+                 << "screen " << where(screen) << " main " << where(w.frameGeometry())
+                 << " diagram " << where(diagram->frameGeometry()) << " editor "
+                 << where(editor->frameGeometry()) << " keypad " << where(keys));
+    EXPECT_FALSE(keys.intersects(diagram->frameGeometry()));
+    EXPECT_FALSE(keys.intersects(editor->frameGeometry()));
+    const QRect status = ComBas::mainStatusBar();
+    EXPECT_FALSE(!status.isEmpty() && keys.intersects(status));
+    const QRect help(w.picHelp()->mapToGlobal(QPoint(0, 0)), w.picHelp()->size());
+    EXPECT_FALSE(w.picHelp()->isVisible() && keys.intersects(help));
+    EXPECT_TRUE(screen.contains(keys));
+    EXPECT_GT(pad->keyCount(), 20);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/ui/escapepoller.h"
 
 #include "platform/ui/blockedkeys.h"
+#include "platform/ui/keptkeys.h"
+#include "platform/ui/keyboardhold.h"
+#include "platform/ui/keychord.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 
@@ -15,15 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#if defined(ZV_WITH_XCB)
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#endif
-
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -84,13 +79,6 @@ bool belongsToNewModal(QObject* watched, QWidget* modalAtStart)
     return window == modal || window == popup;
 }
 
-// A key (or input-method text) typed while an evaluation ran, for the widget that had the focus.
-struct TypedKey {
-    QPointer<QObject> target;
-    std::unique_ptr<QEvent> event;
-    bool atStartup = false; // typed while the program started: it stands as typed
-};
-
 void settle();
 
 bool isTyping(QEvent::Type type)
@@ -132,7 +120,7 @@ struct EvaluationState {
     int depth = 0;
     qint64 lastPumpMs = 0;
     std::unique_ptr<InputFilter> filter; // installed while an evaluation runs or kept keys wait
-    std::deque<TypedKey> typedAhead;
+    KeptKeys typedAhead;
     const QEvent* handingOn = nullptr; // the kept key being delivered now
     quint64 handOnTicket = 0;          // the posted hand-on that counts; 0 when none waits
     quint64 lastTicket = 0;
@@ -142,6 +130,7 @@ struct EvaluationState {
     std::function<void()> closeHandler;
     QPointer<QObject> typingTarget;     // where the keys a box holds back go
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
+    std::vector<int> chordDown;         // keys of a window manager's chord, pressed, not released
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     QPointer<QWidget> startupSheet;     // the worksheet they wait for, once it is known
@@ -198,293 +187,6 @@ bool ofRetiredWindow(const QObject* watched)
     return false;
 }
 
-// The window system gives the keyboard to target's window now, before the window that has it
-// goes: it would otherwise keep sending keys to the gone window until its manager moves the
-// focus. The round trip makes every key sent before the move arrive first.
-void takeKeyboard(QWidget* target)
-{
-    QWidget* window = target->window();
-    if (!window->isVisible() || window->isMinimized() || !window->windowHandle())
-        return;
-#if defined(ZV_WITH_XCB)
-    if (QGuiApplication::platformName() != u"xcb")
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        // Refused (BadMatch) while the window manager has not mapped the window yet: see
-        // waitUntilOnScreen().
-        const xcb_void_cookie_t set = xcb_set_input_focus_checked(
-            connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
-        std::free(xcb_request_check(connection, set));
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-#endif
-}
-
-#if defined(ZV_WITH_XCB)
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != u"xcb")
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t wmStateAtom(xcb_connection_t* connection)
-{
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"),
-                                  nullptr),
-            &std::free);
-        if (reply)
-            atom = reply->atom;
-    }
-    return atom;
-}
-
-// Whether a window manager has window in its care (ICCCM: it sets WM_STATE, Normal or Iconic,
-// and removes it or sets Withdrawn once it has taken in the window's unmapping).
-bool managed(xcb_connection_t* connection, xcb_window_t window)
-{
-    const xcb_atom_t atom = wmStateAtom(connection);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, atom, atom, 0, 1),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->type == XCB_ATOM_NONE || xcb_get_property_value_length(reply.get()) < 4)
-        return false;
-    return *static_cast<const quint32*>(xcb_get_property_value(reply.get())) != 0; // Withdrawn
-}
-
-// The program takes the keyboard for window, or (already holding it) holds it for window now.
-// The X server ends a hold once its window is off the screen, as when a window manager takes the
-// window into its care (reparents it) late: the hold is taken again at every check.
-bool grabKeyboard(xcb_connection_t* connection, const QWidget* window)
-{
-    if (!window || !window->isVisible() || !window->windowHandle()
-        || !window->windowHandle()->handle())
-        return false;
-    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 1, xcb_window_t(window->winId()),
-                                                  XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-}
-
-// The window that has the keyboard: a window, XCB_NONE, or 1 for PointerRoot.
-xcb_window_t keyboardFocus(xcb_connection_t* connection)
-{
-    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
-        &std::free);
-    return reply ? reply->focus : XCB_NONE;
-}
-#endif
-
-// While a box goes, the window manager moves the keyboard on its own time: it may give it
-// to the box once more, and when the box goes with it, the keyboard falls to no window of the
-// program (the root, the manager's frame) until the manager's fallback hands it on. The keys
-// typed meanwhile would be lost, so the program holds the keyboard from the moment the box
-// goes until the manager has taken in the box's going and the keyboard is with one of the
-// program's windows again. The box's window stays (hidden) until then.
-struct KeyboardHold {
-    bool held = false;
-    QPointer<QWidget> box;
-    quint32 boxId = 0;
-    bool boxManaged = false; // a window manager had the box in its care
-    QPointer<QWidget> to;
-    int checks = 0;
-    int settled = 0; // checks in a row that found the keyboard with the program again
-    bool startup = false; // held for the window that takes the start-up's keys (the splash)
-};
-
-KeyboardHold& keyboardHold()
-{
-    static KeyboardHold hold;
-    return hold;
-}
-
-void releaseKeyboard();
-#if defined(ZV_WITH_XCB)
-bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus);
-#endif
-
-bool holdsBox(const QWidget* box)
-{
-    const KeyboardHold& hold = keyboardHold();
-    return hold.held && box && hold.box == box;
-}
-
-void checkKeyboardHold()
-{
-#if defined(ZV_WITH_XCB)
-    // The keyboard must stay with the program's window for a while: a busy manager moves it
-    // again after the box's going in its own time.
-    constexpr int kCheckMs = 10, kSettledChecks = 25, kMostChecks = 1000;
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!hold.held || hold.startup || !connection)
-        return;
-    const bool boxGone = !hold.box || !hold.box->isVisible();
-    bool done = !hold.to || !hold.to->isVisible() || ++hold.checks > kMostChecks;
-    if (!done)
-        grabKeyboard(connection, hold.to); // again, should the server have ended it
-    if (!done && boxGone) {
-        xcb_flush(connection);
-        // The manager has taken in the box's going (or there is none, or the box went whole).
-        const bool withdrawn =
-            !hold.boxManaged || !hold.box || !managed(connection, hold.boxId);
-        const xcb_window_t focus = keyboardFocus(connection);
-        bool ours = false;
-        for (const QWindow* window : QGuiApplication::allWindows())
-            if (window->handle() && window->isVisible() && xcb_window_t(window->winId()) == focus)
-                ours = true;
-        if (withdrawn && !ours && !withAnotherProgram(connection, focus))
-            takeKeyboard(hold.to); // the manager gave it to no window of the program
-        hold.settled = withdrawn && ours ? hold.settled + 1 : 0;
-        done = hold.settled >= kSettledChecks || (withdrawn && withAnotherProgram(connection, focus));
-    }
-    if (done) {
-        qCDebug(keyTraceLog) << "keyboard hold ends after" << hold.checks << "checks";
-        releaseKeyboard();
-        return;
-    }
-    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { checkKeyboardHold(); });
-#endif
-}
-
-void releaseKeyboard()
-{
-    KeyboardHold& hold = keyboardHold();
-    if (!hold.held)
-        return;
-    hold.held = false;
-    hold.startup = false;
-#if defined(ZV_WITH_XCB)
-    // A pop-up opened meanwhile holds the keyboard for itself; it lets go when it closes.
-    if (xcb_connection_t* connection = x11Connection();
-        connection && !QApplication::activePopupWidget()) {
-        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-        xcb_flush(connection);
-    }
-#endif
-    EvaluationState& s = state();
-    if (hold.box && std::find(s.disposing.begin(), s.disposing.end(), hold.box) != s.disposing.end()
-        && s.retired.empty()) {
-        std::erase(s.disposing, hold.box);
-        hold.box->deleteLater();
-    }
-    hold.box = nullptr;
-    hold.to = nullptr;
-}
-
-// Holds the keyboard for to's window while box goes (see KeyboardHold).
-void holdKeyboardWhileGoing(QWidget* box, QWidget* to)
-{
-#if defined(ZV_WITH_XCB)
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !box || !to || !box->windowHandle() || !box->windowHandle()->isExposed())
-        return;
-    QWidget* window = to->window();
-    if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
-        return;
-    if (hold.held && !hold.startup && hold.box != box)
-        releaseKeyboard();
-    if (hold.held && !hold.startup)
-        return;
-    // Held for the start-up already: the grab moves to the new window without a gap.
-    if (!grabKeyboard(connection, window))
-        return; // another program holds it
-    hold.held = true;
-    hold.startup = false;
-    hold.box = box;
-    hold.boxId = quint32(box->winId());
-    hold.boxManaged = managed(connection, hold.boxId);
-    hold.to = window;
-    hold.checks = hold.settled = 0;
-    qCDebug(keyTraceLog) << "keyboard held while the box goes, managed" << hold.boxManaged;
-    QTimer::singleShot(10, QCoreApplication::instance(), [] { checkKeyboardHold(); });
-#else
-    Q_UNUSED(box);
-    Q_UNUSED(to);
-#endif
-}
-
-#if defined(ZV_WITH_XCB)
-// Whether the keyboard is with a window of another program that a window manager has in its
-// care: the user turned to it. (The root, no window, or a window manager's own frame or helper
-// window is no program's choice.)
-bool withAnotherProgram(xcb_connection_t* connection, xcb_window_t focus)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    for (int depth = 0; focus > 1 && focus != root && depth < 32; ++depth) {
-        for (const QWindow* window : QGuiApplication::allWindows())
-            if (window->handle() && xcb_window_t(window->winId()) == focus)
-                return false;
-        if (managed(connection, focus))
-            return true;
-        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr),
-            &std::free);
-        if (!tree)
-            return false;
-        focus = tree->parent;
-    }
-    return false;
-}
-#endif
-
-// While the program starts, the window that has the keyboard (the splash) holds it: a busy
-// window manager that takes the splash into its care late, or maps the main window late, moves
-// the keyboard to no window meanwhile. Once the user turns to another program, the hold ends
-// (and comes again when the user turns back).
-void holdKeyboardForStartup()
-{
-#if defined(ZV_WITH_XCB)
-    constexpr int kCheckMs = 10;
-    KeyboardHold& hold = keyboardHold();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return;
-    if (!state().startupHold) {
-        if (hold.held && hold.startup)
-            releaseKeyboard();
-        return;
-    }
-    const xcb_window_t focus = keyboardFocus(connection);
-    if (hold.held && hold.startup && withAnotherProgram(connection, focus)) {
-        qCDebug(keyTraceLog) << "the user turned to another program: the start-up hold ends";
-        releaseKeyboard();
-    } else if (hold.held && hold.startup) {
-        grabKeyboard(connection, hold.to); // again, should the server have ended it
-    } else if (!hold.held) {
-        QWindow* window = QGuiApplication::focusWindow();
-        QWidget* widget = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (window && top->windowHandle() == window)
-                widget = top;
-        if (widget && widget->isVisible() && window->isExposed()
-            && focus == xcb_window_t(window->winId())) {
-            if (grabKeyboard(connection, widget)) {
-                hold.held = true;
-                hold.startup = true;
-                hold.box = nullptr;
-                hold.to = widget;
-                qCDebug(keyTraceLog) << "keyboard held for the start-up";
-            }
-        }
-    }
-    QTimer::singleShot(kCheckMs, QCoreApplication::instance(), [] { holdKeyboardForStartup(); });
-#endif
-}
-
 // True when window is on the screen, or can never be: hidden, minimized or gone.
 bool onScreen(const QWidget* window)
 {
@@ -521,7 +223,7 @@ void endRetirement()
     s.retired.clear();
     s.retireTicket = 0;
     for (const QPointer<QWidget>& box : std::exchange(s.disposing, {})) {
-        if (holdsBox(box))
+        if (keyboardhold::holdsFor(box))
             s.disposing.push_back(box); // goes once the keyboard hold ends
         else if (box)
             box->deleteLater();
@@ -548,67 +250,40 @@ void retire(QWidget* window, QObject* target)
         });
 }
 
-// A key press that writes text (not a command, not Enter or Backspace, not a release), or the
-// text of an input method: typing on.
-bool writes(const QEvent& event)
-{
-    if (event.type() == QEvent::InputMethod)
-        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
-    if (event.type() != QEvent::KeyPress)
-        return false;
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key.text();
-    return !text.isEmpty() && text.front().isPrint();
-}
-
 // Escape (or a stop) drops the keys typed before it: the keys typed after it are the next ones.
 // The keys typed while the program started were meant for the worksheet before anything ran:
 // they stay.
 void dropTypedBefore()
 {
     EvaluationState& s = state();
-    const auto dropped =
-        std::erase_if(s.typedAhead, [](const TypedKey& key) { return !key.atStartup; });
+    const qsizetype dropped = s.typedAhead.dropForEscape();
     if (dropped > 0)
         qCDebug(keyTraceLog) << "escape drops" << dropped << "kept keys";
     s.typedOn = false;
 }
 
-bool isEscape(const QEvent& event, QEvent::Type type)
-{
-    return event.type() == type && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
-}
-
 // The last Escape among the kept keys comes again as if it was typed now, its release behind it;
-// the keys kept before it go, as Escape drops them.
+// the keys kept before it go, as Escape drops them. An Escape that stands as typed (typed while
+// the program started) stopped nothing: it reaches the worksheet in its turn, as one typed in the
+// ready window does.
 void typeKeptEscapeAgain()
 {
-    std::deque<TypedKey>& kept = state().typedAhead;
-    // An Escape typed while the program started stopped nothing: it reaches the worksheet in
-    // its turn, as one typed in the ready window does.
-    const auto pressed = std::find_if(kept.rbegin(), kept.rend(), [](const TypedKey& key) {
-        return !key.atStartup && isEscape(*key.event, QEvent::KeyPress);
-    });
-    if (pressed == kept.rend())
+    std::vector<KeptKeys::Key> escape = state().typedAhead.takeLastEscape();
+    if (escape.empty())
         return;
-    std::vector<TypedKey> escape;
-    escape.push_back(std::move(*pressed));
-    const auto before = std::remove_if(kept.begin(), pressed.base(),
-                                       [](const TypedKey& key) { return !key.atStartup; });
-    kept.erase(before, pressed.base());
-    const auto released = std::find_if(kept.begin(), kept.end(), [](const TypedKey& key) {
-        return !key.atStartup && isEscape(*key.event, QEvent::KeyRelease);
-    });
-    if (released != kept.end()) {
-        escape.push_back(std::move(*released));
-        kept.erase(released);
-    }
     state().keptEscape = escape.front().event.get();
-    for (TypedKey& key : escape)
+    for (KeptKeys::Key& key : escape)
         if (QObject* target = key.target ? key.target.data() : typingWidget())
             QCoreApplication::postEvent(target, key.event.release());
+}
+
+// Whether a key typed now stands as typed, as the keys typed while the program starts do: it is
+// typed during the start-up (a restore that runs then is no evaluation the user started), or
+// while the start-up's keys are still handed on and it queues behind them.
+bool startupKeysTypedNow()
+{
+    const EvaluationState& s = state();
+    return s.startupHold || (s.depth == 0 && s.typedAhead.anyAsTyped());
 }
 
 void keepFor(QObject* target, QEvent* event)
@@ -622,11 +297,10 @@ void keepFor(QObject* target, QEvent* event)
         else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
             s.keptDown.push_back(key);
     }
-    s.typedOn = s.typedOn || writes(*event);
+    s.typedOn = s.typedOn || writesText(*event);
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
-    s.typedAhead.push_back({target, std::unique_ptr<QEvent>(event->clone()),
-                            s.startupHold && s.depth == 0});
+    s.typedAhead.keep(target, *event, startupKeysTypedNow());
     closeTypedOnMessage();
 }
 
@@ -800,6 +474,24 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
+    // A window manager's chord is no typing: it is kept by no one and goes to the window manager
+    // where the program holds the keyboard; its key's release goes with it.
+    if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (type == QEvent::KeyRelease && std::erase(s.chordDown, key.key()) > 0)
+            return true;
+        const bool keeping = s.depth > 0 || s.startupHold || !s.typedAhead.empty()
+                             || s.handOnTicket != 0 || !s.retired.empty();
+        if (type == QEvent::KeyPress && isWindowManagerChord(key)
+            && (keeping || keyboardhold::held())) {
+            qCDebug(keyTraceLog).noquote()
+                << "a window manager's chord is not kept:"
+                << windowsystem::describeKey(*event, watched);
+            s.chordDown.push_back(key.key());
+            keyboardhold::leaveChord(key);
+            return true;
+        }
+    }
     if (event->spontaneous() && watched->isWindowType() && isTyping(type))
         qCDebug(keyTraceLog).noquote()
             << "filter sees" << windowsystem::describeKey(*event, watched) << "depth" << s.depth
@@ -864,6 +556,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (s.startupHold) {
+            keep(watched, event); // stops nothing while the program starts
+            return true;
+        }
         escapeDown = type == QEvent::KeyPress;
         escapePressed = escapePressed || escapeDown;
         // A kept Escape typed again leaves the keys typed after it.
@@ -927,8 +623,7 @@ void handOnNextKey()
     if (s.depth > 0 || s.startupHold)
         return; // the running evaluation (or the start-up) goes on with them when it ends
     while (!s.typedAhead.empty()) {
-        TypedKey key = std::move(s.typedAhead.front());
-        s.typedAhead.pop_front();
+        KeptKeys::Key key = s.typedAhead.takeFirst();
         // A key whose widget has gone goes where the keyboard is now: it is never dropped.
         if (!key.target)
             key.target = typingWidget();
@@ -969,6 +664,16 @@ void installFilter()
     EvaluationState& s = state();
     if (s.filter)
         return;
+    // A box whose going the keyboard hold covered goes once the hold ends, unless keys may still
+    // come for it.
+    keyboardhold::onEnd([](QWidget* box) {
+        EvaluationState& st = state();
+        if (std::find(st.disposing.begin(), st.disposing.end(), box) != st.disposing.end()
+            && st.retired.empty()) {
+            std::erase(st.disposing, box);
+            box->deleteLater();
+        }
+    });
     s.filter = std::make_unique<InputFilter>();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(s.filter.get());
@@ -991,8 +696,7 @@ void beginGuard(bool evaluation)
     // was busy when they came): an Escape among them stops it as one typed during it does.
     if (evaluation)
         typeKeptEscapeAgain();
-    s.typedOn = std::any_of(s.typedAhead.begin(), s.typedAhead.end(),
-                            [](const TypedKey& key) { return writes(*key.event); });
+    s.typedOn = s.typedAhead.anyWrites();
     s.box = {};
 }
 
@@ -1111,8 +815,8 @@ void EvaluationGuard::boxGoes(QWidget* box)
     // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
     // window while it is shown), and a box hidden with it leaves the keys to no window.
     if (focusTo && box->isVisible()) {
-        holdKeyboardWhileGoing(box, focusTo);
-        takeKeyboard(focusTo);
+        keyboardhold::holdWhileGoing(box, focusTo);
+        keyboardhold::takeKeyboard(focusTo);
     }
     if (ofRetiredWindow(box))
         return;
@@ -1127,7 +831,7 @@ void EvaluationGuard::disposeBox(QWidget* box)
         return;
     EvaluationState& s = state();
     if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()
-        && !holdsBox(box)) {
+        && !keyboardhold::holdsFor(box)) {
         delete box;
         return;
     }
@@ -1147,35 +851,15 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     waitUntilOnScreen(to->window());
     if (!going || !target)
         return;
-    holdKeyboardWhileGoing(going, target);
-    takeKeyboard(target);
+    keyboardhold::holdWhileGoing(going, target);
+    keyboardhold::takeKeyboard(target);
     retire(going, target);
 }
 
 QString EvaluationGuard::takeTypedText(const QObject* to)
 {
     EvaluationState& s = state();
-    QString text;
-    for (const TypedKey& key : std::exchange(s.typedAhead, {})) {
-        if (key.target && key.target != to)
-            continue;
-        if (key.event->type() == QEvent::InputMethod) {
-            text += static_cast<const QInputMethodEvent&>(*key.event).commitString();
-            continue;
-        }
-        if (key.event->type() != QEvent::KeyPress)
-            continue;
-        const auto& press = static_cast<const QKeyEvent&>(*key.event);
-        if (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            continue;
-        if (press.key() == Qt::Key_Return || press.key() == Qt::Key_Enter)
-            text += u'\r';
-        else if (press.key() == Qt::Key_Backspace) {
-            if (!text.isEmpty() && text.back() != u'\r')
-                text.chop(1);
-        } else if (writes(press))
-            text += press.text();
-    }
+    const QString text = s.typedAhead.takeText(to);
     s.keptDown.clear();
     s.typedOn = false;
     s.handOnTicket = 0;
@@ -1201,7 +885,7 @@ void EvaluationGuard::holdStartupTyping()
     s.typedOn = false;
     s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
     s.retired.clear();
-    holdKeyboardForStartup();
+    keyboardhold::holdForStartup([] { return state().startupHold; });
 }
 
 namespace {
@@ -1247,16 +931,15 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     s.startupSheet = nullptr;
     s.box = {};
     QObject* target = worksheet ? worksheet : QApplication::focusWidget();
-    for (TypedKey& key : s.typedAhead)
-        key.target = target;
+    s.typedAhead.retarget(target);
     if (worksheet) {
         // The worksheet takes the keyboard from the splash (or a box of the start-up), and
         // what the window system still sends there follows the kept keys.
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()
                 && window->windowType() == Qt::SplashScreen)
-                holdKeyboardWhileGoing(window, worksheet);
-        takeKeyboard(worksheet);
+                keyboardhold::holdWhileGoing(window, worksheet);
+        keyboardhold::takeKeyboard(worksheet);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()
                 && (window->windowType() == Qt::SplashScreen

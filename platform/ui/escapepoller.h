@@ -20,7 +20,8 @@ class QWidget;
 // each behind the events the previous one's handling posted, as if they were typed then (a
 // shortcut's key, such as a menu's Alt+letter, runs the shortcut then); keys typed while they
 // are handed on queue behind them. Escape drops the keys typed before it (but not those typed
-// while the program started); the keys typed after it are kept.
+// while the program started, or while those were still handed on); the keys typed after it are
+// kept. A window manager's chord (Alt+Tab) is never kept: it goes to the window manager.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
 // the filter and, when it ends, re-sends the close requests that came meanwhile and hands on
@@ -104,8 +105,10 @@ public:
     // worksheet takes the keyboard, and keys that still come for another window of the program
     // (the splash) follow them. While the worksheet's window is not on the screen yet (a late
     // window manager) the keys are held on, the later ones with them, until it is; a call with
-    // nullptr then changes nothing. Kept keys stand as typed: an Escape among them stops no
-    // evaluation and drops nothing, and an Escape typed later does not drop them.
+    // nullptr then changes nothing. Kept keys stand as typed: an Escape among them, or typed
+    // while an evaluation of the start-up (the restore of the sheet) runs, stops nothing and
+    // drops nothing, and an Escape typed later does not drop them. Keys typed while they are
+    // still handed on stand as typed as well.
     static void holdStartupTyping();
     static void endStartupTyping(QWidget* worksheet);
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -701,12 +702,28 @@ public:
 
     bool running() const { return running_; }
 
+    // Takes Alt with key for itself, as a manager binds Alt+Tab (a passive grab on the root).
+    void bindAlt(xcb_keycode_t key)
+    {
+        xcb_grab_key(connection_, 1, root_, XCB_MOD_MASK_1, key, XCB_GRAB_MODE_ASYNC,
+                     XCB_GRAB_MODE_ASYNC);
+        sync();
+    }
+    // The chords it took so far.
+    int chordsTaken()
+    {
+        held();
+        return chords_;
+    }
+
     // The windows that asked to be mapped so far.
     size_t held()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
                 held_.push_back(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                ++chords_;
             if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY) {
                 const xcb_window_t window = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
                 if (std::find(managed_.begin(), managed_.end(), window) != managed_.end())
@@ -825,7 +842,75 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     bool running_ = false;
+    int chords_ = 0;
     std::vector<xcb_window_t> held_, managed_, unmapped_;
+};
+
+// Another program on the X server: its window takes the keyboard, and it tells whether some
+// client holds the keyboard and how many keys reached its window.
+class OtherProgram {
+public:
+    OtherProgram() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~OtherProgram() { xcb_disconnect(connection_); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Sets the keyboard to no window, as the X server does when the window that had it goes off
+    // the screen (a dying window manager takes the frames away).
+    void dropKeyboard()
+    {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // A top-level window of its own is mapped and asks for the keyboard.
+    void takeKeyboard()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 600, 0, 50,
+                          50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_EVENT_MASK, &keys);
+        xcb_map_window(connection_, window_);
+        sync();
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+        sync();
+    }
+    bool keyboardHeld()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+            xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        const bool held = !grab || grab->status != XCB_GRAB_STATUS_SUCCESS;
+        if (!held)
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        sync();
+        return held;
+    }
+    int keysReceived()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                ++keys_;
+            std::free(event);
+        }
+        return keys_;
+    }
+
+private:
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    int keys_ = 0;
 };
 
 // Under X only (QT_QPA_PLATFORM=xcb on a server without a window manager; skipped elsewhere).
@@ -899,8 +984,20 @@ protected:
         if (!xtest || !xtest->present)
             return false;
         const xcb_keycode_t shift = keycodeOfSym(0xffe1, 0); // Shift_L
+        const xcb_keycode_t alt = keycodeOfSym(0xffe9, 0);   // Alt_L
+        bool altDown = false; // '\a' holds Alt for the next key
         for (const char* c = keys; *c; ++c) {
-            const xcb_keysym_t sym = *c == '\r' ? 0xff0d : xcb_keysym_t(*c);
+            if (*c == '\a') {
+                if (alt == 0)
+                    return false;
+                fakeKey(xtest->major_opcode, XCB_KEY_PRESS, alt);
+                altDown = true;
+                continue;
+            }
+            const xcb_keysym_t sym = *c == '\r'     ? 0xff0d
+                                     : *c == '\x1b' ? 0xff1b
+                                     : *c == '\t'   ? 0xff09
+                                                    : xcb_keysym_t(*c);
             bool shifted = false;
             xcb_keycode_t code = keycodeOfSym(sym, 0);
             if (code == 0) {
@@ -913,8 +1010,11 @@ protected:
                 fakeKey(xtest->major_opcode, XCB_KEY_PRESS, shift);
             fakeKey(xtest->major_opcode, XCB_KEY_PRESS, code);
             fakeKey(xtest->major_opcode, XCB_KEY_RELEASE, code);
+            pressed += 1 + int(shifted) + int(altDown);
             if (shifted)
                 fakeKey(xtest->major_opcode, XCB_KEY_RELEASE, shift);
+            if (std::exchange(altDown, false))
+                fakeKey(xtest->major_opcode, XCB_KEY_RELEASE, alt);
         }
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         return true;
@@ -922,8 +1022,27 @@ protected:
 
     xcb_connection_t* connection = nullptr;
     std::string lost;
+    int pressed = 0; // key presses press() typed so far
 
-private:
+    // A splash of the start-up, shown and active.
+    static QWidget* showSplash()
+    {
+        auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+        splash->resize(200, 100);
+        splash->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(splash));
+        splash->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(splash));
+        return splash;
+    }
+    // The start-up ends: the sheet takes the keys, the splash goes.
+    static void splashGoes(QWidget* splash, QWidget* sheet)
+    {
+        EvaluationGuard::endStartupTyping(sheet);
+        EvaluationGuard::windowGoes(splash, sheet);
+        EvaluationGuard::disposeBox(splash);
+    }
+
     xcb_keycode_t keycodeOfSym(xcb_keysym_t wanted, int column) const
     {
         const xcb_setup_t* setup = xcb_get_setup(connection);
@@ -942,6 +1061,7 @@ private:
         return 0;
     }
 
+private:
     // XTEST FakeInput: one key going down or up, now.
     void fakeKey(uint8_t major, uint8_t type, xcb_keycode_t code)
     {
@@ -964,7 +1084,34 @@ public:
     QString got;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { got += event->text(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        got += event->key() == Qt::Key_Escape ? QStringLiteral("<esc>") : event->text();
+    }
+};
+
+// A sheet whose Enter runs an evaluation that polls Escape once, as a short line's does.
+class EvaluatingSheet : public Sheet {
+public:
+    std::vector<bool> polls;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Sheet::keyPressEvent(event);
+        if (event->key() != Qt::Key_Return)
+            return;
+        keystate::ManualClock clock(1000);
+        keystate::setClock(&clock);
+        {
+            const EvaluationGuard evaluation;
+            EventEscapePoller poller;
+            clock.advance(EventEscapePoller::kPumpIntervalMs);
+            polls.push_back(poller.escapePressed());
+        }
+        keystate::setClock(nullptr);
+        got += u'=';
+    }
 };
 
 // Counts the key presses that the window system brings to a window of the program.
@@ -1177,5 +1324,191 @@ TEST_F(StartupKeysX11, TheSplashHoldsTheKeyboardUnlessTheUserTurnsToAnotherProgr
     EXPECT_EQ(sheet.got.toStdString(), "1*2\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
         << "the program still holds the keyboard";
+}
+// The start-up restores a large sheet under an evaluation's Escape poll. An Escape typed at the
+// start-up picture meanwhile (to wave it away) stops nothing and drops nothing: the keys typed
+// before, during and after the restore, the Escape among them, reach the sheet in order.
+TEST_F(StartupKeysX11, AnEscapeWhileTheStartUpRestoresTheSheetStopsNothingAndDropsNoKey)
+{
+    QWidget* splash = showSplash();
+    if (!press("")) {
+        delete splash;
+        GTEST_SKIP() << "no XTEST on this X server";
+    }
+    EvaluationGuard::holdStartupTyping();
+    KeyArrival arrival;
+    qApp->installEventFilter(&arrival);
+    press("31*4\r");
+    bool stopped = false;
+    {
+        const EvaluationGuard restore;
+        EventEscapePoller poller;
+        press("32*5\r\x1b" "33*6\r");
+        // Polled as the restore's read polls, until every key has come.
+        QElapsedTimer waited;
+        waited.start();
+        while (arrival.presses < pressed && waited.elapsed() < 5000)
+            stopped = poller.escapePressed() || stopped;
+        stopped = poller.escapePressed() || stopped;
+    }
+    qApp->removeEventFilter(&arrival);
+    press("34*5\r");
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.setFocus();
+    splashGoes(splash, &sheet);
+    const std::string typed = "31*4\r32*5\r<esc>33*6\r34*5\r";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= int(typed.size()); }, 5000))
+        << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), typed);
+    EXPECT_FALSE(stopped);
+}
+
+// Keys typed in the first moments of the ready window, while the start-up's keys are still handed
+// on, queue behind them and stand as typed too: an Escape among them reaches the sheet in its turn
+// and stops no evaluation that a kept Enter starts, and no key is dropped or glued to a line.
+TEST_F(StartupKeysX11, AnEscapeTypedWhileTheStartUpKeysAreHandedOnKeepsTheOrder)
+{
+    QWidget* splash = showSplash();
+    if (!press("")) {
+        delete splash;
+        GTEST_SKIP() << "no XTEST on this X server";
+    }
+    EvaluationGuard::holdStartupTyping();
+    KeyArrival arrival;
+    qApp->installEventFilter(&arrival);
+    press("7/0\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrival.presses >= pressed; }, 5000));
+    qApp->removeEventFilter(&arrival);
+    EvaluatingSheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.setFocus();
+    EvaluationGuard::endStartupTyping(&sheet);
+    press("37*\x1b" "3\r");
+    EvaluationGuard::windowGoes(splash, &sheet);
+    EvaluationGuard::disposeBox(splash);
+    const std::string typed = "7/0\r=37*<esc>3\r=";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= int(typed.size()); }, 5000))
+        << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), typed);
+    EXPECT_EQ(sheet.polls, std::vector<bool>({false, false}));
+}
+
+// Alt+Tab typed at the splash, whose hold has the keyboard: the chord goes to the window manager
+// (here one that binds Alt+Tab), and the sheet gets no tab. The manager, with no other window to
+// turn to, leaves the keyboard with none; the splash takes it back, and the keys around the chord
+// arrive in order.
+TEST_F(StartupKeysX11, AltTabAtTheSplashGoesToTheWindowManagerNotIntoTheSheet)
+{
+    QWidget* splash = showSplash();
+    LateWindowManager manager; // from now on
+    if (!manager.running() || !press("")) {
+        delete splash;
+        GTEST_SKIP() << "another window manager runs, or no XTEST";
+    }
+    manager.bindAlt(keycodeOfSym(0xff09, 0)); // Tab
+    EvaluationGuard::holdStartupTyping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+    press("1\a\t");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.chordsTaken() > 0; }, 5000))
+        << "the window manager never got the chord";
+    // With no other window to turn to, it leaves the keyboard with none: the splash takes it back.
+    manager.dropKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
+    press("2\r");
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
+    manager.mapAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    splashGoes(splash, &sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 3; }, 5000))
+        << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "12\r");
+}
+
+// Without a window manager, a window of another program that asks for the keyboard ends the
+// start-up's hold at once: the keys typed then reach that program.
+TEST_F(StartupKeysX11, AnotherProgramAskingForTheKeyboardEndsTheHoldWithoutAWindowManager)
+{
+    {
+        const LateWindowManager probe;
+        if (!probe.running())
+            GTEST_SKIP() << "a window manager runs";
+    }
+    QWidget* splash = showSplash();
+    OtherProgram other;
+    if (!press("")) {
+        delete splash;
+        GTEST_SKIP() << "no XTEST on this X server";
+    }
+    EvaluationGuard::holdStartupTyping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.keyboardHeld(); }, 5000));
+    other.takeKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.keyboardHeld(); }, 5000))
+        << "the program still holds the keyboard";
+    press("5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.keysReceived() > 0; }, 5000));
+    EvaluationGuard::endStartupTyping(nullptr);
+    delete splash;
+}
+
+// The window manager dies during the start-up: the main window takes the keyboard from the splash,
+// and the program lets go of it soon after, not only after seconds of waiting for a manager that
+// will never take in the splash's going. The keys typed then reach the sheet, also after the
+// keyboard fell to no window, with no manager left to hand it on.
+TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLeavesNoHoldBehind)
+{
+    auto manager = std::make_unique<LateWindowManager>();
+    if (!manager->running() || !press(""))
+        GTEST_SKIP() << "another window manager runs, or no XTEST";
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->resize(200, 100);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->held() > 0; }, 5000));
+    manager->manageAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == splash->windowHandle(); }, 5000));
+    EvaluationGuard::holdStartupTyping();
+    Sheet sheet;
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.resize(300, 200);
+    sheet.show();
+    sheet.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->held() > 0; }, 5000));
+    manager->manageAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    manager.reset(); // it dies
+    splashGoes(splash, &sheet);
+    OtherProgram other;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.keyboardHeld(); }, 5000))
+        << "the program still holds the keyboard";
+    press("4\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 2; }, 5000))
+        << sheet.got.toStdString();
+    // With no window manager left, a keyboard that falls to no window comes back to the sheet.
+    other.dropKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+                &std::free);
+            return focus && focus->focus == xcb_window_t(sheet.winId());
+        },
+        5000))
+        << "the keyboard stays with no window";
+    press("5\r");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000))
+        << sheet.got.toStdString();
+    EXPECT_EQ(sheet.got.toStdString(), "4\r5\r");
 }
 #endif
