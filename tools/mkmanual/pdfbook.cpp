@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
@@ -67,9 +68,37 @@ QString contentsHtml(const std::vector<Heading>& headings)
     return html + QStringLiteral("</table>");
 }
 
+// A block taller than a page ends where its first page ends, and its next line starts a block of
+// its own (in a list item, without a second mark): the layout draws the last line before the
+// page's top along with a block's lines on the page, so it would be written on both pages.
+// True when the block was split.
+bool splitAtPageBreak(QTextCursor& cursor, const QTextLayout& lines, double pageHeight)
+{
+    const QTextBlock b = cursor.block();
+    const double y = lines.position().y();
+    const int firstPage = int((y + lines.lineAt(0).y()) / pageHeight);
+    for (int i = 1; i < lines.lineCount(); ++i) {
+        const QTextLine line = lines.lineAt(i);
+        if (int((y + line.y()) / pageHeight) == firstPage)
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setTopMargin(0);
+        format.setTextIndent(0);
+        format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextList* list = b.textList();
+        cursor.setPosition(b.position() + line.textStart());
+        cursor.insertBlock(format);
+        if (list)
+            list->remove(cursor.block()); // indented as the item's text
+        return true;
+    }
+    return false;
+}
+
 // A block outside the tables that a page break would cut starts the next page instead: the
 // layout draws a block's every line, so a cut one would be written on both pages. A single line
-// that a break would cut moves as well. True when a block moved.
+// that a break would cut moves as well, and a block taller than a page is split at the break.
+// True when a block moved.
 bool keepBlocksWhole(QTextDocument& doc)
 {
     bool moved = false;
@@ -86,7 +115,11 @@ bool keepBlocksWhole(QTextDocument& doc)
         const double top = lines->position().y() + lines->lineAt(0).y();
         const QTextLine last = lines->lineAt(lines->lineCount() - 1);
         const double bottom = lines->position().y() + last.y() + last.height();
-        if (bottom - top >= pageHeight || int(top / pageHeight) == int(bottom / pageHeight)
+        if (bottom - top >= pageHeight) {
+            moved = splitAtPageBreak(cursor, *lines, pageHeight) || moved;
+            continue;
+        }
+        if (int(top / pageHeight) == int(bottom / pageHeight)
             || std::fmod(bottom, pageHeight) == 0.0)
             continue;
         QTextBlockFormat format = b.blockFormat();

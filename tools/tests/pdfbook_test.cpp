@@ -9,6 +9,7 @@
 
 namespace {
 
+
 // The page (from 0) of the first place a word stands on, -1 when on none.
 int pageOf(const QStringList& pages, const QString& word)
 {
@@ -105,6 +106,61 @@ TEST(PdfBook, NoLineIsWrittenOnTwoPages)
             for (const QString& page : pages)
                 count += int(page.count(name));
             EXPECT_EQ(count, 1) << "w" << w << " with filler " << filler;
+        }
+    }
+}
+
+// The same kinds of text, a paragraph and a list item taller than a page among them, after a
+// space that grows pixel by pixel, so that the page's end falls on every height within a line of
+// each kind: each numbered line stands on one page only, once.
+TEST(PdfBook, NoLineIsWrittenOnTwoPagesWhereverThePageEnds)
+{
+    constexpr int kSpaces = 60; // pixels, more than a line's height
+    ASSERT_TRUE(manual::missingFonts().isEmpty()) << manual::missingFonts().join(", ").toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int space = 0; space < kSpaces; ++space) {
+        int n = 0;
+        const auto word = [&n] { return QStringLiteral("w%1").arg(n++); };
+        QString markdown;
+        for (int round = 0; round < 8; ++round) {
+            QString long_;
+            for (int w = 0; w < (round == 3 ? 400 : 12); ++w)
+                long_ += word() + QStringLiteral(" lorem ipsum dolor ");
+            markdown += long_ + QStringLiteral("\n\n") + word() + QStringLiteral(" one line.\n\n");
+            markdown += QStringLiteral("- %1 an item\n\n    %2 code line\n\n").arg(word(), word());
+            if (round == 5) {
+                markdown += QStringLiteral("- a tall item:");
+                for (int w = 0; w < 400; ++w)
+                    markdown += u' ' + word() + QStringLiteral(" sit amet");
+                markdown += QStringLiteral("\n\n");
+            }
+            markdown += QStringLiteral("| a | b |\n|---|---|\n| %1 | %2 short |\n| %3 | %4 %5 %6 "
+                                       "a cell of some words that wraps onto a second line of "
+                                       "the table |\n\n")
+                            .arg(word(), word(), word(), word(), word(), word());
+            markdown += word() + QStringLiteral(" after a table.\n\n");
+        }
+        const QList<manual::Part> parts = {
+            {manual::Part::Kind::Markdown, QStringLiteral("# Book\n\nTitle page.\n")},
+            {manual::Part::Kind::Markdown, QStringLiteral("# Lines\n")},
+            {manual::Part::Kind::Html,
+             QStringLiteral("<p style=\"margin-top:%1px\">Space.</p>").arg(space)},
+            {manual::Part::Kind::Markdown, markdown}};
+        const QString path = dir.filePath(QStringLiteral("space%1.pdf").arg(space));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(manual::renderPdf(QStringLiteral("Book"), parts));
+        file.close();
+        const QStringList pages =
+            popplerOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(u'\f');
+        ASSERT_GT(pages.size(), 3) << space;
+        for (int w = 0; w < n; ++w) {
+            const QRegularExpression name(QStringLiteral("\\bw%1\\b").arg(w));
+            int count = 0;
+            for (const QString& page : pages)
+                count += int(page.count(name));
+            EXPECT_EQ(count, 1) << "w" << w << " with space " << space;
         }
     }
 }

@@ -31,6 +31,7 @@
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -1119,6 +1120,168 @@ TEST_F(UpdaterTest, MessageBoxButtonsFollowTheLanguageOfTheOrder)
         EXPECT_GT(width, titleWidth); // the title is not cut
         EXPECT_TRUE(form.ended());
     }
+}
+
+
+// Two real assistants in real windows under a window manager: the second's "already running"
+// box shows above the first's windows, stays there when the user clicks the first's window, and
+// a key to it ends the second process. Needs the X server, xprop and xdotool.
+class AssistantWindowsX11 : public testing::Test {
+protected:
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForFinished(10000))
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The managed windows from bottom to top.
+    static QStringList stacking()
+    {
+        const QString text = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const qsizetype hash = text.indexOf(u'#');
+        if (hash < 0)
+            return {};
+        QStringList ids = text.mid(hash + 1).split(u',', Qt::SkipEmptyParts);
+        for (QString& id : ids)
+            id = id.trimmed();
+        return ids;
+    }
+    static QString active()
+    {
+        const QString text = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+        return text.mid(text.indexOf(u'#') + 1).trimmed();
+    }
+    static qint64 pidOf(const QString& window)
+    {
+        const QString text = run("xprop", {"-id", window, "_NET_WM_PID"});
+        return text.mid(text.indexOf(u'=') + 1).trimmed().toLongLong();
+    }
+    static bool modal(const QString& window)
+    {
+        return run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_MODAL");
+    }
+    static bool viewable(const QString& window)
+    {
+        return run("xwininfo", {"-id", window}).contains("Map State: IsViewable");
+    }
+    // The message box of the process, once it is mapped.
+    static QString boxOf(qint64 pid)
+    {
+        for (const QString& w : stacking())
+            if (pidOf(w) == pid && modal(w) && viewable(w))
+                return w;
+        return {};
+    }
+    // A real click inside the window, near its upper left corner (text, no button).
+    static void clickInto(const QString& window)
+    {
+        const QString shell = run("xdotool", {"getwindowgeometry", "--shell", window});
+        const auto value = [&](const char* key) {
+            const QRegularExpression re(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key)));
+            return re.match(shell).captured(1).toInt();
+        };
+        run("xdotool", {"mousemove", QString::number(value("X") + 12),
+                        QString::number(value("Y") + 12), "click", "1"});
+    }
+    template <class Condition>
+    static bool waitFor(Condition condition, int ms = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs the X server";
+        if (QStandardPaths::findExecutable("xprop").isEmpty()
+            || QStandardPaths::findExecutable("xdotool").isEmpty()
+            || QStandardPaths::findExecutable("xwininfo").isEmpty())
+            GTEST_SKIP() << "needs xprop, xwininfo and xdotool";
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath("files"));
+        // An address is set up; nothing is contacted while the main program runs.
+        QSettings services(folder.path() + "/files/services.ini", QSettings::IniFormat);
+        services.setValue("services/update", "http://127.0.0.1:9");
+        services.sync();
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&first, &second})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+    void start(QProcess& assistant)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZORVAN_HOME", folder.path());
+        assistant.setProcessEnvironment(env);
+        assistant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        assistant.start(ZV_LX_UPDATE, {kOrder});
+        ASSERT_TRUE(assistant.waitForStarted(10000));
+    }
+
+    QTemporaryDir folder;
+    QProcess first, second;
+};
+
+TEST_F(AssistantWindowsX11, TheSecondAssistantsBoxIsSeenAboveTheFirstAndAKeyEndsIt)
+{
+    // The main program runs: the first assistant holds the folder and asks to close it.
+    QLockFile mainProgram(updater::instanceLockPath(folder.path()));
+    ASSERT_TRUE(mainProgram.tryLock(0));
+    start(first);
+    QString firstBox;
+    ASSERT_TRUE(waitFor([&] { return !(firstBox = boxOf(first.processId())).isEmpty(); }));
+    clickInto(firstBox);
+    ASSERT_TRUE(waitFor([&] { return active() == firstBox; }));
+
+    start(second);
+    QString secondBox;
+    ASSERT_TRUE(waitFor([&] { return !(secondBox = boxOf(second.processId())).isEmpty(); }));
+    const auto aboveFirst = [&] {
+        const QStringList order = stacking();
+        const qsizetype box = order.indexOf(secondBox);
+        for (qsizetype i = box + 1; i < order.size(); ++i)
+            if (pidOf(order[i]) == first.processId())
+                return false;
+        return box >= 0;
+    };
+    EXPECT_TRUE(waitFor(aboveFirst, 5000)) << stacking().join(' ').toStdString();
+
+    // The user brings the first's box to the front (as from the task list): the second's stays
+    // in sight.
+    run("xdotool", {"windowactivate", firstBox});
+    ASSERT_TRUE(waitFor([&] { return active() == firstBox; }));
+    EXPECT_TRUE(aboveFirst()) << stacking().join(' ').toStdString();
+    EXPECT_TRUE(viewable(secondBox));
+
+    // A click into it and Enter answer it; the second assistant ends, the first waits on.
+    clickInto(secondBox);
+    ASSERT_TRUE(waitFor([&] { return active() == secondBox; }));
+    run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Cancel on the first's box ends the first as well.
+    clickInto(firstBox);
+    ASSERT_TRUE(waitFor([&] { return active() == firstBox; }));
+    run("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 } // namespace
