@@ -12,6 +12,7 @@
 #include "platform/core/shownwhole.h"
 #include "services/numberformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -65,6 +66,67 @@ double saturationSign(OpCode op, double a, double b)
     default:
         return sgn(a) * sgn(b);
     }
+}
+
+// The exact result of a complex operation that left the range, from operands scaled near 1 by
+// powers of two: each part beyond the range saturates with its own sign, a part within it keeps
+// its value.
+std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::complex<double> b)
+{
+    using cplx = std::complex<double>;
+    const auto exponent = [](cplx z) {
+        const double m = std::max(std::fabs(z.real()), std::fabs(z.imag()));
+        return m == 0.0 ? 0 : std::ilogb(m);
+    };
+    const auto scaled = [](cplx z, int e) {
+        return cplx{std::ldexp(z.real(), -e), std::ldexp(z.imag(), -e)};
+    };
+    const int ea = exponent(a), eb = exponent(b);
+    cplx m;
+    double e = 0.0; // the power of two of the result
+    switch (op) {
+    case OpCode::Add: case OpCode::Subtract: {
+        const int top = std::max(ea, eb);
+        m = op == OpCode::Add ? scaled(a, top) + scaled(b, top) : scaled(a, top) - scaled(b, top);
+        e = top;
+        break;
+    }
+    case OpCode::Multiply: {
+        const cplx x = scaled(a, ea), y = scaled(b, eb);
+        m = {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
+        e = double(ea) + eb;
+        break;
+    }
+    case OpCode::Divide:
+        m = checked::divide(scaled(a, ea), scaled(b, eb));
+        e = double(ea) - eb;
+        break;
+    default: {
+        // A whole exponent of the scaled base keeps the parts exact; else the polar form.
+        const double c = b.real(), d = b.imag();
+        if (d == 0.0 && c == std::trunc(c) && std::fabs(c) <= 64.0) {
+            const auto p = modMathGeneral::cPow(std::ldexp(a.real(), -ea),
+                                                std::ldexp(a.imag(), -ea), c, 0.0);
+            m = {p.x, p.y};
+            e = double(ea) * c;
+            break;
+        }
+        const double lnAbs = std::log(std::hypot(a.real(), a.imag()));
+        const double theta = std::atan2(a.imag(), a.real());
+        const double lnModulus = c * lnAbs - d * theta, angle = c * theta + d * lnAbs;
+        const auto part = [&](double t) {
+            if (t == 0.0) return 0.0;
+            const double v = std::exp(lnModulus + std::log(std::fabs(t)));
+            return std::copysign(std::isfinite(v) ? v : kSaturated, t);
+        };
+        return {part(std::cos(angle)), part(std::sin(angle))};
+    }
+    }
+    const auto part = [&](double t) {
+        const double v = std::ldexp(t, int(std::clamp(e, -4000.0, 4000.0)));
+        return std::isfinite(v) ? v : std::copysign(kSaturated, t);
+    };
+    return {part(m.real()), part(m.imag())};
 }
 
 double factorial(double b)
@@ -342,6 +404,16 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
             Push(r.real(), false, r.imag());
         }
     } catch (const ArithmeticError& e) {
+        const bool complex = a.complexPart != 0.0 || b.complexPart != 0.0;
+        const bool zeroDivisor = b.item == 0.0 && b.complexPart == 0.0;
+        if (e.kind() == Kind::Overflow && saturates(op) && complex && !zeroDivisor) {
+            const auto r = saturatedComplex(op, {a.item, a.complexPart}, {b.item, b.complexPart});
+            Push(r.real(), false, r.imag());
+            evalState.overflowReached = evalState.overflowReached ||
+                                        std::fabs(r.real()) == kSaturated ||
+                                        std::fabs(r.imag()) == kSaturated;
+            return true;
+        }
         if (e.kind() == Kind::Overflow && saturates(op)) {
             const double saturated = kSaturated * saturationSign(op, a.item, b.item);
             Push(saturated, false, 0.0);

@@ -606,7 +606,7 @@ double arccotReal(double x)
     return std::atan(div(1.0, x));
 }
 
-// 1/sinh and 1/tanh fail where e^|x| leaves the range, and keep their digits near 0.
+// 1/sinh fails where e^|x| leaves the range; both keep their digits near 0.
 double cosechReal(double x)
 {
     ex(std::fabs(x));
@@ -620,8 +620,7 @@ double sechReal(double x)
 
 double cothReal(double x)
 {
-    ex(std::fabs(x));
-    return div(1.0, std::tanh(x));
+    return div(1.0, std::tanh(x)); // 1 or -1 where e^|x| leaves the range
 }
 
 double arsinhReal(double x)
