@@ -1671,7 +1671,24 @@ def _beside_zero_rows():
                  -0.5040830082653124, -1.5734984731623878, -2.6107208684441403, -20.745616863607491)]
     ei_rows = [("expint(%s;0;2)" % repr(x), mp.ei(X(x))) for x in
                (0.3725074112283982, 0.37250741078136601, 0.3725074107813666, 0.3725074107813723)]
-    return psi_rows + ei_rows
+    airy = [("Airy(%s;%d)" % (repr(x), t), f(X(x))) for x, t, f in
+            ((-16.52050382543378, 2, lambda x: mp.airyai(x, 1)), (-9.02265076002944, 1, mp.airyai),
+             (-3.2710856450652965, 3, mp.airybi), (-15.33969308230364, 4, lambda x: mp.airybi(x, 1)))]
+    bessel = [("BesselJ(%s;%d)" % (repr(x), n), mp.besselj(n, X(x))) for x, n in
+              ((float(mp.besseljzero(0, 3)) * (1 + 1.7e-13), 0), (float(mp.besseljzero(3, 5)) + 2.3e-11, 3))]
+    bessel += [("Bessel(%s;%d;%d)" % (repr(x), n, k), (mp.besselj if k == 1 else mp.bessely)(n, X(x)))
+               for x, n, k in ((float(mp.besseljzero(2, 4)) * (1 - 3.1e-14), 2, 1),
+                               (float(mp.besselyzero(1, 6)) * (1 + 4.7e-12), 1, 2),
+                               (float(mp.besselyzero(0, 2)) * (1 - 2.9e-15), 0, 2))]
+    poly = [("hermite(%s;%d)" % (repr(x), n), mp.hermite(n, X(x))) for x, n in
+            ((4.625662756423792, 24), (1.2247448713917277, 3), (1.1361155852109261, 15))]
+    poly += [("legendre(%s;%d)" % (repr(x), n), mp.legendre(n, X(x))) for x, n in
+             ((0.7745966692414897, 3), (-0.9382745520027147, 24))]
+    poly += [("chebyshev(%s;%d)" % (repr(x), n), mp.chebyt(n, X(x))) for x, n in
+             ((-0.8314696123025714, 8), (-0.8660254037836718, 3))]
+    poly += [("Laguerre(%s;%d)" % (repr(x), n), mp.laguerre(n, 0, X(x))) for x, n in
+             ((48.02608557268579, 15), (2.2510866298661276, 8))]
+    return psi_rows + ei_rows + airy + bessel + poly
 
 
 def _dipole_rows():
