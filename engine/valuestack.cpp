@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using checked::ArithmeticError;
 using Kind = checked::ArithmeticError::Kind;
@@ -68,65 +69,59 @@ double saturationSign(OpCode op, double a, double b)
     }
 }
 
-// The exact result of a complex operation that left the range, from operands scaled near 1 by
-// powers of two: each part beyond the range saturates with its own sign, a part within it keeps
-// its value.
+// The exact result of a complex operation that left the range, in long double (whose range
+// holds every sum, product and quotient of doubles, and their small whole powers): each part
+// beyond the double range saturates with its own sign, a part within it keeps its value.
 std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::complex<double> b)
 {
-    using cplx = std::complex<double>;
-    const auto exponent = [](cplx z) {
-        const double m = std::max(std::fabs(z.real()), std::fabs(z.imag()));
-        return m == 0.0 ? 0 : std::ilogb(m);
-    };
-    const auto scaled = [](cplx z, int e) {
-        return cplx{std::ldexp(z.real(), -e), std::ldexp(z.imag(), -e)};
-    };
-    const int ea = exponent(a), eb = exponent(b);
-    cplx m;
-    double e = 0.0; // the power of two of the result
+    using Long = long double;
+    const Long ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    Long re = 0.0L, im = 0.0L;
     switch (op) {
-    case OpCode::Add: case OpCode::Subtract: {
-        const int top = std::max(ea, eb);
-        m = op == OpCode::Add ? scaled(a, top) + scaled(b, top) : scaled(a, top) - scaled(b, top);
-        e = top;
+    case OpCode::Add: re = ar + br; im = ai + bi; break;
+    case OpCode::Subtract: re = ar - br; im = ai - bi; break;
+    case OpCode::Multiply: re = ar * br - ai * bi; im = ar * bi + ai * br; break;
+    case OpCode::Divide: {
+        const Long norm = br * br + bi * bi; // b is not 0 here
+        re = (ar * br + ai * bi) / norm;
+        im = (ai * br - ar * bi) / norm;
         break;
     }
-    case OpCode::Multiply: {
-        const cplx x = scaled(a, ea), y = scaled(b, eb);
-        m = {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
-        e = double(ea) + eb;
-        break;
-    }
-    case OpCode::Divide:
-        m = checked::divide(scaled(a, ea), scaled(b, eb));
-        e = double(ea) - eb;
-        break;
     default: {
-        // A whole exponent of the scaled base keeps the parts exact; else the polar form.
         const double c = b.real(), d = b.imag();
-        if (d == 0.0 && c == std::trunc(c) && std::fabs(c) <= 64.0) {
-            const auto p = modMathGeneral::cPow(std::ldexp(a.real(), -ea),
-                                                std::ldexp(a.imag(), -ea), c, 0.0);
-            m = {p.x, p.y};
-            e = double(ea) * c;
+        if (d == 0.0 && c == std::trunc(c) && std::fabs(c) <= 8.0 && (ar != 0.0L || ai != 0.0L)) {
+            // A small whole exponent: repeated products, of the reciprocal for a negative one.
+            Long pr = 1.0L, pi = 0.0L, xr = ar, xi = ai;
+            if (c < 0.0) {
+                const Long norm = ar * ar + ai * ai;
+                xr = ar / norm;
+                xi = -ai / norm;
+            }
+            for (int k = 0; k < int(std::fabs(c)); ++k) {
+                const Long r = pr * xr - pi * xi;
+                pi = pr * xi + pi * xr;
+                pr = r;
+            }
+            re = pr;
+            im = pi;
             break;
         }
+        // Else the polar form: e^(ln|z| c - theta d) at the angle theta c + ln|z| d.
         const double lnAbs = std::log(std::hypot(a.real(), a.imag()));
         const double theta = std::atan2(a.imag(), a.real());
-        const double lnModulus = c * lnAbs - d * theta, angle = c * theta + d * lnAbs;
-        const auto part = [&](double t) {
-            if (t == 0.0) return 0.0;
-            const double v = std::exp(lnModulus + std::log(std::fabs(t)));
-            return std::copysign(std::isfinite(v) ? v : kSaturated, t);
-        };
-        return {part(std::cos(angle)), part(std::sin(angle))};
+        const Long lnModulus = Long(c) * lnAbs - Long(d) * theta;
+        const Long angle = Long(c) * theta + Long(d) * lnAbs;
+        re = std::exp(lnModulus) * std::cos(angle);
+        im = std::exp(lnModulus) * std::sin(angle);
     }
     }
-    const auto part = [&](double t) {
-        const double v = std::ldexp(t, int(std::clamp(e, -4000.0, 4000.0)));
-        return std::isfinite(v) ? v : std::copysign(kSaturated, t);
+    const auto part = [](Long t) {
+        if (std::isnan(t)) return 0.0;
+        return std::fabs(t) > Long(std::numeric_limits<double>::max())
+                   ? std::copysign(kSaturated, double(t))
+                   : double(t);
     };
-    return {part(m.real()), part(m.imag())};
+    return {part(re), part(im)};
 }
 
 double factorial(double b)
