@@ -89,15 +89,23 @@ std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::co
     }
     default: {
         const double c = b.real(), d = b.imag();
-        if (d == 0.0 && c == std::trunc(c) && std::fabs(c) <= 8.0 && (ar != 0.0L || ai != 0.0L)) {
-            // A small whole exponent: repeated products, of the reciprocal for a negative one.
+        if (d == 0.0 && 2.0 * c == std::trunc(2.0 * c) && std::fabs(c) <= 8.0 &&
+            (ar != 0.0L || ai != 0.0L)) {
+            // A small whole or half-integer exponent: repeated products, of the reciprocal for a
+            // negative one, times the square root for the half.
+            const double whole = std::floor(c);
             Long pr = 1.0L, pi = 0.0L, xr = ar, xi = ai;
-            if (c < 0.0) {
+            if (whole != c) {
+                const std::complex<Long> root = std::sqrt(std::complex<Long>(ar, ai));
+                pr = root.real();
+                pi = root.imag();
+            }
+            if (whole < 0.0) {
                 const Long norm = ar * ar + ai * ai;
                 xr = ar / norm;
                 xi = -ai / norm;
             }
-            for (int k = 0; k < int(std::fabs(c)); ++k) {
+            for (int k = 0; k < int(std::fabs(whole)); ++k) {
                 const Long r = pr * xr - pi * xi;
                 pi = pr * xi + pi * xr;
                 pr = r;

@@ -342,6 +342,14 @@ Complex cPow(double a, double b, double c, double d)
     if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c) &&
         (a != 0.0 || b != 0.0))
         return integerPower(Complex{a, b}, static_cast<std::int64_t>(c));
+    // A half-integer exponent: the whole power times the square root, whose parts keep their
+    // digits where the angle of the polar form would round a part near 0 to its noise.
+    if (d == 0.0 && std::abs(c) <= 64.0 && 2.0 * c == std::trunc(2.0 * c) &&
+        (a != 0.0 || b != 0.0)) {
+        const Complex root = cSqr(a, b);
+        const Complex whole = integerPower(Complex{a, b}, static_cast<std::int64_t>(std::floor(c)));
+        return chk(Complex{whole.x * root.x - whole.y * root.y, whole.x * root.y + whole.y * root.x});
+    }
     if (a == 0.0 && b == 0.0) ln(0.0); // the logarithm of 0 fails
     chk(a);
     chk(b);
