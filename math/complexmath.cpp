@@ -614,15 +614,19 @@ double arccotReal(double x)
     return std::atan(div(1.0, x));
 }
 
-// 1/sinh fails where e^|x| leaves the range; both keep their digits near 0.
+// Beyond |x| = 700 e^-|x| is the whole of e^|x| -+ e^-|x| to the last digit: 2 e^-|x|, which
+// falls below the range with the values rather than overflowing. Both keep their digits near 0.
+constexpr double kExponentialTail = 700.0;
+
 double cosechReal(double x)
 {
-    ex(std::fabs(x));
+    if (std::fabs(x) > kExponentialTail) return std::copysign(2.0 * std::exp(-std::fabs(x)), x);
     return div(1.0, std::sinh(x));
 }
 
 double sechReal(double x)
 {
+    if (std::fabs(x) > kExponentialTail) return 2.0 * std::exp(-std::fabs(x));
     return div(2.0, chk(ex(x) + ex(-x)));
 }
 
