@@ -12,8 +12,10 @@
 #include "platform/core/shownwhole.h"
 #include "services/numberformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using checked::ArithmeticError;
 using Kind = checked::ArithmeticError::Kind;
@@ -65,6 +67,69 @@ double saturationSign(OpCode op, double a, double b)
     default:
         return sgn(a) * sgn(b);
     }
+}
+
+// The exact result of a complex operation that left the range, in long double (whose range
+// holds every sum, product and quotient of doubles, and their small whole powers): each part
+// beyond the double range saturates with its own sign, a part within it keeps its value.
+std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::complex<double> b)
+{
+    using Long = long double;
+    const Long ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    Long re = 0.0L, im = 0.0L;
+    switch (op) {
+    case OpCode::Add: re = ar + br; im = ai + bi; break;
+    case OpCode::Subtract: re = ar - br; im = ai - bi; break;
+    case OpCode::Multiply: re = ar * br - ai * bi; im = ar * bi + ai * br; break;
+    case OpCode::Divide: {
+        const Long norm = br * br + bi * bi; // b is not 0 here
+        re = (ar * br + ai * bi) / norm;
+        im = (ai * br - ar * bi) / norm;
+        break;
+    }
+    default: {
+        const double c = b.real(), d = b.imag();
+        if (d == 0.0 && 2.0 * c == std::trunc(2.0 * c) && std::fabs(c) <= 8.0 &&
+            (ar != 0.0L || ai != 0.0L)) {
+            // A small whole or half-integer exponent: repeated products, of the reciprocal for a
+            // negative one, times the square root for the half.
+            const double whole = std::floor(c);
+            Long pr = 1.0L, pi = 0.0L, xr = ar, xi = ai;
+            if (whole != c) {
+                const std::complex<Long> root = std::sqrt(std::complex<Long>(ar, ai));
+                pr = root.real();
+                pi = root.imag();
+            }
+            if (whole < 0.0) {
+                const Long norm = ar * ar + ai * ai;
+                xr = ar / norm;
+                xi = -ai / norm;
+            }
+            for (int k = 0; k < int(std::fabs(whole)); ++k) {
+                const Long r = pr * xr - pi * xi;
+                pi = pr * xi + pi * xr;
+                pr = r;
+            }
+            re = pr;
+            im = pi;
+            break;
+        }
+        // Else the polar form: e^(ln|z| c - theta d) at the angle theta c + ln|z| d.
+        const double lnAbs = std::log(std::hypot(a.real(), a.imag()));
+        const double theta = std::atan2(a.imag(), a.real());
+        const Long lnModulus = Long(c) * lnAbs - Long(d) * theta;
+        const Long angle = Long(c) * theta + Long(d) * lnAbs;
+        re = std::exp(lnModulus) * std::cos(angle);
+        im = std::exp(lnModulus) * std::sin(angle);
+    }
+    }
+    const auto part = [](Long t) {
+        if (std::isnan(t)) return 0.0;
+        return std::fabs(t) > Long(std::numeric_limits<double>::max())
+                   ? std::copysign(kSaturated, double(t))
+                   : double(t);
+    };
+    return {part(re), part(im)};
 }
 
 double factorial(double b)
@@ -342,6 +407,16 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
             Push(r.real(), false, r.imag());
         }
     } catch (const ArithmeticError& e) {
+        const bool complex = a.complexPart != 0.0 || b.complexPart != 0.0;
+        const bool zeroDivisor = b.item == 0.0 && b.complexPart == 0.0;
+        if (e.kind() == Kind::Overflow && saturates(op) && complex && !zeroDivisor) {
+            const auto r = saturatedComplex(op, {a.item, a.complexPart}, {b.item, b.complexPart});
+            Push(r.real(), false, r.imag());
+            evalState.overflowReached = evalState.overflowReached ||
+                                        std::fabs(r.real()) == kSaturated ||
+                                        std::fabs(r.imag()) == kSaturated;
+            return true;
+        }
         if (e.kind() == Kind::Overflow && saturates(op)) {
             const double saturated = kSaturated * saturationSign(op, a.item, b.item);
             Push(saturated, false, 0.0);

@@ -1,3 +1,6 @@
+// (No __float128 beside the software quad type: it needs a library of its own.)
+#define BOOST_MATH_DISABLE_FLOAT128
+
 #include "functions/families.h"
 #include "functions/functioncall.h"
 
@@ -8,10 +11,14 @@
 #include "platform/core/runtime.h"
 #include "services/texts.h"
 
+#include <boost/math/special_functions/airy.hpp>
+#include <boost/math/special_functions/bessel.hpp>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <libalglib/specialfunctions.h>
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace cylinder {
 
@@ -23,14 +30,56 @@ constexpr int kMixedArgument = 4045;
 constexpr int kModifiedNotSupported = 4043;
 constexpr int kSeriesDigits = 8;
 
+using Quad = boost::multiprecision::cpp_bin_float_quad;
+
+// Beside a zero of an oscillating function (a value below a thousandth of its amplitude) the
+// rounding of its phase is the value's: computed again in 113 bits. (Where that fails the
+// double's value stands.)
+template <class Exact> double besideZero(double v, double amplitude, Exact exact)
+{
+    if (!(std::fabs(v) < 1e-3 * amplitude)) return v;
+    try {
+        const double q = exact().template convert_to<double>();
+        return std::isfinite(q) ? q : v;
+    } catch (const std::exception&) {
+        return v;
+    }
+}
+
 double airy(FunctionCall& call)
 {
     const double type = call.lastNumber();
-    const AiryValues v = airyFunctions(call.popNumber());
-    if (type == 4) return checked::finite(v.bip);
-    if (type == 3) return checked::finite(v.bi);
-    if (type == 2) return v.aip;
-    return v.ai;
+    const double x = call.popNumber();
+    const AiryValues v = airyFunctions(x);
+    // The zeros lie below -1, where the values swing with an amplitude of |x|^(-+1/4).
+    const double amplitude = x < -0.9 ? std::pow(-x, type == 2 || type == 4 ? 0.25 : -0.25) /
+                                             std::sqrt(std::numbers::pi)
+                                       : 0.0;
+    if (type == 4)
+        return besideZero(checked::finite(v.bip), amplitude,
+                          [x] { return boost::math::airy_bi_prime(Quad(x)); });
+    if (type == 3)
+        return besideZero(checked::finite(v.bi), amplitude,
+                          [x] { return boost::math::airy_bi(Quad(x)); });
+    if (type == 2)
+        return besideZero(v.aip, amplitude, [x] { return boost::math::airy_ai_prime(Quad(x)); });
+    return besideZero(v.ai, amplitude, [x] { return boost::math::airy_ai(Quad(x)); });
+}
+
+// J and Y of order n swing with the amplitude sqrt(2 / (pi x)) beyond x = |n|, where their
+// zeros lie.
+double besselAmplitude(double n, double x)
+{
+    return x > 0.0 && x > 0.9 * std::fabs(n) ? std::sqrt(2.0 / (std::numbers::pi * x)) : 0.0;
+}
+
+double besideBesselZero(double v, double n, double x, double kind)
+{
+    if (kind == 2)
+        return besideZero(v, besselAmplitude(n, x),
+                          [n, x] { return boost::math::cyl_neumann(Quad(n), Quad(x)); });
+    return besideZero(v, besselAmplitude(n, x),
+                      [n, x] { return boost::math::cyl_bessel_j(Quad(n), Quad(x)); });
 }
 
 double realOrder(double n, double x, double kind)
@@ -85,15 +134,24 @@ double bessel(FunctionCall& call, int code)
         argument = x.complexPart;
         kind = kind == 2 || kind == 4 ? 4 : 3;
     }
-    if (code == Besself && std::trunc(n) != n) return realOrder(n, argument, kind);
-    return wholeOrder(n, argument, kind);
+    const bool oscillates = x.complexPart == 0.0 && kind != 3 && kind != 4;
+    if (code == Besself && std::trunc(n) != n) {
+        const double v = realOrder(n, argument, kind);
+        return oscillates ? besideBesselZero(v, n, argument, kind) : v;
+    }
+    const double v = wholeOrder(n, argument, kind);
+    return oscillates ? besideBesselZero(v, n, argument, kind) : v;
 }
 
 double besselJSeries(FunctionCall& call)
 {
     double order = call.lastNumber();
     const double x = call.popNumber();
-    return modMathSpecialFuncs::BesselJ(x, order, kSeriesDigits);
+    const double v = modMathSpecialFuncs::BesselJ(x, order, kSeriesDigits);
+    const double n = std::nearbyint(order);
+    return besideZero(v, besselAmplitude(n, std::fabs(x)), [n, x] {
+        return boost::math::cyl_bessel_j(Quad(n), Quad(x));
+    });
 }
 
 } // namespace

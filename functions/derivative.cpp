@@ -29,7 +29,8 @@ struct SampleOutOfRange {};
 // even powers of h, and the size of its rounding noise, both times h^(order - power) (power =
 // order: the difference quotient itself). The samples x +- k h are exact where the doubles
 // allow (h is a power of two). The noise of a sample is the larger of its last digit and the
-// share of it measured next to x (termNoise: relative to the value there).
+// share of it measured next to x (termNoise: relative to the value there), and the steps of
+// parts rounded to their digits (rounding: absolute, in the term's values).
 struct Difference {
     std::complex<double> value;
     double noise = 0.0;
@@ -37,7 +38,8 @@ struct Difference {
 };
 
 Difference centralDifference(Term& term, double x, double h, int order,
-                             std::complex<double> atX, int power, double termNoise)
+                             std::complex<double> atX, int power, double termNoise,
+                             double rounding = 0.0)
 {
     double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
     // Real and complex samples together: the step reaches past a branch point of a real term
@@ -82,7 +84,7 @@ Difference centralDifference(Term& term, double x, double h, int order,
     }
     // Below the normal range the rounding is a unit of the subnormals, whatever the value.
     constexpr double kFloor = 4.0 * std::numeric_limits<double>::denorm_min();
-    d.noise = weights * (std::max(eps, termNoise) * largest + kFloor) / hn;
+    d.noise = weights * (std::max(eps, termNoise) * largest + kFloor + rounding) / hn;
     d.alike = alike;
     return d;
 }
@@ -117,7 +119,7 @@ struct NearSamples {
 };
 
 NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::complex<double> atX,
-                        double reach)
+                        double reach, bool mayStep = true)
 {
     const double unit = std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x);
     constexpr std::array<double, 7> kWeights{1, -6, 15, -20, 15, -6, 1};
@@ -129,12 +131,17 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
         bool standsOut = false; // one step far off the others, which agree (a jump on a slope)
         bool clear() const { return widest > 64.0 * std::numeric_limits<double>::epsilon() * largest; }
         bool jump() const {
-            return (clear() && (widest > 16.0 * (steps - widest) || standsOut)) ||
+            return (clear() && (widest > 16.0 * (steps - widest) || standsOut) &&
+                    (canStep || widest > 1e-3 * largest)) ||
                    spread > 1e-3 * largest;
         }
+        // (A term that cannot step jumps only by more than a thousandth of its values: a step
+        // of a few units is a coarse rounding.)
+        bool canStep = true;
     };
-    const auto samplesOf = [&kWeights](const std::array<std::complex<double>, 7>& y) {
+    const auto samplesOf = [&kWeights, mayStep](const std::array<std::complex<double>, 7>& y) {
         Samples s;
+        s.canStep = mayStep;
         std::complex<double> sixth = 0.0;
         for (size_t i = 0; i < y.size(); ++i) {
             sixth += kWeights[i] * y[i];
@@ -226,7 +233,8 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
         // Far from x the term may jump or have other values: the spread counts up to there.
         // Steps of a staircase are such a jump too: values alike beside steps far above the
         // rounding (a smooth term's neighbours differ wherever its steps are that large).
-        if (jump || (clear && level && !coarse)) {
+        // (A term that cannot step has no staircase: its level values are a coarse rounding.)
+        if (jump || (mayStep && clear && level && !coarse)) {
             // (Values in the subnormal range step by their spacing: no jump.)
             if (k > 0 && largest >= std::numeric_limits<double>::min())
                 near.clear = 3.0 * delta / 4.0;
@@ -301,6 +309,10 @@ struct StepPart {
     qsizetype start = 0, size = 0;
     QString text;
     bool summed = false; // its variable reaches it through a sum's term, a text of the call
+    // A fixed point rounded to its digits (the text of its digits argument, empty for the
+    // default): its steps are the rounding of a smooth value, whose slope is the derivative's.
+    bool rounded = false;
+    QString digits;
 };
 
 // The parts of a term whose values stand still between steps: the calls of the step functions,
@@ -312,9 +324,10 @@ struct StepPart {
 // steps wherever one of its terms does.
 std::vector<StepPart> stepParts(const QString& text)
 {
-    static const std::array<QString, 6> kStepFunctions{
+    static const std::array<QString, 7> kStepFunctions{
         QStringLiteral("ROUND"), QStringLiteral("FIX"), QStringLiteral("num2int"),
-        QStringLiteral("SGN"), QStringLiteral("NOT"), QStringLiteral("delta")};
+        QStringLiteral("SGN"), QStringLiteral("NOT"), QStringLiteral("delta"),
+        QStringLiteral("fixP")};
     static const std::array<QString, 4> kLoops{QStringLiteral("SUM"), QStringLiteral("PROD"),
                                                QStringLiteral("SUM1"), QStringLiteral("PROD1")};
     const auto isComparison = [](QChar c) {
@@ -353,7 +366,13 @@ std::vector<StepPart> stepParts(const QString& text)
             ++start;
         while (end > start && text[end - 1].isSpace())
             --end;
-        if (end > start) parts.push_back({start, end - start, text.mid(start, end - start)});
+        if (end > start) {
+            StepPart part;
+            part.start = start;
+            part.size = end - start;
+            part.text = text.mid(start, end - start);
+            parts.push_back(part);
+        }
     };
     const auto endRun = [&](qsizetype i) {
         Level& l = open.back();
@@ -396,7 +415,20 @@ std::vector<StepPart> stepParts(const QString& text)
             if (c == u')') {
                 const Level l = open.back();
                 open.pop_back();
-                if (l.stepFunction) add(l.nameStart, i + 1);
+                if (l.stepFunction) {
+                    add(l.nameStart, i + 1);
+                    const qsizetype bracket = text.indexOf(u'(', l.nameStart);
+                    const QString name = text.mid(l.nameStart, bracket - l.nameStart).trimmed();
+                    if (name.compare(QLatin1String("fixP"), Qt::CaseInsensitive) == 0) {
+                        parts.back().rounded = true;
+                        if (l.separators.size() >= 3)
+                            parts.back().digits =
+                                text.mid(l.separators[2] + 1,
+                                         (l.separators.size() >= 4 ? l.separators[3] : i) -
+                                             l.separators[2] - 1)
+                                    .trimmed();
+                    }
+                }
                 if ((l.loop && !l.separators.empty()) || (l.integral && l.separators.size() >= 3) ||
                     (l.derivative && l.separators.size() >= 2))
                     loops.push_back({l.nameStart, l.separators, i, l.integral, l.derivative});
@@ -542,6 +574,7 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
                                  std::numeric_limits<double>::denorm_min());
     double clear = HUGE_VAL;
     for (const StepPart& part : stepParts(text)) {
+        if (part.rounded) continue; // its steps are a rounding, counted as such
         Term step(call, part.text, runningName(variable));
         if (step.compiled() && (part.summed || step.readsVariable())) {
             try {
@@ -588,6 +621,132 @@ double clearOfSteps(FunctionCall& call, const QString& text, const QString& vari
     return clear;
 }
 
+// How far the term's values step where its fixed points step by a unit of their last digit
+// at x (0: it holds none that reads the variable): the rounding that a difference of the term
+// meets, as the fixed point's own slope is the derivative's.
+double roundingOfParts(FunctionCall& call, const QString& text, const QString& variable, double x)
+{
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag, commentOnly = state.commentOnly;
+    const QString comment = state.resultComment;
+    double rounding = 0.0;
+    for (const StepPart& part : stepParts(text)) {
+        if (!part.rounded || part.summed) continue;
+        try {
+            // (The fixed point's term is a text argument: the variable shows in the text.)
+            const QRegularExpression word(QStringLiteral("(?<![\\w])") +
+                                          QRegularExpression::escape(variable) +
+                                          QStringLiteral("(?![\\w])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+            Term alone(call, part.text, runningName(variable));
+            if (!alone.compiled() || !part.text.contains(word)) continue;
+            int digits = 6; // the default of the digits argument
+            if (!part.digits.isEmpty()) {
+                Term given(call, part.digits, runningName(variable));
+                if (given.compiled()) digits = int(std::nearbyint(given.complexAt(x).real()));
+            }
+            if (digits < 1 || digits > 14) digits = 4;
+            const double c = alone.complexAt(x).real();
+            if (!std::isfinite(c)) continue;
+            const int place =
+                (c == 0.0 ? 0 : int(std::floor(std::log10(std::fabs(c))))) + 1 - digits;
+            const double unit = std::pow(10.0, place);
+            // The term with the fixed point moved by that unit: how its values move.
+            QString moved = text;
+            moved.replace(part.start, part.size,
+                          QStringLiteral("(%1+1%2%3)").arg(part.text).arg(QChar(0x00AA)).arg(place));
+            Term shifted(call, moved, runningName(variable));
+            Term whole(call, text, runningName(variable));
+            if (!shifted.compiled() || !whole.compiled()) continue;
+            const double step = std::abs(shifted.complexAt(x) - whole.complexAt(x));
+            if (std::isfinite(step)) rounding += std::max(step, unit * 1e-3);
+        } catch (const TermFailed&) {
+        }
+        state.evalErrorText.clear();
+    }
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    state.commentOnly = commentOnly;
+    state.resultComment = comment;
+    return rounding;
+}
+
+// The term with each of its step parts replaced by its value at x, where none of them steps
+// within 64 units of x (empty: no step part, x on a step, or parts of sums or integrals, which
+// step as their terms do). Next to x the staircase stands still, so the two terms agree there
+// and so do their derivatives, which the smooth rest decides.
+QString frozenSteps(FunctionCall& call, const QString& text, const QString& variable, double x)
+{
+    constexpr double kOnStep = 64.0;
+    std::vector<StepPart> parts = stepParts(text);
+    if (parts.empty()) return {};
+    EvalState& state = call.state();
+    const bool overflowed = state.overflowReached, zeroByZero = state.zeroByZero;
+    const bool complex = state.complexResultFlag;
+    const double unit = std::max(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                 std::numeric_limits<double>::denorm_min());
+    // The widest parts first: a part inside one already replaced goes with it.
+    std::sort(parts.begin(), parts.end(),
+              [](const StepPart& a, const StepPart& b) { return a.size > b.size; });
+    std::vector<std::pair<const StepPart*, QString>> replaced;
+    bool frozen = true;
+    for (const StepPart& part : parts) {
+        if (part.rounded) continue; // a rounding, not a staircase
+        if (part.summed || text.mid(part.start, part.size) != part.text) {
+            frozen = false;
+            break;
+        }
+        const auto inside = [&](const StepPart& outer) {
+            return outer.start <= part.start && part.start + part.size <= outer.start + outer.size;
+        };
+        const auto overlaps = [&](const StepPart& other) {
+            return part.start < other.start + other.size && other.start < part.start + part.size;
+        };
+        if (std::any_of(replaced.begin(), replaced.end(),
+                        [&](const auto& r) { return inside(*r.first); }))
+            continue;
+        if (std::any_of(replaced.begin(), replaced.end(),
+                        [&](const auto& r) { return overlaps(*r.first); })) {
+            frozen = false;
+            break;
+        }
+        try {
+            Term step(call, part.text, runningName(variable));
+            if (!step.compiled()) {
+                frozen = false;
+                break;
+            }
+            const std::complex<double> v = step.complexAt(x);
+            // (A step a few units away is one that x stands on: its decimal form rounds there.)
+            if (v.imag() != 0.0 || !std::isfinite(v.real()) ||
+                step.complexAt(x - kOnStep * unit) != v || step.complexAt(x + kOnStep * unit) != v) {
+                frozen = false;
+                break;
+            }
+            // (The decimal exponent of a term's text is written with its own sign.)
+            QString number = QString::number(v.real(), 'g', 17);
+            number.replace(QLatin1Char('e'), QChar(0x00AA));
+            replaced.emplace_back(&part, QLatin1Char('(') + number + QLatin1Char(')'));
+        } catch (const TermFailed&) {
+            frozen = false;
+            break;
+        }
+    }
+    state.evalErrorText.clear();
+    state.overflowReached = overflowed;
+    state.zeroByZero = zeroByZero;
+    state.complexResultFlag = complex;
+    if (!frozen || replaced.empty()) return {};
+    std::sort(replaced.begin(), replaced.end(),
+              [](const auto& a, const auto& b) { return a.first->start > b.first->start; });
+    QString result = text;
+    for (const auto& [part, number] : replaced)
+        result.replace(part->start, part->size, number);
+    return result;
+}
+
 // The derivative and the size of its error.
 struct Derivative {
     std::complex<double> value;
@@ -608,7 +767,8 @@ struct Derivative {
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order, double stepsClear, bool mayStep)
+                                                 int order, double stepsClear, bool mayStep,
+                                                 double rounding)
 {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
@@ -619,7 +779,12 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     // The search starts at this step; a jump that far shows in the samples next to x.
     const double firstStep = std::ldexp(1.0, std::ilogb(std::max(std::fabs(x), 1.0)) - 3);
     const double reach = order == 1 ? 1.0 : 2.0; // the reach of the stencils, in steps
-    const NearSamples near = nearSamples(call, term, x, atX, 2.0 * reach * firstStep);
+    NearSamples near = nearSamples(call, term, x, atX, 2.0 * reach * firstStep, mayStep);
+    // The steps of rounded parts are their rounding: no staircase and no jump to stay clear of.
+    if (rounding > 0.0) {
+        near.leap = false;
+        near.clear = HUGE_VAL;
+    }
     constexpr double eps = std::numeric_limits<double>::epsilon();
     // Next to the end of its domain the rounding inside a term may act as a shift of x by a
     // unit in its last place (1 - x^2 next to 1 keeps the rounding of x^2, x - 1 is exact),
@@ -684,7 +849,8 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     double termNoise = share(std::max(shared, shifted));
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
-            const Difference d = centralDifference(term, x, h, n, atX, power, termNoise);
+            const Difference d =
+                centralDifference(term, x, h, n, atX, power, termNoise, rounding);
             if (std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
                 std::isfinite(d.noise))
                 return d;
@@ -854,6 +1020,9 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const std::optional<Derivative> close =
         derive(share(std::max(near.noiseBefore, shifted)),
                std::min({near.clear, near.beforeLeap, stepsClear}));
+    // A term that cannot step has no staircase to leap to: its leap is a rounding pattern, and
+    // close steps that keep not even two digits leave the wide ones as they are.
+    if (!mayStep && (!close || !(close->error < 1e-2 * std::abs(close->value)))) return wide;
     // Close steps that settle on nothing leave the wide ones unchecked: nothing is sure.
     if (!close) return std::nullopt;
     if (!wide || close->error < wide->error) return close;
@@ -955,6 +1124,16 @@ ShownPart shownPart(double v, double error, bool said)
     return {rounded(v, digits), digits, true};
 }
 
+// A bound to two significant digits, rounded up.
+double roundedUp(double bound)
+{
+    if (!(bound > 0.0) || !std::isfinite(bound)) return bound;
+    const double unit = std::pow(10.0, std::floor(std::log10(bound)) - 1.0);
+    const double up = std::ceil(bound / unit * (1.0 - 1e-15)) * unit;
+    return QString::number(up, 'g', 2).toDouble() < bound ? QString::number(up + unit, 'g', 2).toDouble()
+                                                          : QString::number(up, 'g', 2).toDouble();
+}
+
 // Whether the term's values next to x, at x's own scale, lie below the number range: they are
 // 0 or subnormal, and their computation underflowed.
 bool valuesBelowRange(Term& term, double x, EvalState& state)
@@ -1018,8 +1197,29 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // The samples stay clear of the steps of the term's step parts.
             const double stepsClear = clearOfSteps(call, term, variable, position,
                                                    4.0 * std::max(std::fabs(position), 1.0));
-            const std::optional<Derivative> d =
-                extrapolatedDerivative(call, t, position, order, stepsClear, mayStep(term));
+            const double rounding = roundingOfParts(call, term, variable, position);
+            std::optional<Derivative> d =
+                extrapolatedDerivative(call, t, position, order, stepsClear, mayStep(term),
+                                       rounding);
+            // Differences that keep no digit between the steps: clear of every step the
+            // staircase stands still, and the smooth rest decides with steps of its own scale.
+            const auto keepsNoDigit = [](const std::optional<Derivative>& e) {
+                return !e || !(e->error < std::abs(e->value));
+            };
+            if (const QString frozen =
+                    keepsNoDigit(d) ? frozenSteps(call, term, variable, position) : QString();
+                !frozen.isEmpty()) {
+                Term still(call, frozen, runningName(variable));
+                if (still.compiled()) {
+                    try {
+                        const std::optional<Derivative> smooth = extrapolatedDerivative(
+                            call, still, position, order, HUGE_VAL, mayStep(frozen), rounding);
+                        if (smooth && (!d || smooth->error < d->error)) d = smooth;
+                    } catch (const TermFailed&) {
+                    }
+                }
+                state.evalErrorText.clear();
+            }
             if (!d)
                 FunctionCall::raise(
                     kNoDerivativeFailure,
@@ -1048,7 +1248,8 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                                             QStringList{rt::cstr(order),
                                                         ComBas::messageNumber(position)}));
                     // (Differences that cancel exactly, as those of a constant, say nothing.)
-                    const double bound = QString::number(d->error, 'g', 2).toDouble();
+                    // The 0 shown stands for the value: the bound covers it and its error.
+                    const double bound = roundedUp(std::abs(d->value) + d->error);
                     if (d->value != 0.0)
                         state.resultComment =
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
@@ -1071,9 +1272,8 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                 (stepsClear < widestStep || d->alike ||
                  valuesStandStill(t, position, stepsClear / 2.0, state)) &&
                 movesBesideSteps(call, term, variable)) {
-                const double bound = QString::number(
-                    std::max(d->error, std::numeric_limits<double>::epsilon() * scale), 'g', 2)
-                                         .toDouble();
+                const double bound =
+                    roundedUp(std::max(d->error, std::numeric_limits<double>::epsilon() * scale));
                 state.resultComment = ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
             }
             // A 0 from values that are 0 only because they lie below the range says so.

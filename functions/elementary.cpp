@@ -142,7 +142,7 @@ double realValue(int code, double x, double f, double zeroCosine)
     }
     case Sinh: return std::sinh(hyperbolicArgument(x));
     case Cosh: return std::cosh(hyperbolicArgument(x));
-    case Tanh: return std::tanh(hyperbolicArgument(x));
+    case Tanh: return std::tanh(x); // bounded: 1 or -1 where e^|x| leaves the range
     case Sec: return checked::divide(1.0, sineCosine(x, f).cos);
     case Cosec: return checked::divide(1.0, sineCosine(x, f).sin);
     case Arcsin: return fromRadians(ArcSin(x), f);

@@ -342,6 +342,14 @@ Complex cPow(double a, double b, double c, double d)
     if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c) &&
         (a != 0.0 || b != 0.0))
         return integerPower(Complex{a, b}, static_cast<std::int64_t>(c));
+    // A half-integer exponent: the whole power times the square root, whose parts keep their
+    // digits where the angle of the polar form would round a part near 0 to its noise.
+    if (d == 0.0 && std::abs(c) <= 64.0 && 2.0 * c == std::trunc(2.0 * c) &&
+        (a != 0.0 || b != 0.0)) {
+        const Complex root = cSqr(a, b);
+        const Complex whole = integerPower(Complex{a, b}, static_cast<std::int64_t>(std::floor(c)));
+        return chk(Complex{whole.x * root.x - whole.y * root.y, whole.x * root.y + whole.y * root.x});
+    }
     if (a == 0.0 && b == 0.0) ln(0.0); // the logarithm of 0 fails
     chk(a);
     chk(b);
@@ -606,22 +614,25 @@ double arccotReal(double x)
     return std::atan(div(1.0, x));
 }
 
-// 1/sinh and 1/tanh fail where e^|x| leaves the range, and keep their digits near 0.
+// Beyond |x| = 700 e^-|x| is the whole of e^|x| -+ e^-|x| to the last digit: 2 e^-|x|, which
+// falls below the range with the values rather than overflowing. Both keep their digits near 0.
+constexpr double kExponentialTail = 700.0;
+
 double cosechReal(double x)
 {
-    ex(std::fabs(x));
+    if (std::fabs(x) > kExponentialTail) return std::copysign(2.0 * std::exp(-std::fabs(x)), x);
     return div(1.0, std::sinh(x));
 }
 
 double sechReal(double x)
 {
+    if (std::fabs(x) > kExponentialTail) return 2.0 * std::exp(-std::fabs(x));
     return div(2.0, chk(ex(x) + ex(-x)));
 }
 
 double cothReal(double x)
 {
-    ex(std::fabs(x));
-    return div(1.0, std::tanh(x));
+    return div(1.0, std::tanh(x)); // 1 or -1 where e^|x| leaves the range
 }
 
 double arsinhReal(double x)

@@ -6,6 +6,7 @@
 #include "math/seriesfunctions.h"
 #include "platform/core/checked.h"
 
+#include <boost/math/special_functions/expint.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <libalglib/specialfunctions.h>
 
@@ -485,6 +486,8 @@ double exponentialIntegralE(int n, double x)
     return v;
 }
 
+constexpr double kEiZero = 0.37250741078136663;
+
 double exponentialIntegralEi(double x)
 {
     if (x == 0.0) throw MathFailure(MathText::ExpIntPole);
@@ -492,6 +495,9 @@ double exponentialIntegralEi(double x)
         const double e1 = exponentialIntegralE(1, -x);
         return e1 == 0.0 ? 0.0 : -e1;
     }
+    // Beside the zero at 0.3725 the library's expansion about it keeps the digits.
+    if (std::fabs(x - kEiZero) < 0.1)
+        return double(boostCall([x] { return boost::math::expint(x, boostmath::Policy()); }));
     if (x <= 700.0) return alglibCall([x] { return alglib::exponentialintegralei(x); });
     // The asymptotic series e^x / x * sum k! / x^k up to its least term.
     double term = 1.0, sum = 1.0;

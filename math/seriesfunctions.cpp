@@ -1,12 +1,18 @@
+// (No __float128 beside the software quad type: it needs a library of its own.)
+#define BOOST_MATH_DISABLE_FLOAT128
+
 #include "math/seriesfunctions.h"
 
 #include "math/alglibcall.h"
+#include "math/boostcall.h"
 #include "math/besselrealorder.h"
 #include "math/factorials.h"
 #include "math/mathfailure.h"
 #include "platform/core/checked.h"
 
 #include <libalglib/specialfunctions.h>
+#include <boost/math/special_functions/digamma.hpp>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -205,9 +211,23 @@ double beta(double a, double b)
     return checked::finite(static_cast<double>(std::exp(lnGammaW + lnQuotient) / product));
 }
 
+// Beside its zeros psi needs more than the digits of a double: above 0 the library's expansion
+// about the zero keeps them; below 0 the reflection psi(1 - x) - pi cot(pi x) cancels there, and
+// 113 bits keep what the double shows. A pole fails.
 double psi(double x)
 {
-    return alglibCall([x] { return alglib::psi(x); });
+    if (x <= 0.0 && x == std::trunc(x)) return alglibCall([x] { return alglib::psi(x); });
+    if (x > 0.0)
+        return checked::finite(
+            double(boostCall([x] { return boost::math::digamma(x, boostmath::Policy()); })));
+    using Quad = boost::multiprecision::cpp_bin_float_quad;
+    try {
+        return checked::finite(boost::math::digamma(Quad(x), boostmath::Policy()).convert_to<double>());
+    } catch (const std::domain_error&) {
+        throw ArithmeticError(Kind::InvalidArgument);
+    } catch (const std::overflow_error&) {
+        throw ArithmeticError(Kind::Overflow);
+    }
 }
 
 double dawson(double x)

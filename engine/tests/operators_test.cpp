@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Complex numbers.
         Case{"i*i", -1, 0}, Case{"(1+i)/(1-i)", 0, 1}, Case{"3-4i", 3, -4}, Case{"-i", 0, -1},
         Case{"(1+i)=(1+i)", 1}, Case{"(1+i)=(1+2i)", 0}, Case{"(2+i)^2", 3, 4},
-        Case{"(1+i)*1e300*1e300", 1e250},
+        Case{"(1+i)*1e300*1e300", 1e250, 1e250},
         // Constants.
         Case{"pi", 3.141592653589793}, Case{"PI+Pi", 6.283185307179586},
         Case{"e", 2.718281828459045},
@@ -125,6 +125,50 @@ TEST_F(EngineTest, SaturationIsRememberedUntilTheNextEvaluation)
     for (const auto& c : cases) {
         EXPECT_EQ(eval(QString::fromUtf8(c.formula)), c.value) << c.formula;
         EXPECT_EQ(state.overflowReached, c.overflowed) << c.formula;
+    }
+}
+
+// A complex result beyond the range saturates part by part, each with the sign of the exact
+// part; a part within the range keeps its value. A quotient whose steps leave the range while
+// the quotient does not is no overflow.
+TEST_F(EngineTest, ComplexOverflowSaturatesEachPartWithItsOwnSign)
+{
+    const struct {
+        const char* formula;
+        double re, im;
+        bool overflowed;
+    } cases[] = {
+        {"i*1e200*1e200", 0, 1e250, true},
+        {"1e200i*1e200i", -1e250, 0, true},
+        {"(0 + 1e308i)*2 + 5", 5, 1e250, true},
+        {"i/1e-320", 0, 1e250, true},
+        {"-i/1e-320", 0, -1e250, true},
+        {"(2-3i)/1e-310", 1e250, -1e250, true},
+        {"(1e200+1e200i)^2", 0, 1e250, true},
+        {"(1e200i)^3", 0, -1e250, true},
+        {"(1e300i)^1.5", -1e250, 1e250, true},
+        {"(1e308+1e308i)-(-1e308+2i)", 1e250, 1e308 - 2, true},
+        {"(-1e308-1e308i)+(-1e308+3i)", -1e250, -1e308 + 3, true},
+        {"(1e308+1e-300i)+(1e308+0i)", 1e250, 1e-300, true},
+        {"(1e-300-1e308i)*(1e300+1e-300i)", 100000001, -1e250, true},
+        {"(0+1e300i)*(1.7e308+1e-300i)", -1, 1e250, true},
+        {"(-1e308+5e-324i)^2", 1e250, -9.8813129168249309e-16, true},
+        // A half-integer power keeps the small part that the polar form rounds to its noise.
+        {"(1.7e308+1e-300i)^1.5", 1e250, 1.9557607215607946281985004772e-146, true},
+        {"(-1e308-2.5e-310i)^1.5", -3.75000000000002561900699598533e-156, 1e250, true},
+        {"(-2.25-2.5e-300i)^0.5", 8.3333333333333332658575633448e-301, -1.5, false},
+        // (1+i)/(1e308(1+i)) = 1/1e308: 9.9999999999999996936028380187e-309 at 50 digits
+        {"(1+i)/(1e308+1e308*i)", 9.9999999999999996936028380187e-309, 0, false},
+        {"(1e308+1e308i)/(2+2i)", 5e307, 0, false},
+    };
+    for (const auto& c : cases) {
+        double im = -99;
+        const double re = eval(QString::fromUtf8(c.formula), &im);
+        EXPECT_EQ(state.evalErrorText, QString()) << c.formula;
+        EXPECT_NEAR(re, c.re, 1e-15 * std::fabs(c.re)) << c.formula;
+        EXPECT_NEAR(im, c.im, 1e-15 * std::fabs(c.im)) << c.formula;
+        EXPECT_EQ(state.overflowReached, c.overflowed) << c.formula;
+        EXPECT_FALSE(state.zeroByZero) << c.formula;
     }
 }
 

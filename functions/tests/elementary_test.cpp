@@ -175,7 +175,7 @@ TEST_F(ElementaryTest, ArgumentsOutsideTheDomainFail)
         {"COSECH", 0, division},    {"COTH", 0, division},    {"ARCCOT", 0, division},
         {"ARCOSH", 0.5, invalid},   {"ARTANH", 1, division},  {"ARTANH", 2, invalid},
         {"ARTANH", -1, invalid},    {"SINH", 710, overflow},  {"COSH", -710, overflow},
-        {"TANH", 800, overflow},    {"SECH", 710, overflow},  {"ARCOTH", 0, division},
+        {"ARCOTH", 0, division},
     };
     for (const auto& c : cases) {
         call(c.name, {num(c.x)});
@@ -185,6 +185,27 @@ TEST_F(ElementaryTest, ArgumentsOutsideTheDomainFail)
     // The complex routines fail the same way.
     call("ATN", {num(0, 1)});
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(invalid), "ATN", "0 + i\u00B71"));
+}
+
+// tanh and coth stay at -1 or 1, sech and cosech fall below the range, where e^|x| leaves it:
+// no overflow there.
+TEST_F(ElementaryTest, BoundedHyperbolicFunctionsKeepTheirValueWhereTheExponentialLeavesTheRange)
+{
+    const struct {
+        const char* name;
+        double x, value;
+    } cases[] = {{"TANH", 800, 1.0}, {"TANH", -1e300, -1.0}, {"COTH", 710, 1.0},
+                 {"COTH", -1e308, -1.0},
+                 // sech and cosech fall below the range there: 2 e^-|x| at 50 digits
+                 {"SECH", 710, 8.95257245135025991216632140458e-309},
+                 {"COSECH", -720, -4.06446160484858630573326753283e-313},
+                 {"SECH", 1e300, 0.0}};
+    for (const auto& c : cases) {
+        const StackValue v = call(c.name, {num(c.x)});
+        EXPECT_EQ(state.evalErrorText, QString()) << c.name << "(" << c.x << ")";
+        // (A subnormal value keeps fewer digits.)
+        EXPECT_NEAR(v.item, c.value, 1e-11 * std::fabs(c.value)) << c.name << "(" << c.x << ")";
+    }
 }
 
 TEST_F(ElementaryTest, MatrixArgumentsAreEvaluatedElementByElement)

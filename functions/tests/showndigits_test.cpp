@@ -44,11 +44,12 @@ ShownNumber shownNumber(double v)
 // Every digit the line shows is right, at the installed format and at the longest one a user
 // can set (15 significant digits), and without a comment so is every zero that the format drops;
 // a comment that says how many digits are reliable lets only those count, one that says none
-// are lets every value pass; an underflow comment needs a value that is not 0.
+// are lets every value within its bound pass; an underflow comment needs a value that is not 0.
 TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
 {
     const QRegularExpression about(QStringLiteral("About (\\d+) digits of the .* reliable"));
     const QRegularExpression none(QStringLiteral("No digit of the .* is reliable"));
+    const QRegularExpression within(QStringLiteral("0 to within about (\\S+)"));
     const QString noDerivative = ComBas::resText(3427).section("%1", 0, 0);
     ComBas::numberDisplay().autoExponent = true; // as installed
     const QString formats[] = {QStringLiteral("0.########"),
@@ -69,7 +70,14 @@ TEST_F(FunctionsTest, EveryShownDigitIsRightOrItsCommentSaysHowManyAre)
             if (r.refusal && state.evalErrorText.startsWith(noDerivative)) continue;
             ASSERT_EQ(state.evalErrorText, QString());
             EXPECT_FALSE(comment.contains(QStringLiteral("Underflow")) && r.value == 0.0);
-            if (none.match(comment).hasMatch()) continue;
+            if (none.match(comment).hasMatch()) {
+                // "0 to within about E": E covers the value.
+                const QRegularExpressionMatch m = within.match(comment);
+                if (m.hasMatch()) {
+                    EXPECT_LE(std::fabs(r.value), m.captured(1).toDouble());
+                }
+                continue;
+            }
             const ShownNumber shown = shownNumber(v);
             const double error = std::fabs(shown.value - r.value);
             if (shown.value == 0.0) {

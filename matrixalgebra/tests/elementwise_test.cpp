@@ -51,13 +51,14 @@ TEST_F(ElementwiseTest, RealAndComplexPathsFollowTheScalarFunctions)
     EXPECT_EQ(matrixResult("COS(D*90)"), (Columns{{0}, {0}})); // degrees: zeroed cosine
     expectNear(matrixResult("SIN(PC*180)", &im), {{std::sin(360.0)}, {std::sin(90.0)}}, 1e-12);
     EXPECT_EQ(rowsOf("H"), (Columns{{100}})); // named arguments stay
+    EXPECT_EQ(matrixResult("SECH(H*8)"), (Columns{{0}})); // below the range, no overflow
 
     struct Case {
         const char* formula;
         Kind kind;
     };
     const Case failures[] = {
-        {"SECH(H*8)", Kind::Overflow},   {"COTH(Q)", Kind::DivisionByZero},
+        {"SINH(H*8)", Kind::Overflow},   {"COTH(Q)", Kind::DivisionByZero},
         {"ARCOSH(P)", Kind::InvalidArgument}, {"LN(Q)", Kind::InvalidArgument},
         {"ARCCOT(Z-(3+4i))", Kind::DivisionByZero}, {"EXP(H*8)", Kind::Overflow},
     };

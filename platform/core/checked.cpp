@@ -2,6 +2,7 @@
 
 #include "platform/core/shownwhole.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -109,10 +110,20 @@ std::complex<double> divide(std::complex<double> a, std::complex<double> b)
     if (b == 0.0)
         fail(a == 0.0 ? ArithmeticError::Kind::Overflow : ArithmeticError::Kind::DivisionByZero);
     std::complex<double> q;
-    // Every other failure is a step beyond the range.
-    if (!quotient(a, b, q))
+    if (quotient(a, b, q))
+        return q;
+    // A step beyond the range: again with both operands scaled near 1 by powers of two, the
+    // quotient's own size applied once at the end.
+    const auto exponent = [](std::complex<double> z) {
+        return std::ilogb(std::max(std::fabs(finite(z.real())), std::fabs(finite(z.imag()))));
+    };
+    const auto scaled = [](std::complex<double> z, int e) {
+        return std::complex<double>{std::ldexp(z.real(), -e), std::ldexp(z.imag(), -e)};
+    };
+    const int ea = a == 0.0 ? 0 : exponent(a), eb = exponent(b);
+    if (!quotient(scaled(a, ea), scaled(b, eb), q))
         fail(ArithmeticError::Kind::Overflow);
-    return q;
+    return {finite(std::ldexp(q.real(), ea - eb)), finite(std::ldexp(q.imag(), ea - eb))};
 }
 
 } // namespace checked

@@ -70,6 +70,9 @@ TEST(Checked, ComplexDivision)
     const C big = checked::divide(C(3, 4), C(1e300, 1e300));
     EXPECT_NEAR(big.real() * 1e300, 3.5, 1e-12);
     EXPECT_NEAR(big.imag() * 1e300, 0.5, 1e-12);
+    // Steps beyond the range, the quotient within it.
+    EXPECT_EQ(checked::divide(C(1e308, 1e308), C(2, 2)), C(5e307, 0));
+    EXPECT_EQ(checked::divide(C(1, 1), C(1e308, 1e308)), C(1.0 / 1e308, 0));
     EXPECT_EQ(failureOf([] { checked::divide(C(1, 1), C(0, 0)); }), Kind::DivisionByZero);
     EXPECT_EQ(failureOf([] { checked::divide(C(0, 0), C(0, 0)); }), Kind::Overflow);
     EXPECT_EQ(failureOf([] { checked::divide(C(1e308, 1e308), C(1e-308, 0)); }), Kind::Overflow);

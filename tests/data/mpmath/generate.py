@@ -26,6 +26,7 @@ import math
 import os
 import random
 import struct
+import sys
 from fractions import Fraction
 
 import mpmath
@@ -1201,6 +1202,8 @@ def shown_digit_rows():
              _integrated_staircase_diff_rows()]
     rows += [(f, v, False) for f, v in _inverse_gamma_rows() + _deviation_rows()]
     rows += [(f, v, False) for f, v in _last_digit_rows() + _dipole_rows()]
+    rows += [(f, v, False) for f, v in _smooth_refused_diff_rows() + _between_steps_diff_rows() +
+             _fixed_point_diff_rows() + _zero_bound_diff_rows() + _beside_zero_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
                                 ", true" if refusal else "")
@@ -1604,6 +1607,88 @@ def _range_edge_rows():
                                     "int(x^2;x;-1.7976931348623157e308;-1.7976931348623157e308)")]
     rows.append(("int(1;x;-1.7e308;-1e308)", mpf(float("-1e308")) - mpf(float("-1.7e308"))))
     return rows
+
+
+def _smooth_refused_diff_rows():
+    # Terms of elementary functions alone: no jump, so a value, never "no derivative".
+    X = lambda v: mpf(float(v))
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(sin(2.06*x);x;-6.1787)", lambda x: mp.sin(X(2.06) * x), -6.1787, 1),
+        ("diff(sin(0.913*x);x;9.6728)", lambda x: mp.sin(X(0.913) * x), 9.6728, 1),
+        ("diff(sin(2.896*x);x;42.1470562790618;3)", lambda x: mp.sin(X(2.896) * x), 42.1470562790618, 3),
+        ("diff(exp(2.186*x);x;-6.713243986743529;2)", lambda x: mp.exp(X(2.186) * x), -6.713243986743529, 2),
+        ("diff(sin(1.528*x);x;43.7953901782315;2)", lambda x: mp.sin(X(1.528) * x), 43.7953901782315, 2),
+        ("diff(ln(1+(0.05*x-0.14)^2);x;2.047251)", lambda x: mp.log(1 + (X(0.05) * x - X(0.14)) ** 2),
+         2.047251, 1),
+    ]]
+
+
+def _between_steps_diff_rows():
+    # A staircase beside a smooth part, x clear of every step: the smooth part's derivative.
+    X = lambda v: mpf(float(v))
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(100*ROUND(x;1)+ln(abs(x)+1)*1000;x;578.597;3)", lambda x: 1000 * mp.log(x + 1), 578.597, 3),
+        ("diff(exp(x/100000)+-5*FIX(5*x)/5;x;0.35328)", lambda x: mp.exp(x / 100000), 0.35328, 1),
+        ("diff(-100*ROUND(x;1)+50*x^2;x;-6.2312;3)", lambda x: 50 * x ** 2, -6.2312, 3),
+        ("diff(1000000*x+num2int(4*x)/4;x;-237782.38417400897;2)", lambda x: 1000000 * x, -237782.38417400897, 2),
+    ]]
+
+
+def _fixed_point(g, start):
+    return lambda x: mp.findroot(lambda t: g(t, x) - t, mpf(start))
+
+
+def _fixed_point_diff_rows():
+    # fixP rounded to its digits is a fine staircase in x: its slope is the derivative's, with
+    # the digits that its rounding leaves.
+    cos_point = _fixed_point(lambda t, x: mp.cos(t) + x, 1)
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(fixP(0.5*t+x;t;0)+x^2;x;100.3)", lambda x: 2 * x + x * x, 100.3, 1),
+        ("diff(fixP(0.25*t+x;t;1)*3+x;x;40.7)", lambda x: 3 * x * 4 / 3 + x, 40.7, 1),
+        ("diff(fixP(0.5*t+x;t;0);x;7.3)", lambda x: 2 * x, 7.3, 1),
+        ("diff(fixP(0.5*t+x;t;0;12);x;7.3)", lambda x: 2 * x, 7.3, 1),
+        ("diff(fixP(cos(t)+x;t;1);x;0.7)", cos_point, 0.7, 1),
+        ("diff(fixP(cos(t)+x;t;1;10);x;0.7;2)", cos_point, 0.7, 2),
+        ("diff(-2*fixP(cos(t)+x;t;1;10);x;0.7;3)", lambda x: -2 * cos_point(x), 0.7, 3),
+    ]]
+
+
+def _zero_bound_diff_rows():
+    # A 0 shown for a derivative whose digits the rounding hides: its bound covers the value.
+    X = lambda v: mpf(float(v))
+    return [(t, _derivative(g, x, n)) for t, g, x, n in [
+        ("diff(1/(1+exp(-x));x;33)", lambda x: 1 / (1 + mp.exp(-x)), 33, 1),
+        ("diff(1/(1+exp(-x));x;34.5)", lambda x: 1 / (1 + mp.exp(-x)), 34.5, 1),
+        ("diff(40*FIX(-21.9722*x-0.168)+x^3/1e6;x;-37.775;2)", lambda x: x ** 3 / 1000000, -37.775, 2),
+    ]]
+
+
+def _beside_zero_rows():
+    # Beside a function's zero: its expansion about the zero, no cancellation.
+    X = lambda v: mpf(float(v))
+    psi_rows = [("psif(%s)" % repr(x), mp.digamma(X(x))) for x in
+                (1.461632144967924, 1.4616321449683598, 1.4616321449708469, -0.50408300826445629,
+                 -0.5040830082653124, -1.5734984731623878, -2.6107208684441403, -20.745616863607491)]
+    ei_rows = [("expint(%s;0;2)" % repr(x), mp.ei(X(x))) for x in
+               (0.3725074112283982, 0.37250741078136601, 0.3725074107813666, 0.3725074107813723)]
+    airy = [("Airy(%s;%d)" % (repr(x), t), f(X(x))) for x, t, f in
+            ((-16.52050382543378, 2, lambda x: mp.airyai(x, 1)), (-9.02265076002944, 1, mp.airyai),
+             (-3.2710856450652965, 3, mp.airybi), (-15.33969308230364, 4, lambda x: mp.airybi(x, 1)))]
+    bessel = [("BesselJ(%s;%d)" % (repr(x), n), mp.besselj(n, X(x))) for x, n in
+              ((float(mp.besseljzero(0, 3)) * (1 + 1.7e-13), 0), (float(mp.besseljzero(3, 5)) + 2.3e-11, 3))]
+    bessel += [("Bessel(%s;%d;%d)" % (repr(x), n, k), (mp.besselj if k == 1 else mp.bessely)(n, X(x)))
+               for x, n, k in ((float(mp.besseljzero(2, 4)) * (1 - 3.1e-14), 2, 1),
+                               (float(mp.besselyzero(1, 6)) * (1 + 4.7e-12), 1, 2),
+                               (float(mp.besselyzero(0, 2)) * (1 - 2.9e-15), 0, 2))]
+    poly = [("hermite(%s;%d)" % (repr(x), n), mp.hermite(n, X(x))) for x, n in
+            ((4.625662756423792, 24), (1.2247448713917277, 3), (1.1361155852109261, 15))]
+    poly += [("legendre(%s;%d)" % (repr(x), n), mp.legendre(n, X(x))) for x, n in
+             ((0.7745966692414897, 3), (-0.9382745520027147, 24))]
+    poly += [("chebyshev(%s;%d)" % (repr(x), n), mp.chebyt(n, X(x))) for x, n in
+             ((-0.8314696123025714, 8), (-0.8660254037836718, 3))]
+    poly += [("Laguerre(%s;%d)" % (repr(x), n), mp.laguerre(n, 0, X(x))) for x, n in
+             ((48.02608557268579, 15), (2.2510866298661276, 8))]
+    return psi_rows + ei_rows + airy + bessel + poly
 
 
 def _dipole_rows():
@@ -2180,6 +2265,11 @@ def write(name, header, lines, digits=30):
 
 
 def main():
+    if sys.argv[1:] == ["shown.inc"]:  # that file alone
+        with mp.workdps(50):
+            write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
+                  shown_digit_rows(), 50)
+        return
     lines = []
     for name, (fn, xs) in ELEMENTARY.items():
         for x in xs:
