@@ -249,6 +249,29 @@ struct CellsOf {
     }
 };
 
+// Copies a column and returns its largest |x| times its row's power (a NaN left out). Four
+// running maxima, so that the loop does not wait on one.
+double copyLargestScaled(const double* x, int rows, const double* powers, double* to)
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    int r = 0;
+    for (; r + 4 <= rows; r += 4) {
+        to[r] = x[r];
+        to[r + 1] = x[r + 1];
+        to[r + 2] = x[r + 2];
+        to[r + 3] = x[r + 3];
+        m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+        m1 = std::max(m1, std::fabs(x[r + 1]) * powers[r + 1]);
+        m2 = std::max(m2, std::fabs(x[r + 2]) * powers[r + 2]);
+        m3 = std::max(m3, std::fabs(x[r + 3]) * powers[r + 3]);
+    }
+    for (; r < rows; ++r) {
+        to[r] = x[r];
+        m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+    }
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
 // Equilibrates as equilibrateArray does, column by column: the largest bounds of the rows from
 // the records first, then each column copied, its exponent taken from its cells and its rows'
 // exponents, and each cell scaled once while it is in the cache.
@@ -272,20 +295,54 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
     // The rows' powers as doubles where they are normal (0 elsewhere): a cell's factor is then
     // its row's power times its column's, exact where that product is normal too.
     std::vector<double> rowPowers(size_t(rows), 0.0);
+    bool rowPowersNormal = true;
+    int lowestRow = 0, highestRow = 0;
     for (int r = 0; r < rows; ++r) {
         const int exponent = e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
         if (std::abs(exponent) <= kLargestNormalExponent)
             rowPowers[size_t(r)] = std::ldexp(1.0, exponent);
+        else
+            rowPowersNormal = false;
+        lowestRow = std::min(lowestRow, exponent);
+        highestRow = std::max(highestRow, exponent);
     }
+    const bool rowsAlone = lowestRow == 0 && highestRow == 0;
     for (int c = 0; c < cols; ++c) {
         Element* to = out.column(c);
-        cells.copyColumn(c, rows, to);
-        ColumnExponents column{1};
-        for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
-        const int columnExponent = e.columns[size_t(c)] = column.of(0);
+        // The largest cell times its row's power is exact while it stays normal, and no other
+        // cell's product is larger: its exponent is the column's. Else cell by cell.
+        double largest = 0.0;
+        if constexpr (std::is_same_v<Element, double>) {
+            if (rowPowersNormal)
+                largest = copyLargestScaled(cells.column(cells.re, c), rows, rowPowers.data(), to);
+            else
+                cells.copyColumn(c, rows, to);
+        } else {
+            cells.copyColumn(c, rows, to);
+            if (rowPowersNormal)
+                for (int r = 0; r < rows; ++r)
+                    largest = std::max(largest, modulusBound(to[r]) * rowPowers[size_t(r)]);
+        }
+        int columnExponent = 0;
+        if (largest >= std::numeric_limits<double>::min() && std::isfinite(largest)) {
+            columnExponent = -exponentOfBound(largest);
+        } else {
+            ColumnExponents column{1};
+            for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
+            columnExponent = column.of(0);
+        }
+        e.columns[size_t(c)] = columnExponent;
         const double columnPower = std::abs(columnExponent) <= kLargestNormalExponent
                                        ? std::ldexp(1.0, columnExponent)
                                        : 0.0;
+        if (rowPowersNormal && columnPower != 0.0 &&
+            lowestRow + columnExponent >= -kLargestNormalExponent &&
+            highestRow + columnExponent <= kLargestNormalExponent) {
+            // Every factor a normal power of two: one exact product each, or none at all.
+            if (rowsAlone && columnExponent == 0) continue;
+            for (int r = 0; r < rows; ++r) to[r] *= rowPowers[size_t(r)] * columnPower;
+            continue;
+        }
         for (int r = 0; r < rows; ++r) {
             const int exponent = e.rows[size_t(r)] + columnExponent;
             if (std::abs(exponent) <= kLargestNormalExponent && rowPowers[size_t(r)] != 0.0 &&
