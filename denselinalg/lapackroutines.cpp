@@ -579,10 +579,19 @@ double conditionOfColumnBlock(const Element* lu, int n, double anorm, bool infin
     if (zeroColumnPivot(lu, n) || !(anorm > 0.0)) return 0.0;
     double rc = 0.0;
     const char norm = infinityNorm ? 'I' : '1';
-    if constexpr (std::is_same_v<Element, double>)
-        checked(LAPACKE_dgecon(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc));
-    else
-        checked(LAPACKE_zgecon(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc));
+    // The plain call: the factors come from LAPACK, so LAPACKE's look at every cell for a NaN
+    // only costs time (a NaN estimate is below the threshold, as singular).
+    if constexpr (std::is_same_v<Element, double>) {
+        std::vector<double> work(4 * static_cast<size_t>(n));
+        std::vector<lapack_int> iwork(static_cast<size_t>(n));
+        checked(LAPACKE_dgecon_work(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc, work.data(),
+                                    iwork.data()));
+    } else {
+        std::vector<Complex> work(2 * size_t(n));
+        std::vector<double> rwork(2 * size_t(n));
+        checked(LAPACKE_zgecon_work(LAPACK_COL_MAJOR, norm, n, lu, n, anorm, &rc, work.data(),
+                                    rwork.data()));
+    }
     return thresholded(rc);
 }
 

@@ -88,7 +88,7 @@ std::tuple<ScaledProduct, double> scaledLowerUpperOfColumns(const MatrixField& r
     const Equilibration scaling = equilibrated(re, im, a);
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
     for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
-    const double norm = matrixNorms(a).one;
+    const double norm = matrixNorms(a, false).one;
     std::vector<int> pivots;
     dense::luOfColumns(a, pivots);
     const int n = a.rows();

@@ -94,6 +94,44 @@ private:
     std::vector<int> largest_;
 };
 
+// Columns first wins where it makes |det B| larger by more than this factor (2^bits): rows
+// first leaves a matrix whose columns are graded across its band (a tridiagonal one with
+// columns 2^50 apart) nearly singular, columns first leaves it as it is. B's cells are below 2
+// either way, so the larger |det B| is the farther from singular.
+constexpr long long kColumnsFirstBits = 20;
+
+long long exponentSum(const Equilibration& e)
+{
+    long long sum = 0;
+    for (const int v : e.rows) sum += v;
+    for (const int v : e.columns) sum += v;
+    return sum;
+}
+
+// Columns first scales each row by a power of two of at least 1 after its columns' powers: the
+// sum of those alone beating rows first's sum is enough.
+bool columnsFirstWins(const std::vector<double>& columnLargest, const Equilibration& rowsFirst)
+{
+    long long columnSum = 0;
+    for (const double largest : columnLargest) columnSum += unitExponent(largest);
+    return columnSum > exponentSum(rowsFirst) + kColumnsFirstBits;
+}
+
+// The columns' exponents first and then the rows', as rows first takes them the other way
+// round; bound(r, c) the modulus bound of a cell.
+template <typename Bound>
+Equilibration columnsFirst(int rows, int cols, const std::vector<double>& columnLargest,
+                           Bound bound)
+{
+    Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
+    for (int c = 0; c < cols; ++c) e.columns[size_t(c)] = unitExponent(columnLargest[size_t(c)]);
+    ColumnExponents transposed{size_t(rows)};
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) transposed.take(size_t(r), bound(r, c), e.columns[size_t(c)]);
+    for (int r = 0; r < rows; ++r) e.rows[size_t(r)] = transposed.of(size_t(r));
+    return e;
+}
+
 template <typename Array>
 Equilibration equilibrateArray(Array& a, bool rowsOnly)
 {
@@ -113,6 +151,14 @@ Equilibration equilibrateArray(Array& a, bool rowsOnly)
                 columns.take(size_t(c), modulusBound(row[c]), e.rows[size_t(r)]);
         }
         for (ae_int_t c = 0; c < cols; ++c) e.columns[size_t(c)] = columns.of(size_t(c));
+        std::vector<double> columnLargest(size_t(cols), 0.0);
+        for (ae_int_t r = 0; r < rows; ++r)
+            for (ae_int_t c = 0; c < cols; ++c)
+                columnLargest[size_t(c)] =
+                    std::max(columnLargest[size_t(c)], modulusBound(a[r][c]));
+        if (columnsFirstWins(columnLargest, e))
+            e = columnsFirst(int(rows), int(cols), columnLargest,
+                             [&a](int r, int c) { return modulusBound(a[r][c]); });
     }
     // Each cell scaled once, by the power of its row and its column together.
     for (ae_int_t r = 0; r < rows; ++r) {
@@ -249,6 +295,29 @@ struct CellsOf {
     }
 };
 
+// Copies a column and returns its largest |x| times its row's power (a NaN left out). Four
+// running maxima, so that the loop does not wait on one.
+double copyLargestScaled(const double* x, int rows, const double* powers, double* to)
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    int r = 0;
+    for (; r + 4 <= rows; r += 4) {
+        to[r] = x[r];
+        to[r + 1] = x[r + 1];
+        to[r + 2] = x[r + 2];
+        to[r + 3] = x[r + 3];
+        m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+        m1 = std::max(m1, std::fabs(x[r + 1]) * powers[r + 1]);
+        m2 = std::max(m2, std::fabs(x[r + 2]) * powers[r + 2]);
+        m3 = std::max(m3, std::fabs(x[r + 3]) * powers[r + 3]);
+    }
+    for (; r < rows; ++r) {
+        to[r] = x[r];
+        m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+    }
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
 // Equilibrates as equilibrateArray does, column by column: the largest bounds of the rows from
 // the records first, then each column copied, its exponent taken from its cells and its rows'
 // exponents, and each cell scaled once while it is in the cache.
@@ -260,32 +329,69 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
         outOfRange();
     out = denseroutines::ColumnBlock<Element>(rows, cols);
     Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
-    std::vector<double> rowLargest(size_t(rows), 0.0);
+    std::vector<double> rowLargest(size_t(rows), 0.0), columnLargest(size_t(cols), 0.0);
     for (int c = 0; c < cols; ++c) {
         const double* x = cells.column(cells.re, c);
         const double* y = cells.im ? cells.column(*cells.im, c) : nullptr;
+        double largest = 0.0;
         for (int r = 0; r < rows; ++r) {
             const double bound = y ? std::max(std::fabs(x[r]), std::fabs(y[r])) : std::fabs(x[r]);
             rowLargest[size_t(r)] = std::max(rowLargest[size_t(r)], bound);
+            largest = std::max(largest, bound);
         }
+        columnLargest[size_t(c)] = largest;
     }
     // The rows' powers as doubles where they are normal (0 elsewhere): a cell's factor is then
     // its row's power times its column's, exact where that product is normal too.
     std::vector<double> rowPowers(size_t(rows), 0.0);
+    bool rowPowersNormal = true;
+    int lowestRow = 0, highestRow = 0;
     for (int r = 0; r < rows; ++r) {
         const int exponent = e.rows[size_t(r)] = unitExponent(rowLargest[size_t(r)]);
         if (std::abs(exponent) <= kLargestNormalExponent)
             rowPowers[size_t(r)] = std::ldexp(1.0, exponent);
+        else
+            rowPowersNormal = false;
+        lowestRow = std::min(lowestRow, exponent);
+        highestRow = std::max(highestRow, exponent);
     }
+    const bool rowsAlone = lowestRow == 0 && highestRow == 0;
     for (int c = 0; c < cols; ++c) {
         Element* to = out.column(c);
-        cells.copyColumn(c, rows, to);
-        ColumnExponents column{1};
-        for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
-        const int columnExponent = e.columns[size_t(c)] = column.of(0);
+        // The largest cell times its row's power is exact while it stays normal, and no other
+        // cell's product is larger: its exponent is the column's. Else cell by cell.
+        double largest = 0.0;
+        if constexpr (std::is_same_v<Element, double>) {
+            if (rowPowersNormal)
+                largest = copyLargestScaled(cells.column(cells.re, c), rows, rowPowers.data(), to);
+            else
+                cells.copyColumn(c, rows, to);
+        } else {
+            cells.copyColumn(c, rows, to);
+            if (rowPowersNormal)
+                for (int r = 0; r < rows; ++r)
+                    largest = std::max(largest, modulusBound(to[r]) * rowPowers[size_t(r)]);
+        }
+        int columnExponent = 0;
+        if (largest >= std::numeric_limits<double>::min() && std::isfinite(largest)) {
+            columnExponent = -exponentOfBound(largest);
+        } else {
+            ColumnExponents column{1};
+            for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
+            columnExponent = column.of(0);
+        }
+        e.columns[size_t(c)] = columnExponent;
         const double columnPower = std::abs(columnExponent) <= kLargestNormalExponent
                                        ? std::ldexp(1.0, columnExponent)
                                        : 0.0;
+        if (rowPowersNormal && columnPower != 0.0 &&
+            lowestRow + columnExponent >= -kLargestNormalExponent &&
+            highestRow + columnExponent <= kLargestNormalExponent) {
+            // Every factor a normal power of two: one exact product each, or none at all.
+            if (rowsAlone && columnExponent == 0) continue;
+            for (int r = 0; r < rows; ++r) to[r] *= rowPowers[size_t(r)] * columnPower;
+            continue;
+        }
         for (int r = 0; r < rows; ++r) {
             const int exponent = e.rows[size_t(r)] + columnExponent;
             if (std::abs(exponent) <= kLargestNormalExponent && rowPowers[size_t(r)] != 0.0 &&
@@ -293,6 +399,19 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
                 to[r] *= rowPowers[size_t(r)] * columnPower;
             else
                 scaleBy(PowerOfTwo(exponent), to[r]);
+        }
+    }
+    if (columnsFirstWins(columnLargest, e)) {
+        e = columnsFirst(rows, cols, columnLargest, [&cells](int r, int c) {
+            const double x = cells.column(cells.re, c)[r];
+            return cells.im ? std::max(std::fabs(x), std::fabs(cells.column(*cells.im, c)[r]))
+                            : std::fabs(x);
+        });
+        for (int c = 0; c < cols; ++c) {
+            Element* to = out.column(c);
+            cells.copyColumn(c, rows, to);
+            for (int r = 0; r < rows; ++r)
+                scaleBy(PowerOfTwo(e.rows[size_t(r)] + e.columns[size_t(c)]), to[r]);
         }
     }
     return e;

@@ -627,3 +627,49 @@ TEST_F(LinearAlgebraTest, RealAndImaginaryPartsMakeOneComplexMatrix)
 }
 
 } // namespace
+
+// The tridiagonal T = (1, 4, 1) with its columns scaled by 2^e(j), graded across the band
+// (cells 1e-301 .. 1e286): scaling the rows first would leave a nearly singular matrix. det
+// is det(T) 2^(sum e), the inverse 2^-e(i) T^-1 (both from the exact recurrence of T's leading
+// minors d(k) = 4 d(k - 1) - d(k - 2)); the condition of the order 40, beyond the range, is an
+// overflow, not a singular matrix.
+TEST_F(LinearAlgebraTest, ColumnsGradedAcrossABandAreNotSingular)
+{
+    for (const size_t n : {5u, 40u})
+        for (const std::function<int(size_t)>& e :
+             {std::function<int(size_t)>([n](size_t j) { return int(j) * 50 - 25 * int(n); }),
+              std::function<int(size_t)>([](size_t j) { return (int(j % 3) - 1) * 900; })}) {
+            SCOPED_TRACE(testing::Message() << n << " " << e(1));
+            std::vector<__int128> d(n + 1);
+            d[0] = 1;
+            d[1] = 4;
+            for (size_t k = 2; k <= n; ++k) d[k] = 4 * d[k - 1] - d[k - 2];
+            // (T^-1)(i, j) = (-1)^(i + j) d(min) d(n - 1 - max) / d(n), from 0.
+            const auto inverse = [&](size_t i, size_t j) {
+                const double v = double(d[std::min(i, j)] * d[n - 1 - std::max(i, j)]) / double(d[n]);
+                return (i + j) % 2 ? -v : v;
+            };
+            Columns a(n, std::vector<double>(n, 0.0));
+            int sum = 0;
+            for (size_t j = 0; j < n; ++j) {
+                sum += e(j);
+                for (size_t i = j > 0 ? j - 1 : 0; i < std::min(n, j + 2); ++i)
+                    a[i][j] = std::ldexp(i == j ? 4.0 : 1.0, e(j));
+            }
+            byRows("G", a);
+            const double det = std::ldexp(double(d[n]), sum);
+            EXPECT_NEAR(eval("det(G)"), det, 1e-13 * std::fabs(det));
+            EXPECT_EQ(state.evalErrorText, QString());
+            EXPECT_EQ(state.resultComment, QString());
+            const Columns x = matrixResult("inv(G)");
+            ASSERT_EQ(x.size(), n) << state.evalErrorText.toStdString();
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < n; ++j)
+                    EXPECT_NEAR(std::ldexp(x[i][j], e(i)), inverse(i, j), 1e-14) << i << "," << j;
+            if (n == 40) {
+                EXPECT_TRUE(errorOf("kond(G)").startsWith(
+                    platformText(checked::ArithmeticError::Kind::Overflow)))
+                    << state.evalErrorText.toStdString();
+            }
+        }
+}
