@@ -94,44 +94,6 @@ private:
     std::vector<int> largest_;
 };
 
-// Columns first wins where it makes |det B| larger by more than this factor (2^bits): rows
-// first leaves a matrix whose columns are graded across its band (a tridiagonal one with
-// columns 2^50 apart) nearly singular, columns first leaves it as it is. B's cells are below 2
-// either way, so the larger |det B| is the farther from singular.
-constexpr long long kColumnsFirstBits = 20;
-
-long long exponentSum(const Equilibration& e)
-{
-    long long sum = 0;
-    for (const int v : e.rows) sum += v;
-    for (const int v : e.columns) sum += v;
-    return sum;
-}
-
-// Columns first scales each row by a power of two of at least 1 after its columns' powers: the
-// sum of those alone beating rows first's sum is enough.
-bool columnsFirstWins(const std::vector<double>& columnLargest, const Equilibration& rowsFirst)
-{
-    long long columnSum = 0;
-    for (const double largest : columnLargest) columnSum += unitExponent(largest);
-    return columnSum > exponentSum(rowsFirst) + kColumnsFirstBits;
-}
-
-// The columns' exponents first and then the rows', as rows first takes them the other way
-// round; bound(r, c) the modulus bound of a cell.
-template <typename Bound>
-Equilibration columnsFirst(int rows, int cols, const std::vector<double>& columnLargest,
-                           Bound bound)
-{
-    Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
-    for (int c = 0; c < cols; ++c) e.columns[size_t(c)] = unitExponent(columnLargest[size_t(c)]);
-    ColumnExponents transposed{size_t(rows)};
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) transposed.take(size_t(r), bound(r, c), e.columns[size_t(c)]);
-    for (int r = 0; r < rows; ++r) e.rows[size_t(r)] = transposed.of(size_t(r));
-    return e;
-}
-
 template <typename Array>
 Equilibration equilibrateArray(Array& a, bool rowsOnly)
 {
@@ -151,14 +113,6 @@ Equilibration equilibrateArray(Array& a, bool rowsOnly)
                 columns.take(size_t(c), modulusBound(row[c]), e.rows[size_t(r)]);
         }
         for (ae_int_t c = 0; c < cols; ++c) e.columns[size_t(c)] = columns.of(size_t(c));
-        std::vector<double> columnLargest(size_t(cols), 0.0);
-        for (ae_int_t r = 0; r < rows; ++r)
-            for (ae_int_t c = 0; c < cols; ++c)
-                columnLargest[size_t(c)] =
-                    std::max(columnLargest[size_t(c)], modulusBound(a[r][c]));
-        if (columnsFirstWins(columnLargest, e))
-            e = columnsFirst(int(rows), int(cols), columnLargest,
-                             [&a](int r, int c) { return modulusBound(a[r][c]); });
     }
     // Each cell scaled once, by the power of its row and its column together.
     for (ae_int_t r = 0; r < rows; ++r) {
@@ -329,17 +283,14 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
         outOfRange();
     out = denseroutines::ColumnBlock<Element>(rows, cols);
     Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
-    std::vector<double> rowLargest(size_t(rows), 0.0), columnLargest(size_t(cols), 0.0);
+    std::vector<double> rowLargest(size_t(rows), 0.0);
     for (int c = 0; c < cols; ++c) {
         const double* x = cells.column(cells.re, c);
         const double* y = cells.im ? cells.column(*cells.im, c) : nullptr;
-        double largest = 0.0;
         for (int r = 0; r < rows; ++r) {
             const double bound = y ? std::max(std::fabs(x[r]), std::fabs(y[r])) : std::fabs(x[r]);
             rowLargest[size_t(r)] = std::max(rowLargest[size_t(r)], bound);
-            largest = std::max(largest, bound);
         }
-        columnLargest[size_t(c)] = largest;
     }
     // The rows' powers as doubles where they are normal (0 elsewhere): a cell's factor is then
     // its row's power times its column's, exact where that product is normal too.
@@ -399,19 +350,6 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
                 to[r] *= rowPowers[size_t(r)] * columnPower;
             else
                 scaleBy(PowerOfTwo(exponent), to[r]);
-        }
-    }
-    if (columnsFirstWins(columnLargest, e)) {
-        e = columnsFirst(rows, cols, columnLargest, [&cells](int r, int c) {
-            const double x = cells.column(cells.re, c)[r];
-            return cells.im ? std::max(std::fabs(x), std::fabs(cells.column(*cells.im, c)[r]))
-                            : std::fabs(x);
-        });
-        for (int c = 0; c < cols; ++c) {
-            Element* to = out.column(c);
-            cells.copyColumn(c, rows, to);
-            for (int r = 0; r < rows; ++r)
-                scaleBy(PowerOfTwo(e.rows[size_t(r)] + e.columns[size_t(c)]), to[r]);
         }
     }
     return e;

@@ -27,9 +27,7 @@ int centreScale(alglib::complex_2d_array& a);
 
 // Multiplies each row and then each column by the power of two that brings its largest modulus
 // into [1, 2), as LAPACK's equilibration does with powers of the radix: B = 2^rows A 2^columns.
-// Where the columns first and then the rows make |det B| far larger (columns graded across a
-// band), that order is taken. A row or column of zeros keeps the exponent 0. With rowsOnly
-// the columns stay as they are.
+// A row or column of zeros keeps the exponent 0. With rowsOnly the columns stay as they are.
 struct Equilibration {
     std::vector<int> rows;
     std::vector<int> columns;
