@@ -12,11 +12,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSettings>
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+#include <signal.h>
 
 namespace {
 
@@ -155,6 +161,73 @@ TEST_F(EndRequestTest, AnEndRequestAtTheUpdateQuestionSavesTheKeysTypedOverIt)
     EXPECT_TRUE(main->shutdownRan());
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6+7\n8");
+}
+
+// The same in the real program on the X server: the update question shows on the screen, the
+// keys typed over it come from the keyboard, and the end is the desktop's SIGTERM.
+TEST_F(EndRequestTest, X11RowsTypedOverTheUpdateQuestionOnTheScreenAreSavedAtAnEndRequest)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xdotool.isEmpty() || xprop.isEmpty())
+        GTEST_SKIP() << "needs xdotool and xprop";
+    const auto run = [](const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    ComBas::writeSetting(6, "X");
+    ComBas::writeSetting(7, "F"); // asks whether to look for updates
+    ComBas::writeSetting(59, QStringList{"255", "5000"}.join(ComBas::fieldSep)); // no other question
+    writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+
+    QProcess zorvan;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZORVAN_HOME", home());
+    environment.insert("QT_LOGGING_RULES", "zorvan.keys.debug=true");
+    zorvan.setProcessEnvironment(environment);
+    zorvan.setStandardErrorFile(home() + "/trace.txt");
+    zorvan.start(QStringLiteral(ZORVAN_BINARY), {});
+    ASSERT_TRUE(zorvan.waitForStarted(30000));
+    const auto ended = qScopeGuard([&] {
+        if (zorvan.state() != QProcess::NotRunning) {
+            zorvan.kill();
+            zorvan.waitForFinished(10000);
+        }
+    });
+    // Waits for a condition of the screen or of the program's key trace, at most 60 s.
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && zorvan.state() == QProcess::Running && waited.elapsed() < 60000)
+            zorvan.waitForFinished(50);
+        return done();
+    };
+    // The question on the screen with the keyboard: a dialog window of the program has the focus.
+    ASSERT_TRUE(waitFor([&] {
+        const QString focus = run(xdotool, {"getwindowfocus"});
+        if (focus.isEmpty() || focus == u"1")
+            return false;
+        const QString window = run(xprop, {"-id", focus, "_NET_WM_WINDOW_TYPE", "WM_CLASS"});
+        return window.contains(u"_NET_WM_WINDOW_TYPE_DIALOG")
+               && window.contains(u"zorvan", Qt::CaseInsensitive);
+    })) << "the update question did not come";
+    const auto pressesArrived = [&] {
+        QFile trace(home() + "/trace.txt");
+        return trace.open(QIODevice::ReadOnly) ? int(trace.readAll().count(" x press ")) : 0;
+    };
+    const int before = pressesArrived();
+    run(xdotool, {"type", "--delay", "40", "6+7"});
+    run(xdotool, {"key", "--delay", "40", "Return", "8"});
+    // Six presses (the + with its Shift) reached the program before the desktop ends it.
+    ASSERT_TRUE(waitFor([&] { return pressesArrived() >= before + 6; }));
+    ::kill(pid_t(zorvan.processId()), SIGTERM);
+    ASSERT_TRUE(zorvan.waitForFinished(30000));
+    EXPECT_EQ(zorvan.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6+7\n8");
 }
 
