@@ -1688,7 +1688,14 @@ def _beside_zero_rows():
              ((-0.8314696123025714, 8), (-0.8660254037836718, 3))]
     poly += [("Laguerre(%s;%d)" % (repr(x), n), mp.laguerre(n, 0, X(x))) for x, n in
              ((48.02608557268579, 15), (2.2510866298661276, 8))]
-    return psi_rows + ei_rows + airy + bessel + poly
+    # Ci beside its zeros (its power series, its asymptotic form past 64) and Chi beside its zero.
+    ci = [("trigint(%s;1)" % repr(x), mp.ci(X(x))) for x in
+          (0.6165054856207163, 0.6165054856207164, 0.616505485620721, 3.3841804225511862,
+           3.3841804225511867, 6.42704774405037, 9.525575457580667, 22.036139918082377,
+           97.39963456097054, 999.0274648106903, 314159.2653621624)]
+    ci += [("trigint(%s;3)" % repr(x), mp.chi(X(x))) for x in
+           (0.5238225713898644, 0.5238225713898645, 0.52382257138987)]
+    return psi_rows + ei_rows + airy + bessel + poly + ci
 
 
 def _dipole_rows():
