@@ -2088,6 +2088,12 @@ POLYNOM_RANGE = [
     (-3, 0, -1e18, [1]), (1.0000000000009095, 0, 1e15, [1e-300]),
     (-1.0000000000009095, 0, 1e15, [1e-300, 1e-300]), (0, 2, 1100, [1e-300]),
     (1, -1, 2101, [1e-300]), (0, -2, 1100.25, [1e-300]), (0.001, 0.002, -120, [1e-300])]
+# A tiny or huge part beside an ordinary one: each part keeps its own digits.
+POLYNOM_RANGE += [
+    (1.5, 5e-324, 1, [1, 0]), (1.5, 5e-324, 3, [1, 1e-320]), (-2.25, 1e-320, 3, [1, -2.25]),
+    (1e300, 1e-300, 1, [1]), (5e-324, -1e308, 1, [1]), (1.5, 1.5, 3, [1, 1e300]),
+    (1e-300, 1.5, 3, [1, 1e300]), (-2.25, -2.5e-310, 3, [1, -3e154]), (1e-320, 1, 2, [1, -1e308]),
+    (1.5, -2.5e-310, -2, [1, 1e-300])]
 
 
 def polynom_rows():
@@ -2272,6 +2278,11 @@ def write(name, header, lines, digits=30):
 
 
 def main():
+    if sys.argv[1:] == ["polynom.inc"]:  # that file alone
+        with mp.workdps(50):
+            write("polynom.inc", "{x, imaginary part of x, start exponent, {coefficients}, re, im}",
+                  polynom_rows(), 50)
+        return
     if sys.argv[1:] == ["shown.inc"]:  # that file alone
         with mp.workdps(50):
             write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
