@@ -14,6 +14,9 @@
 
 #include <libalglib/specialfunctions.h>
 
+#include <boost/math/constants/constants.hpp>
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -147,6 +150,54 @@ double largeHyperbolicIntegral(double x)
     return checked::finite(static_cast<double>(std::exp(static_cast<long double>(x)) / (2.0L * x) * sum));
 }
 
+// Beside a zero of Ci or Chi the double's terms cancel to below a thousandth of their size.
+using Wide = boost::multiprecision::number<
+    boost::multiprecision::cpp_bin_float<192, boost::multiprecision::digit_base_2>>;
+// Enough bits to take every double apart from a multiple of pi exactly.
+using Reduction = boost::multiprecision::number<
+    boost::multiprecision::cpp_bin_float<1300, boost::multiprecision::digit_base_2>>;
+constexpr double kCosineSeriesUpTo = 64.0;
+constexpr double kCancelledBelow = 1e-3;
+
+// Ci (or Chi) by its power series gamma + ln x + sum (-+1)^k x^2k / (2k (2k)!), in 192 bits: the
+// largest term up to x = 64 is below 1E27, so the sum keeps 30 digits after the point.
+double cosineIntegralSeries(double x, bool hyperbolic)
+{
+    const Wide w = x, square = w * w;
+    Wide term = 1, sum = 0;
+    for (int k = 1; k < 400; ++k) {
+        term *= square / ((2 * k - 1) * (2 * k));
+        if (!hyperbolic) term = -term;
+        const Wide part = term / (2 * k);
+        sum += part;
+        if (abs(part) < 1e-40 && k > x) break;
+    }
+    return (boost::math::constants::euler<Wide>() + log(w) + sum).convert_to<double>();
+}
+
+// Ci(x) = f(x) sin x - g(x) cos x for x > 64 with the asymptotic series of f and g (their
+// error is below e^-x), sin and cos of the exact double.
+double cosineIntegralAsymptotic(double x)
+{
+    const Reduction pi = boost::math::constants::pi<Reduction>();
+    const Reduction turns = round(Reduction(x) / pi);
+    const Wide r = Wide(Reduction(x) - turns * pi);
+    const bool odd = fmod(turns, Reduction(2)) != 0;
+    const Wide w = x, inverseSquare = 1 / (w * w);
+    Wide f = 0, g = 0, tf = 1 / w, tg = inverseSquare;
+    for (int k = 0; k < 200; ++k) {
+        f += tf;
+        g += tg;
+        const Wide nextF = -tf * (2 * k + 1) * (2 * k + 2) * inverseSquare;
+        const Wide nextG = -tg * (2 * k + 2) * (2 * k + 3) * inverseSquare;
+        if (abs(nextF) >= abs(tf) || abs(nextF) < 1e-45 * abs(f)) break;
+        tf = nextF;
+        tg = nextG;
+    }
+    const Wide v = f * sin(r) - g * cos(r);
+    return (odd ? -v : v).convert_to<double>();
+}
+
 double trigonometricIntegral(double x, double type)
 {
     const bool hyperbolic = type == 4 || type == 3;
@@ -167,7 +218,12 @@ double trigonometricIntegral(double x, double type)
         return 0.0;
     });
     // Both calls give the sine integral first and the cosine integral second.
-    return checked::finite(sine ? first : second);
+    if (sine) return checked::finite(first);
+    if (std::fabs(second) < kCancelledBelow / std::max(1.0, x)) {
+        if (x <= kCosineSeriesUpTo) return cosineIntegralSeries(x, hyperbolic);
+        if (!hyperbolic) return cosineIntegralAsymptotic(x);
+    }
+    return checked::finite(second);
 }
 
 double value(FunctionCall& call, int code)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <optional>
@@ -433,6 +434,76 @@ double realValue(const MatrixField& coefficients, const MatrixField& scaledCoeff
     return checked::finite(static_cast<double>(value));
 }
 
+// A complex value in MPFR: every part keeps its digits, a subnormal one too.
+struct BigComplex {
+    mpfr_prec_t bits;
+    BigFloat re{bits}, im{bits};
+    BigComplex(mpfr_prec_t precision, double a, double b) : bits(precision)
+    {
+        mpfr_set_d(re.get(), a, MPFR_RNDN);
+        mpfr_set_d(im.get(), b, MPFR_RNDN);
+    }
+    void multiply(BigComplex& z)
+    {
+        // z may be this value itself.
+        BigFloat t(bits), u(bits), w(bits);
+        mpfr_mul(t.get(), re.get(), z.re.get(), MPFR_RNDN);
+        mpfr_mul(u.get(), im.get(), z.im.get(), MPFR_RNDN);
+        mpfr_mul(w.get(), im.get(), z.re.get(), MPFR_RNDN);
+        mpfr_fma(w.get(), re.get(), z.im.get(), w.get(), MPFR_RNDN);
+        mpfr_sub(re.get(), t.get(), u.get(), MPFR_RNDN);
+        mpfr_set(im.get(), w.get(), MPFR_RNDN);
+    }
+};
+
+constexpr double kExactComplexPowers = 1e5;
+
+// One value of a polynomial with a complex point or coefficients and a whole start exponent:
+// Horner's scheme and z^s in 256 bits, rounded once to each part. False where a part leaves
+// the range or the point is 0 with s < 0: the scaled product answers there.
+bool complexValue(const Pair& c, int row, int n, double a, double b, double s, double& re,
+                  double& im)
+{
+    if (s != std::trunc(s) || std::fabs(s) + n > kExactComplexPowers) return false;
+    if (a == 0.0 && b == 0.0 && s < 0.0) return false;
+    // Enough bits that terms of every size add up exactly (up to a cap): the spread of the
+    // coefficients' exponents, and of the point's parts and size over every power.
+    const auto exponent = [](double v) { return v == 0.0 ? 0 : std::ilogb(v); };
+    int low = INT_MAX, high = INT_MIN;
+    for (int j = 0; j <= n; ++j)
+        for (const double v : {at(c.re, row, j), c.complex ? at(c.im, row, j) : 0.0})
+            if (v != 0.0) {
+                low = std::min(low, exponent(v));
+                high = std::max(high, exponent(v));
+            }
+    const double spread = (low <= high ? high - low : 0) +
+                          (std::fabs(s) + n + 1) * (std::abs(exponent(a) - exponent(b)) +
+                                                    std::abs(exponent(std::max(std::fabs(a), std::fabs(b)))) + 2);
+    const auto bits = mpfr_prec_t(std::min(256.0 + spread, 32768.0));
+    BigComplex z(bits, a, b), v(bits, 0.0, 0.0), power(bits, 1.0, 0.0);
+    for (int j = n; j >= 0; --j) {
+        v.multiply(z);
+        mpfr_add_d(v.re.get(), v.re.get(), at(c.re, row, j), MPFR_RNDN);
+        if (c.complex) mpfr_add_d(v.im.get(), v.im.get(), at(c.im, row, j), MPFR_RNDN);
+    }
+    for (long long e = (long long)std::fabs(s); e > 0; e >>= 1) {
+        if (e & 1) power.multiply(z);
+        if (e > 1) z.multiply(z);
+    }
+    if (s < 0.0) { // 1 / power = conj(power) / |power|^2
+        BigFloat norm(bits);
+        mpfr_sqr(norm.get(), power.re.get(), MPFR_RNDN);
+        mpfr_fma(norm.get(), power.im.get(), power.im.get(), norm.get(), MPFR_RNDN);
+        mpfr_div(power.re.get(), power.re.get(), norm.get(), MPFR_RNDN);
+        mpfr_div(power.im.get(), power.im.get(), norm.get(), MPFR_RNDN);
+        mpfr_neg(power.im.get(), power.im.get(), MPFR_RNDN);
+    }
+    v.multiply(power);
+    re = mpfr_get_d(v.re.get(), MPFR_RNDN);
+    im = mpfr_get_d(v.im.get(), MPFR_RNDN);
+    return std::isfinite(re) && std::isfinite(im);
+}
+
 int storeTemporary(MatrixStore& store, const MatrixField& record)
 {
     return store.storeMatrix(store.createNewTempMatrix(), record, false, QString());
@@ -549,6 +620,35 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
             for (int i = 0; i < m.columnCount() && i < count; ++i)
                 for (int r = 0; r < sets && r < int(m.columns[size_t(i)].values.size()); ++r)
                     m.columns[size_t(i)].values[size_t(r)] = value(r, i);
+        }
+    }
+    // Complex terms: each value again in MPFR where it can be, so that a tiny part next to a
+    // large one keeps its digits.
+    if (c.complex || pointSet.complex) {
+        const auto point = [&](int i) {
+            return std::pair{at(pointSet.re, 0, i), pointSet.complex ? at(pointSet.im, 0, i) : 0.0};
+        };
+        double re = 0.0, im = 0.0;
+        if (!isMatrix) {
+            const auto [a, b] = point(0);
+            if (complexValue(c, 0, n, a, b, s, re, im)) {
+                left = re;
+                leftImag = im;
+            }
+        } else if (left > 0 && leftImag > 0) {
+            MatrixField& mr = store.mutableField(rt::clng(left));
+            MatrixField& mi = store.mutableField(rt::clng(leftImag));
+            const int sets = c.re.rowCount();
+            for (int i = 0; i < mr.columnCount() && i < mi.columnCount() && i < count; ++i) {
+                const auto [a, b] = point(i);
+                for (int r = 0; r < sets && r < int(mr.columns[size_t(i)].values.size()) &&
+                                r < int(mi.columns[size_t(i)].values.size());
+                     ++r) {
+                    if (!complexValue(c, r, n, a, b, s, re, im)) continue;
+                    mr.columns[size_t(i)].values[size_t(r)] = re;
+                    mi.columns[size_t(i)].values[size_t(r)] = im;
+                }
+            }
         }
     }
     const PolynomResult r{left, leftImag, isMatrix};

@@ -109,8 +109,8 @@ TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
     EXPECT_EQ(r.im, 2.0);
 }
 
-// Powers that leave the range before their coefficients bring them back, beside mpmath at 50
-// digits (INFINITY: the value lies beyond the range, and the call overflows).
+// Powers that leave the range before their coefficients bring them back, and parts of very
+// different sizes, beside mpmath at 50 digits (INFINITY: the value lies beyond the range, and the call overflows).
 struct PolynomReference {
     double x, xIm, s;
     std::vector<double> coefficients;
@@ -131,9 +131,9 @@ TEST_F(PolynomTest, PowersBeyondTheRangeWithTermsInside)
         }
         const auto r = numbers(c.x, c.xIm, c.s, c.coefficients);
         EXPECT_EQ(state.evalErrorText, QString());
-        const double scale = std::max(std::fabs(c.re), std::fabs(c.im));
-        EXPECT_NEAR(r.re, c.re, 4e-16 * scale) << c.x << " s=" << c.s;
-        EXPECT_NEAR(r.im, c.im, 4e-16 * scale) << c.x << " s=" << c.s;
+        // Each part to its own digits: a tiny one beside a huge one too.
+        EXPECT_NEAR(r.re, c.re, 4e-16 * std::fabs(c.re)) << c.x << " s=" << c.s;
+        EXPECT_NEAR(r.im, c.im, 4e-16 * std::fabs(c.im)) << c.x << " s=" << c.s;
     }
     // Each point has a scale of its own.
     const auto r = polynom(state, byRows("F", {{1e-200}, {3}}), 0, true, Values{1e300},

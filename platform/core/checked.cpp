@@ -105,6 +105,14 @@ double acos(double x)
     return std::acos(x);
 }
 
+std::complex<double> exactProductQuotient(std::complex<double> a, std::complex<double> b)
+{
+    using Wide = __float128;
+    const Wide ax = a.real(), ay = a.imag(), bx = b.real(), by = b.imag();
+    const Wide f = bx * bx + by * by;
+    return {double((ax * bx + ay * by) / f), double((ay * bx - ax * by) / f)};
+}
+
 std::complex<double> divide(std::complex<double> a, std::complex<double> b)
 {
     if (b == 0.0)

@@ -52,6 +52,10 @@ double acos(double x);
 // divisor fails like the real division: DivisionByZero, or Overflow when a is zero too.
 std::complex<double> divide(std::complex<double> a, std::complex<double> b);
 
+// a / b with the products of the parts exact and the range of 113-bit floats: a tiny part keeps
+// its digits beside a huge one. b is finite and not 0; a part beyond the range is infinite.
+std::complex<double> exactProductQuotient(std::complex<double> a, std::complex<double> b);
+
 // The quotient of divide() for a run that tests its values' range once at its end: false
 // where the divisor is zero or has an infinite or NaN part (e or f is then not finite), else
 // the quotient in q, which is infinite or NaN exactly where divide() fails (a part of a that is
@@ -75,6 +79,14 @@ inline bool spreadingQuotient(std::complex<double> a, std::complex<double> b,
     if (!std::isfinite(f))
         return false;
     q = {re / f, im / f};
+    // A part near or below the least normal double, or a divisor part that vanishes beside the
+    // other, loses digits in the steps above: again with every product exact.
+    constexpr double kLow = 0x1p-969;
+    const auto low = [](double v) { return v != 0.0 && std::fabs(v) < kLow; };
+    if (low(ax) || low(ay) || low(bx) || low(by) || low(q.real()) || low(q.imag()) ||
+        (bx != 0.0 && by != 0.0 && std::fabs(by) < std::fabs(bx) * 0x1p-52) ||
+        (bx != 0.0 && by != 0.0 && std::fabs(bx) < std::fabs(by) * 0x1p-52))
+        q = exactProductQuotient(a, b);
     return true;
 }
 

@@ -77,6 +77,29 @@ TEST(Checked, ComplexDivision)
     EXPECT_EQ(failureOf([] { checked::divide(C(0, 0), C(0, 0)); }), Kind::Overflow);
     EXPECT_EQ(failureOf([] { checked::divide(C(1e308, 1e308), C(1e-308, 0)); }), Kind::Overflow);
 
+    // A part near or below the least normal double beside a large one keeps its digits, as
+    // does one that a divisor part far below the other decides (mpmath at 50 digits).
+    const struct {
+        C a, b, q;
+    } parts[] = {
+        {{1.7e+308, 0.0}, {1e-320, -3e+154}, {1.888867860233956393013025e-321, 5.666666666666665972226371e+153}},
+        {{-1e+308, -2.5e-310}, {-2.25, 1e-320}, {4.444444444444444493240283e+307, 1.975286651225052871886058e-13}},
+        {{1e+300, -2.5e-310}, {1e-300, -3e+154}, {1.111111111111111004923385e-309, 3.333333333333333219794526e+145}},
+        {{-3e+154, -2.5e-310}, {1.5, 5e-324}, {-2.000000000000000173132805e+154, 6.587541944549954492614059e-170}},
+        {{1e-300, 1e+300}, {5e-324, -2.25}, {-4.444444444444444677798934e+299, 9.759321399333265582565276e-25}},
+        {{1e+300, 5e-324}, {1e-320, -2.25}, {1.975286651225052953911212e-21, 4.444444444444444677798934e+299}},
+        {{1e-300, 1.7e+308}, {-2.25, 5e-324}, {1.659084637886655002229263e-16, -7.555555555555555283692426e+307}},
+        {{5e-324, 1e-320}, {5e-324, -2.5e-310}, {-3.999955468730704677918676e-11, 1.976262583444022309532164e-14}},
+    };
+    for (const auto& c : parts) {
+        const C q = checked::divide(c.a, c.b);
+        EXPECT_NEAR(q.real(), c.q.real(), 3e-16 * std::fabs(c.q.real())) << c.a << " / " << c.b;
+        EXPECT_NEAR(q.imag(), c.q.imag(), 3e-16 * std::fabs(c.q.imag())) << c.a << " / " << c.b;
+        C r;
+        ASSERT_TRUE(checked::quotient(c.a, c.b, r));
+        EXPECT_EQ(r, q);
+    }
+
     // No quotient where an operand part is infinite or NaN, whatever the other parts, nor for a
     // zero divisor of either sign.
     const double others[] = {0.0, -0.0, 1.5, -1e308};

@@ -1688,7 +1688,14 @@ def _beside_zero_rows():
              ((-0.8314696123025714, 8), (-0.8660254037836718, 3))]
     poly += [("Laguerre(%s;%d)" % (repr(x), n), mp.laguerre(n, 0, X(x))) for x, n in
              ((48.02608557268579, 15), (2.2510866298661276, 8))]
-    return psi_rows + ei_rows + airy + bessel + poly
+    # Ci beside its zeros (its power series, its asymptotic form past 64) and Chi beside its zero.
+    ci = [("trigint(%s;1)" % repr(x), mp.ci(X(x))) for x in
+          (0.6165054856207163, 0.6165054856207164, 0.616505485620721, 3.3841804225511862,
+           3.3841804225511867, 6.42704774405037, 9.525575457580667, 22.036139918082377,
+           97.39963456097054, 999.0274648106903, 314159.2653621624)]
+    ci += [("trigint(%s;3)" % repr(x), mp.chi(X(x))) for x in
+           (0.5238225713898644, 0.5238225713898645, 0.52382257138987)]
+    return psi_rows + ei_rows + airy + bessel + poly + ci
 
 
 def _dipole_rows():
@@ -2081,6 +2088,12 @@ POLYNOM_RANGE = [
     (-3, 0, -1e18, [1]), (1.0000000000009095, 0, 1e15, [1e-300]),
     (-1.0000000000009095, 0, 1e15, [1e-300, 1e-300]), (0, 2, 1100, [1e-300]),
     (1, -1, 2101, [1e-300]), (0, -2, 1100.25, [1e-300]), (0.001, 0.002, -120, [1e-300])]
+# A tiny or huge part beside an ordinary one: each part keeps its own digits.
+POLYNOM_RANGE += [
+    (1.5, 5e-324, 1, [1, 0]), (1.5, 5e-324, 3, [1, 1e-320]), (-2.25, 1e-320, 3, [1, -2.25]),
+    (1e300, 1e-300, 1, [1]), (5e-324, -1e308, 1, [1]), (1.5, 1.5, 3, [1, 1e300]),
+    (1e-300, 1.5, 3, [1, 1e300]), (-2.25, -2.5e-310, 3, [1, -3e154]), (1e-320, 1, 2, [1, -1e308]),
+    (1.5, -2.5e-310, -2, [1, 1e-300])]
 
 
 def polynom_rows():
@@ -2265,6 +2278,11 @@ def write(name, header, lines, digits=30):
 
 
 def main():
+    if sys.argv[1:] == ["polynom.inc"]:  # that file alone
+        with mp.workdps(50):
+            write("polynom.inc", "{x, imaginary part of x, start exponent, {coefficients}, re, im}",
+                  polynom_rows(), 50)
+        return
     if sys.argv[1:] == ["shown.inc"]:  # that file alone
         with mp.workdps(50):
             write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
