@@ -157,6 +157,14 @@ bool agreesToDigits(double r, double rOld, int digits)
 double gamma(double x, [[maybe_unused]] int digits)
 {
     if (isNonPositiveInteger(x)) throw ArithmeticError(Kind::DivisionByZero);
+    if (x < -170.0) {
+        // Below the normal range the library gives 0; the reflection in long double keeps the
+        // value down to the least subnormal (1 - x is exact there, Gamma(1 - x) in range).
+        const long double v =
+            std::numbers::pi_v<long double> / (sinPiLong(x) * std::tgamma(1.0L - x));
+        const double g = static_cast<double>(v);
+        return g == 0.0 ? 0.0 : g;
+    }
     const double g = alglibCall([x] { return alglib::gammafunction(x); });
     return g == 0.0 ? 0.0 : g; // an underflow gives 0, not -0
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace modMathSpecialFuncs;
 using checked::ArithmeticError;
@@ -82,6 +83,20 @@ TEST(GammaFamily, PolesAndOverflowFail)
     for (double x : {0.0, -1.0, -7.0, -1e20})
         EXPECT_THROW(gamma(x, 8), ArithmeticError) << x;
     EXPECT_THROW(gamma(172, 8), ArithmeticError);
+    // Below the normal range the value keeps its subnormal digits (mpmath, 50 digits).
+    const struct {
+        double x, value;
+    } subnormal[] = {{-171.16436035162036, 2.201097234142846982e-309},
+                     {-171.5, 1.9316265431711996005e-310},
+                     {-172.25, -5.7422520725949395095e-312},
+                     {-173.9, 2.6511406042262952265e-315},
+                     {-176.5, -1.1940357341527994435e-321},
+                     {-177.3, 2.3436708673603408921e-323},
+                     {-170.5, -3.3127395215386073148e-308}};
+    for (const auto& c : subnormal)
+        EXPECT_NEAR(gamma(c.x, 8), c.value,
+                    std::max(3e-15 * std::fabs(c.value), std::numeric_limits<double>::denorm_min()))
+            << c.x;
     EXPECT_EQ(gamma(-180.5, 8), 0.0); // underflows, without a sign
     EXPECT_FALSE(std::signbit(gamma(-180.5, 8)));
     EXPECT_THROW(psi(-2), ArithmeticError);
