@@ -68,3 +68,35 @@ function(zv_folder_library name)
     endif()
   endif()
 endfunction()
+
+# Runs the tests of TARGET that FILTER picks once more on an X server of their own (xvfb-run),
+# one ctest entry NAME_<size> for each of SIZES (or NAME alone for one size without WM), with
+# openbox as window manager when WM is given.
+function(zv_add_x11_test name target)
+  cmake_parse_arguments(X11 "WM" "FILTER;TIMEOUT" "SIZES" ${ARGN})
+  find_program(ZV_XVFB_RUN xvfb-run)
+  find_program(ZV_OPENBOX openbox)
+  if(NOT ZV_XVFB_RUN OR (X11_WM AND NOT ZV_OPENBOX))
+    return()
+  endif()
+  if(NOT X11_TIMEOUT)
+    set(X11_TIMEOUT 120)
+  endif()
+  list(LENGTH X11_SIZES count)
+  foreach(size ${X11_SIZES})
+    set(test ${name})
+    if(count GREATER 1)
+      set(test ${name}_${size})
+    endif()
+    set(server ${ZV_XVFB_RUN} -a -s "-screen 0 ${size}x24 -nolisten tcp")
+    if(X11_WM)
+      add_test(NAME ${test} COMMAND ${server}
+        sh -c "${ZV_OPENBOX} >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=${X11_FILTER}; rc=$?; kill $wm; exit $rc"
+        $<TARGET_FILE:${target}>)
+    else()
+      add_test(NAME ${test} COMMAND ${server} $<TARGET_FILE:${target}> --gtest_filter=${X11_FILTER})
+    endif()
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=UTC" TIMEOUT ${X11_TIMEOUT})
+  endforeach()
+endfunction()
