@@ -8,6 +8,7 @@
 #include "engine/prepass.h"
 #include "engine/sumexpansion.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -270,6 +271,78 @@ int FormulaCompiler::parseInfix(const QString& typedFormula, const QString& sVar
     if (subParsing && state.evalErrorText.isEmpty())
         parser.realProgram.build(parser.postfixItems);
     return result;
+}
+
+void FormulaCompiler::copyPart(CParser& target, const CParser& source, size_t first, size_t last,
+                               const std::vector<FixedPart>& fixed)
+{
+    const std::vector<CFormItem>& items = source.postfixItems;
+    target.Reset();
+    if (last >= items.size() || first > last)
+        return;
+    // Where each item of the part lands: a fixed part's items all on its constant.
+    std::vector<size_t> landing(last + 1 - first);
+    std::vector<bool> replaced(last + 1 - first, false);
+    std::vector<CFormItem> out;
+    out.reserve(last + 1 - first);
+    for (size_t k = first; k <= last;) {
+        const auto part = std::find_if(fixed.begin(), fixed.end(), [k, last](const FixedPart& f) {
+            return f.first == k && f.last >= k && f.last <= last;
+        });
+        if (part != fixed.end()) {
+            CFormItem constant;
+            constant.ItemType = ItemKind::Number;
+            constant.RealValue = part->re;
+            constant.ComplexValue = part->im;
+            for (size_t j = part->first; j <= part->last; ++j) {
+                landing[j - first] = out.size();
+                replaced[j - first] = j != part->last;
+            }
+            out.push_back(constant);
+            k = part->last + 1;
+            continue;
+        }
+        landing[k - first] = out.size();
+        out.push_back(items[k]);
+        out.back().branch = -1;
+        out.back().choice = -1;
+        ++k;
+    }
+    // The "if" calls the part keeps, with their branches where they landed.
+    for (const BranchChoice& choice : source.choices) {
+        const size_t call = choice.end[1];
+        if (call < first || call > last || replaced[call - first] ||
+            out[landing[call - first]].ItemType != ItemKind::Function)
+            continue;
+        const int index = int(target.choices.size());
+        BranchChoice kept;
+        for (size_t side = 0; side < 2; ++side) {
+            kept.begin[side] = landing[choice.begin[side] - first];
+            out[kept.begin[side]].branch = 2 * index + int(side);
+        }
+        kept.end[0] = kept.begin[1];
+        kept.end[1] = landing[call - first];
+        out[kept.end[1]].choice = index;
+        target.choices.push_back(kept);
+    }
+    target.postfixItems = std::move(out);
+    std::vector<CFormItem>& list = target.postfixItems;
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].Next_ = i + 1 < list.size() ? &list[i + 1] : nullptr;
+        const OpCode next = i + 1 < list.size() ? list[i + 1].opCode : OpCode::None;
+        list[i].fuseNext = list[i].ItemType == ItemKind::Number && list[i].ComplexValue == 0.0 &&
+                           (next == OpCode::Add || next == OpCode::Subtract ||
+                            next == OpCode::Multiply || next == OpCode::Divide ||
+                            next == OpCode::Power);
+    }
+    target.stackDepth = source.stackDepth;
+    target.workingText = source.workingText;
+    target.locals = source.locals;
+    target.hasLocals = source.hasLocals;
+    target.isSubParsing = source.isSubParsing;
+    target.compiled = true;
+    if (target.isSubParsing)
+        target.realProgram.build(target.postfixItems);
 }
 
 // A top-level compile opens a new evaluation for the whole program.

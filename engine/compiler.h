@@ -126,6 +126,14 @@ inline qsizetype partedExponentEnd(const QString& text, qsizetype numberEnd)
     return p;
 }
 
+// A part of a compiled formula, its items first .. last, whose value is taken as given.
+struct FixedPart {
+    size_t first = 0;
+    size_t last = 0;
+    double re = 0.0;
+    double im = 0.0;
+};
+
 // The compile of one formula into its parser's postfix list: the text phases, the tokenizer
 // with its name resolution, and the conversion from infix to postfix.
 class FormulaCompiler {
@@ -137,6 +145,11 @@ public:
 
     // Operator priority: the index of the operator group that holds c, 4 for none.
     static int opPriority(OpCode op);
+
+    // Makes target run the part of source's program that computes one value, its items first
+    // .. last, with each of the disjoint parts fixed (inside it) replaced by its constant.
+    static void copyPart(CParser& target, const CParser& source, size_t first, size_t last,
+                         const std::vector<FixedPart>& fixed);
 
 private:
     void resetEvaluation();

@@ -64,6 +64,7 @@ struct CFormItem {
     // Resolved at compile time so that evaluation compares no strings.
     OpCode opCode = OpCode::None; // operators
     int functionId = -1;          // functions: the dispatcher's handle
+    int arguments = -1;           // functions: the values their brackets hold
     RealFunctionApply realFunction = nullptr; // functions of one number: the shortcut
     RealFunctionApply realFunctionRadians = nullptr; // a quicker one for radians, if any
     int realCode = 0;

@@ -340,9 +340,11 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
                     parser.choices.push_back(choice);
                     emitValue(outer, *outer.pendingFunction);
                     out.back().choice = index;
+                    out.back().arguments = values;
                 } else {
                     // A function's arity is the dispatcher's business; its call is one value.
                     emitValue(outer, *outer.pendingFunction);
+                    out.back().arguments = values;
                 }
                 outer.pendingFunction = nullptr;
             } else {

@@ -11,6 +11,7 @@
 #include "diagram/model/modplot.h"
 #include "diagram/model/sampler.h"
 
+#include "engine/compiler.h"
 #include "engine/evalstate.h"
 #include "engine/enginetext.h"
 #include "engine/modparser.h"
@@ -110,7 +111,27 @@ public:
         compiled_ = state_.evalErrorText.isEmpty();
     }
 
+    // The part of source's program that computes one value, its items first .. last, with the
+    // parts fixed (inside it) replaced by their constants: a program of its own for the same
+    // variable, asked of the compiled term, never written as text again.
+    Term(FunctionCall& call, const Term& source, size_t first, size_t last,
+         const std::vector<FixedPart>& fixed = {})
+        : state_(call.state()), vars_(call.variables()), restore_(vars_, source.name_),
+          parser_(state_), name_(source.name_), scope_(state_, {source.name_})
+    {
+        parser_.setVariables(vars_);
+        vars_.Add(name_, 0.0);
+        if (!source.compiled_ || source.sumForm_) return;
+        FormulaCompiler::copyPart(parser_, source.parser_, first, last, fixed);
+        compiled_ = !parser_.postfix().empty();
+    }
+
     bool compiled() const { return compiled_; }
+    // The compiled program, and whether it is compiled anew for every value (a bound of a SUM1
+    // or PROD1 form reads the variable): then its items say nothing of later passes.
+    const std::vector<CFormItem>& program() const { return parser_.postfix(); }
+    bool recompiled() const { return sumForm_; }
+    const QString& variable() const { return name_; }
 
     // Whether the compiled term reads its running variable.
     bool readsVariable() const
