@@ -83,8 +83,25 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             const double stepsClear =
                 clearOfSteps(call, t, parts, position, 4.0 * std::max(std::fabs(position), 1.0));
             const double rounding = roundingOfParts(call, t, parts, position);
-            std::optional<Derivative> d = extrapolatedDerivative(
-                call, t, position, order, stepsClear, parts.mayStep, rounding);
+            // Order 1 aims at 1e-10 relative, the higher orders at 1e-7.
+            const double wanted = order == 1 ? 1e-10 : 1e-7;
+            // A derivative whose rounding hides digits keeps only those that an estimate from
+            // steps of another scale shares: one search alone may settle on a rounding pattern
+            // (beside a turning point, where the rounding of an inner term shifts x).
+            const auto estimate = [&](Term& term, double clear,
+                                      bool steps) -> std::optional<Derivative> {
+                std::optional<Derivative> first =
+                    extrapolatedDerivative(call, term, position, order, clear, steps, rounding);
+                if (!first || !(100.0 * first->error > wanted * std::abs(first->value)))
+                    return first;
+                const std::optional<Derivative> second = extrapolatedDerivative(
+                    call, term, position, order, clear, steps, rounding, 0.75);
+                if (second)
+                    first->error = std::max(
+                        {first->error, second->error, std::abs(first->value - second->value)});
+                return first;
+            };
+            std::optional<Derivative> d = estimate(t, stepsClear, parts.mayStep);
             // Differences that keep no digit between the steps: clear of every step the
             // staircase stands still, and the smooth rest decides with steps of its own scale.
             const auto keepsNoDigit = [](const std::optional<Derivative>& e) {
@@ -94,8 +111,7 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                     keepsNoDigit(d) ? frozenSteps(call, t, parts, position) : nullptr) {
                 try {
                     const std::optional<Derivative> smooth =
-                        extrapolatedDerivative(call, *still, position, order, HUGE_VAL,
-                                               termParts(call, *still).mayStep, rounding);
+                        estimate(*still, HUGE_VAL, termParts(call, *still).mayStep);
                     if (smooth && (!d || smooth->error < d->error)) d = smooth;
                 } catch (const TermFailed&) {
                 }
@@ -111,7 +127,6 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             // writes or an error above what the step search aims at (the rounding of the term
             // hides digits there) are said with their number; an error that leaves no digit of
             // a derivative far from 0 is no derivative.
-            const double wanted = order == 1 ? 1e-10 : 1e-7;
             if (d->error > 0.0) {
                 // An error above the aim of the step search is said in any case.
                 const bool said = 100.0 * d->error > wanted * std::abs(v);
@@ -128,10 +143,14 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                             ComBas::resText(
                                 kNoDerivativeText,
                                 QStringList{rt::cstr(order), ComBas::messageNumber(position)}));
-                    // (Differences that cancel exactly, as those of a constant, say nothing.)
                     // The 0 shown stands for the value: the bound covers it and its error.
+                    // Differences that cancel exactly between samples that differ (symmetric
+                    // values: cos beside 0, sin at the double nearest pi/2) bound it as well:
+                    // the term is symmetric about a point within the rounding of x, whose
+                    // slope is no 0. Only those of a constant, and those about 0 itself (the
+                    // samples there are symmetric to the least subnormal), say nothing.
                     const double bound = roundedUp(std::abs(d->value) + d->error);
-                    if (d->value != 0.0)
+                    if (d->value != 0.0 || (!d->alike && position != 0.0))
                         state.resultComment =
                             ComBas::resText(kNearZeroText, ComBas::messageNumber(bound));
                 }

@@ -71,10 +71,15 @@ ShownPart shownPart(double v, double error, bool said) {
         return {kept, digits, said};
     }
     int digits = 0;
-    keepRightDigits(v, error, 2.0, digits);
-    digits = std::min(digits, written - 1);
+    // The digits counted from where the error leaves v, and shown there: rounded at the kept
+    // place, -0.0911 within 0.05 is -0.1 (its digit at the tenths), never -0.09.
+    double kept = keepRightDigits(v, error, 2.0, digits);
+    if (digits > written - 1) {
+        digits = written - 1;
+        kept = rounded(v, digits);
+    }
     if (digits < 1) return {};
-    return {rounded(v, digits), digits, true};
+    return {kept, digits, true};
 }
 
 // A bound to two significant digits, rounded up.

@@ -25,10 +25,12 @@ struct Derivative {
 
 // The derivative of the order at x from samples that stay closer to x than stepsClear; a
 // term that cannot step has no staircase, and rounding is how far its values step where its
-// rounded parts do. Nothing where the differences do not settle.
+// rounded parts do. The steps start at stepScale times a power of two near max(|x|, 1)/8 (other
+// scales meet other roundings: an independent estimate). Nothing where the differences do not
+// settle.
 std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
                                                  int order, double stepsClear, bool mayStep,
-                                                 double rounding);
+                                                 double rounding, double stepScale = 1.0);
 
 // --- the step analysis (derivativesteps.cpp)
 

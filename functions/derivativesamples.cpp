@@ -21,8 +21,9 @@ struct Difference {
     bool alike = true; // every sample had the value at x
 };
 
-Difference centralDifference(Term& term, double x, double h, int order, std::complex<double> atX,
-                             int power, double termNoise, double rounding = 0.0) {
+Difference centralDifference(EvalState& state, Term& term, double x, double h, int order,
+                             std::complex<double> atX, int power, double termNoise,
+                             double rounding = 0.0) {
     double largest = order % 2 == 0 ? std::abs(atX) : 0.0; // the odd stencils skip x itself
     // Real and complex samples together: the step reaches past a branch point of a real term
     // (ln or sqr of a negative number), where its complex values do not belong. A 0 is both.
@@ -31,7 +32,13 @@ Difference centralDifference(Term& term, double x, double h, int order, std::com
     bool complexSample = centre && atX.imag() != 0.0;
     bool alike = true; // (x itself too: the samples of cos at 0 cancel, they are not alike)
     const auto f = [&](double v) {
+        // A sample computed from the overflow value is none of the term's values, even where
+        // a function after it brought it back into the range (ln of a saturated exp).
+        const bool overflowed = state.overflowReached;
+        state.overflowReached = false;
         const std::complex<double> y = term.complexAt(v);
+        if (state.overflowReached) throw SampleOutOfRange{};
+        state.overflowReached = overflowed;
         alike = alike && y == atX;
         if (!std::isfinite(y.real()) || !std::isfinite(y.imag()) ||
             std::fabs(y.real()) == kOverflowValue || std::fabs(y.imag()) == kOverflowValue)
@@ -298,9 +305,10 @@ NearSamples nearSamples(const FunctionCall& call, Term& term, double x, std::com
 // far below the winning one must agree with it. A staircase (FIX, ROUND, an if) gives the same
 // slope at every wide step; at steps below its next jump its differences are 0 and the search
 // starts again there. Otherwise nothing is found.
-std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
-                                                 int order, double stepsClear, bool mayStep,
-                                                 double rounding) {
+static std::optional<Derivative> searchedDerivative(FunctionCall& call, Term& term, double x,
+                                                    int order, double stepsClear, bool mayStep,
+                                                    double rounding, double stepScale,
+                                                    bool preferDigits) {
     using cplx = std::complex<double>;
     EvalState& state = call.state();
     // Samples of a discarded level may have overflowed; the result never uses them.
@@ -379,7 +387,8 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     double termNoise = share(std::max(shared, shifted));
     const auto attempt = [&](double h, int n, int power) -> std::optional<Difference> {
         try {
-            const Difference d = centralDifference(term, x, h, n, atX, power, termNoise, rounding);
+            const Difference d =
+                centralDifference(state, term, x, h, n, atX, power, termNoise, rounding);
             if (std::isfinite(d.value.real()) && std::isfinite(d.value.imag()) &&
                 std::isfinite(d.noise))
                 return d;
@@ -394,6 +403,9 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const double tolerance = order == 1 ? 3e-11 : 1e-8;
     constexpr int kColumns = 10;
     constexpr double kNoiseAllowance = 100.0;
+    constexpr double kNoDigit = 1e3; // ranks an entry that keeps no digit after every other
+    const double unitOfX = std::max(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                    std::numeric_limits<double>::denorm_min());
     // Steps below a few units in the last place of x leave the samples x +- h unchanged.
     const double smallest =
         std::max(std::ldexp(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x), 3),
@@ -429,9 +441,14 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                                                std::abs(row[j] - above[j - 1]), 2.0 * d->noise});
                 // A derivative of 0 is measured against the noise its samples allow; samples
                 // that agree exactly (a constant term, or one that is 0) have no error at all.
+                // An entry that keeps a digit of its own beats every one whose error exceeds
+                // its value (a small slope whose fine steps are all noise: a saturated tanh's).
+                const bool digit = error < std::abs(row[j]) || error == 0.0;
                 const double relative =
-                    error == 0.0 ? 0.0
-                                 : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise);
+                    (error == 0.0
+                         ? 0.0
+                         : error / std::max(std::abs(row[j]), kNoiseAllowance * d->noise)) +
+                    (digit || !preferDigits ? 0.0 : kNoDigit);
                 if (relative < bestRelative) {
                     bestRelative = relative;
                     s.error = error;
@@ -503,7 +520,7 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     const auto derive = [&](double noiseShare, double widest) -> std::optional<Derivative> {
         termNoise = noiseShare;
         std::optional<Search> found;
-        double h = firstStep;
+        double h = firstStep * stepScale;
         while (reach * h >= widest && h >= smallest)
             h /= 2;
         for (int round = 0;; ++round) {
@@ -538,6 +555,29 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
         if (!wide || !narrow) return std::nullopt;
         if (std::abs(narrow->value) > 0.6 * std::abs(wide->value) + 8.0 * narrow->noise)
             return std::nullopt;
+        // Beside a turning point the rounding of an inner term (that of b*x + c) acts as a
+        // shift of x that no sample next to x shows: it moves the slope by the curvature times
+        // that shift. Measured a step away, where the term is steep: its rounding there over
+        // its slope.
+        const double curvature = std::abs(wide->value) / found->step;
+        if (std::isfinite(curvature) && curvature * found->step > std::abs(found->best) &&
+            curvature * 8.0 * unitOfX > 0.01 * error) {
+            double shift = 0.0;
+            for (const double side : {-1.0, 1.0}) {
+                const double beside = x + side * found->step;
+                try {
+                    const cplx there = term.complexAt(beside);
+                    if (!std::isfinite(there.real()) || !std::isfinite(there.imag())) continue;
+                    const NearSamples near = nearSamples(call, term, beside, there, 0.0);
+                    if (near.slope > 0.0 && !near.jump && !near.edge)
+                        shift = std::max(shift, 4.0 * near.noise / near.slope);
+                } catch (const TermFailed&) {
+                }
+            }
+            state.evalErrorText.clear();
+            state.overflowReached = overflowBefore;
+            if (std::isfinite(curvature * shift)) error = std::max(error, curvature * shift);
+        }
         return Derivative{found->best, error, scale, found->alike};
     };
     const std::optional<Derivative> wide = derive(termNoise, std::min(near.clear, stepsClear));
@@ -573,6 +613,22 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
     Derivative kept = *wide;
     kept.error = std::max(wide->error, apart + close->error);
     return kept;
+}
+
+std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term, double x,
+                                                 int order, double stepsClear, bool mayStep,
+                                                 double rounding, double stepScale) {
+    std::optional<Derivative> d =
+        searchedDerivative(call, term, x, order, stepsClear, mayStep, rounding, stepScale, false);
+    if (mayStep || (d && d->error < std::abs(d->value))) return d;
+    // Where the entry of least error keeps no digit, one that keeps a digit of its own may
+    // stand among those its samples' noise outranked (a small slope whose fine steps are all
+    // noise: a saturated tanh's). (A staircase's wide steps keep digits of its slope: between
+    // its steps the term is frozen instead.)
+    std::optional<Derivative> digit =
+        searchedDerivative(call, term, x, order, stepsClear, mayStep, rounding, stepScale, true);
+    if (digit && digit->error < std::abs(digit->value)) return digit;
+    return d;
 }
 
 } // namespace modMathNumerical::derivative
