@@ -104,8 +104,11 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             std::optional<Derivative> d = estimate(t, stepsClear, parts.mayStep);
             // Differences that keep no digit between the steps: clear of every step the
             // staircase stands still, and the smooth rest decides with steps of its own scale.
-            const auto keepsNoDigit = [](const std::optional<Derivative>& e) {
-                return !e || !(e->error < std::abs(e->value));
+            // (So do those whose rounding hides digits: close to a step the samples have
+            // little room.)
+            const auto keepsNoDigit = [wanted](const std::optional<Derivative>& e) {
+                return !e || !(e->error < std::abs(e->value)) ||
+                       100.0 * e->error > wanted * std::abs(e->value);
             };
             if (const std::unique_ptr<Term> still =
                     keepsNoDigit(d) ? frozenSteps(call, t, parts, position) : nullptr) {
