@@ -140,7 +140,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                 if (digits > 0 && (re.said || im.said)) {
                     state.resultComment = ComBas::resText(kRightDigitsText, rt::cstr(digits));
                 } else if (digits == 0 && !valuesBelowRange(t, position, state)) {
-                    if (d->error > wanted * d->scale && d->scale > 0.0)
+                    // (A term of elementary functions alone has no jump the differences did not
+                    // see: its 0 within the error is the answer, beside a turning point or
+                    // where it saturates.)
+                    if (parts.mayStep && d->error > wanted * d->scale && d->scale > 0.0)
                         FunctionCall::raise(
                             kNoDerivativeFailure,
                             ComBas::resText(
