@@ -235,7 +235,7 @@ struct Split {
     bool partsAlike = false;
     // Cells in double quotes that hold the separator: quoted for it.
     int quotedHeld = 0;
-    // The first line after the block whose numbers touch (12.345-123.456), and the cell.
+    // The first line whose numbers touch (12.345-123.456), and the cell.
     std::optional<std::pair<size_t, QString>> touched;
 };
 
@@ -360,12 +360,13 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
         if (!after)
             after = i;
         dataAfter = dataAfter || (s.kinds[i].size() == s.columns && holdsNumber(s.kinds[i]));
-        for (const QString& cell : s.records[i].cells)
-            if (!s.touched && touching(cell))
-                s.touched.emplace(i, cell.trimmed());
     }
     // Lines of touching numbers are data that the separator does not part.
-    dataAfter = dataAfter || s.touched;
+    for (size_t i = 0; i < s.records.size() && !s.touched; ++i)
+        for (const QString& cell : s.records[i].cells)
+            if (!isComment(s.records[i]) && !s.touched && touching(cell))
+                s.touched.emplace(i, cell.trimmed());
+    dataAfter = dataAfter || (s.touched && s.touched->first >= s.end);
     if (after && !dataAfter)
         s.footer = after;
     s.partsAlike = s.columns >= 2;

@@ -80,8 +80,8 @@ struct Proposal {
         QString cell;
     };
     std::optional<Marker> marker;
-    // Numbers that touch in a line after the data, as a fixed-width file writes a minus in the
-    // gap (12.345-123.456): the line and the cell.
+    // Numbers that touch in a line, as a fixed-width file writes a minus in the gap
+    // (12.345-123.456): the first line and the cell.
     std::optional<std::pair<qint64, QString>> touched;
     // The decimal comma won on cells such as 1,234 alone, which a comma between groups of digits
     // writes as well: the first one, and its value so grouped.
