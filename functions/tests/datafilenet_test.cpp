@@ -504,7 +504,9 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
                result.contains(de ? QStringLiteral("in der | \u201Eoder\u201C ist")
                                   : QStringLiteral("in which | is \"or\"")) ||
                said.contains(de ? QStringLiteral("sto\u00DFen Zahlen ohne L\u00FCcke aneinander")
-                                : QStringLiteral("numbers touch without a gap"));
+                                : QStringLiteral("numbers touch without a gap")) ||
+               result.contains(de ? QStringLiteral("sind sie andere Zahlen")
+                                  : QStringLiteral("they are other numbers"));
     };
     const QString first = driver.evaluateLine("m := load(" + path + ")");
     if (!first.startsWith("! ")) {
