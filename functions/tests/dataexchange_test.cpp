@@ -1389,7 +1389,7 @@ TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
          "  7.000-100.000   2.000\n",
          "; all; 0; point; space", {}, "12.345-123.456", "numbers touch", nullptr, "no data follows"},
         {"a photometer's preamble", "en", "Wavelength: 540 nm\nGain: 10\nTime\tAbs\n0\t0.1\n1\t0.2\n",
-         "; all; 3", {{0, 1}, {0.1, 0.2}}, nullptr, nullptr, nullptr, "A cell holds"},
+         "; all; 3", {{0, 1}, {0.1, 0.2}}, nullptr, nullptr, nullptr, "spelling"},
     };
     QTemporaryDir dir;
     int k = 0;
@@ -1399,7 +1399,10 @@ TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
         const QString f = dir.filePath(QStringLiteral("r%1.csv").arg(k++));
         writeFile(f, c.bytes);
         const QString first = driver.evaluateLine("load(" + f + ")");
-        ASSERT_TRUE(first.startsWith("! ")) << c.what << ": " << first.toStdString();
+        if (!first.startsWith("! ")) {
+            ADD_FAILURE() << c.what << ": " << first.toStdString();
+            continue;
+        }
         EXPECT_EQ(proposedCall(first, f), f + c.call) << c.what << ": " << first.toStdString();
         if (c.first) {
             EXPECT_TRUE(first.contains(QString::fromUtf8(c.first))) << c.what << ": " << first.toStdString();
@@ -1417,7 +1420,10 @@ TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
             }
             continue;
         }
-        ASSERT_FALSE(result.startsWith("! ")) << c.what << ": " << result.toStdString();
+        if (result.startsWith("! ")) {
+            ADD_FAILURE() << c.what << ": " << result.toStdString();
+            continue;
+        }
         EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what;
         if (c.said) {
             EXPECT_TRUE(result.contains(QString::fromUtf8(c.said))) << c.what << ": " << result.toStdString();
