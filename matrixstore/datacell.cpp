@@ -42,12 +42,13 @@ bool isNameChar(QChar c)
 // a comment line's first cell (# or %), numbers parted by pipes (1.5|2.25, which a formula reads
 // as "or"), a ? where a code page lost a blank between groups of digits (1?234,5), an operator a
 // typed line would drop at the start (*3, ?1,5 where a code page lost the minus), a number and a
-// word after a blank (1 TRUE, 2 pi, 12.5 kg: no product), a label (Gain: 10). The sign of an
+// word after a blank (1 TRUE, 2 pi, 12.5 kg: no product), a label (Gain: 10), decimals that touch
+// as a fixed-width file writes a minus in the gap (-152.803-965.305: no difference). The sign of an
 // exponent belongs to it: "2e-3*4" is no cut exponent.
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}]|\d\s+(?!i\b)[^\W\d]|^[^\W\d][\w ]*:(\s|$))"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}]|\d\s+(?!i\b)[^\W\d]|^[^\W\d][\w ]*:(\s|$)|\d\.\d+-\d*\.\d)"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }
@@ -434,6 +435,13 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
     if (i != size)
         return std::nullopt;
     return asciiValue(digits, n);
+}
+
+qsizetype touchingAt(QStringView text)
+{
+    static const QRegularExpression touch(QStringLiteral(R"(\d\.\d+-\d*\.\d)"));
+    const QRegularExpressionMatch m = touch.match(text.toString());
+    return m.hasMatch() ? m.capturedStart() : -1;
 }
 
 bool spreadsheetError(QStringView cell)

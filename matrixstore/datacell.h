@@ -35,6 +35,10 @@ bool missingMarker(QStringView cell);
 // A spreadsheet's error value (#DIV/0!, #N/A, #WERT!): a cell, never a comment.
 bool spreadsheetError(QStringView cell);
 
+// Decimals that touch, as a fixed-width file writes a minus in the gap (12.345-123.456): where
+// in the text they start, or -1.
+qsizetype touchingAt(QStringView text);
+
 // A cell longer than this is no formula of a data file.
 inline constexpr qsizetype kLongestFormula = 1000;
 

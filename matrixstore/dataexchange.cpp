@@ -492,10 +492,9 @@ private:
         if (!hints_ || source.name != source.header)
             return {};
         // Numbers that touch (12.345-123.456) are data that the separator does not part.
-        static const QRegularExpression touch(QStringLiteral(R"(\d\.\d+-\d+\.\d)"));
-        if (const QRegularExpressionMatch m = touch.match(stopped); m.hasMatch()) {
-            const qsizetype from = stopped.lastIndexOf(u' ', m.capturedStart()) + 1;
-            const qsizetype to = stopped.indexOf(u' ', m.capturedEnd());
+        if (const qsizetype start = datacell::touchingAt(stopped); start >= 0) {
+            const qsizetype from = stopped.lastIndexOf(u' ', start) + 1;
+            const qsizetype to = stopped.indexOf(u' ', start);
             return u' ' + ComBas::resText(kTouching, {QString::number(number),
                                                        quotedCell(QStringView(stopped).mid(from, to < 0 ? -1 : to - from).trimmed())});
         }
@@ -598,6 +597,9 @@ private:
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
         else if (lostSign(piece.value))
             message += QStringLiteral(" ") + ComBas::resText(kLostSign);
+        else if (datacell::touchingAt(piece.value) >= 0)
+            message += QStringLiteral(" ") + ComBas::resText(kTouching, {QString::number(at.number),
+                                                                      quotedCell(piece.value.trimmed())});
         else
             message += stopSignText(piece.value);
         // Hints at a call of load() for what load() read itself, not for another window's text.

@@ -261,8 +261,7 @@ bool holdsNumber(const std::vector<Kind>& k)
 // Numbers of a fixed-width file whose minus fills the gap between them (12.345-123.456).
 bool touching(const QString& cell)
 {
-    static const QRegularExpression touch(QStringLiteral(R"(\d\.\d+-\d+\.\d)"));
-    return touch.match(cell).hasMatch();
+    return datacell::touchingAt(cell) >= 0;
 }
 
 // decimal: the decimal sign to take, else the one the cells show.
@@ -412,6 +411,7 @@ struct Cuts {
     bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
     bool any = false;      // it cuts a cell
     bool words = false;    // it cuts a cell that holds a letter
+    bool cleanWords = false; // such a cell holds no other separator (1 TRUE, not A;? 85)
     bool plain = false;    // a number it cuts is a plain one, or one in brackets
 };
 
@@ -473,7 +473,11 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
             if (cell.isEmpty() || r.quoted[j] || !splits(cutter.separator, cell))
                 continue;
             c.any = true;
-            c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
+            const bool letters = std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
+            c.words = c.words || letters;
+            c.cleanWords = c.cleanWords || (letters && std::none_of(cell.begin(), cell.end(), [](QChar ch) {
+                                                return QStringView(u";\t|,").contains(ch);
+                                            }));
             const QChar keeperMark = keeper.decimal.sign.size() == 1 ? keeper.decimal.sign[0] : QChar(u'.');
             const datacell::Reading reading = keeperReader.read(cell);
             const bool simple = k[j] == Kind::Number && simpleNumber(reading);
@@ -511,8 +515,21 @@ bool commaTie(const Split& cutter, const Split& keeper, const Cuts& c)
 // or a comma that ties with the decimal comma under a sheet of the decimal comma; where it cuts
 // the one number of a cell with a sign or unit (16,91%); and blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
 // columns already.
+// Blanks that split texts (12,5 nm, Schraube M4, 1 TRUE) of lines that another separator splits
+// into columns already; clean: texts that hold no other separator, cells of a true reading.
+bool blanksCutWords(const Split& blanks, const Split& other, bool clean = false)
+{
+    if (blanks.separator != u" " || other.columns < 2)
+        return false;
+    const Cuts c = cutsOf(blanks, other);
+    return clean ? c.cleanWords : c.words;
+}
+
 bool losesTo(const Split& cutter, const Split& keeper, QChar sheet)
 {
+    // Blanks that cut the texts of this reading keep no cell whole against it.
+    if (blanksCutWords(keeper, cutter, true))
+        return false;
     const Cuts c = cutsOf(cutter, keeper);
     // A number cut from its sign or unit is no cell of two numbers.
     if (c.cutsUnit)
@@ -526,7 +543,7 @@ bool losesTo(const Split& cutter, const Split& keeper, QChar sheet)
                      (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true)) ||
                      (sheet == u',' && commaTie(cutter, keeper, c))))
         return true;
-    return cutter.separator == u" " && keeper.columns >= 2 && c.words;
+    return blanksCutWords(cutter, keeper);
 }
 
 // The call of a split: the header lines before its data block, its separator and decimal sign,
@@ -623,6 +640,25 @@ Proposal proposalOf(const Split& split, const Call& typed)
     return proposal;
 }
 
+// The rank of a reading, the greater the better: first the splits into columns that cut no
+// number another reading keeps whole, then any split that cuts none, then any split into columns
+// (none of them: no reading); among them the one with lines of more numbers than texts, the
+// longest block of data lines, the most lines split alike, the most numbers and fewest cells of
+// text, the most quoted separators.
+using Rank = std::tuple<int, bool, int, int, int, int>;
+
+Rank readingRank(const Split& split, bool loses)
+{
+    const int tier = split.alike == 0             ? 0
+                     : !loses && split.columns >= 2 ? 3
+                     : !loses                       ? 2
+                     : split.columns >= 2           ? 1
+                                                    : 0;
+    if (tier == 0)
+        return {};
+    return {tier, split.dataLike, split.block, split.alike, split.balance, split.quotedHeld};
+}
+
 } // namespace
 
 std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
@@ -635,9 +671,6 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
     if (lines.empty())
         return {};
 
-    // The separator: of those that keep every number whole, the one with the longest block of
-    // data lines, then that splits most lines of numbers alike, then with most numbers and
-    // fewest cells of text.
     QStringList candidates{typed.separator};
     for (const char* s : {"\t", ";", ",", "|", " "})
         if (!candidates.contains(QLatin1String(s)))
@@ -650,23 +683,17 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
             return &a != &b && losesTo(a, b, sheetDecimal);
         });
     };
+    // Every split is a reading of the lines; one rank orders them.
+    std::vector<bool> losing;
+    for (const Split& split : splits)
+        losing.push_back(loses(split));
+    const auto rankOf = [&](const Split* split) {
+        return readingRank(*split, losing[size_t(split - splits.data())]);
+    };
     const Split* best = nullptr;
-    for (const int pass : {0, 1, 2}) {
-        for (const Split& split : splits) {
-            // First the splits into columns that cut no number, then any split that cuts none,
-            // then any split into columns.
-            if ((pass != 1 && split.columns < 2) || (pass < 2 && loses(split)) || split.alike == 0)
-                continue;
-            // A split with lines of more numbers than texts before one without.
-            if (!best || std::tuple(split.dataLike, split.block, split.alike, split.balance,
-                                    split.quotedHeld) > std::tuple(best->dataLike, best->block,
-                                                                   best->alike, best->balance,
-                                                                   best->quotedHeld))
-                best = &split;
-        }
-        if (best)
-            break;
-    }
+    for (const Split& split : splits)
+        if (rankOf(&split) > (best ? rankOf(best) : Rank{}))
+            best = &split;
     if (!best)
         return {};
     Proposal proposal = proposalOf(*best, typed);
@@ -702,13 +729,12 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
     // signs, and the other sign of this one: for where this call stops.
     std::vector<const Split*> others;
     for (const Split& split : splits)
-        if (split.alike > 0 && (&split == best || !loses(split)))
+        if (split.alike > 0 && (&split == best || !losing[size_t(&split - splits.data())]))
             others.push_back(&split);
-    std::stable_sort(others.begin(), others.end(), [best](const Split* a, const Split* b) {
+    std::stable_sort(others.begin(), others.end(), [&](const Split* a, const Split* b) {
         if ((a == best) != (b == best))
             return a == best;
-        return std::tuple(a->dataLike, a->block, a->alike, a->balance) >
-               std::tuple(b->dataLike, b->block, b->alike, b->balance);
+        return rankOf(a) > rankOf(b);
     });
     for (const Split* split : others)
         for (const QString& sign : {split->decimal.sign,
