@@ -505,7 +505,7 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
 bool commaTie(const Split& cutter, const Split& keeper, const Cuts& c)
 {
     return cutter.separator == u"," && keeper.decimal.sign == u"," && cutter.partsAlike &&
-           keeper.columns < 2 && c.cutsNumber && !c.fragment;
+           keeper.columns < 2 && keeper.block >= cutter.block && c.number && !c.fragment;
 }
 
 // A separator loses to another one whose cells it splits: where it cuts a number (no formula of
