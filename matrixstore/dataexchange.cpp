@@ -289,7 +289,7 @@ public:
                 }
             }
             if (newColumns > 0 && hints_)
-                makeRoom(base, rows, lines.done());
+                makeRoom(base, rows, lines);
             const Line at{source, number, line, int(pieces.size()), rows == 0};
             int k = 0;
             for (int p = 0; p < int(pieces.size()); ++p) {
@@ -468,12 +468,12 @@ private:
     // Room for the rows still to come, estimated from the share of the source read so far, so
     // that the columns grow about once instead of doubling (a doubling holds the old and the
     // new values at once). Room not filled takes address space only.
-    void makeRoom(int base, qsizetype rows, double done)
+    void makeRoom(int base, qsizetype rows, const datalines::Records& lines)
     {
         const std::vector<double>& first = values_[size_t(base)];
         if (first.size() < first.capacity())
             return;
-        const double share = std::clamp(done, 1e-9, 1.0);
+        const double share = std::clamp(lines.done(), 1e-9, 1.0);
         const size_t target = std::min(size_t(double(rows) / share * 1.1) + 1024,
                                        size_t(rows) * 64 + 1024);
         for (size_t j = size_t(base); j < values_.size(); ++j) {
