@@ -41,19 +41,25 @@ bool isNameChar(QChar c)
 // exponent, a Fortran exponent without its letter (1.5-300), numbers side by side, a bare name,
 // a comment line's first cell (# or %), numbers parted by pipes (1.5|2.25, which a formula reads
 // as "or"), a ? where a code page lost a blank between groups of digits (1?234,5), an operator a
-// typed line would drop at the start (*3, ?1,5 where a code page lost the minus). The sign of an
+// typed line would drop at the start (*3, ?1,5 where a code page lost the minus), a number and a
+// word after a blank (1 TRUE, 2 pi, 12.5 kg: no product), a label (Gain: 10), decimals that touch
+// as a fixed-width file writes a minus in the gap (-152.803-965.305: no difference). The sign of an
 // exponent belongs to it: "2e-3*4" is no cut exponent.
 bool refusedShape(const QString& cell)
 {
     static const QRegularExpression shapes(QStringLiteral(
-        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}])"),
+        R"(\d[.,]\d*[.,]|[.,]\d+[.,]|\d,|,\d|\d+([-/])\d+\1\d|^\d{4}[-/]\d{1,2}$|^\d{1,2}[-/]\d{4}$|^[-+]?\d*\.\d+[-+]\d{3}$|^[-+]$|\d\.?[eEdD](?:[-+]|(?![-+]))(?![\w(])|[\d.]\s+[-+]?[\d.]|^[^\W\d]\w*$|^[#%]|^[-+]?(\d*\.)?\d+(\s*\|\s*[-+]?(\d*\.)?\d+)+$|^[-+]?\d{1,3}(\?\d{3})+(\.\d*)?$|^[*/\\^!&?|\x{00B0}]|\d\s+(?!i\b)[^\W\d]|^[^\W\d][\w ]*:(\s|$)|\d\.\d+-\d*\.\d)"),
         QRegularExpression::UseUnicodePropertiesOption);
     return shapes.match(cell).hasMatch();
 }
 
+// What a number's grouping tells of the decimal sign: nothing, a reading the other sign shares
+// as another number (1.234), or the sign itself (1.234,5; 1,234,567).
+enum class GroupShape { None, Alike, Decided };
+
 // A number whose digits a spreadsheet grouped (1.275,71 or 1.234 under the decimal comma,
-// 1,275.71 and 1,234,567 under the decimal point, where 1,234 may be a decimal comma and stays
-// refused; 1,23,456.78 as in India;
+// 1,275.71, 1,234,567 and 1,234 under the decimal point (1,234 and 1.234 alone read under both
+// signs, as other numbers: shape tells); 1,23,456.78 as in India;
 // 1'275.71 under the decimal point and 1'275,71 under the comma, the apostrophe typed or
 // typeset; 1 234,5 by blanks; a first group of 0 is none): its text without the grouping
 // marks. commaGroups: a quoted cell of a file split at commas, where 1,234 groups under the
@@ -61,9 +67,11 @@ bool refusedShape(const QString& cell)
 // grouping (1.5 or 1.23.4 under the decimal comma, 1'234,5 under the decimal point), and a
 // month as a dotted period (01.2024). Any other cell: nothing.
 std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
-                                 bool commaGroups = false)
+                                 bool commaGroups = false, GroupShape* shape = nullptr)
 {
     refused = false;
+    if (shape)
+        *shape = GroupShape::None;
     if (decimal != u',' && decimal != u'.')
         return std::nullopt;
     cell = cell.trimmed();
@@ -119,6 +127,16 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
     const QChar group = decimal == u',' ? u'.' : u',';
     if (!cell.contains(group))
         return std::nullopt;
+    // One group mark before three digits is a decimal mark under the other sign: 1,234 and
+    // 1.234 read under both, as other numbers.
+    static const QRegularExpression oneGroup(QStringLiteral(R"(^[-+\x{2212}]?[1-9]\d{0,2}[.,]\d{3}$)"));
+    if (oneGroup.match(cell.toString()).hasMatch()) {
+        if (shape)
+            *shape = GroupShape::Alike;
+        return cell.toString().remove(group);
+    }
+    if (shape)
+        *shape = GroupShape::Decided;
     // Commas also group as in India: the last three digits, then twos (1,23,45,678.90).
     if (commaGroups && decimal == u'.') {
         static const QRegularExpression byCommasWhole(QStringLiteral(
@@ -200,11 +218,43 @@ std::optional<QString> readNumbers(QStringView cell, QChar decimal, bool commaGr
     return out;
 }
 
-// An amount with a currency sign before or after it, as spreadsheets write it (€ 1.234,50,
-// -85,40 €, -$5, $-5): the text without the sign, and the sign. Nothing for any other cell.
-std::optional<QString> withoutCurrency(QStringView cell, QChar& sign)
+// An amount with a currency sign or code before or after it, as spreadsheets and banks write it
+// (€ 1.234,50, -85,40 €, -$5, $-5, CHF 1'234.50, 12,50 DM): the text without the sign, and the
+// sign. Nothing for any other cell.
+// A currency code written before or after an amount with a blank (CHF 1'234.50, 12,50 DM).
+bool isCurrencyCode(QStringView word)
+{
+    static const QStringList codes = QStringLiteral(
+        "EUR USD CHF GBP JPY CNY INR CAD AUD NZD SEK NOK DKK ISK PLN CZK HUF RON BGN HRK RUB TRY "
+        "BRL ZAR HKD SGD MXN KRW ILS AED SAR THB DM ATS FRF ITL NLG BEF SFr")
+                                         .split(u' ');
+    return word.size() >= 2 && word.size() <= 3 && codes.contains(word);
+}
+
+std::optional<QString> withoutCode(QStringView cell, QString& code)
+{
+    const qsizetype first = cell.indexOf(u' ');
+    const qsizetype last = cell.lastIndexOf(u' ');
+    if (first < 0)
+        return std::nullopt;
+    if (isCurrencyCode(cell.left(first))) {
+        code = cell.left(first).toString();
+        return cell.mid(first + 1).trimmed().toString();
+    }
+    if (isCurrencyCode(cell.mid(last + 1))) {
+        code = cell.mid(last + 1).toString();
+        return cell.left(last).trimmed().toString();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> withoutCurrency(QStringView cell, QString& sign)
 {
     cell = cell.trimmed();
+    if (cell.size() >= 4 && cell.contains(u' ')) {
+        if (std::optional<QString> rest = withoutCode(cell, sign))
+            return rest;
+    }
     // $ is the only one in ASCII: the table is asked for other signs only.
     const auto isCurrency = [](QChar c) {
         return c == u'$' || (c.unicode() >= 0xA2 && c.category() == QChar::Symbol_Currency);
@@ -214,7 +264,7 @@ std::optional<QString> withoutCurrency(QStringView cell, QChar& sign)
         return std::nullopt;
     QString rest;
     if (isCurrency(cell.back())) {
-        sign = cell.back();
+        sign = QString(cell.back());
         rest = cell.chopped(1).trimmed().toString();
     } else {
         qsizetype at = 0;
@@ -224,14 +274,114 @@ std::optional<QString> withoutCurrency(QStringView cell, QChar& sign)
             ++at;
         if (at >= cell.size() || !isCurrency(cell[at]))
             return std::nullopt;
-        sign = cell[at];
+        sign = QString(cell[at]);
         rest = cell.mid(at + 1).trimmed().toString();
-        if (cell[0] != sign && isSign(cell[0]))
+        if (isSign(cell[0]))
             rest.prepend(cell[0]);
     }
     if (rest.isEmpty() || std::any_of(rest.begin(), rest.end(), isCurrency))
         return std::nullopt;
     return rest;
+}
+
+
+// The value of digits written as plain ASCII ("-12.5e3"); nothing beyond the range of a double,
+// 0 below it.
+std::optional<double> asciiValue(const char* digits, int n)
+{
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(digits, digits + n, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Below the range of a double is 0; beyond it the formula reading reports the overflow.
+        if (std::string_view(digits, size_t(n)).find("e-") != std::string_view::npos)
+            return 0.0;
+        return std::nullopt;
+    }
+    if (ec != std::errc() || ptr != digits + n)
+        return std::nullopt;
+    return v;
+}
+
+// The common cell read at once: a sign, digits with the decimal sign at most once and no other
+// mark, an exponent. False leaves any other cell (and a month such as 01.2024) to the full
+// reading. A number of one to three digits, the decimal sign and three more is read alike under
+// the other sign (1.234 is 1234 there): its value there is set; a decimal sign elsewhere decides.
+bool fastNumber(QStringView cell, QChar mark, Reading& r)
+{
+    qsizetype i = 0;
+    qsizetype end = cell.size();
+    while (i < end && (cell[i] == u' ' || cell[i] == u'\t'))
+        ++i;
+    while (end > i && (cell[end - 1] == u' ' || cell[end - 1] == u'\t'))
+        --end;
+    if (end == i || end - i > 64)
+        return false;
+    char digits[80];
+    int n = 0;
+    if (cell[i] == u'-' || cell[i] == kMinusSign) {
+        digits[n++] = '-';
+        ++i;
+    } else if (cell[i] == u'+') {
+        ++i;
+    }
+    const qsizetype first = i;
+    int before = 0;
+    int after = 0;
+    bool marked = false;
+    qint64 whole = 0; // the digits without the mark, while they are few
+    for (; i < end; ++i) {
+        const char16_t c = cell[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digits[n++] = char(c);
+            (marked ? after : before) += 1;
+            if (before + after <= 15)
+                whole = whole * 10 + (c - u'0');
+        } else if (c == mark.unicode() && !marked) {
+            digits[n++] = '.';
+            marked = true;
+        } else {
+            break;
+        }
+    }
+    if (before + after == 0)
+        return false;
+    bool exponent = false;
+    if (i < end && (cell[i] == u'e' || cell[i] == u'E' || cell[i] == u'd' || cell[i] == u'D')) {
+        digits[n++] = 'e';
+        ++i;
+        if (i < end && (cell[i] == u'+' || cell[i] == u'-' || cell[i] == kMinusSign))
+            digits[n++] = cell[i++] == u'+' ? '+' : '-';
+        for (; i < end && isDigit(cell[i]); ++i) {
+            digits[n++] = char(cell[i].unicode());
+            exponent = true;
+        }
+        if (!exponent)
+            return false;
+    }
+    if (i != end || (marked && !exponent && before == 2 && after == 4))
+        return false;
+    const std::optional<double> v = asciiValue(digits, n);
+    if (!v)
+        return false;
+    r.kind = Reading::Number;
+    r.value = *v;
+    if (marked && !exponent) {
+        if (before >= 1 && before <= 3 && cell[first] != u'0' && after == 3)
+            r.otherValue = digits[0] == '-' ? -double(whole) : double(whole);
+        else
+            r.decided = true;
+    }
+    return true;
+}
+
+// A number with the minus after it (287,30-): the number without it.
+std::optional<QStringView> beforeTrailingMinus(QStringView cell)
+{
+    cell = cell.trimmed();
+    if (cell.size() < 2 || cell.back() != u'-' || !isDigit(cell[cell.size() - 2]) ||
+        cell.front() == u'-' || cell.front() == u'+' || cell.front() == kMinusSign)
+        return std::nullopt;
+    return cell.chopped(1);
 }
 
 } // namespace
@@ -284,17 +434,31 @@ std::optional<double> plainNumber(QStringView cell, QChar decimal)
     }
     if (i != size)
         return std::nullopt;
-    double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(digits, digits + n, v);
-    if (ec == std::errc::result_out_of_range) {
-        // Below the range of a double is 0; beyond it the formula reading reports the overflow.
-        if (std::string_view(digits, size_t(n)).find("e-") != std::string_view::npos)
-            return 0.0;
-        return std::nullopt;
-    }
-    if (ec != std::errc() || ptr != digits + n)
-        return std::nullopt;
-    return v;
+    return asciiValue(digits, n);
+}
+
+qsizetype touchingAt(QStringView text)
+{
+    static const QRegularExpression touch(QStringLiteral(R"(\d\.\d+-\d*\.\d)"));
+    const QRegularExpressionMatch m = touch.match(text.toString());
+    return m.hasMatch() ? m.capturedStart() : -1;
+}
+
+bool spreadsheetError(QStringView cell)
+{
+    static const QRegularExpression error(
+        QStringLiteral(R"(^#(DIV/0!|N/A|NV|VALUE!|WERT!|REF!|BEZUG!|NAME\?|NUM!|ZAHL!|NULL!|SPILL!|)"
+                       R"(\x{00DC}BERLAUF!|CALC!|BERECHNEN!|FIELD!|FELD!|GETTING_DATA)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return error.match(cell.trimmed().toString()).hasMatch();
+}
+
+bool missingMarker(QStringView cell)
+{
+    static const QRegularExpression marker(QStringLiteral(
+        R"(^(NA|N/A|n/a|NaN|nan|[nN]\.\s?[abdvABDV]\.?|k\.\s?A\.?|[-\x{2013}\x{2014}]{1,2})$)"));
+    const QString text = cell.trimmed().toString();
+    return spreadsheetError(text) || marker.match(text).hasMatch();
 }
 
 bool codeLike(QStringView formula)
@@ -321,7 +485,9 @@ QChar CellReader::otherDecimal() const
 Reading CellReader::read(QStringView cell, bool commaGroups) const
 {
     Reading r;
-    QChar currency;
+    if ((mark_ == u'.' || mark_ == u',') && fastNumber(cell, mark_, r))
+        return r;
+    QString currency;
     if (const std::optional<QString> amount = withoutCurrency(cell, currency)) {
         Reading inner = read(*amount, commaGroups);
         if (inner.kind == Reading::Number) {
@@ -329,10 +495,21 @@ Reading CellReader::read(QStringView cell, bool commaGroups) const
             return inner;
         }
     }
-    // The fast way of a plain number; grouping marks first, so that 1.5 under the decimal
-    // comma is no number.
+    // 287,30-: the minus after the number, as accounting lists write it.
+    if (const std::optional<QStringView> magnitude = beforeTrailingMinus(cell)) {
+        Reading inner = read(*magnitude, commaGroups);
+        if (inner.kind == Reading::Number && !inner.trailingMinus) {
+            inner.value = -inner.value;
+            if (inner.otherValue)
+                inner.otherValue = -*inner.otherValue;
+            inner.trailingMinus = true;
+            return inner;
+        }
+    }
+    // Grouping marks first, so that 1.5 under the decimal comma is no number.
     bool refused = false;
-    const std::optional<QString> plain = ungrouped(cell, mark_, refused, commaGroups);
+    GroupShape shape = GroupShape::None;
+    const std::optional<QString> plain = ungrouped(cell, mark_, refused, commaGroups, &shape);
     if (refused) {
         r.byMarks = true;
         return r;
@@ -340,6 +517,9 @@ Reading CellReader::read(QStringView cell, bool commaGroups) const
     if (const std::optional<double> v = plainNumber(plain ? QStringView(*plain) : cell, mark_)) {
         r.kind = Reading::Number;
         r.value = *v;
+        if (shape == GroupShape::Alike)
+            r.otherValue = *v / 1000.0;
+        r.decided = shape == GroupShape::Decided || (!plain && cell.contains(mark_));
         return r;
     }
     if (cell.size() > kLongestFormula)

@@ -19,8 +19,25 @@ struct Reading {
     double value = 0.0; // Number
     QString formula;    // Formula: its numbers with "." as decimal point and no grouping marks
     bool byMarks = false; // Refused: a number's marks (grouping, decimal sign) were the reason
-    QChar currency;       // Number: the currency sign read before or after it (€ 1.234,50)
+    QString currency;     // Number: the currency sign or code read before or after it (€ 1.234,50)
+    bool trailingMinus = false; // Number: negative by a minus after it (287,30-)
+    // Number: the other one of "." and "," reads the cell as another number (1.234 under the
+    // decimal point, 1234 under the comma): its value there.
+    std::optional<double> otherValue;
+    // Number: the cell shows its decimal sign where the other one does not read it (1.5, 2,25).
+    bool decided = false;
 };
+
+// A cell that marks a missing or failed value in spreadsheets and lab files: #DIV/0!, #N/A, NA,
+// n.d., a lone dash.
+bool missingMarker(QStringView cell);
+
+// A spreadsheet's error value (#DIV/0!, #N/A, #WERT!): a cell, never a comment.
+bool spreadsheetError(QStringView cell);
+
+// Decimals that touch, as a fixed-width file writes a minus in the gap (12.345-123.456): where
+// in the text they start, or -1.
+qsizetype touchingAt(QStringView text);
 
 // A cell longer than this is no formula of a data file.
 inline constexpr qsizetype kLongestFormula = 1000;

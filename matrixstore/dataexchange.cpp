@@ -63,6 +63,12 @@ constexpr int kCodeLike = 3652;        // cells such as 20-29 read as formulas
 constexpr int kCodeAsText = 3653;      // a proposal takes cells such as 20-29 as text
 constexpr int kCommaGroups = 3654;     // a decimal comma that may be a comma between groups
 constexpr int kPipes = 3655;           // cells such as (1.5)|2 read as formulas
+constexpr int kMarkerColumn = 3656;    // a column with markers of missing values left out
+constexpr int kGroupsAlike = 3657;     // cells the other decimal sign reads as other numbers
+constexpr int kTrailingMinus = 3658;   // cells with the minus after the number
+constexpr int kTouching = 3659;        // numbers of a fixed-width file that touch
+constexpr int kPartedCells = 3660;     // a comma parts the proposal's numbers into other ones
+constexpr int kNotANumberShort = 3661; // a cell that is no number, before a proposed call
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -283,7 +289,7 @@ public:
                 }
             }
             if (newColumns > 0 && hints_)
-                makeRoom(base, rows, lines.done());
+                makeRoom(base, rows, lines);
             const Line at{source, number, line, int(pieces.size()), rows == 0};
             int k = 0;
             for (int p = 0; p < int(pieces.size()); ++p) {
@@ -389,7 +395,7 @@ public:
                                                 QString::number(brackets_.first.column)});
         if (currency_.count > 0)
             said << ComBas::resText(kCurrency, {QString::number(currency_.count),
-                                                currencySigns_,
+                                                currencySigns_.join(QStringLiteral(", ")),
                                                 QString::number(currency_.first.line),
                                                 QString::number(currency_.first.column)});
         if (codes_.count > 0)
@@ -404,6 +410,20 @@ public:
                                              shownNumber(pipeValue_),
                                              QString::number(pipes_.first.line),
                                              QString::number(pipes_.first.column)});
+        if (minus_.count > 0)
+            said << ComBas::resText(kTrailingMinus, {QString::number(minus_.count),
+                                                     commentCell(minus_.first.cell),
+                                                     QString::number(minus_.first.line),
+                                                     QString::number(minus_.first.column)});
+        // Every cell read under both decimal signs, as other numbers: the other reading.
+        if (alike_.count > 0 && !decided_)
+            said << ComBas::resText(kGroupsAlike, {QString::number(alike_.count),
+                                                   commentCell(alike_.first.cell),
+                                                   shownNumber(alikeValues_.first),
+                                                   QString::number(alike_.first.line),
+                                                   QString::number(alike_.first.column),
+                                                   separatorName(QString(cells_.otherDecimal())),
+                                                   shownNumber(alikeValues_.second)});
         // One comment: the second one goes on after the first one's mark.
         for (qsizetype k = 1; k < said.size(); ++k)
             if (said[k].startsWith(QStringLiteral("' ")))
@@ -448,12 +468,12 @@ private:
     // Room for the rows still to come, estimated from the share of the source read so far, so
     // that the columns grow about once instead of doubling (a doubling holds the old and the
     // new values at once). Room not filled takes address space only.
-    void makeRoom(int base, qsizetype rows, double done)
+    void makeRoom(int base, qsizetype rows, const datalines::Records& lines)
     {
         const std::vector<double>& first = values_[size_t(base)];
         if (first.size() < first.capacity())
             return;
-        const double share = std::clamp(done, 1e-9, 1.0);
+        const double share = std::clamp(lines.done(), 1e-9, 1.0);
         const size_t target = std::min(size_t(double(rows) / share * 1.1) + 1024,
                                        size_t(rows) * 64 + 1024);
         for (size_t j = size_t(base); j < values_.size(); ++j) {
@@ -471,10 +491,27 @@ private:
         constexpr int kLooked = 50; // lines after it looked at
         if (!hints_ || source.name != source.header)
             return {};
+        // Numbers that touch (12.345-123.456) are data that the separator does not part.
+        if (const qsizetype start = datacell::touchingAt(stopped); start >= 0) {
+            const qsizetype from = stopped.lastIndexOf(u' ', start) + 1;
+            const qsizetype to = stopped.indexOf(u' ', start);
+            return u' ' + ComBas::resText(kTouching, {QString::number(number),
+                                                       quotedCell(QStringView(stopped).mid(from, to < 0 ? -1 : to - from).trimmed())});
+        }
         QString line;
         qint64 at = 0;
         std::vector<Piece> pieces;
         std::deque<QString> owned;
+        // A line of numbers under the other decimal sign is data.
+        if (const QChar other = cells_.otherDecimal(); !other.isNull()) {
+            datalines::splitLine(stopped, separator_, pieces, owned);
+            const datacell::CellReader otherCells{QString(other)};
+            if (pieces.size() == dataPieces &&
+                std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) {
+                    return !cells_.readsUnder(p.value) && otherCells.read(p.value).kind == datacell::Reading::Number;
+                }))
+                return {};
+        }
         for (int k = 0; k < kLooked; ++k) {
             if (!lines.next(line, at)) {
                 loadproposal::Call copied = typedCall();
@@ -539,6 +576,9 @@ private:
         if (text == kCellFailed)
             args << why;
         QString message = ComBas::resText(text, args);
+        // Before a proposed call, a cell that is no number is said in short: the call follows.
+        const qsizetype headSize = message.size();
+        const QString shortHead = text == kNotANumber ? ComBas::resText(kNotANumberShort, args) : message.left(headSize);
         QStringList held;
         if (at.pieces == 1) {
             held = separatorsIn(at.text, decimal_);
@@ -557,14 +597,18 @@ private:
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
         else if (lostSign(piece.value))
             message += QStringLiteral(" ") + ComBas::resText(kLostSign);
+        else if (datacell::touchingAt(piece.value) >= 0)
+            message += QStringLiteral(" ") + ComBas::resText(kTouching, {QString::number(at.number),
+                                                                      quotedCell(piece.value.trimmed())});
         else
             message += stopSignText(piece.value);
         // Hints at a call of load() for what load() read itself, not for another window's text.
-        if (!hints_ || !at.first || at.source.name != at.source.header)
+        if (!hints_ || at.source.name != at.source.header)
             return message;
-        // The first data line: the file's first lines may tell the call that loads it.
+        // A line of the first lines: they may tell the call that loads them.
+        const bool sampled = at.first || (at.number <= loadproposal::kSampleLines && text == kNotANumber);
         if (const std::unique_ptr<datalines::LineReader> head =
-                datalines::openSource(at.source.path, at.source.clipboard)) {
+                sampled ? datalines::openSource(at.source.path, at.source.clipboard) : nullptr) {
             const loadproposal::Call typed = typedCall();
             const QChar sheet = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
             const std::vector<loadproposal::Proposal> ranked = loadproposal::proposals(*head, typed, sheet);
@@ -587,12 +631,16 @@ private:
                         if (tried.stopped)
                             return message;
                         if (!tried.failure)
-                            return message + QStringLiteral(" ") + proposalText(at, ranked[k], tried);
+                            return shortHead + message.mid(headSize) + QStringLiteral(" ") +
+                                   proposalText(at, ranked[k], tried);
                     }
                 }
-                return message + QStringLiteral(" ") + proposalText(at, proposal, checked);
+                return shortHead + message.mid(headSize) + QStringLiteral(" ") +
+                       proposalText(at, proposal, checked);
             }
         }
+        if (!at.first)
+            return message;
         // A first line of names or of comments may be a header: the call that skips it.
         // Words that data files write for a value (True, NA, nan) are no header.
         const QStringView line = at.text.trimmed();
@@ -681,6 +729,19 @@ private:
                                            {separatorName(whole->call.separator),
                                             quotedCell(whole->cell), shownNumber(whole->value),
                                             ComBas::rtfEscape(callText(source.header, whole->call))});
+        if (const std::optional<loadproposal::PartedCell>& parted = proposal.parted)
+            text += u' ' + ComBas::resText(kPartedCells,
+                                           {separatorName(parted->call.separator),
+                                            quotedCell(parted->cell),
+                                            ComBas::rtfEscape(parted->pieces.join(QStringLiteral(" | "))),
+                                            ComBas::rtfEscape(callText(source.header, parted->call))});
+        if (const std::optional<loadproposal::Proposal::Marker>& marker = proposal.marker)
+            text += u' ' + ComBas::resText(kMarkerColumn, {QString::number(marker->column),
+                                                            quotedCell(marker->cell),
+                                                            QString::number(marker->line)});
+        if (proposal.touched)
+            text += u' ' + ComBas::resText(kTouching, {QString::number(proposal.touched->first),
+                                                        quotedCell(proposal.touched->second)});
         if (const std::optional<loadproposal::OtherReading>& other = proposal.other) {
             text += u' ' + ComBas::resText(kOtherReading,
                                            {separatorName(other->call.decimal),
@@ -743,13 +804,21 @@ private:
         switch (cell.kind) {
         case datacell::Reading::Number:
             re = cell.value;
-            if (!cell.currency.isNull()) {
+            if (cell.otherValue) [[unlikely]] {
+                if (alike_.count++ == 0) {
+                    alike_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+                    alikeValues_ = {cell.value, *cell.otherValue};
+                }
+            }
+            decided_ = decided_ || cell.decided;
+            if (!cell.currency.isEmpty()) [[unlikely]] {
                 if (currency_.count++ == 0)
                     currency_.first = Failure{at.number, position, {}, 0, 0};
                 if (!currencySigns_.contains(cell.currency))
-                    currencySigns_ += currencySigns_.isEmpty() ? QString(cell.currency)
-                                                               : QStringLiteral(", ") + cell.currency;
+                    currencySigns_ << cell.currency;
             }
+            if (cell.trailingMinus && minus_.count++ == 0) [[unlikely]]
+                minus_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
             break;
         case datacell::Reading::Empty:
             if (empties.count++ == 0) {
@@ -818,13 +887,20 @@ private:
     } brackets_;
     // Amounts read without their currency sign, and the signs.
     Brackets currency_;
-    QString currencySigns_;
+    QStringList currencySigns_;
     // Cells such as 20-29 (a range, a phone number) read as formulas, and the first one's value.
     Brackets codes_;
     double codeValue_ = 0.0;
     // Cells such as (1.5)|2, where | is "or", read as formulas.
     Brackets pipes_;
     double pipeValue_ = 0.0;
+    // Cells that the other decimal sign reads as other numbers (1.234), the first one's values
+    // under both; a cell that only this decimal sign reads decides.
+    Brackets alike_;
+    std::pair<double, double> alikeValues_;
+    bool decided_ = false;
+    // Numbers with the minus after them (287,30-).
+    Brackets minus_;
     std::optional<Failure> failure_;
     bool hints_ = true;
 };
@@ -834,7 +910,8 @@ private:
 namespace dataexchange_detail {
 
 // A separator or decimal sign as typed: a word of the table, a lone blank as "space", one
-// character as itself (blanks around it aside) or a text of several characters that is no word.
+// character as itself (blanks around it aside), what stands in double quotes, or a text of
+// several characters that is no word.
 std::optional<QString> argumentCharacter(const QString& typed, const char* byDefault,
                                          QString& errorText)
 {
@@ -843,6 +920,9 @@ std::optional<QString> argumentCharacter(const QString& typed, const char* byDef
         return separatorFromName(QLatin1String(byDefault));
     if (trimmed.isEmpty())
         return QStringLiteral(" ");
+    // In double quotes: exactly what stands inside them (";" is a semicolon).
+    if (trimmed.size() >= 3 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"'))
+        return trimmed.mid(1, trimmed.size() - 2);
     const QString named = separatorFromName(trimmed);
     if (named != trimmed || trimmed.size() == 1)
         return named;

@@ -41,16 +41,24 @@ QStringList splitLines(QStringView text)
 
 
 // A line's bytes as text: ASCII, else UTF-8 when valid, else Windows-1252.
-QString decodeLine(QByteArrayView bytes)
+void decodeLine(QByteArrayView bytes, QString& line)
 {
-    bool ascii = true;
-    for (const char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(bytes);
+    const qsizetype n = bytes.size();
+    // ASCII into the line's own room, which the lines before made: no allocation a line.
+    line.resize(n);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        high |= in[i];
+        out[i] = in[i];
+    }
+    if (high < 0x80)
+        return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? ansi::fromCp1252(bytes) : text;
+    line = utf8.decode(bytes);
+    if (utf8.hasError())
+        line = ansi::fromCp1252(bytes);
 }
 
 bool looksLikeUtf16(QByteArrayView head)
@@ -171,12 +179,12 @@ bool FileLines::next(QString& line, qint64& number)
         ++number_;
         if (number_ <= skip_)
             continue;
-        bool blank = true;
-        for (const char c : bytes)
-            blank = blank && (c == ' ' || c == '\t' || c == '\f' || c == '\v');
+        const bool blank = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+        });
         if (blank)
             continue;
-        line = decodeLine(bytes);
+        decodeLine(bytes, line);
         number = number_;
         return true;
     }
@@ -282,7 +290,11 @@ void splitLine(QStringView line, const QString& separator, std::vector<Piece>& p
         }
         return;
     }
-    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    // Letter case is ignored; a separator without a letter is found faster as it stands.
+    const Qt::CaseSensitivity cs = std::any_of(separator.begin(), separator.end(),
+                                               [](QChar c) { return c.isLetter(); })
+                                       ? Qt::CaseInsensitive
+                                       : Qt::CaseSensitive;
     const bool quotes = line.contains(u'"');
     qsizetype i = 0;
     for (;;) {

@@ -33,7 +33,8 @@ private:
     size_t index_ = 0;
 };
 
-enum class Kind { Number, Empty, Text };
+// Marker: a cell that marks a missing or failed value (#DIV/0!, NA, n.d., -).
+enum class Kind { Number, Empty, Text, Marker };
 
 struct Record {
     qint64 number = 0;
@@ -66,6 +67,8 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& sep
 // formula that still shows a separator is no cell of numbers but several cells.
 Kind kindOf(const datacell::CellReader& reader, const QString& cell, bool commaGroups = false)
 {
+    if (datacell::missingMarker(cell))
+        return Kind::Marker;
     const datacell::Reading r = reader.read(cell, commaGroups);
     switch (r.kind) {
     case datacell::Reading::Number: return Kind::Number;
@@ -85,13 +88,14 @@ Kind kindOf(const datacell::CellReader& reader, const QString& cell, bool commaG
 }
 
 // A comment line of numpy, Octave or gnuplot, or a line that a label opens (Gain: 10, as an
-// instrument's preamble writes them): never a line of data, whatever it holds.
+// instrument's preamble writes them): never a line of data, whatever it holds. A spreadsheet's
+// error value (#DIV/0!) opens a line of data.
 bool isComment(const Record& r)
 {
     if (r.cells.empty())
         return false;
     const QString first = r.cells.front().trimmed();
-    return first.startsWith(u'#') || first.startsWith(u'%') ||
+    return (first.startsWith(u'#') && !datacell::spreadsheetError(first)) || first.startsWith(u'%') ||
            (first.endsWith(u':') && std::any_of(first.begin(), first.end(), [](QChar c) { return c.isLetter(); }));
 }
 
@@ -110,6 +114,18 @@ std::optional<double> commaGrouped(const QString& cell)
     if (!grouped.match(cell).hasMatch())
         return std::nullopt;
     return QString(cell).remove(u',').toDouble();
+}
+
+// The number of a cell that holds it with a unit or a sign after it (12,5 kg, 21,5 °C, 16,91%).
+std::optional<QString> unitNumber(const QString& cell)
+{
+    static const QRegularExpression unit(QStringLiteral(
+        R"(^([-+\x{2212}]?\d[\d.,]*)\s?(%|\x{2030}|\x{00B0}\s?[CF]?|kg|g|mg|t|m|cm|mm|km|\x{00B5}m|nm|l|ml|)"
+        R"(s|ms|min|h|V|mV|A|mA|W|kW|kWh|Hz|kHz|MHz|Pa|hPa|kPa|bar|mbar|K|Stk\.?|pcs|St\.?)$)"));
+    const QRegularExpressionMatch m = unit.match(cell.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
 }
 
 // The decimal sign the cells show: the one under which more of them are numbers. Where both
@@ -158,9 +174,11 @@ Decimal decimalOf(const std::vector<Record>& records, const QString& separator, 
     std::optional<std::pair<QString, double>> grouped; // the first comma cell 1,234
     bool otherCommas = false; // a cell that only the decimal comma reads, not as 1,234
     for (const Record& r : records)
-        for (const QString& cell : r.cells) {
-            if (cell.trimmed().isEmpty())
+        for (const QString& whole : r.cells) {
+            if (whole.trimmed().isEmpty())
                 continue;
+            // 12,5 kg shows its decimal sign as 12,5 does.
+            const QString cell = unitNumber(whole).value_or(whole);
             const bool p = kindOf(point, cell) == Kind::Number;
             const bool c = kindOf(comma, cell) == Kind::Number;
             byPoint += p && !c;
@@ -217,10 +235,13 @@ struct Split {
     bool partsAlike = false;
     // Cells in double quotes that hold the separator: quoted for it.
     int quotedHeld = 0;
+    // The first line whose numbers touch (12.345-123.456), and the cell.
+    std::optional<std::pair<size_t, QString>> touched;
 };
 
-// Digits with marks that group them or part their decimals, and no date: a number of a data
-// line even where the reader does not take it (1.23.4, or ?1,5 where a code page lost the minus).
+// Digits with marks that group them or part their decimals, and no date, or a number with its
+// unit: a number of a data line even where the reader does not take it (1.23.4, ?1,5 where a
+// code page lost the minus, 12,5 kg).
 bool numberShaped(const QString& cell)
 {
     static const QRegularExpression shape(QStringLiteral(
@@ -228,12 +249,19 @@ bool numberShaped(const QString& cell)
     static const QRegularExpression date(
         QStringLiteral(R"(^\d{1,2}[./]\d{1,2}[./]\d{2,4}$|^\d{1,2}\.\d{4}$)"));
     const QString t = cell.trimmed();
-    return shape.match(t).hasMatch() && !date.match(t).hasMatch();
+    return (shape.match(t).hasMatch() && !date.match(t).hasMatch()) || unitNumber(t);
 }
 
+// A line of data: it holds a number, or a marker of a missing one.
 bool holdsNumber(const std::vector<Kind>& k)
 {
-    return std::find(k.begin(), k.end(), Kind::Number) != k.end();
+    return std::any_of(k.begin(), k.end(), [](Kind kind) { return kind == Kind::Number || kind == Kind::Marker; });
+}
+
+// Numbers of a fixed-width file whose minus fills the gap between them (12.345-123.456).
+bool touching(const QString& cell)
+{
+    return datacell::touchingAt(cell) >= 0;
 }
 
 // decimal: the decimal sign to take, else the one the cells show.
@@ -332,6 +360,12 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
             after = i;
         dataAfter = dataAfter || (s.kinds[i].size() == s.columns && holdsNumber(s.kinds[i]));
     }
+    // Lines of touching numbers are data that the separator does not part.
+    for (size_t i = 0; i < s.records.size() && !s.touched; ++i)
+        for (const QString& cell : s.records[i].cells)
+            if (!isComment(s.records[i]) && !s.touched && touching(cell))
+                s.touched.emplace(i, cell.trimmed());
+    dataAfter = dataAfter || (s.touched && s.touched->first >= s.end);
     if (after && !dataAfter)
         s.footer = after;
     s.partsAlike = s.columns >= 2;
@@ -368,13 +402,48 @@ QStringList piecesOf(const QString& separator, const QString& cell)
 
 // What a separator makes of the cells that another one keeps whole, in that one's data block.
 struct Cuts {
-    std::optional<std::pair<QString, double>> number; // the first number it cuts, and its value
+    std::optional<std::pair<QString, double>> number; // the first plain number it cuts, and its value
+    bool cutsNumber = false; // it cuts a number, plain or in brackets (no formula of several)
+    // It cuts between the digits of the one number a cell holds beside a sign or a unit (16,91%,
+    // 12,5 kg, 287,30-), which no other number of the cell makes a formula of.
+    bool cutsUnit = false;
     bool grouped = false;  // a number grouped by blanks among them
     bool fragment = false; // a piece of a number it cuts is no number under its decimal sign
     bool any = false;      // it cuts a cell
     bool words = false;    // it cuts a cell that holds a letter
+    bool cleanWords = false; // such a cell holds no other separator (1 TRUE, not A;? 85)
     bool plain = false;    // a number it cuts is a plain one, or one in brackets
 };
+
+// The numbers a cell holds, digits with at most one decimal sign each: 1 for 16,91% or 12,5 kg,
+// 3 for 88971,0184/28282.
+int numbersIn(const QString& cell, QChar decimal)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < cell.size();) {
+        if (!cell[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        ++count;
+        while (i < cell.size() && cell[i].isDigit())
+            ++i;
+        if (i + 1 < cell.size() && cell[i] == decimal && cell[i + 1].isDigit())
+            for (++i; i < cell.size() && cell[i].isDigit(); ++i) {
+            }
+    }
+    return count;
+}
+
+// Whether a separator stands between two digits of a cell.
+bool cutsDigits(const QString& separator, const QString& cell)
+{
+    for (qsizetype at = cell.indexOf(separator); at > 0; at = cell.indexOf(separator, at + 1))
+        if (at + separator.size() < cell.size() && cell[at - 1].isDigit() &&
+            cell[at + separator.size()].isDigit())
+            return true;
+    return false;
+}
 
 // A number as a cell holds it alone: plain, or in brackets ((295,50)), no formula of several.
 bool simpleNumber(const datacell::Reading& r)
@@ -404,12 +473,24 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
             if (cell.isEmpty() || r.quoted[j] || !splits(cutter.separator, cell))
                 continue;
             c.any = true;
-            c.words = c.words || std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
+            const bool letters = std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
+            c.words = c.words || letters;
+            c.cleanWords = c.cleanWords || (letters && std::none_of(cell.begin(), cell.end(), [](QChar ch) {
+                                                return QStringView(u";\t|,").contains(ch);
+                                            }));
+            const QChar keeperMark = keeper.decimal.sign.size() == 1 ? keeper.decimal.sign[0] : QChar(u'.');
+            const datacell::Reading reading = keeperReader.read(cell);
+            const bool simple = k[j] == Kind::Number && simpleNumber(reading);
+            if (!simple && cutter.separator != u" " && cutsDigits(cutter.separator, cell) &&
+                numbersIn(cell, keeperMark) == 1)
+                c.cutsUnit = true;
             if (k[j] != Kind::Number)
                 continue;
-            c.plain = c.plain || simpleNumber(keeperReader.read(cell));
-            if (!c.number)
-                c.number.emplace(cell, keeperReader.read(cell).value);
+            c.plain = c.plain || simple;
+            c.cutsNumber = c.cutsNumber || simple;
+            // Only a number the keeper reads as one has a value to name.
+            if (!c.number && reading.kind == datacell::Reading::Number)
+                c.number.emplace(cell, reading.value);
             c.grouped = c.grouped || (cutter.separator == u" " && cell.contains(u' '));
             for (const QString& piece : piecesOf(cutter.separator, cell))
                 c.fragment = c.fragment || (!piece.trimmed().isEmpty() &&
@@ -419,24 +500,50 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
     return c;
 }
 
+// A comma that parts every line alike into whole numbers (1,5 as 1 and 5) against the decimal
+// comma of the one column: a tie, which the sheet's decimal sign decides.
+bool commaTie(const Split& cutter, const Split& keeper, const Cuts& c)
+{
+    return cutter.separator == u"," && keeper.decimal.sign == u"," && cutter.partsAlike &&
+           keeper.columns < 2 && keeper.block >= cutter.block && c.number && !c.fragment;
+}
+
 // A separator loses to another one whose cells it splits: where it cuts a number (no formula of
 // several) grouped by blanks (but for lines it parts alike into numbers where the other one makes
 // no columns), or leaves a piece of a number that is no number, or no more numbers than the other
-// one, or where a header has as many cells as the other one's data and not as many as its own;
-// and blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
+// one, or where a header has as many cells as the other one's data and not as many as its own,
+// or a comma that ties with the decimal comma under a sheet of the decimal comma; where it cuts
+// the one number of a cell with a sign or unit (16,91%); and blanks that split texts (12,5 nm, Schraube M4) of lines that another separator splits into
 // columns already.
-bool losesTo(const Split& cutter, const Split& keeper)
+// Blanks that split texts (12,5 nm, Schraube M4, 1 TRUE) of lines that another separator splits
+// into columns already; clean: texts that hold no other separator, cells of a true reading.
+bool blanksCutWords(const Split& blanks, const Split& other, bool clean = false)
 {
+    if (blanks.separator != u" " || other.columns < 2)
+        return false;
+    const Cuts c = cutsOf(blanks, other);
+    return clean ? c.cleanWords : c.words;
+}
+
+bool losesTo(const Split& cutter, const Split& keeper, QChar sheet)
+{
+    // Blanks that cut the texts of this reading keep no cell whole against it.
+    if (blanksCutWords(keeper, cutter, true))
+        return false;
     const Cuts c = cutsOf(cutter, keeper);
+    // A number cut from its sign or unit is no cell of two numbers.
+    if (c.cutsUnit)
+        return true;
     // Blanks that part every line alike into numbers are columns (1 250 of numpy's %d), unless
     // the other separator parts the lines into columns already.
     const bool grouped = c.grouped && !(cutter.partsAlike && keeper.columns < 2);
     // Cutting a formula of several numbers (97007,07/82 under the decimal comma) does not count.
-    const bool cutsNumber = c.number && c.plain;
+    const bool cutsNumber = c.cutsNumber;
     if (cutsNumber && (grouped || c.fragment || cutter.numbers <= keeper.numbers ||
-                     (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true))))
+                     (keeper.headerFits.value_or(false) && !cutter.headerFits.value_or(true)) ||
+                     (sheet == u',' && commaTie(cutter, keeper, c))))
         return true;
-    return cutter.separator == u" " && keeper.columns >= 2 && c.words;
+    return blanksCutWords(cutter, keeper);
 }
 
 // The call of a split: the header lines before its data block, its separator and decimal sign,
@@ -446,12 +553,18 @@ Proposal proposalOf(const Split& split, const Call& typed)
     const std::vector<Record>& records = split.records;
     const size_t columns = split.columns;
     std::vector<bool> hasNumber(columns, false);
+    std::vector<bool> hasText(columns, false);
+    std::vector<std::optional<size_t>> marked(columns); // the record of a column's first marker
     for (size_t i = split.start; i < split.end; ++i) {
         const std::vector<Kind>& k = split.kinds[i];
         if (k.size() != columns)
             continue;
-        for (size_t j = 0; j < columns; ++j)
+        for (size_t j = 0; j < columns; ++j) {
             hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
+            hasText[j] = hasText[j] || k[j] == Kind::Text;
+            if (k[j] == Kind::Marker && !marked[j])
+                marked[j] = i;
+        }
     }
     const qint64 first = records[split.start].number;
 
@@ -470,9 +583,31 @@ Proposal proposalOf(const Split& split, const Call& typed)
 
     // The columns of numbers: every one that holds a number in a data record; a cell of text
     // in one of them is the load's to name.
+    // A column of numbers and markers of missing values (#N/A, n.d.) but no text is left out,
+    // and named: the call loads the columns that are whole.
     QString letters;
-    for (size_t j = 0; j < columns; ++j)
+    std::vector<bool> leftOut(columns, false);
+    for (size_t j = 0; j < columns; ++j) {
+        const bool markers = hasNumber[j] && marked[j] && !hasText[j];
+        leftOut[j] = markers;
+        if (markers && !proposal.marker)
+            proposal.marker = Proposal::Marker{int(j + 1), records[*marked[j]].number,
+                                               records[*marked[j]].cells[j].trimmed()};
+        if (markers)
+            hasNumber[j] = false;
         letters += hasNumber[j] ? u'y' : u'n';
+    }
+    // Markers in every column of numbers: the call takes them, and stops at the first.
+    if (!letters.contains(u'y') && proposal.marker) {
+        for (size_t j = 0; j < columns; ++j)
+            if (leftOut[j]) {
+                letters[qsizetype(j)] = u'y';
+                hasNumber[j] = true;
+            }
+        proposal.marker.reset();
+    }
+    if (split.touched)
+        proposal.touched = std::pair(records[split.touched->first].number, split.touched->second);
     const datacell::CellReader reader(split.decimal.sign);
     for (size_t i = split.start; i < split.end && !proposal.codeLike; ++i) {
         const Record& r = records[i];
@@ -505,6 +640,25 @@ Proposal proposalOf(const Split& split, const Call& typed)
     return proposal;
 }
 
+// The rank of a reading, the greater the better: first the splits into columns that cut no
+// number another reading keeps whole, then any split that cuts none, then any split into columns
+// (none of them: no reading); among them the one with lines of more numbers than texts, the
+// longest block of data lines, the most lines split alike, the most numbers and fewest cells of
+// text, the most quoted separators.
+using Rank = std::tuple<int, bool, int, int, int, int>;
+
+Rank readingRank(const Split& split, bool loses)
+{
+    const int tier = split.alike == 0             ? 0
+                     : !loses && split.columns >= 2 ? 3
+                     : !loses                       ? 2
+                     : split.columns >= 2           ? 1
+                                                    : 0;
+    if (tier == 0)
+        return {};
+    return {tier, split.dataLike, split.block, split.alike, split.balance, split.quotedHeld};
+}
+
 } // namespace
 
 std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
@@ -517,9 +671,6 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
     if (lines.empty())
         return {};
 
-    // The separator: of those that keep every number whole, the one with the longest block of
-    // data lines, then that splits most lines of numbers alike, then with most numbers and
-    // fewest cells of text.
     QStringList candidates{typed.separator};
     for (const char* s : {"\t", ";", ",", "|", " "})
         if (!candidates.contains(QLatin1String(s)))
@@ -527,27 +678,22 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
     std::vector<Split> splits;
     for (const QString& candidate : candidates)
         splits.push_back(splitOf(lines, candidate, typed.decimal, sheetDecimal));
-    const auto loses = [&splits](const Split& a) {
-        return std::any_of(splits.begin(), splits.end(),
-                           [&a](const Split& b) { return &a != &b && losesTo(a, b); });
+    const auto loses = [&splits, sheetDecimal](const Split& a) {
+        return std::any_of(splits.begin(), splits.end(), [&a, sheetDecimal](const Split& b) {
+            return &a != &b && losesTo(a, b, sheetDecimal);
+        });
+    };
+    // Every split is a reading of the lines; one rank orders them.
+    std::vector<bool> losing;
+    for (const Split& split : splits)
+        losing.push_back(loses(split));
+    const auto rankOf = [&](const Split* split) {
+        return readingRank(*split, losing[size_t(split - splits.data())]);
     };
     const Split* best = nullptr;
-    for (const int pass : {0, 1, 2}) {
-        for (const Split& split : splits) {
-            // First the splits into columns that cut no number, then any split that cuts none,
-            // then any split into columns.
-            if ((pass != 1 && split.columns < 2) || (pass < 2 && loses(split)) || split.alike == 0)
-                continue;
-            // A split with lines of more numbers than texts before one without.
-            if (!best || std::tuple(split.dataLike, split.block, split.alike, split.balance,
-                                    split.quotedHeld) > std::tuple(best->dataLike, best->block,
-                                                                   best->alike, best->balance,
-                                                                   best->quotedHeld))
-                best = &split;
-        }
-        if (best)
-            break;
-    }
+    for (const Split& split : splits)
+        if (rankOf(&split) > (best ? rankOf(best) : Rank{}))
+            best = &split;
     if (!best)
         return {};
     Proposal proposal = proposalOf(*best, typed);
@@ -565,21 +711,33 @@ std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed
             proposal.whole = WholeCell{kept.call, c.number->first, c.number->second};
         break;
     }
+    // A comma that parts the cells of this decimal comma into other numbers, which the sheet's
+    // decimal sign put second: its call.
+    for (const Split& other : splits) {
+        if (&other == best || other.alike == 0 || other.columns < 2)
+            continue;
+        const Cuts c = cutsOf(other, *best);
+        if (!commaTie(other, *best, c) || !c.number)
+            continue;
+        Proposal parted = proposalOf(other, typed);
+        proposal.parted = PartedCell{parted.call, c.number->first,
+                                     piecesOf(other.separator, c.number->first)};
+        break;
+    }
     std::vector<Proposal> ranked{proposal};
     // Then the calls of the other separators that cut no number, each under both decimal
     // signs, and the other sign of this one: for where this call stops.
     std::vector<const Split*> others;
     for (const Split& split : splits)
-        if (split.alike > 0 && (&split == best || !loses(split)))
+        if (split.alike > 0 && (&split == best || !losing[size_t(&split - splits.data())]))
             others.push_back(&split);
-    std::stable_sort(others.begin(), others.end(), [best](const Split* a, const Split* b) {
+    std::stable_sort(others.begin(), others.end(), [&](const Split* a, const Split* b) {
         if ((a == best) != (b == best))
             return a == best;
-        return std::tuple(a->dataLike, a->block, a->alike, a->balance) >
-               std::tuple(b->dataLike, b->block, b->alike, b->balance);
+        return rankOf(a) > rankOf(b);
     });
     for (const Split* split : others)
-        for (const QString sign : {split->decimal.sign,
+        for (const QString& sign : {split->decimal.sign,
                                    split->decimal.sign == u"," ? QStringLiteral(".") : QStringLiteral(",")}) {
             if (split == best && sign == split->decimal.sign)
                 continue;

@@ -6,6 +6,7 @@
 #include "matrixstore/datalines.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -39,6 +40,13 @@ struct WholeCell {
     double value = 0.0; // its value under that call
 };
 
+// A cell the proposal reads as one number that another separator parts into other numbers.
+struct PartedCell {
+    Call call;          // the call with that separator
+    QString cell;       // the first such cell as it stands
+    QStringList pieces; // its cells there
+};
+
 struct Proposal {
     Call call;
     // Set when both decimal signs read the cells, as other numbers: the proposal follows the
@@ -61,6 +69,20 @@ struct Proposal {
     // A column the call leaves out holds formulas such as 20-29 (a range, a phone number): the
     // first one.
     std::optional<QString> codeLike;
+    // Set when the sheet's decimal sign decided between this reading and a comma that parts its
+    // numbers (1,5 as 1 and 5): that reading.
+    std::optional<PartedCell> parted;
+    // A column of numbers that the call leaves out, since it holds markers of missing values
+    // (#DIV/0!, NA, n.d., -) and no text: the first one, where its first marker stands.
+    struct Marker {
+        int column = 0;
+        qint64 line = 0;
+        QString cell;
+    };
+    std::optional<Marker> marker;
+    // Numbers that touch in a line, as a fixed-width file writes a minus in the gap
+    // (12.345-123.456): the first line and the cell.
+    std::optional<std::pair<qint64, QString>> touched;
     // The decimal comma won on cells such as 1,234 alone, which a comma between groups of digits
     // writes as well: the first one, and its value so grouped.
     std::optional<std::pair<QString, double>> commaGroups;

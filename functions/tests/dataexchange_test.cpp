@@ -332,7 +332,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
     };
     // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
     // without their letter.
-    for (const char* cell : {"1,234", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
+    for (const char* cell : {"1,5", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
                              "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5", "2024-01", "2024-12",
                              "12/2024", "1/2024", "1.5-300", "0.15000000-299", "-1.5+300"}) {
         QByteArray bytes = QByteArray("7\t8\n9\t") + cell + "\n";
@@ -806,7 +806,8 @@ TEST_F(DataExchange, ANumberReadsTheSameInEveryKindOfCell)
         {"point", "0,250.5", {}, nullptr},
         {"point", "0,250", {}, "comma"},
         {"point", "1,5", {}, "comma"},
-        {"point", "1,234", {}, "comma"},
+        // One comma before three digits groups them, as one point does under the comma.
+        {"point", "1,234", 1234, nullptr},
         {"point", "1,234.5", 1234.5, nullptr},
         {"point", "1.234", 1.234, nullptr},
         {"point", "0.500", 0.5, nullptr},
@@ -1075,10 +1076,12 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          ",a,b\n0,1.5,2.25\n1,,3.0\n2,-0.5,1e-05\n", {{0, 1, 2}, {1.5, 0, -0.5}, {2.25, 3, 1e-5}}},
         {"pandas to_csv, German options", "de", ";a;b\n0;1,5;2\n1;3,25;-4\n",
          {{0, 1}, {1.5, 3.25}, {2, -4}}},
+        // Columns with NA: the columns that are whole load, the others are named.
         {"R write.csv with NA", "en",
-         "\"\",\"a\",\"b\"\n\"1\",1.5,NA\n\"2\",-2.25,0.001\n\"3\",NA,3\n\"4\",2,4\n", {}, 2, 3, "NA"},
-        {"R write.csv2 with NA", "de", "\"\";\"a\";\"b\"\n\"1\";1,5;2\n\"2\";NA;0,001\n", {}, 3, 2,
-         "NA"},
+         "\"\",\"a\",\"b\"\n\"1\",1.5,NA\n\"2\",-2.25,0.001\n\"3\",NA,3\n\"4\",2,4\n",
+         {{1, 2, 3, 4}}, 0, 0, nullptr, "Column 2 holds cells without a value such as NA"},
+        {"R write.csv2 with NA", "de", "\"\";\"a\";\"b\"\n\"1\";1,5;2\n\"2\";NA;0,001\n",
+         {{1, 2}, {2, 0.001}}, 0, 0, nullptr, "Spalte 2 h\xC3\xA4lt neben Zahlen Zellen ohne Wert wie NA"},
         {"numpy savetxt", "en",
          "1.000000000000000000e+00 2.500000000000000000e-01\n"
          "-3.000000000000000000e+00 1.000000000000000021e-02\n", {{1, -3}, {0.25, 0.01}}},
@@ -1093,7 +1096,8 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"lab export with a preamble", "de",
          "Messung: Probe A\r\nDatum: 05.01.2024\r\n\r\nZeit/s\tTemperatur/\xC2\xB0" "C\tDruck/hPa\r\n"
          "0\t21,5\t1013,2\r\n10\t21,7\t1013,1\r\n", {{0, 10}, {21.5, 21.7}, {1013.2, 1013.1}}},
-        {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n", {}, 3, 2, "-"},
+        {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n", {{1, 2, 3}}, 0,
+         0, nullptr, "Spalte 2 h\xC3\xA4lt neben Zahlen Zellen ohne Wert wie -"},
         // Times, like dates, are no numbers: their column is left out.
         {"a time column", "de", "Zeit;Wert\n10:30:00;1,5\n10:31:00;2,5\n", {{1.5, 2.5}}},
         {"a percent column", "de", "Artikel;Anteil\nA;12,5%\nB;87,5%\n", {}, 2, 2, "12,5%", nullptr,
@@ -1128,14 +1132,16 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"a gnuplot x-y file with a header", "en", "x y\n0 100\n10 200\n20 300\n",
          {{0, 10, 20}, {100, 200, 300}}},
         {"blank separated, German sheet", "de", "x y\n5 125\n10 250\n", {{5, 10}, {125, 250}}},
-        // English grouping at whole numbers: the decimal comma is taken with a word on the
-        // grouping; quoted cells of a comma file are grouped.
+        // English grouping at whole numbers: both decimal signs read the cells, the sheet's
+        // decides, the other reading is named.
         {"English quantities in a tab file", "en", "Item\tQty\nBolt\t1,234\nNut\t12\nWasher\t5,000\n",
-         {{1.234, 12, 5}}, 0, 0, nullptr, "With a comma between groups of digits 1,234 would be 1234"},
+         {{1234, 12, 5000}}, 0, 0, nullptr,
+         "With the decimal sign comma the cells are other numbers (1,234 is then 1.234 instead of 1234)",
+         nullptr, "with the decimal sign comma they are other numbers"},
         {"English quantities in a tab file, German sheet", "de",
          "Item\tQty\nBolt\t12,500\nNut\t7\n", {{12.5, 7}}, 0, 0, nullptr,
-         "Mit Komma zwischen Zifferngruppen w\xC3\xA4re 12,500 die Zahl 12500"},
-        {"one column of quoted grouped numbers", "en", "\"1,234\"\n\"5,000\"\n12\n",
+         "Mit dem Dezimalzeichen point sind die Zellen andere Zahlen (12,500 ist dann 12500 statt 12,5)"},
+        {"one column of quoted grouped numbers", "en", "Qty\n\"1,234\"\n\"5,000\"\n12\n",
          {{1234, 5000, 12}}},
         // Pipes part cells; a formula would read them as "or".
         {"pipe separated", "en", "1.5|2.25\n3|4\n10|20\n", {{1.5, 3, 10}, {2.25, 4, 20}}},
@@ -1163,7 +1169,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          2, "? 85,70"},
         {"one column of quoted 652,416, German sheet", "de", "\"652,416\"\n\"1,5\"\n",
          {{652.416, 1.5}}},
-        {"one column of quoted 1,234, English sheet", "en", "\"652,416\"\n\"1,234\"\n",
+        {"one column of quoted 1,234, English sheet", "en", "x\n\"652,416\"\n\"1,234\"\n",
          {{652416, 1234}}, 0, 0, nullptr,
          "With the decimal sign comma the cells are other numbers (652,416 is then 652.416 instead of 652416)"},
         {"a formula with a decimal comma among codes", "de", "\"Kaffee,Rate\",Probe A\n97007,0759/82057\n",
@@ -1302,4 +1308,154 @@ TEST_F(DataExchange, AFooterIsNamedWithTheWayRound)
     EXPECT_TRUE(ragged.contains("up to line 4, column 1, which it does not read either: END") &&
                 !ragged.contains("no data follows"))
         << ragged.toStdString();
+}
+
+namespace {
+
+// A file whose readings the proposal compares: loaded with the defaults, then with the first
+// call the message proposes. That call (its arguments after the file name) either loads the
+// columns, or stops at the cell `stop`, which both messages name.
+struct ReadingCase {
+    const char* what;
+    const char* lang;
+    QByteArray bytes;
+    const char* call;
+    std::vector<std::vector<double>> columns;
+    const char* stop = nullptr;
+    const char* first = nullptr;  // a piece of the first message
+    const char* said = nullptr;   // a piece of the line below the loaded matrix
+    const char* absent = nullptr; // no piece of the first message
+};
+
+} // namespace
+
+// Cells with a unit, a sign or a marker, currency codes, grouping read under both decimal signs:
+// no reading that cuts a cell another keeps whole comes first, and where two read other numbers
+// the other one is named.
+TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
+{
+    const std::vector<ReadingCase> cases = {
+        // A separator that cuts the decimal comma of 16,91% is no reading of the file.
+        {"percent beside a date", "de", "Anteil;Datum\r\n16,91%;19.04.2026\r\n71,37%;22.09.2026\r\n",
+         "; yn; 1; comma; semicolon", {}, "16,91%", "Die Zahl endet am Zeichen %", nullptr, "(0)"},
+        {"percent beside a date, English sheet", "en",
+         "Anteil;Datum\r\n16,91%;19.04.2026\r\n71,37%;22.09.2026\r\n", "; yn; 1; comma; semicolon", {},
+         "16,91%", "The number ends at the sign %", nullptr, "(0)"},
+        {"a unit after the number", "de", "Gewicht;Ort\n12,5 kg;Bonn\n3,25 kg;Ulm\n",
+         "; yn; 1; comma; semicolon", {}, "12,5 kg"},
+        {"a temperature", "en", "Temp\tOrt\n21,5 \xC2\xB0" "C\tBonn\n19,0 \xC2\xB0" "C\tUlm\n",
+         "; yn; 1; comma; tab", {}, "21,5 \xC2\xB0" "C", "The number ends at the sign \xC2\xB0"},
+        // The minus after the number, as accounting lists write it.
+        {"SAP list", "en", "Betrag\tOrt\r\n287,30-\tK\xC3\xB6ln\r\n622,10-\tBonn\r\n413,00\tUlm\r\n",
+         "; yn; 1; comma; tab", {{-287.3, -622.1, 413}}, nullptr, nullptr,
+         "with the minus after the number such as 287,30- were read as negative numbers"},
+        {"a grouped amount with the minus after it", "de", "Betrag\n1.234,56-\n12,00\n",
+         "; all; 1; comma; tab", {{-1234.56, 12}}, nullptr, nullptr, "Minus hinter der Zahl"},
+        // Currency codes before and after the amount load as the signs do.
+        {"EUR after the amount", "de", "Betrag;Text\n1.234,56 EUR;A\n-5,00 EUR;B\n",
+         "; yn; 1; comma; semicolon", {{1234.56, -5}}, nullptr, nullptr,
+         "ohne das W\xC3\xA4hrungszeichen EUR"},
+        {"CHF before the amount", "de", "Betrag;Konto\nCHF 1'234.50;A\nCHF 99.00;B\n",
+         "; yn; 1; point; semicolon", {{1234.5, 99}}, nullptr, nullptr, "CHF"},
+        {"DM after the amount", "de", "Preis;Artikel\n12,50 DM;A\n3,00 DM;B\n",
+         "; yn; 1; comma; semicolon", {{12.5, 3}}, nullptr, nullptr, "DM"},
+        {"USD before the amount", "en", "Amount,Item\nUSD 5.00,A\nUSD 12.25,B\n", "; yn; 1; point; comma",
+         {{5, 12.25}}, nullptr, nullptr, "the currency sign USD"},
+        {"an amount with a code beside a text column", "en", "Item;Amount\nA;287,30 EUR\nB;12,00 EUR\n",
+         "; ny; 1; comma; semicolon", {{287.3, 12}}, nullptr, nullptr, "EUR"},
+        // Spreadsheet errors and markers of missing values: the whole columns load, the others
+        // are named.
+        {"#DIV/0! at the top", "de", "Wert;Menge\n#DIV/0!;1\n#DIV/0!;2\n4,5;3\n",
+         "; ny; 1; comma; semicolon", {{1, 2, 3}}, nullptr, "#DIV/0!"},
+        {"a lab file with n.d., #N/A, NA and -", "de",
+         "Probe;Ca;Mg;K\nA;n.d.;1,5;2\nB;2,5;1,7;3\nC;#N/A;2;4\nD;NA;2,5;-\nE;1;3;5\n",
+         "; nnyn; 1; comma; semicolon", {{1.5, 1.7, 2, 2.5, 3}}, nullptr, "Spalte 2 h\xC3\xA4lt"},
+        {"a dash in the middle", "en", "Nr;Wert;Menge\n1;2,5;3\n2;-;4\n3;4,0;5\n",
+         "; yny; 1; comma; semicolon", {{1, 2, 3}, {3, 4, 5}}, nullptr, "Column 2 holds"},
+        // 82,853 under both signs: the sheet's decides, the other is named, and said below.
+        {"English grouped quantities in a tab file", "en", "Item\tQty\nBolt\t82,853\nNut\t12\n", "; ny; 1",
+         {{82853, 12}}, nullptr, "(82,853 is then 82.853 instead of 82853)",
+         "with the decimal sign comma they are other numbers (82,853 is then 82.853)"},
+        {"English grouped quantities in a tab file, German sheet", "de",
+         "Item\tQty\nBolt\t82,853\nNut\t12\n", "; ny; 1; comma; tab", {{82.853, 12}}, nullptr,
+         "Mit dem Dezimalzeichen point sind die Zellen andere Zahlen",
+         "mit dem Dezimalzeichen point sind sie andere Zahlen (82,853 ist dann 82853)"},
+        // Messages that point the right way.
+        {"one column of decimal commas, German sheet", "de", "1,5\n2,25\n3,75\n",
+         "; all; 0; comma; tab", {{1.5, 2.25, 3.75}}, nullptr,
+         "Mit dem Trennzeichen comma sind die Zellen andere Zahlen"},
+        {"a Fortran file whose negative cells touch", "en",
+         "  1.000   2.000   3.000\n  4.000   5.000   6.000\n  12.345-123.456   1.000\n"
+         "  7.000-100.000   2.000\n",
+         "; all; 0; point; space", {}, "12.345-123.456", "numbers touch", nullptr, "no data follows"},
+        {"a photometer's preamble", "en", "Wavelength: 540 nm\nGain: 10\nTime\tAbs\n0\t0.1\n1\t0.2\n",
+         "; all; 3", {{0, 1}, {0.1, 0.2}}, nullptr, nullptr, nullptr, "spelling"},
+    };
+    QTemporaryDir dir;
+    int k = 0;
+    for (const ReadingCase& c : cases) {
+        const bool de = QString(c.lang) == "de";
+        EvalDriver driver({c.lang, "rad", de ? "comma" : "point", ""});
+        const QString f = dir.filePath(QStringLiteral("r%1.csv").arg(k++));
+        writeFile(f, c.bytes);
+        const QString first = driver.evaluateLine("load(" + f + ")");
+        if (!first.startsWith("! ")) {
+            ADD_FAILURE() << c.what << ": " << first.toStdString();
+            continue;
+        }
+        EXPECT_EQ(proposedCall(first, f), f + c.call) << c.what << ": " << first.toStdString();
+        if (c.first) {
+            EXPECT_TRUE(first.contains(QString::fromUtf8(c.first))) << c.what << ": " << first.toStdString();
+        }
+        if (c.absent) {
+            EXPECT_FALSE(first.contains(QString::fromUtf8(c.absent))) << c.what << ": " << first.toStdString();
+        }
+        const QString result = driver.evaluateLine("m := load(" + f + c.call + ")");
+        if (c.stop) {
+            EXPECT_TRUE(first.contains(QString::fromUtf8(c.stop))) << c.what << ": " << first.toStdString();
+            EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromUtf8(c.stop)))
+                << c.what << ": " << result.toStdString();
+            if (c.absent) {
+                EXPECT_FALSE(result.contains(QString::fromUtf8(c.absent))) << c.what << ": " << result.toStdString();
+            }
+            continue;
+        }
+        if (result.startsWith("! ")) {
+            ADD_FAILURE() << c.what << ": " << result.toStdString();
+            continue;
+        }
+        EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what;
+        if (c.said) {
+            EXPECT_TRUE(result.contains(QString::fromUtf8(c.said))) << c.what << ": " << result.toStdString();
+        }
+    }
+
+    // The clipboard's text gets the same comparison.
+    EvalDriver driver({"en", "rad", "point", ""});
+    driver.clipboard() = "Gewicht;Ort\r\n12,5 kg;K\xC3\xB6ln\r\n3,25 kg;Bonn\r\n";
+    const QString clipboard = driver.evaluateLine("load(#)");
+    EXPECT_EQ(proposedCall(clipboard, "#"), "#; yn; 1; comma; semicolon") << clipboard.toStdString();
+
+    // A number, a blank and a word is no product.
+    for (const char* cell : {"1 TRUE", "2 FALSE", "2 e", "2 pi", "12.5 kg"}) {
+        driver.clipboard() = QString::fromLatin1(cell) + "\r\n3\r\n";
+        const QString result = driver.evaluateLine("load(#)");
+        EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromLatin1(cell) + " is not a number"))
+            << cell << ": " << result.toStdString();
+    }
+}
+
+// A separator in double quotes is the character inside them.
+TEST_F(DataExchange, AQuotedSeparatorIsTheCharacterInside)
+{
+    EvalDriver driver({"en", "rad", "point", ""});
+    QTemporaryDir dir;
+    const QString f = dir.filePath("m.txt");
+    driver.evaluateLine("m := matrix(1:-2; 3.5:4)");
+    EXPECT_EQ(driver.evaluateLine("save(m; " + f + "; default; comma; \";\")"), "-");
+    QFile saved(f);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray(" 1;-2\r\n 3,5; 4"));
+    run(driver, "n := load(" + f + "; all; 0; comma; \";\")");
+    EXPECT_EQ(columnsOf(driver.state().matrices, "n"), (std::vector<std::vector<double>>{{1, 3.5}, {-2, 4}}));
 }

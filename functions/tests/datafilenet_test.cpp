@@ -31,13 +31,19 @@ enum class Kind {
     GroupedWhole, // 1,234 or 1.234: a whole number grouped
     Code,         // 20-29, 030-1234567, 4711-0815: ranges, phone and part numbers
     Currency,     // € 1.234,50, -85,40 €, $1,234.50
-    Timestamp     // 2024-01-02 10:00:00, as loggers write it
+    Timestamp,    // 2024-01-02 10:00:00, as loggers write it
+    TrailingMinus, // 287,30- as accounting lists write a negative amount
+    CurrencyCode, // CHF 1'234.50, 12,50 DM, USD 5.00
+    Marker,       // numbers and #DIV/0!, #N/A, n.d., NA or - (at the top and in the middle)
+    NumberWord    // 1 TRUE, 2 e, 2 pi: no product
 };
 
+// A column whose numbers the file's load gives: a column with markers of missing values is left
+// out by the proposal, or named where it stops.
 bool holdsNumbers(Kind k)
 {
     return k != Kind::Text && k != Kind::Date && k != Kind::Unit && k != Kind::Code &&
-           k != Kind::Timestamp;
+           k != Kind::Timestamp && k != Kind::Marker && k != Kind::NumberWord;
 }
 
 struct Convention {
@@ -70,6 +76,8 @@ std::vector<Convention> conventions()
         {"blanks", u' ', u'.', QString(), false, 1, false, false, true},
         {"pipes", u'|', u'.', QString(), false, 1, false},
         {"German 1252", u';', u',', QStringLiteral("."), false, 0, true},
+        // A Fortran list of fixed width: a negative number fills the gap before it.
+        {"fixed width", u' ', u'.', QString(), false, 1, false, false, true},
     };
 }
 
@@ -231,8 +239,46 @@ public:
         case Kind::Unit: {
             const Number n = decimal(c);
             static const std::vector<QString> units = {QStringLiteral(" kg"), QStringLiteral("%"),
-                                                       QStringLiteral(" nm")};
+                                                       QStringLiteral(" nm"), QStringLiteral(" \u00B0C")};
             return n.text + pick(units);
+        }
+        case Kind::TrailingMinus: {
+            const Number n = chance(0.3) ? written(1000 + below(90000), 2, below(100), c, true)
+                                         : decimal(c);
+            const bool negative = chance(0.6);
+            value = negative ? -n.value : n.value;
+            const QString text = n.text + (negative ? QStringLiteral("-") : QString());
+            return text.contains(c.separator) ? u'"' + text + u'"' : text;
+        }
+        case Kind::CurrencyCode: {
+            const Number n = chance(0.5) ? written(1000 + below(90000), 2, below(100), c, true)
+                                         : decimal(c);
+            const bool negative = chance(0.3);
+            value = negative ? -n.value : n.value;
+            static const std::vector<QString> codes = {QStringLiteral("EUR"), QStringLiteral("CHF"),
+                                                       QStringLiteral("USD"), QStringLiteral("DM")};
+            const QString code = pick(codes);
+            const QString amount = (negative ? QStringLiteral("-") : QString()) + n.text;
+            const QString text = chance(0.5) ? code + u' ' + amount : amount + u' ' + code;
+            return text.contains(c.separator) ? u'"' + text + u'"' : text;
+        }
+        case Kind::Marker: {
+            // A marker in one row at least, now and then the first, as a spreadsheet's error at
+            // the top.
+            if (markerRow_ || chance(0.15)) {
+                static const std::vector<QString> markers = {
+                    QStringLiteral("#DIV/0!"), QStringLiteral("#N/A"), QStringLiteral("n.d."),
+                    QStringLiteral("NA"), QStringLiteral("-")};
+                return pick(markers);
+            }
+            const Number n = decimal(c);
+            value = n.value;
+            return n.text;
+        }
+        case Kind::NumberWord: {
+            static const std::vector<QString> words = {QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+                                                       QStringLiteral("e"), QStringLiteral("pi")};
+            return QString::number(1 + below(9)) + u' ' + pick(words);
         }
         }
         return {};
@@ -257,12 +303,18 @@ public:
         static const std::vector<Kind> all = {
             Kind::Text,   Kind::Date,      Kind::Whole, Kind::Decimal,      Kind::Grouped,
             Kind::Negative, Kind::Quoted,  Kind::Bracketed, Kind::Empty,    Kind::Unit,
-            Kind::GroupedWhole, Kind::Code, Kind::Currency, Kind::Timestamp};
+            Kind::GroupedWhole, Kind::Code, Kind::Currency, Kind::Timestamp, Kind::Unit,
+            Kind::TrailingMinus, Kind::CurrencyCode, Kind::Marker, Kind::Marker, Kind::NumberWord};
         // Cells parted by blanks hold none.
         static const std::vector<Kind> unblanked = {Kind::Text,     Kind::Date,   Kind::Whole,
                                                     Kind::Decimal,  Kind::Whole,  Kind::Negative,
-                                                    Kind::Quoted,   Kind::Code};
-        for (int j = 0; j < n; ++j)
+                                                    Kind::Quoted,   Kind::Code,   Kind::Marker};
+        if (QLatin1String(c.name) == QLatin1String("fixed width"))
+            return fixedWidth(f);
+        // English groups alone in a column, as a tab file or a single column holds them.
+        if (QLatin1String(c.name) == QLatin1String("tab, English") && chance(0.3))
+            f.kinds.push_back(Kind::GroupedWhole);
+        for (int j = int(f.kinds.size()); j < n; ++j)
             f.kinds.push_back(pick(c.blanks ? unblanked : all));
         if (std::none_of(f.kinds.begin(), f.kinds.end(), holdsNumbers))
             f.kinds.push_back(Kind::Decimal);
@@ -298,11 +350,15 @@ public:
         oneColumn_ = f.kinds.size() == 1;
         f.columns.clear();
         std::vector<std::vector<double>> values(f.kinds.size());
+        std::vector<int> markerRows;
+        for (size_t j = 0; j < f.kinds.size(); ++j)
+            markerRows.push_back(chance(0.5) ? 0 : below(rows));
         for (int i = 0; i < rows; ++i) {
             firstRow_ = i == 0;
             QStringList cells;
             std::vector<double> row;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
+                markerRow_ = markerRows[j] == i;
                 std::optional<double> v;
                 QString text = cell(f.kinds[j], c, v);
                 if (pad > 0 && !text.isEmpty())
@@ -344,7 +400,8 @@ public:
         }
         static const char* names[] = {"text",     "date",   "whole",     "decimal", "grouped",
                                       "negative", "quoted", "bracketed", "empty",   "unit",
-                                      "grouped whole", "code", "currency", "timestamp"};
+                                      "grouped whole", "code", "currency", "timestamp",
+                                      "trailing minus", "currency code", "marker", "number word"};
         QStringList kinds;
         for (const Kind k : f.kinds)
             kinds << QLatin1String(names[int(k)]);
@@ -354,8 +411,34 @@ public:
     }
 
 private:
+    // Numbers of three decimals right-justified to 8 places without a separator: a negative
+    // number of three integer digits touches the number before it (1.000-123.456).
+    File fixedWidth(File& f)
+    {
+        const int columns = 2 + below(3);
+        const int rows = 2 + below(20);
+        f.columns.assign(size_t(columns), {});
+        f.kinds.assign(size_t(columns), Kind::Decimal);
+        QString text;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                const int thousandths = below(1000000);
+                const bool negative = chance(0.3);
+                const double value = (negative ? -1 : 1) * thousandths / 1000.0;
+                const QString cell = QString::asprintf("%.3f", value);
+                f.columns[size_t(j)].push_back(std::strtod(cell.toLatin1().constData(), nullptr));
+                text += cell.rightJustified(8);
+            }
+            text += u'\n';
+        }
+        f.bytes = text.toUtf8();
+        f.what = QStringLiteral("fixed width, %1, %2 columns").arg(f.sheetComma ? "comma sheet" : "point sheet").arg(columns);
+        return f;
+    }
+
     std::mt19937 random_;
     bool firstRow_ = true; // a column's first cell is never empty: it tells the column's kind
+    bool markerRow_ = false; // the row of a column of markers that holds one
     // An empty cell of a file of one column is an empty line, which no file holds as data.
     bool oneColumn_ = false;
 };
@@ -419,7 +502,11 @@ Outcome judge(EvalDriver& driver, const Generator::File& file, const QString& pa
                result.contains(de ? QStringLiteral("als Formel gelesen, das ist")
                                   : QStringLiteral("were read as formulas, which gives")) ||
                result.contains(de ? QStringLiteral("in der | \u201Eoder\u201C ist")
-                                  : QStringLiteral("in which | is \"or\""));
+                                  : QStringLiteral("in which | is \"or\"")) ||
+               said.contains(de ? QStringLiteral("sto\u00DFen Zahlen ohne L\u00FCcke aneinander")
+                                : QStringLiteral("numbers touch without a gap")) ||
+               result.contains(de ? QStringLiteral("sind sie andere Zahlen")
+                                  : QStringLiteral("they are other numbers"));
     };
     const QString first = driver.evaluateLine("m := load(" + path + ")");
     if (!first.startsWith("! ")) {
