@@ -11,9 +11,10 @@
 #include "diagram/model/modplot.h"
 #include "diagram/model/sampler.h"
 
-#include "engine/evalstate.h"
 #include "engine/enginetext.h"
+#include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/nesting.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
@@ -61,43 +62,15 @@ struct TermFailed {};
 // The refusal of a term whose value is a matrix larger than 1 x 1.
 QString matrixTermText(const QString& variable);
 
-// The running variable is the loop's own inside its term only: what its name held in the
-// caller's table before the loop (a local, an enclosing loop's value, or nothing) is put back
-// when the loop ends, whichever way it ends.
-class NameRestore {
-public:
-    NameRestore(CVariables& vars, const QString& name) : vars_(vars), name_(name)
-    {
-        if (const int slot = vars.slotOf(name); slot >= 0)
-            before_ = vars.valueAt(slot);
-    }
-    ~NameRestore()
-    {
-        if (before_)
-            vars_.Add(name_, *before_);
-        else
-            vars_.Remove(name_);
-    }
-    NameRestore(const NameRestore&) = delete;
-    NameRestore& operator=(const NameRestore&) = delete;
-
-private:
-    CVariables& vars_;
-    QString name_;
-    std::optional<double> before_;
-};
-
 // The term compiled once for the running variable, which lives in the caller's table so that
 // nested loops see the variables of the enclosing ones.
 class Term {
 public:
     Term(FunctionCall& call, const QString& text, const QString& variable)
-        : state_(call.state()), vars_(call.variables()), restore_(vars_, variable),
-          parser_(state_), name_(variable), scope_(state_, {variable})
-    {
+        : state_(call.state()), vars_(call.variables()), binding_(state_, vars_, {variable}),
+          parser_(state_), name_(variable) {
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
-        vars_.Add(name_, 0.0);
         // A term that holds its own loop again and again ends in an error.
         if (state_.nestingDepth >= kMaxTermNesting || NestingGuard::full(state_)) {
             state_.evalErrorText = engineText(kNestedTooDeep);
@@ -113,8 +86,7 @@ public:
     bool compiled() const { return compiled_; }
 
     // Whether the compiled term reads its running variable.
-    bool readsVariable() const
-    {
+    bool readsVariable() const {
         const std::vector<CFormItem>& items = parser_.postfix();
         return std::any_of(items.begin(), items.end(), [this](const CFormItem& item) {
             return item.ItemType == ItemKind::Name &&
@@ -122,8 +94,7 @@ public:
         });
     }
 
-    void set(double x)
-    {
+    void set(double x) {
         if (slotRevision_ != vars_.revision() || slot_ < 0) {
             slot_ = vars_.slotOf(name_);
             slotRevision_ = vars_.revision();
@@ -139,8 +110,7 @@ public:
     // is its value; a larger one fails as a matrix term. The loops run over terms of numbers,
     // so the matrices a pass makes are dropped when it ends: memory stays flat however many
     // passes run.
-    double at(double x, double& im)
-    {
+    double at(double x, double& im) {
         set(x);
         im = 0.0;
         if (sumForm_) {
@@ -156,11 +126,9 @@ public:
             int& type;
             const QString before = comment;
             const int typeBefore = type;
-            ~CommentKept()
-            {
+            ~CommentKept() {
                 comment = before;
-                if (type == ResultType::Message)
-                    type = typeBefore;
+                if (type == ResultType::Message) type = typeBefore;
             }
         } kept{state_.resultComment, state_.resultType};
         MatrixStore& store = state_.matrices;
@@ -183,14 +151,12 @@ public:
         if (!state_.evalErrorText.isEmpty()) fail();
         return re;
     }
-    std::complex<double> complexAt(double x)
-    {
+    std::complex<double> complexAt(double x) {
         double im = 0.0;
         const double re = at(x, im);
         return {re, im};
     }
-    double at(double x)
-    {
+    double at(double x) {
         double im = 0.0;
         return at(x, im);
     }
@@ -199,8 +165,7 @@ public:
     // 1 x 1: with plots suppressed, the result type and caption of the caller kept (a type that
     // a bound's evaluation left says nothing about the term). Its failure is not one of the
     // term's values and is dropped. Gives the caption of the matrix, or nothing.
-    std::optional<QString> probe()
-    {
+    std::optional<QString> probe() {
         const QString caption = state_.resultCaption;
         const int type = state_.resultType;
         const bool suppressed = state_.plotSuppressed;
@@ -244,8 +209,7 @@ private:
     bool canceled() const { return state_.evalErrorText == ComBas::resText(kCanceledText); }
     // A failing pass: one that Escape stopped stops the whole call, whatever the loop around it
     // does with the failures of single values.
-    [[noreturn]] void fail() const
-    {
+    [[noreturn]] void fail() const {
         if (canceled()) throw EvaluationCanceled();
         throw TermFailed{};
     }
@@ -253,10 +217,9 @@ private:
     static constexpr int kCanceledText = 3956; // "Evaluation canceled"
     EvalState& state_;
     CVariables& vars_;
-    NameRestore restore_;
+    NameBinding binding_; // the running variable, inside every term evaluated meanwhile
     CParser parser_;
     QString name_;
-    NameScope scope_; // inside the term the variable hides a matrix or constant of its name
     bool compiled_ = false;
     bool sumForm_ = false; // compiled again for every value
     QString text_;
@@ -268,13 +231,11 @@ private:
 // status panel is cleared.
 class BusyLoop {
 public:
-    BusyLoop(FunctionCall& call, const QString& progress) : call_(call)
-    {
+    BusyLoop(FunctionCall& call, const QString& progress) : call_(call) {
         ++call_.state().busyLevel;
         call_.state().progressDisplay().showProgress(progress, 1, false);
     }
-    ~BusyLoop()
-    {
+    ~BusyLoop() {
         if (--call_.state().busyLevel == 0) call_.showHint(QString());
     }
     BusyLoop(const BusyLoop&) = delete;
@@ -286,8 +247,7 @@ private:
 
 // The matrix store's word for a matrix term; the reply tells whether the result is a matrix.
 inline LoopResult matrixWord(EvalState& state, const QString& word, const QString& matrix,
-                      const QString& text, QVariant& reply)
-{
+                             const QString& text, QVariant& reply) {
     MatrixStore::CommandResult r = state.matrices.matrixCommand(word, matrix, text, &reply);
     if (!r.errorText.isEmpty()) state.evalErrorText = r.errorText;
     return LoopResult{r.value.toDouble(), 0.0, false};
@@ -296,8 +256,7 @@ inline LoopResult matrixWord(EvalState& state, const QString& word, const QStrin
 // Whether the number of steps q from a to b reaches b: q shows whole at 15 digits, or the value
 // it rounds to, a + n*step, shows as b does (from 1e6 to 1e6 + 0.3 by 0.1, where b - a is
 // 0.29999999997672).
-inline bool reachesEnd(double a, double b, double step, double q)
-{
+inline bool reachesEnd(double a, double b, double step, double q) {
     if (rt::shownWhole(q)) return true;
     const double n = std::nearbyint(q);
     if (std::fabs(q - n) > 1e-6 * std::max(1.0, std::fabs(q))) return false;
@@ -309,8 +268,7 @@ inline bool reachesEnd(double a, double b, double step, double q)
 // (at least b for a negative step), as the values show at 15 digits; the last of n + 1 passes
 // is b itself. A step too small to tell the values apart is refused.
 template <class Pass>
-void runValues(const QString& variable, double a, double b, double step, Pass pass)
-{
+void runValues(const QString& variable, double a, double b, double step, Pass pass) {
     // A bound that shows whole is that whole number: from 1 to 0.3/0.1 runs 1, 2, 3, not
     // to 2.9999999999999996, and 3*(0.1+0.2)/0.3 starts at 3, not one unit above it.
     a = rt::shownWhole(a).value_or(a);

@@ -2,6 +2,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "matrixstore/constructors.h"
@@ -25,8 +26,7 @@ constexpr int kMatrixCellText = 3497;
 
 // The column formulas, parted at each "|" outside brackets: inside brackets "|" is the
 // bitwise or of one formula ("(n|4)|m" is two columns).
-QStringList columnFormulas(const QString& list)
-{
+QStringList columnFormulas(const QString& list) {
     return modParser::splitOutsideBrackets(list, QLatin1Char('|'));
 }
 
@@ -35,18 +35,18 @@ QStringList columnFormulas(const QString& list)
 MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QString& formulaList,
                          const QString& rowName, const QString& colName, const QString& typeText,
                          MatrixField& imagMatrix, CVariables& callerVars, bool& hasImag,
-                         bool& canceled)
-{
+                         bool& canceled) {
     canceled = false;
     MatrixField result = makeMatrix(u"empty", colCount - 1, rowCount - 1);
     result.dataType = typeText;
     const QStringList formulas = columnFormulas(formulaList);
 
+    // The row and column names are create's own in every term of the formulas.
+    const NameBinding binding(state, callerVars, {rowName, colName},
+                              NameBinding::Ending::KeepValues);
     CParser parser(state);
     parser.setVariables(callerVars);
     state.evalErrorText.clear();
-    callerVars.Add(rowName, 0.0);
-    callerVars.Add(colName, 0.0);
 
     ProgressDisplay& progress = state.progressDisplay();
     progress.showProgress(ComBas::resText(3363), 1, false);
@@ -59,8 +59,8 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
 
     for (int i = 0; i < colCount; ++i) {
         if (i < formulas.size()) {
-            parser.ParseInfix(formulas[i], colName + QLatin1Char(';') + rowName,
-                              kLocalVariableList, 0, QString(), true);
+            parser.ParseInfix(formulas[i], colName + QLatin1Char(';') + rowName, kLocalVariableList,
+                              0, QString(), true);
             if (!state.evalErrorText.isEmpty()) return {};
         }
         callerVars.setValue(colName, i + 1);

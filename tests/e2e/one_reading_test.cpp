@@ -3,11 +3,12 @@
 // line must show (worked out by hand, with Python's datetime or its decimal module, never taken
 // from the program) or a text its outcome shows or must not show.
 
+#include "diagram/model/diagrammodel.h"
+#include "math/unitconversion.h"
+#include "platform/core/runtime.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 #include "tests/e2e/linerows.h"
-#include "math/unitconversion.h"
-#include "platform/core/runtime.h"
 
 #include <QLocale>
 
@@ -213,7 +214,7 @@ const Row kOwnValueRows[] = {
     {"1'2345", 1},
     // Pasted text: the character named, the known signs taken as meant (the examples with the
     // sheet's decimal sign: kPointRows, kCommaRows).
-    {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)", "\t"}, // its echo too shows ⇥
+    {"1200.50\t980.25\t1430.00", kNoValue, "A := load(#)", "\t"}, // its echo too shows ⇥
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},
     {"2²⁻¹", kNoValue, "2^(2-1)"},
@@ -246,6 +247,11 @@ const Row kOwnValueRows[] = {
     {"if(1 > 0; 5; fixP(x/2 + 1; x; 0))", 5},
     {"if(1 > 0; fixP(x/2 + 1; x; 0); 5)", kNoValue, " 2\\n'"},
     {"if(1 > 0; fixP(x + 1; x; 0); 5)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"if(1; 5; 1/0)", 5},
+    {"if(1; 5; -3^2)", 5},
+    {"if(q1 > 100; -3^2; 2)", 2},
+    {"if(q1 < 100; -3^2; 2)", kNoValue, "(-3)^2"},
+    {"if(0; 1/0; 5)", 5},
     {"diff(if(x > 5; fixP(t + 1; t; 0); x^2); x; 2)", 4},
     // A bound with a fraction that shows is taken as it is: a pass runs while the running value
     // is at most the end (at least, counting down); one that shows whole at 15 digits is whole.
@@ -266,6 +272,12 @@ const Row kOwnValueRows[] = {
     {"-3^3", -27},
     {"2-3^2", -7},
     {"-x^2 _$ x=3", -9},
+    // An odd whole exponent in brackets, with decimals or a sign gives the same either way.
+    {"-2^(3)", -8},
+    {"-2^3.0", -8},
+    {"-2^-3", -0.125},
+    {"-2^(-3)", -0.125},
+    {"-2^(2)", kNoValue, "(-2)^(2)"},
     // A name refused for an assignment stays the built-in constant: its use says so.
     {"E := m*c^2", kNoValue, "E"},
     {"E/1e15", kNoValue, "E := m"},
@@ -274,6 +286,12 @@ const Row kOwnValueRows[] = {
     {"exp(1)*2", 5.43656365691809},
     // Messages that say how to write what was meant.
     {"median(1; 2; 3)", kNoValue, "mean(5; 9)"},
+    {"stdev(1; 2; 3)", kNoValue, "ssd(1; 2; 3)"},
+    {"StdDev(1; 2; 3)", kNoValue, "ssd(1; 2; 3)"},
+    {"250 mL", kNoValue, "conv(250; ml; l)"},
+    {"100 + 5%", kNoValue, "15/100*200"},
+    {"(100 + 5%)*2", kNoValue, "15/100*200"},
+    {"[2; 5]", kNoValue, "matrix(1:2; 3:4)", "']'"},
     {"conv(12; chain; m)", kNoValue, "chain", "nearest"},
     {"ROUND(1234; -2)", kNoValue, "ROUND(x/100; 0)*100"},
     // A comment speaks of the line's own result, not of a term inside it.
@@ -287,6 +305,8 @@ const Row kOwnValueRows[] = {
 const Row kPointRows[] = {
     {"fee := 2,500+120", kNoValue, " 122.5\\n' 2,500", "\\n'\\n"},
     {"fee", 122.5},
+    {"a*2 _$ a=2,500", kNoValue, " 5\\n' 2,500"},
+    {"if(1; 2; 2,500)", 2},
     {"max(12,345; 1)", kNoValue, " 12.345\\n' 12,345"},
     {"2.500+120", 122.5},
     {"1,5+1", 2.5},
@@ -327,8 +347,7 @@ const Row kEnglishDates[] = {
 
 class OneReading : public DriverHome {};
 
-TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
-{
+TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns) {
     for (const char* lang : {"de", "en"}) {
         for (const char* decimal : {"point", "comma"}) {
             SCOPED_TRACE(std::string(lang) + " " + decimal);
@@ -338,8 +357,7 @@ TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
     }
 }
 
-TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
-{
+TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns) {
     for (const char* lang : {"de", "en"}) {
         for (const char* decimal : {"point", "comma"}) {
             SCOPED_TRACE(std::string(lang) + " " + decimal);
@@ -349,8 +367,7 @@ TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
     }
 }
 
-TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign)
-{
+TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign) {
     for (const char* lang : {"de", "en"}) {
         SCOPED_TRACE(lang);
         {
@@ -364,8 +381,7 @@ TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign)
 
 // A date with slashes reads as the program's language writes it; where the desktop writes the
 // day and the month the other way round and they could swap, a comment line names the date.
-TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
-{
+TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed) {
     const QLocale before = rt::locale();
     struct Case {
         const char* lang;
@@ -390,7 +406,8 @@ TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
         EvalDriver driver({c.lang, "rad", "point", {}});
         const QString shown = driver.evaluateLine(QString::fromUtf8(c.line));
         const qsizetype end = shown.indexOf(QLatin1String("\\n"));
-        EXPECT_EQ(linerows::valueOf(end < 0 ? shown : shown.left(end)), c.value) << shown.toStdString();
+        EXPECT_EQ(linerows::valueOf(end < 0 ? shown : shown.left(end)), c.value)
+            << shown.toStdString();
         EXPECT_EQ(end >= 0, c.note != nullptr) << shown.toStdString();
         if (c.note) {
             EXPECT_TRUE(shown.contains(QString::fromLatin1(c.note))) << shown.toStdString();
@@ -401,8 +418,7 @@ TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
 
 // On a desktop that writes the day first (or the month first), a slash date that names no day
 // says how it is read, and a date shown with slashes says which day it is.
-TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder)
-{
+TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder) {
     const QLocale before = rt::locale();
     struct Case {
         const char* lang;
@@ -443,8 +459,7 @@ TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder)
 
 // Every symbol of the unit tables, as the manual lists it, goes through conv both ways: to the
 // first unit of its category and back, by the factors of the table.
-TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
-{
+TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages) {
     for (const auto& [lang, decimal] : {std::pair{"en", "point"}, std::pair{"de", "comma"}}) {
         SCOPED_TRACE(std::string(lang) + " " + decimal);
         EvalDriver driver({lang, "rad", decimal, {}});
@@ -473,8 +488,7 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
                              back.toStdString() + " -> " + shownBack.toStdString());
                 EXPECT_FALSE(std::isnan(linerows::valueOf(shownThere)));
                 EXPECT_FALSE(std::isnan(linerows::valueOf(shownBack)));
-                if (int(c) == modMathConversion::kTemperature)
-                    continue; // scale codes, not factors
+                if (int(c) == modMathConversion::kTemperature) continue; // scale codes, not factors
                 const double ratio = u.factor / base.factor;
                 if (u.symbol.contains(u"m_")) { // a photon's wavelength: the energy is h c / λ
                     expectShown(shownThere, ratio / 2);
@@ -491,8 +505,7 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
 }
 
 // hold and diag take a 1 x 1 matrix as its value and refuse a larger one.
-TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue)
-{
+TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue) {
     EvalDriver driver({"en", "rad", "point", {}});
     driver.evaluateLine(QStringLiteral("hold(matrix(1))"));
     EXPECT_TRUE(driver.state().holdFlags[0]);
@@ -505,8 +518,7 @@ TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue)
     EXPECT_TRUE(driver.evaluateLine(QStringLiteral("diag(matrix(1:2))")).startsWith(u"! "));
 }
 
-TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
-{
+TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign) {
     for (const char* decimal : {"point", "comma"}) {
         SCOPED_TRACE(decimal);
         {
@@ -519,3 +531,17 @@ TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
 }
 
 } // namespace
+
+// The branch "if" does not take is not evaluated: it draws nothing.
+TEST_F(OneReading, TheBranchIfDoesNotTakeDrawsNothing) {
+    EvalDriver driver({"en", "rad", "point", {}});
+    driver.evaluateLine("q1 := 8");
+    for (const char* line : {"if(q1 > 100; fixP(x+1;x;0); q1)", "if(q1 < 100; q1; plot(x;x;0;1))",
+                             "sum(if(k > 5; fixP(x/2+1;x;0); k); k; 1; 3)"}) {
+        const QString shown = driver.evaluateLine(line);
+        SCOPED_TRACE(std::string(line) + " -> " + shown.toStdString());
+        EXPECT_FALSE(shown.startsWith(u"! "));
+        const DiagramModel* diagram = driver.diagrams().current();
+        EXPECT_TRUE(!diagram || diagram->plotCount == 0);
+    }
+}
