@@ -12,11 +12,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringList>
 
 #include <array>
-#include <memory>
 #include <set>
 #include <vector>
+#include <memory>
 
 class CDoubleStack;
 class CVariables;
@@ -55,9 +56,9 @@ public:
 class MatrixArithmetic {
 public:
     virtual ~MatrixArithmetic() = default;
-    virtual void matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix, double right,
-                                  bool rightIsMatrix, double operation, double& leftImag,
-                                  double rightImag) = 0;
+    virtual void matrixArithmetic(EvalState& state, double& left, bool& leftIsMatrix,
+                                  double right, bool rightIsMatrix, double operation,
+                                  double& leftImag, double rightImag) = 0;
 };
 
 // The unit table of the conversion functions; (re)built by initParser and at start-up, in the
@@ -82,12 +83,12 @@ public:
 // as the user writes it, so that the caller can look for it in the formula it was given.
 struct EvalFault {
     enum class Kind {
-        MissingBracket, // token: the bracket that is missing, "(" ")" "[" or "]"
-        SignedExponent, // "^" followed by a sign without brackets
-        MissingOperand, // token: the operator that found too few operands
-        Operator,       // token: the operator that failed; operand: its right operand
-        Name,           // token: the name that could not be resolved
-        Function,       // token: the function (or named matrix) whose call failed
+        MissingBracket,  // token: the bracket that is missing, "(" ")" "[" or "]"
+        SignedExponent,  // "^" followed by a sign without brackets
+        MissingOperand,  // token: the operator that found too few operands
+        Operator,        // token: the operator that failed; operand: its right operand
+        Name,            // token: the name that could not be resolved
+        Function,        // token: the function (or named matrix) whose call failed
     };
     Kind kind = Kind::Name;
     QString token;
@@ -105,7 +106,7 @@ struct EvalState {
     EvalState& operator=(const EvalState&) = delete;
 
     // Outcome of the evaluation.
-    QString evalErrorText; // rich-text fragment; empty means success
+    QString evalErrorText;          // rich-text fragment; empty means success
     // Notes where the fault of the current evalErrorText lies; the faults noted for an earlier
     // text are dropped.
     void noteFault(EvalFault::Kind kind, const QString& token, const QString& operand = {});
@@ -121,8 +122,8 @@ struct EvalState {
     };
     HeldError takeError();
     void restoreError(HeldError held);
-    int resultType = 0;    // display type of the last result (see ResultType)
-    QString resultComment; // shown as the result line for types 10 and 20
+    int resultType = 0;             // display type of the last result (see ResultType)
+    QString resultComment;          // shown as the result line for types 10 and 20
     // With type 20: the comment is all there is, no value stands behind it (fixP without a
     // fixed point), so the value may be neither stored nor calculated with.
     bool commentOnly = false;
@@ -143,7 +144,7 @@ struct EvalState {
     QStringList slashDatesRead;
     // The notes on rows of matrix(...) longer than the first, whose last cells were left out.
     QStringList matrixCellsLeftOut;
-    QString assignTarget; // name left of ":="; a top-level matrix result is kept under it
+    QString assignTarget;           // name left of ":="; a top-level matrix result is kept under it
 
     // Text arguments of built-in functions, referred to by index in compiled formulas.
     QStringList textArgs;
@@ -173,10 +174,10 @@ struct EvalState {
     bool continuePlotEvaluation = false;
     QString plotFormulaText;
     bool plotSuppressed = false;
-    qint32 lastPlotDiag = 0;         // diagram slot that received the last curve
-    qint32 lastPlotCurve = 0;        // 1-based number of the curve added last
+    qint32 lastPlotDiag = 0;  // diagram slot that received the last curve
+    qint32 lastPlotCurve = 0; // 1-based number of the curve added last
     std::vector<qint32> plotPalette; // colours of data-set curves, taken in turn
-    qint32 busyLevel = 0;            // nesting depth of running long computations
+    qint32 busyLevel = 0; // nesting depth of running long computations
     // A long computation ends; the last one to end empties the progress display.
     void lowerBusyLevel();
 
@@ -208,7 +209,8 @@ struct EvalState {
     // the innermost last: inside its term each hides every matrix, variable and constant of its
     // name (case ignored). Held by NameScope.
     QStringList scopedNames;
-    bool isScopedName(const QString& name) const {
+    bool isScopedName(const QString& name) const
+    {
         return scopedNames.contains(name.trimmed(), Qt::CaseInsensitive);
     }
     // The names that terms read as a constant, user constant or user variable of theirs (not
@@ -231,7 +233,8 @@ private:
 // Opens the scope of one or more names for its lifetime.
 class NameScope {
 public:
-    NameScope(EvalState& state, const QStringList& names) : state_(state), count_(names.size()) {
+    NameScope(EvalState& state, const QStringList& names) : state_(state), count_(names.size())
+    {
         for (const QString& name : names)
             state_.scopedNames.append(name.trimmed());
     }

@@ -25,16 +25,20 @@ public:
 
     NameBinding(EvalState& state, CVariables& vars, const QStringList& names,
                 Ending ending = Ending::Restore)
-        : vars_(vars), scope_(state, named(names)), restore_(ending == Ending::Restore) {
+        : vars_(vars), scope_(state, named(names)), restore_(ending == Ending::Restore)
+    {
         for (const QString& name : named(names)) {
             std::optional<double> before;
-            if (const int slot = vars.slotOf(name); slot >= 0) before = vars.valueAt(slot);
+            if (const int slot = vars.slotOf(name); slot >= 0)
+                before = vars.valueAt(slot);
             saved_.emplace_back(name, before);
             vars.Add(name, 0.0);
         }
     }
-    ~NameBinding() {
-        if (!restore_) return;
+    ~NameBinding()
+    {
+        if (!restore_)
+            return;
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second)
                 vars_.Add(it->first, *it->second);
@@ -47,15 +51,18 @@ public:
 
     // Whether the name is bound where a term is compiled with vars: a binding of it is open and
     // vars holds it.
-    static bool binds(const EvalState& state, const CVariables& vars, const QString& name) {
+    static bool binds(const EvalState& state, const CVariables& vars, const QString& name)
+    {
         return state.isScopedName(name) && vars.contains(name);
     }
 
 private:
-    static QStringList named(const QStringList& names) {
+    static QStringList named(const QStringList& names)
+    {
         QStringList kept;
         for (const QString& name : names)
-            if (!name.trimmed().isEmpty()) kept.append(name.trimmed());
+            if (!name.trimmed().isEmpty())
+                kept.append(name.trimmed());
         return kept;
     }
 

@@ -26,14 +26,17 @@ CParser::CParser(EvalState& s) : state(s), pendingError(s.evalErrorText), vars(&
 
 CParser::~CParser() = default;
 
-void CParser::setVariables(CVariables& shared) {
-    if (vars == &shared) return;
+void CParser::setVariables(CVariables& shared)
+{
+    if (vars == &shared)
+        return;
     vars = &shared;
     bindingepoch::advance(); // the program reads another table
 }
 
-int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int iForm, int iFormType,
-                        const QString& pVVars, bool subParsing) {
+int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int iForm,
+                        int iFormType, const QString& pVVars, bool subParsing)
+{
     try {
         return FormulaCompiler(*this, state)
             .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
@@ -48,7 +51,8 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
     return 0;
 }
 
-void CParser::Reset() {
+void CParser::Reset()
+{
     postfixItems.clear();
     choices.clear();
     realProgram.clear();
@@ -56,7 +60,8 @@ void CParser::Reset() {
     lastErrorCode = 0;
 }
 
-double CParser::executeFully(double& complexPart) {
+double CParser::executeFully(double& complexPart)
+{
     lastErrorCode = 0;
     resultIsMatrix = false;
     double result = 0.0;
@@ -81,7 +86,8 @@ double CParser::executeFully(double& complexPart) {
 
 // Pushes a name read at evaluation time: a named matrix first, else the variable table. What
 // was looked up is kept per item until the store or the table changes.
-void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item) {
+void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item)
+{
     const quint64 storeGeneration = state.matrices.generation();
     if (item.matrixGeneration != storeGeneration) {
         item.matrixGeneration = storeGeneration;
@@ -106,13 +112,15 @@ void CParser::pushName(CDoubleStack& valueStack, const CFormItem& item) {
     valueStack.Push(vars->valueAt(item.slot), false, 0.0);
 }
 
-double CParser::evalPostfix(double& complexPart) {
+double CParser::evalPostfix(double& complexPart)
+{
     // A top-level walk is an evaluation: it drops a press made before it, and a press any of
     // its loops sees ends all of them.
     std::optional<keystate::EvaluationScope> evaluation;
     if (!isSubParsing) {
         evaluation.emplace();
-        if (!running) state.commentOnly = false; // set by any fixP of this walk that finds no point
+        if (!running)
+            state.commentOnly = false; // set by any fixP of this walk that finds no point
     }
     if (!compiled) {
         state.evalErrorText = engineText(3934);
@@ -125,7 +133,8 @@ double CParser::evalPostfix(double& complexPart) {
         nestedStack = std::make_unique<CDoubleStack>(state, stackDepth);
         valueStack = nestedStack.get();
     } else {
-        if (!stack) stack = std::make_unique<CDoubleStack>(state, stackDepth);
+        if (!stack)
+            stack = std::make_unique<CDoubleStack>(state, stackDepth);
         valueStack = stack.get();
         valueStack->clear();
     }
@@ -137,7 +146,8 @@ double CParser::evalPostfix(double& complexPart) {
     } runningFlag(running);
 
     valueStack->setParsstr(state.textArgs);
-    if (!state.evalErrorText.isEmpty()) state.evalErrorText.clear();
+    if (!state.evalErrorText.isEmpty())
+        state.evalErrorText.clear();
 
     // Where the stack stood as each branch of an "if" began, and what failed in a branch: a
     // failure of the branch the "if" does not take is no failure of the formula.
@@ -157,12 +167,8 @@ double CParser::evalPostfix(double& complexPart) {
         size_t messageItem = 0;
     };
     const auto notes = [this, &messageItem] {
-        return Notes{state.overflowReached,
-                     state.zeroByZero,
-                     state.complexResultFlag,
-                     state.commentOnly,
-                     state.resultComment,
-                     state.resultType,
+        return Notes{state.overflowReached, state.zeroByZero, state.complexResultFlag,
+                     state.commentOnly,     state.resultComment, state.resultType,
                      messageItem};
     };
     const auto setNotes = [this, &messageItem](const Notes& n) {
@@ -183,7 +189,8 @@ double CParser::evalPostfix(double& complexPart) {
                     branchStacks[item.branch] = valueStack->Count();
                     branchNotes[item.branch] = notes();
                     // The second branch starts from the notes before the first.
-                    if (item.branch % 2 == 1) setNotes(branchNotes[item.branch - 1]);
+                    if (item.branch % 2 == 1)
+                        setNotes(branchNotes[item.branch - 1]);
                     // A branch that a plain number's condition does not pick is not evaluated:
                     // it neither draws, nor waits, nor leaves a note.
                     const bool second = item.branch % 2 == 1;
@@ -201,8 +208,8 @@ double CParser::evalPostfix(double& complexPart) {
                 }
                 switch (item.ItemType) {
                 case ItemKind::Number:
-                    if (item.fuseNext &&
-                        valueStack->applyConstantFast(postfixItems[k + 1].opCode, item.RealValue)) {
+                    if (item.fuseNext && valueStack->applyConstantFast(
+                                             postfixItems[k + 1].opCode, item.RealValue)) {
                         ++k;
                         continue;
                     }
@@ -212,12 +219,14 @@ double CParser::evalPostfix(double& complexPart) {
                     valueStack->Push(0.0, false, 1.0);
                     continue;
                 case ItemKind::Operator:
-                    if (valueStack->executeRealFast(item.opCode)) continue;
+                    if (valueStack->executeRealFast(item.opCode))
+                        continue;
                     valueStack->Execute(item.opCode);
                     break;
                 case ItemKind::Name:
-                    if (item.matrixGeneration == state.matrices.generation() && item.matrixId < 0 &&
-                        item.slotRevision == vars->revision() && item.slot >= 0) {
+                    if (item.matrixGeneration == state.matrices.generation() &&
+                        item.matrixId < 0 && item.slotRevision == vars->revision() &&
+                        item.slot >= 0) {
                         valueStack->Push(vars->valueAt(item.slot), false, 0.0);
                         continue;
                     }
@@ -238,7 +247,8 @@ double CParser::evalPostfix(double& complexPart) {
                         const StackValue* condition = valueStack->below(2);
                         const bool both =
                             !condition || condition->isMatrix || condition->complexPart != 0.0;
-                        const size_t picked = both || condition->item != 0.0 ? first : first + 1;
+                        const size_t picked =
+                            both || condition->item != 0.0 ? first : first + 1;
                         const Notes second = notes();
                         const Notes firstNotes = branchNotes[qsizetype(first + 1)];
                         if (both) {
@@ -247,18 +257,19 @@ double CParser::evalPostfix(double& complexPart) {
                                 firstNotes.resultType == ResultType::Message &&
                                 second.resultType != ResultType::Message;
                             const Notes& message = firstMessage ? firstNotes : second;
-                            setNotes(
-                                {firstNotes.overflow || second.overflow,
-                                 firstNotes.zeroByZero || second.zeroByZero,
-                                 firstNotes.complex || second.complex,
-                                 firstNotes.commentOnly || second.commentOnly,
-                                 message.comment.isEmpty() ? firstNotes.comment : message.comment,
-                                 message.resultType, message.messageItem});
+                            setNotes({firstNotes.overflow || second.overflow,
+                                      firstNotes.zeroByZero || second.zeroByZero,
+                                      firstNotes.complex || second.complex,
+                                      firstNotes.commentOnly || second.commentOnly,
+                                      message.comment.isEmpty() ? firstNotes.comment
+                                                                : message.comment,
+                                      message.resultType, message.messageItem});
                         } else
                             setNotes(picked == first ? firstNotes : second);
                         if (!failed.empty()) {
                             size_t counts = picked;
-                            if (both && failed[first].text.isEmpty()) counts = first + 1;
+                            if (both && failed[first].text.isEmpty())
+                                counts = first + 1;
                             if (!failed[counts].text.isEmpty()) {
                                 state.restoreError(std::move(failed[counts]));
                                 if (setBranchAside(k, *valueStack, branchStacks.data(), failed))
@@ -286,14 +297,16 @@ double CParser::evalPostfix(double& complexPart) {
                         state.noteFault(EvalFault::Kind::Function, item.Op);
                     else if (item.ItemType == ItemKind::Name)
                         state.noteFault(EvalFault::Kind::Name, item.Op);
-                    if (setBranchAside(k, *valueStack, branchStacks.data(), failed)) continue;
+                    if (setBranchAside(k, *valueStack, branchStacks.data(), failed))
+                        continue;
                     return 0.0;
                 }
             }
             break;
         } catch (const checked::ArithmeticError& e) {
             state.evalErrorText = engineText(e.textId());
-            if (!setBranchAside(k, *valueStack, branchStacks.data(), failed)) throw;
+            if (!setBranchAside(k, *valueStack, branchStacks.data(), failed))
+                throw;
             ++k;
         }
     }
@@ -301,7 +314,8 @@ double CParser::evalPostfix(double& complexPart) {
     bool isMatrix = false;
     double imag = complexPart;
     double result = valueStack->Pop(isMatrix, imag);
-    if (!state.evalErrorText.isEmpty()) return 0.0;
+    if (!state.evalErrorText.isEmpty())
+        return 0.0;
     // A fixP without a fixed point has only its comment: a call or an operation after it
     // (whatever result type it leaves, a matrix function's too) has nothing to calculate with,
     // nor has a loop whose term holds it (its comment went with the term).
@@ -320,20 +334,24 @@ double CParser::evalPostfix(double& complexPart) {
         state.resultType = 0; // a comparison inside, a number at the end: "if(2>3;1;-1)"
     else if (!isSubParsing && state.resultType == ResultType::Polar && !endsInPolarForm())
         state.resultType = 0; // euler inside, another value at the end: "im(euler(3-4i))"
-    else if (!isSubParsing && state.resultType == ResultType::Message && messageItem + 1 != count) {
+    else if (!isSubParsing && state.resultType == ResultType::Message &&
+             messageItem + 1 != count) {
         // fixP inside, an operation or another function at the end: "fixP(cos(x);x;1)+100"
         // and "sqr(fixP(...))" calculate with the fixed point, its comment goes below; without
         // one there is only the comment (above). Only the outermost call keeps the message type.
         state.resultType = 0;
     }
-    if (!isSubParsing) state.matrices.endTopLevelEvaluation();
+    if (!isSubParsing)
+        state.matrices.endTopLevelEvaluation();
     complexPart = imag;
     return result;
 }
 
 bool CParser::setBranchAside(size_t& k, CDoubleStack& valueStack, const int* branchStacks,
-                             std::vector<EvalState::HeldError>& failed) {
-    if (choices.empty() || state.evalErrorText == ComBas::resText(kCanceledText)) return false;
+                             std::vector<EvalState::HeldError>& failed)
+{
+    if (choices.empty() || state.evalErrorText == ComBas::resText(kCanceledText))
+        return false;
     // The innermost branch that holds item k.
     size_t branch = 0, size = 0;
     for (size_t c = 0; c < choices.size(); ++c) {
@@ -345,8 +363,10 @@ bool CParser::setBranchAside(size_t& k, CDoubleStack& valueStack, const int* bra
             }
         }
     }
-    if (size == 0) return false;
-    if (failed.empty()) failed.resize(2 * choices.size());
+    if (size == 0)
+        return false;
+    if (failed.empty())
+        failed.resize(2 * choices.size());
     failed[branch] = state.takeError();
     valueStack.truncate(branchStacks[branch]);
     valueStack.Push(0.0, false, 0.0);
@@ -356,16 +376,17 @@ bool CParser::setBranchAside(size_t& k, CDoubleStack& valueStack, const int* bra
 
 // Whether the outermost operation of the formula (its last postfix item) gives a truth value:
 // a comparison, or no operation at all (a variable that holds a truth value).
-bool CParser::endsInTruthValue() const {
-    if (postfixItems.empty()) return false;
+bool CParser::endsInTruthValue() const
+{
+    if (postfixItems.empty())
+        return false;
     const CFormItem& last = postfixItems.back();
-    if (last.ItemType == ItemKind::Function) return false;
-    if (last.ItemType != ItemKind::Operator) return true;
+    if (last.ItemType == ItemKind::Function)
+        return false;
+    if (last.ItemType != ItemKind::Operator)
+        return true;
     switch (last.opCode) {
-    case OpCode::Greater:
-    case OpCode::Less:
-    case OpCode::GreaterEqual:
-    case OpCode::LessEqual:
+    case OpCode::Greater: case OpCode::Less: case OpCode::GreaterEqual: case OpCode::LessEqual:
     case OpCode::Equal:
         return true;
     default:
@@ -375,25 +396,29 @@ bool CParser::endsInTruthValue() const {
 
 // Whether the outermost operation of the formula is euler, whose value alone is shown in polar
 // form.
-bool CParser::endsInPolarForm() const {
+bool CParser::endsInPolarForm() const
+{
     return endsInFunction() &&
            postfixItems.back().Op.compare(QLatin1String("euler"), Qt::CaseInsensitive) == 0;
 }
 
 // Whether the outermost operation of the formula is a function call.
-bool CParser::endsInFunction() const {
+bool CParser::endsInFunction() const
+{
     return !postfixItems.empty() && postfixItems.back().ItemType == ItemKind::Function;
 }
 
 // A matrix result: kept as a named matrix at top level, passed on by its id when nested.
-void CParser::keepMatrixResult(double& result, double& imag) {
+void CParser::keepMatrixResult(double& result, double& imag)
+{
     state.resultType = 12;
     if (isSubParsing) {
         state.resultCaption = QString::number(matrixIdOf(result));
         return;
     }
     QString target = state.assignTarget.trimmed();
-    if (target.isEmpty()) target = QStringLiteral("ans");
+    if (target.isEmpty())
+        target = QStringLiteral("ans");
     state.assignTarget.clear();
     state.matrices.keepResult(target, matrixIdOf(result), matrixIdOf(imag));
     state.resultCaption = target;

@@ -10,12 +10,14 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) {
+bool isAsciiDigit(QChar c)
+{
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 // A name that is a plain digit string, as after ")" in "(2)3".
-bool readsAsNumber(const QString& text) {
+bool readsAsNumber(const QString& text)
+{
     bool digit = false, point = false;
     for (QChar c : text) {
         if (isAsciiDigit(c))
@@ -29,14 +31,18 @@ bool readsAsNumber(const QString& text) {
 }
 
 // The end of a whole exponent "ª[+-]digits" that starts at p, or p when none starts there.
-qsizetype exponentEnd(const QString& text, qsizetype p) {
-    if (p >= text.size() || text[p] != OperatorText::exponent[0]) return p;
+qsizetype exponentEnd(const QString& text, qsizetype p)
+{
+    if (p >= text.size() || text[p] != OperatorText::exponent[0])
+        return p;
     qsizetype q = p + 1;
-    if (q < text.size() && (text[q] == QLatin1Char('+') || text[q] == QLatin1Char('-'))) ++q;
+    if (q < text.size() && (text[q] == QLatin1Char('+') || text[q] == QLatin1Char('-')))
+        ++q;
     const qsizetype digits = q;
     while (q < text.size() && isAsciiDigit(text[q]))
         ++q;
-    if (q == digits || (q < text.size() && text[q] == QLatin1Char('.'))) return p;
+    if (q == digits || (q < text.size() && text[q] == QLatin1Char('.')))
+        return p;
     return q;
 }
 
@@ -45,17 +51,20 @@ class TokenList {
 public:
     TokenList() { items.emplace_back(); }
 
-    void number(double value) {
+    void number(double value)
+    {
         current().RealValue = value;
         next();
     }
-    void op(QChar c) {
+    void op(QChar c)
+    {
         current().ItemType = ItemKind::Operator;
         current().Op = c;
         current().opCode = opCodeOf(c);
         next();
     }
-    void bracket(int kind) {
+    void bracket(int kind)
+    {
         current().ItemType = kind;
         next();
     }
@@ -69,26 +78,17 @@ private:
 
 } // namespace
 
-int FormulaCompiler::opPriority(OpCode op) {
+int FormulaCompiler::opPriority(OpCode op)
+{
     switch (op) {
     case OpCode::None:
         return 4;
-    case OpCode::LessEqual:
-    case OpCode::GreaterEqual:
-    case OpCode::Equal:
-    case OpCode::Less:
-    case OpCode::Greater:
-    case OpCode::Add:
-    case OpCode::Subtract:
+    case OpCode::LessEqual: case OpCode::GreaterEqual: case OpCode::Equal: case OpCode::Less:
+    case OpCode::Greater: case OpCode::Add: case OpCode::Subtract:
         return 0;
-    case OpCode::Multiply:
-    case OpCode::Divide:
-    case OpCode::IntDivide:
-    case OpCode::Remainder:
+    case OpCode::Multiply: case OpCode::Divide: case OpCode::IntDivide: case OpCode::Remainder:
         return 1;
-    case OpCode::Power:
-    case OpCode::Factorial:
-    case OpCode::Root:
+    case OpCode::Power: case OpCode::Factorial: case OpCode::Root:
         return 2;
     case OpCode::DecimalExponent:
         return 4; // "2e3" is one number, also as an exponent or operand: "2^1e1" is 2^10
@@ -97,7 +97,8 @@ int FormulaCompiler::opPriority(OpCode op) {
     }
 }
 
-std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
+std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text)
+{
     const QString& operatorChars = state.tables.operatorChars;
     TokenList list;
     QString pending;
@@ -111,8 +112,7 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
             list.number(-1.0);
             list.op(QLatin1Char('*'));
         } else if (!pending.startsWith(QLatin1Char('+')) && lastType != ItemKind::Operator &&
-                   lastType != ItemKind::OpenBracket && lastType != ItemKind::Function &&
-                   !atStart) {
+                   lastType != ItemKind::OpenBracket && lastType != ItemKind::Function && !atStart) {
             list.op(QLatin1Char('*'));
         }
     };
@@ -123,7 +123,8 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
         const QChar next = p + 1 < n ? text[p + 1] : QChar();
         if ((isAsciiDigit(c) || c == QLatin1Char('.')) && !operand) {
             pending += c;
-            if (isAsciiDigit(next) || next == QLatin1Char('.')) continue;
+            if (isAsciiDigit(next) || next == QLatin1Char('.'))
+                continue;
             // A number in E notation is one literal, rounded once (4.9406564584124654e-324 is
             // the least subnormal); beyond the range the operator "ª" reports the overflow.
             if (const qsizetype end = exponentEnd(text, p + 1); end > p + 1) {
@@ -156,7 +157,8 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
         } else if (c == QLatin1Char(')')) {
             // A sign with nothing after it ("(3+-)", "max(1;-)") stays an operator, short of
             // its operand, instead of being dropped.
-            if (!pending.isEmpty()) list.op(pending[0]);
+            if (!pending.isEmpty())
+                list.op(pending[0]);
             pending.clear();
             list.bracket(ItemKind::CloseBracket);
             lastType = ItemKind::CloseBracket;
@@ -173,8 +175,8 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
                 operand = true;
                 continue;
             }
-            const bool signed_ =
-                pending.startsWith(QLatin1Char('-')) || pending.startsWith(QLatin1Char('+'));
+            const bool signed_ = pending.startsWith(QLatin1Char('-')) ||
+                                 pending.startsWith(QLatin1Char('+'));
             const QString name = signed_ ? pending.mid(1) : pending;
             const bool atStart = p + 1 - pending.size() == 0;
             signOrProduct(atStart);
@@ -202,7 +204,8 @@ std::vector<CFormItem> FormulaCompiler::tokenize(const QString& text) {
             operand = true;
         }
     }
-    if (!pending.isEmpty()) list.op(pending[0]); // a sign at the end: "3+-", "-"
+    if (!pending.isEmpty())
+        list.op(pending[0]); // a sign at the end: "3+-", "-"
     return list.take();
 }
 
@@ -213,7 +216,7 @@ struct ConversionLevel {
     int lastPriority = -1;
     const CFormItem* pendingFunction = nullptr;
     int values = 0;
-    bool argumentList = false;          // the brackets of a call, holding its arguments
+    bool argumentList = false; // the brackets of a call, holding its arguments
     std::vector<size_t> argumentStarts; // where each bracketed argument's items begin
 };
 
@@ -222,7 +225,8 @@ struct ConversionLevel {
 // its operands from its own brackets only, and brackets that are no argument list hold exactly
 // one value: otherwise a dangling operator in one argument ("sum(k;k;1;3+)") would take the
 // value of the argument before it, where the top level finds too few operands.
-void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
+void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
+{
     std::vector<CFormItem>& out = parser.postfixItems;
     int depth = 0, maxDepth = 0;
     auto emitValue = [&](ConversionLevel& level, const CFormItem& item) {
@@ -275,11 +279,13 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
             const int priority = opPriority(item.opCode);
             if (priority < level.lastPriority) {
                 while (!level.ops.empty() && opPriority(level.ops.back()) >= priority) {
-                    if (!emitOp(level, level.ops.back())) return refuse();
+                    if (!emitOp(level, level.ops.back()))
+                        return refuse();
                     level.ops.pop_back();
                 }
             } else if (priority == level.lastPriority && !level.ops.empty()) {
-                if (!emitOp(level, level.ops.back())) return refuse();
+                if (!emitOp(level, level.ops.back()))
+                    return refuse();
                 level.ops.pop_back();
             }
             level.ops.push_back(item.opCode);
@@ -291,7 +297,8 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
             break;
         case ItemKind::OpenBracket: {
             const bool argumentList = level.pendingFunction != nullptr;
-            if (level.argumentList && !argumentList) level.argumentStarts.push_back(out.size());
+            if (level.argumentList && !argumentList)
+                level.argumentStarts.push_back(out.size());
             levels.emplace_back().argumentList = argumentList;
             ++k; // "(" is never the final item, so a successor exists
             continue;
@@ -304,13 +311,15 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
         }
         // Move on; arriving at the final item ends the level.
         if (!endLevel) {
-            if (k < last) ++k;
+            if (k < last)
+                ++k;
             endLevel = k == last;
         }
         while (endLevel) {
             ConversionLevel& ending = levels.back();
             for (auto it = ending.ops.rbegin(); it != ending.ops.rend(); ++it)
-                if (!emitOp(ending, *it)) return refuse();
+                if (!emitOp(ending, *it))
+                    return refuse();
             const int values = ending.values;
             const bool argumentList = ending.argumentList;
             const std::vector<size_t> starts = std::move(ending.argumentStarts);
@@ -320,7 +329,8 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
                 state.evalErrorText = engineText(3934);
                 return refuse();
             }
-            if (levels.empty()) break;
+            if (levels.empty())
+                break;
             ConversionLevel& outer = levels.back();
             if (outer.pendingFunction) {
                 // An "if" of three bracketed arguments, one value each: its branches are known,
@@ -346,18 +356,20 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens) {
                 outer.values += values;
             }
             // The outer level moves on from the token where the inner one ended.
-            if (k < last) ++k;
+            if (k < last)
+                ++k;
             endLevel = k == last;
         }
-        if (levels.empty()) break;
+        if (levels.empty())
+            break;
     }
     for (size_t i = 0; i + 1 < out.size(); ++i) {
         out[i].Next_ = &out[i + 1];
         const OpCode next = out[i + 1].opCode;
-        out[i].fuseNext =
-            out[i].ItemType == ItemKind::Number && out[i].ComplexValue == 0.0 &&
-            (next == OpCode::Add || next == OpCode::Subtract || next == OpCode::Multiply ||
-             next == OpCode::Divide || next == OpCode::Power);
+        out[i].fuseNext = out[i].ItemType == ItemKind::Number && out[i].ComplexValue == 0.0 &&
+                          (next == OpCode::Add || next == OpCode::Subtract ||
+                           next == OpCode::Multiply || next == OpCode::Divide ||
+                           next == OpCode::Power);
     }
     parser.stackDepth = maxDepth;
 }

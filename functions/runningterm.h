@@ -11,8 +11,8 @@
 #include "diagram/model/modplot.h"
 #include "diagram/model/sampler.h"
 
-#include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/enginetext.h"
 #include "engine/modparser.h"
 #include "engine/namebinding.h"
 #include "engine/nesting.h"
@@ -68,7 +68,8 @@ class Term {
 public:
     Term(FunctionCall& call, const QString& text, const QString& variable)
         : state_(call.state()), vars_(call.variables()), binding_(state_, vars_, {variable}),
-          parser_(state_), name_(variable) {
+          parser_(state_), name_(variable)
+    {
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
         // A term that holds its own loop again and again ends in an error.
@@ -86,7 +87,8 @@ public:
     bool compiled() const { return compiled_; }
 
     // Whether the compiled term reads its running variable.
-    bool readsVariable() const {
+    bool readsVariable() const
+    {
         const std::vector<CFormItem>& items = parser_.postfix();
         return std::any_of(items.begin(), items.end(), [this](const CFormItem& item) {
             return item.ItemType == ItemKind::Name &&
@@ -94,7 +96,8 @@ public:
         });
     }
 
-    void set(double x) {
+    void set(double x)
+    {
         if (slotRevision_ != vars_.revision() || slot_ < 0) {
             slot_ = vars_.slotOf(name_);
             slotRevision_ = vars_.revision();
@@ -110,7 +113,8 @@ public:
     // is its value; a larger one fails as a matrix term. The loops run over terms of numbers,
     // so the matrices a pass makes are dropped when it ends: memory stays flat however many
     // passes run.
-    double at(double x, double& im) {
+    double at(double x, double& im)
+    {
         set(x);
         im = 0.0;
         if (sumForm_) {
@@ -126,9 +130,11 @@ public:
             int& type;
             const QString before = comment;
             const int typeBefore = type;
-            ~CommentKept() {
+            ~CommentKept()
+            {
                 comment = before;
-                if (type == ResultType::Message) type = typeBefore;
+                if (type == ResultType::Message)
+                    type = typeBefore;
             }
         } kept{state_.resultComment, state_.resultType};
         MatrixStore& store = state_.matrices;
@@ -151,12 +157,14 @@ public:
         if (!state_.evalErrorText.isEmpty()) fail();
         return re;
     }
-    std::complex<double> complexAt(double x) {
+    std::complex<double> complexAt(double x)
+    {
         double im = 0.0;
         const double re = at(x, im);
         return {re, im};
     }
-    double at(double x) {
+    double at(double x)
+    {
         double im = 0.0;
         return at(x, im);
     }
@@ -165,7 +173,8 @@ public:
     // 1 x 1: with plots suppressed, the result type and caption of the caller kept (a type that
     // a bound's evaluation left says nothing about the term). Its failure is not one of the
     // term's values and is dropped. Gives the caption of the matrix, or nothing.
-    std::optional<QString> probe() {
+    std::optional<QString> probe()
+    {
         const QString caption = state_.resultCaption;
         const int type = state_.resultType;
         const bool suppressed = state_.plotSuppressed;
@@ -209,7 +218,8 @@ private:
     bool canceled() const { return state_.evalErrorText == ComBas::resText(kCanceledText); }
     // A failing pass: one that Escape stopped stops the whole call, whatever the loop around it
     // does with the failures of single values.
-    [[noreturn]] void fail() const {
+    [[noreturn]] void fail() const
+    {
         if (canceled()) throw EvaluationCanceled();
         throw TermFailed{};
     }
@@ -231,11 +241,13 @@ private:
 // status panel is cleared.
 class BusyLoop {
 public:
-    BusyLoop(FunctionCall& call, const QString& progress) : call_(call) {
+    BusyLoop(FunctionCall& call, const QString& progress) : call_(call)
+    {
         ++call_.state().busyLevel;
         call_.state().progressDisplay().showProgress(progress, 1, false);
     }
-    ~BusyLoop() {
+    ~BusyLoop()
+    {
         if (--call_.state().busyLevel == 0) call_.showHint(QString());
     }
     BusyLoop(const BusyLoop&) = delete;
@@ -247,7 +259,8 @@ private:
 
 // The matrix store's word for a matrix term; the reply tells whether the result is a matrix.
 inline LoopResult matrixWord(EvalState& state, const QString& word, const QString& matrix,
-                             const QString& text, QVariant& reply) {
+                      const QString& text, QVariant& reply)
+{
     MatrixStore::CommandResult r = state.matrices.matrixCommand(word, matrix, text, &reply);
     if (!r.errorText.isEmpty()) state.evalErrorText = r.errorText;
     return LoopResult{r.value.toDouble(), 0.0, false};
@@ -256,7 +269,8 @@ inline LoopResult matrixWord(EvalState& state, const QString& word, const QStrin
 // Whether the number of steps q from a to b reaches b: q shows whole at 15 digits, or the value
 // it rounds to, a + n*step, shows as b does (from 1e6 to 1e6 + 0.3 by 0.1, where b - a is
 // 0.29999999997672).
-inline bool reachesEnd(double a, double b, double step, double q) {
+inline bool reachesEnd(double a, double b, double step, double q)
+{
     if (rt::shownWhole(q)) return true;
     const double n = std::nearbyint(q);
     if (std::fabs(q - n) > 1e-6 * std::max(1.0, std::fabs(q))) return false;
@@ -268,7 +282,8 @@ inline bool reachesEnd(double a, double b, double step, double q) {
 // (at least b for a negative step), as the values show at 15 digits; the last of n + 1 passes
 // is b itself. A step too small to tell the values apart is refused.
 template <class Pass>
-void runValues(const QString& variable, double a, double b, double step, Pass pass) {
+void runValues(const QString& variable, double a, double b, double step, Pass pass)
+{
     // A bound that shows whole is that whole number: from 1 to 0.3/0.1 runs 1, 2, 3, not
     // to 2.9999999999999996, and 3*(0.1+0.2)/0.3 starts at 3, not one unit above it.
     a = rt::shownWhole(a).value_or(a);

@@ -26,7 +26,8 @@ constexpr int kMatrixCellText = 3497;
 
 // The column formulas, parted at each "|" outside brackets: inside brackets "|" is the
 // bitwise or of one formula ("(n|4)|m" is two columns).
-QStringList columnFormulas(const QString& list) {
+QStringList columnFormulas(const QString& list)
+{
     return modParser::splitOutsideBrackets(list, QLatin1Char('|'));
 }
 
@@ -35,7 +36,8 @@ QStringList columnFormulas(const QString& list) {
 MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QString& formulaList,
                          const QString& rowName, const QString& colName, const QString& typeText,
                          MatrixField& imagMatrix, CVariables& callerVars, bool& hasImag,
-                         bool& canceled) {
+                         bool& canceled)
+{
     canceled = false;
     MatrixField result = makeMatrix(u"empty", colCount - 1, rowCount - 1);
     result.dataType = typeText;
@@ -59,8 +61,8 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
 
     for (int i = 0; i < colCount; ++i) {
         if (i < formulas.size()) {
-            parser.ParseInfix(formulas[i], colName + QLatin1Char(';') + rowName, kLocalVariableList,
-                              0, QString(), true);
+            parser.ParseInfix(formulas[i], colName + QLatin1Char(';') + rowName,
+                              kLocalVariableList, 0, QString(), true);
             if (!state.evalErrorText.isEmpty()) return {};
         }
         callerVars.setValue(colName, i + 1);

@@ -43,29 +43,32 @@ constexpr qsizetype kInsertStep = qsizetype(1) << 18;
 // Lines inserted in one step: each is a block of the document, so that short lines cost more
 // than their characters tell.
 constexpr qsizetype kInsertLines = 8192;
-constexpr int kCutText = 3434;     // the text form was stopped, the matrix is stored whole
-constexpr int kCanceled = 3956;    // "Berechnung unterbrochen": Escape, no fault of the formula
+constexpr int kCutText = 3434; // the text form was stopped, the matrix is stored whole
+constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
-constexpr int kOtherCapitalsNote = 3838;    // an assignment replaces a name with other capitals
-constexpr int kComparisonNote = 3839;       // a comparison beside + or -, as it is read
-constexpr int kThousandsMarks = 3890;       // a number typed with thousands separators
-constexpr int kDefiningLine = 3749;         // an unknown name that another line gives a value
+constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
+constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
+constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
+constexpr int kDefiningLine = 3749;      // an unknown name that another line gives a value
 constexpr int kReservedDefiningLine = 3713; // ... where that line assigns a reserved name
-constexpr int kSquareBrackets = 3748;       // a failed statement with [ or ]
+constexpr int kSquareBrackets = 3748;    // a failed statement with [ or ]
 // Characters of the defining statement quoted in that note.
 constexpr qsizetype kQuotedStatement = 60;
 
 // The decimal marks of block that the worksheet wrote for other typed ones: position in the
 // line and the typed mark.
-std::vector<std::pair<int, QChar>> typedMarks(const QTextBlock& block) {
+std::vector<std::pair<int, QChar>> typedMarks(const QTextBlock& block)
+{
     std::vector<std::pair<int, QChar>> marks;
     const QString text = block.text();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QString typed =
             fragment.charFormat().property(editorKeys::kTypedMarkProperty).toString();
-        if (typed.size() != 1) continue;
-        for (int p = fragment.position() - block.position(), end = p + fragment.length();
+        if (typed.size() != 1)
+            continue;
+        for (int p = fragment.position() - block.position(),
+                 end = p + fragment.length();
              p < end && p < text.size(); ++p)
             if ((text[p] == u'.' || text[p] == u',') && text[p] != typed[0])
                 marks.emplace_back(p, typed[0]);
@@ -75,7 +78,8 @@ std::vector<std::pair<int, QChar>> typedMarks(const QTextBlock& block) {
 
 // The name already held under target's letters with other capitals: a user variable or a
 // named matrix. Empty when there is none or it is written the same.
-QString otherSpelling(const EvalState& state, const QString& target) {
+QString otherSpelling(const EvalState& state, const QString& target)
+{
     QString held;
     if (state.userVars.Existence(target)) {
         for (int id = 1; id <= state.userVars.Count(); ++id)
@@ -83,7 +87,7 @@ QString otherSpelling(const EvalState& state, const QString& target) {
                                                                 Qt::CaseInsensitive) == 0)
                 held = state.userVars.varnFromID(id);
     } else if (const std::optional<int> id = state.matrices.findMatrix(target);
-               id && *id >= 0 && *id < int(state.matrices.userFields().size()))
+             id && *id >= 0 && *id < int(state.matrices.userFields().size()))
         held = state.matrices.userFields()[size_t(*id)].name;
     held = held.trimmed();
     return held == target.trimmed() ? QString() : held;
@@ -92,10 +96,13 @@ QString otherSpelling(const EvalState& state, const QString& target) {
 const QString kBreak = QStringLiteral(" \\par\\par ");
 
 // The value text of a user variable: "2", "3 - i·2".
-QString userValueText(const QString& value, double imagPart) {
-    if (imagPart == 0.0) return value;
+QString userValueText(const QString& value, double imagPart)
+{
+    if (imagPart == 0.0)
+        return value;
     QString text = value;
-    if (!text.isEmpty()) text += imagPart > 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
+    if (!text.isEmpty())
+        text += imagPart > 0 ? QStringLiteral(" + ") : QStringLiteral(" - ");
     return text + QStringLiteral("i·") + rt::cstr(std::fabs(imagPart));
 }
 
@@ -103,7 +110,8 @@ QString userValueText(const QString& value, double imagPart) {
 
 LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF.evalState()) {}
 
-void LineEvaluation::run(int& keyAscii) {
+void LineEvaluation::run(int& keyAscii)
+{
     try {
         evaluate(keyAscii);
     } catch (const checked::ArithmeticError& e) {
@@ -114,15 +122,16 @@ void LineEvaluation::run(int& keyAscii) {
     } catch (const std::bad_alloc&) {
         keyAscii = 0;
         markFault();
-        showFaultMessage(ComBas::resText(kCalculationError) + kBreak +
-                             ComBas::resText(kOutOfMemory),
-                         ComBas::resText(kCalculationError));
+        showFaultMessage(
+            ComBas::resText(kCalculationError) + kBreak + ComBas::resText(kOutOfMemory),
+            ComBas::resText(kCalculationError));
     }
     state_.continuePlotEvaluation = false;
     finish(keyAscii);
 }
 
-void LineEvaluation::evaluate(int& keyAscii) {
+void LineEvaluation::evaluate(int& keyAscii)
+{
     // An error text left by an earlier line says nothing about this one.
     state_.evalErrorText.clear();
     notes_.clear();
@@ -138,7 +147,8 @@ void LineEvaluation::evaluate(int& keyAscii) {
     int relPos = 0;
     const QString line = SelectLline(txtF_, relPos, true);
     commentStartNote_ = readingnotes::commentStartNote(line);
-    if (!commentStartNote_.isEmpty()) notes_.append(commentStartNote_);
+    if (!commentStartNote_.isEmpty())
+        notes_.append(commentStartNote_);
     marks_ = line == caretBlock.text() ? typedMarks(caretBlock) : decltype(marks_){};
     QString lineAsTyped = line;
     for (const auto& [p, mark] : marks_)
@@ -161,15 +171,18 @@ void LineEvaluation::evaluate(int& keyAscii) {
         while (end > begin && line[end - 1].isSpace())
             --end;
         faultAt_ = lineStart_ + int(end);
-        if (!runStatement(statements[k], k + 1 == statements.size(), keyAscii)) break;
+        if (!runStatement(statements[k], k + 1 == statements.size(), keyAscii))
+            break;
     }
     state_.continuePlotEvaluation = false;
     restoreDateMarks(lineAsTyped);
 }
 
 // A date keeps the marks it was typed with: 31.01.2026 stays under the decimal comma.
-void LineEvaluation::restoreDateMarks(const QString& lineAsTyped) {
-    if (marks_.empty()) return;
+void LineEvaluation::restoreDateMarks(const QString& lineAsTyped)
+{
+    if (marks_.empty())
+        return;
     static const QRegularExpression date(
         QStringLiteral(R"((?<![\d.,])\d{1,4}([.,])\d{1,2}\1\d{1,4}(?![\d.,]))"));
     decltype(marks_) dateMarks, others;
@@ -181,7 +194,8 @@ void LineEvaluation::restoreDateMarks(const QString& lineAsTyped) {
         }
         (inDate ? dateMarks : others).push_back(mark);
     }
-    if (dateMarks.empty()) return;
+    if (dateMarks.empty())
+        return;
     marks_ = std::move(dateMarks);
     restoreTypedMarks();
     marks_ = std::move(others);
@@ -192,8 +206,10 @@ void LineEvaluation::restoreDateMarks(const QString& lineAsTyped) {
 // line wrote, so that the keys typed next never change the line evaluated. A line with nothing
 // to evaluate (a comment, separators only, an empty line) gets the Enter key's own line break
 // behind it.
-void LineEvaluation::finish(int& keyAscii) {
-    if (locked_) restoreView();
+void LineEvaluation::finish(int& keyAscii)
+{
+    if (locked_)
+        restoreView();
     setHidden(false);
     txtF_.setFocus();
     const QTextDocument& doc = *txtF_.document();
@@ -212,7 +228,8 @@ void LineEvaluation::finish(int& keyAscii) {
     txtF_.ensureCursorVisible();
 }
 
-bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyAscii) {
+bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyAscii)
+{
     if (ComBas::trimBlanks(statement).isEmpty()) {
         restoreView(); // a trailing ";" keeps the line quiet
         return true;
@@ -233,7 +250,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         return false;
     }
     formula = locals.statement;
-    if (ComBas::trimBlanks(formula).isEmpty()) return false;
+    if (ComBas::trimBlanks(formula).isEmpty())
+        return false;
 
     const lineStatements::Assignment assignment = lineStatements::splitAssignment(formula);
     formula = assignment.formula;
@@ -243,7 +261,8 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         const qsizetype assign = typed_.indexOf(QStringLiteral(":="));
         const QString typedName =
             assign < 0 ? QString() : lineStatements::trimName(QStringView(typed_).left(assign));
-        const QString refusal = lineStatements::acceptName(state_, assignment.target, typedName);
+        const QString refusal =
+            lineStatements::acceptName(state_, assignment.target, typedName);
         if (!refusal.isEmpty()) {
             // A later use of a constant's name as a value reads the constant: it gets a note.
             if (lineStatements::isReservedName(state_, assignment.target) &&
@@ -296,9 +315,10 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         // Binary, octal, hexadecimal and Roman values are read back in their notation; a fixed
         // point is a plain number, its comment stays with this line.
         const QString digits = imagPart == 0.0 ? notationText(state_.resultType, value) : QString();
-        state_.userVars.Add(
-            state_.assignTarget, digits.isEmpty() ? userValueText(value, imagPart) : digits,
-            message ? ResultType::Decimal : state_.resultType, QString(), state_.overflowReached);
+        state_.userVars.Add(state_.assignTarget,
+                            digits.isEmpty() ? userValueText(value, imagPart) : digits,
+                            message ? ResultType::Decimal : state_.resultType, QString(),
+                            state_.overflowReached);
     }
     state_.assignTarget.clear();
 
@@ -313,11 +333,13 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         return true;
     }
     noteReadings(replaced);
-    if (!last) return true;
+    if (!last)
+        return true;
     return writeResult(value, imagPart);
 }
 
-void LineEvaluation::noteReadings(const QString& replaced) {
+void LineEvaluation::noteReadings(const QString& replaced)
+{
     const qsizetype assign = typed_.indexOf(QStringLiteral(":="));
     if (!replaced.isEmpty() && assign >= 0) {
         const QString typedName = lineStatements::trimName(QStringView(typed_).left(assign));
@@ -332,14 +354,17 @@ void LineEvaluation::noteReadings(const QString& replaced) {
         notes_.append(ComBas::resText(kComparisonNote, QStringList{r.typed, r.read, r.meant}));
     if (state_.vectorPowered) {
         const QString note = readingnotes::vectorPowerNote(state_.vectorExponent);
-        if (!notes_.contains(note)) notes_.append(note);
+        if (!notes_.contains(note))
+            notes_.append(note);
     }
     for (const QString& note : readingnotes::statementNotes(typed, state_.slashDatesRead))
-        if (!notes_.contains(note)) notes_.append(note);
+        if (!notes_.contains(note))
+            notes_.append(note);
     // Typed marks: "2,500" that the worksheet shows as 2.500 under the decimal point.
     const QChar decimal = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
     for (const QString& note : readingnotes::groupOfThreeNotes(typedMarks, decimal))
-        if (!notes_.contains(note)) notes_.append(note);
+        if (!notes_.contains(note))
+            notes_.append(note);
     // Only where the name was read as the constant: a call that binds it (a running variable, a
     // local) has its own.
     for (const auto& [name, refused] : state_.refusedAssignments)
@@ -347,10 +372,12 @@ void LineEvaluation::noteReadings(const QString& replaced) {
             readingnotes::usesNameAsValue(typed, name))
             notes_.append(readingnotes::refusedNameNote(name, refused));
     for (const QString& note : std::as_const(state_.matrixCellsLeftOut))
-        if (!notes_.contains(note)) notes_.append(note);
+        if (!notes_.contains(note))
+            notes_.append(note);
 }
 
-void LineEvaluation::showCalculationError() {
+void LineEvaluation::showCalculationError()
+{
     QString place = placeOfFault();
     // "max(1'234.5; 3)": the comment cut the line, which is why it fails.
     if (!commentStartNote_.isEmpty()) {
@@ -367,7 +394,8 @@ void LineEvaluation::showCalculationError() {
                      ComBas::resText(kCalculationError));
 }
 
-bool LineEvaluation::writeResult(const QString& value, double imagPart) {
+bool LineEvaluation::writeResult(const QString& value, double imagPart)
+{
     const StatementResult result{value,
                                  imagPart,
                                  state_.resultType,
@@ -398,7 +426,8 @@ bool LineEvaluation::writeResult(const QString& value, double imagPart) {
 
 // Inserts the text and a line break at the start of the line after the caret line (after a
 // line break of its own when the caret line is the last). A result line is noted for the caret.
-void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered) {
+void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered)
+{
     QTextCursor cursor(txtF_.document());
     cursor.setPosition(crlf::toCursor(*txtF_.document(), nextLineAt_));
     QTextCharFormat format = cursor.charFormat();
@@ -408,12 +437,14 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered) 
     } else {
         // One edit, the text not copied: the line break a last line lacks, the text, its break.
         cursor.beginEditBlock();
-        if (lastLine_) crlf::insert(cursor, crlf::lineBreak, format);
+        if (lastLine_)
+            crlf::insert(cursor, crlf::lineBreak, format);
         crlf::insert(cursor, text, format);
         crlf::insert(cursor, crlf::lineBreak, format);
         cursor.endEditBlock();
     }
-    if (rendered) resultEnd_ = cursor.block().previous().blockNumber();
+    if (rendered)
+        resultEnd_ = cursor.block().previous().blockNumber();
 
     restoreView();
     showFormula(rendered);
@@ -423,17 +454,23 @@ void LineEvaluation::writeLine(const QString& text, const ResultLine* rendered) 
 // in steps of lines, each an edit of its own, and Escape between them stops it. The text then
 // ends with "#" and, for a matrix, the comment that the matrix itself is stored whole.
 void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
-                                   const QTextCharFormat& format, const ResultLine* rendered) {
-    if (lastLine_) crlf::insert(cursor, crlf::lineBreak, format);
+                                   const QTextCharFormat& format, const ResultLine* rendered)
+{
+    if (lastLine_)
+        crlf::insert(cursor, crlf::lineBreak, format);
     // Each step would lay out the long line before the end of the sheet again (the editor
     // measures the lines at the end for its scroll bar): the layout waits until the text is in.
     struct Held {
         LongLineLayout* layout;
-        explicit Held(LongLineLayout* l) : layout(l) {
-            if (layout) layout->setHeld(true);
+        explicit Held(LongLineLayout* l) : layout(l)
+        {
+            if (layout)
+                layout->setHeld(true);
         }
-        ~Held() {
-            if (layout) layout->setHeld(false);
+        ~Held()
+        {
+            if (layout)
+                layout->setHeld(false);
         }
     } held(qobject_cast<LongLineLayout*>(txtF_.document()->documentLayout()));
     keystate::EscapePoller& escape = keystate::escapePoller();
@@ -473,7 +510,8 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
     if (stopped) {
         // The "#" ends the last line that came in.
         const bool lineEnded = text.sliced(0, at).endsWith(crlf::lineBreak);
-        if (lineEnded) cursor.movePosition(QTextCursor::PreviousCharacter);
+        if (lineEnded)
+            cursor.movePosition(QTextCursor::PreviousCharacter);
         crlf::insert(cursor, QStringLiteral("#"), format);
         if (lineEnded)
             cursor.movePosition(QTextCursor::NextCharacter);
@@ -488,21 +526,25 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
 }
 
 // A result without a line writes nothing; the line for the next formula comes with the caret.
-void LineEvaluation::writeNoLine() {
+void LineEvaluation::writeNoLine()
+{
     restoreView();
     showFormula(nullptr);
 }
 
-void LineEvaluation::showFormula(const ResultLine* rendered) {
+void LineEvaluation::showFormula(const ResultLine* rendered)
+{
     FormulaDisplay* display = txtF_.formulaDisplay();
-    if (!display || !display->isShown()) return;
+    if (!display || !display->isShown())
+        return;
     if (rendered && !ComBas::trimBlanks(rendered->displayText).isEmpty())
         display->showFormulaImage(rendered->displayCaption, rendered->displayText);
     else if (!state_.plotFormulaText.isEmpty())
         display->showFormulaImage(state_.plotFormulaText, QString());
 }
 
-void LineEvaluation::showMessage(const QString& body, const QString& title) {
+void LineEvaluation::showMessage(const QString& body, const QString& title)
+{
     state_.messageDisplay().showMessage(body, QStringLiteral("OO"), title, QStringLiteral("0"),
                                         kMessageStyle);
 }
@@ -510,8 +552,10 @@ void LineEvaluation::showMessage(const QString& body, const QString& title) {
 // The paragraph that names where the engine's fault lies in the typed statement (line, column
 // and the statement with the piece marked), to follow the error text; the caret is moved there
 // while the message is open, and the piece is marked in the line. Escape is no fault.
-QString LineEvaluation::placeOfFault() {
-    if (state_.evalErrorText == ComBas::resText(kCanceled)) return {};
+QString LineEvaluation::placeOfFault()
+{
+    if (state_.evalErrorText == ComBas::resText(kCanceled))
+        return {};
     const std::optional<FaultPlace> place = locateFault(typed_, state_.currentFaults());
     if (!place) {
         markFault();
@@ -523,14 +567,15 @@ QString LineEvaluation::placeOfFault() {
         state_.evalErrorText = thousands;
     // A message that ends in a paragraph break needs one more, not two.
     static const QRegularExpression endsInBreak(QStringLiteral("\\\\par\\s*$"));
-    const QString separator =
-        state_.evalErrorText.contains(endsInBreak) ? QStringLiteral(" \\par ") : kBreak;
-    return separator + ComBas::resText(kFaultPlace, {QString::number(caretLine_ + 1),
-                                                     QString::number(typedAt_ + place->begin + 1),
-                                                     markedStatement(typedMarks_, *place)});
+    const QString separator = state_.evalErrorText.contains(endsInBreak) ? QStringLiteral(" \\par ") : kBreak;
+    return separator + ComBas::resText(kFaultPlace,
+                                    {QString::number(caretLine_ + 1),
+                                     QString::number(typedAt_ + place->begin + 1),
+                                     markedStatement(typedMarks_, *place)});
 }
 
-void LineEvaluation::markFault(qsizetype begin, qsizetype end) {
+void LineEvaluation::markFault(qsizetype begin, qsizetype end)
+{
     if (begin >= end) {
         begin = 0;
         end = typed_.size();
@@ -539,38 +584,44 @@ void LineEvaluation::markFault(qsizetype begin, qsizetype end) {
         while (end > begin && typed_[end - 1].isSpace())
             --end;
     }
-    if (begin < end) faults_.emplace_back(typedAt_ + begin, typedAt_ + end);
+    if (begin < end)
+        faults_.emplace_back(typedAt_ + begin, typedAt_ + end);
 }
 
-QString LineEvaluation::thousandsMessage(qsizetype begin, qsizetype end) const {
+QString LineEvaluation::thousandsMessage(qsizetype begin, qsizetype end) const
+{
     const QString converted = typed_.mid(begin, end - begin);
     const QString typed = typedMarks_.mid(begin, end - begin);
     // Groups of three behind one mark, typed again and again or followed by the other mark.
     static const QRegularExpression grouped(
         QStringLiteral("^\\d{1,3}(([.,])\\d{3})(\\2\\d{3})*([.,]\\d+)?$"));
     const QRegularExpressionMatch match = grouped.match(typed);
-    if (typed == converted || !match.hasMatch()) return {};
+    if (typed == converted || !match.hasMatch())
+        return {};
     const QString separator = match.captured(2);
     const QString fraction = match.captured(4);
-    if (!fraction.isEmpty() && fraction.front() == separator.front()) return {};
+    if (!fraction.isEmpty() && fraction.front() == separator.front())
+        return {};
     if (fraction.isEmpty() && match.captured(3).isEmpty())
         return {}; // one mark: a decimal mark, not refused
     QString digits = typed.left(typed.size() - fraction.size());
     digits.remove(separator.front());
-    if (!fraction.isEmpty()) digits += ComBas::numberDisplay().displayDecimal + fraction.mid(1);
+    if (!fraction.isEmpty())
+        digits += ComBas::numberDisplay().displayDecimal + fraction.mid(1);
     return ComBas::resText(kThousandsMarks, QStringList{typed, separator, digits});
 }
 
 // A name the engine did not know that another line of the sheet assigns: a sheet kept from the
 // last session or opened from a file holds its assignments as text until they are evaluated.
 // Names the nearest such line, above the caret line first.
-QString LineEvaluation::definingLineNote() const {
+QString LineEvaluation::definingLineNote() const
+{
     const QTextDocument& document = *txtF_.document();
     const auto assigns = [&](int line, const QString& name, Qt::CaseSensitivity cs) -> QString {
         const QTextBlock block = document.findBlockByNumber(line);
-        if (!block.isValid()) return {};
-        for (const QString& statement :
-             lineStatements::split(lineStatements::formulaPart(block.text()))) {
+        if (!block.isValid())
+            return {};
+        for (const QString& statement : lineStatements::split(lineStatements::formulaPart(block.text()))) {
             const lineStatements::Assignment a = lineStatements::splitAssignment(statement);
             // " M := " heads the text of a matrix result: no assignment.
             if (a.present && !a.formula.trimmed().isEmpty() && a.target.compare(name, cs) == 0)
@@ -579,7 +630,8 @@ QString LineEvaluation::definingLineNote() const {
         return {};
     };
     for (const EvalFault& fault : state_.currentFaults()) {
-        if (fault.kind != EvalFault::Kind::Name || fault.token.trimmed().isEmpty()) continue;
+        if (fault.kind != EvalFault::Kind::Name || fault.token.trimmed().isEmpty())
+            continue;
         const QString name = fault.token.trimmed();
         std::vector<int> lines;
         for (int line = caretLine_ - 1; line >= 0; --line)
@@ -590,29 +642,33 @@ QString LineEvaluation::definingLineNote() const {
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
             for (const int line : lines) {
                 QString statement = assigns(line, name, cs);
-                if (statement.isEmpty()) continue;
+                if (statement.isEmpty())
+                    continue;
                 if (statement.size() > kQuotedStatement)
                     statement = statement.left(kQuotedStatement) + QChar(0x2026);
                 // That line is refused whenever it runs.
                 if (lineStatements::isReservedName(state_, name))
-                    return ComBas::resText(kReservedDefiningLine,
-                                           {QString::number(line + 1), shownTypedText(name),
-                                            shownTypedText(statement),
-                                            shownTypedText(name + QLatin1Char('1'))});
-                return ComBas::resText(
-                    kDefiningLine,
-                    {QString::number(line + 1), shownTypedText(name), shownTypedText(statement)});
+                    return ComBas::resText(
+                        kReservedDefiningLine,
+                        {QString::number(line + 1), shownTypedText(name),
+                         shownTypedText(statement), shownTypedText(name + QLatin1Char('1'))});
+                return ComBas::resText(kDefiningLine,
+                                       {QString::number(line + 1), shownTypedText(name),
+                                        shownTypedText(statement)});
             }
         }
     }
     return {};
 }
 
-void LineEvaluation::restoreTypedMarks() {
+void LineEvaluation::restoreTypedMarks()
+{
     const QTextBlock block = txtF_.document()->findBlockByNumber(caretLine_);
-    if (!block.isValid()) return;
+    if (!block.isValid())
+        return;
     for (const auto& [p, mark] : std::exchange(marks_, {})) {
-        if (p >= block.length() - 1) continue;
+        if (p >= block.length() - 1)
+            continue;
         QTextCursor cursor(txtF_.document());
         cursor.setPosition(block.position() + p);
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
@@ -622,8 +678,10 @@ void LineEvaluation::restoreTypedMarks() {
     }
 }
 
-void LineEvaluation::showFaultMessage(const QString& body, const QString& title) {
-    if (state_.evalErrorText != ComBas::resText(kCanceled)) restoreTypedMarks();
+void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
+{
+    if (state_.evalErrorText != ComBas::resText(kCanceled))
+        restoreTypedMarks();
     QTextCursor cursor = txtF_.textCursor();
     cursor.setPosition(std::min(faultAt_, txtF_.document()->characterCount() - 1));
     txtF_.setTextCursor(cursor);
@@ -632,12 +690,14 @@ void LineEvaluation::showFaultMessage(const QString& body, const QString& title)
     txtF_.setCaretShownForMessage(false);
 }
 
-void LineEvaluation::setHidden(bool hidden) {
+void LineEvaluation::setHidden(bool hidden)
+{
     hidden_ = hidden;
     txtF_.setUpdatesEnabled(!hidden_ && !locked_);
 }
 
-void LineEvaluation::restoreView() {
+void LineEvaluation::restoreView()
+{
     modRTFtxtHighlight::restoreScrollPos(txtF_, view_);
     locked_ = false;
     setHidden(hidden_);

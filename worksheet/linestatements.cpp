@@ -1,12 +1,12 @@
 #include "worksheet/linestatements.h"
 
 #include "engine/compiler.h"
-#include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
 #include "engine/reservednames.h"
 #include "services/blanks.h"
 #include "services/names.h"
+#include "engine/enginetext.h"
 #include "services/settings.h"
 #include "services/texts.h"
 
@@ -20,45 +20,53 @@ constexpr int kReservedName = 2763;
 const QString kLocalsMark = QStringLiteral("_$");
 const QString kAssign = QStringLiteral(":=");
 
-bool isDigit(QChar c) {
+bool isDigit(QChar c)
+{
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 // Whether the separator at p of a formula part is the decimal mark of a number: digits and
 // this one separator around it, no letter in front.
-bool isDecimalMark(const QString& formula, qsizetype p) {
+bool isDecimalMark(const QString& formula, qsizetype p)
+{
     qsizetype first = p, last = p;
     while (first > 0 && isDigit(formula[first - 1]))
         --first;
     while (last + 1 < formula.size() && isDigit(formula[last + 1]))
         ++last;
-    if (first == p && last == p) return false;
+    if (first == p && last == p)
+        return false;
     const QChar mark = formula[p];
     const bool another = (first > 0 && formula[first - 1] == mark) ||
                          (last + 1 < formula.size() && formula[last + 1] == mark);
     return !another && (first == 0 || !ComBas::nameChars.contains(formula[first - 1].toLower()));
 }
 
-QString lineWithSeparator(QString line, QChar from, QChar to) {
+QString lineWithSeparator(QString line, QChar from, QChar to)
+{
     const qsizetype formulaEnd = formulaPart(line).size();
     const QString held = modParser::holdTextArguments(line.left(formulaEnd));
     const QString typed = line.left(formulaEnd);
     for (qsizetype p = 0; p < formulaEnd; ++p)
-        if (typed[p] == from && held[p] == from && isDecimalMark(typed, p)) line[p] = to;
+        if (typed[p] == from && held[p] == from && isDecimalMark(typed, p))
+            line[p] = to;
     return line;
 }
 
 // Whether the text from "from" on begins with one more local of a "_$" list: a name, blanks
 // and "=" (not "==", not the ":=" of an assignment).
-bool startsLocal(const QString& text, qsizetype from) {
+bool startsLocal(const QString& text, qsizetype from)
+{
     qsizetype p = from;
     while (p < text.size() && text[p].isSpace())
         ++p;
     const qsizetype nameStart = p;
-    if (p >= text.size() || isDigit(text[p])) return false;
+    if (p >= text.size() || isDigit(text[p]))
+        return false;
     while (p < text.size() && ComBas::nameChars.contains(text[p].toLower()))
         ++p;
-    if (p == nameStart) return false;
+    if (p == nameStart)
+        return false;
     while (p < text.size() && text[p].isSpace())
         ++p;
     return p < text.size() && text[p] == QLatin1Char('=') &&
@@ -67,19 +75,21 @@ bool startsLocal(const QString& text, qsizetype from) {
 
 } // namespace
 
-QString formulaPart(const QString& line) {
+QString formulaPart(const QString& line)
+{
     const qsizetype mark = line.indexOf(QLatin1Char('\''));
     return mark < 0 ? line : line.left(mark);
 }
 
-QStringList split(const QString& formulaPart, QList<qsizetype>* ends) {
-    if (ends) ends->clear();
-    if (formulaPart.isEmpty()) return {};
+QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
+{
+    if (ends)
+        ends->clear();
+    if (formulaPart.isEmpty())
+        return {};
     // A ")" without its "(" stays in its statement, where the bracket check names it: a line
     // of closing brackets only too.
-    const auto piece = [&](qsizetype from, qsizetype to) {
-        return formulaPart.mid(from, to - from);
-    };
+    const auto piece = [&](qsizetype from, qsizetype to) { return formulaPart.mid(from, to - from); };
     QStringList statements;
     int depth = 0;
     qsizetype start = 0;
@@ -101,22 +111,27 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends) {
         } else if (c == QLatin1Char(';') && depth == 0) {
             // "a*b _$ a=2; b=a+1": a ";" behind "_$" that a further local follows separates
             // the locals of one statement.
-            if (inLocals && startsLocal(formulaPart, p + 1)) continue;
+            if (inLocals && startsLocal(formulaPart, p + 1))
+                continue;
             inLocals = false;
             statements += piece(start, p);
-            if (ends) ends->append(p);
+            if (ends)
+                ends->append(p);
             start = p + 1;
         }
     }
     statements += piece(start, formulaPart.size());
-    if (ends) ends->append(formulaPart.size());
+    if (ends)
+        ends->append(formulaPart.size());
     return statements;
 }
 
-Locals splitLocals(const QString& statement) {
+Locals splitLocals(const QString& statement)
+{
     Locals locals{statement, {}, false};
     const qsizetype first = statement.indexOf(kLocalsMark);
-    if (first < 1) return locals;
+    if (first < 1)
+        return locals;
     if (statement.indexOf(kLocalsMark, first + kLocalsMark.size()) >= 0) {
         locals.repeated = true;
         return locals;
@@ -126,13 +141,16 @@ Locals splitLocals(const QString& statement) {
     return locals;
 }
 
-Assignment splitAssignment(const QString& statement) {
+Assignment splitAssignment(const QString& statement)
+{
     const qsizetype at = statement.indexOf(kAssign);
-    if (at < 0) return {false, {}, statement};
+    if (at < 0)
+        return {false, {}, statement};
     return {true, trimName(QStringView(statement).left(at)), statement.mid(at + kAssign.size())};
 }
 
-QString trimName(QStringView name) {
+QString trimName(QStringView name)
+{
     while (!name.isEmpty() && isGroupBlank(name.front()))
         name = name.sliced(1);
     while (!name.isEmpty() && isGroupBlank(name.back()))
@@ -140,35 +158,45 @@ QString trimName(QStringView name) {
     return name.toString();
 }
 
-QString withDecimalSeparator(const QString& text, QChar from, QChar to) {
+QString withDecimalSeparator(const QString& text, QChar from, QChar to)
+{
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = lineWithSeparator(line, from, to);
     return lines.join(QLatin1Char('\n'));
 }
 
-bool isReservedName(const EvalState& state, const QString& name) {
-    if (!ComBas::nameFormError(modParser::typedText(name), name).isEmpty()) return false;
-    if (state.userConsts.find(name)) return true;
-    if (ComBas::isFreeName(name, true, EngineReservedNames(state))) return false;
+bool isReservedName(const EvalState& state, const QString& name)
+{
+    if (!ComBas::nameFormError(modParser::typedText(name), name).isEmpty())
+        return false;
+    if (state.userConsts.find(name))
+        return true;
+    if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
+        return false;
     const QString framed = QLatin1Char('|') + name + QLatin1Char('|');
-    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive)) return false;
+    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive))
+        return false;
     return !state.userVars.Existence(name) || isTruthConstant(name);
 }
 
-QString acceptName(EvalState& state, const QString& name, const QString& typedName) {
+QString acceptName(EvalState& state, const QString& name, const QString& typedName)
+{
     const QString shown = shownFormulaText(typedName.isEmpty() ? name : typedName);
     // The name as typed: "a1e2", not its normalised "a1ª2".
     if (const QString error = ComBas::nameFormError(modParser::typedText(name), shown);
         !error.isEmpty())
         return error;
     // A user constant hides a variable of its name, so the value could never be read back.
-    if (state.userConsts.find(name)) return ComBas::resText(kReservedName, shown);
-    if (ComBas::isFreeName(name, true, EngineReservedNames(state))) return {};
+    if (state.userConsts.find(name))
+        return ComBas::resText(kReservedName, shown);
+    if (ComBas::isFreeName(name, true, EngineReservedNames(state)))
+        return {};
     const QString framed = QLatin1Char('|') + name + QLatin1Char('|');
     // A matrix of that name stays until the statement has a value: "A := A" reads it, and
     // a matrix result takes its slot.
-    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive)) return {};
+    if (state.matrices.dataNameList().contains(framed, Qt::CaseInsensitive))
+        return {};
     if (state.userVars.Existence(name) && !isTruthConstant(name)) {
         state.userVars.Remove(name);
         return {};

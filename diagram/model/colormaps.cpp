@@ -25,9 +25,9 @@ namespace modPlot {
 namespace {
 
 constexpr int kCanceledText = 3956;
-constexpr int kDrawingText = 3371;       // "DrawPraph %"
-constexpr int kRangeFormText = 3430;     // "The range %1 of plotPC must have the form ..."
-constexpr int kRangeStepText = 3431;     // "The step of the range %1 of plotPC must ..."
+constexpr int kDrawingText = 3371; // "DrawPraph %"
+constexpr int kRangeFormText = 3430; // "The range %1 of plotPC must have the form ..."
+constexpr int kRangeStepText = 3431; // "The step of the range %1 of plotPC must ..."
 constexpr int kReversedRangeText = 3354; // "The range runs backwards: ..."
 constexpr int kEmptyRangeText = 3493;    // "The range of the curve has no width: ..."
 constexpr qint64 kEscapeIntervalMs = 1000;
@@ -41,15 +41,18 @@ struct Axis {
 
     // The coordinate of the point after index into v; false once index is the end. Point i
     // lies at start + i*step, so rounding does not pile up; the last point is the end itself.
-    bool step(qint64 index, double& v) const {
-        if (index >= last) return false;
+    bool step(qint64 index, double& v) const
+    {
+        if (index >= last)
+            return false;
         v = index + 1 >= last ? range.end : range.start + double(index + 1) * range.step;
         return true;
     }
 };
 
 // Reads a range text; false with evalErrorText set when it cannot be sampled.
-bool readAxis(EvalState& state, const QString& text, Axis& axis) {
+bool readAxis(EvalState& state, const QString& text, Axis& axis)
+{
     axis.text = text;
     axis.text.remove(QLatin1Char('#'));
     GridRange& r = axis.range;
@@ -79,7 +82,8 @@ bool readAxis(EvalState& state, const QString& text, Axis& axis) {
         state.evalErrorText = ComBas::resText(kRangeStepText, ComBas::rtfEscape(text));
         return false;
     }
-    if (n > double(maxColorMapPoints)) throw std::bad_alloc();
+    if (n > double(maxColorMapPoints))
+        throw std::bad_alloc();
     axis.count = qint64(std::nearbyint(n));
     // A range that ends within rounding of a whole number of steps ends there; else a last,
     // shorter step reaches the end.
@@ -101,8 +105,10 @@ struct Grid {
 
 // The grid of the data set that resultCaption names, with its default and two-part ranges
 // written out for its shape. False when there is none (evalErrorText may say why).
-bool dataSetGrid(EvalState& state, const QString& term, Axis& x, Axis& y, Grid& grid) {
-    if (state.resultCaption.isEmpty()) return false;
+bool dataSetGrid(EvalState& state, const QString& term, Axis& x, Axis& y, Grid& grid)
+{
+    if (state.resultCaption.isEmpty())
+        return false;
     const std::optional<int> id = state.matrices.findMatrix(state.resultCaption);
     if (!id) {
         state.evalErrorText = MatrixStore::notFoundText();
@@ -127,8 +133,8 @@ bool dataSetGrid(EvalState& state, const QString& term, Axis& x, Axis& y, Grid& 
         } else if (given.split(QLatin1Char(':')).size() == 2 && n > 0) {
             GridRange& r = axis.range;
             r.step = (r.end - r.start) / n;
-            axis.text = rt::cstr(r.start) + QLatin1Char(':') + rt::cstr(r.step) + QLatin1Char(':') +
-                        rt::cstr(r.end);
+            axis.text = rt::cstr(r.start) + QLatin1Char(':') + rt::cstr(r.step) +
+                        QLatin1Char(':') + rt::cstr(r.end);
         }
     };
     shape(x, x.text, rows);
@@ -138,25 +144,31 @@ bool dataSetGrid(EvalState& state, const QString& term, Axis& x, Axis& y, Grid& 
 
 } // namespace
 
-double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts) {
-    if (state.plotSuppressed) return 0.0;
+double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts)
+{
+    if (state.plotSuppressed)
+        return 0.0;
     const QString term = texts.value(0), xName = texts.value(1), yName = texts.value(2);
     Axis x, y;
-    if (!readAxis(state, texts.value(3), x) || !readAxis(state, texts.value(4), y)) return 0.0;
-    if ((x.count + 1) * (y.count + 1) > maxColorMapPoints) throw std::bad_alloc();
+    if (!readAxis(state, texts.value(3), x) || !readAxis(state, texts.value(4), y))
+        return 0.0;
+    if ((x.count + 1) * (y.count + 1) > maxColorMapPoints)
+        throw std::bad_alloc();
 
     BusyScope busy(state);
     const PointNotesScope notes(state);
     const NameBinding binding(state, vars, {xName, yName});
     CParser parser(state);
-    if (!compileTerm(state, parser, vars, term, xName + QLatin1Char(';') + yName)) return 0.0;
+    if (!compileTerm(state, parser, vars, term, xName + QLatin1Char(';') + yName))
+        return 0.0;
 
     Grid grid;
     if (state.resultType == ResultType::MatrixStored) {
         // The default ranges hold "#": the data set decides them.
         x.text = texts.value(3).contains(QLatin1Char('#')) ? QStringLiteral("#") : x.text;
         y.text = texts.value(4).contains(QLatin1Char('#')) ? QStringLiteral("#") : y.text;
-        if (!dataSetGrid(state, term, x, y, grid)) grid = {};
+        if (!dataSetGrid(state, term, x, y, grid))
+            grid = {};
     } else {
         ProgressDisplay& progress = state.progressDisplay();
         progress.showProgress(ComBas::resText(kDrawingText), 1, false);
@@ -210,7 +222,8 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         grid.lastX = xi;
         grid.lastY = yi;
         // Escape in the term (an inner sum): the part computed so far is no map.
-        if (state.evalErrorText == ComBas::resText(kCanceledText)) return 0.0;
+        if (state.evalErrorText == ComBas::resText(kCanceledText))
+            return 0.0;
     }
 
     if (grid.lastX > 0 && grid.lastY > 0) {
@@ -239,7 +252,8 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
         curve.gridY = y.range;
         host.addNewPlot(state, curve);
     }
-    if (state.complexResultFlag) state.resultComment = complexPartsWarning();
+    if (state.complexResultFlag)
+        state.resultComment = complexPartsWarning();
     return 0.0;
 }
 

@@ -30,28 +30,34 @@ namespace modPlot {
 namespace {
 
 constexpr int kCanceledText = 3956;
-constexpr int kDrawingText = 3371;       // "DrawPraph %"
-constexpr int kEmptyRangeText = 3493;    // a plot command whose range has no width
+constexpr int kDrawingText = 3371; // "DrawPraph %"
+constexpr int kEmptyRangeText = 3493; // a plot command whose range has no width
 constexpr int kReversedRangeText = 3354; // a y range whose start lies above its end
 constexpr int kNegativeStepText = 3602;  // a y range whose step is negative
 constexpr int kTooWideRangeText = 3471;  // a range wider than the number range
 constexpr qint64 kEscapeIntervalMs = 1000;
 
-bool isCurveType(int type) {
-    return (type >= CurveType::Curve && type <= CurveType::Parametric) || type == CurveType::Filled;
+bool isCurveType(int type)
+{
+    return (type >= CurveType::Curve && type <= CurveType::Parametric) ||
+           type == CurveType::Filled;
 }
 
 } // namespace
 
-BusyScope::BusyScope(EvalState& state) : state_(state) {
+BusyScope::BusyScope(EvalState& state) : state_(state)
+{
     ++state_.busyLevel;
 }
 
-BusyScope::~BusyScope() {
-    if (!handedOver_) state_.lowerBusyLevel();
+BusyScope::~BusyScope()
+{
+    if (!handedOver_)
+        state_.lowerBusyLevel();
 }
 
-void VariableWriter::set(double v) {
+void VariableWriter::set(double v)
+{
     if (vars_.revision() != revision_ || slot_ < 0) {
         slot_ = vars_.slotOf(name_);
         revision_ = vars_.revision();
@@ -63,14 +69,16 @@ void VariableWriter::set(double v) {
 }
 
 bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QString& term,
-                 const QString& variables) {
+                 const QString& variables)
+{
     parser.setVariables(vars);
     state.evalErrorText.clear();
     const QStringList names = variables.split(QLatin1Char(';'));
     for (const QString& name : names)
         vars.Add(name, 0);
     parser.ParseInfix(term, variables, -10, 0, QString(), true);
-    if (!state.evalErrorText.isEmpty()) return false;
+    if (!state.evalErrorText.isEmpty())
+        return false;
     for (const QString& name : names)
         vars.setValue(name, 0);
     state.resultType = 10;
@@ -80,11 +88,13 @@ bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QStr
     // A data set is a matrix larger than 1 x 1; a type that a call inside left says nothing.
     const bool dataSet = state.evalErrorText.isEmpty() && parser.ResultIsMatrix() &&
                          !matrixvalue::numberOf(state.matrices, value, true, im);
-    if (!dataSet && state.resultType == 12) state.resultType = 10;
+    if (!dataSet && state.resultType == 12)
+        state.resultType = 10;
     return true;
 }
 
-double termValue(EvalState& state, CParser& parser, const QString& term, double& im) {
+double termValue(EvalState& state, CParser& parser, const QString& term, double& im)
+{
     const int mark = state.matrices.tempFieldCounter();
     double value = parser.Execute(im);
     if (state.evalErrorText.isEmpty() && parser.ResultIsMatrix()) {
@@ -101,7 +111,8 @@ double termValue(EvalState& state, CParser& parser, const QString& term, double&
     return value;
 }
 
-double pointValue(EvalState& state, CParser& parser, const QString& term, double& im) {
+double pointValue(EvalState& state, CParser& parser, const QString& term, double& im)
+{
     state.zeroByZero = false;
     state.overflowReached = false;
     const double value = termValue(state, parser, term, im);
@@ -111,22 +122,29 @@ double pointValue(EvalState& state, CParser& parser, const QString& term, double
 }
 
 PointNotesScope::PointNotesScope(EvalState& state)
-    : state_(state), zeroByZero_(state.zeroByZero), overflowReached_(state.overflowReached) {}
+    : state_(state), zeroByZero_(state.zeroByZero), overflowReached_(state.overflowReached)
+{
+}
 
-PointNotesScope::~PointNotesScope() {
+PointNotesScope::~PointNotesScope()
+{
     state_.zeroByZero = zeroByZero_;
     state_.overflowReached = overflowReached_;
 }
 
-QString complexPartsWarning() {
+QString complexPartsWarning()
+{
     return QStringLiteral(
         "' Warning: Complex numbers came up during computations, complex parts were neglected!");
 }
 
-std::optional<double> plotFunction(EvalState& state, CVariables& vars, const PlotRequest& plot) {
-    if (state.plotSuppressed) return 0.0;
+std::optional<double> plotFunction(EvalState& state, CVariables& vars, const PlotRequest& plot)
+{
+    if (state.plotSuppressed)
+        return 0.0;
     const int count = plot.pointCount <= 1 ? 100 : plot.pointCount;
-    if (count > maxPlotPoints) throw std::bad_alloc();
+    if (count > maxPlotPoints)
+        throw std::bad_alloc();
     if (!std::isfinite(plot.start) || !std::isfinite(plot.end))
         throw checked::ArithmeticError(checked::ArithmeticError::Kind::InvalidArgument);
     // A typed range runs upwards: backwards it would give only its two ends, a straight line
@@ -172,7 +190,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     // A term that names a data set hands the plot over to the data-set plotter.
     auto handOver = [&](const QString& term, const QString& rowText,
                         const QString& columnPattern) -> std::optional<double> {
-        if (state.resultCaption.isEmpty()) return 0.0;
+        if (state.resultCaption.isEmpty())
+            return 0.0;
         const DataSetPlot d = dataSetPlot(rowText, columnPattern);
         state.resultCaption = term;
         busy.handOver(); // the data-set plotter lowers busyLevel on every way out
@@ -182,11 +201,15 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         return r;
     };
     if (twoTerms) {
-        if (!compileTerm(state, termA, vars, plot.secondTerm, plot.variable)) return 0.0;
-        if (state.resultType == 12) return handOver(plot.secondTerm, plot.term, plot.variable);
+        if (!compileTerm(state, termA, vars, plot.secondTerm, plot.variable))
+            return 0.0;
+        if (state.resultType == 12)
+            return handOver(plot.secondTerm, plot.term, plot.variable);
     }
-    if (!compileTerm(state, termB, vars, plot.term, plot.variable)) return 0.0;
-    if (state.resultType == 12) return handOver(plot.term, plot.variable, plot.secondTerm);
+    if (!compileTerm(state, termB, vars, plot.term, plot.variable))
+        return 0.0;
+    if (state.resultType == 12)
+        return handOver(plot.term, plot.variable, plot.secondTerm);
 
     // Sampling: one run of each compiled term per point.
     ProgressDisplay& progress = state.progressDisplay();
@@ -199,8 +222,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     const double angle = state.angleFactor;
     const int lastIndex = int(x.size()) - 1;
     // Point i lies at start + i*step, the last at the end itself; a range that runs backwards
-    // (not a typed one, which is refused) gives its two ends. On a logarithmic x axis the steps are
-    // even in log x: start * (end/start)^(i/count), so every decade gets its share of the points.
+    // (not a typed one, which is refused) gives its two ends. On a logarithmic x axis the steps are even in log x:
+    // start * (end/start)^(i/count), so every decade gets its share of the points.
     const bool forwards = plot.end >= plot.start;
     const bool logSteps = (plot.plotType == CurveType::LogX || plot.plotType == CurveType::LogXY) &&
                           plot.start > 0 && plot.end > 0;
@@ -223,7 +246,7 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             --i;
             break;
         }
-        v = i == 0                    ? plot.start
+        v = i == 0                  ? plot.start
             : !forwards || i >= count ? plot.end
             : logSteps                ? std::min(logStep(i), plot.end)
                                       : std::min(plot.start + i * step, plot.end);
@@ -260,12 +283,14 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             progress.showProgress(QString::number(std::nearbyint(double(i) / count * 100)), 1,
                                   false);
         }
-        if (v == plot.end) break;
+        if (v == plot.end)
+            break;
     }
 
     // Escape in the term (an inner sum stops with the cancel text): the part sampled so far
     // is no curve, and nothing is drawn.
-    if (state.evalErrorText == ComBas::resText(kCanceledText)) return 0.0;
+    if (state.evalErrorText == ComBas::resText(kCanceledText))
+        return 0.0;
     if (i <= 0 && plot.rangeGiven && plot.start == plot.end && state.evalErrorText.isEmpty())
         state.evalErrorText = ComBas::resText(kEmptyRangeText, ComBas::messageNumber(plot.start));
     if (i > 0) {
@@ -279,7 +304,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         bool read = false;
         if (explicitRange) {
             read = parseRange(state, yRange, from, to, yStep, RangeErrors::ErrorText);
-            if (!read && !state.evalErrorText.isEmpty()) return 0.0;
+            if (!read && !state.evalErrorText.isEmpty())
+                return 0.0;
         }
         // An axis runs upwards: a y range given from top to bottom is refused.
         if (read && from > to) {
@@ -295,8 +321,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
         state.evalErrorText = sampleError;
         const bool clearsDiagram = !state.holdFlags[0] && state.holdFlags[1];
         host.ensureDiagram(state);
-        state.resultCaption = twoTerms ? QLatin1Char('(') + plot.secondTerm + QStringLiteral("; ") +
-                                             plot.term + QLatin1Char(')')
+        state.resultCaption = twoTerms ? QLatin1Char('(') + plot.secondTerm +
+                                             QStringLiteral("; ") + plot.term + QLatin1Char(')')
                                        : plot.term;
         state.holdFlags[1] = false;
         if (isCurveType(plot.plotType)) {
@@ -316,7 +342,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             host.addNewPlot(state, curve);
         }
     }
-    if (state.complexResultFlag) state.resultComment = complexPartsWarning();
+    if (state.complexResultFlag)
+        state.resultComment = complexPartsWarning();
     return 0.0;
 }
 

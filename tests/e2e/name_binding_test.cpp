@@ -34,7 +34,8 @@ const Inner kInner[] = {
     {"fixP(t/2 + v/2; t; 0)", 1, 1}, {"max(create(2; 1; v*m))", 2, 1},
 };
 
-double power(double v, int p) {
+double power(double v, int p)
+{
     return std::pow(v, p);
 }
 
@@ -60,7 +61,8 @@ const Binder kBinders[] = {
 
 // The number the first line of an outcome shows (a comment line may follow), or the value of
 // a fixed point's comment ("'Fixed point: v=1.33333 after 10 iterations").
-double firstValue(const QString& shown) {
+double firstValue(const QString& shown)
+{
     const QString first = shown.section(QStringLiteral("\\n"), 0, 0);
     static const QRegularExpression point(QStringLiteral(R"(^ '.*=(-?[0-9.,]+) )"));
     if (const QRegularExpressionMatch m = point.match(first); m.hasMatch())
@@ -70,7 +72,8 @@ double firstValue(const QString& shown) {
 
 class NameBinding : public DriverHome {};
 
-TEST_F(NameBinding, EveryBindingCallAroundEveryTermCallHidesTheUsersVariable) {
+TEST_F(NameBinding, EveryBindingCallAroundEveryTermCallHidesTheUsersVariable)
+{
     for (const auto& [lang, decimal] : {std::pair{"de", "comma"}, std::pair{"en", "point"}}) {
         SCOPED_TRACE(lang);
         EvalDriver driver({lang, "rad", decimal, {}});
@@ -119,7 +122,8 @@ TEST_F(NameBinding, EveryBindingCallAroundEveryTermCallHidesTheUsersVariable) {
 }
 
 // create's row index is the row inside an inner sum too, beside the user's variable m.
-TEST_F(NameBinding, CreatesRowInAnInnerSum) {
+TEST_F(NameBinding, CreatesRowInAnInnerSum)
+{
     for (const char* lang : {"de", "en"}) {
         SCOPED_TRACE(lang);
         EvalDriver driver({lang, "rad", "point", {}});
@@ -138,7 +142,8 @@ TEST_F(NameBinding, CreatesRowInAnInnerSum) {
 
 // A running variable of a constant's name (after its assignment was refused) is the loop's:
 // no note calls it the constant. Where the line reads the constant, the note stays.
-TEST_F(NameBinding, ARunningVariableOfARefusedNameGetsNoNote) {
+TEST_F(NameBinding, ARunningVariableOfARefusedNameGetsNoNote)
+{
     struct Row {
         const char* line;
         double value;

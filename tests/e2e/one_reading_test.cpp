@@ -3,12 +3,12 @@
 // line must show (worked out by hand, with Python's datetime or its decimal module, never taken
 // from the program) or a text its outcome shows or must not show.
 
-#include "diagram/model/diagrammodel.h"
-#include "math/unitconversion.h"
-#include "platform/core/runtime.h"
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 #include "tests/e2e/linerows.h"
+#include "diagram/model/diagrammodel.h"
+#include "math/unitconversion.h"
+#include "platform/core/runtime.h"
 
 #include <QLocale>
 
@@ -347,7 +347,8 @@ const Row kEnglishDates[] = {
 
 class OneReading : public DriverHome {};
 
-TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns) {
+TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns)
+{
     for (const char* lang : {"de", "en"}) {
         for (const char* decimal : {"point", "comma"}) {
             SCOPED_TRACE(std::string(lang) + " " + decimal);
@@ -357,7 +358,8 @@ TEST_F(OneReading, EveryRowInBothLanguagesWithBothDecimalSigns) {
     }
 }
 
-TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns) {
+TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
+{
     for (const char* lang : {"de", "en"}) {
         for (const char* decimal : {"point", "comma"}) {
             SCOPED_TRACE(std::string(lang) + " " + decimal);
@@ -367,7 +369,8 @@ TEST_F(OneReading, EveryLineShowsItsOwnValueInBothLanguagesWithBothDecimalSigns)
     }
 }
 
-TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign) {
+TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign)
+{
     for (const char* lang : {"de", "en"}) {
         SCOPED_TRACE(lang);
         {
@@ -381,7 +384,8 @@ TEST_F(OneReading, NumbersAndExamplesWithTheSheetsDecimalSign) {
 
 // A date with slashes reads as the program's language writes it; where the desktop writes the
 // day and the month the other way round and they could swap, a comment line names the date.
-TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed) {
+TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed)
+{
     const QLocale before = rt::locale();
     struct Case {
         const char* lang;
@@ -406,8 +410,7 @@ TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed) {
         EvalDriver driver({c.lang, "rad", "point", {}});
         const QString shown = driver.evaluateLine(QString::fromUtf8(c.line));
         const qsizetype end = shown.indexOf(QLatin1String("\\n"));
-        EXPECT_EQ(linerows::valueOf(end < 0 ? shown : shown.left(end)), c.value)
-            << shown.toStdString();
+        EXPECT_EQ(linerows::valueOf(end < 0 ? shown : shown.left(end)), c.value) << shown.toStdString();
         EXPECT_EQ(end >= 0, c.note != nullptr) << shown.toStdString();
         if (c.note) {
             EXPECT_TRUE(shown.contains(QString::fromLatin1(c.note))) << shown.toStdString();
@@ -418,7 +421,8 @@ TEST_F(OneReading, SlashDatesThatTheDesktopWritesTheOtherWayAreNamed) {
 
 // On a desktop that writes the day first (or the month first), a slash date that names no day
 // says how it is read, and a date shown with slashes says which day it is.
-TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder) {
+TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder)
+{
     const QLocale before = rt::locale();
     struct Case {
         const char* lang;
@@ -459,7 +463,8 @@ TEST_F(OneReading, SlashDatesSayHowTheyReadOnADesktopOfTheOtherOrder) {
 
 // Every symbol of the unit tables, as the manual lists it, goes through conv both ways: to the
 // first unit of its category and back, by the factors of the table.
-TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages) {
+TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages)
+{
     for (const auto& [lang, decimal] : {std::pair{"en", "point"}, std::pair{"de", "comma"}}) {
         SCOPED_TRACE(std::string(lang) + " " + decimal);
         EvalDriver driver({lang, "rad", decimal, {}});
@@ -488,7 +493,8 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages) {
                              back.toStdString() + " -> " + shownBack.toStdString());
                 EXPECT_FALSE(std::isnan(linerows::valueOf(shownThere)));
                 EXPECT_FALSE(std::isnan(linerows::valueOf(shownBack)));
-                if (int(c) == modMathConversion::kTemperature) continue; // scale codes, not factors
+                if (int(c) == modMathConversion::kTemperature)
+                    continue; // scale codes, not factors
                 const double ratio = u.factor / base.factor;
                 if (u.symbol.contains(u"m_")) { // a photon's wavelength: the energy is h c / λ
                     expectShown(shownThere, ratio / 2);
@@ -505,7 +511,8 @@ TEST_F(OneReading, EveryUnitSymbolConvertsBothWaysInBothLanguages) {
 }
 
 // hold and diag take a 1 x 1 matrix as its value and refuse a larger one.
-TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue) {
+TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue)
+{
     EvalDriver driver({"en", "rad", "point", {}});
     driver.evaluateLine(QStringLiteral("hold(matrix(1))"));
     EXPECT_TRUE(driver.state().holdFlags[0]);
@@ -518,7 +525,8 @@ TEST_F(OneReading, HoldAndDiagReadAOneByOneMatrixAsItsValue) {
     EXPECT_TRUE(driver.evaluateLine(QStringLiteral("diag(matrix(1:2))")).startsWith(u"! "));
 }
 
-TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign) {
+TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
+{
     for (const char* decimal : {"point", "comma"}) {
         SCOPED_TRACE(decimal);
         {
@@ -533,7 +541,8 @@ TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign) {
 } // namespace
 
 // The branch "if" does not take is not evaluated: it draws nothing.
-TEST_F(OneReading, TheBranchIfDoesNotTakeDrawsNothing) {
+TEST_F(OneReading, TheBranchIfDoesNotTakeDrawsNothing)
+{
     EvalDriver driver({"en", "rad", "point", {}});
     driver.evaluateLine("q1 := 8");
     for (const char* line : {"if(q1 > 100; fixP(x+1;x;0); q1)", "if(q1 < 100; q1; plot(x;x;0;1))",

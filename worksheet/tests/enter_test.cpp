@@ -18,8 +18,7 @@ const QString kBreak = QStringLiteral(" \\par\\par ");
 class Enter : public WorksheetTest {
 protected:
     Enter()
-        : WorksheetTest({{"QUIET", 1,
-                          [](FunctionCall& c) { // a plot command, say
+        : WorksheetTest({{"QUIET", 1, [](FunctionCall& c) { // a plot command, say
                               c.state().resultType = ResultType::Command;
                               c.state().resultComment.clear();
                               c.state().plotFormulaText = "plot(x)";
@@ -29,14 +28,18 @@ protected:
                               c.state().resultType = ResultType::Message;
                               c.state().resultComment.clear();
                               c.push(0);
-                          }}}) {}
+                          }}})
+    {
+    }
 
-    QString lastMessage() const {
+    QString lastMessage() const
+    {
         return messages.shown.empty() ? QString() : messages.shown.back().body;
     }
 };
 
-TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine) {
+TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine)
+{
     setText("2+3", 3);
     enter();
     EXPECT_EQ(text(), "2+3\r\n 5\r\n");
@@ -53,7 +56,8 @@ TEST_F(Enter, TheResultGoesToANewLineBelowTheCaretLine) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(Enter, TypingOnAfterEnterStartsALineOfItsOwn) {
+TEST_F(Enter, TypingOnAfterEnterStartsALineOfItsOwn)
+{
     // Lines typed one after another as a person types them, each followed by Enter.
     struct {
         const char* start;
@@ -63,7 +67,7 @@ TEST_F(Enter, TypingOnAfterEnterStartsALineOfItsOwn) {
     } cases[] = {
         {"", -1, {"2+3", "sin(pi)", "7*6"}, {"2+3", " 5", "sin(pi)", "~", "7·6", " 42", ""}},
         {"", -1, {"quiet(1)", "1+1", "2+2"}, {"quiet(1)", "1+1", " 2", "2+2", " 4", ""}},
-        {"2+3\r\n 5\r\n", -1, {"4*4"}, {"2+3", " 5", "4·4", " 16", ""}},  // a sheet opened so
+        {"2+3\r\n 5\r\n", -1, {"4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // a sheet opened so
         {"\r\n\r\n", 0, {"2+3", "4*4"}, {"2+3", " 5", "4·4", " 16", ""}}, // empty lines below
     };
     for (const auto& c : cases) {
@@ -95,7 +99,8 @@ TEST_F(Enter, TypingOnAfterEnterStartsALineOfItsOwn) {
     EXPECT_EQ(caret(), 9);
 }
 
-TEST_F(Enter, StatementsAndAssignments) {
+TEST_F(Enter, StatementsAndAssignments)
+{
     EXPECT_EQ(evaluated("a := 2; a*3"), "a := 2; a·3\r\n 6\r\n");
     int vType = -1;
     QString error;
@@ -114,14 +119,15 @@ TEST_F(Enter, StatementsAndAssignments) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(Enter, AssignmentNamesAreJudged) {
+TEST_F(Enter, AssignmentNamesAreJudged)
+{
     state.userConsts.add({"kk", "Meine", 3.0});
     struct {
         const char* line;
         QString message;
     } cases[] = {
         {"sin := 2", ComBas::resText(2763, "sin")},
-        {"2x := 1", ComBas::resText(3947, "2x")},   // as typed, not as the formula reads
+        {"2x := 1", ComBas::resText(3947, "2x")}, // as typed, not as the formula reads
         {"end := 5", ComBas::resText(3359, "end")}, // a word the program keeps
         {"a b := 1", ComBas::resText(3948, QStringList{"a b", ComBas::nameChars})},
         {"KK := 5", ComBas::resText(2763, "KK")}, // the user constant kk would hide it
@@ -172,7 +178,8 @@ TEST_F(Enter, AssignmentNamesAreJudged) {
     EXPECT_FALSE(state.userVars.Existence("sin"));
 }
 
-TEST_F(Enter, AnAssignmentReplacesANamedMatrix) {
+TEST_F(Enter, AnAssignmentReplacesANamedMatrix)
+{
     MatrixField m;
     m.columns.push_back({QString(), {1, 2}});
     state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "M");
@@ -183,7 +190,8 @@ TEST_F(Enter, AnAssignmentReplacesANamedMatrix) {
     EXPECT_TRUE(state.userVars.Existence("M"));
 }
 
-TEST_F(Enter, LocalVariablesAndUnmatchedBrackets) {
+TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
+{
     const int variables = state.userVars.Count();
     EXPECT_EQ(evaluated("x^2 _$ x=3"), "x^2 _$ x=3\r\n 9\r\n");
     EXPECT_EQ(state.userVars.Count(), variables);
@@ -200,7 +208,8 @@ TEST_F(Enter, LocalVariablesAndUnmatchedBrackets) {
 
 // A local hides a matrix, a variable or a constant of its name in the terms of the locals after
 // it as well as in the statement.
-TEST_F(Enter, ALocalHidesItsNameInTheValuesOfTheLocalsAfterIt) {
+TEST_F(Enter, ALocalHidesItsNameInTheValuesOfTheLocalsAfterIt)
+{
     MatrixField m;
     m.columns.push_back({QString(), {1, 2}});
     state.matrices.storeMatrix(state.matrices.getFreeDataSlot(0), m, true, "A");
@@ -209,15 +218,14 @@ TEST_F(Enter, ALocalHidesItsNameInTheValuesOfTheLocalsAfterIt) {
         const char* line;
         const char* result;
     } cases[] = {
-        {"a*b _$ a=2; b=a+1", " 6"},          // a matrix A
-        {"aa*bb _$ aa=2; bb=aa+1", " 6"},     // a variable aa = 10
-        {"bb _$ e=2; bb=e+1", " 3"},          // the constant e
+        {"a*b _$ a=2; b=a+1", " 6"},        // a matrix A
+        {"aa*bb _$ aa=2; bb=aa+1", " 6"},   // a variable aa = 10
+        {"bb _$ e=2; bb=e+1", " 3"},        // the constant e
         {"bb _$ pi=1; bb=pi*2; cc=bb", " 2"}, // a chain of three
     };
     for (const auto& c : cases) {
         messages.shown.clear();
-        const QString expected =
-            QString(c.line).replace('*', u'\u00B7') + "\r\n" + c.result + "\r\n";
+        const QString expected = QString(c.line).replace('*', u'\u00B7') + "\r\n" + c.result + "\r\n";
         EXPECT_EQ(evaluated(c.line).toStdString(), expected.toStdString())
             << lastMessage().toStdString();
     }
@@ -225,13 +233,15 @@ TEST_F(Enter, ALocalHidesItsNameInTheValuesOfTheLocalsAfterIt) {
     EXPECT_TRUE(state.matrices.isDataName("A"));
 }
 
-TEST_F(Enter, ResultLinesByResultType) {
+TEST_F(Enter, ResultLinesByResultType)
+{
     struct {
         const char* line;
         const char* result;
     } cases[] = {
-        {"-2i", " -i*2"}, {"3-2i", " 3 - i*2"}, {"num2hex(255)", " FF"},  {"num2bin(5)", " 101"},
-        {"1=1", " True"}, {"note(1)", " 0"},    {"2^0.5", " 1.41421356"},
+        {"-2i", " -i*2"},           {"3-2i", " 3 - i*2"},     {"num2hex(255)", " FF"},
+        {"num2bin(5)", " 101"},     {"1=1", " True"},         {"note(1)", " 0"},
+        {"2^0.5", " 1.41421356"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(evaluated(c.line), QString(c.line) + "\r\n" + c.result + "\r\n");
@@ -239,13 +249,13 @@ TEST_F(Enter, ResultLinesByResultType) {
 
     EXPECT_EQ(evaluated("num2roman(0)"), "num2roman(0)\r\n");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(lastMessage().startsWith("Error in the formula" + kBreak))
-        << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().startsWith("Error in the formula" + kBreak)) << lastMessage().toStdString();
     EXPECT_GT(lastMessage().size(), ("Error in the formula" + kBreak).size()); // with its reason
     EXPECT_EQ(messages.shown.back().title, "Error while calculating");
 }
 
-TEST_F(Enter, DecimalCommaMode) {
+TEST_F(Enter, DecimalCommaMode)
+{
     ComBas::numberDisplay().decimalMode = 1;
     type("1.5/6");
     EXPECT_EQ(text(), "1,5/6"); // the decimal key types the display separator
@@ -262,7 +272,8 @@ TEST_F(Enter, DecimalCommaMode) {
 // The decimal key writes the display's mark, but a line that fails stays as typed, also in the
 // text that is saved; a number typed with thousands separators is named as such, with the way
 // to write it. A line that succeeds keeps the marks the key wrote.
-TEST_F(Enter, AFailedLineKeepsTheDecimalMarksAsTyped) {
+TEST_F(Enter, AFailedLineKeepsTheDecimalMarksAsTyped)
+{
     struct Row {
         int decimalMode;
         QString typed, line, said; // the line after Enter; a piece of the message, or the result
@@ -293,7 +304,8 @@ TEST_F(Enter, AFailedLineKeepsTheDecimalMarksAsTyped) {
     ComBas::numberDisplay().decimalMode = 0;
 }
 
-TEST_F(Enter, ErrorsWriteNothingAndTheNextFormulaGetsALineOfItsOwn) {
+TEST_F(Enter, ErrorsWriteNothingAndTheNextFormulaGetsALineOfItsOwn)
+{
     setText("x\r\n1/0", 4);
     enter();
     EXPECT_EQ(text(), "x\r\n1/0\r\n");
@@ -308,7 +320,8 @@ TEST_F(Enter, ErrorsWriteNothingAndTheNextFormulaGetsALineOfItsOwn) {
 // The message names the line and column of the fault and marks it in the statement as typed;
 // while it is open the caret stands there: behind the faulty piece, or where a bracket or an
 // operand is missing. The piece stays marked in the line.
-TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine) {
+TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine)
+{
     struct Row {
         QString line;
         int caret; // while the message is open
@@ -330,11 +343,8 @@ TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine) {
         {"sum(k/0;k;1;2)", 7, "6", "sum(k\\b\\cf2 /0\\cf0\\b0 ;k;1;2)", {5, 7}},
         {"ln(0)+ln(1)", 2, "1", "\\b\\cf2 ln\\cf0\\b0 (0)+ln(1)", {0, 2}},
         {"ab+b", 4, "4", "ab+\\b\\cf2 b\\cf0\\b0 ", {3, 4}}, // not the b of ab
-        {"conv(1;m/s;km/h)/(1-1)",
-         17,
-         "17", // not the "/" of a unit
-         "conv(1;m/s;km/h)\\b\\cf2 /\\cf0\\b0 (1-1)",
-         {16, 17}},
+        {"conv(1;m/s;km/h)/(1-1)", 17, "17", // not the "/" of a unit
+         "conv(1;m/s;km/h)\\b\\cf2 /\\cf0\\b0 (1-1)", {16, 17}},
         {"x", 1, "1", "\\b\\cf2 x\\cf0\\b0 ", {0, 1}}, // the statement is the faulty piece
     };
     state.units = &programUnitTable();
@@ -389,26 +399,26 @@ TEST_F(Enter, TheMessageNamesThePlaceOfTheFaultWhichStaysMarkedInTheLine) {
 
 // A sheet kept from the last session holds its assignments as text: a name that another line
 // assigns, but that has no value yet, gets a note that names that line.
-TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine) {
+TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine)
+{
     const QString kept = "' kept\r\nradius := 2.5\r\n 2.5\r\na := 3; Area := pi*radius^2 ' m²\r\n"
                          " 28.27433388\r\n";
     const QString longLine = "w := " + QString("1+").repeated(40) + "1";
     struct Row {
         QString sheet;
         QString typed;
-        QString line; // of the note; empty: no note
+        QString line;      // of the note; empty: no note
         QString name;
         QString statement; // quoted in the note
     } rows[] = {
         {kept, "area*2", "4", "area", "Area := pi*radius^2"}, // other capitals, after a ";"
         {kept, "radius+1", "2", "radius", "radius := 2.5"},
-        {kept, "a+b", "4", "a", "a := 3"},                 // the first unknown name
-        {"Q := 1\r\nq := 2\r\n", "Q", "1", "Q", "Q := 1"}, // the same capitals first
-        {"N := matrix(1:2)\r\n N := \r\n 1 \t 2\r\n\r\n", "N", "1", "N",
-         "N := matrix(1:2)"},              // not the result's head
-        {kept, "zz+1", "", "", ""},        // assigned nowhere
-        {"' q := 1\r\n", "q", "", "", ""}, // in a comment only
-        {"q*2\r\n", "q", "", "", ""},      // used, not assigned
+        {kept, "a+b", "4", "a", "a := 3"},                  // the first unknown name
+        {"Q := 1\r\nq := 2\r\n", "Q", "1", "Q", "Q := 1"},    // the same capitals first
+        {"N := matrix(1:2)\r\n N := \r\n 1 \t 2\r\n\r\n", "N", "1", "N", "N := matrix(1:2)"}, // not the result's head
+        {kept, "zz+1", "", "", ""},                          // assigned nowhere
+        {"' q := 1\r\n", "q", "", "", ""},                   // in a comment only
+        {"q*2\r\n", "q", "", "", ""},                        // used, not assigned
         {longLine + "\r\n", "w", "1", "w", longLine.left(60) + "\\u8230?"},
     };
     for (const Row& row : rows) {
@@ -448,8 +458,8 @@ TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine) {
     setText("w2*2\r\nw2 := 4", 0);
     enter();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(
-        lastMessage().endsWith(kBreak + ComBas::resText(3749, QStringList{"2", "w2", "w2 := 4"})));
+    EXPECT_TRUE(lastMessage().endsWith(
+        kBreak + ComBas::resText(3749, QStringList{"2", "w2", "w2 := 4"})));
     messages.shown.clear();
     setText("s := s+1", 0);
     enter();
@@ -465,7 +475,8 @@ TEST_F(Enter, AnUnknownNameThatAnotherLineAssignsNamesThatLine) {
 }
 
 // Square brackets do not group: a failed statement that holds one says how to write it.
-TEST_F(Enter, AFailedStatementWithSquareBracketsSaysHowToGroupAndWriteAMatrix) {
+TEST_F(Enter, AFailedStatementWithSquareBracketsSaysHowToGroupAndWriteAMatrix)
+{
     const QString note = ComBas::resText(3748);
     const struct {
         QString line;
@@ -487,7 +498,8 @@ TEST_F(Enter, AFailedStatementWithSquareBracketsSaysHowToGroupAndWriteAMatrix) {
     }
 }
 
-TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks) {
+TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks)
+{
     const int evaluations = state.evalCount;
     setText("' a comment", 3);
     enter();
@@ -517,7 +529,8 @@ TEST_F(Enter, LinesWithoutStatementsAndPlainLineBreaks) {
     }
 }
 
-TEST_F(Enter, ACommandWithoutCommentWritesNoLine) {
+TEST_F(Enter, ACommandWithoutCommentWritesNoLine)
+{
     setText("quiet(1)\r\nnext", 2);
     enter();
     EXPECT_EQ(text(), "quiet(1)\r\n\r\nnext");
@@ -532,13 +545,15 @@ TEST_F(Enter, ACommandWithoutCommentWritesNoLine) {
 class NamedSizeText : public MatrixTextForm {
 public:
     QString matrixToText(const MatrixField& m, const QString&, bool, bool, bool, bool, int,
-                         const QString&) override {
-        return m.name + ":=\r\n" + QString::number(m.rowCount()) + " \t" +
-               QString::number(m.columnCount());
+                         const QString&) override
+    {
+        return m.name + ":=\r\n" + QString::number(m.rowCount()) + " \t"
+               + QString::number(m.columnCount());
     }
 };
 
-TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine) {
+TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine)
+{
     NamedSizeText form;
     MatrixField m;
     m.columns.push_back({QString(), {1, 2, 3}});
@@ -554,7 +569,8 @@ TEST_F(Enter, AMatrixResultIsFollowedByAnEmptyLine) {
 class SteppingClock : public keystate::Clock {
 public:
     explicit SteppingClock(qint64 stepMs) : step_(stepMs) {}
-    qint64 nowMs() const override {
+    qint64 nowMs() const override
+    {
         ++reads_;
         return now_ += step_;
     }
@@ -577,14 +593,16 @@ private:
     const SteppingClock& clock_;
 };
 
-TEST_F(Enter, EscapeCutsTheTextOfAMatrixResultAndTheSheetSaysSo) {
+TEST_F(Enter, EscapeCutsTheTextOfAMatrixResultAndTheSheetSaysSo)
+{
     StoreMatrixText form(state.matrices);
     editor.setMatrixTextForm(&form);
     for (const bool press : {false, true}) {
         SteppingClock clock(200); // Escape is tested after every third cell
         keystate::setClock(&clock);
         EscapeAfterStart escape(clock);
-        if (press) keystate::setEscapePoller(&escape);
+        if (press)
+            keystate::setEscapePoller(&escape);
         const QStringList lines = evaluated("C := matrix(rand;6)").split("\r\n");
         keystate::setEscapePoller(nullptr);
         keystate::setClock(nullptr);
@@ -611,7 +629,8 @@ TEST_F(Enter, EscapeCutsTheTextOfAMatrixResultAndTheSheetSaysSo) {
 // The text of a large matrix goes into the sheet in steps, and Escape between two of them stops
 // it: the rows in so far stay, the last one ends with "#", the sheet says the matrix is stored
 // whole, and so it is.
-TEST_F(Enter, EscapeStopsTheInsertOfTheTextOfALargeMatrix) {
+TEST_F(Enter, EscapeStopsTheInsertOfTheTextOfALargeMatrix)
+{
     StoreMatrixText form(state.matrices);
     editor.setMatrixTextForm(&form);
     // Escape is down once the first rows are in the sheet.
@@ -621,7 +640,8 @@ TEST_F(Enter, EscapeStopsTheInsertOfTheTextOfALargeMatrix) {
     } escape;
     escape.sheet = &editor;
     for (const bool press : {false, true}) {
-        if (press) keystate::setEscapePoller(&escape);
+        if (press)
+            keystate::setEscapePoller(&escape);
         const QStringList lines = evaluated("C := matrix(rand;300)").split("\r\n");
         keystate::setEscapePoller(nullptr);
 
@@ -655,13 +675,15 @@ namespace {
 class RecordedDisplay : public FormulaDisplay {
 public:
     bool isShown() const override { return true; }
-    void showFormulaImage(const QString& formula, const QString& result) override {
+    void showFormulaImage(const QString& formula, const QString& result) override
+    {
         shown.push_back(formula + " | " + result);
     }
     QStringList shown;
 };
 
-TEST_F(Enter, TheFormulaDisplayGetsTheStatementAndItsResult) {
+TEST_F(Enter, TheFormulaDisplayGetsTheStatementAndItsResult)
+{
     RecordedDisplay display;
     editor.setFormulaDisplay(&display);
     evaluated("a := 2*3");
@@ -683,8 +705,10 @@ public:
     mutable int requests = 0;
 
 protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-        if (requests++ > 0) return {};
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (requests++ > 0)
+            return {};
         return mimeType == "text/html" ? QVariant("<b>rich</b>") : QVariant(text_);
     }
 
@@ -692,7 +716,8 @@ private:
     QString text_;
 };
 
-TEST_F(Enter, AHugePasteServedOnceIsInsertedAsPlainTextAndEnterGivesTheLengthMessage) {
+TEST_F(Enter, AHugePasteServedOnceIsInsertedAsPlainTextAndEnterGivesTheLengthMessage)
+{
     QString line = "1";
     for (int i = 0; i < 50000; ++i)
         line += "+1";
@@ -705,7 +730,8 @@ TEST_F(Enter, AHugePasteServedOnceIsInsertedAsPlainTextAndEnterGivesTheLengthMes
     EXPECT_FALSE(editor.document()->toHtml().contains("<b>"));
     enter();
     ASSERT_FALSE(messages.shown.empty());
-    EXPECT_TRUE(lastMessage().contains(ComBas::resText(3941))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(ComBas::resText(3941)))
+        << lastMessage().toStdString();
 
     // Data that has gone by the time it is read inserts nothing.
     setText("x", 1);
@@ -722,7 +748,8 @@ namespace {
 
 // A line of 60 KB in the shown editor, pasted and then typed on: Enter refuses it with the
 // message, the line stays as it was, and the next line is evaluated.
-TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated) {
+TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated)
+{
     editor.resize(600, 400);
     editor.show();
     const QString line = QStringLiteral("1+").repeated(30000) + u'1';
@@ -746,7 +773,8 @@ TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated) {
 // Enter on an old line whose result has comment lines (a note on how it was read, fixP's
 // comment): the old result goes with all of them, so that no old comment stands under the
 // next line's result, in the sheet or in the text it is saved as.
-TEST_F(Enter, AnOldResultGoesWithItsCommentLinesWhenTheLineIsEvaluatedAgain) {
+TEST_F(Enter, AnOldResultGoesWithItsCommentLinesWhenTheLineIsEvaluatedAgain)
+{
     for (const QString& line : {QStringLiteral("fee := 2,500+120"), QStringLiteral("-3^2"),
                                 QStringLiteral("sqr(fixP(x/2 + 2; x; 0))")}) {
         SCOPED_TRACE(line.toStdString());

@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(LineStatements, CommentsAndStatementSeparators) {
+TEST(LineStatements, CommentsAndStatementSeparators)
+{
     struct {
         const char* line;
         QStringList statements;
@@ -15,7 +16,7 @@ TEST(LineStatements, CommentsAndStatementSeparators) {
         {"max(1;2); 3 ' two ; statements", {"max(1;2)", " 3 "}},
         {"2+3)*4; 5", {"2+3)*4", " 5"}}, // an unmatched ")" stays for the bracket check
         {"1); (2;3)", {"1)", " (2;3)"}},
-        {")", {")"}}, // closing brackets only: the bracket check names them
+        {")", {")"}},                  // closing brackets only: the bracket check names them
         {" )) ;2", {" )) ", "2"}},
         {"[1;2]", {"[1;2]"}},  // one statement: the message says what [ ] are
         {"[1;2", {"[1", "2"}}, // a "[" without "]" is no bracket
@@ -33,7 +34,8 @@ TEST(LineStatements, CommentsAndStatementSeparators) {
             << c.line;
 }
 
-TEST(LineStatements, LocalVariablesAndAssignments) {
+TEST(LineStatements, LocalVariablesAndAssignments)
+{
     const lineStatements::Locals locals = lineStatements::splitLocals("x^2 _$ x=3, y=4");
     EXPECT_EQ(locals.statement, "x^2 ");
     EXPECT_EQ(locals.varList, " x=3, y=4"); // the engine takes each name at its first "="
@@ -52,7 +54,8 @@ TEST(LineStatements, LocalVariablesAndAssignments) {
 
 namespace {
 
-TEST(LineStatements, DecimalSeparatorsChangeInNumbersOnly) {
+TEST(LineStatements, DecimalSeparatorsChangeInNumbersOnly)
+{
     const struct {
         const char* before;
         const char* after; // "." to ","
