@@ -34,6 +34,9 @@ const Row kRows[] = {
     {"dateDiff(d1; d1 + 45; \"d\")", 45},
     {"dateDiff(d1; d1 + 45; 3)", 45},
     {"dateDiff( d1 ; d1+45 ; ww )", 6},          // Sunday to Sunday: 20.7. .. 24.8.
+    {"dateDiff(d1; d1 + 45; w)", 6},              // whole weeks of 7 days
+    // The manual's count of the working days: Monday to Friday, both ends counted.
+    {"sum((datePart(d; w) > 1)*(datePart(d; w) < 7); d; date2num(2.9.2026); date2num(18.12.2026))", 78},
     {"datePart(d1; yyyy)", 2031},
     {"datePart(d1;  q )", 3},
     {"datePart(d1; \"m\")", 7},
