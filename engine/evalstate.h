@@ -213,6 +213,14 @@ struct EvalState {
     {
         return scopedNames.contains(name.trimmed(), Qt::CaseInsensitive);
     }
+    // The names that terms read as a constant, user constant or user variable of theirs (not
+    // bound by a call), as compiled since the caller last cleared them.
+    QStringList namesReadAsValues;
+    // The branches of "if" calls that the formula of the statement (not a term of a call in it)
+    // did not take: 2 x the index of the choice, + 1 for the second branch; with the number of
+    // its choices. Cleared by the caller.
+    std::vector<int> untakenBranches;
+    int branchChoices = 0;
 
 private:
     std::vector<EvalFault> faults;

@@ -5,6 +5,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/parser.h"
 #include "engine/textargs.h"
 
@@ -34,6 +35,9 @@ constexpr OtherName kOtherNames[] = {
     {"binom", "bincoeff", "bincoeff(5; 2)"}, {"nCr", "bincoeff", "bincoeff(5; 2)"},
     {"avg", "mean", "mean(1; 2; 3)"},    {"average", "mean", "mean(1; 2; 3)"},
     {"trunc", "FIX", "FIX(-2.5)"},
+    {"stdev", "ssd", "ssd(1; 2; 3)"},
+    {"stddev", "ssd", "ssd(1; 2; 3)"},
+    {"mL", "ml", "conv(250; ml; l)"},
 };
 
 constexpr int kOtherNameText = 3745; // the name of another calculator for a built-in function
@@ -78,13 +82,15 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
         item.Op = name;
     };
 
-    // A running variable, integration variable or local hides every constant, variable and
-    // matrix of its name inside its term.
-    if (isLocalName(name) || (state.isScopedName(name) && parser.Variables().contains(name))) {
+    // A name a call binds (a running variable, create's row or column, a local) hides every
+    // constant, variable and matrix of its name inside every term it reaches.
+    if (isLocalName(name) || NameBinding::binds(state, parser.Variables(), name)) {
         readAtEvaluation();
         item.scoped = true;
         return;
     }
+    if (!state.namesReadAsValues.contains(name, Qt::CaseInsensitive))
+        state.namesReadAsValues.append(name);
     if (name.startsWith(QLatin1String("c_"), Qt::CaseInsensitive)) {
         if (const PhysicalConstant* c = findPhysicalConstant(name))
             return number(c->value);
@@ -116,7 +122,7 @@ void FormulaCompiler::resolveTerm(const QString& name, CFormItem& item)
     if (sameName(bare, QStringLiteral("median")))
         state.evalErrorText += QStringLiteral(" \\par\\par ") + engineText(kNoMedianText);
     for (const OtherName& o : kOtherNames)
-        if (sameName(bare, QLatin1String(o.other)))
+        if (sameName(bare, QLatin1String(o.other)) && bare != QLatin1String(o.here))
             state.evalErrorText += QStringLiteral(" \\par\\par ")
                                    + engineText(kOtherNameText,
                                                 {shownFormulaText(bare), QLatin1String(o.here),

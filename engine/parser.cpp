@@ -191,6 +191,20 @@ double CParser::evalPostfix(double& complexPart)
                     // The second branch starts from the notes before the first.
                     if (item.branch % 2 == 1)
                         setNotes(branchNotes[item.branch - 1]);
+                    // A branch that a plain number's condition does not pick is not evaluated:
+                    // it neither draws, nor waits, nor leaves a note.
+                    const bool second = item.branch % 2 == 1;
+                    if (const StackValue* condition = valueStack->below(second ? 1 : 0);
+                        condition && !condition->isMatrix && condition->complexPart == 0.0 &&
+                        (condition->item != 0.0) == second) {
+                        valueStack->Push(0.0, false, 0.0);
+                        k = choices[size_t(item.branch / 2)].end[item.branch % 2] - 1;
+                        if (!isSubParsing) {
+                            state.untakenBranches.push_back(item.branch);
+                            state.branchChoices = int(choices.size());
+                        }
+                        continue;
+                    }
                 }
                 switch (item.ItemType) {
                 case ItemKind::Number:

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -312,12 +314,12 @@ std::vector<std::pair<QString, QString>> constantIntegrals(const QString& typed)
     return found;
 }
 
-// The typed text to look at: text arguments held, the name before ":=" and the locals after
-// "_$" left out (blanked).
-QString formulaOnly(const QString& typed)
+// The typed text to look at: text arguments held, the name before ":=" and (unless kept) the
+// locals after "_$" left out (blanked).
+QString formulaOnly(const QString& typed, bool withLocals = false)
 {
     QString held = modParser::holdTextArguments(typed);
-    if (const qsizetype locals = held.indexOf(QLatin1String("_$")); locals >= 0)
+    if (const qsizetype locals = held.indexOf(QLatin1String("_$")); locals >= 0 && !withLocals)
         held.truncate(locals);
     if (const qsizetype assign = held.indexOf(QLatin1String(":=")); assign >= 0)
         held.replace(0, assign + 2, QString(assign + 2, QLatin1Char(' ')));
@@ -366,6 +368,26 @@ int superscriptDigit(QChar c)
     case 0x00B3: return 3;
     default: return c.unicode() >= 0x2074 && c.unicode() <= 0x2079 ? c.unicode() - 0x2070 : -1;
     }
+}
+
+// Whether an exponent as typed is an odd whole number, in brackets or not, with a sign or
+// not: "3", "(3)", "3.0", "-3". The power of the negative number is then the negative power.
+bool isOddWhole(QString exponent)
+{
+    exponent = exponent.trimmed();
+    while (exponent.startsWith(QLatin1Char('(')) && exponent.endsWith(QLatin1Char(')')))
+        exponent = exponent.mid(1, exponent.size() - 2).trimmed();
+    if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+')))
+        exponent = exponent.mid(1).trimmed();
+    if (exponent.isEmpty() || !std::all_of(exponent.begin(), exponent.end(), [](QChar c) {
+            return isDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(',');
+        }))
+        return false;
+    exponent.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool number = false;
+    const double n = exponent.toDouble(&number);
+    return number && std::isfinite(n) && n < 0x1p53 && std::floor(n) == n &&
+           std::fmod(n, 2.0) == 1.0;
 }
 
 // A sign that stands before a number raised to a power ("-3^2", "2*-3²"): the sign binds
@@ -425,9 +447,7 @@ std::vector<std::pair<QString, QString>> signedPowers(const QString& typed)
                 continue;
             exponent = t.mid(e, exponentEnd - e);
         }
-        bool whole = false;
-        const qulonglong n = exponent.toULongLong(&whole);
-        if (whole && n % 2 == 1)
+        if (isOddWhole(exponent))
             continue;
         const QString base = typed.mid(baseStart, baseEnd - baseStart);
         found.emplace_back(typed.mid(p, exponentEnd - p), base + QLatin1Char('^') + exponent);
@@ -441,7 +461,8 @@ QStringList groupOfThreeNotes(const QString& typed, QChar decimal)
 {
     static const QRegularExpression group(
         QStringLiteral(R"((?<![\w.,'])([1-9]\d{0,2})([.,])(\d{3})(?![\w.,']))"));
-    const QString t = formulaOnly(typed);
+    // The values of the locals are read as the formula is.
+    const QString t = formulaOnly(typed, true);
     QStringList notes;
     for (auto it = group.globalMatch(t); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -578,6 +599,54 @@ QStringList statementNotes(const QString& typed, const QStringList& slashDates)
             notes.append(note);
     }
     return notes;
+}
+
+QString withoutUntakenBranches(const QString& typed, const std::vector<int>& untaken, int choices)
+{
+    if (untaken.empty())
+        return typed;
+    const QString t = formulaOnly(typed, true);
+    struct Call {
+        qsizetype close = -1;
+        std::vector<std::pair<qsizetype, qsizetype>> arguments; // [from, to)
+    };
+    std::vector<Call> calls;
+    for (qsizetype at = t.indexOf(QLatin1String("if("), 0, Qt::CaseInsensitive); at >= 0;
+         at = t.indexOf(QLatin1String("if("), at + 1, Qt::CaseInsensitive)) {
+        if (at > 0 && isIdentifierChar(t[at - 1]))
+            continue;
+        Call call;
+        qsizetype from = at + 3;
+        int depth = 0;
+        for (qsizetype p = from; p < t.size() && call.close < 0; ++p) {
+            const QChar c = t[p];
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && depth-- == 0)
+                call.close = p;
+            if ((c == QLatin1Char(';') && depth == 0) || call.close == p) {
+                call.arguments.emplace_back(from, p);
+                from = p + 1;
+            }
+        }
+        if (call.close < 0 || call.arguments.size() != 3)
+            return typed;
+        calls.push_back(std::move(call));
+    }
+    if (int(calls.size()) != choices)
+        return typed;
+    // The choices are counted as their calls close.
+    std::sort(calls.begin(), calls.end(),
+              [](const Call& a, const Call& b) { return a.close < b.close; });
+    QString blanked = typed;
+    for (const int branch : untaken) {
+        if (branch < 0 || branch / 2 >= choices)
+            continue;
+        const auto [from, to] = calls[size_t(branch / 2)].arguments[size_t(branch % 2 + 1)];
+        for (qsizetype p = from; p < to && p < blanked.size(); ++p)
+            blanked[p] = QLatin1Char(' ');
+    }
+    return blanked;
 }
 
 QString vectorPowerNote(int n)

@@ -50,6 +50,12 @@ QString refusedNameNote(const QString& name, const QString& refused);
 // name assigned.
 bool usesNameAsValue(const QString& typed, const QString& name);
 
+// typed with the branches of its "if" calls that the evaluation did not take blanked: untaken
+// holds 2 x the index of a choice (+ 1 for the second branch) of the statement's choices
+// (counted by their closing brackets). Unchanged where the calls typed are not those compiled
+// (a written-out SUM1).
+QString withoutUntakenBranches(const QString& typed, const std::vector<int>& untaken, int choices);
+
 // The comment line on the power of a vector with the exponent n.
 QString vectorPowerNote(int n);
 

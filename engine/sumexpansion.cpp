@@ -36,10 +36,25 @@ constexpr int kNoBound = 3836;   // a bound that gives no real number
 constexpr int kWriteOutHint = 3796; // sum and prod take any number of values
 
 const char* const kKeywords[] = {"SUM1", "PROD1"};
-// The calls whose first argument is a term and whose second names its running variable.
-const char* const kVariableTermCalls[] = {"sum",  "prod",     "int",      "diff",
-                                          "fixP", "animate",  "plot",     "hist",
-                                          "plotlogx", "plotlogy", "plotlogxy"};
+// The calls that take a term of their own and bind names in it: the parts from firstTerm on
+// are terms, the parts named by variables (-1: none) bind names, with the default a left-out
+// one has (empty: none).
+struct TermCall {
+    const char* name;
+    int firstTerm;
+    int variables[2];
+    const char* defaults[2];
+};
+const TermCall kTermCalls[] = {
+    {"sum", 0, {1, -1}, {"", ""}},       {"prod", 0, {1, -1}, {"", ""}},
+    {"int", 0, {1, -1}, {"", ""}},       {"diff", 0, {1, -1}, {"", ""}},
+    {"fixP", 0, {1, -1}, {"", ""}},      {"animate", 0, {1, -1}, {"", ""}},
+    {"plot", 0, {1, -1}, {"", ""}},      {"hist", 0, {1, -1}, {"", ""}},
+    {"plotlogx", 0, {1, -1}, {"", ""}},  {"plotlogy", 0, {1, -1}, {"", ""}},
+    {"plotlogxy", 0, {1, -1}, {"", ""}}, {"plotxy", 0, {2, -1}, {"", ""}},
+    {"plotpolar", 0, {2, -1}, {"", ""}}, {"plotPC", 0, {1, 2}, {"", ""}},
+    {"create", 2, {3, 4}, {"m", "n"}},
+};
 
 // The parts of the form whose "(" stands at open, split at the ";" outside brackets up to its
 // closing bracket: (start, length) each. Empty when the bracket is not closed.
@@ -84,19 +99,31 @@ std::optional<qint32> boundOf(EvalState& state, const CVariables& vars, const QS
 QList<std::pair<qsizetype, qsizetype>> shadowedParts(const QString& term, const QString& variable)
 {
     QList<std::pair<qsizetype, qsizetype>> shadowed;
-    // A call with a term and a running variable of that name, as typed (before the calls are
-    // rewritten): sum(k; k; 1; 3).
-    for (const char* name : kVariableTermCalls) {
-        const QString opening = QLatin1String(name) + QLatin1Char('(');
+    // A call with a term and a name it binds of that name, as typed (before the calls are
+    // rewritten): sum(k; k; 1; 3), create(3; 1; m) for m.
+    for (const TermCall& call : kTermCalls) {
+        const QString opening = QLatin1String(call.name) + QLatin1Char('(');
         for (qsizetype at = 0; (at = term.indexOf(opening, at, Qt::CaseInsensitive)) >= 0;
              at += opening.size()) {
             if (at > 0 && isIdentifierChar(term[at - 1]))
                 continue;
             const auto parts = formParts(term, at + opening.size() - 1);
-            if (parts.size() >= 2 &&
-                term.mid(parts[1].first, parts[1].second).trimmed().compare(
-                    variable, Qt::CaseInsensitive) == 0)
-                shadowed.append({parts[0].first, parts[1].first + parts[1].second});
+            if (parts.size() <= call.firstTerm)
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                const int part = call.variables[k];
+                if (part < 0)
+                    continue;
+                const QString typed =
+                    part < parts.size() ? term.mid(parts[part].first, parts[part].second).trimmed()
+                                        : QString();
+                const QString name = typed.isEmpty() ? QLatin1String(call.defaults[k]) : typed;
+                if (name.compare(variable, Qt::CaseInsensitive) != 0)
+                    continue;
+                const auto last = parts[std::min<qsizetype>(part, parts.size() - 1)];
+                shadowed.append({parts[call.firstTerm].first, last.first + last.second});
+                break;
+            }
         }
     }
     for (const char* keyword : kKeywords) {
@@ -390,9 +417,10 @@ bool expandFormsAroundTermCalls(EvalState& state, CVariables& vars, QString& tex
             while (start > 0 && isIdentifierChar(term[start - 1]))
                 --start;
             const QString name = term.mid(start, p - start).toString();
-            if (std::any_of(std::begin(kVariableTermCalls), std::end(kVariableTermCalls),
-                            [&](const char* call) {
-                                return name.compare(QLatin1String(call), Qt::CaseInsensitive) == 0;
+            if (std::any_of(std::begin(kTermCalls), std::end(kTermCalls),
+                            [&](const TermCall& call) {
+                                return name.compare(QLatin1String(call.name),
+                                                    Qt::CaseInsensitive) == 0;
                             }))
                 return true;
         }

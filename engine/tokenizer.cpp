@@ -235,12 +235,15 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
         maxDepth = std::max(maxDepth, ++depth);
         ++level.values;
     };
+    // A "%" with nothing behind it ("100 + 5%") reads like a percentage, whichever operator
+    // then finds its operands short.
+    bool percentSign = false;
     auto emitOp = [&](ConversionLevel& level, OpCode op) {
         const int operands = op == OpCode::Factorial ? 1 : 2;
         if (level.values < operands) {
             // The message of the evaluation that finds the stack short ("15%" reads like a
             // percentage: the hint says what % is).
-            state.evalErrorText = engineText(op == OpCode::Remainder ? 3494 : 3934);
+            state.evalErrorText = engineText(op == OpCode::Remainder || percentSign ? 3494 : 3934);
             if (op != OpCode::None)
                 state.noteFault(EvalFault::Kind::MissingOperand, typedOperator(opChar(op)));
             return false;
@@ -269,6 +272,10 @@ void FormulaCompiler::infixToPostfix(const std::vector<CFormItem>& tokens)
         bool endLevel = false;
         switch (item.ItemType) {
         case ItemKind::Operator: {
+            if (item.opCode == OpCode::Remainder &&
+                (k + 1 >= last || tokens[k + 1].ItemType == ItemKind::CloseBracket ||
+                 tokens[k + 1].ItemType == ItemKind::Operator))
+                percentSign = true;
             const int priority = opPriority(item.opCode);
             if (priority < level.lastPriority) {
                 while (!level.ops.empty() && opPriority(level.ops.back()) >= priority) {

@@ -15,6 +15,7 @@
 #include "engine/evalstate.h"
 #include "engine/enginetext.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/nesting.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
@@ -62,43 +63,16 @@ struct TermFailed {};
 // The refusal of a term whose value is a matrix larger than 1 x 1.
 QString matrixTermText(const QString& variable);
 
-// The running variable is the loop's own inside its term only: what its name held in the
-// caller's table before the loop (a local, an enclosing loop's value, or nothing) is put back
-// when the loop ends, whichever way it ends.
-class NameRestore {
-public:
-    NameRestore(CVariables& vars, const QString& name) : vars_(vars), name_(name)
-    {
-        if (const int slot = vars.slotOf(name); slot >= 0)
-            before_ = vars.valueAt(slot);
-    }
-    ~NameRestore()
-    {
-        if (before_)
-            vars_.Add(name_, *before_);
-        else
-            vars_.Remove(name_);
-    }
-    NameRestore(const NameRestore&) = delete;
-    NameRestore& operator=(const NameRestore&) = delete;
-
-private:
-    CVariables& vars_;
-    QString name_;
-    std::optional<double> before_;
-};
-
 // The term compiled once for the running variable, which lives in the caller's table so that
 // nested loops see the variables of the enclosing ones.
 class Term {
 public:
     Term(FunctionCall& call, const QString& text, const QString& variable)
-        : state_(call.state()), vars_(call.variables()), restore_(vars_, variable),
-          parser_(state_), name_(variable), scope_(state_, {variable})
+        : state_(call.state()), vars_(call.variables()), binding_(state_, vars_, {variable}),
+          parser_(state_), name_(variable)
     {
         parser_.setVariables(vars_);
         state_.evalErrorText.clear();
-        vars_.Add(name_, 0.0);
         // A term that holds its own loop again and again ends in an error.
         if (state_.nestingDepth >= kMaxTermNesting || NestingGuard::full(state_)) {
             state_.evalErrorText = engineText(kNestedTooDeep);
@@ -274,10 +248,9 @@ private:
     static constexpr int kCanceledText = 3956; // "Evaluation canceled"
     EvalState& state_;
     CVariables& vars_;
-    NameRestore restore_;
+    NameBinding binding_; // the running variable, inside every term evaluated meanwhile
     CParser parser_;
     QString name_;
-    NameScope scope_; // inside the term the variable hides a matrix or constant of its name
     bool compiled_ = false;
     bool sumForm_ = false; // compiled again for every value
     QString text_;

@@ -2,6 +2,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "matrixstore/constructors.h"
@@ -42,11 +43,12 @@ MatrixField createMatrix(EvalState& state, int rowCount, int colCount, const QSt
     result.dataType = typeText;
     const QStringList formulas = columnFormulas(formulaList);
 
+    // The row and column names are create's own in every term of the formulas.
+    const NameBinding binding(state, callerVars, {rowName, colName},
+                              NameBinding::Ending::KeepValues);
     CParser parser(state);
     parser.setVariables(callerVars);
     state.evalErrorText.clear();
-    callerVars.Add(rowName, 0.0);
-    callerVars.Add(colName, 0.0);
 
     ProgressDisplay& progress = state.progressDisplay();
     progress.showProgress(ComBas::resText(3363), 1, false);

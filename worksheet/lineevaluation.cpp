@@ -294,6 +294,9 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
     state_.resultCaption = modParser::typedText(formula); // shown, never compiled
     QString varList = locals.varList;
     double imagPart = 0.0;
+    state_.namesReadAsValues.clear();
+    state_.untakenBranches.clear();
+    state_.branchChoices = 0;
     const QString value = modParser::evalFormula(state_, formula, varList, false, imagPart);
     // A matrix result went to the store under the name, which emptied assignTarget; it
     // replaces a variable of that name (case ignored). A number result replaces a matrix of
@@ -342,23 +345,31 @@ void LineEvaluation::noteReadings(const QString& replaced)
         const QString typedName = lineStatements::trimName(QStringView(typed_).left(assign));
         notes_.append(ComBas::resText(kOtherCapitalsNote, QStringList{typedName, replaced}));
     }
-    for (const readingnotes::ComparisonReading& r : readingnotes::comparisonReadings(typed_))
+    // The branch an "if" did not take was not evaluated: how its text reads says nothing.
+    const QString typed =
+        readingnotes::withoutUntakenBranches(typed_, state_.untakenBranches, state_.branchChoices);
+    const QString typedMarks = readingnotes::withoutUntakenBranches(
+        typedMarks_, state_.untakenBranches, state_.branchChoices);
+    for (const readingnotes::ComparisonReading& r : readingnotes::comparisonReadings(typed))
         notes_.append(ComBas::resText(kComparisonNote, QStringList{r.typed, r.read, r.meant}));
     if (state_.vectorPowered) {
         const QString note = readingnotes::vectorPowerNote(state_.vectorExponent);
         if (!notes_.contains(note))
             notes_.append(note);
     }
-    for (const QString& note : readingnotes::statementNotes(typed_, state_.slashDatesRead))
+    for (const QString& note : readingnotes::statementNotes(typed, state_.slashDatesRead))
         if (!notes_.contains(note))
             notes_.append(note);
     // Typed marks: "2,500" that the worksheet shows as 2.500 under the decimal point.
     const QChar decimal = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-    for (const QString& note : readingnotes::groupOfThreeNotes(typedMarks_, decimal))
+    for (const QString& note : readingnotes::groupOfThreeNotes(typedMarks, decimal))
         if (!notes_.contains(note))
             notes_.append(note);
+    // Only where the name was read as the constant: a call that binds it (a running variable, a
+    // local) has its own.
     for (const auto& [name, refused] : state_.refusedAssignments)
-        if (readingnotes::usesNameAsValue(typed_, name))
+        if (state_.namesReadAsValues.contains(name.trimmed(), Qt::CaseInsensitive) &&
+            readingnotes::usesNameAsValue(typed, name))
             notes_.append(readingnotes::refusedNameNote(name, refused));
     for (const QString& note : std::as_const(state_.matrixCellsLeftOut))
         if (!notes_.contains(note))

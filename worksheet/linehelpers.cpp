@@ -91,12 +91,20 @@ bool isMatrixHead(const QTextBlock& block)
     return isResultLine(block) && block.text().contains(QStringLiteral(" := "));
 }
 
+// A comment line: the notes and comments that a result writes below its value.
+bool isCommentLine(const QTextBlock& block)
+{
+    return block.text().startsWith(u'\'');
+}
+
 // The last line of the results that stand directly below `line` (results of an earlier
-// evaluation of it, below the new one); `line` itself when none do.
+// evaluation of it, below the new one), each with the comment lines below it; `line` itself
+// when none do.
 QTextBlock behindResults(const QTextBlock& line)
 {
     QTextBlock last = line;
-    for (QTextBlock b = line.next(); b.isValid() && isResultLine(b); b = b.next()) {
+    for (QTextBlock b = line.next();
+         b.isValid() && (isResultLine(b) || (last != line && isCommentLine(b))); b = b.next()) {
         last = b;
         if (isMatrixHead(b)) {
             // Its rows (a negative cell begins with "-"), up to the empty line that ends it.

@@ -98,9 +98,12 @@ QStringList split(const QString& formulaPart, QList<qsizetype>* ends)
     const QString held = modParser::holdTextArguments(formulaPart);
     for (qsizetype p = 0; p < formulaPart.size(); ++p) {
         const QChar c = held[p];
-        if (c == QLatin1Char('(')) {
+        // "[2; 5]" is one statement (that gets the message on square brackets), where a "]"
+        // closes the "[".
+        if (c == QLatin1Char('(') ||
+            (c == QLatin1Char('[') && held.indexOf(QLatin1Char(']'), p) > p)) {
             ++depth;
-        } else if (c == QLatin1Char(')')) {
+        } else if (c == QLatin1Char(')') || (c == QLatin1Char(']') && depth > 0)) {
             depth = std::max(depth - 1, 0);
         } else if (depth == 0 && p > start &&
                    QStringView(formulaPart).mid(p).startsWith(kLocalsMark)) {

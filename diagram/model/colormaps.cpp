@@ -6,6 +6,7 @@
 
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "platform/core/keystate.h"
@@ -156,6 +157,7 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
 
     BusyScope busy(state);
     const PointNotesScope notes(state);
+    const NameBinding binding(state, vars, {xName, yName});
     CParser parser(state);
     if (!compileTerm(state, parser, vars, term, xName + QLatin1Char(';') + yName))
         return 0.0;

@@ -6,6 +6,7 @@
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
 #include "engine/modparser.h"
+#include "engine/namebinding.h"
 #include "engine/parser.h"
 #include "engine/variables.h"
 #include "matrixstore/singlevalue.h"
@@ -167,6 +168,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
     BusyScope busy(state);
     const PointNotesScope notes(state); // the terms' trial runs at 0 say nothing either
     const bool twoTerms = !plot.secondTerm.trimmed().isEmpty();
+    // The plot's variable, in every term the plot's terms reach.
+    const NameBinding binding(state, vars, {plot.variable});
     CParser termA(state), termB(state);
     DiagramHost& host = state.diagramHost();
     auto dataSetPlot = [&](const QString& rowText, const QString& columnPattern) {

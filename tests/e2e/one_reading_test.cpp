@@ -6,6 +6,7 @@
 #include "tests/driver/evaldriver.h"
 #include "tests/driver/tests/driverhome.h"
 #include "tests/e2e/linerows.h"
+#include "diagram/model/diagrammodel.h"
 #include "math/unitconversion.h"
 #include "platform/core/runtime.h"
 
@@ -33,6 +34,9 @@ const Row kRows[] = {
     {"dateDiff(d1; d1 + 45; \"d\")", 45},
     {"dateDiff(d1; d1 + 45; 3)", 45},
     {"dateDiff( d1 ; d1+45 ; ww )", 6},          // Sunday to Sunday: 20.7. .. 24.8.
+    {"dateDiff(d1; d1 + 45; w)", 6},              // whole weeks of 7 days
+    // The manual's count of the working days: Monday to Friday, both ends counted.
+    {"sum((datePart(d; w) > 1)*(datePart(d; w) < 7); d; date2num(2.9.2026); date2num(18.12.2026))", 78},
     {"datePart(d1; yyyy)", 2031},
     {"datePart(d1;  q )", 3},
     {"datePart(d1; \"m\")", 7},
@@ -213,7 +217,7 @@ const Row kOwnValueRows[] = {
     {"1'2345", 1},
     // Pasted text: the character named, the known signs taken as meant (the examples with the
     // sheet's decimal sign: kPointRows, kCommaRows).
-    {"1200.50\t980.25\t1430.00", kNoValue, "load(#; A)", "\t"}, // its echo too shows ⇥
+    {"1200.50\t980.25\t1430.00", kNoValue, "A := load(#)", "\t"}, // its echo too shows ⇥
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},
     {"2²⁻¹", kNoValue, "2^(2-1)"},
@@ -246,6 +250,11 @@ const Row kOwnValueRows[] = {
     {"if(1 > 0; 5; fixP(x/2 + 1; x; 0))", 5},
     {"if(1 > 0; fixP(x/2 + 1; x; 0); 5)", kNoValue, " 2\\n'"},
     {"if(1 > 0; fixP(x + 1; x; 0); 5)", kNoValue, "fixP(cos(x); x; 1)"},
+    {"if(1; 5; 1/0)", 5},
+    {"if(1; 5; -3^2)", 5},
+    {"if(q1 > 100; -3^2; 2)", 2},
+    {"if(q1 < 100; -3^2; 2)", kNoValue, "(-3)^2"},
+    {"if(0; 1/0; 5)", 5},
     {"diff(if(x > 5; fixP(t + 1; t; 0); x^2); x; 2)", 4},
     // A bound with a fraction that shows is taken as it is: a pass runs while the running value
     // is at most the end (at least, counting down); one that shows whole at 15 digits is whole.
@@ -266,6 +275,12 @@ const Row kOwnValueRows[] = {
     {"-3^3", -27},
     {"2-3^2", -7},
     {"-x^2 _$ x=3", -9},
+    // An odd whole exponent in brackets, with decimals or a sign gives the same either way.
+    {"-2^(3)", -8},
+    {"-2^3.0", -8},
+    {"-2^-3", -0.125},
+    {"-2^(-3)", -0.125},
+    {"-2^(2)", kNoValue, "(-2)^(2)"},
     // A name refused for an assignment stays the built-in constant: its use says so.
     {"E := m*c^2", kNoValue, "E"},
     {"E/1e15", kNoValue, "E := m"},
@@ -274,6 +289,12 @@ const Row kOwnValueRows[] = {
     {"exp(1)*2", 5.43656365691809},
     // Messages that say how to write what was meant.
     {"median(1; 2; 3)", kNoValue, "mean(5; 9)"},
+    {"stdev(1; 2; 3)", kNoValue, "ssd(1; 2; 3)"},
+    {"StdDev(1; 2; 3)", kNoValue, "ssd(1; 2; 3)"},
+    {"250 mL", kNoValue, "conv(250; ml; l)"},
+    {"100 + 5%", kNoValue, "15/100*200"},
+    {"(100 + 5%)*2", kNoValue, "15/100*200"},
+    {"[2; 5]", kNoValue, "matrix(1:2; 3:4)", "']'"},
     {"conv(12; chain; m)", kNoValue, "chain", "nearest"},
     {"ROUND(1234; -2)", kNoValue, "ROUND(x/100; 0)*100"},
     // A comment speaks of the line's own result, not of a term inside it.
@@ -287,6 +308,8 @@ const Row kOwnValueRows[] = {
 const Row kPointRows[] = {
     {"fee := 2,500+120", kNoValue, " 122.5\\n' 2,500", "\\n'\\n"},
     {"fee", 122.5},
+    {"a*2 _$ a=2,500", kNoValue, " 5\\n' 2,500"},
+    {"if(1; 2; 2,500)", 2},
     {"max(12,345; 1)", kNoValue, " 12.345\\n' 12,345"},
     {"2.500+120", 122.5},
     {"1,5+1", 2.5},
@@ -519,3 +542,18 @@ TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
 }
 
 } // namespace
+
+// The branch "if" does not take is not evaluated: it draws nothing.
+TEST_F(OneReading, TheBranchIfDoesNotTakeDrawsNothing)
+{
+    EvalDriver driver({"en", "rad", "point", {}});
+    driver.evaluateLine("q1 := 8");
+    for (const char* line : {"if(q1 > 100; fixP(x+1;x;0); q1)", "if(q1 < 100; q1; plot(x;x;0;1))",
+                             "sum(if(k > 5; fixP(x/2+1;x;0); k); k; 1; 3)"}) {
+        const QString shown = driver.evaluateLine(line);
+        SCOPED_TRACE(std::string(line) + " -> " + shown.toStdString());
+        EXPECT_FALSE(shown.startsWith(u"! "));
+        const DiagramModel* diagram = driver.diagrams().current();
+        EXPECT_TRUE(!diagram || diagram->plotCount == 0);
+    }
+}

@@ -769,3 +769,35 @@ TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated)
 }
 
 } // namespace
+
+// Enter on an old line whose result has comment lines (a note on how it was read, fixP's
+// comment): the old result goes with all of them, so that no old comment stands under the
+// next line's result, in the sheet or in the text it is saved as.
+TEST_F(Enter, AnOldResultGoesWithItsCommentLinesWhenTheLineIsEvaluatedAgain)
+{
+    for (const QString& line : {QStringLiteral("fee := 2,500+120"), QStringLiteral("-3^2"),
+                                QStringLiteral("sqr(fixP(x/2 + 2; x; 0))")}) {
+        SCOPED_TRACE(line.toStdString());
+        editor.clear();
+        type(line);
+        enter();
+        const QString first = text();
+        ASSERT_TRUE(first.contains("\r\n'")) << first.toStdString(); // a comment line
+        while (editor.textCursor().blockNumber() > 0)
+            press(Qt::Key_Up);
+        press(Qt::Key_End);
+        enter();
+        type("2*5");
+        enter();
+        const QString sheet = text();
+        SCOPED_TRACE(sheet.toStdString());
+        // The line's two results, each with its comment lines, then 2*5 and its result alone.
+        EXPECT_TRUE(sheet.startsWith(first.left(first.size() - 2)));
+        const QStringList lines = sheet.split("\r\n");
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[lines.size() - 2], " 10");
+        EXPECT_EQ(lines.back(), "");
+        EXPECT_FALSE(lines[lines.size() - 3].startsWith(u'\'')); // the line 2*5 itself
+        EXPECT_TRUE(lines[lines.size() - 4].startsWith(u'\''));  // the old comment above it
+    }
+}

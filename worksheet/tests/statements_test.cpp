@@ -18,7 +18,8 @@ TEST(LineStatements, CommentsAndStatementSeparators)
         {"1); (2;3)", {"1)", " (2;3)"}},
         {")", {")"}},                  // closing brackets only: the bracket check names them
         {" )) ;2", {" )) ", "2"}},
-        {"[1;2]", {"[1", "2]"}},        // square brackets do not count
+        {"[1;2]", {"[1;2]"}},  // one statement: the message says what [ ] are
+        {"[1;2", {"[1", "2"}}, // a "[" without "]" is no bracket
         {"' only a comment", {}},
         {"", {}},
         {"  ", {"  "}},
