@@ -18,6 +18,7 @@
 #include <lapacke.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -103,6 +104,50 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
                                                          *room / kThreadAddressSpace));
     return std::max(threads, 1);
 }
+
+namespace {
+
+// Before any library starts (the executable's pre-initialisers run first): under a limit of the
+// address space where the BLAS would start more threads than fit (one failing to start, it
+// raises SIGINT before main), the program is started anew at once with OPENBLAS_NUM_THREADS
+// set to the threads whose buffers and stacks fit. The environment is the one given here
+// (the C library sets its own from it later); nothing of the C++ runtime has started yet.
+void fitThreadsBeforeStart(int, char** argv, char** envp)
+{
+    constexpr char kVariable[] = "OPENBLAS_NUM_THREADS=";
+    size_t count = 0;
+    for (; envp && envp[count]; ++count)
+        if (std::strncmp(envp[count], kVariable, sizeof(kVariable) - 1) == 0) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    char text[64] = {};
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return;
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    if (got <= 0) return;
+    const unsigned long long mapped =
+        std::strtoull(text, nullptr, 10) * (unsigned long long)(sysconf(_SC_PAGESIZE));
+    const unsigned long long room = mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
+    // The calling thread's buffer, then a buffer and a stack for each further thread.
+    const unsigned long long further =
+        room > kBufferAddressSpace ? (room - kBufferAddressSpace) / kThreadAddressSpace : 0;
+    if (further + 1 >= (unsigned long long)onlineCores()) return;
+    constexpr size_t kMostVariables = 4096;
+    static char variable[64];
+    static char* environment[kMostVariables + 2];
+    if (count > kMostVariables) return;
+    std::snprintf(variable, sizeof(variable), "%s%llu", kVariable, further + 1);
+    std::copy(envp, envp + count, environment);
+    environment[count] = variable;
+    environment[count + 1] = nullptr;
+    execve("/proc/self/exe", argv, environment); // returns only when it failed: on as it is
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*fitThreadsEarly)(int, char**, char**) =
+    fitThreadsBeforeStart;
+
+} // namespace
 
 void startWithFittingThreads(char** argv)
 {

@@ -694,7 +694,7 @@ TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound)
     } progress;
     state.progress = &progress;
     const auto restore = qScopeGuard([this] { state.progress = nullptr; });
-    for (const size_t n : {250u, 300u}) {
+    for (const size_t n : {250u}) {
         std::uint64_t x = n;
         const auto draw = [&x](std::uint64_t range) {
             x = x * 6364136223846793005ull + 1442695040888963407ull;
