@@ -294,14 +294,16 @@ void transpose(const double* from, size_t fromStride, double* to, size_t toStrid
         }
 }
 
-// LU factors need the columns of A: the array's rows go into a block of columns and back.
+// LU factors need the columns of A: the array's rows go into a block of columns and back. The
+// LU calls are the plain ones: LAPACKE's look at every cell for a NaN only costs time (a NaN
+// makes a pivot NaN, whose condition is below the threshold: singular).
 void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(std::min(m, n)));
     const size_t rows = size_t(m), cols = size_t(n);
     auto columns = std::make_unique_for_overwrite<double[]>(rows * cols);
     transpose(data(a), size_t(stride(a)), columns.get(), rows, rows, cols);
-    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
+    checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
                            lapack_int(m), pivots.data()));
     transpose(columns.get(), rows, data(a), size_t(stride(a)), cols, rows);
 }
@@ -353,14 +355,14 @@ double gecon(const complex_2d_array& lu, ae_int_t n, double anorm, bool infinity
 void getrfOfTranspose(real_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(n));
-    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+    checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
                            pivots.data()));
 }
 
 void getrfOfTranspose(complex_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(n));
-    checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+    checked(LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
                            pivots.data()));
 }
 
@@ -621,9 +623,9 @@ void luOfColumnBlock(Element* a, int rows, int cols, std::vector<int>& pivots)
     lapack_int* ipiv = reinterpret_cast<lapack_int*>(pivots.data());
     // A zero pivot (info above 0) still leaves the whole factorisation.
     if constexpr (std::is_same_v<Element, double>)
-        checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+        checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
     else
-        checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+        checked(LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
     for (int& p : pivots) --p;
 }
 
