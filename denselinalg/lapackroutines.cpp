@@ -112,8 +112,7 @@ namespace {
 // raises SIGINT before main), the program is started anew at once with OPENBLAS_NUM_THREADS
 // set to the threads whose buffers and stacks fit. The environment is the one given here
 // (the C library sets its own from it later); nothing of the C++ runtime has started yet.
-void fitThreadsBeforeStart(int, char** argv, char** envp)
-{
+void fitThreadsBeforeStart(int, char** argv, char** envp) {
     constexpr char kVariable[] = "OPENBLAS_NUM_THREADS=";
     size_t count = 0;
     for (; envp && envp[count]; ++count)
@@ -144,8 +143,9 @@ void fitThreadsBeforeStart(int, char** argv, char** envp)
     execve("/proc/self/exe", argv, environment); // returns only when it failed: on as it is
 }
 
-[[gnu::used, gnu::section(".preinit_array")]] void (*fitThreadsEarly)(int, char**, char**) =
-    fitThreadsBeforeStart;
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*fitThreadsEarly)(int, char**,
+                                                           char**) = fitThreadsBeforeStart;
 
 } // namespace
 
@@ -174,8 +174,7 @@ void setThreadsForTests(int threads)
     looked = false;
 }
 
-void requireBufferRoom()
-{
+void requireBufferRoom() {
     const std::optional<unsigned long long> room = addressSpaceLeft();
     if (!room) return;
     if (*room < kBufferAddressSpace) throw std::bad_alloc();
@@ -207,8 +206,7 @@ namespace {
 using Complex = std::complex<double>;
 
 // True for matrices that the library answers; for the others the BLAS must have room first.
-bool libraryAnswers(ae_int_t m, ae_int_t n)
-{
+bool libraryAnswers(ae_int_t m, ae_int_t n) {
     if (std::min(m, n) < kSmallOrder) return true;
     requireBufferRoom();
     return false;
@@ -304,7 +302,7 @@ void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pi
     auto columns = std::make_unique_for_overwrite<double[]>(rows * cols);
     transpose(data(a), size_t(stride(a)), columns.get(), rows, rows, cols);
     checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
-                           lapack_int(m), pivots.data()));
+                                lapack_int(m), pivots.data()));
     transpose(columns.get(), rows, data(a), size_t(stride(a)), cols, rows);
 }
 
@@ -356,14 +354,14 @@ void getrfOfTranspose(real_2d_array& a, ae_int_t n, std::vector<lapack_int>& piv
 {
     pivots.resize(size_t(n));
     checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
+                                pivots.data()));
 }
 
 void getrfOfTranspose(complex_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(n));
     checked(LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
+                                pivots.data()));
 }
 
 template <typename Array>
@@ -477,12 +475,14 @@ void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& piv
 
 double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm)
 {
-    return libraryAnswers(n, n) ? ::alglib::rmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+    return libraryAnswers(n, n) ? ::alglib::rmatrixlurcond1(lu, n)
+                                : gecon(lu, n, anorm, false, true);
 }
 
 double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm)
 {
-    return libraryAnswers(n, n) ? ::alglib::cmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+    return libraryAnswers(n, n) ? ::alglib::cmatrixlurcond1(lu, n)
+                                : gecon(lu, n, anorm, false, true);
 }
 
 void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
@@ -521,7 +521,8 @@ void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
                       ae_int_t qrows, real_2d_array& q)
 {
-    if (libraryAnswers(m, n) || qrows > n) return ::alglib::rmatrixlqunpackq(a, m, n, tau, qrows, q);
+    if (libraryAnswers(m, n) || qrows > n)
+        return ::alglib::rmatrixlqunpackq(a, m, n, tau, qrows, q);
     if (q.rows() != qrows || q.cols() != n) q.setlength(qrows, n);
     const ae_int_t k = std::min({m, n, qrows});
     copyRows(data(a), stride(a), data(q), stride(q), k, n);
@@ -761,11 +762,11 @@ constexpr double kEqualModuli = 1e-6;
 
 // The component that fixes a vector's sign or phase: the first whose modulus is within
 // kEqualModuli of the largest (with im the imaginary parts, or the second vector of a plane).
-int leadingComponent(int n, const double* re, const double* im)
-{
+int leadingComponent(int n, const double* re, const double* im) {
     const auto squared = [&](int r) { return re[r] * re[r] + (im ? im[r] * im[r] : 0.0); };
     double most = 0.0;
-    for (int r = 0; r < n; ++r) most = std::max(most, squared(r));
+    for (int r = 0; r < n; ++r)
+        most = std::max(most, squared(r));
     const double bound = most * (1.0 - 2.0 * kEqualModuli);
     for (int r = 0; r < n; ++r)
         if (squared(r) >= bound) return r;
@@ -865,8 +866,7 @@ void orderSchurForm(double* t, double* s, int n)
 }
 
 // A rotation by (c, s) of the basis u, w of a plane: u' = c u + s w, w' = -s u + c w.
-void rotate(double* u, double* w, int count, double c, double s, std::ptrdiff_t step = 1)
-{
+void rotate(double* u, double* w, int count, double c, double s, std::ptrdiff_t step = 1) {
     for (int r = 0; r < count; ++r) {
         double& x = u[r * step];
         double& y = w[r * step];
@@ -877,10 +877,10 @@ void rotate(double* u, double* w, int count, double c, double s, std::ptrdiff_t 
 }
 
 // Schur vector j (column j of s) negated, with T's row and column j (its diagonal stays).
-void negateSchurVector(double* t, double* s, int n, int j)
-{
+void negateSchurVector(double* t, double* s, int n, int j) {
     double* v = s + size_t(j) * size_t(n);
-    for (int r = 0; r < n; ++r) v[r] = -v[r];
+    for (int r = 0; r < n; ++r)
+        v[r] = -v[r];
     for (int c = 0; c < n; ++c) {
         if (c == j) continue;
         double& row = t[size_t(c) * size_t(n) + size_t(j)];
@@ -895,8 +895,7 @@ void negateSchurVector(double* t, double* s, int n, int j)
 // component (see leadingComponent) positive, the second a 0 there; the block becomes
 // [a -m; m a] with m > 0 (the second vector negated when needed), m the geometric mean of |b|
 // and |c|, so that T = S' A S holds to rounding.
-void standardiseNormalBlock(double* t, double* s, int n, int k)
-{
+void standardiseNormalBlock(double* t, double* s, int n, int k) {
     const auto cell = [&](int r, int c) -> double& { return t[size_t(c) * size_t(n) + size_t(r)]; };
     const double m = std::sqrt(std::fabs(cell(k, k + 1))) * std::sqrt(std::fabs(cell(k + 1, k)));
     double* u = s + size_t(k) * size_t(n);
@@ -928,9 +927,11 @@ void orientSchurVectors(double* t, double* s, int n)
     const auto cell = [&](int r, int c) -> double& { return t[size_t(c) * size_t(n) + size_t(r)]; };
     double squares = 0.0;
     for (int c = 0; c < n; ++c)
-        for (int r = 0; r <= std::min(c + 1, n - 1); ++r) squares += cell(r, c) * cell(r, c);
+        for (int r = 0; r <= std::min(c + 1, n - 1); ++r)
+            squares += cell(r, c) * cell(r, c);
     // |b| and |c| this close are equal within the rounding of the iteration.
-    const double tie = 64.0 * double(n) * std::numeric_limits<double>::epsilon() * std::sqrt(squares);
+    const double tie =
+        64.0 * double(n) * std::numeric_limits<double>::epsilon() * std::sqrt(squares);
     std::vector<char> standardised(static_cast<size_t>(n), 0);
     for (int k = 0; k + 1 < n; ++k) {
         if (cell(k + 1, k) == 0.0) continue;
@@ -1010,7 +1011,8 @@ void turnEigenvector(int n, double* re, double* im)
     const int lead = leadingComponent(n, re, im);
     if (!im) {
         if (re[lead] < 0.0)
-            for (int r = 0; r < n; ++r) re[r] = -re[r];
+            for (int r = 0; r < n; ++r)
+                re[r] = -re[r];
         return;
     }
     const double f = re[lead], g = im[lead], d = std::hypot(f, g);
@@ -1058,8 +1060,7 @@ void orderEigenvalues(int n, double* wr, double* wi, double* vectors)
 
 } // namespace
 
-void standardiseEigenvectors(int n, const double* wi, double* vectors)
-{
+void standardiseEigenvectors(int n, const double* wi, double* vectors) {
     for (int k = 0; k < n; ++k) {
         double* re = vectors + size_t(k) * size_t(n);
         const bool pair = wi && wi[k] != 0.0 && k + 1 < n;

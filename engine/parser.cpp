@@ -75,8 +75,8 @@ double CParser::executeFully(double& complexPart)
         state.evalErrorText = engineText(e.textId());
         result = 0.0;
     } catch (const std::bad_alloc&) {
-        state.evalErrorText =
-            engineText(checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
+        state.evalErrorText = engineText(
+            checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
         result = 0.0;
     } catch (const std::exception&) {
         state.evalErrorText = engineText(3934);

@@ -75,8 +75,7 @@ int digitsShown(double v)
 // The product of the pivots of the scaled matrix with the scaling's exponents, and the
 // reciprocal condition of the factors.
 template <typename Array>
-std::tuple<ScaledProduct, double> scaledLowerUpper(Array a, bool columnsFirst = false)
-{
+std::tuple<ScaledProduct, double> scaledLowerUpper(Array a, bool columnsFirst = false) {
     ScaledProduct product;
     const Equilibration scaling = columnsFirst ? equilibrateColumnsFirst(a) : equilibrate(a);
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
@@ -102,10 +101,8 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a, bool columnsFirst = 
 // The same of a large matrix, straight from its records by the column blocks of the dense
 // routines.
 template <typename Element>
-std::tuple<ScaledProduct, double> scaledLowerUpperOfColumns(const MatrixField& re,
-                                                            const MatrixField& im,
-                                                            bool columnsFirst = false)
-{
+std::tuple<ScaledProduct, double>
+scaledLowerUpperOfColumns(const MatrixField& re, const MatrixField& im, bool columnsFirst = false) {
     ScaledProduct product;
     dense::ColumnBlock<Element> a;
     const Equilibration scaling = equilibrated(re, im, a, columnsFirst);
@@ -154,8 +151,7 @@ std::optional<std::complex<double>> slowExactDeterminant(const MatrixArgument& m
 
 // The exact determinant of real whole numbers past every quick bound, prime by prime on the
 // cores, with its progress in the status bar; Escape stops it between two rounds of primes.
-double exactDeterminantShown(const FunctionCall& call, const MatrixField& re)
-{
+double exactDeterminantShown(const FunctionCall& call, const MatrixField& re) {
     ProgressDisplay& progress = call.state().progressDisplay();
     progress.showProgress(ComBas::resText(kExactDeterminantText), 1, false);
     const auto endProgress = qScopeGuard([&progress] {
@@ -183,7 +179,7 @@ void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
                 if (dense::takesColumns(re.rowCount(), re.columnCount()))
                     return real ? scaledLowerUpperOfColumns<double>(re, im, columnsFirst)
                                 : scaledLowerUpperOfColumns<std::complex<double>>(re, im,
-                                                                                   columnsFirst);
+                                                                                  columnsFirst);
                 return real ? scaledLowerUpper(realArray(re), columnsFirst)
                             : scaledLowerUpper(complexArray(re, im), columnsFirst);
             };

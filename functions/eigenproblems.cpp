@@ -49,16 +49,17 @@ std::pair<MatrixField, MatrixField> splitEigenvectors(const dense::real_1d_array
 }
 
 // The library's vectors (rows of vr) with the sign and phase of the large matrices' vectors.
-void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi)
-{
+void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi) {
     const int n = int(vr.rows());
     if (n == 0 || vr.cols() != n || wi.length() != n) return;
     std::vector<double> columns(size_t(n) * size_t(n));
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) columns[size_t(c) * size_t(n) + size_t(r)] = vr[r][c];
+        for (int c = 0; c < n; ++c)
+            columns[size_t(c) * size_t(n) + size_t(r)] = vr[r][c];
     lapackroutines::standardiseEigenvectors(n, wi.getcontent(), columns.data());
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) vr[r][c] = columns[size_t(c) * size_t(n) + size_t(r)];
+        for (int c = 0; c < n; ++c)
+            vr[r][c] = columns[size_t(c) * size_t(n) + size_t(r)];
 }
 
 // The eigen decomposition of a large matrix straight from its records by the column blocks of

@@ -299,8 +299,7 @@ inline Norms matrixNorms(const dense::ColumnBlock<Element>& a, bool infinity = t
 // rows first unless columnsFirst.
 template <typename Element>
 inline Equilibration equilibrated(const MatrixField& re, const MatrixField& im,
-                                  dense::ColumnBlock<Element>& block, bool columnsFirst = false)
-{
+                                  dense::ColumnBlock<Element>& block, bool columnsFirst = false) {
     if constexpr (std::is_same_v<Element, double>)
         return columnsFirst ? equilibratedColumnsFirst(re, block) : equilibratedColumns(re, block);
     else
@@ -338,8 +337,7 @@ struct ScaledInverse {
 };
 
 template <typename Array>
-inline ScaledInverse<Array> scaledInverse(Array a, bool columnsFirst = false)
-{
+inline ScaledInverse<Array> scaledInverse(Array a, bool columnsFirst = false) {
     ScaledInverse<Array> result;
     stoppable::Transfer<Array>::take(result.inverse, a); // adopted, not copied
     const Equilibration scaling =
@@ -359,24 +357,20 @@ inline ScaledInverse<Array> scaledInverse(Array a, bool columnsFirst = false)
 // the digits is scaled with the columns first as well, and that is taken when it keeps at least
 // half of them: a matrix whose columns grow apart, which the rows first would spoil.
 inline constexpr double kHalfTheDigits = 1.4901161193847656e-08; // the square root of epsilon
-inline bool triesColumnsFirst(double reciprocalCondition)
-{
+inline bool triesColumnsFirst(double reciprocalCondition) {
     return !(reciprocalCondition >= kHalfTheDigits);
 }
-inline bool takesColumnsFirst(double rowsFirst, double columnsFirst)
-{
+inline bool takesColumnsFirst(double rowsFirst, double columnsFirst) {
     return columnsFirst >= kHalfTheDigits && columnsFirst > rowsFirst;
 }
 
 // scaledInverse with the scaling of rows first or, where it is taken, of columns first.
-template <typename Array>
-inline ScaledInverse<Array> equilibratedInverse(const Array& a)
-{
+template <typename Array> inline ScaledInverse<Array> equilibratedInverse(const Array& a) {
     ScaledInverse<Array> rows = scaledInverse(Array(a));
     if (!triesColumnsFirst(rows.reciprocalCondition)) return rows;
     ScaledInverse<Array> columns = scaledInverse(Array(a), true);
     return takesColumnsFirst(rows.reciprocalCondition, columns.reciprocalCondition) ? columns
-                                                                                      : rows;
+                                                                                    : rows;
 }
 
 // An inverse whose reciprocal condition is below the machine precision times the order has

@@ -367,8 +367,7 @@ namespace {
 
 // log2 of Hadamard's bound on |det|: the product of the columns' lengths or of the rows', the
 // smaller. Empty for a row or column of zeros (the determinant is 0).
-std::optional<double> hadamardBitsOfRowsAndColumns(const MatrixField& mat)
-{
+std::optional<double> hadamardBitsOfRowsAndColumns(const MatrixField& mat) {
     const size_t n = mat.columns.size();
     std::vector<double> rowSquares(n, 0.0);
     double columnBits = 0.0;
@@ -392,19 +391,18 @@ std::optional<double> hadamardBitsOfRowsAndColumns(const MatrixField& mat)
 
 // The determinant modulo prime of cells (row by row, each |v| <= 2^53 < prime) in matrix.
 ulong determinantModulo(const std::vector<std::int64_t>& cells, size_t n, ulong prime,
-                        ModularMatrix& matrix)
-{
+                        ModularMatrix& matrix) {
     matrix.setPrime(prime);
     for (size_t r = 0; r < n; ++r)
-        for (size_t c = 0; c < n; ++c) matrix.at(r, c) = residue(cells[r * n + c], prime);
+        for (size_t c = 0; c < n; ++c)
+            matrix.at(r, c) = residue(cells[r * n + c], prime);
     return matrix.determinant();
 }
 
 } // namespace
 
 std::optional<double> exactDeterminantByPrimes(const MatrixField& mat, const DeterminantStep& step,
-                                               int lanes)
-{
+                                               int lanes) {
     if (!fitsOrder(mat, std::numeric_limits<int>::max())) return std::nullopt;
     const size_t n = mat.columns.size();
     std::vector<std::int64_t> cells(n * n);
@@ -432,7 +430,8 @@ std::optional<double> exactDeterminantByPrimes(const MatrixField& mat, const Det
     std::vector<ulong> moduli(size_t(lanes), 0), residues(size_t(lanes), 0);
     while (double(fmpz_bits(modulus.get())) - 1.0 < bits) {
         if (step) step(std::min(done / primes, 1.0));
-        for (ulong& p : moduli) p = prime = n_nextprime(prime, 1);
+        for (ulong& p : moduli)
+            p = prime = n_nextprime(prime, 1);
         // One prime a lane, the first in this thread; a lane without a thread of its own (none
         // could be started) runs here after it.
         std::vector<std::thread> threads;
@@ -440,19 +439,23 @@ std::optional<double> exactDeterminantByPrimes(const MatrixField& mat, const Det
         for (int l = 1; l < lanes; ++l) {
             try {
                 threads.emplace_back([&, l] {
-                    residues[size_t(l)] = determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
+                    residues[size_t(l)] =
+                        determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
                 });
                 started[size_t(l)] = 1;
             } catch (const std::system_error&) {
             }
         }
         residues[0] = determinantModulo(cells, n, moduli[0], *matrices[0]);
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            t.join();
         for (int l = 1; l < lanes; ++l)
             if (!started[size_t(l)])
-                residues[size_t(l)] = determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
+                residues[size_t(l)] =
+                    determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
         for (int l = 0; l < lanes; ++l) {
-            fmpz_CRT_ui(det.get(), det.get(), modulus.get(), residues[size_t(l)], moduli[size_t(l)], 0);
+            fmpz_CRT_ui(det.get(), det.get(), modulus.get(), residues[size_t(l)], moduli[size_t(l)],
+                        0);
             fmpz_mul_ui(modulus.get(), modulus.get(), moduli[size_t(l)]);
         }
         done += lanes;

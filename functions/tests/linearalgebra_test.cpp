@@ -556,8 +556,7 @@ TEST_F(LinearAlgebraTest, SchurFormsAndEigenvaluesDoNotDependOnTheThreads)
 // sign, another phase or another basis of a plane differs by about 1. The sine matrix M has
 // real and complex vectors, the cyclic shift P vectors of equal moduli, the orthogonal Q
 // normal 2 x 2 blocks only, the symmetric Y real vectors only.
-TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThreads)
-{
+TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThreads) {
     struct ChosenThreads {
         ~ChosenThreads() { lapackroutines::setThreadsForTests(0); }
     } restore;
@@ -588,7 +587,9 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         size_t order;
         std::vector<const char*> formulas;
     } cases[] = {
-        {33, {"eigvec(M)", "eigvec(P)", "eigvec(Q)", "eigvec(Y)", "decomp(M;Schur)", "decomp(Q;Schur)"}},
+        {33,
+         {"eigvec(M)", "eigvec(P)", "eigvec(Q)", "eigvec(Y)", "decomp(M;Schur)",
+          "decomp(Q;Schur)"}},
         {100, {"eigvec(M)", "eigvec(P)", "eigvec(Y)", "decomp(Q;Schur)"}},
         {300, {"eigvec(M)", "decomp(Q;Schur)"}},
     };
@@ -600,14 +601,16 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         Columns shift(n, std::vector<double>(n, 0.0)), symmetric = sine;
         for (size_t r = 0; r < n; ++r) {
             shift[r][(r + n - 1) % n] = 1.0;
-            for (size_t c = 0; c < n; ++c) symmetric[r][c] = sine[r][c] + sine[c][r];
+            for (size_t c = 0; c < n; ++c)
+                symmetric[r][c] = sine[r][c] + sine[c][r];
         }
         byRows("P", shift);
         byRows("Y", symmetric);
         matrixResult("decomp(M;QR)");
         byRows("Q", rowsOf("ans_Q"));
         ASSERT_EQ(rowsOf("Q").size(), n);
-        for (const char* formula : formulas) sameUnderThreads(formula);
+        for (const char* formula : formulas)
+            sameUnderThreads(formula);
     }
 }
 
@@ -649,8 +652,7 @@ TEST_F(LinearAlgebraTest, GradedMatricesAreNotSingular)
 // (condition 840). Inverse D^-1 T^-1 with (T^-1)(i, j) = min(i, j) (41 - max(i, j)) / 41 from
 // 1, determinant 41 4^-20. The Vandermonde matrix of 1 .. 12 stays numerically singular: its
 // columns first keep fewer than half the digits.
-TEST_F(LinearAlgebraTest, GradedTridiagonalIsScaledColumnsFirst)
-{
+TEST_F(LinearAlgebraTest, GradedTridiagonalIsScaledColumnsFirst) {
     constexpr size_t n = 40;
     const auto power = [](size_t j) { return std::ldexp(1.0, 2 * (int(j) - 20)); };
     Columns a(n, std::vector<double>(n, 0.0));
@@ -672,9 +674,11 @@ TEST_F(LinearAlgebraTest, GradedTridiagonalIsScaledColumnsFirst)
         }
     Columns vandermonde(12, std::vector<double>(12));
     for (size_t i = 0; i < 12; ++i)
-        for (size_t j = 0; j < 12; ++j) vandermonde[i][j] = std::pow(double(i + 1), double(j));
+        for (size_t j = 0; j < 12; ++j)
+            vandermonde[i][j] = std::pow(double(i + 1), double(j));
     byRows("V12", vandermonde);
-    EXPECT_TRUE(errorOf("inv(V12)").startsWith("Matrix is numerically singular (condition estimate"))
+    EXPECT_TRUE(
+        errorOf("inv(V12)").startsWith("Matrix is numerically singular (condition estimate"))
         << state.evalErrorText.toStdString();
 }
 
@@ -682,12 +686,10 @@ TEST_F(LinearAlgebraTest, GradedTridiagonalIsScaledColumnsFirst)
 // up to 1e9 and D diag(1, ...), diag(1, 2, 3, 1, ...) or with a 0: determinants 1, 6 and 0, at
 // orders past the quick bound of the exact way, where the floating-point factors of the
 // equilibrated matrix leave the range. The exact way shows its progress.
-TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound)
-{
+TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound) {
     class RecordedProgress : public ProgressDisplay {
     public:
-        void showProgress(const QString& text, int percentMode, bool reset) override
-        {
+        void showProgress(const QString& text, int percentMode, bool reset) override {
             calls.append(QStringLiteral("%1|%2|%3").arg(text).arg(percentMode).arg(reset));
         }
         QStringList calls;
@@ -706,9 +708,10 @@ TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound)
             for (size_t c = 0; c < r; ++c) lower[r][c] = draw(3) - 1;
             for (size_t c = r + 1; c < n; ++c) upper[r][c] = 1000000 + draw(999000000);
         }
-        for (const auto& [diagonal, det] : {std::pair{std::vector<std::int64_t>{1}, 1.0},
-                                            std::pair{std::vector<std::int64_t>{1, 2, 3}, 6.0},
-                                            std::pair{std::vector<std::int64_t>{1, 1, 1, 0}, 0.0}}) {
+        for (const auto& [diagonal, det] :
+             {std::pair{std::vector<std::int64_t>{1}, 1.0},
+              std::pair{std::vector<std::int64_t>{1, 2, 3}, 6.0},
+              std::pair{std::vector<std::int64_t>{1, 1, 1, 0}, 0.0}}) {
             SCOPED_TRACE(std::to_string(n) + " det " + std::to_string(det));
             Columns m(n, std::vector<double>(n, 0.0));
             for (size_t r = 0; r < n; ++r)
@@ -723,8 +726,10 @@ TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound)
             EXPECT_EQ(eval("det(U)"), det);
             EXPECT_EQ(state.evalErrorText, QString());
             EXPECT_EQ(state.resultComment, QString());
-            EXPECT_TRUE(progress.calls.contains("Exact determinant %|1|0")) << progress.calls.join(' ').toStdString();
-            EXPECT_TRUE(progress.calls.contains("100|1|0")) << progress.calls.join(' ').toStdString();
+            EXPECT_TRUE(progress.calls.contains("Exact determinant %|1|0"))
+                << progress.calls.join(' ').toStdString();
+            EXPECT_TRUE(progress.calls.contains("100|1|0"))
+                << progress.calls.join(' ').toStdString();
         }
     }
 }

@@ -36,8 +36,7 @@ TEST(AddressSpace, ZvEvalAnswersAtOnceUnderALimitOfItsAddressSpace)
 // Under 300 MB the driver starts every time (the threads of the BLAS that do not fit, one of
 // them failing to start, ended it before main), and a dense routine whose buffer does not fit
 // says so instead of waiting for it without end: an answer or "Out of memory" each.
-TEST(AddressSpace, ATightLimitGivesAnAnswerOrOutOfMemory)
-{
+TEST(AddressSpace, ATightLimitGivesAnAnswerOrOutOfMemory) {
     for (int start = 0; start < 3; ++start) {
         SCOPED_TRACE(start);
         QProcess eval;
