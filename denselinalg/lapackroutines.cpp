@@ -18,6 +18,7 @@
 #include <lapacke.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ namespace {
 // The address space a thread of the BLAS maps for itself: its buffer (128 MiB on x86-64) and
 // its stack, with room to spare.
 constexpr unsigned long long kThreadAddressSpace = 192ULL << 20;
+// The address space of the one buffer that the calling thread maps at its first call.
+constexpr unsigned long long kBufferAddressSpace = 136ULL << 20;
 
 int onlineCores()
 {
@@ -102,6 +105,50 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
     return std::max(threads, 1);
 }
 
+namespace {
+
+// Before any library starts (the executable's pre-initialisers run first): under a limit of the
+// address space where the BLAS would start more threads than fit (one failing to start, it
+// raises SIGINT before main), the program is started anew at once with OPENBLAS_NUM_THREADS
+// set to the threads whose buffers and stacks fit. The environment is the one given here
+// (the C library sets its own from it later); nothing of the C++ runtime has started yet.
+void fitThreadsBeforeStart(int, char** argv, char** envp) {
+    constexpr char kVariable[] = "OPENBLAS_NUM_THREADS=";
+    size_t count = 0;
+    for (; envp && envp[count]; ++count)
+        if (std::strncmp(envp[count], kVariable, sizeof(kVariable) - 1) == 0) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    char text[64] = {};
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return;
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    if (got <= 0) return;
+    const unsigned long long mapped =
+        std::strtoull(text, nullptr, 10) * (unsigned long long)(sysconf(_SC_PAGESIZE));
+    const unsigned long long room = mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
+    // The calling thread's buffer, then a buffer and a stack for each further thread.
+    const unsigned long long further =
+        room > kBufferAddressSpace ? (room - kBufferAddressSpace) / kThreadAddressSpace : 0;
+    if (further + 1 >= (unsigned long long)onlineCores()) return;
+    constexpr size_t kMostVariables = 4096;
+    static char variable[64];
+    static char* environment[kMostVariables + 2];
+    if (count > kMostVariables) return;
+    std::snprintf(variable, sizeof(variable), "%s%llu", kVariable, further + 1);
+    std::copy(envp, envp + count, environment);
+    environment[count] = variable;
+    environment[count + 1] = nullptr;
+    execve("/proc/self/exe", argv, environment); // returns only when it failed: on as it is
+}
+
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*fitThreadsEarly)(int, char**,
+                                                           char**) = fitThreadsBeforeStart;
+
+} // namespace
+
 void startWithFittingThreads(char** argv)
 {
     if (std::getenv("OPENBLAS_NUM_THREADS")) return;
@@ -127,6 +174,15 @@ void setThreadsForTests(int threads)
     looked = false;
 }
 
+void requireBufferRoom() {
+    const std::optional<unsigned long long> room = addressSpaceLeft();
+    if (!room) return;
+    if (*room < kBufferAddressSpace) throw std::bad_alloc();
+    // Threads started while there was room are kept; none is started beyond what fits now.
+    const int threads = int(std::max<unsigned long long>(1, *room / kThreadAddressSpace));
+    if (threads < openblas_get_num_threads()) openblas_set_num_threads(threads);
+}
+
 void fitThreads()
 {
     static const int started = std::max(1, openblas_get_num_threads());
@@ -149,9 +205,11 @@ namespace {
 
 using Complex = std::complex<double>;
 
-bool small(ae_int_t m, ae_int_t n)
-{
-    return std::min(m, n) < kSmallOrder;
+// True for matrices that the library answers; for the others the BLAS must have room first.
+bool libraryAnswers(ae_int_t m, ae_int_t n) {
+    if (std::min(m, n) < kSmallOrder) return true;
+    requireBufferRoom();
+    return false;
 }
 
 // A LAPACK return below 0: a want of memory, or an argument refused (a fault of the caller).
@@ -234,15 +292,17 @@ void transpose(const double* from, size_t fromStride, double* to, size_t toStrid
         }
 }
 
-// LU factors need the columns of A: the array's rows go into a block of columns and back.
+// LU factors need the columns of A: the array's rows go into a block of columns and back. The
+// LU calls are the plain ones: LAPACKE's look at every cell for a NaN only costs time (a NaN
+// makes a pivot NaN, whose condition is below the threshold: singular).
 void getrf(real_2d_array& a, ae_int_t m, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(std::min(m, n)));
     const size_t rows = size_t(m), cols = size_t(n);
     auto columns = std::make_unique_for_overwrite<double[]>(rows * cols);
     transpose(data(a), size_t(stride(a)), columns.get(), rows, rows, cols);
-    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
-                           lapack_int(m), pivots.data()));
+    checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(m), lapack_int(n), columns.get(),
+                                lapack_int(m), pivots.data()));
     transpose(columns.get(), rows, data(a), size_t(stride(a)), cols, rows);
 }
 
@@ -293,15 +353,15 @@ double gecon(const complex_2d_array& lu, ae_int_t n, double anorm, bool infinity
 void getrfOfTranspose(real_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(n));
-    checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
+    checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                                pivots.data()));
 }
 
 void getrfOfTranspose(complex_2d_array& a, ae_int_t n, std::vector<lapack_int>& pivots)
 {
     pivots.resize(size_t(n));
-    checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
-                           pivots.data()));
+    checked(LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(n), data(a), stride(a),
+                                pivots.data()));
 }
 
 template <typename Array>
@@ -359,7 +419,7 @@ void copyRows(const double* from, lapack_int fromStride, double* to, lapack_int 
 
 void rmatrixlu(real_2d_array& a, ae_int_t m, ae_int_t n, integer_1d_array& pivots)
 {
-    if (small(m, n)) return ::alglib::rmatrixlu(a, m, n, pivots);
+    if (libraryAnswers(m, n)) return ::alglib::rmatrixlu(a, m, n, pivots);
     std::vector<lapack_int> p;
     getrf(a, m, n, p); // a zero pivot (info above 0) still leaves the whole factorisation
     toPivots(p, pivots);
@@ -367,39 +427,39 @@ void rmatrixlu(real_2d_array& a, ae_int_t m, ae_int_t n, integer_1d_array& pivot
 
 void rmatrixinverse(real_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
 {
-    if (small(n, n)) return ::alglib::rmatrixinverse(a, n, info, report);
+    if (libraryAnswers(n, n)) return ::alglib::rmatrixinverse(a, n, info, report);
     inverse(a, n, info, report);
 }
 
 void cmatrixinverse(complex_2d_array& a, ae_int_t n, ae_int_t& info, matinvreport& report)
 {
-    if (small(n, n)) return ::alglib::cmatrixinverse(a, n, info, report);
+    if (libraryAnswers(n, n)) return ::alglib::cmatrixinverse(a, n, info, report);
     inverse(a, n, info, report);
 }
 
 double rmatrixrcond1(const real_2d_array& a, ae_int_t n)
 {
-    return small(n, n) ? ::alglib::rmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
+    return libraryAnswers(n, n) ? ::alglib::rmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
 }
 
 double rmatrixrcondinf(const real_2d_array& a, ae_int_t n)
 {
-    return small(n, n) ? ::alglib::rmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
+    return libraryAnswers(n, n) ? ::alglib::rmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
 }
 
 double cmatrixrcond1(const complex_2d_array& a, ae_int_t n)
 {
-    return small(n, n) ? ::alglib::cmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
+    return libraryAnswers(n, n) ? ::alglib::cmatrixrcond1(a, n) : reciprocalCondition(a, n, false);
 }
 
 double cmatrixrcondinf(const complex_2d_array& a, ae_int_t n)
 {
-    return small(n, n) ? ::alglib::cmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
+    return libraryAnswers(n, n) ? ::alglib::cmatrixrcondinf(a, n) : reciprocalCondition(a, n, true);
 }
 
 void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots)
 {
-    if (small(n, n)) return ::alglib::rmatrixlu(a, n, n, pivots);
+    if (libraryAnswers(n, n)) return ::alglib::rmatrixlu(a, n, n, pivots);
     std::vector<lapack_int> p;
     getrfOfTranspose(a, n, p);
     toPivots(p, pivots);
@@ -407,7 +467,7 @@ void rmatrixdeterminantlu(real_2d_array& a, ae_int_t n, integer_1d_array& pivots
 
 void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& pivots)
 {
-    if (small(n, n)) return ::alglib::cmatrixlu(a, n, n, pivots);
+    if (libraryAnswers(n, n)) return ::alglib::cmatrixlu(a, n, n, pivots);
     std::vector<lapack_int> p;
     getrfOfTranspose(a, n, p);
     toPivots(p, pivots);
@@ -415,17 +475,19 @@ void cmatrixdeterminantlu(complex_2d_array& a, ae_int_t n, integer_1d_array& piv
 
 double rmatrixdeterminantrcond1(const real_2d_array& lu, ae_int_t n, double anorm)
 {
-    return small(n, n) ? ::alglib::rmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+    return libraryAnswers(n, n) ? ::alglib::rmatrixlurcond1(lu, n)
+                                : gecon(lu, n, anorm, false, true);
 }
 
 double cmatrixdeterminantrcond1(const complex_2d_array& lu, ae_int_t n, double anorm)
 {
-    return small(n, n) ? ::alglib::cmatrixlurcond1(lu, n) : gecon(lu, n, anorm, false, true);
+    return libraryAnswers(n, n) ? ::alglib::cmatrixlurcond1(lu, n)
+                                : gecon(lu, n, anorm, false, true);
 }
 
 void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 {
-    if (small(m, n)) return ::alglib::rmatrixqr(a, m, n, tau);
+    if (libraryAnswers(m, n)) return ::alglib::rmatrixqr(a, m, n, tau);
     // The rows of the array are the columns of its transpose, whose LQ factors are those of A
     // transposed (the same reflectors, stored alike): nothing is moved.
     tau.setlength(std::min(m, n));
@@ -436,7 +498,7 @@ void rmatrixqr(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
                       ae_int_t qcolumns, real_2d_array& q)
 {
-    if (small(m, n) || qcolumns > m)
+    if (libraryAnswers(m, n) || qcolumns > m)
         return ::alglib::rmatrixqrunpackq(a, m, n, tau, qcolumns, q);
     if (q.rows() != m || q.cols() != qcolumns) q.setlength(m, qcolumns);
     const ae_int_t k = std::min({m, n, qcolumns});
@@ -450,7 +512,7 @@ void rmatrixqrunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
 
 void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 {
-    if (small(m, n)) return ::alglib::rmatrixlq(a, m, n, tau);
+    if (libraryAnswers(m, n)) return ::alglib::rmatrixlq(a, m, n, tau);
     tau.setlength(std::min(m, n)); // as the QR factors of the transpose (see rmatrixqr)
     checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, lapack_int(n), lapack_int(m), data(a), stride(a),
                            tau.getcontent()));
@@ -459,7 +521,8 @@ void rmatrixlq(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tau)
 void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tau,
                       ae_int_t qrows, real_2d_array& q)
 {
-    if (small(m, n) || qrows > n) return ::alglib::rmatrixlqunpackq(a, m, n, tau, qrows, q);
+    if (libraryAnswers(m, n) || qrows > n)
+        return ::alglib::rmatrixlqunpackq(a, m, n, tau, qrows, q);
     if (q.rows() != qrows || q.cols() != n) q.setlength(qrows, n);
     const ae_int_t k = std::min({m, n, qrows});
     copyRows(data(a), stride(a), data(q), stride(q), k, n);
@@ -470,7 +533,7 @@ void rmatrixlqunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
 
 void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau)
 {
-    if (small(n, n)) return ::alglib::rmatrixhessenberg(a, n, tau);
+    if (libraryAnswers(n, n)) return ::alglib::rmatrixhessenberg(a, n, tau);
     tau.setlength(n - 1);
     checked(LAPACKE_dgehrd(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(a), stride(a),
                            tau.getcontent()));
@@ -479,7 +542,7 @@ void rmatrixhessenberg(real_2d_array& a, ae_int_t n, real_1d_array& tau)
 void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_array& tau,
                               real_2d_array& q)
 {
-    if (small(n, n)) return ::alglib::rmatrixhessenbergunpackq(a, n, tau, q);
+    if (libraryAnswers(n, n)) return ::alglib::rmatrixhessenbergunpackq(a, n, tau, q);
     q.setlength(n, n);
     copyRows(data(a), stride(a), data(q), stride(q), n, n);
     checked(LAPACKE_dorghr(LAPACK_ROW_MAJOR, lapack_int(n), 1, lapack_int(n), data(q), stride(q),
@@ -488,7 +551,7 @@ void rmatrixhessenbergunpackq(const real_2d_array& a, ae_int_t n, const real_1d_
 
 void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq, real_1d_array& taup)
 {
-    if (small(m, n) || m < n) return ::alglib::rmatrixbd(a, m, n, tauq, taup);
+    if (libraryAnswers(m, n) || m < n) return ::alglib::rmatrixbd(a, m, n, tauq, taup);
     // The diagonals stay in the array as well, where the library keeps them.
     std::vector<double> d(static_cast<size_t>(n)), e(static_cast<size_t>(n));
     tauq.setlength(n);
@@ -500,7 +563,7 @@ void rmatrixbd(real_2d_array& a, ae_int_t m, ae_int_t n, real_1d_array& tauq, re
 void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& tauq,
                       ae_int_t qcolumns, real_2d_array& q)
 {
-    if (small(m, n) || m < n || qcolumns != n)
+    if (libraryAnswers(m, n) || m < n || qcolumns != n)
         return ::alglib::rmatrixbdunpackq(a, m, n, tauq, qcolumns, q);
     q.setlength(m, n);
     copyRows(data(a), stride(a), data(q), stride(q), m, n);
@@ -511,7 +574,7 @@ void rmatrixbdunpackq(const real_2d_array& a, ae_int_t m, ae_int_t n, const real
 void rmatrixbdunpackpt(const real_2d_array& a, ae_int_t m, ae_int_t n, const real_1d_array& taup,
                        ae_int_t ptrows, real_2d_array& pt)
 {
-    if (small(m, n) || m < n || ptrows != n)
+    if (libraryAnswers(m, n) || m < n || ptrows != n)
         return ::alglib::rmatrixbdunpackpt(a, m, n, taup, ptrows, pt);
     pt.setlength(n, n);
     copyRows(data(a), stride(a), data(pt), stride(pt), n, n);
@@ -524,7 +587,7 @@ bool rmatrixsvd(const real_2d_array& a, ae_int_t m, ae_int_t n, ae_int_t uneeded
                 real_2d_array& vt)
 {
     // Both factors alike (none, the thin ones or the full ones): divide and conquer.
-    if (small(m, n) || uneeded != vtneeded || uneeded < 0 || uneeded > 2)
+    if (libraryAnswers(m, n) || uneeded != vtneeded || uneeded < 0 || uneeded > 2)
         return ::alglib::rmatrixsvd(a, m, n, uneeded, vtneeded, additionalmemory, w, u, vt);
     const ae_int_t k = std::min(m, n);
     const char job = "NSA"[uneeded];
@@ -555,14 +618,15 @@ namespace {
 template <typename Element>
 void luOfColumnBlock(Element* a, int rows, int cols, std::vector<int>& pivots)
 {
+    requireBufferRoom();
     static_assert(sizeof(lapack_int) == sizeof(int));
     pivots.resize(size_t(std::min(rows, cols)));
     lapack_int* ipiv = reinterpret_cast<lapack_int*>(pivots.data());
     // A zero pivot (info above 0) still leaves the whole factorisation.
     if constexpr (std::is_same_v<Element, double>)
-        checked(LAPACKE_dgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+        checked(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
     else
-        checked(LAPACKE_zgetrf(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
+        checked(LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, rows, cols, a, std::max(rows, 1), ipiv));
     for (int& p : pivots) --p;
 }
 
@@ -576,6 +640,7 @@ bool zeroColumnPivot(const auto* lu, int n)
 template <typename Element>
 double conditionOfColumnBlock(const Element* lu, int n, double anorm, bool infinityNorm)
 {
+    requireBufferRoom();
     if (zeroColumnPivot(lu, n) || !(anorm > 0.0)) return 0.0;
     double rc = 0.0;
     const char norm = infinityNorm ? 'I' : '1';
@@ -646,6 +711,7 @@ bool invertColumns(std::complex<double>* a, int n, double norm1, double normInf)
 
 void qrOfColumns(double* a, int rows, int cols, double* q)
 {
+    requireBufferRoom();
     const int k = std::min(rows, cols), lda = std::max(rows, 1);
     std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
     checked(LAPACKE_dgeqrf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
@@ -662,6 +728,7 @@ void qrOfColumns(double* a, int rows, int cols, double* q)
 
 void lqOfColumns(double* a, int rows, int cols, double* q)
 {
+    requireBufferRoom();
     const int k = std::min(rows, cols), lda = std::max(rows, 1), ldq = std::max(cols, 1);
     std::vector<double> tau(static_cast<size_t>(std::max(k, 1)));
     checked(LAPACKE_dgelqf(LAPACK_COL_MAJOR, rows, cols, a, lda, tau.data()));
@@ -682,11 +749,29 @@ void lqOfColumns(double* a, int rows, int cols, double* q)
 
 bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* vt)
 {
+    requireBufferRoom();
     return checked(LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'A', rows, cols, a, std::max(rows, 1), w, u,
                                   std::max(rows, 1), vt, std::max(cols, 1))) == 0;
 }
 
 namespace {
+
+// Components whose moduli lie within this fraction of the largest count as equal, so that the
+// rounding of other threads cannot choose another of them.
+constexpr double kEqualModuli = 1e-6;
+
+// The component that fixes a vector's sign or phase: the first whose modulus is within
+// kEqualModuli of the largest (with im the imaginary parts, or the second vector of a plane).
+int leadingComponent(int n, const double* re, const double* im) {
+    const auto squared = [&](int r) { return re[r] * re[r] + (im ? im[r] * im[r] : 0.0); };
+    double most = 0.0;
+    for (int r = 0; r < n; ++r)
+        most = std::max(most, squared(r));
+    const double bound = most * (1.0 - 2.0 * kEqualModuli);
+    for (int r = 0; r < n; ++r)
+        if (squared(r) >= bound) return r;
+    return 0;
+}
 
 // The order of eigenvalues: by modulus, then real part, then imaginary part, each descending
 // (the first of a conjugate pair first), so that the order is the same whatever order the QR
@@ -780,17 +865,80 @@ void orderSchurForm(double* t, double* s, int n)
     }
 }
 
-// A 2 x 2 block [a b; c a] of T is that of any basis of its plane turned by a right angle,
-// [a -c; -b a]: each block is taken with |b| >= |c| (its Schur vectors k, k + 1 become
-// k + 1, -k). Then each Schur vector (column of s) is taken with its largest component positive
-// (the first of equal ones): T's row and column of a negated vector are negated with it, its
-// diagonal stays.
+// A rotation by (c, s) of the basis u, w of a plane: u' = c u + s w, w' = -s u + c w.
+void rotate(double* u, double* w, int count, double c, double s, std::ptrdiff_t step = 1) {
+    for (int r = 0; r < count; ++r) {
+        double& x = u[r * step];
+        double& y = w[r * step];
+        const double nx = c * x + s * y, ny = c * y - s * x;
+        x = nx;
+        y = ny;
+    }
+}
+
+// Schur vector j (column j of s) negated, with T's row and column j (its diagonal stays).
+void negateSchurVector(double* t, double* s, int n, int j) {
+    double* v = s + size_t(j) * size_t(n);
+    for (int r = 0; r < n; ++r)
+        v[r] = -v[r];
+    for (int c = 0; c < n; ++c) {
+        if (c == j) continue;
+        double& row = t[size_t(c) * size_t(n) + size_t(j)];
+        double& column = t[size_t(j) * size_t(n) + size_t(c)];
+        row = -row;
+        column = -column;
+    }
+}
+
+// A normal 2 x 2 block [a b; c a] (|b| = |c| within rounding) is the same in every basis of its
+// plane: the basis is chosen as the plane's own. The first vector has the plane's leading
+// component (see leadingComponent) positive, the second a 0 there; the block becomes
+// [a -m; m a] with m > 0 (the second vector negated when needed), m the geometric mean of |b|
+// and |c|, so that T = S' A S holds to rounding.
+void standardiseNormalBlock(double* t, double* s, int n, int k) {
+    const auto cell = [&](int r, int c) -> double& { return t[size_t(c) * size_t(n) + size_t(r)]; };
+    const double m = std::sqrt(std::fabs(cell(k, k + 1))) * std::sqrt(std::fabs(cell(k + 1, k)));
+    double* u = s + size_t(k) * size_t(n);
+    double* w = u + n;
+    const int lead = leadingComponent(n, u, w);
+    if (const double rho = std::hypot(u[lead], w[lead]); rho > 0.0) {
+        const double c = u[lead] / rho, sn = w[lead] / rho;
+        rotate(u, w, n, c, sn);
+        w[lead] = 0.0;
+        // T' = G' T G: rows k, k + 1 from column k on, columns k, k + 1 down to row k + 1.
+        rotate(&cell(k, k), &cell(k + 1, k), n - k, c, sn, n);
+        rotate(&cell(0, k), &cell(0, k + 1), k + 2, c, sn);
+    }
+    if (cell(k + 1, k) < 0.0) negateSchurVector(t, s, n, k + 1);
+    const double a = 0.5 * (cell(k, k) + cell(k + 1, k + 1));
+    cell(k, k) = cell(k + 1, k + 1) = a;
+    cell(k, k + 1) = -m;
+    cell(k + 1, k) = m;
+}
+
+// Each Schur vector gets a fixed sign and each 2 x 2 block a fixed basis, so that the form does
+// not depend on the rounding of the threads of the BLAS. A normal block as
+// standardiseNormalBlock takes it. Any other block [a b; c a] of T is that of its basis turned by a
+// right angle, [a -c; -b a]: it is taken with |b| >= |c| (its Schur vectors k, k + 1 become
+// k + 1, -k). Then each of their vectors, and each of a 1 x 1 block, is taken with its leading
+// component positive: T's row and column of a negated vector are negated with it.
 void orientSchurVectors(double* t, double* s, int n)
 {
     const auto cell = [&](int r, int c) -> double& { return t[size_t(c) * size_t(n) + size_t(r)]; };
+    double squares = 0.0;
+    for (int c = 0; c < n; ++c)
+        for (int r = 0; r <= std::min(c + 1, n - 1); ++r)
+            squares += cell(r, c) * cell(r, c);
+    // |b| and |c| this close are equal within the rounding of the iteration.
+    const double tie =
+        64.0 * double(n) * std::numeric_limits<double>::epsilon() * std::sqrt(squares);
+    std::vector<char> standardised(static_cast<size_t>(n), 0);
     for (int k = 0; k + 1 < n; ++k) {
         if (cell(k + 1, k) == 0.0) continue;
-        if (std::fabs(cell(k + 1, k)) > std::fabs(cell(k, k + 1))) {
+        if (std::fabs(std::fabs(cell(k + 1, k)) - std::fabs(cell(k, k + 1))) <= tie) {
+            standardiseNormalBlock(t, s, n, k);
+            standardised[size_t(k)] = standardised[size_t(k) + 1] = 1;
+        } else if (std::fabs(cell(k + 1, k)) > std::fabs(cell(k, k + 1))) {
             // T' = G' T G and S' = S G with G = [0 -1; 1 0] on k, k + 1: exact exchanges.
             for (int c = 0; c < n; ++c) {
                 const double upper = cell(k, c);
@@ -813,19 +961,9 @@ void orientSchurVectors(double* t, double* s, int n)
         ++k;
     }
     for (int j = 0; j < n; ++j) {
-        double* v = s + size_t(j) * size_t(n);
-        int largest = 0;
-        for (int r = 1; r < n; ++r)
-            if (std::fabs(v[r]) > std::fabs(v[largest])) largest = r;
-        if (!(v[largest] < 0.0)) continue;
-        for (int r = 0; r < n; ++r) v[r] = -v[r];
-        for (int c = 0; c < n; ++c) {
-            if (c == j) continue;
-            double& row = t[size_t(c) * size_t(n) + size_t(j)];
-            double& column = t[size_t(j) * size_t(n) + size_t(c)];
-            row = -row;
-            column = -column;
-        }
+        if (standardised[size_t(j)]) continue;
+        const double* v = s + size_t(j) * size_t(n);
+        if (v[leadingComponent(n, v, nullptr)] < 0.0) negateSchurVector(t, s, n, j);
     }
 }
 
@@ -833,6 +971,7 @@ void orientSchurVectors(double* t, double* s, int n)
 
 bool schurOfColumns(double* a, int n, double* s)
 {
+    requireBufferRoom();
     std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n));
     lapack_int sorted = 0;
     const lapack_int info =
@@ -865,18 +1004,18 @@ void scaleEigenvectors(int n, const double* wi, double* vectors)
     }
 }
 
-// A complex eigenvector (re, im) turned in the complex plane so that its component of largest
-// modulus is real and positive.
+// A complex eigenvector (re, im) turned in the complex plane so that its leading component is
+// real and positive; a real one negated when its leading component is negative.
 void turnEigenvector(int n, double* re, double* im)
 {
-    int largest = 0;
-    double most = -1.0;
-    for (int r = 0; r < n; ++r)
-        if (const double m = re[r] * re[r] + im[r] * im[r]; m > most) {
-            most = m;
-            largest = r;
-        }
-    const double f = re[largest], g = im[largest], d = std::hypot(f, g);
+    const int lead = leadingComponent(n, re, im);
+    if (!im) {
+        if (re[lead] < 0.0)
+            for (int r = 0; r < n; ++r)
+                re[r] = -re[r];
+        return;
+    }
+    const double f = re[lead], g = im[lead], d = std::hypot(f, g);
     if (!(d > 0.0)) return;
     // (re + i im) (f - i g) / d
     const double c = f / d, s = g / d;
@@ -885,7 +1024,7 @@ void turnEigenvector(int n, double* re, double* im)
         re[r] = c * x + s * y;
         im[r] = c * y - s * x;
     }
-    im[largest] = 0.0;
+    im[lead] = 0.0;
 }
 
 // The values (and the packed vectors along) in the eigenvalue order; a pair moves as one.
@@ -921,8 +1060,18 @@ void orderEigenvalues(int n, double* wr, double* wi, double* vectors)
 
 } // namespace
 
+void standardiseEigenvectors(int n, const double* wi, double* vectors) {
+    for (int k = 0; k < n; ++k) {
+        double* re = vectors + size_t(k) * size_t(n);
+        const bool pair = wi && wi[k] != 0.0 && k + 1 < n;
+        turnEigenvector(n, re, pair ? re + n : nullptr);
+        if (pair) ++k;
+    }
+}
+
 bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
 {
+    requireBufferRoom();
     // With and without vectors the same steps make the same Schur form, whose diagonal gives
     // the values (LAPACK's values-only iteration finds them in another order).
     const int lda = std::max(n, 1);
@@ -955,12 +1104,7 @@ bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
         checked(info);
         checked(LAPACKE_dgebak(LAPACK_COL_MAJOR, 'B', 'R', n, ilo, ihi, scale.data(), n, vectors,
                                lda));
-        for (int k = 0; k < n; ++k)
-            if (wi[k] != 0.0 && k + 1 < n) {
-                turnEigenvector(n, vectors + size_t(k) * size_t(n),
-                                vectors + size_t(k + 1) * size_t(n));
-                ++k;
-            }
+        standardiseEigenvectors(n, wi, vectors);
         scaleEigenvectors(n, wi, vectors);
     }
     orderEigenvalues(n, wr, wi, vectors);
@@ -969,8 +1113,12 @@ bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors)
 
 bool symmetricEigenOfColumns(double* a, int n, double* values, bool vectors)
 {
-    return checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'U', n, a,
-                                  std::max(n, 1), values)) == 0;
+    requireBufferRoom();
+    if (checked(LAPACKE_dsyevd(LAPACK_COL_MAJOR, vectors ? 'V' : 'N', 'U', n, a, std::max(n, 1),
+                               values)) != 0)
+        return false;
+    if (vectors) standardiseEigenvectors(n, nullptr, a);
+    return true;
 }
 
 namespace {
@@ -981,6 +1129,7 @@ constexpr double kPanelWork = 2.5e8;
 template <typename Gemm>
 void panels(int rows, int inner, int cols, const std::function<void()>& poll, Gemm gemm)
 {
+    requireBufferRoom();
     const double perColumn = std::max(1.0, double(rows) * double(inner));
     const int width = int(std::clamp(kPanelWork / perColumn, 1.0, double(std::max(cols, 1))));
     for (int c0 = 0; c0 < cols; c0 += width) {

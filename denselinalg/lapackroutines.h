@@ -39,6 +39,10 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
 // the program anew with the same arguments and OPENBLAS_NUM_THREADS set. Returns when nothing is
 // to be done (or the new start failed); a number of threads set beforehand stands.
 void startWithFittingThreads(char** argv);
+// Under a limit of the address space: a want of memory (std::bad_alloc) when the buffer that
+// the BLAS maps for the calling thread would not fit (it retries that mapping without end), and
+// no more threads than fit. Every routine on large matrices calls it before the BLAS.
+void requireBufferRoom();
 // Makes fitThreads set this many threads (tests); 0 lets it choose again.
 void setThreadsForTests(int threads);
 
@@ -113,8 +117,10 @@ bool svdOfColumns(double* a, int rows, int cols, double* w, double* u, double* v
 // The real Schur form of the n x n block a: a becomes T (upper quasi-triangular, its 2 x 2 blocks
 // in standard form) and s (n x n) the orthogonal S with A = S T S'; false when the QR iteration
 // did not converge. T's blocks stand in the order of eigenOfColumns' values, and each column of
-// S has its largest component positive, so that the form does not depend on the order in which
-// the iteration found the values.
+// S has its leading component (see standardiseEigenvectors) positive; a normal 2 x 2 block
+// (|b| = |c| within rounding) is [a -m; m a] with m > 0, its first vector the one with the
+// plane's leading component positive and its second a 0 there. So the form does not depend on
+// the order in which the iteration found the values, nor on the rounding of the threads.
 bool schurOfColumns(double* a, int n, double* s);
 // The eigenvalues of the n x n block a (which is overwritten) in wr and wi (n each; a conjugate
 // pair follows each other, the positive imaginary part first) and, unless vectors is null, the
@@ -126,6 +132,12 @@ bool schurOfColumns(double* a, int n, double* s);
 // imaginary part, each descending (modulus and real part compared to 2^-40 of the largest
 // modulus). With or without vectors they are the same values, in the same order.
 bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors);
+// The sign and phase of eigenvectors packed as eigenOfColumns packs them (n x n, column-major;
+// wi null for real values only): each real one negated when its leading component is negative,
+// each complex one turned so that its leading component is real and positive. The leading
+// component is the first whose modulus lies within a millionth of the largest, so that
+// rounding (as that of another number of threads) cannot choose another one.
+void standardiseEigenvectors(int n, const double* wi, double* vectors);
 // The eigenvalues of the symmetric n x n block a in ascending order and, with vectors, a
 // becomes their orthonormal eigenvectors as columns; false when not converged.
 bool symmetricEigenOfColumns(double* a, int n, double* values, bool vectors);

@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <exception>
+#include <new>
 #include <optional>
 
 namespace {
@@ -72,6 +73,10 @@ double CParser::executeFully(double& complexPart)
         result = 0.0;
     } catch (const checked::ArithmeticError& e) {
         state.evalErrorText = engineText(e.textId());
+        result = 0.0;
+    } catch (const std::bad_alloc&) {
+        state.evalErrorText = engineText(
+            checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
         result = 0.0;
     } catch (const std::exception&) {
         state.evalErrorText = engineText(3934);

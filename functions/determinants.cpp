@@ -1,5 +1,11 @@
 #include "functions/linearalgebrashared.h"
 
+#include "services/progress.h"
+
+#include <QScopeGuard>
+
+#include <thread>
+
 // det and inv: exact for whole numbers, else through the equilibrated LU factors.
 
 namespace linearalgebra::shared {
@@ -16,11 +22,27 @@ std::tuple<ArrayRecord, MatrixField, double> inverseOfColumns(const MatrixField&
     std::tuple<ArrayRecord, MatrixField, double> out;
     auto& [reOut, imOut, rc] = out;
     dense::ColumnBlock<Element> b;
-    const Equilibration scaling = equilibrated(re, im, b);
-    const Norms before = matrixNorms(b);
-    if (!dense::invertColumns(b, before.one, before.infinity)) return out;
-    const Norms after = matrixNorms(b);
-    rc = std::min(1.0 / (before.one * after.one), 1.0 / (before.infinity * after.infinity));
+    // The inverse of the block scaled so, and its reciprocal condition (0: singular).
+    const auto invertScaled = [&](bool columnsFirst) {
+        const Equilibration scaling = equilibrated(re, im, b, columnsFirst);
+        const Norms before = matrixNorms(b);
+        if (!dense::invertColumns(b, before.one, before.infinity)) return std::pair(scaling, 0.0);
+        const Norms after = matrixNorms(b);
+        return std::pair(scaling, std::min(1.0 / (before.one * after.one),
+                                           1.0 / (before.infinity * after.infinity)));
+    };
+    auto [scaling, rowsFirst] = invertScaled(false);
+    rc = rowsFirst;
+    if (triesColumnsFirst(rowsFirst)) {
+        dense::ColumnBlock<Element> kept = std::move(b);
+        auto [columnScaling, columnsFirst] = invertScaled(true);
+        if (takesColumnsFirst(rowsFirst, columnsFirst)) {
+            scaling = std::move(columnScaling);
+            rc = columnsFirst;
+        } else {
+            b = std::move(kept);
+        }
+    }
     if (numericallySingular(rc, b.rows())) return out;
     if constexpr (std::is_same_v<Element, double>)
         reOut = ArrayRecord(unscaledInverse(b, scaling));
@@ -53,10 +75,9 @@ int digitsShown(double v)
 // The product of the pivots of the scaled matrix with the scaling's exponents, and the
 // reciprocal condition of the factors.
 template <typename Array>
-std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
-{
+std::tuple<ScaledProduct, double> scaledLowerUpper(Array a, bool columnsFirst = false) {
     ScaledProduct product;
-    const Equilibration scaling = equilibrate(a);
+    const Equilibration scaling = columnsFirst ? equilibrateColumnsFirst(a) : equilibrate(a);
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
     for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
     const ae_int_t n = a.rows();
@@ -80,12 +101,11 @@ std::tuple<ScaledProduct, double> scaledLowerUpper(Array a)
 // The same of a large matrix, straight from its records by the column blocks of the dense
 // routines.
 template <typename Element>
-std::tuple<ScaledProduct, double> scaledLowerUpperOfColumns(const MatrixField& re,
-                                                            const MatrixField& im)
-{
+std::tuple<ScaledProduct, double>
+scaledLowerUpperOfColumns(const MatrixField& re, const MatrixField& im, bool columnsFirst = false) {
     ScaledProduct product;
     dense::ColumnBlock<Element> a;
-    const Equilibration scaling = equilibrated(re, im, a);
+    const Equilibration scaling = equilibrated(re, im, a, columnsFirst);
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
     for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
     const double norm = matrixNorms(a, false).one;
@@ -129,15 +149,46 @@ std::optional<std::complex<double>> slowExactDeterminant(const MatrixArgument& m
         *m.reField, m.complex() ? *m.imField : MatrixField());
 }
 
+// The exact determinant of real whole numbers past every quick bound, prime by prime on the
+// cores, with its progress in the status bar; Escape stops it between two rounds of primes.
+double exactDeterminantShown(const FunctionCall& call, const MatrixField& re) {
+    ProgressDisplay& progress = call.state().progressDisplay();
+    progress.showProgress(ComBas::resText(kExactDeterminantText), 1, false);
+    const auto endProgress = qScopeGuard([&progress] {
+        progress.clearHint();
+        progress.showProgress(QString(), 0, true);
+    });
+    const int lanes = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const std::optional<double> d = exactDeterminantByPrimes(
+        re,
+        [&](double share) {
+            call.pollEscape();
+            progress.showProgress(QString::number(std::nearbyint(100.0 * share)), 1, false);
+        },
+        lanes);
+    if (!d) modMathMatrix::outOfRange();
+    return *d;
+}
+
 void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
 {
     const auto [product, rc] =
         inWorker(m, dense::work::kDeterminant, [](const MatrixField& re, const MatrixField& im) {
             const bool real = im.columns.empty();
-            if (dense::takesColumns(re.rowCount(), re.columnCount()))
-                return real ? scaledLowerUpperOfColumns<double>(re, im)
-                            : scaledLowerUpperOfColumns<std::complex<double>>(re, im);
-            return real ? scaledLowerUpper(realArray(re)) : scaledLowerUpper(complexArray(re, im));
+            const auto scaled = [&](bool columnsFirst) {
+                if (dense::takesColumns(re.rowCount(), re.columnCount()))
+                    return real ? scaledLowerUpperOfColumns<double>(re, im, columnsFirst)
+                                : scaledLowerUpperOfColumns<std::complex<double>>(re, im,
+                                                                                  columnsFirst);
+                return real ? scaledLowerUpper(realArray(re), columnsFirst)
+                            : scaledLowerUpper(complexArray(re, im), columnsFirst);
+            };
+            const std::tuple<ScaledProduct, double> rowsFirst = scaled(false);
+            if (!triesColumnsFirst(std::get<1>(rowsFirst))) return rowsFirst;
+            const std::tuple<ScaledProduct, double> columnsFirst = scaled(true);
+            return takesColumnsFirst(std::get<1>(rowsFirst), std::get<1>(columnsFirst))
+                       ? columnsFirst
+                       : rowsFirst;
         });
     const std::complex<double> d = product.value();
     EvalState& state = call.state();
@@ -145,7 +196,13 @@ void lowerUpperDeterminant(FunctionCall& call, const MatrixArgument& m)
         numericallySingular(rc, 1) ? 0.0
                                    : std::floor(std::log10(rc / std::numeric_limits<double>::epsilon()));
     // Whole numbers past the exact way's quick bound whose floating-point value has no digit
-    // (or leaves the range) still have their exact determinant, in a worker that Escape stops.
+    // still have their exact determinant (a small whole number, not the floating product's
+    // overflow): real ones at any order, with their progress; complex ones, and those whose
+    // value leaves the range, within the slow bound, in a worker that Escape stops.
+    if (reliable < 1.0 && !m.complex() && wholeCells(*m.reField)) {
+        call.push(exactDeterminantShown(call, *m.reField));
+        return;
+    }
     if (reliable < 1.0 || !std::isfinite(d.real()) || !std::isfinite(d.imag())) {
         if (const std::optional<std::complex<double>> exact = slowExactDeterminant(m)) {
             call.push(exact->real(), exact->imag());
@@ -246,12 +303,12 @@ void inverse(FunctionCall& call)
             return imIn.columns.empty() ? inverseOfColumns<double>(reIn, imIn)
                                         : inverseOfColumns<std::complex<double>>(reIn, imIn);
         if (imIn.columns.empty()) {
-            ScaledInverse<dense::real_2d_array> x = scaledInverse(realArray(reIn));
+            ScaledInverse<dense::real_2d_array> x = equilibratedInverse(realArray(reIn));
             rcOut = x.reciprocalCondition;
             if (!numericallySingular(rcOut, order)) reOut = ArrayRecord(x.inverse);
         } else {
             const ScaledInverse<dense::complex_2d_array> x =
-                scaledInverse(complexArray(reIn, imIn));
+                equilibratedInverse(complexArray(reIn, imIn));
             rcOut = x.reciprocalCondition;
             if (!numericallySingular(rcOut, order))
                 reOut = ArrayRecord(arrayToComplexMatrix(x.inverse, imOut));

@@ -48,6 +48,20 @@ std::pair<MatrixField, MatrixField> splitEigenvectors(const dense::real_1d_array
     return {std::move(re), std::move(im)};
 }
 
+// The library's vectors (rows of vr) with the sign and phase of the large matrices' vectors.
+void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi) {
+    const int n = int(vr.rows());
+    if (n == 0 || vr.cols() != n || wi.length() != n) return;
+    std::vector<double> columns(size_t(n) * size_t(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            columns[size_t(c) * size_t(n) + size_t(r)] = vr[r][c];
+    lapackroutines::standardiseEigenvectors(n, wi.getcontent(), columns.data());
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            vr[r][c] = columns[size_t(c) * size_t(n) + size_t(r)];
+}
+
 // The eigen decomposition of a large matrix straight from its records by the column blocks of
 // the dense routines: eigenvalues and eigenvectors come from the same steps, in one order.
 Factors eigenRecordsOfColumns(const MatrixField& re, bool vectors)
@@ -106,6 +120,7 @@ Factors eigenRecords(const MatrixField& re, bool vectors)
         converged = dense::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr);
     }
     if (!converged) return {kNoConvergence, {}};
+    if (vectors) standardise(vr, wi);
     scaleBack(wr, exponent);
     scaleBack(wi, exponent);
     Factors out;

@@ -58,6 +58,7 @@ constexpr int kNumericallySingularText = 3498; // inv: refused, with the conditi
 constexpr int kUnreliableDeterminantText = 3499; // det: comment line, no digit reliable
 constexpr int kDeterminantUnderflowText = 3492;  // det: comment line, below the range
 constexpr int kReliableDigitsText = 3474;        // det: comment line, the reliable digits
+constexpr int kExactDeterminantText = 3321;      // det: progress of the exact way
 constexpr int kUnknownDecompositionText = 3479;
 constexpr int kUnknownDecomposition = 4061;
 // The words of decomp; an empty one is QR.
@@ -294,15 +295,16 @@ inline Norms matrixNorms(const dense::ColumnBlock<Element>& a, bool infinity = t
     return norms;
 }
 
-// A record (with its imaginary parts for complex elements) as a column block equilibrated.
+// A record (with its imaginary parts for complex elements) as a column block equilibrated, the
+// rows first unless columnsFirst.
 template <typename Element>
 inline Equilibration equilibrated(const MatrixField& re, const MatrixField& im,
-                           dense::ColumnBlock<Element>& block)
-{
+                                  dense::ColumnBlock<Element>& block, bool columnsFirst = false) {
     if constexpr (std::is_same_v<Element, double>)
-        return equilibratedColumns(re, block);
+        return columnsFirst ? equilibratedColumnsFirst(re, block) : equilibratedColumns(re, block);
     else
-        return equilibratedColumns(re, im, block);
+        return columnsFirst ? equilibratedColumnsFirst(re, im, block)
+                            : equilibratedColumns(re, im, block);
 }
 
 template <typename Array>
@@ -335,11 +337,11 @@ struct ScaledInverse {
 };
 
 template <typename Array>
-inline ScaledInverse<Array> scaledInverse(Array a)
-{
+inline ScaledInverse<Array> scaledInverse(Array a, bool columnsFirst = false) {
     ScaledInverse<Array> result;
     stoppable::Transfer<Array>::take(result.inverse, a); // adopted, not copied
-    const Equilibration scaling = equilibrate(result.inverse);
+    const Equilibration scaling =
+        columnsFirst ? equilibrateColumnsFirst(result.inverse) : equilibrate(result.inverse);
     const Norms before = matrixNorms(result.inverse);
     dense::ae_int_t info = 0;
     dense::matinvreport report;
@@ -349,6 +351,26 @@ inline ScaledInverse<Array> scaledInverse(Array a)
                                           1.0 / (before.infinity * after.infinity));
     unscaleInverse(result.inverse, scaling);
     return result;
+}
+
+// The rows are scaled first (as LAPACK's equilibration does). A matrix left with fewer than half
+// the digits is scaled with the columns first as well, and that is taken when it keeps at least
+// half of them: a matrix whose columns grow apart, which the rows first would spoil.
+inline constexpr double kHalfTheDigits = 1.4901161193847656e-08; // the square root of epsilon
+inline bool triesColumnsFirst(double reciprocalCondition) {
+    return !(reciprocalCondition >= kHalfTheDigits);
+}
+inline bool takesColumnsFirst(double rowsFirst, double columnsFirst) {
+    return columnsFirst >= kHalfTheDigits && columnsFirst > rowsFirst;
+}
+
+// scaledInverse with the scaling of rows first or, where it is taken, of columns first.
+template <typename Array> inline ScaledInverse<Array> equilibratedInverse(const Array& a) {
+    ScaledInverse<Array> rows = scaledInverse(Array(a));
+    if (!triesColumnsFirst(rows.reciprocalCondition)) return rows;
+    ScaledInverse<Array> columns = scaledInverse(Array(a), true);
+    return takesColumnsFirst(rows.reciprocalCondition, columns.reciprocalCondition) ? columns
+                                                                                    : rows;
 }
 
 // An inverse whose reciprocal condition is below the machine precision times the order has

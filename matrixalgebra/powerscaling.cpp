@@ -403,7 +403,65 @@ void copyColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
     for (int c = 0; c < cols; ++c) cells.copyColumn(c, rows, out.column(c));
 }
 
+// Columns first: the exponents of the columns from their largest cells, those of the rows
+// from the cells times their columns' powers (as ColumnExponents takes them), then each cell
+// scaled once. cell(r, c) is a reference to the cell.
+template <typename Cell> Equilibration equilibrateColumnsFirstOf(int rows, int cols, Cell cell) {
+    Equilibration e{std::vector<int>(size_t(rows), 0), std::vector<int>(size_t(cols), 0)};
+    for (int c = 0; c < cols; ++c) {
+        double largest = 0.0;
+        for (int r = 0; r < rows; ++r)
+            largest = std::max(largest, modulusBound(cell(r, c)));
+        e.columns[size_t(c)] = unitExponent(largest);
+    }
+    ColumnExponents rowExponents{size_t(rows)};
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            rowExponents.take(size_t(r), modulusBound(cell(r, c)), e.columns[size_t(c)]);
+    for (int r = 0; r < rows; ++r)
+        e.rows[size_t(r)] = rowExponents.of(size_t(r));
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            if (const int exponent = e.rows[size_t(r)] + e.columns[size_t(c)]; exponent != 0)
+                scaleBy(PowerOfTwo(exponent), cell(r, c));
+    return e;
+}
+
+void scaleBy(const PowerOfTwo& f, alglib::complex& z) {
+    f.apply(z);
+}
+
+template <typename Array> Equilibration equilibrateArrayColumnsFirst(Array& a) {
+    return equilibrateColumnsFirstOf(
+        int(a.rows()), int(a.cols()), [&a](int r, int c) -> auto& { return a[r][c]; });
+}
+
+template <typename Element>
+Equilibration equilibrateBlockColumnsFirst(const CellsOf& cells,
+                                           denseroutines::ColumnBlock<Element>& out) {
+    copyColumns(cells, out);
+    return equilibrateColumnsFirstOf(out.rows(), out.cols(),
+                                     [&out](int r, int c) -> Element& { return out.column(c)[r]; });
+}
+
 } // namespace
+
+Equilibration equilibrateColumnsFirst(alglib::real_2d_array& a) {
+    return equilibrateArrayColumnsFirst(a);
+}
+
+Equilibration equilibrateColumnsFirst(alglib::complex_2d_array& a) {
+    return equilibrateArrayColumnsFirst(a);
+}
+
+Equilibration equilibratedColumnsFirst(const MatrixField& re, denseroutines::RealColumns& out) {
+    return equilibrateBlockColumnsFirst(CellsOf{re, nullptr}, out);
+}
+
+Equilibration equilibratedColumnsFirst(const MatrixField& re, const MatrixField& im,
+                                       denseroutines::ComplexColumns& out) {
+    return equilibrateBlockColumnsFirst(CellsOf{re, &im}, out);
+}
 
 void copiedColumns(const MatrixField& re, denseroutines::RealColumns& out)
 {

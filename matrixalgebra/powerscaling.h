@@ -35,6 +35,12 @@ struct Equilibration {
 Equilibration equilibrate(alglib::real_2d_array& a, bool rowsOnly = false);
 Equilibration equilibrate(alglib::complex_2d_array& a, bool rowsOnly = false);
 
+// The same with the columns first: each column's largest modulus into [1, 2), then each row's.
+// A matrix whose columns grow apart (a graded one) keeps its condition so where the rows first
+// would spoil it.
+Equilibration equilibrateColumnsFirst(alglib::real_2d_array& a);
+Equilibration equilibrateColumnsFirst(alglib::complex_2d_array& a);
+
 // Turns the inverse of B into that of A: A^-1 = 2^columns B^-1 2^rows.
 void unscaleInverse(alglib::real_2d_array& inverse, const Equilibration& e);
 void unscaleInverse(alglib::complex_2d_array& inverse, const Equilibration& e);
@@ -52,6 +58,9 @@ void copiedColumns(const MatrixField& re, const MatrixField& im,
 Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out);
 Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
                                   denseroutines::ComplexColumns& out);
+Equilibration equilibratedColumnsFirst(const MatrixField& re, denseroutines::RealColumns& out);
+Equilibration equilibratedColumnsFirst(const MatrixField& re, const MatrixField& im,
+                                       denseroutines::ComplexColumns& out);
 MatrixField unscaledInverse(const denseroutines::RealColumns& inverse, const Equilibration& e);
 MatrixField unscaledInverse(const denseroutines::ComplexColumns& inverse, const Equilibration& e,
                             MatrixField& imagPart);

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -358,6 +361,108 @@ std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, cons
     balance(x.get(), modulus.get());
     balance(y.get(), modulus.get());
     return std::complex<double>(nearestDouble(x.whole()), nearestDouble(y.whole()));
+}
+
+namespace {
+
+// log2 of Hadamard's bound on |det|: the product of the columns' lengths or of the rows', the
+// smaller. Empty for a row or column of zeros (the determinant is 0).
+std::optional<double> hadamardBitsOfRowsAndColumns(const MatrixField& mat) {
+    const size_t n = mat.columns.size();
+    std::vector<double> rowSquares(n, 0.0);
+    double columnBits = 0.0;
+    for (const FieldColumn& column : mat.columns) {
+        double squares = 0.0;
+        for (size_t r = 0; r < n; ++r) {
+            const double square = column.values[r] * column.values[r];
+            squares += square;
+            rowSquares[r] += square;
+        }
+        if (squares == 0.0) return std::nullopt;
+        columnBits += 0.5 * std::log2(squares);
+    }
+    double rowBits = 0.0;
+    for (const double squares : rowSquares) {
+        if (squares == 0.0) return std::nullopt;
+        rowBits += 0.5 * std::log2(squares);
+    }
+    return std::min(columnBits, rowBits);
+}
+
+// The determinant modulo prime of cells (row by row, each |v| <= 2^53 < prime) in matrix.
+ulong determinantModulo(const std::vector<std::int64_t>& cells, size_t n, ulong prime,
+                        ModularMatrix& matrix) {
+    matrix.setPrime(prime);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < n; ++c)
+            matrix.at(r, c) = residue(cells[r * n + c], prime);
+    return matrix.determinant();
+}
+
+} // namespace
+
+std::optional<double> exactDeterminantByPrimes(const MatrixField& mat, const DeterminantStep& step,
+                                               int lanes) {
+    if (!fitsOrder(mat, std::numeric_limits<int>::max())) return std::nullopt;
+    const size_t n = mat.columns.size();
+    std::vector<std::int64_t> cells(n * n);
+    for (size_t c = 0; c < n; ++c) {
+        const std::vector<double>& values = mat.columns[c].values;
+        if (values.size() != n) return std::nullopt;
+        for (size_t r = 0; r < n; ++r) {
+            if (!isWhole(values[r])) return std::nullopt;
+            cells[r * n + c] = std::int64_t(values[r]);
+        }
+    }
+    const std::optional<double> hadamard = hadamardBitsOfRowsAndColumns(mat);
+    if (!hadamard) return 0.0;
+    // The residues fix the determinant once their modulus exceeds twice the bound.
+    const double bits = *hadamard * (1.0 + 1e-12) + 3.0;
+    const double primes = primeCount(*hadamard);
+    lanes = std::max(lanes, 1);
+    std::vector<std::unique_ptr<ModularMatrix>> matrices;
+    for (int l = 0; l < lanes; ++l)
+        matrices.push_back(std::make_unique<ModularMatrix>(n, UWORD(1) << kPrimeBits));
+    FlintInteger det, modulus;
+    fmpz_one(modulus.get());
+    ulong prime = UWORD(1) << kPrimeBits;
+    double done = 0.0;
+    std::vector<ulong> moduli(size_t(lanes), 0), residues(size_t(lanes), 0);
+    while (double(fmpz_bits(modulus.get())) - 1.0 < bits) {
+        if (step) step(std::min(done / primes, 1.0));
+        for (ulong& p : moduli)
+            p = prime = n_nextprime(prime, 1);
+        // One prime a lane, the first in this thread; a lane without a thread of its own (none
+        // could be started) runs here after it.
+        std::vector<std::thread> threads;
+        std::vector<char> started(size_t(lanes), 0);
+        for (int l = 1; l < lanes; ++l) {
+            try {
+                threads.emplace_back([&, l] {
+                    residues[size_t(l)] =
+                        determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
+                });
+                started[size_t(l)] = 1;
+            } catch (const std::system_error&) {
+            }
+        }
+        residues[0] = determinantModulo(cells, n, moduli[0], *matrices[0]);
+        for (std::thread& t : threads)
+            t.join();
+        for (int l = 1; l < lanes; ++l)
+            if (!started[size_t(l)])
+                residues[size_t(l)] =
+                    determinantModulo(cells, n, moduli[size_t(l)], *matrices[size_t(l)]);
+        for (int l = 0; l < lanes; ++l) {
+            fmpz_CRT_ui(det.get(), det.get(), modulus.get(), residues[size_t(l)], moduli[size_t(l)],
+                        0);
+            fmpz_mul_ui(modulus.get(), modulus.get(), moduli[size_t(l)]);
+        }
+        done += lanes;
+    }
+    if (step) step(1.0);
+    balance(det.get(), modulus.get());
+    return nearestDouble(det.whole());
 }
 
 } // namespace modMathMatrix

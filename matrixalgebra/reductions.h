@@ -57,6 +57,14 @@ double exactDeterminantWork(const MatrixField& mat);
 std::optional<std::complex<double>> exactDeterminant(const MatrixField& re, const MatrixField& im,
                                                      const DeterminantPoll& poll = {},
                                                      double maxWork = kMaxExactDeterminantWork);
+// The exact determinant of a real matrix of such whole numbers whatever its work (about
+// order^3 times Hadamard's bound in bits / 62 multiply-adds modulo a prime), prime by prime:
+// lanes primes at a time, each in a thread of its own. step, when given, is called before each
+// round of primes and at the end with the share done (0 to 1); it may throw to cancel. Empty
+// when a cell is no such whole number.
+using DeterminantStep = std::function<void(double share)>;
+std::optional<double> exactDeterminantByPrimes(const MatrixField& mat,
+                                               const DeterminantStep& step = {}, int lanes = 1);
 // Its work: order^3 times the number of primes (each prime costs two determinants modulo p),
 // in the units of exactDeterminantWork.
 double exactDeterminantWork(const MatrixField& re, const MatrixField& im);

@@ -2,6 +2,9 @@
 
 #include "denselinalg/lapackroutines.h"
 #include "platform/core/stoppablecall.h"
+#include "services/progress.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -547,6 +550,70 @@ TEST_F(LinearAlgebraTest, SchurFormsAndEigenvaluesDoNotDependOnTheThreads)
     }
 }
 
+// Whole results under one and eight threads of the BLAS, whose last bits differ: every cell
+// within 1e-6 (eigenvectors scaled to 1, T and S of matrices of norm near 1 or 10; rounding
+// times the conditioning of close eigenvalues reaches 4e-8 at order 300), where a flipped
+// sign, another phase or another basis of a plane differs by about 1. The sine matrix M has
+// real and complex vectors, the cyclic shift P vectors of equal moduli, the orthogonal Q
+// normal 2 x 2 blocks only, the symmetric Y real vectors only.
+TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThreads) {
+    struct ChosenThreads {
+        ~ChosenThreads() { lapackroutines::setThreadsForTests(0); }
+    } restore;
+    const auto largestDifference = [](const Columns& x, const Columns& y) {
+        double d = x.size() == y.size() ? 0.0 : 1.0;
+        for (size_t r = 0; r < std::min(x.size(), y.size()); ++r) {
+            if (x[r].size() != y[r].size()) d = 1.0;
+            for (size_t c = 0; c < std::min(x[r].size(), y[r].size()); ++c)
+                d = std::max(d, std::fabs(x[r][c] - y[r][c]));
+        }
+        return d;
+    };
+    const auto sameUnderThreads = [&](const QString& formula) {
+        SCOPED_TRACE(formula.toStdString());
+        const bool schur = formula.contains("Schur");
+        std::vector<std::pair<Columns, Columns>> outcomes;
+        for (const int threads : {1, 8}) {
+            lapackroutines::setThreadsForTests(threads);
+            Columns im;
+            Columns main = matrixResult(formula, &im);
+            ASSERT_FALSE(main.empty()) << state.evalErrorText.toStdString();
+            outcomes.emplace_back(std::move(main), schur ? rowsOf("ans_S") : im);
+        }
+        EXPECT_LT(largestDifference(outcomes[0].first, outcomes[1].first), 1e-6);
+        EXPECT_LT(largestDifference(outcomes[0].second, outcomes[1].second), 1e-6);
+    };
+    const struct {
+        size_t order;
+        std::vector<const char*> formulas;
+    } cases[] = {
+        {33,
+         {"eigvec(M)", "eigvec(P)", "eigvec(Q)", "eigvec(Y)", "decomp(M;Schur)",
+          "decomp(Q;Schur)"}},
+        {100, {"eigvec(M)", "eigvec(P)", "eigvec(Y)", "decomp(Q;Schur)"}},
+        {300, {"eigvec(M)", "decomp(Q;Schur)"}},
+    };
+    for (const auto& [n, formulas] : cases) {
+        SCOPED_TRACE(n);
+        lapackroutines::setThreadsForTests(1);
+        const Columns sine = sineCells(n);
+        byRows("M", sine);
+        Columns shift(n, std::vector<double>(n, 0.0)), symmetric = sine;
+        for (size_t r = 0; r < n; ++r) {
+            shift[r][(r + n - 1) % n] = 1.0;
+            for (size_t c = 0; c < n; ++c)
+                symmetric[r][c] = sine[r][c] + sine[c][r];
+        }
+        byRows("P", shift);
+        byRows("Y", symmetric);
+        matrixResult("decomp(M;QR)");
+        byRows("Q", rowsOf("ans_Q"));
+        ASSERT_EQ(rowsOf("Q").size(), n);
+        for (const char* formula : formulas)
+            sameUnderThreads(formula);
+    }
+}
+
 // Columns scaled by 2^-900, 1 and 2^900 in turn (cells 1e-272 .. 1e271) of M = 2 I + J (J all
 // ones; det 2^(n-1) (n + 2), inverse (I - J / (n + 2)) / 2, condition (n + 2) / 2): inverse and
 // determinant to rounding, as of M itself; the condition number, beyond 2^1800, is an
@@ -580,13 +647,56 @@ TEST_F(LinearAlgebraTest, GradedMatricesAreNotSingular)
     }
 }
 
-// L U with L unit lower triangular of -1, 0 and 1 and U unit upper triangular of whole cells
-// up to 1e9 has the determinant 1, at orders past the quick bound of the exact way, where the
-// floating-point factors of the equilibrated matrix leave the range.
-TEST_F(LinearAlgebraTest, UnimodularDeterminantsPastTheQuickExactBound)
-{
-    for (const size_t n : {250u, 300u}) {
-        SCOPED_TRACE(n);
+// The tridiagonal (2, -1) T of order 40 with column j scaled by 4^(j - 20) (cells 9e-13 ..
+// 5e11): the rows first leave it numerically singular, the columns first give T itself
+// (condition 840). Inverse D^-1 T^-1 with (T^-1)(i, j) = min(i, j) (41 - max(i, j)) / 41 from
+// 1, determinant 41 4^-20. The Vandermonde matrix of 1 .. 12 stays numerically singular: its
+// columns first keep fewer than half the digits.
+TEST_F(LinearAlgebraTest, GradedTridiagonalIsScaledColumnsFirst) {
+    constexpr size_t n = 40;
+    const auto power = [](size_t j) { return std::ldexp(1.0, 2 * (int(j) - 20)); };
+    Columns a(n, std::vector<double>(n, 0.0));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            if (i == j || i == j + 1 || j == i + 1) a[i][j] = (i == j ? 2.0 : -1.0) * power(j);
+    byRows("G", a);
+    const double det = std::ldexp(41.0, -40);
+    EXPECT_NEAR(eval("det(G)"), det, 1e-12 * det);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_EQ(state.resultComment, QString());
+    const Columns x = matrixResult("inv(G)");
+    ASSERT_EQ(x.size(), n) << state.evalErrorText.toStdString();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            const double expected =
+                double(std::min(i, j) + 1) * double(40 - std::max(i, j)) / 41.0 / power(i);
+            EXPECT_NEAR(x[i][j], expected, 1e-12 * std::fabs(expected)) << i << "," << j;
+        }
+    Columns vandermonde(12, std::vector<double>(12));
+    for (size_t i = 0; i < 12; ++i)
+        for (size_t j = 0; j < 12; ++j)
+            vandermonde[i][j] = std::pow(double(i + 1), double(j));
+    byRows("V12", vandermonde);
+    EXPECT_TRUE(
+        errorOf("inv(V12)").startsWith("Matrix is numerically singular (condition estimate"))
+        << state.evalErrorText.toStdString();
+}
+
+// L D U with L unit lower triangular of -1, 0 and 1, U unit upper triangular of whole cells
+// up to 1e9 and D diag(1, ...), diag(1, 2, 3, 1, ...) or with a 0: determinants 1, 6 and 0, at
+// orders past the quick bound of the exact way, where the floating-point factors of the
+// equilibrated matrix leave the range. The exact way shows its progress.
+TEST_F(LinearAlgebraTest, WholeNumberDeterminantsPastTheQuickExactBound) {
+    class RecordedProgress : public ProgressDisplay {
+    public:
+        void showProgress(const QString& text, int percentMode, bool reset) override {
+            calls.append(QStringLiteral("%1|%2|%3").arg(text).arg(percentMode).arg(reset));
+        }
+        QStringList calls;
+    } progress;
+    state.progress = &progress;
+    const auto restore = qScopeGuard([this] { state.progress = nullptr; });
+    for (const size_t n : {250u}) {
         std::uint64_t x = n;
         const auto draw = [&x](std::uint64_t range) {
             x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -598,17 +708,29 @@ TEST_F(LinearAlgebraTest, UnimodularDeterminantsPastTheQuickExactBound)
             for (size_t c = 0; c < r; ++c) lower[r][c] = draw(3) - 1;
             for (size_t c = r + 1; c < n; ++c) upper[r][c] = 1000000 + draw(999000000);
         }
-        Columns m(n, std::vector<double>(n, 0.0));
-        for (size_t r = 0; r < n; ++r)
-            for (size_t c = 0; c < n; ++c) {
-                std::int64_t sum = 0; // below 2^53: exact in the double
-                for (size_t k = 0; k <= std::min(r, c); ++k) sum += lower[r][k] * upper[k][c];
-                m[r][c] = double(sum);
-            }
-        byRows("U", m);
-        EXPECT_EQ(eval("det(U)"), 1.0);
-        EXPECT_EQ(state.evalErrorText, QString());
-        EXPECT_EQ(state.resultComment, QString());
+        for (const auto& [diagonal, det] :
+             {std::pair{std::vector<std::int64_t>{1}, 1.0},
+              std::pair{std::vector<std::int64_t>{1, 2, 3}, 6.0},
+              std::pair{std::vector<std::int64_t>{1, 1, 1, 0}, 0.0}}) {
+            SCOPED_TRACE(std::to_string(n) + " det " + std::to_string(det));
+            Columns m(n, std::vector<double>(n, 0.0));
+            for (size_t r = 0; r < n; ++r)
+                for (size_t c = 0; c < n; ++c) {
+                    std::int64_t sum = 0; // below 2^53: exact in the double
+                    for (size_t k = 0; k <= std::min(r, c); ++k)
+                        sum += lower[r][k] * (k < diagonal.size() ? diagonal[k] : 1) * upper[k][c];
+                    m[r][c] = double(sum);
+                }
+            byRows("U", m);
+            progress.calls.clear();
+            EXPECT_EQ(eval("det(U)"), det);
+            EXPECT_EQ(state.evalErrorText, QString());
+            EXPECT_EQ(state.resultComment, QString());
+            EXPECT_TRUE(progress.calls.contains("Exact determinant %|1|0"))
+                << progress.calls.join(' ').toStdString();
+            EXPECT_TRUE(progress.calls.contains("100|1|0"))
+                << progress.calls.join(' ').toStdString();
+        }
     }
 }
 

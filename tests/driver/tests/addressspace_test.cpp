@@ -33,4 +33,35 @@ TEST(AddressSpace, ZvEvalAnswersAtOnceUnderALimitOfItsAddressSpace)
     EXPECT_EQ(lines[2], " 5");
 }
 
+// Under 300 MB the driver starts every time (the threads of the BLAS that do not fit, one of
+// them failing to start, ended it before main), and a dense routine whose buffer does not fit
+// says so instead of waiting for it without end: an answer or "Out of memory" each.
+TEST(AddressSpace, ATightLimitGivesAnAnswerOrOutOfMemory) {
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        QProcess eval;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS"));
+        eval.setProcessEnvironment(environment);
+        eval.setChildProcessModifier([] {
+            const rlimit limit{300000ULL << 10, 300000ULL << 10};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        eval.start(QStringLiteral(ZV_EVAL), {QStringLiteral("--lang"), QStringLiteral("en")});
+        ASSERT_TRUE(eval.waitForStarted());
+        eval.write("1+1\nA := matrix(rand;400);\ndet(A*0.1)\ninv(A)\nA*A\n");
+        eval.closeWriteChannel();
+        const bool answered = eval.waitForFinished(30000);
+        if (!answered) eval.kill();
+        ASSERT_TRUE(answered) << "no answer within 30 s";
+        EXPECT_EQ(eval.exitStatus(), QProcess::NormalExit);
+        const QList<QByteArray> lines = eval.readAllStandardOutput().split('\n');
+        ASSERT_GE(lines.size(), 5);
+        EXPECT_EQ(lines[0], " 2");
+        for (int k = 2; k < 5; ++k)
+            EXPECT_TRUE(lines[k].startsWith(" ") || lines[k].contains("Out of memory"))
+                << lines[k].left(200).toStdString();
+    }
+}
+
 } // namespace
