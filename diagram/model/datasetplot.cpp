@@ -174,6 +174,9 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
             curve.plotType = plot.plotType;
             curve.title = caption;
             curve.lineStyle = plot.lineStyle;
+            // Measured points are marked; an area (the integral's) and bars are not.
+            curve.markPoints = !plot.hasFill && plot.plotType != CurveType::Filled &&
+                               plot.plotType != CurveType::Histogram;
             if (plot.hasFill) {
                 curve.fillColor = plot.fillColor;
                 curve.fillOpacity = plot.fillOpacity;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -101,6 +102,10 @@ public:
     // automatic x axis (the extent of what it showed, which a cleared diagram no longer holds).
     void fixUndoneX(size_t depth, const QString& xRange);
     const std::deque<View>& redoViews() const { return viewRedo; }
+    // The limits x min, x max, y min, y max that a drawing of the model shows; with it, undo
+    // and redo pass over views that show what is on the screen already.
+    using Limits = std::array<double, 4>;
+    std::function<Limits(const DiagramModel&)> limitsOf;
 
     void redraw();
 
@@ -163,6 +168,9 @@ public:
     bool showColorLegend = false;
 
 private:
+    // Undo (from the undo stack to the redo stack) or redo.
+    void stepView(std::deque<View>& from, std::deque<View>& to);
+
     int diagIndex_;
     DiagramView* view_ = nullptr;
     std::deque<View> viewUndo;
