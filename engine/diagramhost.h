@@ -41,8 +41,6 @@ struct CurveRequest {
     // The first curve of a plot command that gave its own range of the variable into a diagram
     // it clears: the x axis shows the curve, not a range kept from an earlier plot or zoom.
     bool ownXRange = false;
-    // The points of a data set: marked where they are.
-    bool markPoints = false;
 };
 
 // A term whose value is a data set, handed to the data-set plotter.

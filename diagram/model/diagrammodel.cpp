@@ -52,7 +52,8 @@ qint32 DiagramModel::nextCurveColour(qint32 wanted, int lastCurve,
     return palette[from % palette.size()];
 }
 
-int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern)
+int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern,
+                             bool markPoints)
 {
     // A colour map's grid must hold its last indexes.
     if (curve.plotType == CurveType::ColorMap &&
@@ -100,7 +101,7 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
                                                                     : solidPattern;
         p.title = curve.title;
         p.fillOn = false;
-        p.markPoints = curve.markPoints;
+        p.markPoints = markPoints;
         if (curve.plotType == CurveType::LogY || curve.plotType == CurveType::LogXY)
             logY = true;
         if (curve.plotType == CurveType::LogX || curve.plotType == CurveType::LogXY)

@@ -46,7 +46,9 @@ public:
 
     // Stores a copy of the curve in the last free slot or a new one and redraws; returns the
     // curve number (slot + 1). solidPattern replaces a pattern without gaps.
-    int addNewPlot(const CurveRequest& curve, const QString& solidPattern);
+    // markPoints: the curve's points are measured ones, each marked.
+    int addNewPlot(const CurveRequest& curve, const QString& solidPattern,
+                   bool markPoints = false);
     bool anyPlotVisible() const;
     // Whether any slot holds a curve, shown or hidden.
     bool holdsCurves() const;
