@@ -2,6 +2,7 @@
 
 #include "diagram/diagramcanvas.h"
 #include "diagram/diagramsettings.h"
+#include "diagram/render/renderer.h"
 
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
@@ -51,6 +52,10 @@ frmDiag::frmDiag(int index, QWidget* parent)
     : QMainWindow(parent), index_(index), model_(index)
 {
     model_.setView(this);
+    model_.limitsOf = [](const DiagramModel& m) {
+        const DiagramLimits l = diagramdraw::drawingLimits(m);
+        return DiagramModel::Limits{l.xMin, l.xMax, l.yMin, l.yMax};
+    };
     setObjectName(QStringLiteral("frmDiag"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Opened by a formula: the keys stay in the worksheet until the user clicks into the window.

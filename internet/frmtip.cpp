@@ -29,6 +29,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 
 namespace frmTip {
 namespace {
@@ -47,7 +48,7 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
               kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868,
-              kTextNotOneLine = 3976, kTextTooLong = 3977;
+              kTextNotOneLine = 3976, kTextTooLong = 3977, kTextFieldTooLong = 3490;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
@@ -302,6 +303,31 @@ static QString uncarried(const QString& text)
     return found;
 }
 
+// Characters as the message names them: one that would not show as itself (a direction mark
+// would turn the rest of the sentence round) by its code.
+static QString shown(const QString& characters)
+{
+    QString names;
+    bool codeBefore = false;
+    for (qsizetype i = 0; i < characters.size();) {
+        const char32_t code = QStringView(characters).sliced(i).toUcs4().value(0);
+        const qsizetype length = QChar::requiresSurrogates(code) ? 2 : 1;
+        const QChar::Category kind = QChar::category(code);
+        const bool plain = QChar::isPrint(code) && kind != QChar::Other_Format
+                           && kind != QChar::Other_PrivateUse && kind != QChar::Other_NotAssigned
+                           && kind != QChar::Other_Surrogate && !QChar::isMark(code)
+                           && !QChar::isSpace(code);
+        if (!names.isEmpty() && (codeBefore || !plain))
+            names += u' ';
+        names += plain ? characters.sliced(i, length)
+                       : QStringLiteral("U+%1")
+                             .arg(QString::number(quint32(code), 16).toUpper(), 4, QLatin1Char('0'));
+        codeBefore = !plain;
+        i += length;
+    }
+    return names;
+}
+
 QString Form::mailBody(const QString& typed, const UsageFacts& facts) const
 {
     QString comment = typed;
@@ -322,19 +348,15 @@ ComBas::FeedbackMail Form::mail(const QString& comment, const UsageFacts& facts)
             .recipientName = contactName};
 }
 
-qsizetype Form::commentRoom(const UsageFacts& facts) const
+// The most characters of text that leave the mail within the relay's bound (0 when none do).
+static qsizetype room(const QString& text, const std::function<bool(const QString&)>& fits)
 {
-    const QString comment = rBM_->toPlainText();
-    const auto fits = [&](qsizetype characters) {
-        return ComBas::mailRelayQuery(mail(comment.left(characters), facts)).size()
-               <= ComBas::relayRequestLimit();
-    };
-    qsizetype low = 0, high = comment.size();
-    if (!fits(low))
+    qsizetype low = 0, high = text.size();
+    if (!fits(text.left(low)))
         return 0;
     while (low < high) { // fits(low), and nothing beyond high fits
         const qsizetype middle = high - (high - low) / 2;
-        if (fits(middle))
+        if (fits(text.left(middle)))
             low = middle;
         else
             high = middle - 1;
@@ -342,14 +364,57 @@ qsizetype Form::commentRoom(const UsageFacts& facts) const
     return low;
 }
 
+qsizetype Form::commentRoom(const UsageFacts& facts) const
+{
+    return room(rBM_->toPlainText(), [&](const QString& comment) {
+        return ComBas::mailRelayQuery(mail(comment, facts)).size() <= ComBas::relayRequestLimit();
+    });
+}
+
 void Form::tellTooLong(const UsageFacts& facts)
 {
+    const ComBas::FeedbackMail bare = mail(QString(), facts);
+    const auto fits = [](const ComBas::FeedbackMail& m) {
+        return ComBas::mailRelayQuery(m).size() <= ComBas::relayRequestLimit();
+    };
+    if (!fits(bare)) {
+        // Without any comment it is still too long: the longest of the one-line fields is.
+        int field = 0;
+        for (int k = 1; k < 3; ++k)
+            if (txtT_[k]->text().size() > txtT_[field]->text().size())
+                field = k;
+        const QString typed = txtT_[field]->text();
+        const qsizetype most = room(typed, [&](const QString& value) {
+            ComBas::FeedbackMail m = bare;
+            QString& slot = field == 0   ? m.senderName
+                            : field == 1 ? m.senderAddress
+                                         : m.subject;
+            slot = field == 2 ? subjectPrefix + value : value;
+            return fits(m);
+        });
+        ComBas::showMsg(ComBas::resText(kTextFieldTooLong,
+                                        QStringList{ComBas::rtfEscape(fieldLabel(field)),
+                                                    QString::number(most),
+                                                    QString::number(typed.size())}),
+                        QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
+                        kMessageStyle);
+        txtT_[field]->setFocus();
+        return;
+    }
     ComBas::showMsg(ComBas::resText(kTextTooLong,
                                     QStringList{QString::number(commentRoom(facts)),
                                                 QString::number(rBM_->toPlainText().size())}),
                     QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                     kMessageStyle);
     rBM_->setFocus();
+}
+
+QString Form::fieldLabel(int field)
+{
+    QString label = text(kTextLabels + field).trimmed();
+    if (label.endsWith(u':'))
+        label.chop(1);
+    return label;
 }
 
 int Form::firstMultiLine() const
@@ -399,16 +464,13 @@ void Form::cmdOK_Click()
         txtT_[1]->setFocus();
     } else if (const int field = firstMultiLine(); field >= 0) {
         // The relay writes these fields into the head of a mail, one line each.
-        QString label = text(kTextLabels + field).trimmed();
-        if (label.endsWith(u':'))
-            label.chop(1);
-        ComBas::showMsg(ComBas::resText(kTextNotOneLine, ComBas::rtfEscape(label)),
+        ComBas::showMsg(ComBas::resText(kTextNotOneLine, ComBas::rtfEscape(fieldLabel(field))),
                         QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                         kMessageStyle);
         txtT_[field]->setFocus();
     } else if (const auto [field, characters] = firstUncarried(); field) {
         // Sent, they would arrive as "?": the user chooses what to write instead.
-        ComBas::showMsg(ComBas::resText(kTextUncarried, ComBas::rtfEscape(characters)),
+        ComBas::showMsg(ComBas::resText(kTextUncarried, ComBas::rtfEscape(shown(characters))),
                         QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                         kMessageStyle);
         field->setFocus();

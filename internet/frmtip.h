@@ -79,6 +79,8 @@ private:
     // The most characters of the comment box that a mail to the relay can hold.
     qsizetype commentRoom(const UsageFacts& facts) const;
     void tellTooLong(const UsageFacts& facts);
+    // The label of a one-line field without its colon.
+    static QString fieldLabel(int field);
     QString reportNote() const;
     void sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts);
     void message(int text);

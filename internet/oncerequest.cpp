@@ -116,14 +116,13 @@ void OnceRequest::poll()
     while (CURLMsg* message = curl_multi_info_read(h.multi, &left)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != h.easy)
             continue;
-        if (tooLong_)
-            return finish(limits_.cutLonger ? std::optional<QByteArray>(body_) : std::nullopt,
-                          End::Finished);
-        if (message->data.result != CURLE_OK)
-            return finish(std::nullopt, End::Finished);
+        // The status came before the body: a refusal with a long page is still a refusal.
         long status = 0;
         curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
         status_ = int(status);
+        // A body cut at the limit ends the transfer with a write failure of our own.
+        if (message->data.result != CURLE_OK && !tooLong_)
+            return finish(std::nullopt, End::Finished);
         if (status >= 300 && status < 400) {
             const char* location = nullptr;
             curl_easy_getinfo(h.easy, CURLINFO_REDIRECT_URL, &location);
@@ -132,10 +131,11 @@ void OnceRequest::poll()
                 || !start(to))
                 return finish(std::nullopt, End::Finished);
             body_.clear();
+            tooLong_ = false;
             return;
         }
-        return finish(status == 200 ? std::optional<QByteArray>(body_) : std::nullopt,
-                      End::Finished);
+        const bool taken = status == 200 && (!tooLong_ || limits_.cutLonger);
+        return finish(taken ? std::optional<QByteArray>(body_) : std::nullopt, End::Finished);
     }
     if (modal::programEnding())
         return finish(std::nullopt, End::ProgramEnding);

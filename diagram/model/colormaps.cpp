@@ -234,9 +234,12 @@ double plotColorMap(EvalState& state, CVariables& vars, const QStringList& texts
                 values[size_t(c) * size_t(grid.lastY + 1) + size_t(i)] =
                     grid.values[size_t(c) * size_t(grid.stride) + size_t(i)];
         DiagramHost& host = state.diagramHost();
+        const bool clearsDiagram = !state.holdFlags[0] && state.holdFlags[1];
         host.ensureDiagram(state);
         state.holdFlags[1] = false;
         CurveRequest curve;
+        // A map into a diagram it clears shows its own grid, not the range of an earlier zoom.
+        curve.ownXRange = clearsDiagram;
         curve.x = values;
         curve.lastIndex = grid.lastX;
         curve.lineColor = grid.lastY;

@@ -1,5 +1,6 @@
 #include "diagram/model/datasetplot.h"
 
+#include "diagram/model/diagramslots.h"
 #include "diagram/model/plotdata.h"
 
 #include "engine/evalstate.h"
@@ -96,7 +97,7 @@ Points wholeColumn(const FieldColumn& column, const FieldColumn* abscissa)
 
 } // namespace
 
-double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
+double plotDataSet(DiagramSlots& host, EvalState& state, const DataSetPlot& plot)
 {
     BusyRelease busy(state);
     const std::optional<int> id = state.matrices.findMatrix(plot.dataSet);
@@ -178,7 +179,12 @@ double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot)
                 curve.fillColor = plot.fillColor;
                 curve.fillOpacity = plot.fillOpacity;
             }
-            host.addNewPlot(state, curve);
+            // Measured points are marked; an area (the integral's) and bars are not.
+            if (!plot.hasFill && plot.plotType != CurveType::Filled &&
+                plot.plotType != CurveType::Histogram)
+                host.addMeasuredPlot(state, curve);
+            else
+                host.addNewPlot(state, curve);
             if (const std::optional<qint32> given = host.lastCurveColour(state);
                 given && nextColour) {
                 color = *given;

@@ -2,6 +2,8 @@
 
 #include "engine/diagramhost.h"
 
+class DiagramSlots;
+
 namespace modPlot {
 
 // Draws the columns of a data set as curves of the current diagram: the column pattern (the
@@ -11,6 +13,6 @@ namespace modPlot {
 // text (0-based), else the 1-based first and last row when they differ, else the whole column.
 // The caller has raised busyLevel; it is lowered on every way out. A row range outside the data
 // fails (MathFailure) after the curves made before it; a missing data set sets evalErrorText.
-double plotDataSet(DiagramHost& host, EvalState& state, const DataSetPlot& plot);
+double plotDataSet(DiagramSlots& host, EvalState& state, const DataSetPlot& plot);
 
 } // namespace modPlot

@@ -52,7 +52,8 @@ qint32 DiagramModel::nextCurveColour(qint32 wanted, int lastCurve,
     return palette[from % palette.size()];
 }
 
-int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern)
+int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPattern,
+                             bool markPoints)
 {
     // A colour map's grid must hold its last indexes.
     if (curve.plotType == CurveType::ColorMap &&
@@ -100,6 +101,7 @@ int DiagramModel::addNewPlot(const CurveRequest& curve, const QString& solidPatt
                                                                     : solidPattern;
         p.title = curve.title;
         p.fillOn = false;
+        p.markPoints = markPoints;
         if (curve.plotType == CurveType::LogY || curve.plotType == CurveType::LogXY)
             logY = true;
         if (curve.plotType == CurveType::LogX || curve.plotType == CurveType::LogXY)
@@ -285,28 +287,30 @@ void DiagramModel::fixUndoneX(size_t depth, const QString& xRange)
         x = xRange;
 }
 
-void DiagramModel::undoView()
+void DiagramModel::stepView(std::deque<View>& from, std::deque<View>& to)
 {
-    if (viewUndo.empty())
+    if (from.empty())
         return;
-    viewRedo.emplace_back(xRangeText, yRangeText);
-    std::tie(xRangeText, yRangeText) = viewUndo.back();
-    viewUndo.pop_back();
+    // A step that shows what is on the screen already is no step: the next one is taken too.
+    const std::optional<Limits> shown = limitsOf ? std::optional(limitsOf(*this)) : std::nullopt;
+    do {
+        to.emplace_back(xRangeText, yRangeText);
+        std::tie(xRangeText, yRangeText) = from.back();
+        from.pop_back();
+    } while (shown && !from.empty() && limitsOf(*this) == *shown);
     redraw();
     if (view_)
         view_->viewStacksChanged();
 }
 
+void DiagramModel::undoView()
+{
+    stepView(viewUndo, viewRedo);
+}
+
 void DiagramModel::redoView()
 {
-    if (viewRedo.empty())
-        return;
-    viewUndo.emplace_back(xRangeText, yRangeText);
-    std::tie(xRangeText, yRangeText) = viewRedo.back();
-    viewRedo.pop_back();
-    redraw();
-    if (view_)
-        view_->viewStacksChanged();
+    stepView(viewRedo, viewUndo);
 }
 
 void DiagramModel::standardZoom()

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -45,7 +46,9 @@ public:
 
     // Stores a copy of the curve in the last free slot or a new one and redraws; returns the
     // curve number (slot + 1). solidPattern replaces a pattern without gaps.
-    int addNewPlot(const CurveRequest& curve, const QString& solidPattern);
+    // markPoints: the curve's points are measured ones, each marked.
+    int addNewPlot(const CurveRequest& curve, const QString& solidPattern,
+                   bool markPoints = false);
     bool anyPlotVisible() const;
     // Whether any slot holds a curve, shown or hidden.
     bool holdsCurves() const;
@@ -101,6 +104,10 @@ public:
     // automatic x axis (the extent of what it showed, which a cleared diagram no longer holds).
     void fixUndoneX(size_t depth, const QString& xRange);
     const std::deque<View>& redoViews() const { return viewRedo; }
+    // The limits x min, x max, y min, y max that a drawing of the model shows; with it, undo
+    // and redo pass over views that show what is on the screen already.
+    using Limits = std::array<double, 4>;
+    std::function<Limits(const DiagramModel&)> limitsOf;
 
     void redraw();
 
@@ -163,6 +170,9 @@ public:
     bool showColorLegend = false;
 
 private:
+    // Undo (from the undo stack to the redo stack) or redo.
+    void stepView(std::deque<View>& from, std::deque<View>& to);
+
     int diagIndex_;
     DiagramView* view_ = nullptr;
     std::deque<View> viewUndo;

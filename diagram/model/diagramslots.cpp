@@ -6,6 +6,8 @@
 #include "platform/core/checked.h"
 #include "services/texts.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 constexpr int kNoDiagramText = 3970;
@@ -74,12 +76,18 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
         diagram->drawnBy = curve.drawnBy;
     else if (diagram->drawnBy != curve.drawnBy)
         diagram->drawnBy.clear();
-    const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()));
+    const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()), measured_);
     diagram->joinViewUndo(undoDepth);
     diagram->fixUndoneX(undoDepth, mapX);
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());
+}
+
+void DiagramSlots::addMeasuredPlot(EvalState& state, const CurveRequest& curve)
+{
+    const QScopedValueRollback<bool> marking(measured_, true);
+    addNewPlot(state, curve);
 }
 
 std::optional<qint32> DiagramSlots::lastCurveColour(const EvalState& state) const

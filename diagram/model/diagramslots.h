@@ -14,6 +14,8 @@ class DiagramSlots : public DiagramHost {
 public:
     void ensureDiagram(EvalState& state) override;
     void addNewPlot(EvalState& state, const CurveRequest& curve) override;
+    // A curve of measured points: each point is marked.
+    void addMeasuredPlot(EvalState& state, const CurveRequest& curve);
     bool clearDiagram(bool noRedraw) override;
     bool currentLoaded() const override;
     void setAxisLimits(DiagramAxis axis, double from, double to) override;
@@ -33,6 +35,7 @@ public:
 
 protected:
     virtual void setCurrentSlot(int slot) = 0;
+    bool measured_ = false; // the curve being added is one of measured points
     // A new diagram in this slot (which exists and holds none).
     virtual void createDiagram(int slot) = 0;
     // Shows the diagram that has just received a curve.

@@ -45,6 +45,8 @@ struct PlotData {
     bool visible = false;
     // The curve's command gave the y range it was drawn in.
     bool ownYRange = false;
+    // Measured points: each is marked, not only joined by the line.
+    bool markPoints = false;
 
     bool isFree() const { return pointUBound < 0; }
     // A colour map's value at x index c and y index i.

@@ -17,6 +17,7 @@
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,6 +92,33 @@ bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QStr
     if (!dataSet && state.resultType == 12)
         state.resultType = 10;
     return true;
+}
+
+// A curve of a family (a plot in the term of a sum or another loop) is told apart by the
+// values its term takes from the enclosing running variables: "a*x, a=1".
+static QString withRunningValues(const EvalState& state, const CVariables& vars,
+                                 const QString& title, const QString& ownVariable)
+{
+    const QString own =
+        ownVariable.trimmed().isEmpty() ? QStringLiteral("x") : ownVariable.trimmed();
+    QStringList named, values;
+    for (const QString& name : state.scopedNames) {
+        if (name.isEmpty() || name.compare(own, Qt::CaseInsensitive) == 0 ||
+            named.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QRegularExpression word(QStringLiteral("(?<![\\w.])") +
+                                          QRegularExpression::escape(name) +
+                                          QStringLiteral("(?![\\w(])"),
+                                      QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::UseUnicodePropertiesOption);
+        const int slot = vars.slotOf(name);
+        if (slot < 0 || !title.contains(word))
+            continue;
+        named.append(name);
+        values.append(name + QLatin1Char('=') + ComBas::messageNumber(vars.valueAt(slot)));
+    }
+    return values.isEmpty() ? title
+                            : title + QStringLiteral(", ") + values.join(QStringLiteral(", "));
 }
 
 double termValue(EvalState& state, CParser& parser, const QString& term, double& im)
@@ -335,7 +363,8 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.lineWidth = plot.lineWidth;
             curve.yRange = yRange;
             curve.plotType = plot.plotType;
-            curve.title = modParser::typedTerm(state.resultCaption);
+            curve.title = withRunningValues(state, vars, modParser::typedTerm(state.resultCaption),
+                                            plot.variable);
             curve.lineStyle = plot.lineStyle;
             curve.drawnBy = plot.drawnBy;
             curve.ownXRange = plot.rangeGiven && clearsDiagram;

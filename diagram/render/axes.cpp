@@ -70,6 +70,12 @@ QRectF labelBox(const QFontMetricsF& metrics, const QString& text, double x, dou
     return {std::nearbyint(x), std::nearbyint(y), width, height};
 }
 
+// The distance from v to the next double above it.
+double doubleSpacing(double v)
+{
+    return std::nextafter(v, std::numeric_limits<double>::infinity()) - v;
+}
+
 // The smallest distance of two neighbouring labels' values.
 double leastDistance(const std::vector<AxisLabel>& labels)
 {
@@ -159,6 +165,10 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
     const auto stepFor = [&](double d) -> std::optional<std::pair<TickStep, double>> {
         if (!std::isfinite(d) || !(d > 0))
             return std::nullopt;
+        // Ticks closer than the doubles about the axis would stand on the same numbers,
+        // labelled alike: a step of one double's distance at least.
+        if (!log)
+            d = std::max(d, doubleSpacing(std::max(std::abs(lo), std::abs(hi))));
         TickStep t = tickStep(d);
         double start = 0;
         if (!log) {
@@ -229,6 +239,8 @@ std::optional<AxisPlan> planAxis(const QFontMetricsF& metrics, const AxesInput& 
         }
     }
 
+    // Two ticks on one double would be one number labelled twice.
+    values.erase(std::unique(values.begin(), values.end()), values.end());
     for (const double v : values) {
         const double pos = pixelOf(in, xAxis, v);
         if (!std::isfinite(pos))
@@ -544,8 +556,12 @@ std::vector<double> logTickValues(double lo, double hi, double decadeStep,
     // Less than a decade or so: round multiples of the least step (1, 2 or 5 times a power of
     // ten) whose ticks keep the distance where they stand closest, at the top of the axis. A
     // step that keeps it at the top of the axis itself keeps it at every tick.
-    const double growth = std::pow(10.0, minDistance / pixelsPerDecade) - 1;
-    const double least = lo * growth, enough = hi * growth;
+    // (expm1: an axis of a few doubles grows by less than a double's precision per label.)
+    const double growth = std::expm1(std::log(10.0) * minDistance / pixelsPerDecade);
+    // Never so close that two ticks round to one double (2E-16 about 1 still rounds to the
+    // next one; the same double twice is one tick).
+    const double least = std::max(lo * growth, 0.75 * doubleSpacing(hi));
+    const double enough = std::max(hi * growth, least);
     if (!(least > 0) || !std::isfinite(enough))
         return values;
     const auto ticksOf = [&](double factor, int power) {

@@ -246,6 +246,9 @@ void drawPlotLegend(QPainter& painter, DiagramModel& model, double scale, QSize 
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
         painter.drawLine(e.sample);
+        if (p.markPoints)
+            diagramdraw::drawPointMark(painter, e.sample.center(), p.lineColor, pen.widthF(),
+                                       scale);
         painter.setPen(Qt::black);
         modPlot::drawRotatedText(painter, p.title, e.titleBox.left, e.titleBox.top, 0, true, 0,
                                  QStringLiteral("Arial"), 8, false);

@@ -16,6 +16,7 @@
 #include "services/ui/twips.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -351,6 +352,19 @@ QString rangeText(double from, double to)
         format.insert(2, QLatin1Char('#'));
         a = ComBas::formatNumber(from, format);
         b = ComBas::formatNumber(to, format);
+    }
+    if (a == b && from != to) {
+        // Closer than 15 digits tell: the fewest digits that give each end's own double.
+        const auto shortest = [](double v) {
+            QString text = QString::number(v, 'G', QLocale::FloatingPointShortest);
+            text.replace(QStringLiteral("E+0"), QStringLiteral("E+"))
+                .replace(QStringLiteral("E-0"), QStringLiteral("E-"));
+            if (ComBas::numberDisplay().decimalMode == 1)
+                text.replace(QLatin1Char('.'), QLatin1Char(','));
+            return text;
+        };
+        a = shortest(from);
+        b = shortest(to);
     }
     return a + QStringLiteral("..") + b;
 }
@@ -716,6 +730,19 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
                 p.dashPattern, (scale - 1) * 0.7 + 1);
         }
     }
+    if (p.markPoints)
+        for (int k = 1; k <= n; ++k) {
+            drawPointMark(painter, pointBuffer_[size_t(k)], p.lineColor, pen.widthF(), scale);
+            ++stats_.pointMarks;
+        }
+}
+
+void diagramdraw::drawPointMark(QPainter& painter, QPointF at, qint32 colour, double lineWidth,
+                                double scale)
+{
+    const double side = std::nearbyint(4 * scale + lineWidth);
+    painter.fillRect(QRectF(at.x() - side / 2, at.y() - side / 2, side, side),
+                     modPlot::rgbColor(colour));
 }
 
 DiagramRenderer::DiagramRenderer()
@@ -892,9 +919,20 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
     const double plotW = W - a.left - a.right, plotH = H - a.bottom - a.top;
     l = shown;
     // A range narrower than the plot area's pixels times the smallest number has more pixels
-    // per unit than a double holds (5E-324..1E-322): nothing of it can be placed.
-    const bool xDrawable = !std::isinf(m.xPixelsPerUnit);
-    const bool yDrawable = !std::isinf(m.yPixelsPerUnit);
+    // per unit than a double holds (5E-324..1E-322): nothing of it can be placed. Nor on a
+    // logarithmic axis whose decades are fewer than the doubles about their logarithms tell
+    // apart pixel by pixel (1E-5 to 1.000000000000001E-5): the narrowest span it can place.
+    const auto logLeast = [](double from, double to, double pixels) {
+        const double a = std::log10(from), b = std::log10(to);
+        const double far = std::max(std::abs(a), std::abs(b));
+        const double step = std::nextafter(far, std::numeric_limits<double>::infinity()) - far;
+        return std::abs(b - a) > step * pixels ? 0.0
+                                               : from * std::expm1(std::log(10.0) * step * pixels);
+    };
+    const double xLogLeast = m.logX ? logLeast(l.xMin, l.xMax, plotW) : 0.0;
+    const double yLogLeast = m.logY ? logLeast(l.yMin, l.yMax, plotH) : 0.0;
+    const bool xDrawable = !std::isinf(m.xPixelsPerUnit) && !(xLogLeast > 0);
+    const bool yDrawable = !std::isinf(m.yPixelsPerUnit) && !(yLogLeast > 0);
     const bool drawable = xDrawable && yDrawable;
 
     if (m.showGrid && drawable) {
@@ -953,17 +991,18 @@ void DiagramRenderer::drawGraph(DiagramModel& m, QPainter& painter, QSize size, 
         // first, so that a narrow window shortens the range text rather than them.
         QStringList notes;
         const auto tooNarrow = [&](bool drawable, const char* axis, double from, double to,
-                                   double pixels) {
+                                   double pixels, double logLeast) {
             if (drawable)
                 return;
-            const double least = pixels / std::numeric_limits<double>::max();
+            const double least =
+                logLeast > 0 ? logLeast : pixels / std::numeric_limits<double>::max();
             notes.append(ComBas::resText(
                 kRangeTooNarrow,
                 QStringList{QLatin1String(axis), rangeText(from, to),
                             ComBas::formatNumber(least, QStringLiteral("0.#E+###"))}));
         };
-        tooNarrow(xDrawable, "x", l.xMin, l.xMax, plotW);
-        tooNarrow(yDrawable, "y", l.yMin, l.yMax, plotH);
+        tooNarrow(xDrawable, "x", l.xMin, l.xMax, plotW, xLogLeast);
+        tooNarrow(yDrawable, "y", l.yMin, l.yMax, plotH, yLogLeast);
         const auto note = [&notes](const QList<int>& curves, int one, int several) {
             if (curves.isEmpty())
                 return;

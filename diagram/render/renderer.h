@@ -52,6 +52,7 @@ public:
     struct Stats {
         int polylines = 0;
         int polylinePoints = 0;
+        int pointMarks = 0; // measured points marked
         int labelsLeftOut = 0; // tick labels without room
 
     };
@@ -106,6 +107,8 @@ bool equalScales(const DiagramModel& model, const DiagramLimits& limits);
 DiagramLimits setScales(DiagramModel& model, const DiagramLimits& limits, QSize surface);
 // The pen width of a curve: ((scale - 1) * 0.7 + 1) * line width, at least 1.
 double curvePenWidth(int lineWidth, double scale);
+// The mark of a measured point: a square in the curve's colour, a little wider than its line.
+void drawPointMark(QPainter& painter, QPointF at, qint32 colour, double lineWidth, double scale);
 // The surface font's size in the device's points: 9 screen points at scale 1, growing with the
 // scale, so that text keeps its size against the drawing on the screen, the preview and paper.
 double surfaceFontPoints(double scale, const QPaintDevice& device);

@@ -339,4 +339,122 @@ TEST_F(PlotWindowX11, ALogAxisCountsThePointsItLeavesOut)
         EXPECT_TRUE(onScreen(l));
 }
 
+// A key to the widget that has the keys in the diagram window.
+void pressInDiagram(frmDiag& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && focus->window() == &w);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// A new colour map shows its own grid after a zoom with + in the window, or after a plot taken
+// back with Ctrl+Z: the frame's range and its x labels on the screen are the map's.
+TEST_F(PlotWindowX11, ANewMapShowsItsGridAfterAZoomOrAnUndo)
+{
+    for (const bool zoom : {true, false}) {
+        SCOPED_TRACE(zoom ? "zoom" : "undo");
+        type(QStringLiteral("plotPC(sin(x)*cos(y);x;y)"));
+        if (zoom) {
+            pressInDiagram(window(), Qt::Key_Plus);
+        } else {
+            type(QStringLiteral("plot(sin(x);x;-5;5)"));
+            undo();
+        }
+        type(QStringLiteral("plotPC(x*y;x;y;#-2:0.5:2;#-3:0.5:3)"));
+        EXPECT_TRUE(rangePart().endsWith(QLatin1String("x=-2..2; y=-3..3")))
+            << status().toStdString();
+        EXPECT_FALSE(status().contains(QLatin1String("outside"))) << status().toStdString();
+        QStringList x;
+        for (const Label& l : labels)
+            if (l.xAxis) {
+                x.append(l.text);
+                EXPECT_TRUE(onScreen(l));
+            }
+        ASSERT_FALSE(x.isEmpty());
+        EXPECT_EQ(x.first(), QLatin1String("-2"));
+        EXPECT_EQ(x.last(), QLatin1String("2"));
+    }
+}
+
+// Ten mixed commands and zooms, then Ctrl+Z in the window again and again: each one changes the
+// range on the screen until nothing is left to undo.
+TEST_F(PlotWindowX11, EveryCtrlZOfAChainChangesTheView)
+{
+    type(QStringLiteral("plotPC(sin(x)*cos(y);x;y)"));
+    pressInDiagram(window(), Qt::Key_Plus);
+    type(QStringLiteral("plot(sin(x);x;-5;5)"));
+    pressInDiagram(window(), Qt::Key_Minus);
+    type(QStringLiteral("plotPC(x*y;x;y;#-2:0.5:2;#-3:0.5:3)"));
+    pressInDiagram(window(), Qt::Key_Plus);
+    type(QStringLiteral("plot(x^2;x;0;3)"));
+    type(QStringLiteral("ylimit(0;4)"));
+    pressInDiagram(window(), Qt::Key_Plus);
+    type(QStringLiteral("plot(cos(x);x;-5;5)"));
+    const DiagramModel& m = window().model();
+    int undone = 0;
+    while (!m.undoViews().empty() && undone < 30) {
+        const QString before = rangePart();
+        undo();
+        window().canvas()->redraw();
+        ++undone;
+        EXPECT_TRUE(rangePart() != before || m.undoViews().empty())
+            << "Ctrl+Z " << undone << ": " << before.toStdString();
+    }
+    EXPECT_GE(undone, 4);
+}
+
+// A family of curves: each legend entry on the screen names the running variable's value.
+TEST_F(PlotWindowX11, AFamilyOfCurvesNamesEachValueInTheLegend)
+{
+    type(QStringLiteral("plot(x;x;0;1)"));
+    window().model().showCurveLegend = true;
+    type(QStringLiteral("sum(plot(a*x; x; 0; 1); a; 1; 3)"));
+    const DiagramModel& m = window().model();
+    ASSERT_EQ(m.plotCount, 3);
+    for (int k = 0; k < 3; ++k) {
+        const PlotData& p = m.plots[size_t(k)];
+        const QString want = QStringLiteral("a*x, a=%1").arg(k + 1);
+        EXPECT_EQ(p.title, want);
+        const PixelRect& b = p.legendBox;
+        ASSERT_GT(b.right, b.left);
+        const QRectF box(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        EXPECT_TRUE(onScreen({false, want, 0, box}));
+    }
+}
+
+// Spans of about 1E-15 of their value on small and wide screens: the labels on the screen each
+// read as their own tick, and the status bar names two different ends.
+TEST_F(PlotWindowX11, SpansNearTheDoublesAreLabelledApartOnTheScreen)
+{
+    for (const int width : {1024, 1366}) {
+        for (const char* line : {"plot(x;x;1;1.000000000000001)", "plot(x;x;1e15;1e15+1)",
+                                 "plotlogy(x;x;1;1.000000000000001)"}) {
+            SCOPED_TRACE(line);
+            SCOPED_TRACE(width);
+            type(QString::fromLatin1(line));
+            window().setGeometry(0, 0, width, 768);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window().canvas()->width() > width - 40; }));
+            window().canvas()->redraw();
+            for (const bool xAxis : {true, false}) {
+                QStringList texts;
+                for (const Label& l : labels)
+                    if (l.xAxis == xAxis) {
+                        EXPECT_FALSE(texts.contains(l.text)) << l.text.toStdString();
+                        texts.append(l.text);
+                        EXPECT_TRUE(onScreen(l));
+                    }
+                EXPECT_GE(texts.size(), 2) << (xAxis ? "x" : "y");
+            }
+            static const QRegularExpression form(
+                QStringLiteral("x=(.+)\\.\\.(.+); y=(.+)\\.\\.(.+)$"));
+            const QRegularExpressionMatch match = form.match(rangePart());
+            ASSERT_TRUE(match.hasMatch()) << status().toStdString();
+            EXPECT_NE(match.captured(1), match.captured(2)) << status().toStdString();
+            EXPECT_NE(match.captured(3), match.captured(4)) << status().toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -330,6 +330,77 @@ TEST_F(TipForm, ATooLongFeedbackSaysHowLongItMayBe)
     EXPECT_LE(server.requested.last().size(), 3000);
 }
 
+// The page a web server sends with its 414 changes nothing: the form says how long the comment
+// may be, nothing else opens, and the shorter comment goes.
+TEST_F(TipForm, ARelayRefusingWithAPageIsSaidAsTooLong)
+{
+    const QRegularExpression said(u"höchstens (\\d+) Zeichen lang sein, er hat jetzt (\\d+) "_qs);
+    server.longestPath = 3000;
+    server.tooLongPage = "<!DOCTYPE html><html><head><title>414 URI Too Long</title></head>"
+                         "<body><center><h1>414 URI Too Long</h1></center><hr>"
+                         "<center>nginx</center></body></html>\r\n";
+    frmTip::Form form("EF");
+    fill(form, "Ann", "a@b.cde", "s", QString(4000, u'x'));
+    const QStringList asked = messages([&] { send(form); });
+    ASSERT_EQ(asked.size(), 1);
+    const QRegularExpressionMatch match = said.match(asked.front());
+    ASSERT_TRUE(match.hasMatch()) << asked.front().toStdString();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    const qsizetype taken = match.captured(1).toLongLong();
+    EXPECT_GT(taken, 500);
+    EXPECT_LT(taken, 4000);
+    form.rBM()->setPlainText(QString(taken, u'x'));
+    EXPECT_EQ(messages([&] { send(form); }), QStringList{"message:" + plain(3032)});
+    ASSERT_EQ(server.requested.size(), 2);
+    EXPECT_LE(server.requested.last().size(), 3000);
+}
+
+// A name, address or subject too long for the relay is blamed on its own field with the length it
+// may have, which then goes; a direction mark is named by its code, never written into the
+// sentence that it would turn round.
+TEST_F(TipForm, AFieldTooLongOrADirectionMarkIsNamedAsItIs)
+{
+    const QString big(7000, u'n');
+    const char* labels[] = {"Name", "Email", "Betreff"};
+    for (int field : {0, 1, 2}) {
+        SCOPED_TRACE(field);
+        server.requested.clear();
+        frmTip::Form form("EF");
+        form.show();
+        fill(form, field == 0 ? big : "Ann", field == 1 ? big + "@b.cde" : "a@b.cde",
+             field == 2 ? big : "s", "short");
+        const QStringList asked = messages([&] { send(form); });
+        ASSERT_EQ(asked.size(), 1);
+        const QRegularExpression said(QStringLiteral("„%1“ darf höchstens (\\d+) Zeichen lang "
+                                                     "sein, es hat jetzt %2 ")
+                                          .arg(labels[field])
+                                          .arg(form.txtT(field)->text().size()));
+        const QRegularExpressionMatch match = said.match(asked.front());
+        ASSERT_TRUE(match.hasMatch()) << asked.front().toStdString();
+        EXPECT_FALSE(asked.front().contains("Kommentar"));
+        EXPECT_TRUE(server.requested.isEmpty());
+        EXPECT_TRUE(form.txtT(field)->hasFocus() || QApplication::focusWidget() == nullptr);
+        const qsizetype most = match.captured(1).toLongLong();
+        EXPECT_GT(most, 5000);
+        if (field == 1)
+            continue; // an address cut short is no address
+        form.txtT(field)->setText(form.txtT(field)->text().left(most));
+        form.rBM()->clear();
+        EXPECT_EQ(messages([&] { send(form); }), QStringList{"message:" + plain(3032)});
+        EXPECT_EQ(server.requested.size(), 1);
+    }
+
+    server.requested.clear();
+    frmTip::Form form("EF");
+    fill(form, "Ann", "a@b.cde", "s", QString("abc ") + QChar(0x202E) + "def" + QChar(0x2066));
+    const QStringList asked = messages([&] { send(form); });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains("U+202E U+2066")) << asked.front().toStdString();
+    EXPECT_FALSE(asked.front().contains(QChar(0x202E)));
+    EXPECT_FALSE(asked.front().contains(QChar(0x2066)));
+    EXPECT_TRUE(server.requested.isEmpty());
+}
+
 TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)
 {
     frmTip::Form form("EB");

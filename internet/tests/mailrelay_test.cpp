@@ -125,6 +125,20 @@ TEST_F(MailRelay, WhatTheRelayCannotTakeIsNotSentAndOpensNothing)
     EXPECT_EQ(ComBas::relayRequestLimit(), ComBas::mailRelayQuery(mail).size() / 2);
 }
 
+// Common web servers send a page with their 414: it is the same refusal as an empty one, not a
+// failure that opens the home page.
+TEST_F(MailRelay, ARefusalWithAPageHalvesTheBoundAsAnEmptyOne)
+{
+    server.longestPath = 100;
+    server.tooLongPage = "<html><head><title>414 Request-URI Too Long</title></head><body>"
+                         "<h1>Request-URI Too Long</h1><p>The requested URL's length exceeds "
+                         "the capacity limit for this server.</p></body></html>\r\n";
+    EXPECT_EQ(answerTo(mail), ComBas::RelayAnswer::TooLong);
+    EXPECT_EQ(server.requested.size(), 1);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(ComBas::relayRequestLimit(), ComBas::mailRelayQuery(mail).size() / 2);
+}
+
 TEST_F(MailRelay, ARelayThatIsOffIsSaidOnceWithoutARetry)
 {
     setServiceAddress(folder, QStringLiteral("relay"), QString());

@@ -27,8 +27,10 @@ LocalHttpServer::LocalHttpServer()
                 const QString path = QString::fromLatin1(head.split(' ').value(1));
                 requested << path;
                 if (longestPath > 0 && path.size() > longestPath) {
-                    socket->write("HTTP/1.1 414 URI Too Long\r\nContent-Length: 0\r\n"
-                                  "Connection: close\r\n\r\n");
+                    socket->write("HTTP/1.1 414 URI Too Long\r\nContent-Type: text/html\r\n"
+                                  "Content-Length: "
+                                  + QByteArray::number(tooLongPage.size())
+                                  + "\r\nConnection: close\r\n\r\n" + tooLongPage);
                     socket->disconnectFromHost();
                     return;
                 }

@@ -29,6 +29,7 @@ public:
     QMap<QString, TrickleReply> trickles; // path -> a slow answer
     QMap<QString, QByteArray> raw;       // path -> bytes sent as they stand, then hung up
     qsizetype longestPath = 0;            // a longer path and query get 414 (0: no limit)
+    QByteArray tooLongPage;               // the body of that 414, as web servers send a page
     QStringList requested;
     int trickled = 0; // bytes of slow answers sent
     int closed = 0;   // connections that have ended, either side hanging up

@@ -3,6 +3,7 @@
 // labels and the sampled points.
 #include "diagram/model/colortable.h"
 #include "diagram/render/colorlegend.h"
+#include "diagram/render/legend.h"
 #include "diagram/render/renderer.h"
 
 #include "services/numberformat.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -125,7 +127,8 @@ protected:
     DiagramModel& diagram() { return *driver.diagrams().current(); }
 
     // Types the line and draws its diagram; the labels of both axes must be sound.
-    Drawn plotted(const QString& line, QSize size = {480, 320})
+    // minLabels: the labels each drawn axis has at least.
+    Drawn plotted(const QString& line, QSize size = {480, 320}, size_t minLabels = 2)
     {
         SCOPED_TRACE(line.toStdString());
         const QString outcome = driver.evaluateLine(line);
@@ -140,7 +143,7 @@ protected:
             EXPECT_TRUE(fault.isEmpty()) << (xAxis ? "x: " : "y: ") << fault.toStdString();
             // A drawn axis is read off at two labels at least.
             if (d.stats.polylinePoints > 0)
-                EXPECT_GE((xAxis ? d.x : d.y).size(), 2u) << (xAxis ? "x" : "y");
+                EXPECT_GE((xAxis ? d.x : d.y).size(), minLabels) << (xAxis ? "x" : "y");
         }
         return d;
     }
@@ -576,6 +579,225 @@ TEST_F(PlotNet, ALogAxisCountsThePointsItLeavesOut)
     }
     // A linear axis leaves nothing out.
     EXPECT_FALSE(plotted(QStringLiteral("plot(sin(x);x;0;20)")).status.contains(QLatin1String("≤")));
+}
+
+// The range text's two ends, "a" and "b" of "x=a..b;" (or "y=a..b" at the end).
+std::pair<QString, QString> rangeEnds(const QString& status, const QString& axis)
+{
+    const qsizetype at = status.lastIndexOf(axis + QLatin1Char('='));
+    const qsizetype dots = status.indexOf(QLatin1String(".."), at);
+    qsizetype end = status.indexOf(QLatin1Char(';'), dots);
+    if (end < 0)
+        end = status.size();
+    if (at < 0 || dots < 0)
+        return {};
+    return {status.mid(at + 2, dots - at - 2), status.mid(dots + 2, end - dots - 2)};
+}
+
+// Spans from 1E-16 to 1E-12 of their value, down to the neighbouring doubles: the labels tell
+// every tick apart (fewer ticks where the doubles are too few), never all "1", and the range
+// text names two different ends, at the window sizes of small and wide screens.
+TEST_F(PlotNet, SpansNearTheDoublesAreLabelledApart)
+{
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+        for (const double v : {1.0, 1.5, 7.0, -3.0, 1e15, 1e-5, 1e100}) {
+            for (const double r : {1e-16, 3e-16, 1e-15, 3e-15, 1e-14, 1e-13, 1e-12}) {
+                double w = v + std::abs(v) * r;
+                if (w == v)
+                    w = std::nextafter(v, std::numeric_limits<double>::infinity());
+                for (const char* command : {"plot", "plotlogy"}) {
+                    if (v < 0 && command[4] == 'l')
+                        continue;
+                    const QString line =
+                        QStringLiteral("%1(x;x;%2;%3)").arg(command, number(v), number(w));
+                    SCOPED_TRACE(line.toStdString() + " at " + std::to_string(size.width()));
+                    // A span of a few doubles has room for one tick or two.
+                    int doubles = 0;
+                    for (double t = v; t < w && doubles < 4; t = std::nextafter(t, w))
+                        ++doubles;
+                    const Drawn d = plotted(line, size, doubles < 4 ? 1 : 2);
+                    // Drawn with labels, or named too narrow (a logarithmic axis far from 1
+                    // holds fewer digits of its decades than the values themselves).
+                    const bool named = d.status.contains(QLatin1String("too narrow"));
+                    if (!named) {
+                        EXPECT_GE(d.x.size(), doubles < 4 ? 1u : 2u) << d.status.toStdString();
+                        EXPECT_GE(d.y.size(), doubles < 4 ? 1u : 2u)
+                            << d.status.toStdString() << " " << d.stats.labelsLeftOut
+                            << " left out";
+                    }
+                    for (const char* axis : {"x", "y"}) {
+                        const auto [from, to] = rangeEnds(d.status, axis);
+                        EXPECT_FALSE(from.isEmpty()) << d.status.toStdString();
+                        EXPECT_NE(from, to) << d.status.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    // The rows of the report.
+    for (const char* line : {"plot(x;x;1;1.000000000000001)", "plot(x;x;1e15;1e15+1)",
+                             "plotlogy(x;x;1;1.000000000000001)"}) {
+        SCOPED_TRACE(line);
+        const Drawn d = plotted(QString::fromLatin1(line), {1024, 768});
+        EXPECT_GE(d.x.size(), 2u);
+        EXPECT_GE(d.y.size(), 2u);
+    }
+}
+
+// A plot in the term of a sum is a family of curves: each curve's title, and with it its legend
+// entry, names the running variables' values its term uses; a term without them keeps its own.
+TEST_F(PlotNet, AFamilyOfCurvesNamesItsRunningValues)
+{
+    struct Row {
+        const char* line;
+        QStringList titles;
+    } rows[] = {
+        {"sum(plot(a*x; x; 0; 1); a; 1; 3)", {"a*x, a=1", "a*x, a=2", "a*x, a=3"}},
+        {"sum(sum(plot(a*x+b;x;0;1);b;0;1);a;1;2)",
+         {"a*x+b, a=1, b=0", "a*x+b, a=1, b=1", "a*x+b, a=2, b=0", "a*x+b, a=2, b=1"}},
+        {"sum(plot(x^2;x;0;1);a;1;2)", {"x^2", "x^2"}},
+        {"sum(plotxy(cos(w)*t;sin(w)*t-4.9*t^2;t;0;1);w;0.5;1;0.25)",
+         {"(cos(w)*t; sin(w)*t-4.9*t^2), w=0.5", "(cos(w)*t; sin(w)*t-4.9*t^2), w=0.75",
+          "(cos(w)*t; sin(w)*t-4.9*t^2), w=1"}},
+        // Only whole names count: a is no part of ab.
+        {"sum(sum(plot(ab*x;x;0;1);ab;2;3);a;1;1)", {"ab*x, ab=2", "ab*x, ab=3"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        driver.evaluateLine(QStringLiteral("cld()"));
+        const Drawn d = plotted(QString::fromLatin1(r.line));
+        DiagramModel& m = diagram();
+        QStringList titles;
+        for (int k = 0; k < m.plotCount; ++k)
+            titles.append(m.plots[size_t(k)].title);
+        EXPECT_EQ(titles, r.titles);
+        // And so the legend lists them.
+        m.showCurveLegend = true;
+        const QFontMetricsF metrics(QFont(QStringLiteral("Arial"), 9));
+        const auto layout = curvelegend::layoutPlotLegend(
+            m, {480, 320}, 1, [&metrics](const QString& t) {
+                return QSizeF(metrics.horizontalAdvance(t), metrics.height());
+            });
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->entries.size(), size_t(r.titles.size()));
+    }
+    // Outside a loop a name of the term is no running variable.
+    driver.evaluateLine(QStringLiteral("a := 2"));
+    driver.evaluateLine(QStringLiteral("cld()"));
+    plotted(QStringLiteral("plot(a*x;x;0;1)"));
+    EXPECT_EQ(diagram().plots[0].title, "a*x");
+}
+
+// Measured points are marked, each once; the line fitted to them, a formula's curve, is a line
+// alone, and so is the area of an integral.
+TEST_F(PlotNet, MeasuredPointsAreMarkedAndAFittedLineIsALine)
+{
+    driver.evaluateLine(QStringLiteral("d := matrix(0:0; 1:0.8; 2:1.5; 3:2.1; 4:2.4)"));
+    driver.evaluateLine(QStringLiteral("setdatatype(d; xy)"));
+    Drawn d = plotted(QStringLiteral("plot(d)"));
+    EXPECT_EQ(d.stats.pointMarks, 5);
+    driver.evaluateLine(QStringLiteral("hold(1)"));
+    d = plotted(QStringLiteral("plot(0.62*x;x;0;4)"));
+    EXPECT_EQ(d.stats.pointMarks, 5);
+    EXPECT_EQ(diagram().plotCount, 2);
+    EXPECT_TRUE(diagram().plots[0].markPoints);
+    EXPECT_FALSE(diagram().plots[1].markPoints);
+    driver.evaluateLine(QStringLiteral("hold(0)"));
+    d = plotted(QStringLiteral("plot(x^2;x;0;1)"));
+    EXPECT_EQ(d.stats.pointMarks, 0);
+}
+
+// The limits a drawing of the model shows, as the window reads them to pass over undo steps that
+// change nothing.
+DiagramModel::Limits shownLimits(const DiagramModel& m)
+{
+    const DiagramLimits l = diagramdraw::drawingLimits(m);
+    return {l.xMin, l.xMax, l.yMin, l.yMax};
+}
+
+// A new colour map shows its own grid whatever an earlier zoom or undo left on the x axis.
+TEST_F(PlotNet, ANewMapShowsItsGridAfterAZoomOrAnUndo)
+{
+    const QSize size(480, 320);
+    const auto after = [&](const std::function<void(DiagramModel&)>& step) {
+        driver.evaluateLine(QStringLiteral("cld()"));
+        plotted(QStringLiteral("plotPC(sin(x)*cos(y);x;y)"), size);
+        DiagramModel& m = diagram();
+        m.limitsOf = shownLimits;
+        step(m);
+        drawModel(m, size);
+        plotted(QStringLiteral("plotPC(x*y;x;y;#-2:0.5:2;#-3:0.5:3)"), size);
+        EXPECT_EQ(m.shownXMin, -2);
+        EXPECT_EQ(m.shownXMax, 2);
+        EXPECT_EQ(m.shownYMin, -3);
+        EXPECT_EQ(m.shownYMax, 3);
+        // One undo brings back the view before the new map.
+        const DiagramModel::Limits before = shownLimits(m);
+        m.undoView();
+        EXPECT_NE(shownLimits(m), before);
+    };
+    after([&](DiagramModel& m) { m.zoomAtPoint(5, 5, 0.5, false, size); });
+    after([&](DiagramModel& m) {
+        driver.evaluateLine(QStringLiteral("plot(sin(x);x;-5;5)"));
+        drawModel(m, size);
+        m.undoView();
+    });
+    after([&](DiagramModel& m) {
+        m.zoomAtPoint(5, 5, 0.5, false, size);
+        m.zoomAtPoint(5, 5, 0.5, false, size);
+        m.undoView();
+    });
+}
+
+// Chains of maps, zooms, ranges and plots: every Ctrl+Z and every redo changes what is shown,
+// and undoing the whole chain ends at its first view.
+TEST_F(PlotNet, EveryUndoOfAChainChangesTheView)
+{
+    const QSize size(480, 320);
+    using Step = std::function<void(DiagramModel&)>;
+    const auto line = [this](const char* text) {
+        return Step(
+            [this, text](DiagramModel&) { driver.evaluateLine(QString::fromLatin1(text)); });
+    };
+    const Step zoomIn = [&](DiagramModel& m) { m.zoomAtPoint(1, 0.5, 0.5, false, size); };
+    const Step zoomOut = [&](DiagramModel& m) { m.zoomAtPoint(2, 0, 2, false, size); };
+    const Step standard = [](DiagramModel& m) { m.standardZoom(); };
+    const std::vector<std::vector<Step>> chains = {
+        {line("plotPC(sin(x)*cos(y);x;y)"), zoomIn, line("plot(sin(x);x;-5;5)"), zoomOut,
+         line("plotPC(x*y;x;y;#-2:0.5:2;#-3:0.5:3)"), zoomIn, line("plot(x^2;x;0;3)"),
+         line("ylimit(0;4)"), zoomIn, line("plotlogy(x;x;1;100)")},
+        {line("plot(sin(x);x;-5;5)"), line("plot(cos(x);x;-5;5)"), zoomIn, zoomIn,
+         line("plot(sin(x);x;-5;5)"), standard, line("plotPC(x*y;x;y)"), zoomOut,
+         line("xlimit(-1;1)"), line("plot(sin(x);x;-5;5)")},
+        {line("plotPC(x*y;x;y)"), line("plotPC(x+y;x;y;#0:1:5;#0:1:5)"), zoomIn,
+         line("hist(sin(x);x;-5;5)"), zoomIn, line("plotPC(x-y;x;y;#-1:0.5:1;#-1:0.5:1)"),
+         zoomOut, line("plot(sin(x);x;-5;5)"), line("plot(sin(x);x;-5;5)"), standard},
+    };
+    for (size_t c = 0; c < chains.size(); ++c) {
+        SCOPED_TRACE(c);
+        driver.evaluateLine(QStringLiteral("cld()"));
+        plotted(QStringLiteral("plot(x;x;0;1)"), size);
+        DiagramModel& m = diagram();
+        m.limitsOf = shownLimits;
+        while (!m.undoViews().empty())
+            m.undoView();
+        for (const Step& step : chains[c]) {
+            step(m);
+            drawModel(m, size);
+        }
+        for (int k = 0; k < 40 && !m.undoViews().empty(); ++k) {
+            const DiagramModel::Limits before = shownLimits(m);
+            m.undoView();
+            drawModel(m, size);
+            // The last views may all show the same: then they go at once.
+            EXPECT_TRUE(shownLimits(m) != before || m.undoViews().empty()) << "undo " << k;
+        }
+        for (int k = 0; k < 40 && !m.redoViews().empty(); ++k) {
+            const DiagramModel::Limits before = shownLimits(m);
+            m.redoView();
+            EXPECT_TRUE(shownLimits(m) != before || m.redoViews().empty()) << "redo " << k;
+        }
+    }
 }
 
 } // namespace
