@@ -64,8 +64,7 @@ public:
     }
     QString id() const
     {
-        return run(tool("xdotool"),
-                   {"search", "--onlyvisible", "--pid", QString::number(xev_.processId())})
+        return run(tool("xdotool"), {"search", "--onlyvisible", "--name", "^Event Tester$"})
             .section(u'\n', 0, 0);
     }
     bool hasKeyboard() const { return run(tool("xdotool"), {"getwindowfocus"}) == id(); }
@@ -205,7 +204,7 @@ TEST_F(KeyboardPathX11, DeadKeysComposeAtThePictureAsInTheReadyWindow)
     ready();
     keys({"3", "dead_circumflex", "2", "Return"});
     ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
-    EXPECT_EQ(endAndRead(), "5*5\n3²\n9\n4^2\n16\n3²\n9");
+    EXPECT_EQ(endAndRead(), "5*5\n3²\n 9\n4^2\n 16\n3²\n 9\n");
 }
 
 // Alt+Tab at the start-up picture goes to the window manager: the keyboard moves to the program
@@ -226,7 +225,7 @@ TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)
     keys({"2", "asterisk", "3", "Return"});
     ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
     EXPECT_EQ(other.keys(), QStringList({"q", "z"}));
-    EXPECT_EQ(endAndRead(), "5*5\n5*7\n35\n2*3\n6");
+    EXPECT_EQ(endAndRead(), "5*5\n5·7\n 35\n2·3\n 6\n");
 }
 
 // Alt+Tab 0.1 s after typing over a message: no tab in the sheet, no menu opened by Alt; the
@@ -249,7 +248,7 @@ TEST_F(KeyboardPathX11, AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside
     keys({"asterisk", "3", "Return", "2", "asterisk", "4", "Return"});
     ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
     EXPECT_EQ(other.keys(), QStringList({"q", "z"}));
-    EXPECT_EQ(endAndRead(), "5*5\n1/0\n7*3\n21\n2*4\n8");
+    EXPECT_EQ(endAndRead(), "5*5\n1/0\n7·3\n 21\n2·4\n 8\n");
 }
 
 // Alt+F4 at the start-up picture ends the program as its File menu says; what was typed stands in
@@ -262,7 +261,7 @@ TEST_F(KeyboardPathX11, AltF4AtThePictureEndsTheProgramWithWhatWasTyped)
     keys({"alt+F4"});
     ASSERT_TRUE(zorvan_.waitForFinished(60000)) << "Alt+F4 did not end the program";
     EXPECT_EQ(zorvan_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6*7\n8");
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6·7\n8");
 }
 
 // Ctrl+S at the start-up picture: the Save box it opens takes the keys typed after it, in order
@@ -278,7 +277,7 @@ TEST_F(KeyboardPathX11, TheBoxOfACommandTypedAtThePictureTakesTheKeysTypedAfterI
         keys({"Escape"});
     EXPECT_TRUE(waved) << "the Save box did not get the Escape typed after Ctrl+S";
     ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
-    EXPECT_EQ(endAndRead(), "5*5\n3*6\n18\n9*37\n333");
+    EXPECT_EQ(endAndRead(), "5*5\n3·6\n 18\n9·37\n 333\n");
 }
 
 // The program starts without a window manager, while another program's window had the keyboard;
@@ -306,7 +305,7 @@ TEST_F(KeyboardPathX11,
         keys({"2", "asterisk", QString::number(row + 1), "Return"});
     ready();
     EXPECT_TRUE(other.keys().isEmpty()) << other.keys().join(u' ').toStdString();
-    EXPECT_EQ(endAndRead(), "5*5\n11*7\n77\n2*1\n2\n2*2\n4\n2*3\n6\n2*4\n8\n2*5\n10\n2*6\n12");
+    EXPECT_EQ(endAndRead(), "5*5\n11·7\n 77\n2·1\n 2\n2·2\n 4\n2·3\n 6\n2·4\n 8\n2·5\n 10\n2·6\n 12\n");
 }
 
 } // namespace
