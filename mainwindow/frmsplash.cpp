@@ -32,11 +32,14 @@ QFont labelFont(const QString& family, double size)
 
 } // namespace
 
-frmSplash::frmSplash(std::function<void()> loadMain, int intervalMs)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), loadMain_(std::move(loadMain)),
-      intervalMs_(intervalMs)
+frmSplash::frmSplash(std::function<void()> loadMain, int intervalMs,
+                     std::function<QWidget*()> showMain)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      loadMain_(std::move(loadMain)), showMain_(std::move(showMain)), intervalMs_(intervalMs)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    // The keys go to the main window behind it from the first moment.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::WaitCursor); // the hourglass while the pointer is on the window
     resize(ComBas::toPixels(kWidth, this), ComBas::toPixels(kHeight, this));
@@ -84,11 +87,13 @@ void frmSplash::load()
     ComBas::langOffset = mainwindow::entryIs(8, u"E") ? 3000 : 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    EvaluationGuard::holdStartupTyping(); // what is typed from now on waits for the worksheet
+    // The main window takes the keyboard as a new window does (a window manager keeps it with a
+    // program that the user turned to since the start); what is typed from now on waits there
+    // for the worksheet.
+    QWidget* main = showMain_ ? showMain_() : nullptr;
+    EvaluationGuard::holdStartupTyping(main);
     show();
-    // It takes the keyboard as a new window does: the window manager keeps it with a program
-    // that the user turned to since the start.
-    activateWindow();
+    raise();
     QCoreApplication::processEvents();
     timer1_.setInterval(intervalMs_);
     timer1_.start();

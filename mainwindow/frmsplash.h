@@ -13,8 +13,11 @@ class QLabel;
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    // loadMain creates and loads the main window; intervalMs is the wait before (5000 ms).
-    explicit frmSplash(std::function<void()> loadMain, int intervalMs = 5000);
+    // loadMain creates (where showMain did not) and loads the main window; intervalMs is the
+    // wait before (5000 ms). showMain, run as the splash comes up, shows the main window that
+    // takes the keys typed meanwhile and returns it: the splash takes no keyboard.
+    explicit frmSplash(std::function<void()> loadMain, int intervalMs = 5000,
+                       std::function<QWidget*()> showMain = {});
     ~frmSplash() override;
 
     // The Load handler: opacity and language from the settings, the captions, then shown with
@@ -32,6 +35,7 @@ protected:
 
 private:
     std::function<void()> loadMain_;
+    std::function<QWidget*()> showMain_;
     int intervalMs_;
     QTimer timer1_;
     QLabel* lblVersion_ = nullptr;

@@ -49,10 +49,12 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -543,6 +545,13 @@ void frmZorv::keypadShowDescription(const QString& text)
 
 void frmZorv::closeEvent(QCloseEvent* event)
 {
+    if (!loadBegun_) {
+        event->ignore();
+        closeAtLoad_ = true;
+        if (const std::function<void()> loadNow = std::exchange(loadNow_, {}))
+            QTimer::singleShot(0, this, loadNow);
+        return;
+    }
     if (unloading_) {
         event->accept();
         return;

@@ -82,6 +82,14 @@ public:
 
     // The Load handler: the whole start-up, ending with the window shown.
     void load();
+    // Before the load, as the start-up picture comes up: the window stands at its place, clear
+    // until the load fades it in, and takes the keyboard, so that what is typed meanwhile
+    // reaches it. A close request before the load (Alt+F4) runs loadNow; the window closes
+    // once it is loaded, with what was typed in the sheet.
+    void showForTyping(std::function<void()> loadNow);
+    bool loadBegun() const { return loadBegun_; }
+    // Shown to the user: on the screen and faded in.
+    bool shownToUser() const { return isVisible() && !standsClear_; }
 
     // The command method. V1 and V2 are handed on by reference (tasks 10 to 12); the result is
     // empty except for task 44 (a number) and 54 (a text).
@@ -413,6 +421,10 @@ private:
     double startTime_ = 0;
     bool loading_ = false;
     bool endRequested_ = false; // the desktop asked to end while the start-up ran
+    bool loadBegun_ = false;
+    bool closeAtLoad_ = false; // closed before the load: it closes once loaded
+    bool standsClear_ = false; // shown before the load, clear, until the load fades it in
+    std::function<void()> loadNow_;
     QString typedAtEnd_; // kept keys taken at an end request, written once no line runs
     bool autosaveNotLoaded_ = false; // the program ends from its start-up: the file stays as it is
     bool sheetRestored_ = false; // the start-up has the saved sheet whole in the window

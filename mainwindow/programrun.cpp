@@ -40,7 +40,7 @@ int run(QApplication& app, const RunOptions& options)
     const int signalsBefore = TerminationSignal::received(); // of an earlier run (tests)
     QObject::connect(&termination, &TerminationSignal::requested, &app, [&] {
         endRequested = true;
-        if (mainWindow && !mainWindow->shutdownRan()) {
+        if (mainWindow && mainWindow->loadBegun() && !mainWindow->shutdownRan()) {
             mainWindow->endOnRequest();
             return;
         }
@@ -90,7 +90,8 @@ int run(QApplication& app, const RunOptions& options)
         [&] {
             if (endRequested)
                 return;
-            mainWindow = std::make_unique<frmZorv>();
+            if (!mainWindow)
+                mainWindow = std::make_unique<frmZorv>();
             // Until the start-up is over nothing the user made is unsaved, and some of its steps
             // cannot look at an end request for seconds (the layout of a line of megabytes): an
             // end request that its own end path has not taken up in time ends the program here,
@@ -117,7 +118,15 @@ int run(QApplication& app, const RunOptions& options)
             watch.standDown();
             QObject::disconnect(ending);
         },
-        options.splashMs);
+        options.splashMs,
+        [&]() -> QWidget* {
+            mainWindow = std::make_unique<frmZorv>();
+            mainWindow->showForTyping([&] {
+                if (splash)
+                    splash->timer1Timer();
+            });
+            return mainWindow.get();
+        });
     splash->load();
     reached(StartStep::SplashShown);
     // A request taken while the splash came up ended no event loop, for none ran yet.

@@ -102,8 +102,21 @@ QString shownPath(const QString& path)
 
 } // namespace
 
+void frmZorv::showForTyping(std::function<void()> loadNow)
+{
+    loadNow_ = std::move(loadNow);
+    restorePlacement();
+    modSpecialEffects::setWindowAlpha(this, 0);
+    standsClear_ = true;
+    show();
+    txtF_->setFocus();
+    activateWindow();
+}
+
 void frmZorv::load()
 {
+    loadBegun_ = true;
+    loadNow_ = nullptr;
     loading_ = true;
     startTime_ = rt::now();
     modSpecialEffects::effectsOn = entryFlag(40, 20, 1);
@@ -144,6 +157,7 @@ void frmZorv::load()
     tlbM_->update();
     rehighlightAll();
 
+    standsClear_ = false;
     modSpecialEffects::fadeForm(this, true);
     // Framed now: a docked keypad placed against the unframed window goes flush again.
     if (frmKeyBoard* pad = keypad(); pad && ComBas::dockedFlags().keypadDocked)
@@ -168,7 +182,12 @@ void frmZorv::load()
             txtF_->typeUnevaluated(typed);
         }
     }
-    if (endRequested_)
+    if (closeAtLoad_ && !endRequested_) {
+        // Closed at the start-up picture: what was typed there stands in the sheet as typed.
+        if (const QString typed = EvaluationGuard::takeTypedText(txtF_); !typed.isEmpty())
+            txtF_->typeUnevaluated(typed);
+    }
+    if (endRequested_ || closeAtLoad_)
         CMD_Click(0);
 }
 

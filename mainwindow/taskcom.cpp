@@ -268,7 +268,7 @@ void frmZorv::CMD_Click(int index)
 
 void frmZorv::clearContent()
 {
-    if (isVisible()) {
+    if (shownToUser()) {
         const int answer = ComBas::showMsg(ComBas::resText(kTextClearQuestion),
                                            QStringLiteral("JJ"), QStringLiteral("NN"), {},
                                            windowTitle(), 1, QStringLiteral("1"), kStyleQuestion);

@@ -169,7 +169,7 @@ void frmZorv::showToolWindows(bool show)
             window->show();
     };
     // Tool windows appear with the main window, not before it.
-    const bool mainShown = isVisible();
+    const bool mainShown = shownToUser();
     if (frmKeyBoard* pad = keypad()) {
         // The keypad has no minimize button of its own: a window manager that minimized it with
         // the main window would have it shown minimized, and then minimize the main window with

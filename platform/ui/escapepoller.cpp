@@ -2,8 +2,7 @@
 
 #include "platform/ui/blockedkeys.h"
 #include "platform/ui/keptkeys.h"
-#include "platform/ui/keyboardhold.h"
-#include "platform/ui/keychord.h"
+#include "platform/ui/keyboardfocus.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 
@@ -12,6 +11,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -86,6 +87,31 @@ bool isTyping(QEvent::Type type)
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
 }
 
+// Typed by the user: a key from the window system, or the text its input method composed (which
+// Qt sends, not the window system).
+bool fromUser(const QEvent& event)
+{
+    return event.spontaneous() || event.type() == QEvent::InputMethod;
+}
+
+// Alt or the logo key alone: the first key of a window manager's chord, or of a menu's.
+bool isChordModifierAlone(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return false;
+    switch (static_cast<const QKeyEvent&>(event).key()) {
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // While an evaluation runs: keeps typed keys for its end, drops the other user input, and
 // records Escape and close requests. While kept keys wait to be handed on, keys typed after
 // the evaluation queue behind them.
@@ -130,7 +156,6 @@ struct EvaluationState {
     std::function<void()> closeHandler;
     QPointer<QObject> typingTarget;     // where the keys a box holds back go
     std::vector<int> keptDown;          // keys whose press was kept and whose release was not
-    std::vector<int> chordDown;         // keys of a window manager's chord, pressed, not released
     bool typedOn = false;               // a key that writes was kept (since Escape)
     bool startupHold = false;           // the program starts: keys wait for the worksheet
     QPointer<QWidget> startupSheet;     // the worksheet they wait for, once it is known
@@ -155,6 +180,22 @@ EvaluationState& state()
 }
 
 void closeTypedOnMessage();
+
+// Whether the keys typed now are kept rather than handed to their widget.
+bool keepsNow()
+{
+    const EvaluationState& s = state();
+    return s.depth > 0 || s.startupHold || !s.typedAhead.empty() || s.handOnTicket != 0
+           || !s.retired.empty();
+}
+
+// Whether the open box keeps what is typed over it for the worksheet.
+bool boxKeepsTyping()
+{
+    const EvaluationState& s = state();
+    return s.box.window && !s.box.turnedTo
+           && (s.box.keys != EvaluationGuard::BoxKeys::All || s.typedOn);
+}
 
 // The widget the keys go to: the focus widget, or, while the window system hands the keyboard
 // from one window to another (no window is active for a moment), that of the window that has
@@ -222,12 +263,9 @@ void endRetirement()
     EvaluationState& s = state();
     s.retired.clear();
     s.retireTicket = 0;
-    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {})) {
-        if (keyboardhold::holdsFor(box))
-            s.disposing.push_back(box); // goes once the keyboard hold ends
-        else if (box)
+    for (const QPointer<QWidget>& box : std::exchange(s.disposing, {}))
+        if (box)
             box->deleteLater();
-    }
     // Not from inside the filter that may be removed.
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { settle(); }, Qt::QueuedConnection);
@@ -297,7 +335,10 @@ void keepFor(QObject* target, QEvent* event)
         else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
             s.keptDown.push_back(key);
     }
-    s.typedOn = s.typedOn || writesText(*event);
+    if (!s.typedOn && writesText(*event)) {
+        s.typedOn = true;
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled); // a box keeps dead keys now
+    }
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
     s.typedAhead.keep(target, *event, startupKeysTypedNow());
@@ -374,8 +415,10 @@ void noteClick(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::MouseButtonPress
          || event->type() == QEvent::NonClientAreaMouseButtonPress)
-        && ofTheBox(watched))
+        && ofTheBox(watched) && !state().box.turnedTo) {
         state().box.turnedTo = true;
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
 }
 
 // Whether the box holds back this key of its own for the worksheet. Decided by what was typed:
@@ -457,7 +500,7 @@ bool keepStartupTyping(QObject* watched, QEvent* event)
         EvaluationGuard::boxGoes(state().box.window);
     if (event->spontaneous())
         noteClick(watched, event);
-    if (!event->spontaneous() || !isKeyEvent(type))
+    if (!fromUser(*event) || !isKeyEvent(type))
         return false;
     if (belongsToNewModal(watched, nullptr) && !boxHoldsBack(watched, event))
         return false;
@@ -474,30 +517,24 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (event == s.handingOn)
         return false;
     const QEvent::Type type = event->type();
-    // A window manager's chord is no typing: it is kept by no one and goes to the window manager
-    // where the program holds the keyboard; its key's release goes with it.
-    if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (type == QEvent::KeyRelease && std::erase(s.chordDown, key.key()) > 0)
-            return true;
-        const bool keeping = s.depth > 0 || s.startupHold || !s.typedAhead.empty()
-                             || s.handOnTicket != 0 || !s.retired.empty();
-        if (type == QEvent::KeyPress && isWindowManagerChord(key)
-            && (keeping || keyboardhold::held())) {
-            qCDebug(keyTraceLog).noquote()
-                << "a window manager's chord is not kept:"
-                << windowsystem::describeKey(*event, watched);
-            s.chordDown.push_back(key.key());
-            keyboardhold::leaveChord(key);
+    // Alt alone types nothing; handed on later, it would open the menu bar.
+    if (isChordModifierAlone(*event) && fromUser(*event) && keepsNow())
+        return true;
+    // A box that keeps what is typed over it for the worksheet takes the input method's text
+    // too, so that a dead key composes with the next key as it does in the worksheet.
+    if (type == QEvent::InputMethodQuery && ofTheBox(watched) && boxKeepsTyping()) {
+        auto& query = static_cast<QInputMethodQueryEvent&>(*event);
+        if (query.queries() == Qt::ImEnabled) {
+            query.setValue(Qt::ImEnabled, true);
             return true;
         }
     }
-    if (event->spontaneous() && watched->isWindowType() && isTyping(type))
+    if (fromUser(*event) && watched->isWindowType() && isTyping(type))
         qCDebug(keyTraceLog).noquote()
             << "filter sees" << windowsystem::describeKey(*event, watched) << "depth" << s.depth
             << "startup" << s.startupHold << "kept" << s.typedAhead.size() << "retired"
             << s.retired.size() << "box" << (s.box.window ? "open" : "none");
-    if (!s.retired.empty() && event->spontaneous() && isKeyEvent(type) && !s.startupHold) {
+    if (!s.retired.empty() && fromUser(*event) && isKeyEvent(type) && !s.startupHold) {
         if (!ofRetiredWindow(watched)) {
             // The window system sends the keys elsewhere now; a release may come from a key
             // pressed before.
@@ -519,7 +556,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
     if (s.depth == 0) {
         // Only the user's keys queue behind the kept ones, not those the program posts; keys
         // for a window that a kept key opened (a dialog's own loop) go straight to it.
-        if (!event->spontaneous() || s.handingOn || !isKeyEvent(type))
+        if (s.handingOn && type == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isModal() && !s.typedAhead.empty())
+            postHandOn(2); // a kept key opened a box: the keys kept after it go there, in order
+        if (!fromUser(*event) || !isKeyEvent(type))
             return false;
         if (s.typedAhead.empty() && s.handOnTicket == 0)
             return false; // nothing waits: the key goes its way
@@ -627,6 +667,12 @@ void handOnNextKey()
         // A key whose widget has gone goes where the keyboard is now: it is never dropped.
         if (!key.target)
             key.target = typingWidget();
+        // A box that a kept key opened takes the keys kept after it, as it would have taken
+        // them typed.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && key.target && key.target->isWidgetType()
+            && static_cast<QWidget*>(key.target.data())->window() != modal)
+            key.target = modal->focusWidget() ? modal->focusWidget() : modal;
         if (!key.target) {
             qCDebug(keyTraceLog).noquote()
                 << "no window takes" << windowsystem::describeKey(*key.event, nullptr);
@@ -664,16 +710,6 @@ void installFilter()
     EvaluationState& s = state();
     if (s.filter)
         return;
-    // A box whose going the keyboard hold covered goes once the hold ends, unless keys may still
-    // come for it.
-    keyboardhold::onEnd([](QWidget* box) {
-        EvaluationState& st = state();
-        if (std::find(st.disposing.begin(), st.disposing.end(), box) != st.disposing.end()
-            && st.retired.empty()) {
-            std::erase(st.disposing, box);
-            box->deleteLater();
-        }
-    });
     s.filter = std::make_unique<InputFilter>();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(s.filter.get());
@@ -814,10 +850,9 @@ void EvaluationGuard::boxGoes(QWidget* box)
     // Again for a box that has gone already, as it hides: the window system may have given it
     // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
     // window while it is shown), and a box hidden with it leaves the keys to no window.
-    if (focusTo && box->isVisible()) {
-        keyboardhold::holdWhileGoing(box, focusTo);
-        keyboardhold::takeKeyboard(focusTo);
-    }
+    if (focusTo && box->isVisible() && box->windowHandle()
+        && box->windowHandle() == QGuiApplication::focusWindow())
+        keyboardfocus::giveTo(focusTo);
     if (ofRetiredWindow(box))
         return;
     if (!keysTo && focusTo && !s.startupHold)
@@ -830,8 +865,7 @@ void EvaluationGuard::disposeBox(QWidget* box)
     if (!box)
         return;
     EvaluationState& s = state();
-    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()
-        && !keyboardhold::holdsFor(box)) {
+    if (std::find(s.retired.begin(), s.retired.end(), box) == s.retired.end()) {
         delete box;
         return;
     }
@@ -851,8 +885,8 @@ void EvaluationGuard::windowGoes(QWidget* window, QWidget* to)
     waitUntilOnScreen(to->window());
     if (!going || !target)
         return;
-    keyboardhold::holdWhileGoing(going, target);
-    keyboardhold::takeKeyboard(target);
+    if (going->windowHandle() && going->windowHandle() == QGuiApplication::focusWindow())
+        keyboardfocus::giveTo(target);
     retire(going, target);
 }
 
@@ -873,7 +907,7 @@ bool EvaluationGuard::closedByTyping(const QWidget* box)
     return box && state().typedClosed == box;
 }
 
-void EvaluationGuard::holdStartupTyping()
+void EvaluationGuard::holdStartupTyping(QWidget* window)
 {
     EvaluationState& s = state();
     installFilter();
@@ -885,7 +919,7 @@ void EvaluationGuard::holdStartupTyping()
     s.typedOn = false;
     s.typedAhead.clear(); // the program starts: nothing typed before belongs to it
     s.retired.clear();
-    keyboardhold::holdForStartup([] { return state().startupHold; });
+    keyboardfocus::keepWhileStarting(window, [] { return state().startupHold; });
 }
 
 namespace {
@@ -935,11 +969,9 @@ void EvaluationGuard::endStartupTyping(QWidget* worksheet)
     if (worksheet) {
         // The worksheet takes the keyboard from the splash (or a box of the start-up), and
         // what the window system still sends there follows the kept keys.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window != worksheet->window() && window->isVisible()
-                && window->windowType() == Qt::SplashScreen)
-                keyboardhold::holdWhileGoing(window, worksheet);
-        keyboardhold::takeKeyboard(worksheet);
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus != worksheet->window()->windowHandle())
+            keyboardfocus::giveTo(worksheet);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != worksheet->window() && window->isVisible()
                 && (window->windowType() == Qt::SplashScreen

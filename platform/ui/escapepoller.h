@@ -21,7 +21,9 @@ class QWidget;
 // shortcut's key, such as a menu's Alt+letter, runs the shortcut then); keys typed while they
 // are handed on queue behind them. Escape drops the keys typed before it (but not those typed
 // while the program started, or while those were still handed on); the keys typed after it are
-// kept. A window manager's chord (Alt+Tab) is never kept: it goes to the window manager.
+// kept. A key that composes (a dead key) is kept as the text its input method composed; Alt
+// alone is not kept. The program never holds the keyboard: a window manager's chord
+// (Alt+Tab) goes to the window manager as in any program.
 
 // Marks an evaluation as running for its lifetime. Guards nest; the outermost one installs
 // the filter and, when it ends, re-sends the close requests that came meanwhile and hands on
@@ -84,11 +86,11 @@ public:
     // none is on its way, else when a key arrives at another window of the program.
     static void disposeBox(QWidget* box);
 
-    // A window of the start-up (the splash) goes: to takes the keyboard, and what the window
-    // system still sends to the window follows the kept keys there. Waits (events run) until
-    // to's window is on the screen, however long the window manager takes, as the keyboard can
-    // move only there; either window may be deleted meanwhile. disposeBox() then hides and deletes the
-    // window.
+    // A window of the start-up (the splash) goes: to takes the keyboard where the window had it,
+    // and what the window system still sends to the window follows the kept keys there. Waits
+    // (events run) until to's window is on the screen, however long the window manager takes, as
+    // the keyboard can move only there; either window may be deleted meanwhile. disposeBox() then
+    // hides and deletes the window.
     static void windowGoes(QWidget* window, QWidget* to);
 
     // The program is to end: the keys kept so far (for the widget to, or for none yet) are handed
@@ -108,8 +110,10 @@ public:
     // nullptr then changes nothing. Kept keys stand as typed: an Escape among them, or typed
     // while an evaluation of the start-up (the restore of the sheet) runs, stops nothing and
     // drops nothing, and an Escape typed later does not drop them. Keys typed while they are
-    // still handed on stand as typed as well.
-    static void holdStartupTyping();
+    // still handed on stand as typed as well. window (the main window, if given) has asked for
+    // the keyboard: it asks again should a window manager that starts meanwhile give it
+    // elsewhere, until the user turns away.
+    static void holdStartupTyping(QWidget* window = nullptr);
     static void endStartupTyping(QWidget* worksheet);
 };
 

@@ -16,8 +16,3 @@ public:
 private:
     QHash<int, Qt::KeyboardModifiers> held_;
 };
-
-// A chord that a window manager takes for itself (turning to another window, another desktop,
-// its menus): Alt or Meta with Tab, Alt with Escape, Ctrl+Alt with an arrow, anything with Meta.
-// It is never typing.
-bool isWindowManagerChord(const QKeyEvent& key);

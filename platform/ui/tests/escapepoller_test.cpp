@@ -702,33 +702,12 @@ public:
 
     bool running() const { return running_; }
 
-    // Takes Alt with key for itself, as a manager binds Alt+Tab (a passive grab on the root).
-    void bindAlt(xcb_keycode_t key)
-    {
-        xcb_grab_key(connection_, 1, root_, XCB_MOD_MASK_1, key, XCB_GRAB_MODE_ASYNC,
-                     XCB_GRAB_MODE_ASYNC);
-        sync();
-    }
-    // The chords it took so far.
-    int chordsTaken()
-    {
-        held();
-        return chords_;
-    }
-
     // The windows that asked to be mapped so far.
     size_t held()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
                 held_.push_back(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++chords_;
-            if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY) {
-                const xcb_window_t window = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
-                if (std::find(managed_.begin(), managed_.end(), window) != managed_.end())
-                    unmapped_.push_back(window);
-            }
             std::free(event);
         }
         return held_.size();
@@ -751,78 +730,15 @@ public:
     {
         held();
         for (const xcb_window_t window : held_) {
-            const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &watch);
             const uint32_t normal[2] = {1, XCB_NONE};
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, wmState(), wmState(),
                                 32, 2, normal);
             xcb_map_window(connection_, window);
             xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window,
                                 XCB_CURRENT_TIME);
-            managed_.push_back(window);
         }
         held_.clear();
         sync();
-    }
-
-    // Whether a managed window has been unmapped since (the manager has not taken it in yet).
-    bool unmapped()
-    {
-        held();
-        return !unmapped_.empty();
-    }
-
-    // Takes in the unmapping, as a busy manager does in its own time: first no window has the
-    // keyboard, then (fallBack) the state goes and the keyboard is handed to to.
-    void dropKeyboard()
-    {
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
-        sync();
-    }
-    void fallBack(xcb_window_t to)
-    {
-        for (const xcb_window_t window : unmapped_)
-            xcb_delete_property(connection_, window, wmState());
-        unmapped_.clear();
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
-        sync();
-    }
-
-    // Another program's window, in the manager's care, takes the keyboard: the user turns to it.
-    void turnToAnotherProgram()
-    {
-        const xcb_window_t window = xcb_generate_id(connection_);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 50, 50, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        const uint32_t normal[2] = {1, XCB_NONE};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, wmState(), wmState(), 32,
-                            2, normal);
-        xcb_map_window(connection_, window);
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-        sync();
-    }
-
-    void giveKeyboard(xcb_window_t to)
-    {
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
-        sync();
-    }
-
-    // Whether another client holds the keyboard now.
-    bool keyboardTaken()
-    {
-        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-            xcb_grab_keyboard_reply(connection_,
-                                    xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr),
-            &std::free);
-        const bool taken = !grab || grab->status != XCB_GRAB_STATUS_SUCCESS;
-        if (!taken)
-            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-        sync();
-        return taken;
     }
 
 private:
@@ -842,12 +758,10 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     bool running_ = false;
-    int chords_ = 0;
-    std::vector<xcb_window_t> held_, managed_, unmapped_;
+    std::vector<xcb_window_t> held_;
 };
 
-// Another program on the X server: its window takes the keyboard, and it tells whether some
-// client holds the keyboard and how many keys reached its window.
+// Another program on the X server.
 class OtherProgram {
 public:
     OtherProgram() : connection_(xcb_connect(nullptr, nullptr)) {}
@@ -863,45 +777,6 @@ public:
         sync();
     }
 
-    // A top-level window of its own is mapped and asks for the keyboard.
-    void takeKeyboard()
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 600, 0, 50,
-                          50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_EVENT_MASK, &keys);
-        xcb_map_window(connection_, window_);
-        sync();
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
-        sync();
-    }
-    bool keyboardHeld()
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
-            xcb_grab_keyboard_reply(connection_,
-                                    xcb_grab_keyboard(connection_, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr),
-            &std::free);
-        const bool held = !grab || grab->status != XCB_GRAB_STATUS_SUCCESS;
-        if (!held)
-            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-        sync();
-        return held;
-    }
-    int keysReceived()
-    {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++keys_;
-            std::free(event);
-        }
-        return keys_;
-    }
-
 private:
     void sync()
     {
@@ -909,8 +784,6 @@ private:
     }
 
     xcb_connection_t* connection_;
-    xcb_window_t window_ = 0;
-    int keys_ = 0;
 };
 
 // Under X only (QT_QPA_PLATFORM=xcb on a server without a window manager; skipped elsewhere).
@@ -1228,103 +1101,6 @@ TEST_F(StartupKeysX11, AMessageTypedOverBeforeTheWindowManagerMapsItGoesOnceItIs
     EXPECT_EQ(sheet.got.toStdString(), "123\r");
     EXPECT_EQ(lost, "");
 }
-// A message typed over goes while the window manager still has it in its care; the manager,
-// busy, takes in its going later: for a while no window has the keyboard, then it hands it to
-// the sheet. The program holds the keyboard meanwhile: the keys typed then (a shifted one
-// among them) reach the sheet in order, and it lets the keyboard go once the manager is done.
-TEST_F(StartupKeysX11, KeysTypedWhileTheWindowManagerTakesInAMessageGoingReachTheSheet)
-{
-    ASSERT_NE(keycodeOf('1'), 0);
-    Sheet sheet;
-    sheet.setFocusPolicy(Qt::StrongFocus);
-    sheet.resize(300, 200);
-    sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-    sheet.setFocus();
-    LateWindowManager manager; // from now on
-    if (!manager.running())
-        GTEST_SKIP() << "another window manager runs";
-    if (!press(""))
-        GTEST_SKIP() << "no XTEST on this X server";
-
-    bool heldWhileBusy = false;
-    {
-        EvaluationGuard evaluation;
-        // Disposed of as the program's boxes are: it stays (hidden) while keys may come for it.
-        auto* box = new QDialog(&sheet);
-        box->resize(200, 100);
-        box->setWindowModality(Qt::ApplicationModal);
-        EvaluationGuard::keepTypedAhead(box, EvaluationGuard::BoxKeys::Message);
-        QTimer::singleShot(0, [&] {
-            if (!QTest::qWaitFor([&] { return manager.held() > 0; }, 5000))
-                return box->reject();
-            manager.manageAll();
-            if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 5000))
-                return box->reject();
-            press("4"); // typed over: the box goes
-        });
-        box->exec();
-        EXPECT_TRUE(EvaluationGuard::closedByTyping(box));
-        EvaluationGuard::disposeBox(box);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.unmapped(); }, 5000));
-    manager.dropKeyboard();
-    press("5*");
-    for (int round = 0; round < 16; ++round)
-        QApplication::processEvents();
-    heldWhileBusy = manager.keyboardTaken();
-    manager.fallBack(xcb_window_t(sheet.winId()));
-    press("3\r");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 5; }, 5000)) << sheet.got.toStdString();
-    EXPECT_EQ(sheet.got.toStdString(), "45*3\r");
-    EXPECT_TRUE(heldWhileBusy);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
-        << "the program still holds the keyboard";
-}
-// The splash holds the keyboard while the program starts: a busy window manager that takes it
-// into its care late leaves the keyboard with no window for a while, and the keys typed then
-// reach the worksheet all the same. The hold ends while the user turns to another program.
-TEST_F(StartupKeysX11, TheSplashHoldsTheKeyboardUnlessTheUserTurnsToAnotherProgram)
-{
-    auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
-    splash->resize(200, 100);
-    splash->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
-    splash->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
-    LateWindowManager manager; // from now on
-    if (!manager.running() || !press("")) {
-        delete splash;
-        GTEST_SKIP() << "another window manager runs, or no XTEST";
-    }
-    EvaluationGuard::holdStartupTyping();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
-    manager.turnToAnotherProgram();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
-        << "the keyboard is still held while the user works in another program";
-    manager.giveKeyboard(xcb_window_t(splash->winId())); // back to the program
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
-
-    manager.dropKeyboard(); // the manager takes the splash into its care
-    press("1*2\r");
-    Sheet sheet;
-    sheet.setFocusPolicy(Qt::StrongFocus);
-    sheet.resize(300, 200);
-    sheet.show();
-    sheet.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
-    manager.mapAll();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    EvaluationGuard::endStartupTyping(&sheet);
-    EvaluationGuard::windowGoes(splash, &sheet);
-    EvaluationGuard::disposeBox(splash);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000)) << sheet.got.toStdString();
-    EXPECT_EQ(sheet.got.toStdString(), "1*2\r");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.keyboardTaken(); }, 5000))
-        << "the program still holds the keyboard";
-}
 // The start-up restores a large sheet under an evaluation's Escape poll. An Escape typed at the
 // start-up picture meanwhile (to wave it away) stops nothing and drops nothing: the keys typed
 // before, during and after the restore, the Escape among them, reach the sheet in order.
@@ -1400,73 +1176,9 @@ TEST_F(StartupKeysX11, AnEscapeTypedWhileTheStartUpKeysAreHandedOnKeepsTheOrder)
     EXPECT_EQ(sheet.polls, std::vector<bool>({false, false}));
 }
 
-// Alt+Tab typed at the splash, whose hold has the keyboard: the chord goes to the window manager
-// (here one that binds Alt+Tab), and the sheet gets no tab. The manager, with no other window to
-// turn to, leaves the keyboard with none; the splash takes it back, and the keys around the chord
-// arrive in order.
-TEST_F(StartupKeysX11, AltTabAtTheSplashGoesToTheWindowManagerNotIntoTheSheet)
-{
-    QWidget* splash = showSplash();
-    LateWindowManager manager; // from now on
-    if (!manager.running() || !press("")) {
-        delete splash;
-        GTEST_SKIP() << "another window manager runs, or no XTEST";
-    }
-    manager.bindAlt(keycodeOfSym(0xff09, 0)); // Tab
-    EvaluationGuard::holdStartupTyping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
-    press("1\a\t");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.chordsTaken() > 0; }, 5000))
-        << "the window manager never got the chord";
-    // With no other window to turn to, it leaves the keyboard with none: the splash takes it back.
-    manager.dropKeyboard();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.keyboardTaken(); }, 5000));
-    press("2\r");
-    Sheet sheet;
-    sheet.setFocusPolicy(Qt::StrongFocus);
-    sheet.resize(300, 200);
-    sheet.show();
-    sheet.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held() > 0; }, 5000));
-    manager.mapAll();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    splashGoes(splash, &sheet);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 3; }, 5000))
-        << sheet.got.toStdString();
-    EXPECT_EQ(sheet.got.toStdString(), "12\r");
-}
-
-// Without a window manager, a window of another program that asks for the keyboard ends the
-// start-up's hold at once: the keys typed then reach that program.
-TEST_F(StartupKeysX11, AnotherProgramAskingForTheKeyboardEndsTheHoldWithoutAWindowManager)
-{
-    {
-        const LateWindowManager probe;
-        if (!probe.running())
-            GTEST_SKIP() << "a window manager runs";
-    }
-    QWidget* splash = showSplash();
-    OtherProgram other;
-    if (!press("")) {
-        delete splash;
-        GTEST_SKIP() << "no XTEST on this X server";
-    }
-    EvaluationGuard::holdStartupTyping();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.keyboardHeld(); }, 5000));
-    other.takeKeyboard();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.keyboardHeld(); }, 5000))
-        << "the program still holds the keyboard";
-    press("5");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other.keysReceived() > 0; }, 5000));
-    EvaluationGuard::endStartupTyping(nullptr);
-    delete splash;
-}
-
-// The window manager dies during the start-up: the main window takes the keyboard from the splash,
-// and the program lets go of it soon after, not only after seconds of waiting for a manager that
-// will never take in the splash's going. The keys typed then reach the sheet, also after the
+// The window manager dies during the start-up: the keys typed then reach the sheet, also after the
 // keyboard fell to no window, with no manager left to hand it on.
-TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLeavesNoHoldBehind)
+TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLosesNoKey)
 {
     auto manager = std::make_unique<LateWindowManager>();
     if (!manager->running() || !press(""))
@@ -1490,8 +1202,6 @@ TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLeavesNoHoldBehind)
     manager.reset(); // it dies
     splashGoes(splash, &sheet);
     OtherProgram other;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.keyboardHeld(); }, 5000))
-        << "the program still holds the keyboard";
     press("4\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 2; }, 5000))
         << sheet.got.toStdString();

@@ -1,0 +1,311 @@
+// The real program on the X server under openbox, typed at through the keyboard (xdotool): dead
+// keys compose at the start-up picture, the window manager's chords reach it there and right
+// after a message, Alt+F4 at the picture ends the program with what was typed,
+// a window manager that starts at the picture does not take the keys, and a box a command typed at
+// the picture opens takes the keys typed after it.
+#include "mainwindow/tests/mainwindowfixture.h"
+#include "services/ui/rtfplain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+QString run(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// Waits for done, at most 30 s, while the process runs (when one is given).
+bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000) {
+        if (process && process->state() != QProcess::Running)
+            break;
+        QProcess idle; // a short wait on the wall clock, not a sleep of the test's own loop
+        idle.start(tool("sleep"), {QStringLiteral("0.05")});
+        idle.waitForFinished(1000);
+    }
+    return done();
+}
+
+// xev's window beside the program's: the names of the keys that reach it.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        xev_.start(tool("xev"), {"-geometry", "200x150+700+10", "-event", "keyboard"});
+        xev_.waitForStarted(10000);
+        waitFor([this] { return !id().isEmpty(); });
+    }
+    ~OtherProgram()
+    {
+        xev_.kill();
+        xev_.waitForFinished(10000);
+    }
+    QString id() const
+    {
+        return run(tool("xdotool"), {"search", "--onlyvisible", "--name", "^Event Tester$"})
+            .section(u'\n', 0, 0);
+    }
+    bool hasKeyboard() const { return run(tool("xdotool"), {"getwindowfocus"}) == id(); }
+    QStringList keys()
+    {
+        out_ += QString::fromUtf8(xev_.readAllStandardOutput());
+        QStringList names;
+        static const QRegularExpression press(
+            QStringLiteral(R"(KeyPress event[^\n]*\n[^\n]*\n[^\n]*\(keysym 0x[0-9a-f]+, (\w+)\))"));
+        for (auto m = press.globalMatch(out_); m.hasNext();)
+            names << m.next().captured(1);
+        return names;
+    }
+
+private:
+    QProcess xev_;
+    QString out_;
+};
+
+class KeyboardPathX11 : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+        for (const char* needed : {"xdotool", "xprop", "xev", "setxkbmap", "sleep"})
+            if (tool(needed).isEmpty())
+                GTEST_SKIP() << "needs " << needed;
+        ComBas::writeSetting(6, "X");
+        ComBas::writeSetting(7, "X"); // no question about updates
+        writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+    }
+    void TearDown() override
+    {
+        if (zorvan_.state() != QProcess::NotRunning) {
+            zorvan_.kill();
+            zorvan_.waitForFinished(10000);
+        }
+        MainWindowTest::TearDown();
+    }
+
+    void start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZORVAN_HOME", home());
+        environment.insert("QT_LOGGING_RULES", "zorvan.keys.debug=true");
+        zorvan_.setProcessEnvironment(environment);
+        zorvan_.setStandardErrorFile(home() + "/trace.txt");
+        zorvan_.start(QStringLiteral(ZORVAN_BINARY), {});
+        ASSERT_TRUE(zorvan_.waitForStarted(30000));
+    }
+
+    QStringList windows() const
+    {
+        return run(tool("xdotool"),
+                   {"search", "--onlyvisible", "--pid", QString::number(zorvan_.processId())})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString typeOf(const QString& id) const
+    {
+        return run(tool("xprop"), {"-id", id, "_NET_WM_WINDOW_TYPE"});
+    }
+    bool splashShows() const
+    {
+        for (const QString& id : windows())
+            if (typeOf(id).contains(u"SPLASH"))
+                return true;
+        return false;
+    }
+    bool hasKeyboard() const
+    {
+        return windows().contains(run(tool("xdotool"), {"getwindowfocus"}));
+    }
+    bool boxShows() const
+    {
+        for (const QString& id : windows())
+            if (typeOf(id).contains(u"DIALOG"))
+                return true;
+        return false;
+    }
+    // The start-up picture shows and the program (its main window) has the keyboard.
+    void atTheSplash()
+    {
+        ASSERT_TRUE(waitFor([this] { return splashShows() && hasKeyboard(); }, &zorvan_))
+            << "the start-up picture did not come with the keyboard";
+    }
+    void ready()
+    {
+        ASSERT_TRUE(waitFor([this] { return !splashShows() && hasKeyboard(); }, &zorvan_))
+            << "the main window did not come with the keyboard";
+        // The keys typed at the picture are handed on.
+        ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    }
+    int keysWaiting() const
+    {
+        QFile trace(home() + "/trace.txt");
+        if (!trace.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = trace.readAll();
+        return int(text.count("kept press")) - int(text.count("hands on press")) -
+               int(text.count("no window takes press"));
+    }
+    static void keys(const QStringList& names)
+    {
+        QStringList args{"key", "--delay", "40"};
+        run(tool("xdotool"), args + names);
+    }
+    // Alt+Tab as a person types it: Alt held, Tab down for 70 ms.
+    static void altTab()
+    {
+        run(tool("xdotool"), {"keydown", "alt", "sleep", "0.03", "keydown", "Tab", "sleep", "0.07",
+                              "keyup", "Tab", "sleep", "0.03", "keyup", "alt"});
+    }
+    QString endAndRead()
+    {
+        if (zorvan_.state() == QProcess::Running) {
+            ::kill(pid_t(zorvan_.processId()), SIGTERM);
+            EXPECT_TRUE(zorvan_.waitForFinished(30000));
+        }
+        return rtfFilePlainText(home() + "/ZORV_TXT.TMP");
+    }
+
+    QProcess zorvan_;
+};
+
+// A German layout: ^ is a dead key. 3 ^ 2 gives 3² and 4 ^ ^ 2 gives 4^2 at the start-up picture,
+// where the keys wait for the sheet, as in the ready window.
+TEST_F(KeyboardPathX11, DeadKeysComposeAtThePictureAsInTheReadyWindow)
+{
+    run(tool("setxkbmap"), {"de"});
+    const auto us = qScopeGuard([] { run(tool("setxkbmap"), {"us"}); });
+    start();
+    atTheSplash();
+    keys({"3", "dead_circumflex", "2", "Return", "4", "dead_circumflex", "dead_circumflex", "2",
+          "Return"});
+    ready();
+    keys({"3", "dead_circumflex", "2", "Return"});
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(endAndRead(), "5*5\n3²\n 9\n4^2\n 16\n3²\n 9\n");
+}
+
+// Alt+Tab at the start-up picture goes to the window manager: the keyboard moves to the program
+// beside, and the letters typed there reach it, not the sheet. Alt+Tab back, and the rows go on.
+TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)
+{
+    OtherProgram other;
+    start();
+    atTheSplash();
+    keys({"5", "asterisk", "7", "Return"});
+    altTab();
+    EXPECT_TRUE(waitFor([&] { return other.hasKeyboard(); })) << "Alt+Tab did not turn away";
+    keys({"q", "z"});
+    EXPECT_TRUE(waitFor([&] { return other.keys().size() >= 2; }));
+    altTab();
+    ASSERT_TRUE(waitFor([this] { return hasKeyboard(); }, &zorvan_));
+    ready();
+    keys({"2", "asterisk", "3", "Return"});
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(other.keys(), QStringList({"q", "z"}));
+    EXPECT_EQ(endAndRead(), "5*5\n5·7\n 35\n2·3\n 6\n");
+}
+
+// Alt+Tab 0.1 s after typing over a message: no tab in the sheet, no menu opened by Alt; the
+// keyboard moves to the program beside.
+TEST_F(KeyboardPathX11, AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside)
+{
+    OtherProgram other;
+    start();
+    ready();
+    keys({"1", "slash", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    keys({"7"});
+    run(tool("sleep"), {"0.1"});
+    altTab();
+    EXPECT_TRUE(waitFor([&] { return other.hasKeyboard(); })) << "Alt+Tab did not turn away";
+    keys({"q", "z"});
+    EXPECT_TRUE(waitFor([&] { return other.keys().size() >= 2; }));
+    altTab();
+    ASSERT_TRUE(waitFor([this] { return hasKeyboard() && !boxShows(); }, &zorvan_));
+    keys({"asterisk", "3", "Return", "2", "asterisk", "4", "Return"});
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(other.keys(), QStringList({"q", "z"}));
+    EXPECT_EQ(endAndRead(), "5*5\n1/0\n7·3\n 21\n2·4\n 8\n");
+}
+
+// Alt+F4 at the start-up picture ends the program as its File menu says; what was typed stands in
+// the saved sheet as typed.
+TEST_F(KeyboardPathX11, AltF4AtThePictureEndsTheProgramWithWhatWasTyped)
+{
+    start();
+    atTheSplash();
+    keys({"6", "asterisk", "7", "Return", "8"});
+    keys({"alt+F4"});
+    ASSERT_TRUE(zorvan_.waitForFinished(60000)) << "Alt+F4 did not end the program";
+    EXPECT_EQ(zorvan_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(rtfFilePlainText(home() + "/ZORV_TXT.TMP"), "5*5\n6·7\n8");
+}
+
+// Ctrl+S at the start-up picture: the Save box it opens takes the keys typed after it, in order
+// (here Escape, which waves it away), and the rows after reach the sheet.
+TEST_F(KeyboardPathX11, TheBoxOfACommandTypedAtThePictureTakesTheKeysTypedAfterIt)
+{
+    start();
+    atTheSplash();
+    keys({"3", "asterisk", "6", "Return", "ctrl+s", "Escape", "9", "asterisk", "3", "7", "Return"});
+    ASSERT_TRUE(waitFor([this] { return !splashShows(); }, &zorvan_));
+    const bool waved = waitFor([this] { return !boxShows() && keysWaiting() == 0; }, &zorvan_);
+    if (!waved)
+        keys({"Escape"});
+    EXPECT_TRUE(waved) << "the Save box did not get the Escape typed after Ctrl+S";
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(endAndRead(), "5*5\n3·6\n 18\n9·37\n 333\n");
+}
+
+// The program starts without a window manager, while another program's window had the keyboard;
+// openbox starts at the start-up picture and gives the keyboard back to that window. The program
+// asks for it again: the rows typed at the picture all reach the sheet, none the other program.
+TEST_F(KeyboardPathX11,
+       NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
+       {
+    const QString openboxPath = tool("openbox");
+    if (openboxPath.isEmpty())
+        GTEST_SKIP() << "needs openbox";
+    OtherProgram other;
+    run(tool("xdotool"), {"windowfocus", "--sync", other.id()});
+    start();
+    atTheSplash();
+    keys({"1", "1", "asterisk", "7", "Return"});
+    QProcess openbox;
+    openbox.start(openboxPath, {});
+    ASSERT_TRUE(openbox.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+        openbox.terminate();
+        openbox.waitForFinished(10000);
+    });
+    for (int row = 0; row < 6; ++row)
+        keys({"2", "asterisk", QString::number(row + 1), "Return"});
+    ready();
+    EXPECT_TRUE(other.keys().isEmpty()) << other.keys().join(u' ').toStdString();
+    EXPECT_EQ(endAndRead(), "5*5\n11·7\n 77\n2·1\n 2\n2·2\n 4\n2·3\n 6\n2·4\n 8\n2·5\n 10\n2·6\n 12\n");
+}
+
+} // namespace
