@@ -57,7 +57,10 @@ TEST_F(FunctionsTest, EveryShownDigitOfBothPartsIsRight) {
                          ComBas::formatNumber(re, format).toStdString() + " + i " +
                          ComBas::formatNumber(im, format).toStdString() + " " +
                          state.evalErrorText.toStdString());
-            ASSERT_EQ(state.evalErrorText, QString());
+            if (!state.evalErrorText.isEmpty()) {
+                ADD_FAILURE() << "refused";
+                continue;
+            }
             EXPECT_EQ(state.overflowReached, std::isinf(r.re) || std::isinf(r.im));
             const std::pair<double, double> parts[] = {{re, r.re}, {im, r.im}};
             for (const auto& [shown, reference] : parts) {
