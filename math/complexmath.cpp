@@ -52,39 +52,70 @@ double ln(double v)
     return checked::log(v);
 }
 
-Complex reciprocal(Complex z)
-{
-    return C_Div(Complex{1.0, 0.0}, z);
-}
-
-// z = x + iy, its reciprocal as the argument of another function.
-template <typename F>
-Complex ofReciprocal(F f, double x, double y)
-{
-    const Complex r = reciprocal(Complex{x, y});
-    return f(r.x, r.y);
-}
-
-using Cx = std::complex<double>;
 using Kind = checked::ArithmeticError::Kind;
+
+// The inverse functions in long double: no step of theirs leaves the range or falls below the
+// double's normal numbers for parts of doubles, and each part is rounded to a double once.
+using Wide = long double;
+using Cx = std::complex<Wide>;
 
 // Minus zero becomes zero: a result shows no "-0".
 Complex result(Cx w)
 {
-    return chk(Complex{w.real() + 0.0, w.imag() + 0.0});
+    return chk(Complex{static_cast<double>(w.real()) + 0.0, static_cast<double>(w.imag()) + 0.0});
 }
 
 // On a branch cut the value is the limit from the side counter-clockwise of it, as the
 // principal logarithm and square root give it (arcsin 2 = pi/2 - 1.317i, arctan 2i = pi/2 +
 // 0.549i). The standard functions read that side from the sign of a zero part.
-Cx cutFromRealAxis(double x, double y) // the cuts (-inf, -1] and [1, inf)
+Cx cutFromRealAxis(Wide x, Wide y) // the cuts (-inf, -1] and [1, inf)
 {
-    return {x, y != 0.0 ? y : (x > 0.0 ? -0.0 : 0.0)};
+    return {x, y != 0.0L ? y : (x > 0.0L ? -0.0L : 0.0L)};
 }
 
-Cx cutFromImaginaryAxis(double x, double y) // the cuts (-inf i, -i] and [i, inf i)
+Cx cutFromImaginaryAxis(Wide x, Wide y) // the cuts (-inf i, -i] and [i, inf i)
 {
-    return {x != 0.0 ? x : (y < 0.0 ? -0.0 : 0.0), y};
+    return {x != 0.0L ? x : (y < 0.0L ? -0.0L : 0.0L), y};
+}
+
+Cx arcsinOf(Wide x, Wide y) {
+    return std::asin(cutFromRealAxis(x, y));
+}
+
+Cx arccosOf(Wide x, Wide y) {
+    return std::acos(cutFromRealAxis(x, y));
+}
+
+Cx arctanOf(Wide x, Wide y) {
+    if (x == 0.0L && std::fabs(y) == 1.0L) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::atan(cutFromImaginaryAxis(x, y));
+}
+
+Cx arsinhOf(Wide x, Wide y) {
+    return std::asinh(cutFromImaginaryAxis(x, y));
+}
+
+Cx arcoshOf(Wide x, Wide y) {
+    return std::acosh(Cx{x, y != 0.0L ? y : 0.0L});
+}
+
+Cx artanhOf(Wide x, Wide y) {
+    if (y == 0.0L && x == 1.0L) throw checked::ArithmeticError(Kind::DivisionByZero);
+    if (y == 0.0L && x == -1.0L) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::atanh(cutFromRealAxis(x, y));
+}
+
+// 1/z, exact to the long double's last bit (and its zero parts signed as a quotient signs them).
+Cx reciprocalOf(double x, double y) {
+    const Wide norm = Wide(x) * x + Wide(y) * y;
+    if (norm == 0.0L) throw checked::ArithmeticError(Kind::DivisionByZero);
+    return {x / norm, -y / norm};
+}
+
+// z = x + iy, its reciprocal as the argument of another function.
+template <typename F> Complex ofReciprocal(F f, double x, double y) {
+    const Cx w = reciprocalOf(x, y);
+    return result(f(w.real(), w.imag()));
 }
 
 // The inverse functions of 1/z, for z off both axes. They are written with z -+ 1 and z -+ i
@@ -94,70 +125,60 @@ Cx cutFromImaginaryAxis(double x, double y) // the cuts (-inf i, -i] and [i, inf
 //   arcsin w = atan(Re w / Re(s1 s2)) + i asinh(Im(conj(s1) s2)),
 //   arccos w = 2 atan(Re s1 / Re s2) + i asinh(Im(conj(s2) s1)),
 //   arcosh w = asinh(Re(conj(t1) t2)) + 2i atan(Im t1 / Re t2), t1,2 = sqrt(w -+ 1).
-// 1 - 1/z and 1 + 1/z. Where |z|^2 is in range each part is one quotient without
-// cancellation: 1 -+ 1/z = (x (x -+ 1) + y^2) / |z|^2 +- i y / |z|^2.
+// 1 - 1/z and 1 + 1/z, each part one quotient without cancellation:
+// 1 -+ 1/z = (x (x -+ 1) + y^2) / |z|^2 +- i y / |z|^2.
 struct Shifted {
     Cx minus;
     Cx plus;
 };
 
-Shifted shiftedReciprocal(double x, double y)
-{
-    constexpr double kRange = 1e150;
-    const double m = std::max(std::fabs(x), std::fabs(y));
-    if (m > 1.0 / kRange && m < kRange) {
-        const double n2 = x * x + y * y;
-        return {{(x * (x - 1.0) + y * y) / n2, y / n2}, {(x * (x + 1.0) + y * y) / n2, -y / n2}};
-    }
-    const Cx w = checked::divide(Cx{1.0, 0.0}, Cx{x, y});
-    return {1.0 - w, 1.0 + w};
+Shifted shiftedReciprocal(Wide x, Wide y) {
+    const Wide n2 = x * x + y * y;
+    return {{(x * (x - 1.0L) + y * y) / n2, y / n2}, {(x * (x + 1.0L) + y * y) / n2, -y / n2}};
 }
 
-Cx arcsinOfReciprocal(double x, double y)
-{
+Cx arcsinOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx s1 = std::sqrt(q.minus);
     const Cx s2 = std::sqrt(q.plus);
-    const double reW = checked::divide(Cx{1.0, 0.0}, Cx{x, y}).real();
+    const Wide reW = x / (x * x + y * y);
     return {std::atan2(reW, s1.real() * s2.real() - s1.imag() * s2.imag()),
             std::asinh(s1.real() * s2.imag() - s1.imag() * s2.real())};
 }
 
-Cx arccosOfReciprocal(double x, double y)
-{
+Cx arccosOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx s1 = std::sqrt(q.minus);
     const Cx s2 = std::sqrt(q.plus);
-    return {2.0 * std::atan2(s1.real(), s2.real()),
+    return {2.0L * std::atan2(s1.real(), s2.real()),
             std::asinh(s2.real() * s1.imag() - s2.imag() * s1.real())};
 }
 
-Cx arcoshOfReciprocal(double x, double y)
-{
+Cx arcoshOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx t1 = std::sqrt(-q.minus); // sqrt(1/z - 1)
     const Cx t2 = std::sqrt(q.plus);   // sqrt(1/z + 1)
     return {std::asinh(t1.real() * t2.real() + t1.imag() * t2.imag()),
-            2.0 * std::atan2(t1.imag(), t2.real())};
+            2.0L * std::atan2(t1.imag(), t2.real())};
 }
 
 // artanh(1/z) = ln((z + 1) / (z - 1)) / 2 from |z -+ 1| and the angle between them.
-Cx artanhOfReciprocal(double x, double y)
-{
-    constexpr double kHuge = 1e150;
+Cx artanhOfReciprocal(Wide x, Wide y) {
+    constexpr Wide kHuge = 1e150L;
+    const Wide n2 = x * x + y * y;
     if (std::fabs(x) > kHuge || std::fabs(y) > kHuge) // artanh w = w to the last digit
-        return checked::divide(Cx{1.0, 0.0}, Cx{x, y});
-    const double below = (x - 1.0) * (x - 1.0) + y * y; // |z - 1|^2
-    const double u = 4.0 * x / below;                  // |z + 1|^2 / |z - 1|^2 - 1
-    const double re = std::fabs(u) < 0.5 ? std::log1p(u) / 4.0
-                                         : (std::log(std::hypot(x + 1.0, y)) -
-                                            std::log(std::hypot(x - 1.0, y))) / 2.0;
-    return {re, std::atan2(-2.0 * y, (x - 1.0) * (x + 1.0) + y * y) / 2.0};
+        return {x / n2, -y / n2};
+    const Wide below = (x - 1.0L) * (x - 1.0L) + y * y; // |z - 1|^2
+    const Wide u = 4.0L * x / below;                    // |z + 1|^2 / |z - 1|^2 - 1
+    const Wide re =
+        std::fabs(u) < 0.5L
+            ? std::log1p(u) / 4.0L
+            : (std::log(std::hypot(x + 1.0L, y)) - std::log(std::hypot(x - 1.0L, y))) / 2.0L;
+    return {re, std::atan2(-2.0L * y, (x - 1.0L) * (x + 1.0L) + y * y) / 2.0L};
 }
 
 // -i f(-iz): the hyperbolic twin of a trigonometric inverse, and back.
-template <typename F> Cx rotated(F f, double x, double y)
-{
+template <typename F> Cx rotated(F f, Wide x, Wide y) {
     const Cx a = f(y, -x);
     return {a.imag(), -a.real()};
 }
@@ -306,7 +327,6 @@ LogModulus logModulus(double x, double y)
     return m;
 }
 
-using Wide = long double;
 using WideComplex = std::complex<Wide>;
 
 // z ^ n by repeated squaring in long double: exact where the products are, so (1+i)^2 = 2i and
@@ -660,18 +680,16 @@ Complex cSqr(double x, double y)
     if (x == 0.0 && y == 0.0) return Complex{0.0, 0.0};
     chk(x);
     chk(y);
-    // Parts scaled by an even power of two near 1: the modulus and r + |x| stay in range at
-    // both ends of it, and the root scales back exactly by half that power.
-    const int e = std::ilogb(std::max(std::fabs(x), std::fabs(y))) & ~1;
-    const double xs = std::ldexp(x, -e), ys = std::ldexp(y, -e);
+    // In long double, whose range holds |z| and r + |x| of every double and whose normal numbers
+    // hold the quotient below: a subnormal part keeps its digits.
+    const Wide ax = std::fabs(Wide(x));
     // r >= |x| holds exactly; rounding must not break it.
-    const double r = std::max(std::hypot(xs, ys), std::fabs(xs));
+    const Wide r = std::max(std::hypot(Wide(x), Wide(y)), ax);
     // The larger part from r + |x|, the other from y / (2 larger): no cancellation for x < 0.
-    const double larger = std::sqrt((r + std::fabs(xs)) / 2.0);
-    const double other = std::fabs(ys) / (2.0 * larger);
-    const double s = (y == 0.0 && x < 0.0) ? 1.0 : sgn(y);
-    const Complex z = x >= 0.0 ? Complex{larger, s * other} : Complex{other, s * larger};
-    return chk(Complex{std::ldexp(z.x, e / 2), std::ldexp(z.y, e / 2)});
+    const Wide larger = std::sqrt((r + ax) / 2.0L);
+    const Wide other = std::fabs(Wide(y)) / (2.0L * larger);
+    const Wide s = (y == 0.0 && x < 0.0) ? 1.0L : sgn(y);
+    return result(x >= 0.0 ? Cx{larger, s * other} : Cx{other, s * larger});
 }
 
 Complex cSgn(double x, double y)
@@ -684,8 +702,7 @@ Complex cSgn(double x, double y)
 
 Complex cArctan(double x, double y)
 {
-    if (x == 0.0 && std::fabs(y) == 1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
-    return result(std::atan(cutFromImaginaryAxis(x, y)));
+    return result(arctanOf(x, y));
 }
 
 // cot z = 1 / tan z = i coth(iz)
@@ -727,29 +744,29 @@ Complex cCosec(double x, double y)
 
 Complex cArcsin(double x, double y)
 {
-    return result(std::asin(cutFromRealAxis(x, y)));
+    return result(arcsinOf(x, y));
 }
 
 Complex cArccos(double x, double y)
 {
-    return result(std::acos(cutFromRealAxis(x, y)));
+    return result(arccosOf(x, y));
 }
 
 Complex cArcsec(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArccos, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arccosOf, x, y);
     return result(arccosOfReciprocal(x, y));
 }
 
 Complex cArccosec(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArcsin, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arcsinOf, x, y);
     return result(arcsinOfReciprocal(x, y));
 }
 
 Complex cArccot(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArctan, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arctanOf, x, y);
     // arctan(1/z) = -i artanh(i/z) = -i artanh(1/(-iz))
     return result(rotated(artanhOfReciprocal, x, y));
 }
@@ -771,37 +788,35 @@ Complex cSech(double x, double y)
 
 Complex cArsinh(double x, double y)
 {
-    return result(std::asinh(cutFromImaginaryAxis(x, y)));
+    return result(arsinhOf(x, y));
 }
 
 Complex cArcosh(double x, double y)
 {
-    return result(std::acosh(Cx{x, y != 0.0 ? y : 0.0}));
+    return result(arcoshOf(x, y));
 }
 
 Complex cArtanh(double x, double y)
 {
-    if (y == 0.0 && x == 1.0) throw checked::ArithmeticError(Kind::DivisionByZero);
-    if (y == 0.0 && x == -1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
-    return result(std::atanh(cutFromRealAxis(x, y)));
+    return result(artanhOf(x, y));
 }
 
 Complex cArsech(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArcosh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arcoshOf, x, y);
     return result(arcoshOfReciprocal(x, y));
 }
 
 Complex cArcosech(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArsinh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arsinhOf, x, y);
     // arsinh(1/z) = -i arcsin(i/z) = -i arcsin(1/(-iz))
     return result(rotated(arcsinOfReciprocal, x, y));
 }
 
 Complex cArcoth(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArtanh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(artanhOf, x, y);
     return result(artanhOfReciprocal(x, y));
 }
 
