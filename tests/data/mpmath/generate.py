@@ -1221,6 +1221,9 @@ def shown_part_rows():
     power = lambda a, b, c, d=0: (lambda: mp.power(Z(a, b), mpc(X(c), X(d))))
     rows = [("trigint(%s;1)" % x, lambda x=x: mp.ci(X(x))) for x in
             ("1100000000.6236022", "31415926535897.93", "123456789012.3", "9.87654321e13")]
+    # Values below the normal range at the ends of their functions, rounded once.
+    rows += [("Airy(106.48826674702319;2)", lambda: mp.airyai(X("106.48826674702319"), 1)),
+             ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663")))]
     rows += [
         ("SECH(712.4-0.017818i)", lambda: mp.sech(Z("712.4", "-0.017818"))),
         ("SECH(-720.5+2.2i)", lambda: mp.sech(Z("-720.5", "2.2"))),
