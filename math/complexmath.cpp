@@ -694,10 +694,10 @@ Complex cSqr(double x, double y)
 
 Complex cSgn(double x, double y)
 {
-    const double h = Pythag2(x, y);
-    if (h == 0.0)
-        return Complex{0.0, 0.0};
-    return Complex{x / h, y / h};
+    // |z| in long double: of subnormal parts it keeps every digit.
+    const Wide h = std::hypot(Wide(x), Wide(y));
+    if (h == 0.0L) return Complex{0.0, 0.0};
+    return result(Cx{x / h, y / h});
 }
 
 Complex cArctan(double x, double y)
@@ -858,15 +858,24 @@ double arccotReal(double x)
 // falls below the range with the values rather than overflowing. Both keep their digits near 0.
 constexpr double kExponentialTail = 700.0;
 
+namespace {
+
+// 2 e^-|x| in long double, rounded once: below the range it is the nearest subnormal, not 0.
+double twiceTail(double x) {
+    return static_cast<double>(2.0L * std::exp(-std::fabs(static_cast<long double>(x))));
+}
+
+} // namespace
+
 double cosechReal(double x)
 {
-    if (std::fabs(x) > kExponentialTail) return std::copysign(2.0 * std::exp(-std::fabs(x)), x);
+    if (std::fabs(x) > kExponentialTail) return std::copysign(twiceTail(x), x);
     return div(1.0, std::sinh(x));
 }
 
 double sechReal(double x)
 {
-    if (std::fabs(x) > kExponentialTail) return 2.0 * std::exp(-std::fabs(x));
+    if (std::fabs(x) > kExponentialTail) return twiceTail(x);
     return div(2.0, chk(ex(x) + ex(-x)));
 }
 

@@ -1223,7 +1223,12 @@ def shown_part_rows():
             ("1100000000.6236022", "31415926535897.93", "123456789012.3", "9.87654321e13")]
     # Values below the normal range at the ends of their functions, rounded once.
     rows += [("Airy(106.48826674702319;2)", lambda: mp.airyai(X("106.48826674702319"), 1)),
-             ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663")))]
+             ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663"))),
+             ("COSECH(745.5)", lambda: mp.csch(X("745.5"))),
+             ("SGN(5E-324-6.96E-321i)", lambda: Z("5E-324", "-6.96E-321") / abs(Z("5E-324", "-6.96E-321")))]
+    # I_0 and I_1 where e^x has left the range and the value has not.
+    rows += [("Bessel(713.1926546087861;0;3)", lambda: mp.besseli(0, X("713.1926546087861"))),
+             ("Besself(710.9444469906219;1;3)", lambda: mp.besseli(1, X("710.9444469906219")))]
     rows += [
         ("SECH(712.4-0.017818i)", lambda: mp.sech(Z("712.4", "-0.017818"))),
         ("SECH(-720.5+2.2i)", lambda: mp.sech(Z("-720.5", "2.2"))),
