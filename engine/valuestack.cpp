@@ -70,8 +70,8 @@ double saturationSign(OpCode op, double a, double b)
 }
 
 // The exact result of a complex operation that left the range, in long double (whose range
-// holds every sum, product and quotient of doubles, and their small whole powers): each part
-// beyond the double range saturates with its own sign, a part within it keeps its value.
+// holds every sum, product and quotient of doubles), a power as its parts: each part beyond the
+// double range saturates with its own sign, a part within it keeps its value.
 std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::complex<double> b)
 {
     using Long = long double;
@@ -88,39 +88,11 @@ std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::co
         break;
     }
     default: {
-        const double c = b.real(), d = b.imag();
-        if (d == 0.0 && 2.0 * c == std::trunc(2.0 * c) && std::fabs(c) <= 8.0 &&
-            (ar != 0.0L || ai != 0.0L)) {
-            // A small whole or half-integer exponent: repeated products, of the reciprocal for a
-            // negative one, times the square root for the half.
-            const double whole = std::floor(c);
-            Long pr = 1.0L, pi = 0.0L, xr = ar, xi = ai;
-            if (whole != c) {
-                const std::complex<Long> root = std::sqrt(std::complex<Long>(ar, ai));
-                pr = root.real();
-                pi = root.imag();
-            }
-            if (whole < 0.0) {
-                const Long norm = ar * ar + ai * ai;
-                xr = ar / norm;
-                xi = -ai / norm;
-            }
-            for (int k = 0; k < int(std::fabs(whole)); ++k) {
-                const Long r = pr * xr - pi * xi;
-                pi = pr * xi + pi * xr;
-                pr = r;
-            }
-            re = pr;
-            im = pi;
-            break;
-        }
-        // Else the polar form: e^(ln|z| c - theta d) at the angle theta c + ln|z| d.
-        const double lnAbs = std::log(std::hypot(a.real(), a.imag()));
-        const double theta = std::atan2(a.imag(), a.real());
-        const Long lnModulus = Long(c) * lnAbs - Long(d) * theta;
-        const Long angle = Long(c) * theta + Long(d) * lnAbs;
-        re = std::exp(lnModulus) * std::cos(angle);
-        im = std::exp(lnModulus) * std::sin(angle);
+        // Each part as the power gives it, beyond the range as +-inf.
+        const modMathGeneral::Complex p =
+            modMathGeneral::cPowParts(a.real(), a.imag(), b.real(), b.imag());
+        re = p.x;
+        im = p.y;
     }
     }
     const auto part = [](Long t) {

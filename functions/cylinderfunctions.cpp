@@ -28,6 +28,7 @@ using namespace algLibSpecialFuncs;
 
 constexpr int kMixedArgument = 4045;
 constexpr int kModifiedNotSupported = 4043;
+constexpr double kLibraryExponentLimit = 700.0;
 constexpr int kSeriesDigits = 8;
 
 using Quad = boost::multiprecision::cpp_bin_float_quad;
@@ -102,6 +103,9 @@ double wholeOrder(double n, double x, double kind)
         return besselKRealOrder(n, x);
     }
     if (kind == 3) {
+        // The library forms e^x first, which leaves the range before I_0 and I_1 do.
+        if ((n == 0 || n == 1) && std::fabs(x) > kLibraryExponentLimit)
+            return besselIRealOrder(n, x);
         if (n == 0) return alglibCall([x] { return alglib::besseli0(x); });
         if (n == 1) return alglibCall([x] { return alglib::besseli1(x); });
         FunctionCall::raise(kModifiedNotSupported,

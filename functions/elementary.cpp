@@ -21,6 +21,7 @@ using ComplexRoutine = Complex (*)(double, double);
 
 constexpr int kMatrixFailure = 3020;
 constexpr int kCosMatrixFailure = 3021;
+constexpr double kOverflowValue = 1e250; // where an overflowing exponential stands
 
 // The complex routine of each code (radians); ABS has none, LOG divides the logarithm.
 constexpr ComplexRoutine kComplexRoutines[] = {
@@ -208,6 +209,15 @@ void evaluate(FunctionCall& call, int code)
     const StackValue v = call.last();
     if (v.isMatrix) {
         elementwise(call, code, v);
+        return;
+    }
+    if (code == Exp && v.complexPart != 0.0) {
+        // As the real exponential and the operators: a part beyond the range stands at the
+        // overflow value with its sign, the other keeps its value.
+        const Complex z = modMathGeneral::cExpSaturated(v.item, v.complexPart, kOverflowValue);
+        if (std::fabs(z.x) == kOverflowValue || std::fabs(z.y) == kOverflowValue)
+            call.state().overflowReached = true;
+        call.push(z.x, z.y);
         return;
     }
     if (v.complexPart != 0.0 || (complexBelowZero(code) && !(v.item >= 0.0))) {

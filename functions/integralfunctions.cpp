@@ -175,10 +175,16 @@ double cosineIntegralSeries(double x, bool hyperbolic)
     return (boost::math::constants::euler<Wide>() + log(w) + sum).convert_to<double>();
 }
 
-// Ci(x) = f(x) sin x - g(x) cos x for x > 64 with the asymptotic series of f and g (their
-// error is below e^-x), sin and cos of the exact double.
-double cosineIntegralAsymptotic(double x)
-{
+// Ci(x) = f(x) sin x - g(x) cos x and Si(x) = pi/2 - f(x) cos x - g(x) sin x for x > 64 with
+// the asymptotic series of the auxiliary functions f and g (their error is below e^-x), sin and
+// cos of the exact double: every digit at every x, where the library keeps only sin(x)/x of Ci
+// from 1e9 on.
+struct SineCosineIntegrals {
+    double sine;
+    double cosine;
+};
+
+SineCosineIntegrals asymptoticSineCosineIntegrals(double x) {
     const Reduction pi = boost::math::constants::pi<Reduction>();
     const Reduction turns = round(Reduction(x) / pi);
     const Wide r = Wide(Reduction(x) - turns * pi);
@@ -194,8 +200,14 @@ double cosineIntegralAsymptotic(double x)
         tf = nextF;
         tg = nextG;
     }
-    const Wide v = f * sin(r) - g * cos(r);
-    return (odd ? -v : v).convert_to<double>();
+    Wide sn = sin(r), cs = cos(r);
+    if (odd) {
+        sn = -sn;
+        cs = -cs;
+    }
+    const Wide halfPi = boost::math::constants::half_pi<Wide>();
+    return {(halfPi - f * cs - g * sn).convert_to<double>(),
+            (f * sn - g * cs).convert_to<double>()};
 }
 
 double trigonometricIntegral(double x, double type)
@@ -209,6 +221,10 @@ double trigonometricIntegral(double x, double type)
     }
     if (hyperbolic && std::fabs(x) >= kHyperbolicAsymptoticFrom)
         return std::copysign(largeHyperbolicIntegral(std::fabs(x)), x);
+    if (!hyperbolic && std::fabs(x) > kCosineSeriesUpTo) {
+        const SineCosineIntegrals v = asymptoticSineCosineIntegrals(std::fabs(x));
+        return sine ? std::copysign(v.sine, x) : v.cosine; // Si is odd
+    }
     double first = 0.0, second = 0.0;
     alglibCall([&] {
         if (hyperbolic)
@@ -219,10 +235,8 @@ double trigonometricIntegral(double x, double type)
     });
     // Both calls give the sine integral first and the cosine integral second.
     if (sine) return checked::finite(first);
-    if (std::fabs(second) < kCancelledBelow / std::max(1.0, x)) {
-        if (x <= kCosineSeriesUpTo) return cosineIntegralSeries(x, hyperbolic);
-        if (!hyperbolic) return cosineIntegralAsymptotic(x);
-    }
+    if (std::fabs(second) < kCancelledBelow / std::max(1.0, x) && x <= kCosineSeriesUpTo)
+        return cosineIntegralSeries(x, hyperbolic);
     return checked::finite(second);
 }
 

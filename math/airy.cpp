@@ -79,11 +79,11 @@ Series seriesOf(double zeta, bool alternating)
     return s;
 }
 
-// e^(sign zeta - l) with the last bits of zeta and of the difference carried to the end.
-double exponential(double sign, DoubleDouble zeta, double l)
-{
+// e^(sign zeta - l) with the last bits of zeta and of the difference carried to the end, in
+// long double: a value below the double's normal range is rounded once, at the end.
+long double exponential(double sign, DoubleDouble zeta, double l) {
     const DoubleDouble e = twoSum(sign * zeta.hi, -l);
-    return std::exp(e.hi) * (1.0 + e.lo + sign * zeta.lo);
+    return std::exp(static_cast<long double>(e.hi)) * (1.0L + e.lo + sign * zeta.lo);
 }
 
 AiryValues growing(double x)
@@ -95,10 +95,11 @@ AiryValues growing(double x)
     const Series rising = seriesOf(zeta.hi, false);
     const double lnTwo = std::numbers::ln2;
     AiryValues r;
-    r.ai = exponential(-1.0, zeta, lnTwo + lnRootPi + quarterLn) * decaying.u;
-    r.aip = -exponential(-1.0, zeta, lnTwo + lnRootPi - quarterLn) * decaying.v;
-    r.bi = exponential(1.0, zeta, lnRootPi + quarterLn) * rising.u;
-    r.bip = exponential(1.0, zeta, lnRootPi - quarterLn) * rising.v;
+    r.ai = static_cast<double>(exponential(-1.0, zeta, lnTwo + lnRootPi + quarterLn) * decaying.u);
+    r.aip =
+        static_cast<double>(-exponential(-1.0, zeta, lnTwo + lnRootPi - quarterLn) * decaying.v);
+    r.bi = static_cast<double>(exponential(1.0, zeta, lnRootPi + quarterLn) * rising.u);
+    r.bip = static_cast<double>(exponential(1.0, zeta, lnRootPi - quarterLn) * rising.v);
     return r;
 }
 

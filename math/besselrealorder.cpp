@@ -790,9 +790,29 @@ long double iByWronskian(double v, double x)
 
 } // namespace
 
+// I_v(x) = e^x / sqrt(2 pi x) sum_k (-1)^k a_k(v) / x^k, a_k = prod_j (4v^2 - (2j-1)^2) / (k! 8^k),
+// in long double for x beyond kLargeModifiedFrom with 4 v^2 below x: the terms fall at once and
+// the part of K is below e^-2x of the value; e^x leaves the double range before the value does.
+constexpr double kLargeModifiedFrom = 700.0;
+
+double largeArgumentBesselI(double v, double x) {
+    const long double mu = 4.0L * v * v, lx = x;
+    long double term = 1.0L, sum = 1.0L;
+    for (int k = 1; k < 200; ++k) {
+        const long double odd = 2.0L * k - 1.0L;
+        term *= -(mu - odd * odd) / (8.0L * k * lx);
+        sum += term;
+        if (std::fabs(term) < 1e-22L * std::fabs(sum)) break;
+    }
+    const long double value =
+        std::exp(lx) / std::sqrt(2.0L * std::numbers::pi_v<long double> * lx) * sum;
+    return checked::finite(static_cast<double>(value));
+}
+
 double besselIRealOrder(double v, double x)
 {
     if (v < 0.0 && isWhole(v)) v = -v;
+    if (x > kLargeModifiedFrom && v >= 0.0 && 4.0 * v * v < x) return largeArgumentBesselI(v, x);
     if (x < 0.0) {
         if (!isWhole(v)) throw MathFailure(MathText::NoRealValue);
         const double odd = std::fmod(v, 2.0) == 1.0 ? -1.0 : 1.0;

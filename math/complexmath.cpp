@@ -6,7 +6,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
+#include <optional>
+#include <utility>
+
+#include <mpfr.h>
 
 namespace modMathGeneral {
 
@@ -47,57 +52,70 @@ double ln(double v)
     return checked::log(v);
 }
 
-double root(double v)
-{
-    return checked::sqrt(v);
-}
-
-// sinh and cosh fail where e^|t| leaves the range; sinh has no cancellation near 0.
-double SinH(double t)
-{
-    ex(std::fabs(t));
-    return std::sinh(t);
-}
-
-double CosH(double t)
-{
-    ex(std::fabs(t));
-    return std::cosh(t);
-}
-
-Complex reciprocal(Complex z)
-{
-    return C_Div(Complex{1.0, 0.0}, z);
-}
-
-// z = x + iy, its reciprocal as the argument of another function.
-template <typename F>
-Complex ofReciprocal(F f, double x, double y)
-{
-    const Complex r = reciprocal(Complex{x, y});
-    return f(r.x, r.y);
-}
-
-using Cx = std::complex<double>;
 using Kind = checked::ArithmeticError::Kind;
+
+// The inverse functions in long double: no step of theirs leaves the range or falls below the
+// double's normal numbers for parts of doubles, and each part is rounded to a double once.
+using Wide = long double;
+using Cx = std::complex<Wide>;
 
 // Minus zero becomes zero: a result shows no "-0".
 Complex result(Cx w)
 {
-    return chk(Complex{w.real() + 0.0, w.imag() + 0.0});
+    return chk(Complex{static_cast<double>(w.real()) + 0.0, static_cast<double>(w.imag()) + 0.0});
 }
 
 // On a branch cut the value is the limit from the side counter-clockwise of it, as the
 // principal logarithm and square root give it (arcsin 2 = pi/2 - 1.317i, arctan 2i = pi/2 +
 // 0.549i). The standard functions read that side from the sign of a zero part.
-Cx cutFromRealAxis(double x, double y) // the cuts (-inf, -1] and [1, inf)
+Cx cutFromRealAxis(Wide x, Wide y) // the cuts (-inf, -1] and [1, inf)
 {
-    return {x, y != 0.0 ? y : (x > 0.0 ? -0.0 : 0.0)};
+    return {x, y != 0.0L ? y : (x > 0.0L ? -0.0L : 0.0L)};
 }
 
-Cx cutFromImaginaryAxis(double x, double y) // the cuts (-inf i, -i] and [i, inf i)
+Cx cutFromImaginaryAxis(Wide x, Wide y) // the cuts (-inf i, -i] and [i, inf i)
 {
-    return {x != 0.0 ? x : (y < 0.0 ? -0.0 : 0.0), y};
+    return {x != 0.0L ? x : (y < 0.0L ? -0.0L : 0.0L), y};
+}
+
+Cx arcsinOf(Wide x, Wide y) {
+    return std::asin(cutFromRealAxis(x, y));
+}
+
+Cx arccosOf(Wide x, Wide y) {
+    return std::acos(cutFromRealAxis(x, y));
+}
+
+Cx arctanOf(Wide x, Wide y) {
+    if (x == 0.0L && std::fabs(y) == 1.0L) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::atan(cutFromImaginaryAxis(x, y));
+}
+
+Cx arsinhOf(Wide x, Wide y) {
+    return std::asinh(cutFromImaginaryAxis(x, y));
+}
+
+Cx arcoshOf(Wide x, Wide y) {
+    return std::acosh(Cx{x, y != 0.0L ? y : 0.0L});
+}
+
+Cx artanhOf(Wide x, Wide y) {
+    if (y == 0.0L && x == 1.0L) throw checked::ArithmeticError(Kind::DivisionByZero);
+    if (y == 0.0L && x == -1.0L) throw checked::ArithmeticError(Kind::InvalidArgument);
+    return std::atanh(cutFromRealAxis(x, y));
+}
+
+// 1/z, exact to the long double's last bit (and its zero parts signed as a quotient signs them).
+Cx reciprocalOf(double x, double y) {
+    const Wide norm = Wide(x) * x + Wide(y) * y;
+    if (norm == 0.0L) throw checked::ArithmeticError(Kind::DivisionByZero);
+    return {x / norm, -y / norm};
+}
+
+// z = x + iy, its reciprocal as the argument of another function.
+template <typename F> Complex ofReciprocal(F f, double x, double y) {
+    const Cx w = reciprocalOf(x, y);
+    return result(f(w.real(), w.imag()));
 }
 
 // The inverse functions of 1/z, for z off both axes. They are written with z -+ 1 and z -+ i
@@ -107,70 +125,60 @@ Cx cutFromImaginaryAxis(double x, double y) // the cuts (-inf i, -i] and [i, inf
 //   arcsin w = atan(Re w / Re(s1 s2)) + i asinh(Im(conj(s1) s2)),
 //   arccos w = 2 atan(Re s1 / Re s2) + i asinh(Im(conj(s2) s1)),
 //   arcosh w = asinh(Re(conj(t1) t2)) + 2i atan(Im t1 / Re t2), t1,2 = sqrt(w -+ 1).
-// 1 - 1/z and 1 + 1/z. Where |z|^2 is in range each part is one quotient without
-// cancellation: 1 -+ 1/z = (x (x -+ 1) + y^2) / |z|^2 +- i y / |z|^2.
+// 1 - 1/z and 1 + 1/z, each part one quotient without cancellation:
+// 1 -+ 1/z = (x (x -+ 1) + y^2) / |z|^2 +- i y / |z|^2.
 struct Shifted {
     Cx minus;
     Cx plus;
 };
 
-Shifted shiftedReciprocal(double x, double y)
-{
-    constexpr double kRange = 1e150;
-    const double m = std::max(std::fabs(x), std::fabs(y));
-    if (m > 1.0 / kRange && m < kRange) {
-        const double n2 = x * x + y * y;
-        return {{(x * (x - 1.0) + y * y) / n2, y / n2}, {(x * (x + 1.0) + y * y) / n2, -y / n2}};
-    }
-    const Cx w = checked::divide(Cx{1.0, 0.0}, Cx{x, y});
-    return {1.0 - w, 1.0 + w};
+Shifted shiftedReciprocal(Wide x, Wide y) {
+    const Wide n2 = x * x + y * y;
+    return {{(x * (x - 1.0L) + y * y) / n2, y / n2}, {(x * (x + 1.0L) + y * y) / n2, -y / n2}};
 }
 
-Cx arcsinOfReciprocal(double x, double y)
-{
+Cx arcsinOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx s1 = std::sqrt(q.minus);
     const Cx s2 = std::sqrt(q.plus);
-    const double reW = checked::divide(Cx{1.0, 0.0}, Cx{x, y}).real();
+    const Wide reW = x / (x * x + y * y);
     return {std::atan2(reW, s1.real() * s2.real() - s1.imag() * s2.imag()),
             std::asinh(s1.real() * s2.imag() - s1.imag() * s2.real())};
 }
 
-Cx arccosOfReciprocal(double x, double y)
-{
+Cx arccosOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx s1 = std::sqrt(q.minus);
     const Cx s2 = std::sqrt(q.plus);
-    return {2.0 * std::atan2(s1.real(), s2.real()),
+    return {2.0L * std::atan2(s1.real(), s2.real()),
             std::asinh(s2.real() * s1.imag() - s2.imag() * s1.real())};
 }
 
-Cx arcoshOfReciprocal(double x, double y)
-{
+Cx arcoshOfReciprocal(Wide x, Wide y) {
     const Shifted q = shiftedReciprocal(x, y);
     const Cx t1 = std::sqrt(-q.minus); // sqrt(1/z - 1)
     const Cx t2 = std::sqrt(q.plus);   // sqrt(1/z + 1)
     return {std::asinh(t1.real() * t2.real() + t1.imag() * t2.imag()),
-            2.0 * std::atan2(t1.imag(), t2.real())};
+            2.0L * std::atan2(t1.imag(), t2.real())};
 }
 
 // artanh(1/z) = ln((z + 1) / (z - 1)) / 2 from |z -+ 1| and the angle between them.
-Cx artanhOfReciprocal(double x, double y)
-{
-    constexpr double kHuge = 1e150;
+Cx artanhOfReciprocal(Wide x, Wide y) {
+    constexpr Wide kHuge = 1e150L;
+    const Wide n2 = x * x + y * y;
     if (std::fabs(x) > kHuge || std::fabs(y) > kHuge) // artanh w = w to the last digit
-        return checked::divide(Cx{1.0, 0.0}, Cx{x, y});
-    const double below = (x - 1.0) * (x - 1.0) + y * y; // |z - 1|^2
-    const double u = 4.0 * x / below;                  // |z + 1|^2 / |z - 1|^2 - 1
-    const double re = std::fabs(u) < 0.5 ? std::log1p(u) / 4.0
-                                         : (std::log(std::hypot(x + 1.0, y)) -
-                                            std::log(std::hypot(x - 1.0, y))) / 2.0;
-    return {re, std::atan2(-2.0 * y, (x - 1.0) * (x + 1.0) + y * y) / 2.0};
+        return {x / n2, -y / n2};
+    const Wide below = (x - 1.0L) * (x - 1.0L) + y * y; // |z - 1|^2
+    const Wide u = 4.0L * x / below;                    // |z + 1|^2 / |z - 1|^2 - 1
+    const Wide re =
+        std::fabs(u) < 0.5L
+            ? std::log1p(u) / 4.0L
+            : (std::log(std::hypot(x + 1.0L, y)) - std::log(std::hypot(x - 1.0L, y))) / 2.0L;
+    return {re, std::atan2(-2.0L * y, (x - 1.0L) * (x + 1.0L) + y * y) / 2.0L};
 }
 
 // -i f(-iz): the hyperbolic twin of a trigonometric inverse, and back.
-template <typename F> Cx rotated(F f, double x, double y)
-{
+template <typename F> Cx rotated(F f, Wide x, Wide y) {
     const Cx a = f(y, -x);
     return {a.imag(), -a.real()};
 }
@@ -319,61 +327,286 @@ LogModulus logModulus(double x, double y)
     return m;
 }
 
-// z ^ n by repeated squaring: exact where the products are, so (1+i)^2 = 2i and i^2 = -1.
-Complex integerPower(Complex z, std::int64_t n)
-{
+using WideComplex = std::complex<Wide>;
+
+// z ^ n by repeated squaring in long double: exact where the products are, so (1+i)^2 = 2i and
+// i^2 = -1, and no part falls below the double range on the way. Empty when a step leaves the
+// range of the long double.
+std::optional<WideComplex> integerPower(double a, double b, std::int64_t n) {
     std::uint64_t e = static_cast<std::uint64_t>(n < 0 ? -n : n);
-    Complex result{1.0, 0.0};
+    WideComplex z{a, b}, result{1.0L, 0.0L};
+    const auto times = [](WideComplex u, WideComplex v) {
+        return WideComplex{u.real() * v.real() - u.imag() * v.imag(),
+                           u.real() * v.imag() + u.imag() * v.real()};
+    };
     while (e) {
-        if (e & 1u)
-            result = chk(Complex{result.x * z.x - result.y * z.y, result.x * z.y + result.y * z.x});
+        if (e & 1u) result = times(result, z);
         e >>= 1;
-        if (e)
-            z = C_Sqr(z);
+        if (e) z = times(z, z);
     }
-    return n < 0 ? reciprocal(result) : result;
+    if (!std::isfinite(result.real()) || !std::isfinite(result.imag())) return std::nullopt;
+    if (n >= 0) return result;
+    const Wide norm = result.real() * result.real() + result.imag() * result.imag();
+    if (!std::isfinite(norm)) return std::nullopt;
+    return WideComplex{result.real() / norm, -result.imag() / norm};
+}
+
+// Numbers of MPFR at the precision of the scope that made them: just what the polar power
+// needs.
+class Big {
+public:
+    // The precision of the numbers made while it lives.
+    class Precision {
+    public:
+        explicit Precision(mpfr_prec_t bits) : previous_(current) { current = bits; }
+        ~Precision() { current = previous_; }
+        Precision(const Precision&) = delete;
+        Precision& operator=(const Precision&) = delete;
+
+    private:
+        mpfr_prec_t previous_;
+    };
+
+    Big() { mpfr_init2(v_, current); }
+    Big(double x) : Big() { mpfr_set_d(v_, x, MPFR_RNDN); }
+    Big(const Big& o) : Big() { mpfr_set(v_, o.v_, MPFR_RNDN); }
+    Big& operator=(const Big& o) {
+        mpfr_set(v_, o.v_, MPFR_RNDN);
+        return *this;
+    }
+    ~Big() { mpfr_clear(v_); }
+
+    static Big halfPi() {
+        Big r;
+        mpfr_const_pi(r.v_, MPFR_RNDN);
+        mpfr_div_2ui(r.v_, r.v_, 1, MPFR_RNDN);
+        return r;
+    }
+    double toDouble() const { return mpfr_get_d(v_, MPFR_RNDN); }
+    Wide toWide() const { return mpfr_get_ld(v_, MPFR_RNDN); }
+    bool isZero() const { return mpfr_zero_p(v_) != 0; }
+
+    friend Big operator+(const Big& x, const Big& y) { return apply(mpfr_add, x, y); }
+    friend Big operator-(const Big& x, const Big& y) { return apply(mpfr_sub, x, y); }
+    friend Big operator*(const Big& x, const Big& y) { return apply(mpfr_mul, x, y); }
+    friend Big operator/(const Big& x, const Big& y) { return apply(mpfr_div, x, y); }
+    friend Big operator-(const Big& x) { return apply(mpfr_neg, x); }
+    friend Big atan(const Big& x) { return apply(mpfr_atan, x); }
+    friend Big log(const Big& x) { return apply(mpfr_log, x); }
+    friend Big exp(const Big& x) { return apply(mpfr_exp, x); }
+    friend Big sin(const Big& x) { return apply(mpfr_sin, x); }
+    friend Big cos(const Big& x) { return apply(mpfr_cos, x); }
+    friend Big hypot(const Big& x, const Big& y) { return apply(mpfr_hypot, x, y); }
+    friend Big pow(const Big& x, const Big& y) { return apply(mpfr_pow, x, y); }
+
+private:
+    template <typename F> static Big apply(F f, const Big& x) {
+        Big r;
+        f(r.v_, x.v_, MPFR_RNDN);
+        return r;
+    }
+    template <typename F> static Big apply(F f, const Big& x, const Big& y) {
+        Big r;
+        f(r.v_, x.v_, y.v_, MPFR_RNDN);
+        return r;
+    }
+
+    static thread_local mpfr_prec_t current;
+    mpfr_t v_;
+};
+
+thread_local mpfr_prec_t Big::current = 128;
+
+// The same few operations of the long double.
+struct WideOps {
+    static Wide halfPi() { return std::numbers::pi_v<Wide> / 2.0L; }
+    static double toDouble(Wide x) { return static_cast<double>(x); }
+    static Wide toWide(Wide x) { return x; }
+    static bool isZero(Wide x) { return x == 0.0L; }
+};
+
+struct BigOps {
+    static Big halfPi() { return Big::halfPi(); }
+    static double toDouble(const Big& x) { return x.toDouble(); }
+    static Wide toWide(const Big& x) { return x.toWide(); }
+    static bool isZero(const Big& x) { return x.isZero(); }
+};
+
+struct PolarPower {
+    Complex value;   // a part beyond the double range is +-inf
+    bool determined; // every part to better than a quarter of its last bit
+};
+
+// (a + ib)^(c + id) in the polar form at a precision of `bits` bits (R and its Ops). The angle
+// of the base is taken as q quarter turns and a rest r (atan of the smaller part over the larger,
+// exact 0 on the axes), and c q as a whole number n and a fraction f, so that the angle of the
+// result is n quarter turns, exactly, and the rest f pi/2 + c r + d ln|z|, whose digits the
+// precision keeps: a part near 0 beside a large one is its own small number, not the noise of
+// the angle. Each part's error is bounded from the sizes of the terms; `determined` tells
+// whether all of them are below a quarter of the double's last bit.
+template <typename R, typename Ops>
+PolarPower polarPower(double a, double b, double c, double d, int bits) {
+    using std::atan, std::cos, std::exp, std::hypot, std::log, std::pow, std::sin;
+    const R ra(a), rb(b), rc(c), rd(d);
+    int q = 0;
+    R r(0.0);
+    if (b == 0.0) {
+        q = a > 0.0 ? 0 : 2;
+    } else if (std::fabs(b) <= std::fabs(a)) {
+        q = a > 0.0 ? 0 : (b > 0.0 ? 2 : -2);
+        r = atan(rb / ra);
+    } else {
+        q = b > 0.0 ? 1 : -1;
+        r = -atan(ra / rb);
+    }
+    const R halfPi = Ops::halfPi();
+    const R modulusOfBase = hypot(ra, rb);
+    const R lnAbs = log(modulusOfBase);
+    const double cq = c * q; // exact: q is 0, +-1 or +-2
+    const double n = std::nearbyint(cq);
+    const double f = cq - n; // exact, |f| <= 1/2
+    const R theta = R(double(q)) * halfPi + r;
+    const R rest = R(f) * halfPi + rc * r + rd * lnAbs;
+    const R modulus = d == 0.0 ? pow(modulusOfBase, rc) : exp(rc * lnAbs - rd * theta);
+    R x = cos(rest), y = sin(rest);
+    switch (static_cast<int>(std::fmod(std::fmod(n, 4.0) + 4.0, 4.0))) {
+    case 1:
+        std::swap(x, y), x = -x;
+        break;
+    case 2:
+        x = -x, y = -y;
+        break;
+    case 3:
+        std::swap(x, y), y = -y;
+        break;
+    default:
+        break;
+    }
+    // An exact zero of the rest: on an axis, with no fraction of a quarter turn, and no turn by
+    // d ln|z| (d = 0 or |z| = 1 exactly).
+    const bool unitOnAxis = (a == 0.0 && std::fabs(b) == 1.0) || (b == 0.0 && std::fabs(a) == 1.0);
+    const bool exactRest = f == 0.0 && (Ops::isZero(r) || c == 0.0) && (d == 0.0 || unitOnAxis);
+    const auto part = [&](const R& t) { return Ops::isZero(t) ? R(0.0) : modulus * t; };
+    const R re = part(x), im = part(y);
+
+    // Error bounds (relative, of the modulus; absolute, of the rest), in units of 2^-bits.
+    const Wide unit = std::ldexp(Wide(1), 3 - bits);
+    const Wide aLn = std::fabs(Ops::toWide(lnAbs)), aTheta = std::fabs(Ops::toWide(theta));
+    const Wide modulusError =
+        unit * (1 + std::fabs(c) * (1 + (d == 0.0 ? 0 : aLn)) + std::fabs(d) * (1 + aTheta));
+    const Wide restError =
+        unit * (std::fabs(f) + std::fabs(Ops::toWide(rc * r)) + std::fabs(d) * (1 + aLn));
+    const Wide m = std::fabs(Ops::toWide(modulus));
+    const auto settled = [&](const R& partValue) {
+        const Wide p = std::fabs(Ops::toWide(partValue));
+        if (Ops::isZero(partValue) && exactRest) return true;
+        if (std::isinf(p) || std::isinf(m)) return true; // beyond the range, whatever the digits
+        const Wide error = p * (modulusError + unit) + m * restError;
+        constexpr Wide kQuarterBit = 0x1p-55L;
+        return error <= kQuarterBit * p || p + error < 0x1p-1076L || p - error > 0x1p1024L;
+    };
+    return {Complex{Ops::toDouble(re) + 0.0, Ops::toDouble(im) + 0.0}, settled(re) && settled(im)};
+}
+
+// The power with parts beyond the double range as +-inf (the parts within it keep their value).
+Complex powerParts(double a, double b, double c, double d) {
+    if (a == 0.0 && b == 0.0) ln(0.0); // the logarithm of 0 fails
+    chk(a);
+    chk(b);
+    constexpr double kLargestSquaredExponent = 2147483648.0; // 2^31
+    if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c)) {
+        if (const auto w = integerPower(a, b, static_cast<std::int64_t>(c)))
+            return Complex{static_cast<double>(w->real()) + 0.0,
+                           static_cast<double>(w->imag()) + 0.0};
+    }
+    const PolarPower wide = polarPower<Wide, WideOps>(a, b, c, d, 64);
+    if (wide.determined) return wide.value;
+    // Enough bits for every part: doubled until the bounds hold, as far as the parts of doubles
+    // can ask (a part 2^-2100 of the other, an angle of 2^1030 turns).
+    constexpr int kMostBits = 16384;
+    PolarPower big{};
+    for (int bits = 128; bits <= kMostBits; bits *= 2) {
+        const Big::Precision precision(bits);
+        big = polarPower<Big, BigOps>(a, b, c, d, bits);
+        if (big.determined) break;
+    }
+    return big.value;
+}
+
+// The functions of e^z in long double, whose range holds e^|x| where the double's does not and
+// whose normal numbers reach far below the double's subnormal ones: each part is rounded to a
+// double once, at the end, so that a part within the range is neither lost to an overflow of
+// e^|x| on the way nor to the rounding of a subnormal step.
+
+// Beyond this e^-2|x| is below 2^-140 of every part of sech and cosech (the sine and cosine of
+// a double are at least about 2^-62 where they are not 0): the one-sided forms hold.
+constexpr Wide kOneSided = 50.0L;
+
+// A part beyond the double range fails as an overflow.
+Complex narrowed(WideComplex w) {
+    return chk(Complex{static_cast<double>(w.real()) + 0.0, static_cast<double>(w.imag()) + 0.0});
+}
+
+WideComplex reciprocalOf(WideComplex w) {
+    const Wide norm = w.real() * w.real() + w.imag() * w.imag();
+    if (norm == 0.0L) throw checked::ArithmeticError(Kind::DivisionByZero);
+    return {w.real() / norm, -w.imag() / norm};
+}
+
+// sinh and cosh (and sin and cos of their imaginary part) fail where e^|t| leaves the double
+// range, as the real ones do.
+void hyperbolicRange(double t) {
+    ex(std::fabs(t));
+}
+
+WideComplex expOf(double x, double y) {
+    const Wide m = std::exp(Wide(x));
+    return {m * std::cos(Wide(y)), m * std::sin(Wide(y))};
+}
+
+WideComplex coshOf(double x, double y) {
+    return {std::cosh(Wide(x)) * std::cos(Wide(y)), std::sinh(Wide(x)) * std::sin(Wide(y))};
+}
+
+WideComplex sinhOf(double x, double y) {
+    return {std::sinh(Wide(x)) * std::cos(Wide(y)), std::cosh(Wide(x)) * std::sin(Wide(y))};
+}
+
+// Kahan's form: with t = tan y, b = 1 + t^2, s = sinh x, tanh z = (b s cosh x + i t) /
+// (1 + b s^2), without cancellation anywhere; beyond kOneSided the real part is +-1 and the
+// imaginary part 4 sin y cos y e^(-2|x|) to the last digit.
+WideComplex tanhOf(double x, double y) {
+    const Wide wx = x, wy = y;
+    if (std::fabs(wx) > kOneSided)
+        return {x > 0.0 ? 1.0L : -1.0L,
+                4.0L * std::sin(wy) * std::cos(wy) * std::exp(-2.0L * std::fabs(wx))};
+    const Wide t = std::tan(wy), b = 1.0L + t * t, s = std::sinh(wx);
+    const Wide d = 1.0L + b * s * s;
+    return {b * s * std::cosh(wx) / d, t / d};
+}
+
+// sech z = 2 e^-|x| e^(-+iy) and cosech z = +-2 e^-|x| e^(-+iy) beyond kOneSided, where cosh z
+// and sinh z may leave every range while their reciprocals have values.
+WideComplex sechOf(double x, double y) {
+    if (std::fabs(x) <= kOneSided) return reciprocalOf(coshOf(x, y));
+    const Wide e = 2.0L * std::exp(-std::fabs(Wide(x)));
+    return {e * std::cos(Wide(y)), (x > 0.0 ? -e : e) * std::sin(Wide(y))};
+}
+
+WideComplex cosechOf(double x, double y) {
+    if (std::fabs(x) <= kOneSided) return reciprocalOf(sinhOf(x, y));
+    const Wide e = 2.0L * std::exp(-std::fabs(Wide(x)));
+    return {(x > 0.0 ? e : -e) * std::cos(Wide(y)), -e * std::sin(Wide(y))};
 }
 
 } // namespace
 
-Complex cPow(double a, double b, double c, double d)
-{
-    constexpr double kLargestSquaredExponent = 2147483648.0; // 2^31
-    if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c) &&
-        (a != 0.0 || b != 0.0))
-        return integerPower(Complex{a, b}, static_cast<std::int64_t>(c));
-    // A half-integer exponent: the whole power times the square root, whose parts keep their
-    // digits where the angle of the polar form would round a part near 0 to its noise.
-    if (d == 0.0 && std::abs(c) <= 64.0 && 2.0 * c == std::trunc(2.0 * c) &&
-        (a != 0.0 || b != 0.0)) {
-        const Complex root = cSqr(a, b);
-        const Complex whole = integerPower(Complex{a, b}, static_cast<std::int64_t>(std::floor(c)));
-        return chk(Complex{whole.x * root.x - whole.y * root.y, whole.x * root.y + whole.y * root.x});
-    }
-    if (a == 0.0 && b == 0.0) ln(0.0); // the logarithm of 0 fails
-    chk(a);
-    chk(b);
-    const LogModulus m = logModulus(a, b);
-    // The angle of the base from both parts (the axis values as they were).
-    const double theta = b != 0.0 ? angleOf(a, b) : (a > 0 ? 0.0 : kPi);
-    // ln |z| turns the angle unless the exponent is real; near |z| = 1 it gives the modulus.
-    const bool nearOne = m.form == LogModulus::Form::NearOne;
-    const double lnAbs = d != 0.0 || nearOne ? m.value() : 0.0;
-    double modulus = 0.0;
-    if (nearOne) {
-        modulus = ex(c * lnAbs); // ln |z| holds the digits that |z| itself does not
-    } else if (m.form == LogModulus::Form::Squares) {
-        modulus = chk(std::pow(m.squares, c / 2.0));
-    } else {
-        // |z|^c = (h^2)^(c/2) 2^(e c), the power of two split into its whole and fractional part.
-        const double t = chk(m.exponent * c);
-        const double whole = std::floor(t);
-        modulus = std::ldexp(std::pow(m.squares, c / 2.0) * std::exp2(t - whole),
-                             static_cast<int>(std::clamp(whole, -4000.0, 4000.0)));
-    }
-    modulus = chk(chk(modulus) * ex(-d * theta));
-    const double angle = chk(c * theta + d * lnAbs);
-    return polarToComplex(modulus, angle);
+Complex cPowParts(double a, double b, double c, double d) {
+    return powerParts(a, b, c, d);
+}
+
+Complex cPow(double a, double b, double c, double d) {
+    return chk(powerParts(a, b, c, d));
 }
 
 double euler(double x, double y, double& arg)
@@ -394,27 +627,41 @@ double euler(double x, double y, double& arg)
     return modulus;
 }
 
+// sin z = -i sinh(iz), iz = -y + ix; it fails where e^|y| leaves the range, as sinh does.
 Complex cSin(double x, double y)
 {
-    return chk(Complex{std::sin(x) * CosH(y), std::cos(x) * SinH(y)});
+    hyperbolicRange(y);
+    const WideComplex w = sinhOf(-y, x);
+    return narrowed({w.imag(), -w.real()});
 }
 
+// cos z = cosh(iz)
 Complex cCos(double x, double y)
 {
-    return chk(Complex{std::cos(x) * CosH(y), -std::sin(x) * SinH(y)});
+    hyperbolicRange(y);
+    return narrowed(coshOf(-y, x));
 }
 
 // tan z = -i tanh(iz)
 Complex cTan(double x, double y)
 {
-    const Complex w = cTanh(-y, x);
-    return Complex{w.y, -w.x};
+    const WideComplex w = tanhOf(-y, x);
+    return narrowed({w.imag(), -w.real()});
 }
 
 Complex cExp(double x, double y)
 {
-    const double m = ex(x);
-    return chk(Complex{m * std::cos(y), m * std::sin(y)});
+    return narrowed(expOf(x, y));
+}
+
+Complex cExpSaturated(double x, double y, double limit) {
+    const WideComplex w = expOf(x, y);
+    const auto part = [limit](Wide t) {
+        if (std::isnan(t)) return 0.0; // e^x beyond every range times a sine of exactly 0
+        const double v = static_cast<double>(t);
+        return std::isinf(v) ? std::copysign(limit, v) : v + 0.0;
+    };
+    return Complex{part(w.real()), part(w.imag())};
 }
 
 Complex cLn(double x, double y)
@@ -433,150 +680,143 @@ Complex cSqr(double x, double y)
     if (x == 0.0 && y == 0.0) return Complex{0.0, 0.0};
     chk(x);
     chk(y);
-    // Parts scaled by an even power of two near 1: the modulus and r + |x| stay in range at
-    // both ends of it, and the root scales back exactly by half that power.
-    const int e = std::ilogb(std::max(std::fabs(x), std::fabs(y))) & ~1;
-    const double xs = std::ldexp(x, -e), ys = std::ldexp(y, -e);
+    // In long double, whose range holds |z| and r + |x| of every double and whose normal numbers
+    // hold the quotient below: a subnormal part keeps its digits.
+    const Wide ax = std::fabs(Wide(x));
     // r >= |x| holds exactly; rounding must not break it.
-    const double r = std::max(std::hypot(xs, ys), std::fabs(xs));
+    const Wide r = std::max(std::hypot(Wide(x), Wide(y)), ax);
     // The larger part from r + |x|, the other from y / (2 larger): no cancellation for x < 0.
-    const double larger = std::sqrt((r + std::fabs(xs)) / 2.0);
-    const double other = std::fabs(ys) / (2.0 * larger);
-    const double s = (y == 0.0 && x < 0.0) ? 1.0 : sgn(y);
-    const Complex z = x >= 0.0 ? Complex{larger, s * other} : Complex{other, s * larger};
-    return chk(Complex{std::ldexp(z.x, e / 2), std::ldexp(z.y, e / 2)});
+    const Wide larger = std::sqrt((r + ax) / 2.0L);
+    const Wide other = std::fabs(Wide(y)) / (2.0L * larger);
+    const Wide s = (y == 0.0 && x < 0.0) ? 1.0L : sgn(y);
+    return result(x >= 0.0 ? Cx{larger, s * other} : Cx{other, s * larger});
 }
 
 Complex cSgn(double x, double y)
 {
-    const double h = Pythag2(x, y);
-    if (h == 0.0)
-        return Complex{0.0, 0.0};
-    return Complex{x / h, y / h};
+    // |z| in long double: of subnormal parts it keeps every digit.
+    const Wide h = std::hypot(Wide(x), Wide(y));
+    if (h == 0.0L) return Complex{0.0, 0.0};
+    return result(Cx{x / h, y / h});
 }
 
 Complex cArctan(double x, double y)
 {
-    if (x == 0.0 && std::fabs(y) == 1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
-    return result(std::atan(cutFromImaginaryAxis(x, y)));
+    return result(arctanOf(x, y));
 }
 
+// cot z = 1 / tan z = i coth(iz)
 Complex cCot(double x, double y)
 {
-    return reciprocal(cTan(x, y));
+    const WideComplex w = reciprocalOf(tanhOf(-y, x));
+    return narrowed({-w.imag(), w.real()});
 }
 
 Complex cSinh(double x, double y)
 {
-    return chk(Complex{SinH(x) * std::cos(y), CosH(x) * std::sin(y)});
+    hyperbolicRange(x);
+    return narrowed(sinhOf(x, y));
 }
 
 Complex cCosh(double x, double y)
 {
-    return chk(Complex{CosH(x) * std::cos(y), SinH(x) * std::sin(y)});
+    hyperbolicRange(x);
+    return narrowed(coshOf(x, y));
 }
 
-// Kahan's form: with t = tan y, b = 1 + t^2, s = sinh x,
-// tanh z = (b s cosh x + i t) / (1 + b s^2), without cancellation anywhere; beyond |x| = 22
-// the real part is +-1 and the imaginary part 2 sin 2y e^(-2|x|) to the last digit.
 Complex cTanh(double x, double y)
 {
-    if (std::fabs(x) > 22.0)
-        return Complex{sgn(x), 2.0 * std::sin(2.0 * y) * std::exp(-2.0 * std::fabs(x))};
-    const double t = std::tan(y);
-    const double b = 1.0 + t * t;
-    const double s = std::sinh(x);
-    const double d = chk(1.0 + b * s * s);
-    return chk(Complex{b * s * std::cosh(x) / d, t / d});
+    return narrowed(tanhOf(x, y));
 }
 
+// sec z = sech(iz)
 Complex cSec(double x, double y)
 {
-    return reciprocal(cCos(x, y));
+    return narrowed(sechOf(-y, x));
 }
 
+// cosec z = 1 / sin z = i cosech(iz)
 Complex cCosec(double x, double y)
 {
-    return reciprocal(cSin(x, y));
+    const WideComplex w = cosechOf(-y, x);
+    return narrowed({-w.imag(), w.real()});
 }
 
 Complex cArcsin(double x, double y)
 {
-    return result(std::asin(cutFromRealAxis(x, y)));
+    return result(arcsinOf(x, y));
 }
 
 Complex cArccos(double x, double y)
 {
-    return result(std::acos(cutFromRealAxis(x, y)));
+    return result(arccosOf(x, y));
 }
 
 Complex cArcsec(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArccos, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arccosOf, x, y);
     return result(arccosOfReciprocal(x, y));
 }
 
 Complex cArccosec(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArcsin, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arcsinOf, x, y);
     return result(arcsinOfReciprocal(x, y));
 }
 
 Complex cArccot(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArctan, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arctanOf, x, y);
     // arctan(1/z) = -i artanh(i/z) = -i artanh(1/(-iz))
     return result(rotated(artanhOfReciprocal, x, y));
 }
 
 Complex cCoth(double x, double y)
 {
-    return reciprocal(cTanh(x, y));
+    return narrowed(reciprocalOf(tanhOf(x, y)));
 }
 
 Complex cCosech(double x, double y)
 {
-    return reciprocal(cSinh(x, y));
+    return narrowed(cosechOf(x, y));
 }
 
 Complex cSech(double x, double y)
 {
-    return reciprocal(cCosh(x, y));
+    return narrowed(sechOf(x, y));
 }
 
 Complex cArsinh(double x, double y)
 {
-    return result(std::asinh(cutFromImaginaryAxis(x, y)));
+    return result(arsinhOf(x, y));
 }
 
 Complex cArcosh(double x, double y)
 {
-    return result(std::acosh(Cx{x, y != 0.0 ? y : 0.0}));
+    return result(arcoshOf(x, y));
 }
 
 Complex cArtanh(double x, double y)
 {
-    if (y == 0.0 && x == 1.0) throw checked::ArithmeticError(Kind::DivisionByZero);
-    if (y == 0.0 && x == -1.0) throw checked::ArithmeticError(Kind::InvalidArgument);
-    return result(std::atanh(cutFromRealAxis(x, y)));
+    return result(artanhOf(x, y));
 }
 
 Complex cArsech(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArcosh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arcoshOf, x, y);
     return result(arcoshOfReciprocal(x, y));
 }
 
 Complex cArcosech(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArsinh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(arsinhOf, x, y);
     // arsinh(1/z) = -i arcsin(i/z) = -i arcsin(1/(-iz))
     return result(rotated(arcsinOfReciprocal, x, y));
 }
 
 Complex cArcoth(double x, double y)
 {
-    if (onAxis(x, y)) return ofReciprocal(cArtanh, x, y);
+    if (onAxis(x, y)) return ofReciprocal(artanhOf, x, y);
     return result(artanhOfReciprocal(x, y));
 }
 
@@ -618,15 +858,24 @@ double arccotReal(double x)
 // falls below the range with the values rather than overflowing. Both keep their digits near 0.
 constexpr double kExponentialTail = 700.0;
 
+namespace {
+
+// 2 e^-|x| in long double, rounded once: below the range it is the nearest subnormal, not 0.
+double twiceTail(double x) {
+    return static_cast<double>(2.0L * std::exp(-std::fabs(static_cast<long double>(x))));
+}
+
+} // namespace
+
 double cosechReal(double x)
 {
-    if (std::fabs(x) > kExponentialTail) return std::copysign(2.0 * std::exp(-std::fabs(x)), x);
+    if (std::fabs(x) > kExponentialTail) return std::copysign(twiceTail(x), x);
     return div(1.0, std::sinh(x));
 }
 
 double sechReal(double x)
 {
-    if (std::fabs(x) > kExponentialTail) return 2.0 * std::exp(-std::fabs(x));
+    if (std::fabs(x) > kExponentialTail) return twiceTail(x);
     return div(2.0, chk(ex(x) + ex(-x)));
 }
 

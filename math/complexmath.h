@@ -28,8 +28,11 @@ double ArcSin(double t);                   // fails outside [-1, 1]
 double ArcCos(double t);                   // fails outside [-1, 1]
 
 // (a + ib) ^ (c + id), principal value; a zero base fails. A whole-number exponent c (|c| up
-// to 2^31, d = 0) multiplies the base by repeated squaring, other exponents take the polar form.
+// to 2^31, d = 0) multiplies the base by repeated squaring, other exponents take the polar form
+// with the angle and the logarithm in as many bits as the parts' digits need.
 Complex cPow(double a, double b, double c, double d);
+// The same with a part beyond the double range as +-inf and the other part its value.
+Complex cPowParts(double a, double b, double c, double d);
 
 // Modulus of x + iy; the argument goes to arg (0 .. 2pi, -pi/2 on the negative
 // imaginary axis).
@@ -40,6 +43,8 @@ Complex cSin(double x, double y);
 Complex cCos(double x, double y);
 Complex cTan(double x, double y);
 Complex cExp(double x, double y);
+// e^(x + iy) with a part beyond the double range as +-limit and the other part its value.
+Complex cExpSaturated(double x, double y, double limit);
 Complex cLn(double x, double y);
 Complex cSqr(double x, double y);
 Complex cSgn(double x, double y);

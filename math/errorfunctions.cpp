@@ -31,12 +31,19 @@ long double reducedEnergy(double E, double mu, double T, double unit)
     return (static_cast<long double>(E) - mu) / kT;
 }
 
+constexpr double kSubnormalComplementFrom = 26.0;
+
 } // namespace
 
 double erf(double x, bool complement, [[maybe_unused]] int digits)
 {
     // The complement is computed directly: 1 - erf(x) would lose every digit in the tail.
-    if (complement) return x == 0.0 ? 1.0 : std::erfc(x);
+    if (complement) {
+        // Below the double's normal range (from x = 26.5 on) in long double, rounded once.
+        if (x > kSubnormalComplementFrom)
+            return static_cast<double>(std::erfc(static_cast<long double>(x)));
+        return x == 0.0 ? 1.0 : std::erfc(x);
+    }
     if (std::fabs(x) > kSaturation) return x > 0 ? 1.0 : -1.0;
     return x == 0.0 ? 0.0 : std::erf(x);
 }

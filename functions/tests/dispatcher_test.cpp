@@ -66,10 +66,16 @@ TEST_F(DispatcherTest, AnOverflowingExponentialBecomesOneE250)
 {
     EXPECT_EQ(call("EXP", {num(1000)}).item, 1e250);
     EXPECT_EQ(state.evalErrorText, QString());
-    const StackValue complexOverflow = call("EXP", {num(1000, 1)});
-    EXPECT_EQ(complexOverflow.item, 1e250);
-    EXPECT_EQ(complexOverflow.complexPart, 0.0);
+    // A complex value part by part, each beyond the range with its own sign.
+    const StackValue complexOverflow = call("EXP", {num(1000, 2)});
+    EXPECT_EQ(complexOverflow.item, -1e250);
+    EXPECT_EQ(complexOverflow.complexPart, 1e250);
     EXPECT_EQ(state.evalErrorText, QString());
+    state.overflowReached = false;
+    const StackValue partlyInRange = call("EXP", {num(710, 1e-300)});
+    EXPECT_EQ(partlyInRange.item, 1e250);
+    EXPECT_NEAR(partlyInRange.complexPart, 223399476.61617111, 1e-6);
+    EXPECT_TRUE(state.overflowReached);
     EXPECT_DOUBLE_EQ(call("EXP", {num(700)}).item, std::exp(700.0));
 
     // Every other overflow is a failure.

@@ -14,6 +14,8 @@ Writes C++ initializer lists that the unit tests include:
                   orders 32 to 64
   numerics.inc    {"formula", value, kind}  diff and fixP at 50 digits, staircases at 40 points
   shown.inc       {"formula", value}  every shown digit right, or a comment that says how many
+  shownparts.inc  {"formula", re, im}  both parts of a complex or special value, every shown
+                  digit right (INFINITY: the part saturates beyond the range)
   polynom.inc     {x, y, s, {coefficients}, re, im}  polynomials whose powers leave the range
   display.inc     {x, "pattern", auto exponent, "text"}  the display's digits of the exact double
   probability.inc {"formula", value}  the probability family within two units of the last place
@@ -1212,6 +1214,57 @@ def shown_digit_rows():
             for f, v, *flag in rows for refusal in [flag[0] if flag else False]]
 
 
+def shown_part_rows():
+    """Values whose parts lie within the range where a step of their forms does not: e^|x|
+    beyond it beside a reciprocal below it, subnormal parts beside large ones, powers whose
+    angle or logarithm needs more than a double, Ci beyond 1e9 (the library keeps sin(x)/x)."""
+    X = lambda t: mpf(float(t))
+    Z = lambda a, b: mpc(X(a), X(b))
+    power = lambda a, b, c, d=0: (lambda: mp.power(Z(a, b), mpc(X(c), X(d))))
+    rows = [("trigint(%s;1)" % x, lambda x=x: mp.ci(X(x))) for x in
+            ("1100000000.6236022", "31415926535897.93", "123456789012.3", "9.87654321e13")]
+    # Values below the normal range at the ends of their functions, rounded once.
+    rows += [("Airy(106.48826674702319;2)", lambda: mp.airyai(X("106.48826674702319"), 1)),
+             ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663"))),
+             ("COSECH(745.5)", lambda: mp.csch(X("745.5"))),
+             ("SGN(5E-324-6.96E-321i)", lambda: Z("5E-324", "-6.96E-321") / abs(Z("5E-324", "-6.96E-321")))]
+    # I_0 and I_1 where e^x has left the range and the value has not.
+    rows += [("Bessel(713.1926546087861;0;3)", lambda: mp.besseli(0, X("713.1926546087861"))),
+             ("Besself(710.9444469906219;1;3)", lambda: mp.besseli(1, X("710.9444469906219")))]
+    rows += [
+        ("SECH(712.4-0.017818i)", lambda: mp.sech(Z("712.4", "-0.017818"))),
+        ("SECH(-720.5+2.2i)", lambda: mp.sech(Z("-720.5", "2.2"))),
+        ("SEC(0.017818+712.4i)", lambda: mp.sec(Z("0.017818", "712.4"))),
+        ("SEC(-2-715.3i)", lambda: mp.sec(Z("-2", "-715.3"))),
+        ("COSECH(712.4-0.017818i)", lambda: mp.csch(Z("712.4", "-0.017818"))),
+        ("COSECH(-709.9+0.5i)", lambda: mp.csch(Z("-709.9", "0.5"))),
+        ("COSEC(0.017818+712.4i)", lambda: mp.csc(Z("0.017818", "712.4"))),
+        ("COSEC(1.3-730.2i)", lambda: mp.csc(Z("1.3", "-730.2"))),
+        ("COT(0.0020041-6.96e-321i)", lambda: mp.cot(Z("0.0020041", "-6.96e-321"))),
+        ("COTH(6.96e-321+0.0020041i)", lambda: mp.coth(Z("6.96e-321", "0.0020041"))),
+        ("TANH(360+1i)", lambda: mp.tanh(Z("360", "1"))),
+        ("EXP(710+1e-300i)", lambda: mp.exp(Z("710", "1e-300"))),
+        ("EXP(720+3.141592653589793i)", lambda: mp.exp(Z("720", "3.141592653589793"))),
+        ("(-7.877e+170+3.0924i)^(-0.5)", power("-7.877e+170", "3.0924", "-0.5")),
+        ("(-2.5e200-7i)^(-0.5)", power("-2.5e200", "-7", "-0.5")),
+        ("(-1.756e+231-7.36e-322i)^(0.5+1i)", power("-1.756e+231", "-7.36e-322", "0.5", "1")),
+        ("(-37.148+24.202i)^(2.95-2.83i)", power("-37.148", "24.202", "2.95", "-2.83")),
+        ("(3e150+2e-200i)^(0.25-0.7i)", power("3e150", "2e-200", "0.25", "-0.7")),
+        ("(1E200+5E-324i)^(1.5)", power("1E200", "5E-324", "1.5")),
+    ]
+
+    def part(v):
+        if abs(v) >= mpf(2) ** 1024:
+            return "INFINITY" if v > 0 else "-INFINITY"
+        return "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50)
+    lines = []
+    for formula, ref in rows:
+        with mp.workdps(80):
+            v = mpc(ref())
+        lines.append('{"%s", %s, %s},' % (formula, part(v.real), part(v.imag)))
+    return lines
+
+
 def _derivative(f, x, order=1):
     """The derivative of a smooth f at the double x, at 80 digits (a step relative to a tiny
     x: mpmath's own step is absolute)."""
@@ -2342,6 +2395,11 @@ def main():
         with mp.workdps(50):
             write("slopes.inc", "{formula, reference at 50 digits}", slope_rows(), 50)
         return
+    if sys.argv[1:] == ["shownparts.inc"]:  # that file alone
+        with mp.workdps(50):
+            write("shownparts.inc", "{formula, real part, imaginary part at 50 digits "
+                  "(INFINITY: beyond the range)}", shown_part_rows(), 50)
+        return
     if sys.argv[1:] == ["shown.inc"]:  # that file alone
         with mp.workdps(50):
             write("shown.inc", "{formula, reference at 50 digits (INFINITY: beyond the range)}",
@@ -2377,6 +2435,8 @@ def main():
               shown_digit_rows(), 50)
         write("probability.inc", "{formula, reference at 50 digits}", probability_rows(), 50)
         write("slopes.inc", "{formula, reference at 50 digits}", slope_rows(), 50)
+        write("shownparts.inc", "{formula, real part, imaginary part at 50 digits "
+              "(INFINITY: beyond the range)}", shown_part_rows(), 50)
 
 
 if __name__ == "__main__":
