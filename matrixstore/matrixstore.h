@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,15 +41,16 @@ struct MatrixField {
 class MatrixStore {
 public:
     static constexpr int kFirstTempId = 100000;
-    // Upper bound of the cells one allocation may make (out of memory beyond it).
-    static constexpr std::int64_t kMaxCells = 50'000'000;
+    // The cells one matrix may hold: its cells are counted in int (an overflow beyond).
+    static constexpr std::int64_t kMaxCells = std::numeric_limits<int>::max();
 
-    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells or
-    // what the system and the program's memory group still allow.
+    // Out of memory (checked::ArithmeticError) when a matrix of this size needs more than the
+    // system and the program's memory group still allow; an overflow when its cells cannot be
+    // counted.
     static void checkCellCount(std::int64_t rows, std::int64_t columns)
     {
-        if (rows * columns > kMaxCells)
-            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+        if (rows > 0 && columns > kMaxCells / rows)
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
         memoryroom::check(std::uint64_t(rows * columns) * sizeof(double));
     }
 
