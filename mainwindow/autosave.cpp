@@ -100,7 +100,9 @@ void frmZorv::startSheetWriter()
 {
     if (sheetWriter_)
         return;
-    sheetWriter_ = std::make_shared<SheetWriter>(SheetWriter::Options{.path = autosavePath()});
+    SheetWriter::Options writing;
+    writing.path = autosavePath();
+    sheetWriter_ = std::make_shared<SheetWriter>(std::move(writing));
     const auto end = [this, writer = sheetWriter_,
                       lock = updater::instanceLockPath(programfolder::path())] {
         // Qt's own exit at a lost display runs on this thread: the copy a last change left to
@@ -122,10 +124,14 @@ void frmZorv::startSheetWriter()
     };
     watching.endAtOnce = [] { return displaywatch::lost(); };
     watching.grace = kEndGrace;
-    watching.save = [writer = sheetWriter_] { writer->flush(kFlushLimit); };
-    watching.endNow = [lock = updater::instanceLockPath(programfolder::path())] {
+    watching.save = [writer = sheetWriter_] {
+        // The display gone: its end writes and ends, once, whether this watch or Qt's exit on
+        // the window thread comes first (the other waits for it).
         if (displaywatch::lost())
-            displaywatch::endNow(); // once, whether this watch or Qt's exit comes first
+            displaywatch::endNow();
+        writer->flush(kFlushLimit);
+    };
+    watching.endNow = [lock = updater::instanceLockPath(programfolder::path())] {
         if (endAtOnce())
             endAtOnce()(lock);
         else

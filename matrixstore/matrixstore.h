@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -41,17 +42,22 @@ struct MatrixField {
 class MatrixStore {
 public:
     static constexpr int kFirstTempId = 100000;
-    // The cells one matrix may hold: its cells are counted in int (an overflow beyond).
+    // The cells one matrix may hold: its cells are counted in int.
     static constexpr std::int64_t kMaxCells = std::numeric_limits<int>::max();
 
     // Out of memory (checked::ArithmeticError) when a matrix of this size needs more than the
-    // system and the program's memory group still allow; an overflow when its cells cannot be
-    // counted.
+    // system and the program's memory group still allow; an overflow when memory would allow
+    // more cells than a matrix can count.
     static void checkCellCount(std::int64_t rows, std::int64_t columns)
     {
-        if (rows > 0 && columns > kMaxCells / rows)
+        constexpr std::uint64_t kMostCells = std::numeric_limits<std::uint64_t>::max() / 8;
+        const std::uint64_t cells = std::uint64_t(std::max<std::int64_t>(rows, 0)) *
+                                    std::uint64_t(std::max<std::int64_t>(columns, 0));
+        if (rows > 0 && std::uint64_t(columns) > kMostCells / std::uint64_t(rows))
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
+        memoryroom::check(cells * sizeof(double));
+        if (cells > std::uint64_t(kMaxCells))
             throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
-        memoryroom::check(std::uint64_t(rows * columns) * sizeof(double));
     }
 
     // The fixed English text of a failed lookup.

@@ -292,9 +292,10 @@ QByteArray writePlain(QStringView text, const PlainLook& look) {
     out.append("}\r\n\\viewkind4\\uc1\\pard\\plain ");
     const int halfPoints =
         std::clamp(qRound((look.points > 0 ? look.points : 12.0) * 2), 1, kMaxHalfPoints);
+    const qsizetype before = out.size();
     if (halfPoints != RunFormat().size) appendNumber(out, "\\fs", halfPoints);
     if (look.colour.isValid()) out.append("\\cf1");
-    out.append(' ');
+    if (out.size() != before) out.append(' ');
     out.reserve(out.size() + text.size() * 2 + 16);
     for (qsizetype from = 0;;) {
         const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);

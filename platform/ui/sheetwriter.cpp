@@ -101,7 +101,7 @@ void SheetWriter::run() {
             }
             wait = std::min(wait, std::chrono::milliseconds(due - now));
         }
-        changed_.wait_for(lock, wait, [this] { return ending_ || flushing_; });
+        changed_.wait_for(lock, wait, [this] { return ending_ || (flushing_ && pending_); });
     }
 }
 

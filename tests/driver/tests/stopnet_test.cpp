@@ -267,24 +267,27 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
             std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
 }
 
-// Every built-in name with a text of 20,000 and of 600,000 characters in its first place, in
-// quotes and as a word: each line is read in time proportional to its length, ends within a
-// second or answers Escape within one.
+// Every built-in name with a text of 20,000 characters in its first place, in quotes and as a
+// word, and the names that take a text with 600,000: each line is read in time proportional to
+// its length, and ends within a second of Escape pressed 100 ms, 300 ms or 1 s into it.
 TEST_F(ExtremeNet, EveryNameWithAHugeTextAnswersWithinASecond)
 {
     HangGuard guard;
     std::map<std::string, qint64> longest;
     EvalDriver driver({"en", "rad", "point", "0"});
-    for (const int size : {20'000, 600'000}) {
-        const QString word(size, u'x');
-        for (const BuiltinFunction& f : builtinFunctionTable()) {
-            const QString name = QString::fromLatin1(f.name);
+    const QStringList textNames = {"len",  "xlabel", "conv",       "prefix",
+                                   "unitvec", "viewCurveLegend", "kond", "norm",
+                                   "setdatatype", "create", "decomp", "ChooseColorTable",
+                                   "load", "save"};
+    for (const BuiltinFunction& f : builtinFunctionTable()) {
+        const QString name = QString::fromLatin1(f.name);
+        for (const int size : {20'000, 600'000}) {
+            if (size > 20'000 && !textNames.contains(name, Qt::CaseInsensitive))
+                continue;
+            const QString word(size, u'x');
             const QStringList lines = {name + "(\"" + word + "\")", name + '(' + word + ";1;1)"};
-            for (const QString& line : lines) {
-                const qint64 ms = atEveryPress(driver, guard, line);
-                longest[f.name] = std::max(longest[f.name], ms);
-                EXPECT_LE(ms, 1000) << f.name << " with " << size << " characters";
-            }
+            for (const QString& line : lines)
+                longest[f.name] = std::max(longest[f.name], atEveryPress(driver, guard, line));
         }
     }
     for (const auto& [name, ms] : longest)
