@@ -77,19 +77,35 @@ QStringList addVariables(EvalState& state, CParser& parser, const QString& list)
     return names;
 }
 
-// Whether the held character at p stands in the argument of a numeral or date call
-// (hex2num, date2num, ...): the call's "(" is the nearest one that is not held.
-bool inLiteralArgument(const QString& held, qsizetype p)
-{
-    qsizetype open = held.lastIndexOf(QLatin1Char('('), p);
-    if (open < 0)
-        return false;
-    qsizetype start = open;
-    while (start > 0 && isIdentifierChar(held[start - 1]))
-        --start;
-    const QString name = held.mid(start, open - start);
-    return isLiteralCall(name) && needsLiteralArgument(name);
-}
+// Whether each held character stands in the argument of a numeral or date call (hex2num,
+// date2num, ...): the call's "(" is the nearest one at or before it that is not held. Asked
+// for positions that never go back, the text is walked once.
+class LiteralArgumentScan {
+public:
+    explicit LiteralArgumentScan(const QString& held) : held_(held) {}
+
+    bool at(qsizetype p)
+    {
+        for (; next_ <= p && next_ < held_.size(); ++next_)
+            if (held_[next_] == QLatin1Char('('))
+                inLiteral_ = opensLiteralCall(next_);
+        return inLiteral_;
+    }
+
+private:
+    bool opensLiteralCall(qsizetype open) const
+    {
+        qsizetype start = open;
+        while (start > 0 && isIdentifierChar(held_[start - 1]))
+            --start;
+        const QString name = held_.mid(start, open - start);
+        return isLiteralCall(name) && needsLiteralArgument(name);
+    }
+
+    const QString& held_;
+    qsizetype next_ = 0;
+    bool inLiteral_ = false;
+};
 
 // The elapsed seconds of a timing run, to single precision.
 QString elapsedText(qint64 ms)
@@ -178,11 +194,12 @@ qsizetype firstReservedMark(const QString& typed)
 {
     static const QString marks = QStringLiteral("\u00AA\u00AC\u00AE\u00B0\u00B9\u00B8");
     const QString held = holdTextArguments(typed); // a held character differs from the typed one
+    LiteralArgumentScan literal(held);
     for (qsizetype p = 0; p < typed.size(); ++p) {
         const QChar c = typed[p];
         const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
         // A label or file name may hold any character; a numeral or date (hex2num(F¬F)) not.
-        const bool inText = held[p] != c && !inLiteralArgument(held, p);
+        const bool inText = held[p] != c && !literal.at(p);
         if (privateUse || (!inText && marks.contains(c) && !isPastedExponentOne(typed, p)))
             return p;
     }
@@ -238,8 +255,9 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
         // reserved mark that has a text of its own (the degree sign) by that text.
         const QString held = holdTextArguments(typed);
         const qsizetype end = p < 0 ? typed.size() : p;
+        LiteralArgumentScan literal(held);
         for (qsizetype k = 0; k <= end && k < typed.size(); ++k) {
-            if (held[k] != typed[k] && !inLiteralArgument(held, k))
+            if (held[k] != typed[k] && !literal.at(k))
                 continue; // a label, a file name, a word in quotes
             if (const int pasted = pastedMarkText(typed, k)) {
                 p = k;

@@ -21,6 +21,12 @@ namespace {
 constexpr int kCommentOnlyText = 3538; // fixP without a fixed point in a calculation
 constexpr int kCanceledText = 3956;    // "Berechnung unterbrochen"
 
+// A request the system refused is no fault of the formula.
+QString outOfMemoryText() {
+    return engineText(
+        checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
+}
+
 } // namespace
 
 CParser::CParser(EvalState& s) : state(s), pendingError(s.evalErrorText), vars(&ownVars) {}
@@ -43,6 +49,8 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
             .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
     } catch (const checked::ArithmeticError& e) {
         state.evalErrorText = engineText(e.textId());
+    } catch (const std::bad_alloc&) {
+        state.evalErrorText = outOfMemoryText();
     } catch (const std::exception&) {
         state.evalErrorText = engineText(3934);
     }
@@ -75,8 +83,7 @@ double CParser::executeFully(double& complexPart)
         state.evalErrorText = engineText(e.textId());
         result = 0.0;
     } catch (const std::bad_alloc&) {
-        state.evalErrorText = engineText(
-            checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
+        state.evalErrorText = outOfMemoryText();
         result = 0.0;
     } catch (const std::exception&) {
         state.evalErrorText = engineText(3934);

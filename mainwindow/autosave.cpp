@@ -1,12 +1,16 @@
 // The autosave while the program runs: a short while after the worksheet stopped changing, at
 // the latest a few seconds after its first unsaved change however steadily it changes, when the
-// desktop saves its session, and when the desktop ends the program.
+// desktop saves its session, and when the desktop ends the program. Beside it a writer thread
+// holds a copy of the sheet from every change and writes it within seconds when the window
+// thread cannot (a line that runs long).
 #include "mainwindow/entryfields.h"
 #include "mainwindow/frmzorv.h"
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
+#include "platform/ui/displaywatch.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfwriter.h"
+#include "platform/ui/sheetwriter.h"
 #include "platform/ui/termsignal.h"
 #include "updater/instancelock.h"
 #include "worksheet/worksheeteditor.h"
@@ -19,24 +23,27 @@
 #include <QDir>
 #include <QDialog>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
-#include <mutex>
+#include <chrono>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kTextAutosaveFailed = 3472;
 constexpr int kStyleWarning = 154;
 constexpr int kAutosaveNoteRetryMs = 200;
-// A larger sheet is not copied at every Enter (a copy of a million characters takes a tenth of
-// a second): the autosave, written a few seconds after every change, holds it.
-constexpr int kEndSnapshotCharacters = 1 << 18;
 // The own end path takes an end request up within this; the watch then writes and ends.
 constexpr std::chrono::milliseconds kEndGrace{3000};
+// The end waits this long at most for the writer (a sheet of a hundred megabytes).
+constexpr std::chrono::milliseconds kFlushLimit{60000};
+// A copy of the sheet takes at most this share of the window thread's time while it changes
+// steadily (a sheet of megabytes takes milliseconds to copy).
+constexpr qint64 kSnapshotTimeShare = 20;
+// Entry 6 is read again after this.
+constexpr qint64 kKeepsContentMs = 1000;
 
 std::function<void(const QString&)>& endAtOnce()
 {
@@ -44,80 +51,130 @@ std::function<void(const QString&)>& endAtOnce()
     return end;
 }
 
-// The whole file, written beside the autosave and moved over it, without the program's file
-// writer: the watch holds every write back while it runs.
-bool writeWhole(const QByteArray& path, const QByteArray& bytes)
+qint64 steadyMs()
 {
-    const QByteArray temporary = path + ".end";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The sheet's look as one format: that of its first character.
+rtf::PlainLook plainLook(const QTextDocument& doc)
+{
+    rtf::PlainLook look;
+    const QFont font = doc.defaultFont();
+    QTextCharFormat format = doc.firstBlock().charFormat();
+    if (const QTextBlock::iterator first = doc.firstBlock().begin(); !first.atEnd())
+        format = first.fragment().charFormat();
+    const QString family = format.property(QTextFormat::FontFamilies).toStringList().value(0);
+    look.family = family.isEmpty() ? font.family() : family;
+    look.points =
+        format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : font.pointSizeF();
+    if (format.foreground().style() != Qt::NoBrush)
+        look.colour = format.foreground().color();
+    look.tabTwips = qRound(doc.defaultTextOption().tabStopDistance() * 15.0);
+    return look;
 }
 
 } // namespace
-
-// The sheet as it stood at the last Enter while the autosave does not hold it yet.
-struct EndSnapshot {
-    std::mutex mutex;
-    QByteArray rtf; // empty: the autosave holds the sheet
-};
 
 void frmZorv::setEndAtOnce(std::function<void(const QString&)> end)
 {
     endAtOnce() = std::move(end);
 }
 
-// At every Enter: the sheet as it stands, unless the autosave holds it, for the watch that writes
-// it when an end request comes and the evaluation does not take it up within the grace time
-// (a loop that never looks at Escape). The watch then ends the program, its lock removed.
+bool frmZorv::keepsContent()
+{
+    const qint64 now = steadyMs();
+    if (keepsContentMs_ < 0 || now - keepsContentMs_ >= kKeepsContentMs) {
+        keepsContent_ = mainwindow::entryIs(6, u"X");
+        keepsContentMs_ = now;
+    }
+    return keepsContent_;
+}
+
+// The writer thread, and the watch that ends the program when an end request is not taken up
+// within the grace time (a loop that never looks at Escape) or the display is gone: the
+// writer puts the last copy on the disk, the lock goes and the program ends.
+void frmZorv::startSheetWriter()
+{
+    if (sheetWriter_)
+        return;
+    SheetWriter::Options writing;
+    writing.path = autosavePath();
+    sheetWriter_ = std::make_shared<SheetWriter>(std::move(writing));
+    const auto end = [this, writer = sheetWriter_,
+                      lock = updater::instanceLockPath(programfolder::path())] {
+        // Qt's own exit at a lost display runs on this thread: the copy a last change left to
+        // the timer is taken here.
+        if (QThread::currentThread() == thread()) {
+            keepsContentMs_ = steadyMs(); // no settings read while the program exits
+            handSnapshot(true);
+        }
+        writer->flush(kFlushLimit);
+        if (endAtOnce())
+            endAtOnce()(lock);
+        else
+            endwatch::endAndRemoveLock(lock);
+    };
+    displaywatch::setEnd(end);
+    endwatch::Watch::Options watching;
+    watching.requested = [before = TerminationSignal::received()] {
+        return TerminationSignal::received() > before;
+    };
+    watching.endAtOnce = [] { return displaywatch::lost(); };
+    watching.grace = kEndGrace;
+    watching.save = [writer = sheetWriter_] {
+        // The display gone: its end writes and ends, once, whether this watch or Qt's exit on
+        // the window thread comes first (the other waits for it).
+        if (displaywatch::lost())
+            displaywatch::endNow();
+        writer->flush(kFlushLimit);
+    };
+    watching.endNow = [lock = updater::instanceLockPath(programfolder::path())] {
+        if (endAtOnce())
+            endAtOnce()(lock);
+        else
+            endwatch::endAndRemoveLock(lock);
+    };
+    endWatch_ = std::make_unique<endwatch::Watch>(std::move(watching));
+    connect(
+        this, &frmZorv::shutdownBegins, this, [this] { endWatch_->standDown(); },
+        Qt::DirectConnection);
+    snapshotTimer_.setSingleShot(true);
+    connect(&snapshotTimer_, &QTimer::timeout, this, [this] { handSnapshot(true); });
+}
+
+// At every change: a copy of the sheet for the writer thread, which writes it within seconds
+// whatever the window thread does. A change that comes before the last copy has paid for
+// itself leaves the copy to the timer, to the next change or to the next Enter.
+void frmZorv::handSnapshot(bool now)
+{
+    if (shutdownRan_ || loading_ || autosaveNotLoaded_ || !keepsContent())
+        return;
+    startSheetWriter();
+    if (savedDocument_ == txtF_->document() && savedChanges_ == sheetChanges_)
+        return; // the file holds it
+    const qint64 at = steadyMs();
+    if (!now && at < nextSnapshotMs_) {
+        if (!snapshotTimer_.isActive())
+            snapshotTimer_.start(int(nextSnapshotMs_ - at));
+        return;
+    }
+    snapshotTimer_.stop();
+    const QTextDocument& doc = *txtF_->document();
+    SheetWriter::Snapshot snapshot;
+    snapshot.text = doc.toRawText();
+    snapshot.look = plainLook(doc);
+    snapshot.change = sheetChanges_;
+    sheetWriter_->hand(std::move(snapshot));
+    nextSnapshotMs_ = at + (steadyMs() - at) * kSnapshotTimeShare;
+}
+
+// At every Enter: the sheet as it stands, the line that runs with it.
 void frmZorv::takeEndSnapshot()
 {
-    if (shutdownRan_ || loading_ || autosaveNotLoaded_)
-        return;
-    if (!endWatch_) {
-        endSnapshot_ = std::make_shared<EndSnapshot>();
-        endwatch::Watch::Options watching;
-        watching.requested = [before = TerminationSignal::received()] {
-            return TerminationSignal::received() > before;
-        };
-        watching.grace = kEndGrace;
-        watching.endNow = [snapshot = endSnapshot_, path = QFile::encodeName(autosavePath()),
-                           lock = updater::instanceLockPath(programfolder::path())] {
-            {
-                const std::lock_guard hold(snapshot->mutex);
-                if (!snapshot->rtf.isEmpty())
-                    writeWhole(path, snapshot->rtf);
-            }
-            if (endAtOnce())
-                endAtOnce()(lock);
-            else
-                endwatch::endAndRemoveLock(lock);
-        };
-        endWatch_ = std::make_unique<endwatch::Watch>(std::move(watching));
-        connect(this, &frmZorv::shutdownBegins, this, [this] { endWatch_->standDown(); },
-                Qt::DirectConnection);
-    }
-    const QTextDocument& doc = *txtF_->document();
-    const bool held = savedDocument_ == txtF_->document() && savedChanges_ == sheetChanges_;
-    QByteArray rtf;
-    if (!held && mainwindow::entryIs(6, u"X") && doc.characterCount() <= kEndSnapshotCharacters)
-        rtf = rtf::write(doc);
-    const std::lock_guard hold(endSnapshot_->mutex);
-    endSnapshot_->rtf = std::move(rtf);
+    handSnapshot(true);
 }
 
 void frmZorv::connectAutosave()
@@ -133,6 +190,7 @@ void frmZorv::connectAutosave()
             [this](int, int removed, int added) {
                 if (removed || added) {
                     ++sheetChanges_;
+                    handSnapshot(false);
                     autosaveSoon();
                 }
             });
@@ -201,10 +259,6 @@ void frmZorv::writeAutosave(bool tellFailureLater, bool stoppable)
     if (saveContent(&error, stoppable)) {
         autosaveFailing_ = false;
         autosaveFailure_.clear();
-        if (endSnapshot_ && savedChanges_ == sheetChanges_) {
-            const std::lock_guard hold(endSnapshot_->mutex);
-            endSnapshot_->rtf.clear(); // older than the file now
-        }
         return;
     }
     if (autosaveFailing_ || !autosaveFailure_.isEmpty())

@@ -1,5 +1,8 @@
 #include "mainwindow/frmzorv.h"
 
+#include "platform/ui/displaywatch.h"
+#include "platform/ui/sheetwriter.h"
+
 #include "diagram/frmdiag.h"
 #include "functions/computation.h"
 #include "functions/functionlibrary.h"
@@ -193,6 +196,12 @@ frmZorv::~frmZorv()
 {
     // The editor reports its focus loss while the window takes it down.
     txtF_->disconnect(this);
+    // Nothing of this window is written after it: no watch, no writer, no end at a lost display.
+    if (sheetWriter_) {
+        endWatch_.reset();
+        displaywatch::setEnd({});
+        sheetWriter_.reset();
+    }
     builtinFunctions().setStatusHint(nullptr);
     state_->diagrams = nullptr;
     // Diagram and editor windows are top-level windows of their own; they go with the program.

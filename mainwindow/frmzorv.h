@@ -51,7 +51,7 @@ class WorksheetHighlighter;
 // The main window: the worksheet with its buttons, toolbar, status bar, help bar, formula
 // display and advert panel. load() is the program's start-up; taskCom() is the numbered command
 // method through which the other windows drive it; task 37 saves the state and ends the program.
-struct EndSnapshot;
+class SheetWriter;
 
 class frmZorv : public QMainWindow, private KeypadHost, private OptionsHost {
     Q_OBJECT
@@ -402,11 +402,19 @@ private:
     bool autosaveFailing_ = false; // the last autosave failed, and the user was told
     QString autosaveFailure_;      // the reason of a failure not told yet
     void tellAutosaveFailure();
-    // The sheet at each Enter, for the watch that ends the program when an evaluation does not
-    // take an end request up.
+    // The sheet handed to the writer thread at every change and at each Enter; the watch ends
+    // the program once that is written when an evaluation does not take an end request up, or
+    // the display is gone.
     void takeEndSnapshot();
-    std::shared_ptr<EndSnapshot> endSnapshot_;
+    void handSnapshot(bool now);
+    void startSheetWriter();
+    bool keepsContent();
+    std::shared_ptr<SheetWriter> sheetWriter_;
     std::unique_ptr<endwatch::Watch> endWatch_;
+    QTimer snapshotTimer_;       // takes a copy a change did not take (it came too soon)
+    qint64 nextSnapshotMs_ = 0;  // a change takes a copy from then on
+    qint64 keepsContentMs_ = -1; // when entry 6 was read last
+    bool keepsContent_ = false;
     QImage picMenuIcon_;
     QList<QImage> imgMenuPics_;
 

@@ -9,6 +9,7 @@
 #include "platform/core/keystate.h"
 #include "platform/core/programfolder.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/displaywatch.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
@@ -71,6 +72,7 @@ int run(QApplication& app, const RunOptions& options)
         mainWindow.reset();
         keystate::setEscapePoller(nullptr);
         ComBas::setDesktop(nullptr);
+        displaywatch::setEnd({});
         return result;
     };
 
@@ -81,6 +83,16 @@ int run(QApplication& app, const RunOptions& options)
     QLockFile instanceLock(updater::instanceLockPath(programfolder::path()));
     if (!programlock::take(instanceLock, programfolder::path()) || endRequested)
         return end(0);
+    // At a logout the X server ends: the program ends as at an end request, its lock removed
+    // (the main window writes its sheet first).
+    displaywatch::start();
+    displaywatch::setEnd(
+        [lock = updater::instanceLockPath(programfolder::path()), endAtOnce = options.endAtOnce] {
+            if (endAtOnce)
+                endAtOnce(lock);
+            else
+                endwatch::endAndRemoveLock(lock);
+        });
     reached(StartStep::Locked);
     keystate::setEscapePoller(&escapePoller);
     ComBas::setSysDecimal(rt::decimalSeparator());

@@ -7,8 +7,10 @@
 #include "math/complexmath.h"
 #include "matrixstore/recordchecks.h"
 #include "platform/core/checked.h"
+#include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
 #include "platform/core/shownwhole.h"
+#include "platform/core/stopped.h"
 
 #include <gmpxx.h>
 #include <mpfr.h>
@@ -26,6 +28,22 @@ namespace modMathGeneral {
 namespace {
 
 using checked::ArithmeticError;
+
+// Escape is polled after every this many points: a point's start power in MPFR takes tens of
+// microseconds, its complex value up to a millisecond.
+constexpr int kPolledPoints = 64;
+
+// stoppable::Stopped when Escape (or an end request) comes, looked at every kPolledPoints calls.
+class PointPoll {
+public:
+    void operator()() {
+        if (++count_ % kPolledPoints == 0 && keystate::escapePoller().escapePressed())
+            throw stoppable::Stopped();
+    }
+
+private:
+    int count_ = 0;
+};
 
 // A matrix and, for a complex one, its imaginary parts (no columns when real).
 struct Pair {
@@ -291,7 +309,9 @@ std::vector<std::vector<ScaledPower>> powers(const Pair& x, int n, double s)
     const int count = x.re.columnCount();
     if (count == 0) modMathMatrix::outOfRange();
     std::vector<std::vector<ScaledPower>> p(size_t(count), std::vector<ScaledPower>(size_t(n) + 1));
+    PointPoll poll;
     for (int i = 0; i < count; ++i) {
+        poll();
         const double a = at(x.re, 0, i);
         const double b = x.complex ? at(x.im, 0, i) : 0.0;
         std::vector<ScaledPower>& column = p[size_t(i)];
@@ -560,11 +580,13 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
         }
     }
     const int count = int(power.size());
+    PointPoll poll;
     Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, pointSet.complex};
     if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
     std::vector<std::vector<double>> low(size_t(count), std::vector<double>(size_t(n) + 1));
     std::vector<long long> pointExponent(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
+        poll();
         const std::vector<ScaledPower>& column = power[size_t(i)];
         bool any = false;
         long long top = 0;
@@ -617,9 +639,12 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
             left = value(0, 0);
         } else {
             MatrixField& m = store.mutableField(rt::clng(left));
+            PointPoll poll;
             for (int i = 0; i < m.columnCount() && i < count; ++i)
-                for (int r = 0; r < sets && r < int(m.columns[size_t(i)].values.size()); ++r)
+                for (int r = 0; r < sets && r < int(m.columns[size_t(i)].values.size()); ++r) {
+                    poll();
                     m.columns[size_t(i)].values[size_t(r)] = value(r, i);
+                }
         }
     }
     // Complex terms: each value again in MPFR where it can be, so that a tiny part next to a
@@ -639,11 +664,13 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
             MatrixField& mr = store.mutableField(rt::clng(left));
             MatrixField& mi = store.mutableField(rt::clng(leftImag));
             const int sets = c.re.rowCount();
+            PointPoll poll;
             for (int i = 0; i < mr.columnCount() && i < mi.columnCount() && i < count; ++i) {
                 const auto [a, b] = point(i);
                 for (int r = 0; r < sets && r < int(mr.columns[size_t(i)].values.size()) &&
                                 r < int(mi.columns[size_t(i)].values.size());
                      ++r) {
+                    poll();
                     if (!complexValue(c, r, n, a, b, s, re, im)) continue;
                     mr.columns[size_t(i)].values[size_t(r)] = re;
                     mi.columns[size_t(i)].values[size_t(r)] = im;

@@ -16,8 +16,10 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -422,24 +424,35 @@ private:
     std::atomic<unsigned> spins_{0};
 };
 
-// The program of the next test, in a process of its own: "marker:=7" is evaluated, then a line
-// whose evaluation never polls.
+// The program of the next tests, in a process of its own: "marker:=7" is evaluated, then a
+// line whose evaluation never polls (ZV_DEAF_MODE "deaf"), or a line typed and left unevaluated
+// ("typed"). ZV_DEAF_FILL characters of a sheet stand before (a sheet too large to be copied
+// as rich text at every Enter). It marks its folder with "deaf" or "typed" when it is there.
 TEST_F(ProgramRunTest, DISABLED_ProgramWhoseLineNeverPolls)
 {
     const QString folder = qEnvironmentVariable("ZV_DEAF_HOME");
     if (folder.isEmpty())
         GTEST_SKIP() << "run by AnEndSignalEndsAProgramWhoseLineNeverPolls";
     programfolder::setPathForTests(folder);
+    const bool typedOnly = qEnvironmentVariable("ZV_DEAF_MODE") == u"typed";
+    const int fill = qEnvironmentVariableIntValue("ZV_DEAF_FILL");
     DeafEvaluation deaf;
-    const auto calculate = [&deaf] {
+    const auto calculate = [&] {
         frmZorv* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<frmZorv*>(w))
                 window = main;
         ASSERT_TRUE(window);
-        window->txtF()->setPlainText(QString());
+        window->txtF()->setPlainText((QString(99, u'x') + u'\n').repeated(fill / 100));
+        window->txtF()->moveCursor(QTextCursor::End);
         QTest::keyClicks(window->txtF(), "marker:=7");
         QTest::keyClick(window->txtF(), Qt::Key_Return);
+        if (typedOnly) {
+            QTest::keyClicks(window->txtF(), "typed:=8");
+            QFile mark(programfolder::path() + "/typed");
+            mark.open(QIODevice::WriteOnly);
+            return;
+        }
         QTest::keyClicks(window->txtF(), "SUM(k;k;1;1e12)");
         keystate::setEscapePoller(&deaf);
         QTest::keyClick(window->txtF(), Qt::Key_Return);
@@ -448,48 +461,141 @@ TEST_F(ProgramRunTest, DISABLED_ProgramWhoseLineNeverPolls)
                              if (step == program::StartStep::EventLoop)
                                  QTimer::singleShot(0, calculate);
                          }});
-    ADD_FAILURE() << "the deaf evaluation ended";
+    ADD_FAILURE() << "the program ended on its own";
 }
 
+// That program started with the environment given, once it has marked its folder with mark.
+class ProgramWithAMark {
+public:
+    ProgramWithAMark(const QString& home, QProcessEnvironment environment, const QString& mark)
+    {
+        environment.insert("ZV_DEAF_HOME", home);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests",
+                       "--gtest_filter=ProgramRunTest.DISABLED_ProgramWhoseLineNeverPolls"});
+        started = program.waitForStarted(30000);
+        QTimer wake; // looks again when no event comes
+        wake.start(5);
+        QElapsedTimer waited;
+        waited.start();
+        while (started && !QFile::exists(home + '/' + mark) &&
+               program.state() == QProcess::Running && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        marked = QFile::exists(home + '/' + mark);
+    }
+    ~ProgramWithAMark()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(30000);
+        }
+    }
+    // Ended within limit of now: how long it took, or -1.
+    qint64 endsWithin(int limit)
+    {
+        QElapsedTimer since;
+        since.start();
+        return program.waitForFinished(limit) ? since.elapsed() : -1;
+    }
+    QProcess program;
+    bool started = false;
+    bool marked = false;
+};
+
 // A real SIGTERM to a real program whose evaluation never polls: within 5 s the sheet as it stood
-// at the last Enter is in the autosave, the lock is gone and the program has ended with 0.
+// at the last Enter is in the autosave, the lock is gone and the program has ended with 0; a
+// sheet too large to be copied as rich text at every Enter too.
 TEST_F(ProgramRunTest, AnEndSignalEndsAProgramWhoseLineNeverPolls)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ZV_DEAF_HOME", home());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_also_run_disabled_tests",
-                   "--gtest_filter=ProgramRunTest.DISABLED_ProgramWhoseLineNeverPolls"});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QTimer wake; // looks again when no event comes
-    wake.start(5);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(home() + "/deaf") && program.state() == QProcess::Running
-           && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_TRUE(QFile::exists(home() + "/deaf"));
-    QElapsedTimer sinceRequest;
-    sinceRequest.start();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    const bool ended = program.waitForFinished(5000);
-    const qint64 took = sinceRequest.elapsed();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(30000);
+    for (const int fill : {0, 300000}) {
+        SCOPED_TRACE(fill);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ZV_DEAF_FILL", QString::number(fill));
+        ProgramWithAMark program(home(), environment, "deaf");
+        ASSERT_TRUE(program.marked);
+        ::kill(pid_t(program.program.processId()), SIGTERM);
+        const qint64 took = program.endsWithin(5000);
+        ASSERT_GE(took, 0) << "still running 5 s after the request";
+        std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+        EXPECT_EQ(program.program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.program.exitCode(), 0);
+        const QString saved = rtfFilePlainText(autosave());
+        EXPECT_TRUE(saved.contains("marker:=7")) << saved.right(200).toStdString();
+        EXPECT_TRUE(saved.contains("SUM(k;k;1;1e12)")) << saved.right(200).toStdString();
+        EXPECT_EQ(saved.size() > fill, true);
+        EXPECT_FALSE(QFile::exists(lock()));
+        QFile::remove(home() + "/deaf");
+        writeFile(autosave(), autosaveBefore);
     }
-    ASSERT_TRUE(ended) << "still running 5 s after the request";
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    const QString saved = rtfFilePlainText(autosave());
-    EXPECT_TRUE(saved.startsWith("marker:=7")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("SUM(k;k;1;1e12)")) << saved.toStdString();
-    EXPECT_FALSE(QFile::exists(lock()));
+}
+
+// An X server of its own, on the display number it picked.
+class XServer {
+public:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty())
+            return;
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(30000))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!server.canReadLine() && server.state() == QProcess::Running &&
+               waited.elapsed() < 30000)
+            server.waitForReadyRead(1000);
+        const QByteArray number = server.readLine().trimmed();
+        if (!number.isEmpty())
+            display = ':' + QString::fromLatin1(number);
+    }
+    ~XServer() { end(); }
+    // A logout: the server ends.
+    void end()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        server.waitForFinished(30000);
+    }
+    QProcess server;
+    QString display;
+};
+
+// A logout without a session manager: the X server ends under a real program in a real window,
+// right after a line was typed, and while a line runs that never polls. The program ends as at
+// an end request, with 0 within seconds: the sheet with the typed line in the autosave, the lock
+// gone.
+TEST_F(ProgramRunTest, TheXServerEndingEndsTheProgramWithItsSheetWritten)
+{
+    for (const char* mode : {"typed", "deaf"}) {
+        SCOPED_TRACE(mode);
+        XServer x;
+        if (x.display.isEmpty())
+            GTEST_SKIP() << "needs Xvfb";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", x.display);
+        environment.insert("ZV_DEAF_MODE", mode);
+        ProgramWithAMark program(home(), environment, mode);
+        ASSERT_TRUE(program.marked);
+        x.end();
+        const qint64 took = program.endsWithin(5000);
+        ASSERT_GE(took, 0) << "still running 5 s after the X server ended";
+        std::printf("%s: ended %lld ms after the X server\n", mode, static_cast<long long>(took));
+        EXPECT_EQ(program.program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.program.exitCode(), 0);
+        const QString saved = rtfFilePlainText(autosave());
+        EXPECT_TRUE(saved.startsWith("marker:=7")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(mode == std::string("typed") ? "typed:=8" : "SUM(k;k;1;1e12)"))
+            << saved.toStdString();
+        EXPECT_FALSE(QFile::exists(lock()));
+        QFile::remove(home() + '/' + mode);
+        writeFile(autosave(), autosaveBefore);
+    }
 }
 
 } // namespace

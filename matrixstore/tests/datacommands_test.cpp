@@ -68,7 +68,7 @@ TEST_F(DataCommandTest, IdentityAndUnitVectors)
         EXPECT_EQ(columnsOf(id), c.expected) << c.word << " " << c.value.toStdString();
     }
     EXPECT_EQ(columnsOf(run("id", "4").value).size(), 4u);
-    // Out of range and over the cell cap fail instead of making a matrix.
+    // Out of range and beyond the memory left fail instead of making a matrix.
     EXPECT_THROW(run("id", "0"), checked::ArithmeticError);
     EXPECT_THROW(run("unitvec", "3", "4"), checked::ArithmeticError);
     try {

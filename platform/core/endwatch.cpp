@@ -80,13 +80,16 @@ void Watch::run()
     std::unique_lock lock(mutex_);
     while (!stoodDown_) {
         lock.unlock();
-        const bool requested = options_.requested();
+        const bool atOnce = options_.endAtOnce && options_.endAtOnce();
+        const bool requested = atOnce || (options_.requested && options_.requested());
         const std::int64_t now = options_.nowMs();
         lock.lock();
         if (requested && !since)
             since = now;
-        if (since && now - *since >= options_.grace.count() && !stoodDown_) {
+        if (since && (atOnce || now - *since >= options_.grace.count()) && !stoodDown_) {
             lock.unlock();
+            if (options_.save)
+                options_.save(); // its writes hold the gate as every write does
             // No write is cut off: the one in progress ends first, and none starts after.
             const std::unique_lock gate(writeGate());
             lock.lock();

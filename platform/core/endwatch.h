@@ -32,11 +32,14 @@ public:
 class Watch {
 public:
     struct Options {
-        std::function<bool()> requested;           // an end request has come in
-        std::function<void()> endNow;              // the safe end; returns only in tests
-        std::chrono::milliseconds grace{1000};     // the program's own end path may take this
-        std::function<std::int64_t()> nowMs;       // steady milliseconds; empty: the real clock
-        std::chrono::milliseconds round{50};       // how often the watch looks
+        std::function<bool()> requested;       // an end request has come in
+        std::function<void()> save;            // first: what is unsaved to the disk
+        std::function<void()> endNow;          // the safe end; returns only in tests
+        std::function<bool()> endAtOnce;       // an end the own end path cannot take up
+                                               // (the display gone): no grace
+        std::chrono::milliseconds grace{1000}; // the program's own end path may take this
+        std::function<std::int64_t()> nowMs;   // steady milliseconds; empty: the real clock
+        std::chrono::milliseconds round{50};   // how often the watch looks
     };
 
     explicit Watch(Options options);

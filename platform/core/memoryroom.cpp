@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace memoryroom {
 namespace {
 
@@ -83,6 +86,18 @@ std::optional<std::uint64_t> groupRoom(const std::string& folder, const char* li
     return *limit > used ? *limit - used : 0;
 }
 
+// What a limit of the address space (ulimit -v) still leaves: its limit less the pages the
+// program has mapped.
+std::optional<std::uint64_t> addressSpaceRoom() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    const std::optional<std::string> statm = readText("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!statm || !(std::istringstream(*statm) >> pages)) return std::nullopt;
+    const std::uint64_t mapped = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+}
+
 } // namespace
 
 std::optional<std::uint64_t> room()
@@ -95,6 +110,7 @@ std::optional<std::uint64_t> room()
     if (const std::optional<std::string> meminfo = readText("/proc/meminfo"))
         if (const std::optional<std::uint64_t> kb = field(*meminfo, "MemAvailable:"))
             take(*kb * 1024);
+    take(addressSpaceRoom());
     const std::optional<std::string> groups = readText("/proc/self/cgroup");
     if (!groups)
         return least;

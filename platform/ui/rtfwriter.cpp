@@ -276,6 +276,38 @@ private:
 
 } // namespace
 
+QByteArray writePlain(QStringView text, const PlainLook& look) {
+    QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+    appendNumber(out, "\\deftab", look.tabTwips > 0 ? look.tabTwips : 720);
+    out.append("{\\fonttbl{\\f0\\fnil\\fcharset0 ");
+    appendText(out, QString(look.family).remove(u';'));
+    out.append(";}}\r\n{\\colortbl ;");
+    if (look.colour.isValid()) {
+        const QRgb rgb = look.colour.rgb();
+        appendNumber(out, "\\red", qRed(rgb));
+        appendNumber(out, "\\green", qGreen(rgb));
+        appendNumber(out, "\\blue", qBlue(rgb));
+        out.append(';');
+    }
+    out.append("}\r\n\\viewkind4\\uc1\\pard\\plain ");
+    const int halfPoints =
+        std::clamp(qRound((look.points > 0 ? look.points : 12.0) * 2), 1, kMaxHalfPoints);
+    const qsizetype before = out.size();
+    if (halfPoints != RunFormat().size) appendNumber(out, "\\fs", halfPoints);
+    if (look.colour.isValid()) out.append("\\cf1");
+    if (out.size() != before) out.append(' ');
+    out.reserve(out.size() + text.size() * 2 + 16);
+    for (qsizetype from = 0;;) {
+        const qsizetype end = text.indexOf(QChar::ParagraphSeparator, from);
+        appendText(out, text.mid(from, (end < 0 ? text.size() : end) - from));
+        out.append("\\par\r\n");
+        if (end < 0) break;
+        from = end + 1;
+    }
+    out.append("}\r\n");
+    return out;
+}
+
 QByteArray write(const QTextDocument& doc) {
     return *Writer(doc).run();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -17,5 +20,18 @@ namespace rtf {
 QByteArray write(const QTextDocument& doc);
 // The same, asking goOn after every few hundred kilobytes written: nothing once it says no.
 std::optional<QByteArray> write(const QTextDocument& doc, const std::function<bool()>& goOn);
+
+// The look of a text written in one format.
+struct PlainLook {
+    QString family;
+    double points = 12.0;
+    QColor colour; // invalid: automatic
+    int tabTwips = 720;
+};
+
+// Text of one format as the text frame writes it (paragraphs parted by U+2029, as
+// QTextDocument::toRawText gives them): what write() gives for a document of that text and
+// format. Any thread may call it.
+QByteArray writePlain(QStringView text, const PlainLook& look);
 
 } // namespace rtf

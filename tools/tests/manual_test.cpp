@@ -26,6 +26,56 @@ QString manualPath(const char* file)
     return QStringLiteral(MANUAL_DIR "/") + QString::fromLatin1(file);
 }
 
+// The pages (of pdftotext -layout: a table's row is one line, not a line for each cell) whose
+// first line repeats one of the last three lines of text of the page before, the page number
+// left out, as "page n: line". Only a line with a word counts: a row of numbers may well repeat
+// where a page happens to end, wherever the fonts of a machine make it end.
+QStringList linesRepeatedAtPageTops(const QStringList& pages)
+{
+    const auto rows = [](const QString& page) {
+        QStringList lines;
+        for (const QString& line : page.split(u'\n'))
+            if (const QString row = line.simplified(); !row.isEmpty())
+                lines.append(row);
+        return lines;
+    };
+    static const QRegularExpression word(QStringLiteral("\\p{L}{3,}"));
+    QStringList repeated;
+    for (qsizetype p = 1; p + 2 < pages.size(); ++p) {
+        QStringList before = rows(pages[p]);
+        if (!before.isEmpty())
+            before.removeLast(); // the page number
+        const QString first = rows(pages[p + 1]).value(0);
+        if (!first.contains(word))
+            continue;
+        for (qsizetype k = std::max<qsizetype>(0, before.size() - 3); k < before.size(); ++k)
+            if (before[k] == first)
+                repeated.append(QStringLiteral("page %1: %2").arg(p + 2).arg(first));
+    }
+    return repeated;
+}
+
+// A table's row at the top of a page is no repeated line, whatever its cells; a line of text
+// repeated there is.
+TEST(Manual, ARepeatedLineAtAPageTopIsALineOfTextNotACellOrARow)
+{
+    const QStringList rows = {
+        QStringLiteral("title"),
+        QStringLiteral("A :=\n   1    50\n   2    50\n\n          2"),
+        QStringLiteral("   2    50\n   3    50\n          3"),
+        QStringLiteral("end"),
+    };
+    EXPECT_EQ(linesRepeatedAtPageTops(rows), QStringList());
+    const QStringList text = {
+        QStringLiteral("title"),
+        QStringLiteral("The worksheet keeps   every line.\n          2"),
+        QStringLiteral("The worksheet keeps every line.\nMore.\n          3"),
+        QStringLiteral("end"),
+    };
+    EXPECT_EQ(linesRepeatedAtPageTops(text),
+              QStringList{QStringLiteral("page 3: The worksheet keeps every line.")});
+}
+
 struct Manual {
     const char* file;
     const char* contents;  // the heading of the contents page
@@ -61,15 +111,13 @@ TEST(Manual, BothLanguagesAreWholePdfsThatNameEveryBuiltInFunction)
         EXPECT_TRUE(pageTexts[1].contains(QString::fromUtf8(m.reference)));
         for (qsizetype p = 1; p + 1 < pageTexts.size(); ++p)
             EXPECT_EQ(pageTexts[p].trimmed().split(u'\n').last().trimmed(), QString::number(p + 1));
-        // A page does not begin with a line the page before ends with.
-        for (qsizetype p = 1; p + 2 < pageTexts.size(); ++p) {
-            QStringList before = pageTexts[p].trimmed().split(u'\n', Qt::SkipEmptyParts);
-            before.removeLast(); // the page number
-            const QString first =
-                pageTexts[p + 1].trimmed().split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
-            for (qsizetype k = std::max<qsizetype>(0, before.size() - 3); k < before.size(); ++k)
-                EXPECT_NE(before[k].trimmed(), first) << "page " << p + 2;
-        }
+        // A page does not begin with a line of text the page before ends with.
+        const QStringList rowPages =
+            popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path,
+                                                       QStringLiteral("-")})
+                .split(u'\f');
+        ASSERT_EQ(rowPages.size(), pageTexts.size());
+        EXPECT_EQ(linesRepeatedAtPageTops(rowPages), QStringList());
         for (const BuiltinFunction& f : builtinFunctionTable()) {
             const QRegularExpression name(
                 QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f.name)),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,6 +264,37 @@ TEST(MemoryRoom, ARealGroupGivesItsFileCacheBack)
         QFile::remove(QString::fromStdString(file));
     }
     EXPECT_EQ(::rmdir(group.c_str()), 0) << group;
+}
+
+// Under a limit of the address space (ulimit -v) the room is what the limit leaves beside the
+// pages the program has mapped: a request beyond it is refused while it can still be said.
+TEST(MemoryRoom, ALimitOfTheAddressSpaceLeavesTheRoomItAllows)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        const std::uint64_t mapped = pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{rlim_t(mapped + 300 * MB), rlim_t(mapped + 300 * MB)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        const std::optional<std::uint64_t> left = memoryroom::room();
+        if (!left || *left > 300 * MB || *left < 200 * MB)
+            ::_exit(3);
+        try {
+            memoryroom::check(400 * MB);
+            ::_exit(4);
+        } catch (const checked::ArithmeticError&) {
+        }
+        memoryroom::check(100 * MB); // fits
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

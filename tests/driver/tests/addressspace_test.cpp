@@ -64,4 +64,31 @@ TEST(AddressSpace, ATightLimitGivesAnAnswerOrOutOfMemory) {
     }
 }
 
+// A large matrix the limit leaves no room for a second copy of: every line that would need one
+// says "Out of memory", never that the formula is misspelt, and the next line is computed.
+TEST(AddressSpace, ARequestTheLimitRefusesIsOutOfMemory)
+{
+    QProcess eval;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("1"));
+    eval.setProcessEnvironment(environment);
+    eval.setChildProcessModifier([] {
+        const rlimit limit{500ULL << 20, 500ULL << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    eval.start(QStringLiteral(ZV_EVAL), {QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_TRUE(eval.waitForStarted());
+    eval.write("A := matrix(rand;6000);\nA*2;\nA+A;\nB := A*2;\n1+1\n");
+    eval.closeWriteChannel();
+    const bool answered = eval.waitForFinished(120000);
+    if (!answered) eval.kill();
+    ASSERT_TRUE(answered) << "no answer within 2 minutes";
+    const QString out = QString::fromUtf8(eval.readAllStandardOutput());
+    const QStringList lines = out.split('\n');
+    ASSERT_GE(lines.size(), 5) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("spelling"))) << out.toStdString();
+    EXPECT_GE(out.count(QStringLiteral("Out of memory")), 3) << out.toStdString();
+    EXPECT_EQ(lines[4], " 2") << out.toStdString();
+}
+
 } // namespace

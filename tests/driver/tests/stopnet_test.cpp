@@ -190,15 +190,36 @@ protected:
     QString previousFolder;
 };
 
+// The line with Escape held down from 300 ms on, and again from 100 ms and from 1 s on when
+// it still ran then: it ends within a second of every press. Its longest run.
+qint64 atEveryPress(EvalDriver& driver, HangGuard& guard, const QString& line)
+{
+    // The key stays down: the net looks for stretches without any poll, not for a press that
+    // a poll takes without stopping.
+    constexpr qint64 kHeld = 1'000'000;
+    qint64 longest = 0;
+    for (const qint64 pressMs : {300, 100, 1000}) {
+        if (pressMs != 300 && longest < pressMs)
+            continue; // ended before such a press
+        guard.watch(line.left(200).toStdString());
+        EscapeFrom escape(pressMs, kHeld);
+        keystate::setEscapePoller(&escape);
+        const QString outcome = driver.evaluateLine(line);
+        const qint64 ended = escape.elapsed();
+        keystate::setEscapePoller(nullptr);
+        longest = std::max(longest, ended);
+        EXPECT_LE(ended - pressMs, 1000) << line.left(200).toStdString() << " Escape at "
+                                         << pressMs << " ms: " << outcome.left(300).toStdString();
+    }
+    return longest;
+}
+
 // Every built-in name with extreme arguments (1e+-12, 1e+-250, huge counts and orders) in every
 // place, a name that runs a term with one: each call ends, or answers Escape pressed 300 ms into
-// it within a second. The longest call of each name is printed.
+// it within a second, and pressed 100 ms and 1 s into it when it runs that long. The longest
+// call of each name is printed.
 TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
 {
-    constexpr qint64 kPressMs = 300;
-    // The key stays down: the net looks for stretches without any poll, not for a press that a
-    // poll takes without stopping.
-    constexpr qint64 kHeld = 1'000'000;
     const char* const kExtremes[] = {"1e12", "-1e12", "1e-12", "1e250", "-1e250", "1e-250",
                                      "1e6", "2147483647"};
     HangGuard guard;
@@ -238,22 +259,55 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
         }
         // A sheet of its own for each name: the results of the names before do not weigh.
         EvalDriver driver({"en", "rad", "point", "0"});
-        for (const QString& line : lines) {
-            guard.watch(line.toStdString());
-            EscapeFrom escape(kPressMs, kHeld);
-            keystate::setEscapePoller(&escape);
-            const QString outcome = driver.evaluateLine(line);
-            const qint64 ended = escape.elapsed();
-            keystate::setEscapePoller(nullptr);
-            qint64& most = longest[f.name];
-            most = std::max(most, ended);
-            EXPECT_LE(ended - kPressMs, 1000) << line.toStdString() << ": "
-                                              << outcome.left(300).toStdString();
-        }
+        for (const QString& line : lines)
+            longest[f.name] = std::max(longest[f.name], atEveryPress(driver, guard, line));
     }
     for (const auto& [name, ms] : longest)
         if (ms >= 50)
             std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
+
+// Every built-in name with a text of 20,000 characters in its first place, in quotes and as a
+// word, and the names that take a text with 600,000: each line is read in time proportional to
+// its length, and ends within a second of Escape pressed 100 ms, 300 ms or 1 s into it.
+TEST_F(ExtremeNet, EveryNameWithAHugeTextAnswersWithinASecond)
+{
+    HangGuard guard;
+    std::map<std::string, qint64> longest;
+    EvalDriver driver({"en", "rad", "point", "0"});
+    const QStringList textNames = {"len",  "xlabel", "conv",       "prefix",
+                                   "unitvec", "viewCurveLegend", "kond", "norm",
+                                   "setdatatype", "create", "decomp", "ChooseColorTable",
+                                   "load", "save"};
+    for (const BuiltinFunction& f : builtinFunctionTable()) {
+        const QString name = QString::fromLatin1(f.name);
+        for (const int size : {20'000, 600'000}) {
+            if (size > 20'000 && !textNames.contains(name, Qt::CaseInsensitive))
+                continue;
+            const QString word(size, u'x');
+            const QStringList lines = {name + "(\"" + word + "\")", name + '(' + word + ";1;1)"};
+            for (const QString& line : lines)
+                longest[f.name] = std::max(longest[f.name], atEveryPress(driver, guard, line));
+        }
+    }
+    for (const auto& [name, ms] : longest)
+        if (ms >= 100)
+            std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
+
+// polynom over a million points with a huge start power, and results of a million cells: each
+// answers Escape within a second, the result's text too.
+TEST_F(ExtremeNet, AMillionPointsOrCellsAnswerEscapeWithinASecond)
+{
+    HangGuard guard;
+    EvalDriver driver({"en", "rad", "point", "0"});
+    for (const char* line : {"polynom(matrix(rand;1000);1e250;1;1)",
+                             "polynom(matrix(rand;1000);1e250;1+i;1)",
+                             "polynom(matrix(rand;1000);1;2;3;1e6)",
+                             "ROUND(matrix(rand;1000);1)", "matrix(rand;1000)",
+                             "identity(1000)*2"})
+        std::printf("longest %-40s %5lld ms\n", line,
+                    static_cast<long long>(atEveryPress(driver, guard, QString::fromLatin1(line))));
 }
 
 // A clock that moves 1 ms on at every look: the effort of an integration is spent after
