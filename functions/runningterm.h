@@ -90,11 +90,10 @@ public:
     // variable, asked of the compiled term, never written as text again.
     Term(FunctionCall& call, const Term& source, size_t first, size_t last,
          const std::vector<FixedPart>& fixed = {})
-        : state_(call.state()), vars_(call.variables()), restore_(vars_, source.name_),
-          parser_(state_), name_(source.name_), scope_(state_, {source.name_})
+        : state_(call.state()), vars_(call.variables()), binding_(state_, vars_, {source.name_}),
+          parser_(state_), name_(source.name_)
     {
         parser_.setVariables(vars_);
-        vars_.Add(name_, 0.0);
         if (!source.compiled_ || source.sumForm_) return;
         FormulaCompiler::copyPart(parser_, source.parser_, first, last, fixed);
         compiled_ = !parser_.postfix().empty();
