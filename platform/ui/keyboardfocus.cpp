@@ -131,8 +131,9 @@ public:
             break;
         case XCB_FOCUS_IN: {
             const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (focus.detail != XCB_NOTIFY_DETAIL_POINTER && ownWindow(focus.event))
-                turnedAway = false; // back with the program
+            if (focus.mode == XCB_NOTIFY_MODE_NORMAL && focus.detail != XCB_NOTIFY_DETAIL_POINTER
+                && ownWindow(focus.event))
+                turnedAway = false; // back with the program (not the end of a chord's grab)
             break;
         }
         case XCB_FOCUS_OUT: {
