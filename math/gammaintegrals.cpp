@@ -499,15 +499,16 @@ double exponentialIntegralEi(double x)
     if (std::fabs(x - kEiZero) < 0.1)
         return double(boostCall([x] { return boost::math::expint(x, boostmath::Policy()); }));
     if (x <= 700.0) return alglibCall([x] { return alglib::exponentialintegralei(x); });
-    // The asymptotic series e^x / x * sum k! / x^k up to its least term.
-    double term = 1.0, sum = 1.0;
+    // The asymptotic series e^x / x * sum k! / x^k up to its least term, in long double and
+    // rounded once: e^x leaves the double range before the value does.
+    long double term = 1.0L, sum = 1.0L;
     for (int k = 1; k < 60; ++k) {
-        const double next = term * k / x;
+        const long double next = term * k / x;
         if (next >= term) break;
         term = next;
         sum += term;
     }
-    return scaledExp(x, sum / x);
+    return checked::finite(static_cast<double>(std::exp(static_cast<long double>(x)) * sum / x));
 }
 
 } // namespace gammaintegrals

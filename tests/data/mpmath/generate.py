@@ -1228,7 +1228,8 @@ def shown_part_rows():
              ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663"))),
              ("COSECH(745.5)", lambda: mp.csch(X("745.5"))),
              ("SGN(5E-324-6.96E-321i)", lambda: Z("5E-324", "-6.96E-321") / abs(Z("5E-324", "-6.96E-321")))]
-    # I_0 and I_1 where e^x has left the range and the value has not.
+    # Ei, I_0 and I_1 where e^x has left the range or nearly so and the value has not.
+    rows += [("expint(709.7094387133399;0;2)", lambda: mp.ei(X("709.7094387133399")))]
     rows += [("Bessel(713.1926546087861;0;3)", lambda: mp.besseli(0, X("713.1926546087861"))),
              ("Besself(710.9444469906219;1;3)", lambda: mp.besseli(1, X("710.9444469906219")))]
     rows += [
