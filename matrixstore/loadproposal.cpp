@@ -235,6 +235,9 @@ struct Split {
     bool partsAlike = false;
     // Cells in double quotes that hold the separator: quoted for it.
     int quotedHeld = 0;
+    // Cells of the data block that hold another separator unquoted (a ; or | inside, a comma at
+    // either end): cells of another reading.
+    int foreign = 0;
     // The first line whose numbers touch (12.345-123.456), and the cell.
     std::optional<std::pair<size_t, QString>> touched;
 };
@@ -368,6 +371,14 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     dataAfter = dataAfter || (s.touched && s.touched->first >= s.end);
     if (after && !dataAfter)
         s.footer = after;
+    for (size_t i = s.start; i < s.end; ++i)
+        for (size_t j = 0; j < s.records[i].cells.size(); ++j) {
+            const QString cell = s.records[i].cells[j].trimmed();
+            s.foreign += !s.records[i].quoted[j] &&
+                         ((separator != u";" && cell.contains(u';')) ||
+                          (separator != u"|" && cell.contains(u'|')) ||
+                          (separator != u"," && (cell.startsWith(u',') || cell.endsWith(u','))));
+        }
     s.partsAlike = s.columns >= 2;
     for (size_t i = 0; i < s.records.size() && s.partsAlike; ++i) {
         if (isComment(s.records[i]))
@@ -642,10 +653,11 @@ Proposal proposalOf(const Split& split, const Call& typed)
 
 // The rank of a reading, the greater the better: first the splits into columns that cut no
 // number another reading keeps whole, then any split that cuts none, then any split into columns
-// (none of them: no reading); among them the one with lines of more numbers than texts, the
+// (none of them: no reading); among them the one whose cells hold fewest other separators, with
+// lines of more numbers than texts, the
 // longest block of data lines, the most lines split alike, the most numbers and fewest cells of
 // text, the most quoted separators.
-using Rank = std::tuple<int, bool, int, int, int, int>;
+using Rank = std::tuple<int, int, bool, int, int, int, int>;
 
 Rank readingRank(const Split& split, bool loses)
 {
@@ -656,7 +668,7 @@ Rank readingRank(const Split& split, bool loses)
                                                     : 0;
     if (tier == 0)
         return {};
-    return {tier, split.dataLike, split.block, split.alike, split.balance, split.quotedHeld};
+    return {tier, -split.foreign, split.dataLike, split.block, split.alike, split.balance, split.quotedHeld};
 }
 
 } // namespace
