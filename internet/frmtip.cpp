@@ -48,7 +48,7 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
               kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868,
-              kTextNotOneLine = 3976, kTextTooLong = 3977, kTextFieldTooLong = 3490;
+              kTextNotOneLine = 3976, kTextTooLong = 3977, kTextFieldTooLong = 3979;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
