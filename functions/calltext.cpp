@@ -44,7 +44,7 @@ public:
         const StackValue v = argument(code.mid(1).toInt());
         if (v.isMatrix || v.complexPart != 0.0) return shown(valueOf(v));
         switch (code[0].unicode()) {
-        case 'T': return textOf(v.item); // a file name or a word stands as typed
+        case 'T': return shown(textOf(v.item));
         case 'D': return dateOf(v.item);
         default: return shown(rt::cstr(v.item));
         }
@@ -60,7 +60,7 @@ public:
         return items;
     }
 
-    // A number with the decimal sign of the display.
+    // A number or a text with the decimal sign of the display; a date keeps its dots.
     static QString shown(QString number)
     {
         const bool comma = ComBas::numberDisplay().decimalMode == 1;

@@ -296,8 +296,9 @@ TEST_F(ShutdownTest, LinesEvaluatedBackToBackReachTheAutosaveWithinTheMaximumWai
     keystate::setClock(nullptr);
 }
 
-// The autosave's pause runs out while a calculation lets events through for Escape: nothing is
-// written during the calculation, and once it has ended the autosave holds its line and result.
+// The autosave's pause runs out while a calculation lets events through for Escape: the window
+// thread writes nothing during the calculation, and once it has ended the autosave holds its
+// line and result.
 TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult)
 {
     writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
@@ -335,7 +336,10 @@ TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult
 
     ASSERT_GT(polls.count, 2);
     EXPECT_TRUE(ranOut);
-    EXPECT_EQ(savedDuring.count("old"), savedDuring.size()) << savedDuring.join('|').toStdString();
+    // The window thread writes nothing during the calculation; the writer thread may have
+    // written the line that runs, without its result.
+    for (const QString& during : std::as_const(savedDuring))
+        EXPECT_TRUE(during == "old" || during == line + "\n") << during.toStdString();
     QString saved;
     for (int i = 0; i < 100 && (saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP")) == "old"; ++i)
         QCoreApplication::processEvents();

@@ -58,6 +58,7 @@ bool lost() {
 }
 
 void setEnd(std::function<void()> end) {
+    const bool set = bool(end);
     {
         const std::lock_guard hold(endMutex());
         theEnd() = std::move(end);
@@ -65,8 +66,10 @@ void setEnd(std::function<void()> end) {
     // Registered late, so that the handler runs before the static objects the end uses go
     // (the gate of the writes among them, made here if no write has made it yet).
     { const endwatch::WriteScope gate; }
-    static const bool registered = std::atexit(atExit) == 0;
-    Q_UNUSED(registered);
+    // Again at every call: the latest registration runs first, before the static objects made
+    // since go (the handler does nothing unless the display is gone).
+    if (set)
+        std::atexit(atExit);
 }
 
 void endNow() {

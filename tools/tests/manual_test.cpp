@@ -10,6 +10,7 @@
 #include "tests/support/testprogramfolder.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QTextStream>
 #include <QRegularExpression>
@@ -27,8 +28,9 @@ QString manualPath(const char* file)
 }
 
 // The pages (of pdftotext -layout: a table's row is one line, not a line for each cell) whose
-// first line repeats one of the last three lines of text of the page before, the page number
-// left out, as "page n: line". Only a line with a word counts: a row of numbers may well repeat
+// first line repeats one of the last three lines of the page before, the page number left out,
+// as "page n: line". Only a line of text counts that the whole document holds just there: a row
+// of numbers, or a table's head that every table and its continuation repeat, may well stand
 // where a page happens to end, wherever the fonts of a machine make it end.
 QStringList linesRepeatedAtPageTops(const QStringList& pages)
 {
@@ -39,6 +41,10 @@ QStringList linesRepeatedAtPageTops(const QStringList& pages)
                 lines.append(row);
         return lines;
     };
+    QHash<QString, int> count;
+    for (const QString& page : pages)
+        for (const QString& line : rows(page))
+            ++count[line];
     static const QRegularExpression word(QStringLiteral("\\p{L}{3,}"));
     QStringList repeated;
     for (qsizetype p = 1; p + 2 < pages.size(); ++p) {
@@ -46,7 +52,7 @@ QStringList linesRepeatedAtPageTops(const QStringList& pages)
         if (!before.isEmpty())
             before.removeLast(); // the page number
         const QString first = rows(pages[p + 1]).value(0);
-        if (!first.contains(word))
+        if (!first.contains(word) || count.value(first) > 2)
             continue;
         for (qsizetype k = std::max<qsizetype>(0, before.size() - 3); k < before.size(); ++k)
             if (before[k] == first)
@@ -55,14 +61,14 @@ QStringList linesRepeatedAtPageTops(const QStringList& pages)
     return repeated;
 }
 
-// A table's row at the top of a page is no repeated line, whatever its cells; a line of text
-// repeated there is.
+// A table's row or head at the top of a page is no repeated line, whatever its cells; a line of
+// text repeated there is.
 TEST(Manual, ARepeatedLineAtAPageTopIsALineOfTextNotACellOrARow)
 {
     const QStringList rows = {
         QStringLiteral("title"),
-        QStringLiteral("A :=\n   1    50\n   2    50\n\n          2"),
-        QStringLiteral("   2    50\n   3    50\n          3"),
+        QStringLiteral("Symbol   Unit\nA :=\n   1    50\nSymbol   Unit\n   2    50\n\n          2"),
+        QStringLiteral("Symbol   Unit\n   2    50\n   3    50\n          3"),
         QStringLiteral("end"),
     };
     EXPECT_EQ(linesRepeatedAtPageTops(rows), QStringList());

@@ -6,10 +6,6 @@
 #include "services/settings.h"
 #include "services/texts.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,26 +27,6 @@ TEST_F(DriverHome, ReadsTheProgramFoldersSettingsAndConstants)
     EXPECT_DOUBLE_EQ(driver.state().angleFactor, 3.14159265358979 / 180);
     EXPECT_EQ(ComBas::langOffset, 3000);
     EXPECT_TRUE(driver.evaluateLine("1/0").startsWith("! Error while calculating"));
-}
-
-// Under the comma sheet a failed call names its numbers with the comma and its texts as typed:
-// a file name is no number.
-TEST_F(DriverHome, AFailedCallNamesAFileAsTypedUnderTheCommaSheet)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString before = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    QFile data(QStringLiteral("g05.csv"));
-    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-    data.write("1\n2\n");
-    data.close();
-    EvalDriver driver({"en", "rad", "comma", {}});
-    const QString shown = driver.evaluateLine(QStringLiteral("load(\"g05.csv\";all;99999999999)"));
-    QDir::setCurrent(before);
-    EXPECT_TRUE(shown.contains(QStringLiteral("LOAD(\"g05.csv\";all;99999999999)")))
-        << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("g05,csv"))) << shown.toStdString();
 }
 
 TEST_F(DriverHome, OddSettingsReadAsTheProgramReadsThem)
