@@ -554,7 +554,7 @@ void frmZorv::keypadShowDescription(const QString& text)
 
 void frmZorv::closeEvent(QCloseEvent* event)
 {
-    if (!loadBegun_) {
+    if (standsClear_ && !loadBegun_) {
         event->ignore();
         closeAtLoad_ = true;
         if (const std::function<void()> loadNow = std::exchange(loadNow_, {}))

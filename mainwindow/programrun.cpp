@@ -142,7 +142,7 @@ int run(QApplication& app, const RunOptions& options)
     splash->load();
     reached(StartStep::SplashShown);
     // A request taken while the splash came up ended no event loop, for none ran yet.
-    if (endRequested && (!mainWindow || mainWindow->shutdownRan()))
+    if (endRequested && (!mainWindow || !mainWindow->loadBegun() || mainWindow->shutdownRan()))
         return end(0);
     reached(StartStep::EventLoop);
     return end(app.exec());
