@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -42,22 +41,19 @@ struct MatrixField {
 class MatrixStore {
 public:
     static constexpr int kFirstTempId = 100000;
-    // The cells one matrix may hold: its cells are counted in int.
-    static constexpr std::int64_t kMaxCells = std::numeric_limits<int>::max();
+    // Upper bound of the cells one allocation may make (out of memory beyond it): making and
+    // filling more cells than this takes longer than a step may go without answering Escape.
+    static constexpr std::int64_t kMaxCells = 50'000'000;
 
-    // Out of memory (checked::ArithmeticError) when a matrix of this size needs more than the
-    // system and the program's memory group still allow; an overflow when memory would allow
-    // more cells than a matrix can count.
+    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells or
+    // what the system, the address-space limit and the program's memory group still allow.
     static void checkCellCount(std::int64_t rows, std::int64_t columns)
     {
-        constexpr std::uint64_t kMostCells = std::numeric_limits<std::uint64_t>::max() / 8;
+        if (rows > 0 && columns > 0 && columns > kMaxCells / rows)
+            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
         const std::uint64_t cells = std::uint64_t(std::max<std::int64_t>(rows, 0)) *
                                     std::uint64_t(std::max<std::int64_t>(columns, 0));
-        if (rows > 0 && std::uint64_t(columns) > kMostCells / std::uint64_t(rows))
-            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
         memoryroom::check(cells * sizeof(double));
-        if (cells > std::uint64_t(kMaxCells))
-            throw checked::ArithmeticError(checked::ArithmeticError::Kind::Overflow);
     }
 
     // The fixed English text of a failed lookup.

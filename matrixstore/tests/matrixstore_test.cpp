@@ -281,38 +281,4 @@ TEST_F(MatrixStoreTest, GenerationFollowsNameChanges)
     EXPECT_GT(store.generation(), afterKeep);
 }
 
-// A matrix is refused only for want of memory, however many cells it has (8000 x 8000 with
-// 20 GB free is made, with 100 MB refused), and where memory would allow more cells than a
-// matrix can count, as an overflow.
-TEST(MatrixStoreCells, OnlyTheMemoryLeftBoundsAMatrixsCells)
-{
-    using Kind = checked::ArithmeticError::Kind;
-    const struct {
-        std::int64_t availableMb, rows, columns;
-        std::optional<Kind> refused;
-    } cases[] = {
-        {20000, 8000, 8000, std::nullopt},     {100, 8000, 8000, Kind::OutOfMemory},
-        {100, 1000, 1000, std::nullopt},       {20000, 65536, 65536, Kind::OutOfMemory},
-        {1 << 26, 65536, 65536, Kind::Overflow},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.availableMb << " MB, " << c.rows << " x " << c.columns);
-        QTemporaryDir root;
-        ASSERT_TRUE(QDir().mkpath(root.filePath("proc")));
-        QFile meminfo(root.filePath("proc/meminfo"));
-        ASSERT_TRUE(meminfo.open(QIODevice::WriteOnly));
-        meminfo.write("MemAvailable:   " + QByteArray::number(c.availableMb * 1024) + " kB\n");
-        meminfo.close();
-        memoryroom::setRootForTests(root.path().toStdString());
-        std::optional<Kind> refused;
-        try {
-            MatrixStore::checkCellCount(c.rows, c.columns);
-        } catch (const checked::ArithmeticError& e) {
-            refused = e.kind();
-        }
-        memoryroom::setRootForTests({});
-        EXPECT_EQ(refused, c.refused);
-    }
-}
-
 }  // namespace

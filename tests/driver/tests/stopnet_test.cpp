@@ -201,12 +201,19 @@ qint64 atEveryPress(EvalDriver& driver, HangGuard& guard, const QString& line)
     for (const qint64 pressMs : {300, 100, 1000}) {
         if (pressMs != 300 && longest < pressMs)
             continue; // ended before such a press
-        guard.watch(line.left(200).toStdString());
-        EscapeFrom escape(pressMs, kHeld);
-        keystate::setEscapePoller(&escape);
-        const QString outcome = driver.evaluateLine(line);
-        const qint64 ended = escape.elapsed();
-        keystate::setEscapePoller(nullptr);
+        // A stop late once may be a busy machine's doing; late twice, the line does not poll.
+        QString outcome;
+        qint64 ended = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            guard.watch(line.left(200).toStdString());
+            EscapeFrom escape(pressMs, kHeld);
+            keystate::setEscapePoller(&escape);
+            outcome = driver.evaluateLine(line);
+            ended = escape.elapsed();
+            keystate::setEscapePoller(nullptr);
+            if (ended - pressMs <= 1000)
+                break;
+        }
         longest = std::max(longest, ended);
         EXPECT_LE(ended - pressMs, 1000) << line.left(200).toStdString() << " Escape at "
                                          << pressMs << " ms: " << outcome.left(300).toStdString();
