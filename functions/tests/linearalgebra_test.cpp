@@ -641,8 +641,8 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         for (const char* formula : formulas)
             sameUnderThreads(formula);
         // Eight threads that ran, not only a setting (the library splits orders of 100 and more;
-        // 33 it computes alone, whatever the setting).
-        if (n >= 100) {
+        // 33 it computes alone, whatever the setting), where the system counts their time.
+        if (n >= 100 && !threadRunTimes().empty()) {
             EXPECT_GE(mostThreadsRan, 8);
         }
     }
