@@ -1,5 +1,7 @@
 #include "denselinalg/lapackroutines.h"
 
+#include "platform/core/memoryroom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -166,6 +168,18 @@ namespace {
 int forcedThreads = 0;
 bool looked = false; // the choice made at lookedAt stands for a quarter second
 std::chrono::steady_clock::time_point lookedAt;
+// Whether the calling thread's buffer is mapped: the BLAS maps it at the first call that needs
+// it and keeps it for every later call until the program ends.
+bool bufferMapped = false;
+
+// Maps the calling thread's buffer by a call that needs it.
+void mapBuffer()
+{
+    double cell = 1.0;
+    lapack_int pivot = 0;
+    LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, 1, 1, &cell, 1, &pivot);
+    bufferMapped = true;
+}
 } // namespace
 
 void setThreadsForTests(int threads)
@@ -177,7 +191,12 @@ void setThreadsForTests(int threads)
 void requireBufferRoom() {
     const std::optional<unsigned long long> room = addressSpaceLeft();
     if (!room) return;
-    if (*room < kBufferAddressSpace) throw std::bad_alloc();
+    // Only the first call maps the buffer, and leaves the reserve of any large request; every
+    // later one takes it again and needs no room for it.
+    if (!bufferMapped) {
+        if (*room < kBufferAddressSpace + memoryroom::kReserveBytes) throw std::bad_alloc();
+        mapBuffer();
+    }
     // Threads started while there was room are kept; none is started beyond what fits now.
     const int threads = int(std::max<unsigned long long>(1, *room / kThreadAddressSpace));
     if (threads < openblas_get_num_threads()) openblas_set_num_threads(threads);

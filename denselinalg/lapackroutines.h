@@ -40,8 +40,10 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
 // to be done (or the new start failed); a number of threads set beforehand stands.
 void startWithFittingThreads(char** argv);
 // Under a limit of the address space: a want of memory (std::bad_alloc) when the buffer that
-// the BLAS maps for the calling thread would not fit (it retries that mapping without end), and
-// no more threads than fit. Every routine on large matrices calls it before the BLAS.
+// the BLAS maps for the calling thread at its first call would not fit with the reserve of any
+// large request (the BLAS retries that mapping without end), and no more threads than fit. The
+// buffer, once mapped, is taken again by every later call, which needs no room for it. Every
+// routine on large matrices calls it before the BLAS.
 void requireBufferRoom();
 // Makes fitThreads set this many threads (tests); 0 lets it choose again.
 void setThreadsForTests(int threads);

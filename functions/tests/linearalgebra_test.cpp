@@ -6,10 +6,14 @@
 
 #include <QScopeGuard>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 namespace {
@@ -376,7 +380,9 @@ TEST_F(LinearAlgebraTest, LargeEigenvectorsGoWithTheirEigenvaluesAndTheSchurForm
         const Columns vectors = matrixResult(QString("eigvec(%1)").arg(name), &vectorsIm);
         ASSERT_EQ(values.size(), 1u);
         ASSERT_EQ(vectors.size(), n);
-        if (std::string(name) == "Y") EXPECT_EQ(vectorsIm, Columns{});
+        if (std::string(name) == "Y") {
+            EXPECT_EQ(vectorsIm, Columns{});
+        }
         for (size_t k = 0; k < n; ++k) {
             const C lambda(values[0][k], valuesIm.empty() ? 0.0 : valuesIm[0][k]);
             std::vector<C> v(n);
@@ -550,6 +556,19 @@ TEST_F(LinearAlgebraTest, SchurFormsAndEigenvaluesDoNotDependOnTheThreads)
     }
 }
 
+// The time each thread of this process has spent on a core, by its id, in nanoseconds.
+std::map<QString, unsigned long long> threadRunTimes()
+{
+    std::map<QString, unsigned long long> times;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + '/' + id + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            times[id] = stat.readAll().split(' ').value(0).toULongLong();
+    }
+    return times;
+}
+
 // Whole results under one and eight threads of the BLAS, whose last bits differ: every cell
 // within 1e-6 (eigenvectors scaled to 1, T and S of matrices of norm near 1 or 10; rounding
 // times the conditioning of close eigenvalues reaches 4e-8 at order 300), where a flipped
@@ -569,16 +588,25 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         }
         return d;
     };
+    // The most threads of this process that ran during one formula under eight, in this order.
+    int mostThreadsRan = 0;
     const auto sameUnderThreads = [&](const QString& formula) {
         SCOPED_TRACE(formula.toStdString());
         const bool schur = formula.contains("Schur");
         std::vector<std::pair<Columns, Columns>> outcomes;
         for (const int threads : {1, 8}) {
             lapackroutines::setThreadsForTests(threads);
+            const std::map<QString, unsigned long long> before = threadRunTimes();
             Columns im;
             Columns main = matrixResult(formula, &im);
             ASSERT_FALSE(main.empty()) << state.evalErrorText.toStdString();
             outcomes.emplace_back(std::move(main), schur ? rowsOf("ans_S") : im);
+            int ran = 0;
+            for (const auto& [id, time] : threadRunTimes()) {
+                const auto was = before.find(id);
+                ran += time > (was == before.end() ? 0 : was->second);
+            }
+            if (threads == 8) mostThreadsRan = std::max(mostThreadsRan, ran);
         }
         EXPECT_LT(largestDifference(outcomes[0].first, outcomes[1].first), 1e-6);
         EXPECT_LT(largestDifference(outcomes[0].second, outcomes[1].second), 1e-6);
@@ -609,8 +637,14 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         matrixResult("decomp(M;QR)");
         byRows("Q", rowsOf("ans_Q"));
         ASSERT_EQ(rowsOf("Q").size(), n);
+        mostThreadsRan = 0;
         for (const char* formula : formulas)
             sameUnderThreads(formula);
+        // Eight threads that ran, not only a setting (the library splits orders of 100 and more;
+        // 33 it computes alone, whatever the setting), where the system counts their time.
+        if (n >= 100 && !threadRunTimes().empty()) {
+            EXPECT_GE(mostThreadsRan, 8);
+        }
     }
 }
 

@@ -63,8 +63,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption locale(QStringLiteral("locale"),
                                     QStringLiteral("System locale (dates, times, separators)."),
                                     QStringLiteral("NAME"));
-    cli.addOptions({lang, angle, decimal, format, home, locale});
+    const QCommandLineOption threads(QStringLiteral("threads"),
+                                     QStringLiteral("Threads of the BLAS, whatever the load."),
+                                     QStringLiteral("N"));
+    cli.addOptions({lang, angle, decimal, format, home, locale, threads});
     cli.process(app);
+    if (cli.isSet(threads)) {
+        bool number = false;
+        const int count = cli.value(threads).toInt(&number);
+        if (!number || count < 1 || count > 64) {
+            std::fprintf(stderr, "zv-eval: --threads takes a number from 1 to 64\n");
+            return 2;
+        }
+        lapackroutines::setThreadsForTests(count);
+    }
 
     const EvalDriver::Options options{cli.value(lang), cli.value(angle), cli.value(decimal),
                                       cli.value(format)};

@@ -64,6 +64,40 @@ TEST(AddressSpace, ATightLimitGivesAnAnswerOrOutOfMemory) {
     }
 }
 
+// The buffer the BLAS maps at its first call is taken again by every later one: once matrices
+// have filled the room it would need, det and kond of a matrix whose copies fit are computed,
+// not refused as if that buffer had to be mapped anew.
+TEST(AddressSpace, TheBuffersRoomIsNeededOnlyOnce)
+{
+    QProcess eval;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("1"));
+    eval.setProcessEnvironment(environment);
+    eval.setChildProcessModifier([] {
+        const rlimit limit{600ULL << 20, 600ULL << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    eval.start(QStringLiteral(ZV_EVAL), {QStringLiteral("--lang"), QStringLiteral("en")});
+    ASSERT_TRUE(eval.waitForStarted());
+    QByteArray sheet = "A := matrix(rand;40);\ndet(A)\n";
+    constexpr int kFills = 14; // 32 MB each: more than the limit holds
+    for (int k = 0; k < kFills; ++k) sheet += "H" + QByteArray::number(k) + " := matrix(rand;2000);\n";
+    sheet += "det(A)\nkond(A)\n1+1\n";
+    eval.write(sheet);
+    eval.closeWriteChannel();
+    const bool answered = eval.waitForFinished(60000);
+    if (!answered) eval.kill();
+    ASSERT_TRUE(answered) << "no answer within 60 s";
+    const QString out = QString::fromUtf8(eval.readAllStandardOutput());
+    const QStringList lines = out.split('\n');
+    ASSERT_GE(lines.size(), kFills + 5) << out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(' ')) << out.toStdString();
+    EXPECT_TRUE(lines[kFills + 1].contains(QStringLiteral("Out of memory"))) << out.toStdString();
+    EXPECT_EQ(lines[kFills + 2], lines[1]) << out.toStdString();
+    EXPECT_TRUE(lines[kFills + 3].startsWith(' ')) << out.toStdString();
+    EXPECT_EQ(lines[kFills + 4], QStringLiteral(" 2")) << out.toStdString();
+}
+
 // A large matrix the limit leaves no room for a second copy of: every line that would need one
 // says "Out of memory", never that the formula is misspelt, and the next line is computed.
 TEST(AddressSpace, ARequestTheLimitRefusesIsOutOfMemory)
