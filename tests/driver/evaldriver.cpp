@@ -3,6 +3,7 @@
 #include "engine/modparser.h"
 #include "engine/startsettings.h"
 #include "functions/computation.h"
+#include "platform/core/checked.h"
 #include "platform/core/runtime.h"
 #include "services/numberformat.h"
 #include "services/settings.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QStringList>
+#include <new>
 
 namespace {
 
@@ -155,7 +157,15 @@ QString EvalDriver::evaluateLine(const QString& line)
     pressKey(*editor_, Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::sendPostedEvents(editor_.get()); // the keys Enter queued
 
-    const QString inserted = insertedLine(crlf::text(*editor_->document()).mid(typed));
+    QString inserted;
+    try {
+        inserted = insertedLine(crlf::text(*editor_->document()).mid(typed));
+    } catch (const std::bad_alloc&) {
+        // The result stands in the sheet; only its copy for the output does not fit.
+        return QStringLiteral("! ")
+               + ComBas::resText(
+                   checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory).textId());
+    }
     if (!inserted.isEmpty())
         return inserted;
     if (!messages_->last.isEmpty())
