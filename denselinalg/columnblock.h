@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 #include <memory>
+#include <new>
 
 namespace denseroutines {
 
@@ -15,7 +16,8 @@ public:
     ColumnBlock() = default;
     ColumnBlock(int rows, int cols)
         : rows_(rows), cols_(cols),
-          values_(std::make_unique_for_overwrite<Element[]>(std::size_t(rows) * std::size_t(cols)))
+          values_(static_cast<Element*>(::operator new[](
+              std::size_t(rows) * std::size_t(cols) * sizeof(Element), kAlignment)))
     {
     }
 
@@ -32,9 +34,15 @@ public:
     const Element& operator()(int r, int c) const { return column(c)[r]; }
 
 private:
+    // The values start on a cache line, as the BLAS kernels read them best.
+    static constexpr std::align_val_t kAlignment{64};
+    struct Free {
+        void operator()(Element* values) const { ::operator delete[](values, kAlignment); }
+    };
+
     int rows_ = 0;
     int cols_ = 0;
-    std::unique_ptr<Element[]> values_;
+    std::unique_ptr<Element[], Free> values_;
 };
 
 using RealColumns = ColumnBlock<double>;
