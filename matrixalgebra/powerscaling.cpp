@@ -265,18 +265,25 @@ double largestScaled(const double* x, int rows, const double* powers)
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
-// The largest |x| of n values (a NaN left out), as largestScaled takes it.
-double largestOf(const double* x, size_t n)
+// Copies n values and returns their largest |x| (a NaN left out), as largestScaled takes it.
+double copyLargest(const double* x, int n, double* to)
 {
     double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
-    size_t k = 0;
+    int k = 0;
     for (; k + 4 <= n; k += 4) {
+        to[k] = x[k];
+        to[k + 1] = x[k + 1];
+        to[k + 2] = x[k + 2];
+        to[k + 3] = x[k + 3];
         m0 = std::max(m0, std::fabs(x[k]));
         m1 = std::max(m1, std::fabs(x[k + 1]));
         m2 = std::max(m2, std::fabs(x[k + 2]));
         m3 = std::max(m3, std::fabs(x[k + 3]));
     }
-    for (; k < n; ++k) m0 = std::max(m0, std::fabs(x[k]));
+    for (; k < n; ++k) {
+        to[k] = x[k];
+        m0 = std::max(m0, std::fabs(x[k]));
+    }
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
@@ -526,23 +533,17 @@ void copiedColumns(const MatrixField& re, const MatrixField& im,
 int unitColumns(const MatrixField& re, denseroutines::RealColumns& out)
 {
     const int rows = checkedRows(re), cols = re.columnCount();
-    double largest = 0.0;
-    for (const FieldColumn& c : re.columns)
-        largest = std::max(largest, largestOf(c.values.data(), c.values.size()));
-    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
     out = denseroutines::RealColumns(rows, cols);
+    // Copied as the largest modulus is taken, then scaled in place unless it is in [1, 2).
+    double largest = 0.0;
+    for (int c = 0; c < cols; ++c)
+        largest = std::max(largest, copyLargest(re.columns[size_t(c)].values.data(), rows,
+                                                out.column(c)));
+    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
     const PowerOfTwo f(-exponent);
-    for (int c = 0; c < cols; ++c) {
-        const double* from = re.columns[size_t(c)].values.data();
-        double* to = out.column(c);
-        if (f.isOne()) {
-            std::copy(from, from + rows, to);
-            continue;
-        }
-        for (int r = 0; r < rows; ++r) {
-            to[r] = from[r];
-            f.apply(to[r]);
-        }
+    if (!f.isOne()) {
+        double* values = out.data();
+        for (size_t k = 0, n = size_t(rows) * size_t(cols); k < n; ++k) f.apply(values[k]);
     }
     return exponent;
 }
