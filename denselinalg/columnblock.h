@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -47,5 +48,37 @@ private:
 
 using RealColumns = ColumnBlock<double>;
 using ComplexColumns = ColumnBlock<std::complex<double>>;
+
+inline double modulusOf(double v) { return std::fabs(v); }
+inline double modulusOf(const std::complex<double>& z) { return std::hypot(z.real(), z.imag()); }
+
+// The sum of the moduli of a column in four running sums (so that the loop does not wait on
+// one), each sum then added to rowSums when it has cells.
+template <typename Element>
+inline double columnSum(const Element* column, int rows, double* rowSums)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int r = 0;
+    for (; r + 4 <= rows; r += 4) {
+        const double m0 = modulusOf(column[r]), m1 = modulusOf(column[r + 1]),
+                     m2 = modulusOf(column[r + 2]), m3 = modulusOf(column[r + 3]);
+        s0 += m0;
+        s1 += m1;
+        s2 += m2;
+        s3 += m3;
+        if (rowSums) {
+            rowSums[r] += m0;
+            rowSums[r + 1] += m1;
+            rowSums[r + 2] += m2;
+            rowSums[r + 3] += m3;
+        }
+    }
+    for (; r < rows; ++r) {
+        const double m = modulusOf(column[r]);
+        s0 += m;
+        if (rowSums) rowSums[r] += m;
+    }
+    return (s0 + s1) + (s2 + s3);
+}
 
 } // namespace denseroutines

@@ -291,7 +291,8 @@ double copyLargest(const double* x, int n, double* to)
 // the records first, then each column copied, its exponent taken from its cells and its rows'
 // exponents, and each cell scaled once while it is in the cache.
 template <typename Element>
-Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
+Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out,
+                                 double* oneNorm)
 {
     const int rows = checkedRows(cells.re), cols = cells.re.columnCount();
     if (cells.im && (checkedRows(*cells.im) != rows || cells.im->columnCount() != cols))
@@ -322,7 +323,8 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
         highestRow = std::max(highestRow, exponent);
     }
     const bool rowsAlone = lowestRow == 0 && highestRow == 0;
-    for (int c = 0; c < cols; ++c) {
+    // Each column scaled while it is in the cache, its sum of moduli taken there too.
+    const auto scaleColumn = [&](int c) {
         Element* to = out.column(c);
         // The largest cell times its row's power is exact while it stays normal, and no other
         // cell's product is larger: its exponent is the column's. Else cell by cell. A real
@@ -359,18 +361,18 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             // Every factor a normal power of two: one exact product each, or none at all.
             if (rowsAlone && columnExponent == 0) {
                 if (!copied) cells.copyColumn(c, rows, to);
-                continue;
+                return;
             }
             if constexpr (std::is_same_v<Element, double>) {
                 if (!copied) {
                     const double* x = cells.column(cells.re, c);
                     for (int r = 0; r < rows; ++r)
                         to[r] = x[r] * (rowPowers[size_t(r)] * columnPower);
-                    continue;
+                    return;
                 }
             }
             for (int r = 0; r < rows; ++r) to[r] *= rowPowers[size_t(r)] * columnPower;
-            continue;
+            return;
         }
         if (!copied) cells.copyColumn(c, rows, to);
         for (int r = 0; r < rows; ++r) {
@@ -381,6 +383,12 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             else
                 scaleBy(PowerOfTwo(exponent), to[r]);
         }
+    };
+    if (oneNorm) *oneNorm = 0.0;
+    for (int c = 0; c < cols; ++c) {
+        scaleColumn(c);
+        if (oneNorm)
+            *oneNorm = std::max(*oneNorm, denseroutines::columnSum(out.column(c), rows, nullptr));
     }
     return e;
 }
@@ -548,15 +556,16 @@ int unitColumns(const MatrixField& re, denseroutines::RealColumns& out)
     return exponent;
 }
 
-Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out)
+Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out,
+                                  double* oneNorm)
 {
-    return equilibrateColumns(CellsOf{re, nullptr}, out);
+    return equilibrateColumns(CellsOf{re, nullptr}, out, oneNorm);
 }
 
 Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
-                                  denseroutines::ComplexColumns& out)
+                                  denseroutines::ComplexColumns& out, double* oneNorm)
 {
-    return equilibrateColumns(CellsOf{re, &im}, out);
+    return equilibrateColumns(CellsOf{re, &im}, out, oneNorm);
 }
 
 MatrixField unscaledInverse(const denseroutines::RealColumns& inverse, const Equilibration& e)
