@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/memorypages.h"
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -17,9 +19,11 @@ public:
     ColumnBlock() = default;
     ColumnBlock(int rows, int cols)
         : rows_(rows), cols_(cols),
-          values_(static_cast<Element*>(::operator new[](
-              std::size_t(rows) * std::size_t(cols) * sizeof(Element), kAlignment)))
+          values_(static_cast<Element*>(::operator new[](bytes(rows, cols), kAlignment)))
     {
+        // A large block is mapped in one call before it is written, not page by page.
+        if (bytes(rows, cols) >= memorypages::kPrepareBytes)
+            memorypages::prepareForWriting(values_.get(), bytes(rows, cols));
     }
 
     int rows() const { return rows_; }
@@ -35,6 +39,10 @@ public:
     const Element& operator()(int r, int c) const { return column(c)[r]; }
 
 private:
+    static std::size_t bytes(int rows, int cols)
+    {
+        return std::size_t(rows) * std::size_t(cols) * sizeof(Element);
+    }
     // The values start on a cache line, as the BLAS kernels read them best.
     static constexpr std::align_val_t kAlignment{64};
     struct Free {
