@@ -237,6 +237,12 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
             cells = 0;
             throwIfStopped();
         }
+        if (step == 1) { // copied as a whole, not cleared first
+            for (int r = 0; r < rows; ++r) finiteValues &= std::isfinite(from[r]);
+            v.assign(from, from + rows);
+            from += rows;
+            continue;
+        }
         v.resize(size_t(rows));
         double* to = v.data();
         for (int r = 0; r < rows; ++r, from += step) {
