@@ -689,10 +689,20 @@ bool invertColumnBlock(Element* a, int n, double norm1, double normInf)
         return false;
     for (int& p : pivots) ++p;
     lapack_int* ipiv = reinterpret_cast<lapack_int*>(pivots.data());
-    if constexpr (std::is_same_v<Element, double>)
-        return checked(LAPACKE_dgetri(LAPACK_COL_MAJOR, n, a, n, ipiv)) == 0;
-    else
-        return checked(LAPACKE_zgetri(LAPACK_COL_MAJOR, n, a, n, ipiv)) == 0;
+    // The plain calls with the workspace LAPACK asks for: the factors are LAPACK's own, so
+    // LAPACKE's look at every cell for a NaN only costs time.
+    Element size{};
+    if constexpr (std::is_same_v<Element, double>) {
+        checked(LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a, n, ipiv, &size, -1));
+        std::vector<Element> work(std::max<size_t>(1, size_t(size)));
+        return checked(LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a, n, ipiv, work.data(),
+                                           lapack_int(work.size()))) == 0;
+    } else {
+        checked(LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, a, n, ipiv, &size, -1));
+        std::vector<Element> work(std::max<size_t>(1, size_t(size.real())));
+        return checked(LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, a, n, ipiv, work.data(),
+                                           lapack_int(work.size()))) == 0;
+    }
 }
 
 } // namespace

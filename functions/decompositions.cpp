@@ -74,16 +74,19 @@ std::pair<MatrixField, MatrixField> luFactors(const dense::RealColumns& a, int e
     const int m = a.rows(), n = a.cols(), k = std::min(m, n);
     MatrixField l = makeMatrix(u"empty", k - 1, m - 1);
     MatrixField u = makeMatrix(u"empty", n - 1, k - 1);
+    // Every value of the block goes to L or to U: unscaled, they are finite when the block is.
     bool finite = true;
+    if (exponent == 0) {
+        const double* values = a.data();
+        for (size_t i = 0, count = size_t(m) * size_t(n); i < count; ++i)
+            finite &= std::isfinite(values[i]);
+    }
     for (int c = 0; c < n; ++c) {
         const double* from = a.column(c);
         double* const uColumn = u.columns[size_t(c)].values.data();
         const int uEnd = std::min(k, c + 1);
         if (exponent == 0) {
-            for (int r = 0; r < uEnd; ++r) {
-                finite &= std::isfinite(from[r]);
-                uColumn[r] = from[r];
-            }
+            std::copy(from, from + uEnd, uColumn);
         } else {
             for (int r = 0; r < uEnd; ++r)
                 uColumn[r] = checked::finite(std::ldexp(from[r], exponent));
@@ -91,6 +94,10 @@ std::pair<MatrixField, MatrixField> luFactors(const dense::RealColumns& a, int e
         if (c >= k) continue;
         double* const lColumn = l.columns[size_t(c)].values.data();
         lColumn[c] = 1.0;
+        if (exponent == 0) {
+            std::copy(from + c + 1, from + m, lColumn + c + 1);
+            continue;
+        }
         for (int r = c + 1; r < m; ++r) {
             finite &= std::isfinite(from[r]);
             lColumn[r] = from[r];

@@ -105,10 +105,10 @@ std::tuple<ScaledProduct, double>
 scaledLowerUpperOfColumns(const MatrixField& re, const MatrixField& im, bool columnsFirst = false) {
     ScaledProduct product;
     dense::ColumnBlock<Element> a;
-    const Equilibration scaling = equilibrated(re, im, a, columnsFirst);
+    double norm = 0.0;
+    const Equilibration scaling = equilibrated(re, im, a, columnsFirst, &norm);
     for (int e : scaling.rows) product.multiplyByPowerOfTwo(-e);
     for (int e : scaling.columns) product.multiplyByPowerOfTwo(-e);
-    const double norm = matrixNorms(a, false).one;
     std::vector<int> pivots;
     dense::luOfColumns(a, pivots);
     const int n = a.rows();

@@ -253,35 +253,6 @@ inline Norms matrixNorms(const Array& a)
     return norms;
 }
 
-// The sum of the moduli of a column in four running sums (so that the loop does not wait on
-// one), each sum then added to rowSums when it has cells.
-template <typename Element>
-inline double columnSum(const Element* column, int rows, double* rowSums)
-{
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int r = 0;
-    for (; r + 4 <= rows; r += 4) {
-        const double m0 = modulus(column[r]), m1 = modulus(column[r + 1]),
-                     m2 = modulus(column[r + 2]), m3 = modulus(column[r + 3]);
-        s0 += m0;
-        s1 += m1;
-        s2 += m2;
-        s3 += m3;
-        if (rowSums) {
-            rowSums[r] += m0;
-            rowSums[r + 1] += m1;
-            rowSums[r + 2] += m2;
-            rowSums[r + 3] += m3;
-        }
-    }
-    for (; r < rows; ++r) {
-        const double m = modulus(column[r]);
-        s0 += m;
-        if (rowSums) rowSums[r] += m;
-    }
-    return (s0 + s1) + (s2 + s3);
-}
-
 // The same of a column block (the infinity norm left at 0 unless asked).
 template <typename Element>
 inline Norms matrixNorms(const dense::ColumnBlock<Element>& a, bool infinity = true)
@@ -289,22 +260,32 @@ inline Norms matrixNorms(const dense::ColumnBlock<Element>& a, bool infinity = t
     Norms norms;
     std::vector<double> rowSums(infinity ? size_t(a.rows()) : 0, 0.0);
     for (int c = 0; c < a.cols(); ++c)
-        norms.one = std::max(norms.one, columnSum(a.column(c), a.rows(),
-                                                  infinity ? rowSums.data() : nullptr));
+        norms.one = std::max(norms.one, dense::columnSum(a.column(c), a.rows(),
+                                                         infinity ? rowSums.data() : nullptr));
     for (const double sum : rowSums) norms.infinity = std::max(norms.infinity, sum);
     return norms;
 }
 
 // A record (with its imaginary parts for complex elements) as a column block equilibrated, the
-// rows first unless columnsFirst.
+// rows first unless columnsFirst; oneNorm, when given, receives the 1-norm of the block (as
+// matrixNorms gives it).
 template <typename Element>
 inline Equilibration equilibrated(const MatrixField& re, const MatrixField& im,
-                                  dense::ColumnBlock<Element>& block, bool columnsFirst = false) {
+                                  dense::ColumnBlock<Element>& block, bool columnsFirst = false,
+                                  double* oneNorm = nullptr) {
+    if (columnsFirst) {
+        Equilibration scaling;
+        if constexpr (std::is_same_v<Element, double>)
+            scaling = equilibratedColumnsFirst(re, block);
+        else
+            scaling = equilibratedColumnsFirst(re, im, block);
+        if (oneNorm) *oneNorm = matrixNorms(block, false).one;
+        return scaling;
+    }
     if constexpr (std::is_same_v<Element, double>)
-        return columnsFirst ? equilibratedColumnsFirst(re, block) : equilibratedColumns(re, block);
+        return equilibratedColumns(re, block, oneNorm);
     else
-        return columnsFirst ? equilibratedColumnsFirst(re, im, block)
-                            : equilibratedColumns(re, im, block);
+        return equilibratedColumns(re, im, block, oneNorm);
 }
 
 template <typename Array>

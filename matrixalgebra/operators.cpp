@@ -6,6 +6,7 @@
 #include "matrixalgebra/stepprogress.h"
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
+#include "platform/core/memorypages.h"
 #include "platform/core/runtime.h"
 #include "platform/core/shownwhole.h"
 #include "platform/core/stopped.h"
@@ -184,11 +185,11 @@ struct StoredOperand {
 // The values of an operand's parts column by column in one block (negated for a negated
 // operand); for a complex product each value as its real and imaginary part (0 where the part
 // is missing). Written once, never cleared first.
-std::unique_ptr<double[]> packed(const StoredOperand& m, bool complex)
+denseroutines::RealColumns packed(const StoredOperand& m, bool complex)
 {
     const size_t rows = size_t(m.rows());
-    auto out = std::make_unique_for_overwrite<double[]>(rows * size_t(m.cols()) * (complex ? 2 : 1));
-    double* to = out.get();
+    denseroutines::RealColumns out(m.rows() * (complex ? 2 : 1), m.cols());
+    double* to = out.data();
     const double sign = m.negated ? -1.0 : 1.0;
     size_t cells = 0; // Escape is polled after every kPolledCopy of them
     for (size_t c = 0; c < m.re->columns.size(); ++c) {
@@ -220,6 +221,13 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
 {
     MatrixField out;
     out.columns.resize(size_t(cols));
+    // The pages of a large result mapped in one call before they are written.
+    memorypages::Span span;
+    for (FieldColumn& column : out.columns) {
+        column.values.reserve(size_t(rows));
+        span.add(column.values.data(), size_t(rows) * sizeof(double));
+    }
+    span.prepare();
     bool finiteValues = true;
     const double* from = values + offset;
     size_t cells = 0; // Escape is polled after every kPolledCopy of them
@@ -228,6 +236,12 @@ MatrixField columnsOf(const double* values, int rows, int cols, int step, int of
         if ((cells += size_t(rows)) >= kPolledCopy) {
             cells = 0;
             throwIfStopped();
+        }
+        if (step == 1) { // copied as a whole, not cleared first
+            for (int r = 0; r < rows; ++r) finiteValues &= std::isfinite(from[r]);
+            v.assign(from, from + rows);
+            from += rows;
+            continue;
         }
         v.resize(size_t(rows));
         double* to = v.data();
@@ -246,18 +260,19 @@ Result denseProduct(const StoredOperand& a, const StoredOperand& b, bool complex
 {
     const int rows = a.rows(), inner = a.cols(), cols = b.cols();
     const int parts = complex ? 2 : 1;
-    const std::unique_ptr<double[]> left = packed(a, complex);
-    const std::unique_ptr<double[]> rightPacked = a == b ? nullptr : packed(b, complex);
-    const double* right = rightPacked ? rightPacked.get() : left.get();
-    const auto result = std::make_unique_for_overwrite<double[]>(size_t(rows) * size_t(cols) * parts);
+    const denseroutines::RealColumns left = packed(a, complex);
+    const denseroutines::RealColumns rightPacked =
+        a == b ? denseroutines::RealColumns() : packed(b, complex);
+    const double* right = a == b ? left.data() : rightPacked.data();
+    denseroutines::RealColumns result(rows * parts, cols);
     if (complex)
-        denseroutines::complexProduct(rows, inner, cols, left.get(), right, result.get());
+        denseroutines::complexProduct(rows, inner, cols, left.data(), right, result.data());
     else
-        denseroutines::realProduct(rows, inner, cols, left.get(), right, result.get());
+        denseroutines::realProduct(rows, inner, cols, left.data(), right, result.data());
     Result out;
     out.complex = complex;
-    out.re = columnsOf(result.get(), rows, cols, parts, 0);
-    if (complex) out.im = columnsOf(result.get(), rows, cols, parts, 1);
+    out.re = columnsOf(result.data(), rows, cols, parts, 0);
+    if (complex) out.im = columnsOf(result.data(), rows, cols, parts, 1);
     return out;
 }
 

@@ -249,25 +249,40 @@ struct CellsOf {
     }
 };
 
-// Copies a column and returns its largest |x| times its row's power (a NaN left out). Four
-// running maxima, so that the loop does not wait on one.
-double copyLargestScaled(const double* x, int rows, const double* powers, double* to)
+// The largest |x| of a column times its row's power (a NaN left out). Four running maxima, so
+// that the loop does not wait on one; the largest does not depend on the order.
+double largestScaled(const double* x, int rows, const double* powers)
 {
     double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
     int r = 0;
     for (; r + 4 <= rows; r += 4) {
-        to[r] = x[r];
-        to[r + 1] = x[r + 1];
-        to[r + 2] = x[r + 2];
-        to[r + 3] = x[r + 3];
         m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
         m1 = std::max(m1, std::fabs(x[r + 1]) * powers[r + 1]);
         m2 = std::max(m2, std::fabs(x[r + 2]) * powers[r + 2]);
         m3 = std::max(m3, std::fabs(x[r + 3]) * powers[r + 3]);
     }
-    for (; r < rows; ++r) {
-        to[r] = x[r];
-        m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+    for (; r < rows; ++r) m0 = std::max(m0, std::fabs(x[r]) * powers[r]);
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
+// Copies n values and returns their largest |x| (a NaN left out), as largestScaled takes it.
+double copyLargest(const double* x, int n, double* to)
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        to[k] = x[k];
+        to[k + 1] = x[k + 1];
+        to[k + 2] = x[k + 2];
+        to[k + 3] = x[k + 3];
+        m0 = std::max(m0, std::fabs(x[k]));
+        m1 = std::max(m1, std::fabs(x[k + 1]));
+        m2 = std::max(m2, std::fabs(x[k + 2]));
+        m3 = std::max(m3, std::fabs(x[k + 3]));
+    }
+    for (; k < n; ++k) {
+        to[k] = x[k];
+        m0 = std::max(m0, std::fabs(x[k]));
     }
     return std::max(std::max(m0, m1), std::max(m2, m3));
 }
@@ -276,7 +291,8 @@ double copyLargestScaled(const double* x, int rows, const double* powers, double
 // the records first, then each column copied, its exponent taken from its cells and its rows'
 // exponents, and each cell scaled once while it is in the cache.
 template <typename Element>
-Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out)
+Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBlock<Element>& out,
+                                 double* oneNorm)
 {
     const int rows = checkedRows(cells.re), cols = cells.re.columnCount();
     if (cells.im && (checkedRows(*cells.im) != rows || cells.im->columnCount() != cols))
@@ -307,18 +323,20 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
         highestRow = std::max(highestRow, exponent);
     }
     const bool rowsAlone = lowestRow == 0 && highestRow == 0;
-    for (int c = 0; c < cols; ++c) {
+    // Each column scaled while it is in the cache, its sum of moduli taken there too.
+    const auto scaleColumn = [&](int c) {
         Element* to = out.column(c);
         // The largest cell times its row's power is exact while it stays normal, and no other
-        // cell's product is larger: its exponent is the column's. Else cell by cell.
+        // cell's product is larger: its exponent is the column's. Else cell by cell. A real
+        // column is written once, scaled as it is copied.
         double largest = 0.0;
+        bool copied = false;
         if constexpr (std::is_same_v<Element, double>) {
             if (rowPowersNormal)
-                largest = copyLargestScaled(cells.column(cells.re, c), rows, rowPowers.data(), to);
-            else
-                cells.copyColumn(c, rows, to);
+                largest = largestScaled(cells.column(cells.re, c), rows, rowPowers.data());
         } else {
             cells.copyColumn(c, rows, to);
+            copied = true;
             if (rowPowersNormal)
                 for (int r = 0; r < rows; ++r)
                     largest = std::max(largest, modulusBound(to[r]) * rowPowers[size_t(r)]);
@@ -327,6 +345,8 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
         if (largest >= std::numeric_limits<double>::min() && std::isfinite(largest)) {
             columnExponent = -exponentOfBound(largest);
         } else {
+            if (!copied) cells.copyColumn(c, rows, to);
+            copied = true;
             ColumnExponents column{1};
             for (int r = 0; r < rows; ++r) column.take(0, modulusBound(to[r]), e.rows[size_t(r)]);
             columnExponent = column.of(0);
@@ -339,10 +359,22 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             lowestRow + columnExponent >= -kLargestNormalExponent &&
             highestRow + columnExponent <= kLargestNormalExponent) {
             // Every factor a normal power of two: one exact product each, or none at all.
-            if (rowsAlone && columnExponent == 0) continue;
+            if (rowsAlone && columnExponent == 0) {
+                if (!copied) cells.copyColumn(c, rows, to);
+                return;
+            }
+            if constexpr (std::is_same_v<Element, double>) {
+                if (!copied) {
+                    const double* x = cells.column(cells.re, c);
+                    for (int r = 0; r < rows; ++r)
+                        to[r] = x[r] * (rowPowers[size_t(r)] * columnPower);
+                    return;
+                }
+            }
             for (int r = 0; r < rows; ++r) to[r] *= rowPowers[size_t(r)] * columnPower;
-            continue;
+            return;
         }
+        if (!copied) cells.copyColumn(c, rows, to);
         for (int r = 0; r < rows; ++r) {
             const int exponent = e.rows[size_t(r)] + columnExponent;
             if (std::abs(exponent) <= kLargestNormalExponent && rowPowers[size_t(r)] != 0.0 &&
@@ -351,6 +383,12 @@ Equilibration equilibrateColumns(const CellsOf& cells, denseroutines::ColumnBloc
             else
                 scaleBy(PowerOfTwo(exponent), to[r]);
         }
+    };
+    if (oneNorm) *oneNorm = 0.0;
+    for (int c = 0; c < cols; ++c) {
+        scaleColumn(c);
+        if (oneNorm)
+            *oneNorm = std::max(*oneNorm, denseroutines::columnSum(out.column(c), rows, nullptr));
     }
     return e;
 }
@@ -369,14 +407,40 @@ MatrixField unscaledColumns(const denseroutines::ColumnBlock<Element>& x, const 
     const int rows = x.rows(), cols = x.cols();
     MatrixField re = makeMatrix(u"empty", cols - 1, rows - 1);
     MatrixField im = imagPart ? makeMatrix(u"empty", cols - 1, rows - 1) : MatrixField();
+    // The columns' powers as doubles where every one is normal: a cell's factor is then its
+    // column's power times its row's, the same power of two, while that stays normal too.
+    std::vector<double> columnPowers(static_cast<size_t>(rows));
+    bool columnPowersNormal = true;
+    int lowestColumn = 0, highestColumn = 0;
+    for (int j = 0; j < rows; ++j) {
+        const int exponent = e.columns[size_t(j)];
+        columnPowersNormal &= std::abs(exponent) <= kLargestNormalExponent;
+        columnPowers[size_t(j)] = columnPowersNormal ? std::ldexp(1.0, exponent) : 0.0;
+        lowestColumn = std::min(lowestColumn, exponent);
+        highestColumn = std::max(highestColumn, exponent);
+    }
     bool finite = true;
     for (int k = 0; k < cols; ++k) {
         const Element* from = x.column(k);
         double* toRe = re.columns[size_t(k)].values.data();
         double* toIm = imagPart ? im.columns[size_t(k)].values.data() : nullptr;
+        const int rowExponent = e.rows[size_t(k)];
+        if constexpr (std::is_same_v<Element, double>) {
+            if (columnPowersNormal && std::abs(rowExponent) <= kLargestNormalExponent &&
+                lowestColumn + rowExponent >= -kLargestNormalExponent &&
+                highestColumn + rowExponent <= kLargestNormalExponent) {
+                const double rowPower = std::ldexp(1.0, rowExponent);
+                for (int j = 0; j < rows; ++j) {
+                    const double v = from[j] * (columnPowers[size_t(j)] * rowPower);
+                    finite &= std::isfinite(v);
+                    toRe[j] = v;
+                }
+                continue;
+            }
+        }
         for (int j = 0; j < rows; ++j) {
             Element v = from[j];
-            if (const int exponent = e.columns[size_t(j)] + e.rows[size_t(k)]; exponent != 0)
+            if (const int exponent = e.columns[size_t(j)] + rowExponent; exponent != 0)
                 scaleBy(PowerOfTwo(exponent), v);
             if constexpr (std::is_same_v<Element, double>) {
                 finite &= std::isfinite(v);
@@ -477,36 +541,31 @@ void copiedColumns(const MatrixField& re, const MatrixField& im,
 int unitColumns(const MatrixField& re, denseroutines::RealColumns& out)
 {
     const int rows = checkedRows(re), cols = re.columnCount();
-    double largest = 0.0;
-    for (const FieldColumn& c : re.columns)
-        for (const double v : c.values) largest = std::max(largest, std::fabs(v));
-    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
     out = denseroutines::RealColumns(rows, cols);
+    // Copied as the largest modulus is taken, then scaled in place unless it is in [1, 2).
+    double largest = 0.0;
+    for (int c = 0; c < cols; ++c)
+        largest = std::max(largest, copyLargest(re.columns[size_t(c)].values.data(), rows,
+                                                out.column(c)));
+    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
     const PowerOfTwo f(-exponent);
-    for (int c = 0; c < cols; ++c) {
-        const std::vector<double>& from = re.columns[size_t(c)].values;
-        double* to = out.column(c);
-        if (f.isOne()) {
-            std::copy(from.begin(), from.end(), to);
-            continue;
-        }
-        for (int r = 0; r < rows; ++r) {
-            to[r] = from[size_t(r)];
-            f.apply(to[r]);
-        }
+    if (!f.isOne()) {
+        double* values = out.data();
+        for (size_t k = 0, n = size_t(rows) * size_t(cols); k < n; ++k) f.apply(values[k]);
     }
     return exponent;
 }
 
-Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out)
+Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out,
+                                  double* oneNorm)
 {
-    return equilibrateColumns(CellsOf{re, nullptr}, out);
+    return equilibrateColumns(CellsOf{re, nullptr}, out, oneNorm);
 }
 
 Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
-                                  denseroutines::ComplexColumns& out)
+                                  denseroutines::ComplexColumns& out, double* oneNorm)
 {
-    return equilibrateColumns(CellsOf{re, &im}, out);
+    return equilibrateColumns(CellsOf{re, &im}, out, oneNorm);
 }
 
 MatrixField unscaledInverse(const denseroutines::RealColumns& inverse, const Equilibration& e)

@@ -55,9 +55,12 @@ int unitColumns(const MatrixField& re, denseroutines::RealColumns& out);
 void copiedColumns(const MatrixField& re, denseroutines::RealColumns& out);
 void copiedColumns(const MatrixField& re, const MatrixField& im,
                    denseroutines::ComplexColumns& out);
-Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out);
+// equilibratedColumns gives the 1-norm of the block in oneNorm when it is not null: the
+// largest column sum of the moduli as denseroutines::columnSum adds them.
+Equilibration equilibratedColumns(const MatrixField& re, denseroutines::RealColumns& out,
+                                  double* oneNorm = nullptr);
 Equilibration equilibratedColumns(const MatrixField& re, const MatrixField& im,
-                                  denseroutines::ComplexColumns& out);
+                                  denseroutines::ComplexColumns& out, double* oneNorm = nullptr);
 Equilibration equilibratedColumnsFirst(const MatrixField& re, denseroutines::RealColumns& out);
 Equilibration equilibratedColumnsFirst(const MatrixField& re, const MatrixField& im,
                                        denseroutines::ComplexColumns& out);
