@@ -48,7 +48,7 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
         return FormulaCompiler(*this, state)
             .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
     } catch (const checked::ArithmeticError& e) {
-        state.evalErrorText = engineText(e.textId());
+        state.evalErrorText = ComBas::resText(e);
     } catch (const std::bad_alloc&) {
         state.evalErrorText = outOfMemoryText();
     } catch (const std::exception&) {
@@ -80,7 +80,7 @@ double CParser::executeFully(double& complexPart)
         state.evalErrorText = ComBas::resText(kCanceledText);
         result = 0.0;
     } catch (const checked::ArithmeticError& e) {
-        state.evalErrorText = engineText(e.textId());
+        state.evalErrorText = ComBas::resText(e);
         result = 0.0;
     } catch (const std::bad_alloc&) {
         state.evalErrorText = outOfMemoryText();
@@ -316,7 +316,7 @@ double CParser::evalPostfix(double& complexPart)
             }
             break;
         } catch (const checked::ArithmeticError& e) {
-            state.evalErrorText = engineText(e.textId());
+            state.evalErrorText = ComBas::resText(e);
             if (!setBranchAside(k, *valueStack, branchStacks.data(), failed))
                 throw;
             ++k;

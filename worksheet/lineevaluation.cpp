@@ -117,7 +117,7 @@ void LineEvaluation::run(int& keyAscii)
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
         markFault();
-        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
+        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e),
                          ComBas::resText(kCalculationError));
     } catch (const std::bad_alloc&) {
         keyAscii = 0;

@@ -133,6 +133,9 @@ const Row kRows[] = {
     {"load(f;all;1,5)", kNoValue, "1,5 is no value of argument 3"},
     {"rename(\"g05.csv\";b)", kNoValue, "RENAME(\"g05.csv\";b)"},
     {"flip(identity(2);lr.x)", kNoValue, "FLIP(...;lr.x)"},
+    // One matrix over the cell bound is no want of memory: the message says the bound.
+    {"identity(8000)", kNoValue,
+     "A matrix holds at most 50000000 cells: 8000 \u00D7 8000 are 64000000 cells."},
 };
 // clang-format on
 
