@@ -227,10 +227,11 @@ TEST_F(DispatcherTest, EveryBuiltinHasItsFamily)
     // No name is a stand-in that only reports it is missing.
     for (const BuiltinFunction& f : builtinFunctionTable())
         EXPECT_NE(f.branch, nullptr) << f.name;
-    for (int offset : {0, 3000}) {
-        ComBas::langOffset = offset;
-        EXPECT_EQ(ComBas::resText(3490), QString()) << offset;
-    }
+    // The number of the stand-in's text holds another text now.
+    ComBas::langOffset = 0;
+    EXPECT_FALSE(ComBas::resText(3490).contains(u"nicht verfügbar"));
+    ComBas::langOffset = 3000;
+    EXPECT_FALSE(ComBas::resText(3490).contains(u"not available"));
     ComBas::langOffset = 0;
     stack.setParsstr({"x*y", "x", "y", "0:1", "0:1"});
     call("PLOTPC", {num(0), num(1), num(2), num(3), num(4), num(0)});
