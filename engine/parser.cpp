@@ -47,6 +47,8 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
     try {
         return FormulaCompiler(*this, state)
             .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
+    } catch (const stoppable::Stopped&) { // Escape while a long text was read
+        state.evalErrorText = ComBas::resText(kCanceledText);
     } catch (const checked::ArithmeticError& e) {
         state.evalErrorText = ComBas::resText(e);
     } catch (const std::bad_alloc&) {

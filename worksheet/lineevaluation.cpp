@@ -18,6 +18,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stopped.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
@@ -113,7 +114,13 @@ LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF
 void LineEvaluation::run(int& keyAscii)
 {
     try {
+        // The line's evaluation begins at Enter: its reading answers Escape as its loops do.
+        const keystate::EvaluationScope evaluation;
         evaluate(keyAscii);
+    } catch (const stoppable::Stopped&) {
+        keyAscii = 0;
+        state_.evalErrorText = ComBas::resText(kCanceled);
+        showFaultMessage(state_.evalErrorText, state_.evalErrorText);
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
         markFault();
@@ -145,7 +152,13 @@ void LineEvaluation::evaluate(int& keyAscii)
     lastLine_ = !caretBlock.next().isValid();
     nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
-    const QString line = SelectLline(txtF_, relPos, true);
+    QString line;
+    {
+        // Selecting the line needs no layout of it: a long one is laid out once, where the
+        // caret goes when the line has ended.
+        const LongLinesHeld held(txtF_);
+        line = SelectLline(txtF_, relPos, true);
+    }
     commentStartNote_ = readingnotes::commentStartNote(line);
     if (!commentStartNote_.isEmpty())
         notes_.append(commentStartNote_);
