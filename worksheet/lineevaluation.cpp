@@ -114,8 +114,6 @@ LineEvaluation::LineEvaluation(WorksheetEditor& txtF) : txtF_(txtF), state_(txtF
 void LineEvaluation::run(int& keyAscii)
 {
     try {
-        // The line's evaluation begins at Enter: its reading answers Escape as its loops do.
-        const keystate::EvaluationScope evaluation;
         evaluate(keyAscii);
     } catch (const stoppable::Stopped&) {
         keyAscii = 0;
@@ -169,6 +167,8 @@ void LineEvaluation::evaluate(int& keyAscii)
     lineStart_ = txtF_.textCursor().selectionStart();
     faultAt_ = lineStart_;
 
+    // From here the line is evaluated: its reading answers Escape as its loops do.
+    const keystate::EvaluationScope evaluation;
     QList<qsizetype> ends;
     const QStringList statements = lineStatements::split(lineStatements::formulaPart(line), &ends);
     // The statements of a line are one plot evaluation: its first curve clears the diagram.

@@ -307,6 +307,8 @@ void longTextsAnswer(int first, int end)
     EvalDriver driver({"en", "rad", "point", "0"});
     const auto& table = builtinFunctionTable();
     const QString word(600'000, u'x');
+    // The first long line of a program loads the glyphs of its font: once, not the line's cost.
+    driver.evaluateLine(QStringLiteral("len(\"") + word + QStringLiteral("\")"));
     for (int k = first; k < std::min<int>(end, int(std::size(table))); ++k) {
         const QString name = QString::fromLatin1(table[size_t(k)].name);
         for (const QString& line : {name + "(\"" + word + "\")", name + '(' + word + ";1;1)"}) {
