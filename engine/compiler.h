@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class CParser;
@@ -17,7 +18,14 @@ inline constexpr qsizetype maxFormulaLength = 12000;
 // A character of a name in formula text: letters (with äöüµß), digits and "_", case ignored.
 inline bool isIdentifierChar(QChar c)
 {
-    return ComBas::nameChars.contains(c.toLower());
+    // Read for every character of a line: the Latin-1 ones from a table.
+    static const auto latin1 = [] {
+        std::array<bool, 256> table{};
+        for (char16_t u = 0; u < 256; ++u)
+            table[u] = ComBas::nameChars.contains(QChar(u).toLower());
+        return table;
+    }();
+    return c.unicode() < 256 ? latin1[c.unicode()] : ComBas::nameChars.contains(c.toLower());
 }
 
 inline bool isDigitOrMark(QChar c)

@@ -6,6 +6,8 @@
 #include "engine/formitem.h"
 #include "engine/keywordargs.h"
 
+#include "platform/core/keystate.h"
+
 namespace {
 
 const QString fieldSep = QStringLiteral("_#\u00A7&_");
@@ -73,6 +75,7 @@ QString joinExponents(QString text)
     text += QLatin1Char(' ');
     const QString source = text;
     for (qsizetype p = 1; p + 1 < source.size(); ++p) {
+        keystate::pollTextPass(p);
         if (isExponentE(source[p]) && isExponentPlace(source, p))
             text[p] = source[p] == QLatin1Char('E') ? OperatorText::capitalExponent[0]
                                                     : OperatorText::exponent[0];
@@ -88,6 +91,7 @@ QString insertImplicitProducts(const QString& text)
     out.reserve(source.size() + 8);
     bool inName = false;
     for (qsizetype p = 0; p < source.size(); ++p) {
+        keystate::pollTextPass(p);
         const QChar c = source[p];
         if (inName && isExponentMark(c)) {
             // "run2e5x" stays one name: a file name or word, never a product
@@ -281,6 +285,7 @@ bool hasSuperscript(const QString& text)
 void decimalCommasToPoints(QString& s)
 {
     for (qsizetype p = 0; p < s.size();) {
+        keystate::pollTextPass(p);
         if (!isDigitOrMark(s[p])) {
             ++p;
             continue;
@@ -306,6 +311,7 @@ QString holdTextArguments(const QString& line)
     QString text = line;
     qsizetype start = -1;
     for (qsizetype k = 0; k < text.size(); ++k) {
+        keystate::pollTextPass(k);
         const QChar c = text[k];
         if (isIdentifierChar(c)) {
             if (start < 0 && !isAsciiDigit(c))

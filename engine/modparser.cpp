@@ -196,6 +196,7 @@ qsizetype firstReservedMark(const QString& typed)
     const QString held = holdTextArguments(typed); // a held character differs from the typed one
     LiteralArgumentScan literal(held);
     for (qsizetype p = 0; p < typed.size(); ++p) {
+        keystate::pollTextPass(p);
         const QChar c = typed[p];
         const bool privateUse = c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
         // A label or file name may hold any character; a numeral or date (hex2num(F¬F)) not.
@@ -257,6 +258,7 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
         const qsizetype end = p < 0 ? typed.size() : p;
         LiteralArgumentScan literal(held);
         for (qsizetype k = 0; k <= end && k < typed.size(); ++k) {
+            keystate::pollTextPass(k);
             if (held[k] != typed[k] && !literal.at(k))
                 continue; // a label, a file name, a word in quotes
             if (const int pasted = pastedMarkText(typed, k)) {

@@ -2,9 +2,11 @@
 
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/keywordargs.h"
 #include "engine/textargs.h"
 
 #include "platform/core/runtime.h"
+#include "services/numberformat.h"
 
 #include <cmath>
 #include <functional>
@@ -143,11 +145,21 @@ const QList<Rule>& rules()
     return table;
 }
 
+// A word the line holds as typed stands as typed; a term shows the decimal sign of the display.
+QString shownArgument(const QString& name, int position, QString word)
+{
+    if (typedPositions(name).holds(position))
+        return shownTypedText(word);
+    if (ComBas::numberDisplay().decimalMode == 1)
+        word.replace(QLatin1Char('.'), QLatin1Char(','));
+    return shownFormulaText(word);
+}
+
 void refuse(EvalState& state, const QString& name, int position, const QString& typed,
             const QString& known)
 {
     state.evalErrorText = engineText(kUnknownValueText,
-                                     {shownFormulaText(name), shownFormulaText(typed),
+                                     {shownFormulaText(name), shownArgument(name, position, typed),
                                       QString::number(position + 1), known});
     state.noteFault(EvalFault::Kind::Function, name);
 }

@@ -47,8 +47,10 @@ int CParser::ParseInfix(const QString& Formula, const QString& sVariables, int i
     try {
         return FormulaCompiler(*this, state)
             .parseInfix(Formula, sVariables, iForm, iFormType, pVVars, subParsing);
+    } catch (const stoppable::Stopped&) { // Escape while a long text was read
+        state.evalErrorText = ComBas::resText(kCanceledText);
     } catch (const checked::ArithmeticError& e) {
-        state.evalErrorText = engineText(e.textId());
+        state.evalErrorText = ComBas::resText(e);
     } catch (const std::bad_alloc&) {
         state.evalErrorText = outOfMemoryText();
     } catch (const std::exception&) {
@@ -80,7 +82,7 @@ double CParser::executeFully(double& complexPart)
         state.evalErrorText = ComBas::resText(kCanceledText);
         result = 0.0;
     } catch (const checked::ArithmeticError& e) {
-        state.evalErrorText = engineText(e.textId());
+        state.evalErrorText = ComBas::resText(e);
         result = 0.0;
     } catch (const std::bad_alloc&) {
         state.evalErrorText = outOfMemoryText();
@@ -316,7 +318,7 @@ double CParser::evalPostfix(double& complexPart)
             }
             break;
         } catch (const checked::ArithmeticError& e) {
-            state.evalErrorText = engineText(e.textId());
+            state.evalErrorText = ComBas::resText(e);
             if (!setBranchAside(k, *valueStack, branchStacks.data(), failed))
                 throw;
             ++k;

@@ -356,7 +356,7 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
 {
     StackValue b = right;
     if (isWholeOperator(op) && !(isWholeOperand(a.item) && isWholeOperand(b.item))) {
-        fail(kBeyondWholeNumbers, 3936, shownFormulaText(QString(opChar(op))),
+        fail(engineText(kBeyondWholeNumbers), 3936, shownFormulaText(QString(opChar(op))),
              modParser::complexToText(b.item, b.complexPart, b.isMatrix));
         return false;
     }
@@ -399,10 +399,10 @@ bool CDoubleStack::executeNumbers(OpCode op, const StackValue& a, const StackVal
             return true;
         }
         if (op == OpCode::Power)
-            fail(e.textId(), 3935, ComBas::messageNumber(a.item),
+            fail(ComBas::resText(e), 3935, ComBas::messageNumber(a.item),
                  QLatin1Char('^') + ComBas::messageNumber(b.item));
         else
-            fail(e.textId(), 3936, shownFormulaText(QString(opChar(op))),
+            fail(ComBas::resText(e), 3936, shownFormulaText(QString(opChar(op))),
                  modParser::complexToText(b.item, b.complexPart, b.isMatrix));
         return false;
     }
@@ -444,10 +444,10 @@ void CDoubleStack::executeMatrixEqual(const StackValue& a, const StackValue& b)
         evalState.resultType = 7;
 }
 
-void CDoubleStack::fail(int descriptionText, int textId, const QString& value1,
+void CDoubleStack::fail(const QString& description, int textId, const QString& value1,
                         const QString& value2)
 {
-    evalState.evalErrorText = engineText(descriptionText) + engineText(textId, {value1, value2});
+    evalState.evalErrorText = description + engineText(textId, {value1, value2});
 }
 
 void CDoubleStack::refuse(int textId, OpCode op)

@@ -166,7 +166,7 @@ private:
     void grow();
     double failEmpty() const;
     // The failure's description followed by textId (3935 or 3936) with its two values.
-    void fail(int descriptionText, int textId, const QString& value1, const QString& value2);
+    void fail(const QString& description, int textId, const QString& value1, const QString& value2);
     void refuse(int textId, OpCode op);
     void numbersWhereAsked(OpCode op, StackValue& a, StackValue& b) const;
     bool executeNumbers(OpCode op, const StackValue& a, const StackValue& b);

@@ -4,6 +4,7 @@
 
 #include "engine/enginetext.h"
 #include "engine/evalstate.h"
+#include "engine/keywordargs.h"
 #include "engine/modparser.h"
 #include "engine/textargs.h"
 #include "platform/core/checked.h"
@@ -19,7 +20,8 @@ namespace {
 
 class Picture {
 public:
-    Picture(const FunctionCall& call, int valueCount) : call(call)
+    Picture(const FunctionCall& call, int valueCount)
+        : call(call), typed(typedPositions(call.name()))
     {
         const auto& taken = call.taken();
         values = valueCount;
@@ -37,14 +39,16 @@ public:
     }
 
     // One item: Nk a number, Tk a text, Dk a date, Vk a value, "..." as it stands. A matrix or
-    // a complex value shows as it is, whatever the item asks for.
+    // a complex value shows as it is, whatever the item asks for. A text the line holds as
+    // typed (a file name, an option word, a label) shows as typed; a term is a formula.
     QString item(const QString& code) const
     {
         if (code == QLatin1String("...")) return code;
-        const StackValue v = argument(code.mid(1).toInt());
-        if (v.isMatrix || v.complexPart != 0.0) return shown(valueOf(v));
+        const int k = code.mid(1).toInt();
+        const StackValue v = argument(k);
+        if (v.isMatrix || v.complexPart != 0.0) return valueOf(v);
         switch (code[0].unicode()) {
-        case 'T': return shown(textOf(v.item));
+        case 'T': return typed.holds(k - 1) ? typedTextOf(v.item) : shown(textOf(v.item));
         case 'D': return dateOf(v.item);
         default: return shown(rt::cstr(v.item));
         }
@@ -56,7 +60,7 @@ public:
         QStringList items;
         const int shown = counted ? values - 1 : values;
         for (int k = 1; k <= shown; ++k)
-            items.append(Picture::shown(valueOf(argument(k))));
+            items.append(valueOf(argument(k)));
         return items;
     }
 
@@ -68,11 +72,11 @@ public:
                               comma ? QLatin1Char(',') : QLatin1Char('.'));
     }
 
-    // A number, a complex number, a named matrix by its name (a negated one with "-"), any
-    // other matrix as "...".
+    // A number or a complex number with the decimal sign of the display, a named matrix by its
+    // name (a negated one with "-"), any other matrix as "...".
     QString valueOf(const StackValue& v) const
     {
-        if (!v.isMatrix) return modParser::complexToText(v.item, v.complexPart, false);
+        if (!v.isMatrix) return shown(modParser::complexToText(v.item, v.complexPart, false));
         const MatrixStore& store = call.state().matrices;
         const double id = std::fabs(v.item);
         if (id < MatrixStore::kFirstTempId && store.isValidId(int(id))) {
@@ -92,6 +96,15 @@ public:
         }
     }
 
+    QString typedTextOf(double index) const
+    {
+        try {
+            return shownTypedText(call.text(index));
+        } catch (const checked::ArithmeticError&) {
+            return shown(rt::cstr(index));
+        }
+    }
+
     static QString dateOf(double day)
     {
         try {
@@ -105,17 +118,18 @@ public:
         }
     }
 
-    // The option of "decomp", "kond" and "norm", read from the engine's text table.
+    // The option of "decomp", "kond" and "norm" as typed, read from the engine's text table.
     QString optionText() const
     {
         const QStringList& texts = call.state().textArgs;
         const double index = std::nearbyint(call.last().item);
         if (index < 0 || index >= texts.size()) return shown(rt::cstr(call.last().item));
-        return shown(shownFormulaText(texts[qsizetype(index)]));
+        return shownTypedText(texts[qsizetype(index)]);
     }
 
 private:
     const FunctionCall& call;
+    const TypedPositions typed; // the arguments the line holds as typed
     int values = 0;
     bool counted = false; // the last value is the count of the others
 };

@@ -196,7 +196,7 @@ void elementwise(FunctionCall& call, int code, const StackValue& v)
         // Reported as the function's own failure, so that EXP does not become 1E+250 here.
         call.pushMatrix(0, rt::clng(v.complexPart));
         FunctionCall::raise(code == Cos ? kCosMatrixFailure : kMatrixFailure,
-                            ComBas::resText(e.textId()));
+                            ComBas::resText(e));
     }
     if (result.canceled) throw EvaluationCanceled();
     call.pushMatrix(result.id, result.imagId);

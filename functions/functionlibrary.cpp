@@ -119,7 +119,7 @@ double FunctionLibrary::ExecFunct(CDoubleStack& stack, int functionId, const QSt
     } catch (const FunctionFailure& f) {
         return fail(call, entry, f.number(), f.description());
     } catch (const checked::ArithmeticError& e) {
-        return fail(call, entry, failureNumber(e.kind()), platformText(e.kind()));
+        return fail(call, entry, failureNumber(e.kind()), ComBas::resText(e));
     } catch (const stoppable::WorkerEnded&) {
         return fail(call, entry, failureNumber(Kind::InvalidArgument),
                     ComBas::resText(kWorkerEndedText));

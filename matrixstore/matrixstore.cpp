@@ -6,6 +6,8 @@
 #include "platform/core/checked.h"
 #include "services/texts.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -15,12 +17,38 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+constexpr int kCellBoundText = 3490; // the cell bound with the cells asked for
+
 [[noreturn]] void invalidId()
 {
     throw checked::ArithmeticError(checked::ArithmeticError::Kind::SubscriptOutOfRange);
 }
 
+// The decimal digits of a count of any size.
+std::string digitsOf(unsigned __int128 n)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return digits;
+}
+
 }  // namespace
+
+void MatrixStore::checkCellCount(std::int64_t rows, std::int64_t columns)
+{
+    // Two 63-bit sizes multiply within 126 bits: the count is exact for any size.
+    const auto r = static_cast<unsigned __int128>(std::max<std::int64_t>(rows, 0));
+    const auto c = static_cast<unsigned __int128>(std::max<std::int64_t>(columns, 0));
+    const unsigned __int128 cells = r * c;
+    if (cells > static_cast<unsigned __int128>(kMaxCells))
+        throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory, kCellBoundText,
+                                       {digitsOf(kMaxCells), digitsOf(r), digitsOf(c),
+                                        digitsOf(cells)});
+    memoryroom::check(std::uint64_t(cells) * sizeof(double));
+}
 
 QString MatrixStore::notFoundText()
 {

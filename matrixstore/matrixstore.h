@@ -41,20 +41,14 @@ struct MatrixField {
 class MatrixStore {
 public:
     static constexpr int kFirstTempId = 100000;
-    // Upper bound of the cells one allocation may make (out of memory beyond it): making and
-    // filling more cells than this takes longer than a step may go without answering Escape.
+    // Upper bound of the cells of one matrix: making and filling more cells than this takes
+    // longer than a step may go without answering Escape.
     static constexpr std::int64_t kMaxCells = 50'000'000;
 
-    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells or
-    // what the system, the address-space limit and the program's memory group still allow.
-    static void checkCellCount(std::int64_t rows, std::int64_t columns)
-    {
-        if (rows > 0 && columns > 0 && columns > kMaxCells / rows)
-            throw checked::ArithmeticError(checked::ArithmeticError::Kind::OutOfMemory);
-        const std::uint64_t cells = std::uint64_t(std::max<std::int64_t>(rows, 0)) *
-                                    std::uint64_t(std::max<std::int64_t>(columns, 0));
-        memoryroom::check(cells * sizeof(double));
-    }
+    // Out of memory (checked::ArithmeticError) when a matrix of this size exceeds kMaxCells (the
+    // failure's text names the bound and the cells asked for) or what the system, the
+    // address-space limit and the program's memory group still allow. Sizes below 0 count as 0.
+    static void checkCellCount(std::int64_t rows, std::int64_t columns);
 
     // The fixed English text of a failed lookup.
     static QString notFoundText();

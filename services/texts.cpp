@@ -2,6 +2,7 @@
 
 #include "services/blanks.h"
 
+#include "platform/core/checked.h"
 #include "resources/texttable.h"
 
 namespace ComBas {
@@ -37,6 +38,14 @@ QString resText(int id, const QString& value)
 QString resText(int id, const QStringList& values)
 {
     return fillText(texttable::text(id + langOffset), values);
+}
+
+QString resText(const checked::ArithmeticError& failure)
+{
+    QStringList values;
+    for (const std::string& value : failure.values())
+        values.append(QString::fromStdString(value));
+    return values.isEmpty() ? resText(failure.textId()) : resText(failure.textId(), values);
 }
 
 QString rtfFrame(bool head)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace checked {
+class ArithmeticError;
+}
+
 // The numbered texts in the chosen language, and the frame that makes a rich-text fragment of
 // the table a complete document.
 namespace ComBas {
@@ -20,6 +24,10 @@ inline int langOffset = 0;
 QString resText(int id);
 QString resText(int id, const QString& value);
 QString resText(int id, const QStringList& values);
+
+// The description of a failure of the checked arithmetic: its kind's short text, or its own text
+// filled with its values.
+QString resText(const checked::ArithmeticError& failure);
 
 // What resText does to a loaded text: "\super0" made "\nosupersub", placeholders filled.
 QString fillText(QString text, const QStringList& values);

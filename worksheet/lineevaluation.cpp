@@ -18,6 +18,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/core/stopped.h"
 #include "services/blanks.h"
 #include "services/numberformat.h"
 #include "services/texts.h"
@@ -114,10 +115,14 @@ void LineEvaluation::run(int& keyAscii)
 {
     try {
         evaluate(keyAscii);
+    } catch (const stoppable::Stopped&) {
+        keyAscii = 0;
+        state_.evalErrorText = ComBas::resText(kCanceled);
+        showFaultMessage(state_.evalErrorText, state_.evalErrorText);
     } catch (const checked::ArithmeticError& e) {
         keyAscii = 0;
         markFault();
-        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e.textId()),
+        showFaultMessage(ComBas::resText(kCalculationError) + kBreak + ComBas::resText(e),
                          ComBas::resText(kCalculationError));
     } catch (const std::bad_alloc&) {
         keyAscii = 0;
@@ -145,7 +150,13 @@ void LineEvaluation::evaluate(int& keyAscii)
     lastLine_ = !caretBlock.next().isValid();
     nextLineAt_ = crlf::fromCursor(doc, caretBlock.position()) + caretBlock.length() + 1;
     int relPos = 0;
-    const QString line = SelectLline(txtF_, relPos, true);
+    QString line;
+    {
+        // Selecting the line needs no layout of it: a long one is laid out once, where the
+        // caret goes when the line has ended.
+        const LongLinesHeld held(txtF_);
+        line = SelectLline(txtF_, relPos, true);
+    }
     commentStartNote_ = readingnotes::commentStartNote(line);
     if (!commentStartNote_.isEmpty())
         notes_.append(commentStartNote_);
@@ -156,6 +167,8 @@ void LineEvaluation::evaluate(int& keyAscii)
     lineStart_ = txtF_.textCursor().selectionStart();
     faultAt_ = lineStart_;
 
+    // From here the line is evaluated: its reading answers Escape as its loops do.
+    const keystate::EvaluationScope evaluation;
     QList<qsizetype> ends;
     const QStringList statements = lineStatements::split(lineStatements::formulaPart(line), &ends);
     // The statements of a line are one plot evaluation: its first curve clears the diagram.

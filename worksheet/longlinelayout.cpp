@@ -94,7 +94,29 @@ void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         return;
     }
     blockCount_ = doc->blockCount();
+    // Lines inserted right behind a long line (the caret put on a new line below it) leave its
+    // text and its layout as they were: the change begins with the line after it.
+    if (charsRemoved == 0 && charsAdded > 0 && first.isValid() && first.length() > longLine_ &&
+        from == first.position() + first.length() - 1 && first.layout()->lineCount() > 0) {
+        QPlainTextDocumentLayout::documentChanged(from + 1, 0, charsAdded);
+        return;
+    }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
+
+LongLinesHeld::LongLinesHeld(QPlainTextEdit& editor)
+    : layout_(qobject_cast<LongLineLayout*>(editor.document()->documentLayout()))
+{
+    if (!layout_)
+        return;
+    before_ = layout_->held_;
+    layout_->held_ = true;
+}
+
+LongLinesHeld::~LongLinesHeld()
+{
+    if (layout_)
+        layout_->held_ = before_;
 }
 
 LongLineMeasure::LongLineMeasure(QPlainTextEdit& editor, const QTextBlock& shown)

@@ -36,6 +36,7 @@ protected:
 
 private:
     friend class LongLineMeasure;
+    friend class LongLinesHeld;
 
     // What decides the height of an unwrapped line: its one character format and the set of its
     // characters (all below U+0100). None for a line of several formats or other characters.
@@ -58,6 +59,20 @@ private:
     bool held_ = false;
     bool measuring_ = false;
     mutable std::vector<Measured> measured_; // long lines laid out while measuring
+};
+
+// While it lives, a long line of the editor's layout that is not laid out yet stays so (see
+// LongLineLayout::setHeld); the hold before it comes back at its end.
+class LongLinesHeld {
+public:
+    explicit LongLinesHeld(QPlainTextEdit& editor);
+    ~LongLinesHeld();
+    LongLinesHeld(const LongLinesHeld&) = delete;
+    LongLinesHeld& operator=(const LongLinesHeld&) = delete;
+
+private:
+    LongLineLayout* layout_ = nullptr;
+    bool before_ = false;
 };
 
 // While it lives, a long unwrapped line that is not laid out yet and is of the kind of one that

@@ -224,7 +224,7 @@ ResultLine renderResultLine(const StatementResult& result, const MatrixStore& ma
             line = typedLine(result, same ? result.value : numberOf(result.valueText));
         } catch (const checked::ArithmeticError& e) {
             // Octal, hexadecimal and Roman forms hold 32 and 16 bits.
-            line = message(ComBas::resText(e.textId()));
+            line = message(ComBas::resText(e));
         }
         if (line.kind != ResultLine::Kind::Line)
             return line;

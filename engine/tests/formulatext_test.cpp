@@ -1,5 +1,8 @@
 #include "engine/tests/enginefixture.h"
 
+#include "platform/core/keystate.h"
+#include "platform/core/stopped.h"
+
 namespace {
 
 TEST(NormalizeFormula, TidiesTypedText)
@@ -35,6 +38,31 @@ TEST(NormalizeFormula, TidiesTypedText)
         EXPECT_EQ(modParser::normalizeFormula(QString::fromUtf8(c.in), c.join),
                   QString::fromUtf8(c.out))
             << c.in;
+}
+
+// Reading a long text polls Escape while an evaluation runs, every 65536 characters, and leaves
+// when it is seen; outside an evaluation (typing, highlighting) it never polls.
+TEST(NormalizeFormula, ALongTextAnswersEscapeOnlyWhileAnEvaluationRuns)
+{
+    const QString line = QStringLiteral("len(\"%1\")+2x").arg(QString(300000, u'x'));
+    keystate::ScriptedEscapePoller escape;
+    keystate::setEscapePoller(&escape);
+    escape.pressAt(1);
+    EXPECT_TRUE(modParser::normalizeFormula(line, true).endsWith(QStringLiteral("+2*x")));
+    EXPECT_EQ(escape.polls(), 0);
+    {
+        const keystate::EvaluationScope evaluation;
+        escape.pressAt(1);
+        EXPECT_THROW(modParser::normalizeFormula(line, true), stoppable::Stopped);
+        EXPECT_EQ(escape.polls(), 2); // the scope's own, then the first at 65536 characters
+    }
+    {
+        const keystate::EvaluationScope evaluation;
+        escape.pressAt(100);
+        EXPECT_TRUE(modParser::normalizeFormula(line, true).endsWith(QStringLiteral("+2*x")));
+        EXPECT_LT(escape.polls(), 60);
+    }
+    keystate::setEscapePoller(nullptr);
 }
 
 TEST(NormalizeFormula, TypedTextGivesBackTheExponentLetters)

@@ -64,9 +64,9 @@ TEST_F(DataSets, ComplexCellsGiveAnImaginaryPartMatrix)
     EXPECT_EQ(im.columns[0].values, std::vector<double>{2});
     EXPECT_EQ(im.columns[1].values, std::vector<double>{0});
     EXPECT_EQ(re.dataType, "yy");
-    // The largest random matrix is refused instead of exhausting memory.
+    // The largest random matrix is refused instead of exhausting memory, by the cell bound.
     const QString huge = driver.evaluateLine("matrix(rand; 100000)");
-    EXPECT_TRUE(huge.contains("Out of memory")) << huge.toStdString();
+    EXPECT_TRUE(huge.contains("A matrix holds at most 50000000 cells")) << huge.toStdString();
 }
 
 } // namespace

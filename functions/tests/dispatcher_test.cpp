@@ -92,13 +92,13 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsWithTheDisplayDecimal)
               failure(ComBas::resText(3451), "DIPOLX", "1,5;0;2;1,5;0;2;1;0;0"));
     EXPECT_EQ(stack.Count(), 0); // all nine arguments were taken
 
-    // A text argument is shown as its text, the decimal replaced there too; a table index
-    // of 3.5 selects text 4.
+    // A term is shown as its text, the decimal replaced there too; a range the line holds as
+    // typed stands as typed. A table index of 3.5 selects text 4.
     ComBas::numberDisplay().decimalMode = 0;
-    stack.setParsstr({"x*y", "x", "y", "0:1e-300:1", "0:0,5:1", "unused"});
+    stack.setParsstr({"x*y+0,5", "x", "y", "0:1e-300:1", "0:0,5:1", "unused"});
     call("PLOTPC", {num(0), num(1), num(2), num(3), num(3.5), num(0)});
     EXPECT_EQ(state.evalErrorText, failure(ComBas::resText(3455), "PLOTPC",
-                                           "x*y;x;y;0:1e-300:1;0:0.5:1;0"));
+                                           "x*y+0.5;x;y;0:1e-300:1;0:0,5:1;0"));
     call("DELETE", {num(5)});
     EXPECT_EQ(state.evalErrorText, failure("Matrix not found", "DELETE", "unused"));
 }
@@ -146,6 +146,35 @@ TEST_F(DispatcherTest, CallPicturesShowTheArgumentsAsTyped)
         EXPECT_TRUE(state.evalErrorText.endsWith(ComBas::resText(
             3937, QStringList{picture.left(open), picture.mid(open + 1).chopped(1)})))
             << c.formula << ": " << state.evalErrorText.toStdString();
+    }
+}
+
+// A file name, a name or an option word the line holds is shown as typed under both decimal
+// signs; a matrix shown as "..." and a matrix's name too.
+TEST_F(DispatcherTest, CallPicturesShowHeldTextsAsTypedUnderEitherDecimalSign)
+{
+    namedMatrix("M", {{1, 2}, {3, 4}});
+    state.matrices.refreshDataNameList();
+    const struct {
+        const char* formula;
+        const char* picture;
+    } cases[] = {
+        {"rename(\"g05.csv\";\"b1,5\")", "RENAME(\"g05.csv\";\"b1,5\")"},
+        {"flip(identity(2);\"x1.5,2\")", "FLIP(...;\"x1.5,2\")"},
+        {"norm(M;\"x1.5,2\")", "NORM(...; \"x1.5,2\")"},
+        {"decomp(M;q.r,s)", "DECOMP(...; q.r,s)"},
+    };
+    for (const int decimalMode : {0, 1}) {
+        ComBas::numberDisplay().decimalMode = decimalMode;
+        for (const auto& c : cases) {
+            eval(c.formula);
+            const QString picture = QString::fromUtf8(c.picture);
+            const qsizetype open = picture.indexOf('(');
+            EXPECT_TRUE(state.evalErrorText.endsWith(ComBas::resText(
+                3937, QStringList{picture.left(open), picture.mid(open + 1).chopped(1)})))
+                << c.formula << " decimal mode " << decimalMode << ": "
+                << state.evalErrorText.toStdString();
+        }
     }
 }
 
@@ -198,10 +227,11 @@ TEST_F(DispatcherTest, EveryBuiltinHasItsFamily)
     // No name is a stand-in that only reports it is missing.
     for (const BuiltinFunction& f : builtinFunctionTable())
         EXPECT_NE(f.branch, nullptr) << f.name;
-    for (int offset : {0, 3000}) {
-        ComBas::langOffset = offset;
-        EXPECT_EQ(ComBas::resText(3490), QString()) << offset;
-    }
+    // The number of the stand-in's text holds another text now.
+    ComBas::langOffset = 0;
+    EXPECT_FALSE(ComBas::resText(3490).contains(u"nicht verfügbar"));
+    ComBas::langOffset = 3000;
+    EXPECT_FALSE(ComBas::resText(3490).contains(u"not available"));
     ComBas::langOffset = 0;
     stack.setParsstr({"x*y", "x", "y", "0:1", "0:1"});
     call("PLOTPC", {num(0), num(1), num(2), num(3), num(4), num(0)});

@@ -3,6 +3,7 @@
 #include "platform/core/checked.h"
 
 #include "platform/core/memoryroom.h"
+#include "services/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,50 @@ TEST_F(MatrixStoreTest, TemporariesLiveForOneTopLevelEvaluation)
 
     EXPECT_EQ(failureOf([&] { store.createNewTempMatrix(100000, 100000); }), Kind::OutOfMemory);
     EXPECT_EQ(store.tempFieldCounter(), 0);
+}
+
+// Beyond the cell bound the failure names the bound, the size and the cells asked for, counted
+// exactly however large the sizes are (the counts by hand: 8000², (2^31-1)², (2^63-1)²).
+TEST(CellBound, TheFailureNamesTheBoundAndTheCellsAskedFor)
+{
+    const struct {
+        std::int64_t rows, columns;
+        QStringList shown;
+    } cases[] = {
+        {8000, 8000, {"50000000", "8000", "8000", "64000000"}},
+        {50'000'001, 1, {"50000000", "50000001", "1", "50000001"}},
+        {2147483647, 2147483647,
+         {"50000000", "2147483647", "2147483647", "4611686014132420609"}},
+        {INT64_MAX, INT64_MAX,
+         {"50000000", "9223372036854775807", "9223372036854775807",
+          "85070591730234615847396907784232501249"}},
+    };
+    for (const auto& c : cases) {
+        try {
+            MatrixStore::checkCellCount(c.rows, c.columns);
+            ADD_FAILURE() << c.rows << " x " << c.columns << " passed";
+        } catch (const checked::ArithmeticError& e) {
+            EXPECT_EQ(e.kind(), Kind::OutOfMemory);
+            for (const int lang : {0, 3000}) {
+                ComBas::langOffset = lang;
+                EXPECT_EQ(ComBas::resText(e), ComBas::resText(3490, c.shown));
+            }
+            ComBas::langOffset = 0;
+        }
+    }
+    ComBas::langOffset = 3000;
+    EXPECT_EQ(ComBas::resText(3490, cases[0].shown),
+              "A matrix holds at most 50000000 cells: 8000 \u00D7 8000 are 64000000 cells.");
+    ComBas::langOffset = 0;
+    // At the bound, and with a size below 0, only the memory left may refuse.
+    for (const auto& [rows, columns] : {std::pair<std::int64_t, std::int64_t>{50'000'000, 1},
+                                        {-5, INT64_MAX}, {INT64_MAX, 0}}) {
+        try {
+            MatrixStore::checkCellCount(rows, columns);
+        } catch (const checked::ArithmeticError& e) {
+            EXPECT_EQ(e.textId(), 3455) << rows << " x " << columns;
+        }
+    }
 }
 
 TEST_F(MatrixStoreTest, StoringATemporaryAsANewOneCopiesItFirst)

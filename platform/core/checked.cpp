@@ -19,7 +19,13 @@ namespace {
 
 int ArithmeticError::textId() const noexcept
 {
-    return 3450 + static_cast<int>(kind_);
+    return textId_ != 0 ? textId_ : 3450 + static_cast<int>(kind_);
+}
+
+const std::vector<std::string>& ArithmeticError::values() const noexcept
+{
+    static const std::vector<std::string> none;
+    return values_ ? *values_ : none;
 }
 
 const char* ArithmeticError::what() const noexcept

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <complex>
 #include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Checked floating-point arithmetic: every helper either returns a finite value or throws
 // ArithmeticError, so no inf or NaN ever leaves it.
@@ -20,14 +23,26 @@ public:
     };
 
     explicit ArithmeticError(Kind kind) noexcept : kind_(kind) {}
+    // A failure of the kind that says more than its kind: a text of its own, filled with values
+    // (the cell bound of one matrix with the cells asked for).
+    ArithmeticError(Kind kind, int textId, std::vector<std::string> values)
+        : kind_(kind), textId_(textId),
+          values_(std::make_shared<const std::vector<std::string>>(std::move(values)))
+    {
+    }
 
     Kind kind() const noexcept { return kind_; }
-    // Number of the failure's short description in the text table (German; English is +3000).
+    // Number of the failure's description in the text table (German; English is +3000): the
+    // kind's short one unless the failure has a text of its own.
     int textId() const noexcept;
+    // The values that fill the placeholders of textId() in order; none for a kind's text.
+    const std::vector<std::string>& values() const noexcept;
     const char* what() const noexcept override;
 
 private:
     Kind kind_;
+    int textId_ = 0;
+    std::shared_ptr<const std::vector<std::string>> values_; // shared: copies never throw
 };
 
 // Returns x when it is finite; throws Overflow for inf and NaN.

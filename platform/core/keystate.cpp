@@ -1,5 +1,7 @@
 #include "platform/core/keystate.h"
 
+#include "platform/core/stopped.h"
+
 #include <atomic>
 
 #include <time.h>
@@ -90,6 +92,12 @@ EvaluationScope::~EvaluationScope()
 bool evaluationStopped()
 {
     return stopSeen.load(std::memory_order_relaxed);
+}
+
+void pollTextPassAt(qsizetype)
+{
+    if (evaluationDepth.load(std::memory_order_relaxed) > 0 && escapePoller().escapePressed())
+        throw stoppable::Stopped();
 }
 
 void setEscapePoller(EscapePoller* poller)

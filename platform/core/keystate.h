@@ -40,6 +40,16 @@ public:
 // Whether a poll of the running evaluation has seen Escape.
 bool evaluationStopped();
 
+// A pass over the text of a line (reading it, holding its text arguments, tidying it) at
+// position: while an evaluation runs, every 65536 characters a poll, and Escape seen leaves by
+// stoppable::Stopped. Outside an evaluation (typing, highlighting) it never polls.
+void pollTextPassAt(qsizetype position);
+inline void pollTextPass(qsizetype position)
+{
+    if ((position & 0xFFFF) == 0xFFFF) [[unlikely]]
+        pollTextPassAt(position);
+}
+
 // Answers from a script: the queued answers in turn, true at a chosen poll, else false.
 class ScriptedEscapePoller : public EscapePoller {
 public:

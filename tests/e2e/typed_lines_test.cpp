@@ -128,6 +128,14 @@ const Row kRows[] = {
     {"t1*s1+r1*f3-phi2", 21},
     {"x1 := 5", kNoValue, "X, Y and Z also with a number behind them"},
     {"end := 5", kNoValue, "is a word kept by the program"},
+
+    // A message shows a term with the sheet's decimal sign and a file name or a word as typed.
+    {"load(f;all;1,5)", kNoValue, "1,5 is no value of argument 3"},
+    {"rename(\"g05.csv\";b)", kNoValue, "RENAME(\"g05.csv\";b)"},
+    {"flip(identity(2);lr.x)", kNoValue, "FLIP(...;lr.x)"},
+    // One matrix over the cell bound is no want of memory: the message says the bound.
+    {"identity(8000)", kNoValue,
+     "A matrix holds at most 50000000 cells: 8000 \u00D7 8000 are 64000000 cells."},
 };
 // clang-format on
 
@@ -141,6 +149,8 @@ const Row kPointRows[] = {
     {"2 3", kNoValue, "2 3 is no number"},
     {"1 000 000*2", 2e6},
     {"plotlogx(x^2, x, 10, 1000)", kNoValue, "has more than one decimal mark", "x.10.1000"},
+    {"rename(\"g05,1.csv\";b)", kNoValue, "RENAME(\"g05,1.csv\";b)"},
+    {"flip(identity(2);lr,x)", kNoValue, "FLIP(...;lr,x)"},
 };
 
 // Arguments left out take the defaults of the function reference; words, flags, numerals and

@@ -768,6 +768,42 @@ TEST_F(Enter, ALongPastedLineIsRefusedWholeAndTheNextLineIsEvaluated)
     EXPECT_TRUE(text().contains(QStringLiteral("\r\n2+3\r\n 5"))) << text().right(40).toStdString();
 }
 
+// Escape held from Enter on stops a long line while it is read, before it is compiled: the line
+// is canceled, not refused as too long, and the sheet goes on.
+TEST_F(Enter, EscapeStopsTheReadingOfALongLine)
+{
+    const QString line = QStringLiteral("len(\"%1\")").arg(QString(200000, u'x'));
+    setText(line, int(line.size()));
+    keystate::ScriptedEscapePoller escape;
+    escape.pressAt(2); // the first poll is the one that drops a press made before Enter
+    keystate::setEscapePoller(&escape);
+    enter();
+    keystate::setEscapePoller(nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(lastMessage(), ComBas::resText(3956));
+    EXPECT_LT(escape.polls(), 20);
+    type(QStringLiteral("2+3"));
+    enter();
+    EXPECT_TRUE(text().endsWith(QStringLiteral("\r\n2+3\r\n 5\r\n"))) << text().right(40).toStdString();
+}
+
+// A line put below a long line that is laid out leaves its layout (Enter does so after every
+// line): the long line is not laid out once more for it.
+TEST_F(Enter, ALineBelowALongLineLeavesItsLayout)
+{
+    editor.resize(600, 400);
+    editor.show();
+    setText(QString(20000, u'x'), 0);
+    QTextDocument& doc = *editor.document();
+    doc.documentLayout()->blockBoundingRect(doc.firstBlock());
+    ASSERT_GT(doc.firstBlock().layout()->lineCount(), 0);
+    QTextCursor cursor(&doc);
+    cursor.setPosition(doc.firstBlock().length() - 1);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("2+3"));
+    EXPECT_GT(doc.firstBlock().layout()->lineCount(), 0);
+}
+
 } // namespace
 
 // Enter on an old line whose result has comment lines (a note on how it was read, fixP's

@@ -276,8 +276,7 @@ TEST_F(ExtremeNet, EveryNameWithExtremeArgumentsAnswersEscapeWithinASecond)
 
 // Every built-in name with a text of 20,000 characters in its first place, in quotes and as a
 // word: each line is read in time proportional to its length, and ends within a second of
-// Escape pressed 100 ms, 300 ms or 1 s into it. (600,000 characters take some tenths of a
-// second of reading that does not look at Escape: not a line for a timed net on a busy machine.)
+// Escape pressed 100 ms, 300 ms or 1 s into it. (600,000 characters: the net below.)
 TEST_F(ExtremeNet, EveryNameWithAHugeTextAnswersWithinASecond)
 {
     HangGuard guard;
@@ -296,6 +295,42 @@ TEST_F(ExtremeNet, EveryNameWithAHugeTextAnswersWithinASecond)
         if (ms >= 100)
             std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
 }
+
+// The names of the table from first up to end (a part of the net that runs as an entry of its
+// own), each with a text of 600,000 characters in its first place, in quotes and as a word: each
+// line is read in time proportional to its length and ends within a second of Escape pressed
+// 100 ms, 300 ms or 1 s into it.
+void longTextsAnswer(int first, int end)
+{
+    HangGuard guard;
+    std::map<std::string, qint64> longest;
+    EvalDriver driver({"en", "rad", "point", "0"});
+    const auto& table = builtinFunctionTable();
+    const QString word(600'000, u'x');
+    // The first long line of a program loads the glyphs of its font: once, not the line's cost.
+    driver.evaluateLine(QStringLiteral("len(\"") + word + QStringLiteral("\")"));
+    for (int k = first; k < std::min<int>(end, int(std::size(table))); ++k) {
+        const QString name = QString::fromLatin1(table[size_t(k)].name);
+        for (const QString& line : {name + "(\"" + word + "\")", name + '(' + word + ";1;1)"}) {
+            longest[table[size_t(k)].name] =
+                std::max(longest[table[size_t(k)].name], atEveryPress(driver, guard, line));
+        }
+    }
+    for (const auto& [name, ms] : longest)
+        if (ms >= 300)
+            std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
+}
+
+class LongTextNet : public ExtremeNet, public ::testing::WithParamInterface<int> {};
+
+// The table in four parts, so that the parts run beside each other.
+TEST_P(LongTextNet, EveryNameWithATextOf600000CharactersAnswersWithinASecond)
+{
+    const int part = (int(std::size(builtinFunctionTable())) + 3) / 4;
+    longTextsAnswer(GetParam() * part, (GetParam() + 1) * part);
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, LongTextNet, ::testing::Values(0, 1, 2, 3));
 
 // polynom over a million points with a huge start power, and results of a million cells: each
 // answers Escape within a second, the result's text too.
