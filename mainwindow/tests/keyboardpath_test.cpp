@@ -38,7 +38,9 @@ bool waitFor(const std::function<bool()>& done, const QProcess* process = nullpt
 {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 30000) {
+    while (waited.elapsed() < 30000) {
+        if (done())
+            return true; // not asked again: what it saw may have passed since
         if (process && process->state() != QProcess::Running)
             break;
         QProcess idle; // a short wait on the wall clock, not a sleep of the test's own loop
@@ -215,6 +217,30 @@ TEST_F(KeyboardPathX11, DeadKeysComposeAtThePictureAsInTheReadyWindow)
     keys({"3", "dead_circumflex", "2", "Return"});
     ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
     EXPECT_EQ(endAndRead(), "5*5\n3²\n 9\n4^2\n 16\n3²\n 9\n");
+}
+
+// A German layout: dead keys compose in the sheet after a message, typed over it as it shows
+// and typed once it was answered and has gone.
+TEST_F(KeyboardPathX11, DeadKeysComposeOverAMessageAndAfterIt)
+{
+    run(tool("setxkbmap"), {"de"});
+    const auto us = qScopeGuard([] { run(tool("setxkbmap"), {"us"}); });
+    start();
+    atTheSplash();
+    ready();
+    keys({"1", "slash", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    keys({"4", "dead_circumflex", "2", "Return"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && hasKeyboard(); }, &zorvan_));
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    keys({"3", "dead_circumflex", "2", "Return"});
+    keys({"1", "slash", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    keys({"Return"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && hasKeyboard(); }, &zorvan_));
+    keys({"5", "dead_circumflex", "2", "Return"});
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(endAndRead().toStdString(), "5*5\n1/0\n4²\n 16\n3²\n 9\n1/0\n5²\n 25\n");
 }
 
 // Alt+Tab at the start-up picture goes to the window manager: the keyboard moves to the program

@@ -847,11 +847,13 @@ void EvaluationGuard::boxGoes(QWidget* box)
     QWidget* focusTo = s.startupHold ? nullptr : qobject_cast<QWidget*>(s.typingTarget.data());
     if (!focusTo && box->parentWidget())
         focusTo = box->parentWidget()->window();
-    // Again for a box that has gone already, as it hides: the window system may have given it
-    // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
-    // window while it is shown), and a box hidden with it leaves the keys to no window.
-    if (focusTo && box->isVisible() && box->windowHandle()
-        && box->windowHandle() == QGuiApplication::focusWindow())
+    // The window that takes the keys gets the keyboard as the box hides (the call from its Hide),
+    // right behind the unmapping: a box hidden with the keyboard leaves the keys to no window.
+    // Not while it shows: Qt hands the keyboard of a window that a modal box blocks back to the
+    // box, and the box then closes with it, leaving the program without a focus window (the input
+    // method with no widget: dead keys would type nothing).
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focusTo && !box->isVisible() && (!focus || focus == box->windowHandle()))
         keyboardfocus::giveTo(focusTo);
     if (ofRetiredWindow(box))
         return;

@@ -75,11 +75,10 @@ public:
     // BoxKeys). A modal window that appears without this call counts as a box of the kind All.
     static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
 
-    // Before a box of the evaluation (or of the start-up) goes: the window whose keys it held
-    // back takes the keyboard, and the keys that the window system still sends to the box's
-    // window reach that window's focus widget after the kept ones, in order. A box that hides
-    // without this call gets it as it hides. Called again right before the box hides, where
-    // events ran since the first call, it takes the keyboard back from the box.
+    // Before a box of the evaluation (or of the start-up) goes: the keys that the window system
+    // still sends to the box's window reach the focus widget of the window whose keys it held
+    // back after the kept ones, in order. As the box hides (a box that hides without this call
+    // gets it then), that window takes the keyboard.
     static void boxGoes(QWidget* box);
 
     // Deletes a box that has gone once no key can come for its window any more: at once when

@@ -299,4 +299,19 @@ void keepWhileStarting(QWidget* window, std::function<bool()> starting)
 #endif
 }
 
+void keepInputMethodWithKeyboard()
+{
+    static bool connected = false;
+    if (connected || !qGuiApp)
+        return;
+    connected = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, qGuiApp, [](QObject* object) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window || object == window->focusObject())
+            return;
+        qCDebug(keyTraceLog) << "a window without the keyboard moved the input method: set back";
+        emit window->focusObjectChanged(window->focusObject());
+    });
+}
+
 } // namespace keyboardfocus

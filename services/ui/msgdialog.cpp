@@ -408,7 +408,7 @@ void frmAbf::done(int r)
     tM2_.stop();
     if (isVisible()) {
         modSpecialEffects::fadeForm(this, false);
-        EvaluationGuard::boxGoes(this); // the fade let events through: the keyboard again
+        EvaluationGuard::boxGoes(this); // the fade let events through
     }
     QDialog::done(r);
     returnTo(parentWidget()); // the window that asked comes back to the top, with the focus
