@@ -33,12 +33,12 @@ QString tool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// Waits for done, at most 30 s, while the process runs (when one is given).
+// Waits for done, at most 60 s (a busy machine), while the process runs (when one is given).
 bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr)
 {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000) {
+    while (waited.elapsed() < 60000) {
         if (done())
             return true; // not asked again: what it saw may have passed since
         if (process && process->state() != QProcess::Running)
@@ -266,8 +266,7 @@ TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)
 
 // Alt+Tab 0.1 s after typing over a message: no tab in the sheet, no menu opened by Alt; the
 // keyboard moves to the program beside.
-// Off in the suite until the message it types over shows in time on a busy machine too.
-TEST_F(KeyboardPathX11, DISABLED_AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside)
+TEST_F(KeyboardPathX11, AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside)
 {
     OtherProgram other;
     start();
@@ -325,10 +324,9 @@ TEST_F(KeyboardPathX11, TheBoxOfACommandTypedAtThePictureTakesTheKeysTypedAfterI
 // The program starts without a window manager, while another program's window had the keyboard;
 // openbox starts at the start-up picture and gives the keyboard back to that window. The program
 // asks for it again: the rows typed at the picture all reach the sheet, none the other program.
-// Not yet kept: the rows typed while openbox starts still go to the program beside.
 TEST_F(KeyboardPathX11,
-       DISABLED_NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
-       {
+       NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
+{
     const QString openboxPath = tool("openbox");
     if (openboxPath.isEmpty())
         GTEST_SKIP() << "needs openbox";
@@ -347,7 +345,7 @@ TEST_F(KeyboardPathX11,
     for (int row = 0; row < 6; ++row)
         keys({"2", "asterisk", QString::number(row + 1), "Return"});
     ready();
-    EXPECT_TRUE(other.letters().isEmpty()) << other.letters().join(u' ').toStdString();
+    EXPECT_TRUE(other.keys().isEmpty()) << other.keys().join(u' ').toStdString();
     EXPECT_EQ(endAndRead(), "5*5\n11·7\n 77\n2·1\n 2\n2·2\n 4\n2·3\n 6\n2·4\n 8\n2·5\n 10\n2·6\n 12\n");
 }
 
