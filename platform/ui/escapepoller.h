@@ -77,9 +77,10 @@ public:
 
     // Before a box of the evaluation (or of the start-up) goes: the keys that the window system
     // still sends to the box's window reach the focus widget of the window whose keys it held
-    // back after the kept ones, in order. As the box hides (a box that hides without this call
-    // gets it then), that window takes the keyboard.
-    static void boxGoes(QWidget* box);
+    // back after the kept ones, in order. That window takes the keyboard with hidesNow (the box
+    // hides right after, with no events run in between), or as the box hides (a box that hides
+    // without this call gets it then); never while events still run with the box shown.
+    static void boxGoes(QWidget* box, bool hidesNow = false);
 
     // Deletes a box that has gone once no key can come for its window any more: at once when
     // none is on its way, else when a key arrives at another window of the program.
