@@ -11,6 +11,7 @@
 #include "platform/core/runtime.h"
 #include "platform/ui/displaywatch.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/keyboardfocus.h"
 #include "platform/ui/keytrace.h"
 #include "platform/ui/termsignal.h"
 #include "services/ui/altletters.h"
@@ -59,6 +60,7 @@ int run(QApplication& app, const RunOptions& options)
     app.setQuitOnLastWindowClosed(false);
     ComBas::keepShownWindowsOnScreen();
     windowsystem::traceKeys();
+    keyboardfocus::keepInputMethodWithKeyboard();
     ComBas::keepAltLettersOutOfLineEdits();
 
     ComBas::MessageBoxDesktop desktop;

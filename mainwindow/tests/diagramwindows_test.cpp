@@ -225,6 +225,38 @@ TEST_F(DiagramWindowsTest, WithoutRoomANewWindowKeepsTheMenuBarInView)
     EXPECT_TRUE(screen.contains(editor->frameGeometry()));
 }
 
+// On a small screen (a large one at scale 2) with the main window as the installation leaves it:
+// the editor that edit() opens beside a diagram covers neither it nor the main window and lies
+// wholly on the screen, made smaller where its own size leaves no such place.
+TEST_F(DiagramWindowsTest, OnASmallScreenTheEditorLeavesTheDiagramInSight)
+{
+    frmZorv& w = load();
+    w.show();
+    QCoreApplication::processEvents();
+    keysToTheSheet(w);
+    const QRect screen = w.screen()->availableGeometry();
+    typeLine(w, "plot(sin(x);x;0;10)");
+    ASSERT_FALSE(w.diagForms().empty());
+    const frmDiag* diagram = w.diagForms()[0];
+    ASSERT_TRUE(diagram && diagram->isVisible());
+    keysToTheSheet(w);
+    typeLine(w, "A := matrix(1:2; 3:4)");
+    typeLine(w, "edit(A)");
+    ASSERT_FALSE(w.editorForms().empty());
+    const frmEditor* editor = w.editorForms()[0];
+    ASSERT_TRUE(editor && editor->isVisible());
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .toStdString();
+    };
+    EXPECT_FALSE(editor->frameGeometry().intersects(diagram->frameGeometry()))
+        << "editor " << text(editor->frameGeometry()) << " diagram "
+        << text(diagram->frameGeometry()) << " main " << text(w.frameGeometry()) << " screen "
+        << text(screen);
+    EXPECT_TRUE(screen.contains(editor->frameGeometry())) << text(editor->frameGeometry());
+    EXPECT_FALSE(editor->frameGeometry().intersects(w.frameGeometry()));
+}
+
 // Where neither side of the main window has room for a whole window, a further window steps
 // straight up or down past the ones already there, never sideways further onto the sheet.
 TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)
@@ -265,7 +297,9 @@ TEST_F(DiagramWindowsTest, AFurtherWindowDoesNotStepOntoTheSheet)
     const frmEditor* editorB = w.editorForms()[1];
     ASSERT_TRUE(editorA && editorB && editorB->isVisible());
     EXPECT_NE(editorB->pos(), editorA->pos());
-    EXPECT_LE(overlap(editorB), overlap(editorA));
+    // A window before it may have gone smaller into a free column: no further onto the sheet than
+    // the windows before it.
+    EXPECT_LE(overlap(editorB), std::max({overlap(first), overlap(second), overlap(editorA)}));
     EXPECT_TRUE(screen.contains(editorB->frameGeometry()));
 }
 

@@ -33,12 +33,14 @@ QString tool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// Waits for done, at most 30 s, while the process runs (when one is given).
+// Waits for done, at most 60 s (a busy machine), while the process runs (when one is given).
 bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 30000) {
+    while (waited.elapsed() < 60000) {
+        if (done())
+            return true; // not asked again: what it saw may have passed since
         if (process && process->state() != QProcess::Running)
             break;
         QProcess idle; // a short wait on the wall clock, not a sleep of the test's own loop
@@ -217,6 +219,30 @@ TEST_F(KeyboardPathX11, DeadKeysComposeAtThePictureAsInTheReadyWindow)
     EXPECT_EQ(endAndRead(), "5*5\n3²\n 9\n4^2\n 16\n3²\n 9\n");
 }
 
+// A German layout: dead keys compose in the sheet after a message, typed over it as it shows
+// and typed once it was answered and has gone.
+TEST_F(KeyboardPathX11, DeadKeysComposeOverAMessageAndAfterIt)
+{
+    run(tool("setxkbmap"), {"de"});
+    const auto us = qScopeGuard([] { run(tool("setxkbmap"), {"us"}); });
+    start();
+    atTheSplash();
+    ready();
+    keys({"1", "slash", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    keys({"4", "dead_circumflex", "2", "Return"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && hasKeyboard(); }, &zorvan_));
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    keys({"3", "dead_circumflex", "2", "Return"});
+    keys({"1", "slash", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    keys({"Return"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && hasKeyboard(); }, &zorvan_));
+    keys({"5", "dead_circumflex", "2", "Return"});
+    ASSERT_TRUE(waitFor([this] { return keysWaiting() == 0; }, &zorvan_));
+    EXPECT_EQ(endAndRead().toStdString(), "5*5\n1/0\n4²\n 16\n3²\n 9\n1/0\n5²\n 25\n");
+}
+
 // Alt+Tab at the start-up picture goes to the window manager: the keyboard moves to the program
 // beside, and the letters typed there reach it, not the sheet. Alt+Tab back, and the rows go on.
 TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)
@@ -240,8 +266,7 @@ TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)
 
 // Alt+Tab 0.1 s after typing over a message: no tab in the sheet, no menu opened by Alt; the
 // keyboard moves to the program beside.
-// Off in the suite until the message it types over shows in time on a busy machine too.
-TEST_F(KeyboardPathX11, DISABLED_AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside)
+TEST_F(KeyboardPathX11, AltTabRightAfterAMessageTypedOverTurnsToTheProgramBeside)
 {
     OtherProgram other;
     start();
@@ -299,10 +324,9 @@ TEST_F(KeyboardPathX11, TheBoxOfACommandTypedAtThePictureTakesTheKeysTypedAfterI
 // The program starts without a window manager, while another program's window had the keyboard;
 // openbox starts at the start-up picture and gives the keyboard back to that window. The program
 // asks for it again: the rows typed at the picture all reach the sheet, none the other program.
-// Not yet kept: the rows typed while openbox starts still go to the program beside.
 TEST_F(KeyboardPathX11,
-       DISABLED_NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
-       {
+       NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
+{
     const QString openboxPath = tool("openbox");
     if (openboxPath.isEmpty())
         GTEST_SKIP() << "needs openbox";
@@ -321,7 +345,7 @@ TEST_F(KeyboardPathX11,
     for (int row = 0; row < 6; ++row)
         keys({"2", "asterisk", QString::number(row + 1), "Return"});
     ready();
-    EXPECT_TRUE(other.letters().isEmpty()) << other.letters().join(u' ').toStdString();
+    EXPECT_TRUE(other.keys().isEmpty()) << other.keys().join(u' ').toStdString();
     EXPECT_EQ(endAndRead(), "5*5\n11·7\n 77\n2·1\n 2\n2·2\n 4\n2·3\n 6\n2·4\n 8\n2·5\n 10\n2·6\n 12\n");
 }
 

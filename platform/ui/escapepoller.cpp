@@ -837,7 +837,7 @@ void EvaluationGuard::keepTypedAhead(QWidget* box, BoxKeys keys)
     }
 }
 
-void EvaluationGuard::boxGoes(QWidget* box)
+void EvaluationGuard::boxGoes(QWidget* box, bool hidesNow)
 {
     EvaluationState& s = state();
     if (!box || !box->isWindow() || (s.depth == 0 && !s.startupHold))
@@ -847,11 +847,13 @@ void EvaluationGuard::boxGoes(QWidget* box)
     QWidget* focusTo = s.startupHold ? nullptr : qobject_cast<QWidget*>(s.typingTarget.data());
     if (!focusTo && box->parentWidget())
         focusTo = box->parentWidget()->window();
-    // Again for a box that has gone already, as it hides: the window system may have given it
-    // the keyboard again meanwhile (a late window manager; Qt hands the keyboard back to a modal
-    // window while it is shown), and a box hidden with it leaves the keys to no window.
-    if (focusTo && box->isVisible() && box->windowHandle()
-        && box->windowHandle() == QGuiApplication::focusWindow())
+    // The window that takes the keys gets the keyboard right before the box hides (or as it
+    // hides): a box hidden with the keyboard leaves the keys typed meanwhile to no window. Not
+    // while events still run with the box shown: Qt hands the keyboard of a window that a modal
+    // box blocks back to the box, which then closes with it, leaving the program without a focus
+    // window (the input method with no widget: dead keys would type nothing).
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focusTo && (hidesNow || !box->isVisible()) && (!focus || focus == box->windowHandle()))
         keyboardfocus::giveTo(focusTo);
     if (ofRetiredWindow(box))
         return;

@@ -75,12 +75,12 @@ public:
     // BoxKeys). A modal window that appears without this call counts as a box of the kind All.
     static void keepTypedAhead(QWidget* box = nullptr, BoxKeys keys = BoxKeys::All);
 
-    // Before a box of the evaluation (or of the start-up) goes: the window whose keys it held
-    // back takes the keyboard, and the keys that the window system still sends to the box's
-    // window reach that window's focus widget after the kept ones, in order. A box that hides
-    // without this call gets it as it hides. Called again right before the box hides, where
-    // events ran since the first call, it takes the keyboard back from the box.
-    static void boxGoes(QWidget* box);
+    // Before a box of the evaluation (or of the start-up) goes: the keys that the window system
+    // still sends to the box's window reach the focus widget of the window whose keys it held
+    // back after the kept ones, in order. That window takes the keyboard with hidesNow (the box
+    // hides right after, with no events run in between), or as the box hides (a box that hides
+    // without this call gets it then); never while events still run with the box shown.
+    static void boxGoes(QWidget* box, bool hidesNow = false);
 
     // Deletes a box that has gone once no key can come for its window any more: at once when
     // none is on its way, else when a key arrives at another window of the program.

@@ -117,6 +117,7 @@ public:
     QPointer<QWidget> window;
     std::function<bool()> starting;
     bool turnedAway = false;
+    bool managerAtStart = true; // a window manager ran when the start-up began
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -129,11 +130,18 @@ public:
             if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == ours())
                 managerCame_ = QDeadlineTimer(kManagerSettlesMs);
             break;
+        case XCB_MAP_NOTIFY:
+            // Taken in, the window is on the screen again: the keyboard can come now.
+            if (askedBack_ && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ours())
+                QTimer::singleShot(0, QCoreApplication::instance(), [this] { askBack(); });
+            break;
         case XCB_FOCUS_IN: {
             const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
             if (focus.mode == XCB_NOTIFY_MODE_NORMAL && focus.detail != XCB_NOTIFY_DETAIL_POINTER
-                && ownWindow(focus.event))
+                && ownWindow(focus.event)) {
                 turnedAway = false; // back with the program (not the end of a chord's grab)
+                askedBack_ = false;
+            }
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -145,7 +153,7 @@ public:
                 turnedAway = true;
                 break;
             }
-            QTimer::singleShot(kLookMs, QCoreApplication::instance(), [this] { lookAgain(); });
+            lookAgain(0); // at once: until the keyboard is back, the keys go elsewhere
             break;
         }
         default:
@@ -155,7 +163,7 @@ public:
     }
 
 private:
-    static constexpr int kManagerSettlesMs = 3000, kLookMs = 20;
+    static constexpr int kManagerSettlesMs = 3000, kLookMs = 20, kManagerWaitMs = 300;
 
     xcb_window_t ours() const
     {
@@ -164,9 +172,12 @@ private:
                    : XCB_NONE;
     }
 
-    // The keyboard left the window: the user's doing, unless a window manager that has just
-    // started moved it while no chord's modifier or button is held.
-    void lookAgain()
+    // The keyboard left the window: the user's doing, unless a window manager that starts (or
+    // starts again) moved it while no chord's modifier or button is held. A manager that started
+    // since the start-up runs already (it takes the root's requests before it manages a window);
+    // one that starts again shows itself by taking the window in, which may come a moment after
+    // it moved the keyboard.
+    void lookAgain(int waitedMs)
     {
         xcb_connection_t* connection = x11Connection();
         if (!connection || !window || !window->isVisible() || !starting || !starting()
@@ -175,16 +186,40 @@ private:
         const xcb_window_t focus = keyboardFocus(connection);
         if (ownWindow(focus))
             return;
-        if (managerCame_.hasExpired() || userAtWork(connection)) {
+        if (userAtWork(connection)) {
             qCDebug(keyTraceLog) << "the user turned to another window during the start-up";
             turnedAway = true;
             return;
         }
+        const bool managerStarted = !managerAtStart && windowManagerRuns(connection);
+        if (!managerStarted && managerCame_.hasExpired()) {
+            if (waitedMs < kManagerWaitMs) {
+                QTimer::singleShot(kLookMs, QCoreApplication::instance(),
+                                   [this, waitedMs] { lookAgain(waitedMs + kLookMs); });
+                return;
+            }
+            qCDebug(keyTraceLog) << "the keyboard went to another window during the start-up";
+            turnedAway = true;
+            return;
+        }
         qCDebug(keyTraceLog) << "a starting window manager gave the keyboard away: asked back";
+        askedBack_ = true;
+        askBack();
+    }
+
+    // Refused while the window manager has the window off the screen (it takes it in): asked
+    // again once it is mapped.
+    void askBack()
+    {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection || !askedBack_ || !window || !window->isVisible() || !starting
+            || !starting() || turnedAway)
+            return;
         window->activateWindow();
         setFocus(connection, window);
     }
 
+    bool askedBack_ = false;
     QDeadlineTimer managerCame_{0};
 };
 
@@ -293,10 +328,27 @@ void keepWhileStarting(QWidget* window, std::function<bool()> starting)
     watch.window = window;
     watch.starting = std::move(starting);
     watch.turnedAway = false;
+    if (xcb_connection_t* connection = x11Connection())
+        watch.managerAtStart = windowManagerRuns(connection);
 #else
     Q_UNUSED(window);
     Q_UNUSED(starting);
 #endif
+}
+
+void keepInputMethodWithKeyboard()
+{
+    static bool connected = false;
+    if (connected || !qGuiApp)
+        return;
+    connected = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, qGuiApp, [](QObject* object) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window || object == window->focusObject())
+            return;
+        qCDebug(keyTraceLog) << "a window without the keyboard moved the input method: set back";
+        emit window->focusObjectChanged(window->focusObject());
+    });
 }
 
 } // namespace keyboardfocus

@@ -22,4 +22,10 @@ void giveTo(QWidget* target);
 // program's window that had it.
 void keepWhileStarting(QWidget* window, std::function<bool()> starting);
 
+// The input method (dead keys, compose sequences) follows the window that has the keyboard only.
+// Qt leaves a window that had it announcing its focus changes to the input method: a box that has
+// gone, deleted later, would take the input method from the sheet (a dead key then types nothing).
+// Such a late word is answered by announcing the real focus object again.
+void keepInputMethodWithKeyboard();
+
 } // namespace keyboardfocus

@@ -800,6 +800,24 @@ void placeOpenedWindow(QWidget* form, std::optional<QPoint> offset)
     }
     // Nor its status bar, where the message of a line typed over stands.
     chosen = clearOfMainStatusBar(chosen, frame, available);
+    // Still over another window (a small screen, or a large one at a high scale), it goes smaller
+    // into a free column (or band) beside the main window where the screen has one, as the keypad
+    // does: half its size at least, else down to its smallest size.
+    const auto coversAWindow = [&](const QRect& r) {
+        return std::any_of(opened.begin(), opened.end(),
+                           [&r](const QRect& o) { return r.intersects(o); });
+    };
+    if (coversAWindow(QRect(chosen, frame))) {
+        const QSize smallest = form->minimumSizeHint().expandedTo(form->minimumSize()) + margins;
+        std::optional<QRect> room;
+        for (const QSize least : {(frame / 2).expandedTo(smallest), smallest})
+            if (!room)
+                room = placeSmaller(available, occupied, frame, keepClear, least);
+        if (room) {
+            form->resize(room->size() - margins);
+            chosen = room->topLeft();
+        }
+    }
     form->move(chosen);
 }
 

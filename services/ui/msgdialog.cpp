@@ -406,10 +406,9 @@ void frmAbf::done(int r)
     EvaluationGuard::boxGoes(this); // the keys typed from now on reach the worksheet
     tM1_.stop();
     tM2_.stop();
-    if (isVisible()) {
+    if (isVisible())
         modSpecialEffects::fadeForm(this, false);
-        EvaluationGuard::boxGoes(this); // the fade let events through: the keyboard again
-    }
+    EvaluationGuard::boxGoes(this, true); // the keyboard, as the box hides now
     QDialog::done(r);
     returnTo(parentWidget()); // the window that asked comes back to the top, with the focus
 }
