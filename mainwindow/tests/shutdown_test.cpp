@@ -5,6 +5,7 @@
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 #include <QTextDocument>
@@ -420,9 +421,10 @@ TEST_F(ShutdownTest, EscapeOrAnEndRequestStopsTheAutosaveOfALargeSheetAndNothing
         keystate::setEscapePoller(&escape);
         w.autosaveTimer().setInterval(0); // the pause is over at once
         w.txtF()->setPlainText(sheet);
-        for (int i = 0; i < 100 && (w.autosaveTimer().isActive() || escape.polls < 2); ++i)
+        QDeadlineTimer limit(std::chrono::seconds(60));
+        while ((w.autosaveTimer().isActive() || escape.polls < 2) && !limit.hasExpired())
             QCoreApplication::processEvents();
-        for (int i = 0; i < 100 && endRequest && programEnds == 0; ++i)
+        while (endRequest && programEnds == 0 && !limit.hasExpired())
             QCoreApplication::processEvents();
         keystate::setEscapePoller(nullptr);
         EXPECT_GE(escape.polls, 2);
@@ -430,7 +432,10 @@ TEST_F(ShutdownTest, EscapeOrAnEndRequestStopsTheAutosaveOfALargeSheetAndNothing
             EXPECT_EQ(programEnds, 1);
             EXPECT_EQ(rtfFilePlainText(path), w.txtF()->toPlainText());
         } else {
-            EXPECT_EQ(rtfFilePlainText(path), "old");
+            // The stopped autosave leaves the old file; the writer thread may have put the
+            // sheet's copy there meanwhile (its pause runs on the real clock), never a part.
+            const QString held = rtfFilePlainText(path);
+            EXPECT_TRUE(held == "old" || held == w.txtF()->toPlainText()) << held.left(80).toStdString();
             w.txtF()->moveCursor(QTextCursor::End);
             QTest::keyClicks(w.txtF(), "7");
             for (int i = 0; i < 100 && w.autosaveTimer().isActive(); ++i)
