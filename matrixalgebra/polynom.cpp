@@ -35,6 +35,8 @@ using checked::ArithmeticError;
 // after every kPolledCells powers.
 constexpr int kPolledPoints = 64;
 constexpr std::size_t kPolledCells = std::size_t(1) << 16;
+// The powers of one point in a loop between two polls.
+constexpr std::size_t kPolledPowers = 4096;
 
 // stoppable::Stopped when Escape (or an end request) comes, looked at after every
 // kPolledPoints calls or kPolledCells cells, whichever comes first.
@@ -56,61 +58,65 @@ private:
     std::size_t cells_ = 0;
 };
 
-// A matrix and, for a complex one, its imaginary parts (no columns when real).
-struct Pair {
-    MatrixField re;
-    MatrixField im;
+// The elements of a matrix, column by column.
+std::vector<double> elements(const MatrixField& m, PointPoll& poll)
+{
+    std::vector<double> values;
+    values.reserve(std::size_t(m.rowCount()) * std::size_t(m.columnCount()));
+    for (const FieldColumn& c : m.columns)
+        for (auto from = c.values.begin(); from != c.values.end();) {
+            const auto to = from + std::ptrdiff_t(std::min<std::size_t>(
+                                       kPolledCells, std::size_t(c.values.end() - from)));
+            poll(std::size_t(to - from));
+            values.insert(values.end(), from, to);
+            from = to;
+        }
+    return values;
+}
+
+// The coefficient sets, one a row; column k holds the coefficients of x^(s + k).
+struct Coefficients {
+    int sets = 0;
+    int width = 0;          // n + 1
+    std::vector<double> re; // column by column: (r, k) at k * sets + r
+    std::vector<double> im; // empty when real
     bool complex = false;
+
+    double at(int r, int k) const { return re[std::size_t(k) * std::size_t(sets) + std::size_t(r)]; }
+    double imAt(int r, int k) const
+    {
+        return complex ? im[std::size_t(k) * std::size_t(sets) + std::size_t(r)] : 0.0;
+    }
 };
 
-Pair fetch(const MatrixStore& store, double id, double imagId)
-{
-    Pair p;
-    p.re = store.getMatrix(rt::clng(id));
-    if (imagId > 0) {
-        p.im = store.getMatrix(rt::clng(imagId));
-        p.complex = true;
-    }
-    return p;
-}
-
-// A single column becomes a row.
-void columnToRow(Pair& p)
-{
-    if (p.re.columnCount() != 1) return;
-    p.re = modMathMatrix::transposeMatrix(p.re);
-    if (p.complex) p.im = modMathMatrix::transposeMatrix(p.im);
-}
-
-double& at(MatrixField& m, int row, int column)
-{
-    if (column >= m.columnCount() || row >= int(m.columns[size_t(column)].values.size()))
-        modMathMatrix::outOfRange();
-    return m.columns[size_t(column)].values[size_t(row)];
-}
-
-double at(const MatrixField& m, int row, int column)
-{
-    return at(const_cast<MatrixField&>(m), row, column);
-}
-
-Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
-                  std::span<const double> coefIm, bool coefIsMatrix)
+Coefficients coefficients(const MatrixStore& store, std::span<const double> coefRe,
+                          std::span<const double> coefIm, bool coefIsMatrix)
 {
     if (coefRe.empty() || coefIm.size() != coefRe.size()) modMathMatrix::outOfRange();
     const int n = int(coefRe.size()) - 1;
+    Coefficients c;
     if (coefIsMatrix) {
-        Pair c = fetch(store, coefRe[size_t(n)], coefIm[size_t(n)]);
-        columnToRow(c);
+        const MatrixField& m = store.field(rt::clng(coefRe[size_t(n)]));
+        PointPoll poll;
+        c.re = elements(m, poll);
+        if (coefIm[size_t(n)] > 0) {
+            c.im = elements(store.field(rt::clng(coefIm[size_t(n)])), poll);
+            c.complex = true;
+        }
+        // A single column is one set.
+        c.sets = m.columnCount() == 1 ? 1 : m.rowCount();
+        c.width = m.columnCount() == 1 ? m.rowCount() : m.columnCount();
+        if (c.re.empty() || c.im.size() < (c.complex ? c.re.size() : 0))
+            modMathMatrix::outOfRange();
         return c;
     }
     int count = 0;
-    const bool complex = arrayMax(coefIm, count) != 0 || arrayMin(coefIm, count) != 0;
-    Pair c{modMathMatrix::makeMatrix(u"empty", n, 0), {}, complex};
-    if (complex) c.im = modMathMatrix::makeMatrix(u"empty", n, 0);
+    c.complex = arrayMax(coefIm, count) != 0 || arrayMin(coefIm, count) != 0;
+    c.sets = 1;
+    c.width = n + 1;
     for (int k = 0; k <= n; ++k) {
-        at(c.re, 0, k) = coefRe[size_t(n - k)];
-        if (complex) at(c.im, 0, k) = coefIm[size_t(n - k)];
+        c.re.push_back(coefRe[size_t(n - k)]);
+        if (c.complex) c.im.push_back(coefIm[size_t(n - k)]);
     }
     return c;
 }
@@ -128,17 +134,6 @@ struct Points {
     int rows = 0, columns = 0; // the shape of a matrix of points
     std::size_t count() const { return re.size(); }
 };
-
-std::vector<double> elements(const MatrixField& m, PointPoll& poll)
-{
-    std::vector<double> values;
-    values.reserve(std::size_t(m.rowCount()) * std::size_t(m.columnCount()));
-    for (const FieldColumn& c : m.columns) {
-        poll(c.values.size());
-        values.insert(values.end(), c.values.begin(), c.values.end());
-    }
-    return values;
-}
 
 Points points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
 {
@@ -313,13 +308,11 @@ ScaledPower complexStart(double a, double b, double s)
 }
 
 // The exponent of the largest magnitude in column k of the coefficients; 0 for zeros.
-long long coefficientExponent(const Pair& c, int k)
+long long coefficientExponent(const Coefficients& c, int k)
 {
     double big = 0.0;
-    for (int r = 0; r < c.re.rowCount(); ++r) {
-        big = std::max(big, std::fabs(at(c.re, r, k)));
-        if (c.complex) big = std::max(big, std::fabs(at(c.im, r, k)));
-    }
+    for (int r = 0; r < c.sets; ++r)
+        big = std::max({big, std::fabs(c.at(r, k)), std::fabs(c.imAt(r, k))});
     if (big == 0.0 || !std::isfinite(big)) return 0;
     int e = 0;
     std::frexp(big, &e);
@@ -358,18 +351,21 @@ ScaledPowers scaledPowers(const Points& x, int n, double s,
         out.lo = std::make_unique_for_overwrite<double[]>(count * width);
     out.start.reserve(count);
     out.shift.reserve(count);
-    std::vector<ScaledPower> column(width);
+    std::vector<ScaledPower> column;
+    column.reserve(width); // its pages come in as the first point's powers are written
     PointPoll poll;
     for (std::size_t i = 0; i < count; ++i) {
-        poll(width);
+        poll();
         const double a = x.re[i];
         const double b = x.complex ? x.im[i] : 0.0;
-        column[0] = x.complex ? complexStart(a, b, s) : realStart(a, s);
+        column.clear();
+        column.push_back(x.complex ? complexStart(a, b, s) : realStart(a, s));
         // The point as a mantissa pair and an exponent: each product rounds as the plain one.
         int k = 0;
         std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
         const double ma = std::ldexp(a, -k), mb = std::ldexp(b, -k);
         for (std::size_t j = 1; j < width; ++j) {
+            if (j % kPolledPowers == 0) poll(kPolledPowers);
             const ScaledPower& last = column[j - 1];
             ScaledPower next{ma * last.re - mb * last.im, ma * last.im + mb * last.re,
                              last.e + k};
@@ -378,7 +374,7 @@ ScaledPowers scaledPowers(const Points& x, int n, double s,
                 next = {hi, 0.0, last.e + k, std::fma(ma, last.re, -hi) + ma * last.lo};
             }
             next.normalise();
-            column[j] = next;
+            column.push_back(next);
         }
         bool any = false;
         long long top = 0;
@@ -392,6 +388,7 @@ ScaledPowers scaledPowers(const Points& x, int n, double s,
         out.start.push_back(column[0]);
         out.shift.push_back(shift);
         for (std::size_t j = 0; j < width; ++j) {
+            if (j % kPolledPowers == kPolledPowers - 1) poll(kPolledPowers);
             const ScaledPower& q = column[j];
             const long long e = q.e + columnExponent[j] - shift;
             out.re[i * width + j] = scaleBy(q.re, e);
@@ -406,14 +403,14 @@ ScaledPowers scaledPowers(const Points& x, int n, double s,
 
 // The sum of c_j (hi_j + lo_j) with every product's and every sum's rounding carried along
 // (error-free transformations), rounded once: as if formed with twice the double's digits.
-double compensatedDot(const MatrixField& c, int row, const double* hi, const double* lo, int n,
+double compensatedDot(const Coefficients& c, int row, const double* hi, const double* lo, int n,
                       double& magnitude)
 {
     double sum = 0.0;
     double carry = 0.0;
     magnitude = 0.0;
     for (int j = 0; j <= n; ++j) {
-        const double cj = at(c, row, j);
+        const double cj = c.at(row, j);
         const double h = hi[j];
         magnitude += std::fabs(cj * h);
         const double product = cj * h;
@@ -439,17 +436,19 @@ void split(double v, mpz_class& m, long& e)
 // The sum of c_j a^j over row r of the coefficients, exactly (Horner's scheme on m 2^e), as a
 // long double mantissa in [1/2, 1) rounded to odd (so that one more rounding to a double is
 // right) and its power of two.
-long double exactSum(const MatrixField& c, int row, int n, double a, long long& exponent)
+long double exactSum(const Coefficients& c, int row, int n, double a, long long& exponent,
+                     PointPoll& poll)
 {
     mpz_class m, am, cm;
     long e = 0, ae = 0, ce = 0;
     split(a, am, ae);
     for (int j = n; j >= 0; --j) {
+        if (j % 256 == 0) poll(256); // the sum grows with every power
         if (j < n) { // times a
             m *= am;
             e += ae;
         }
-        const double cj = at(c, row, j);
+        const double cj = c.at(row, j);
         if (cj == 0.0) continue;
         split(cj, cm, ce);
         if (m == 0) {
@@ -486,8 +485,9 @@ long double exactSum(const MatrixField& c, int row, int n, double a, long long& 
 
 // One value of a real polynomial: the compensated product where its bound shows every digit
 // of the double, else the exact sum; times the start power a^s, in the point's own size.
-double realValue(const MatrixField& coefficients, const MatrixField& scaledCoefficients, int row,
-                 int n, double a, const ScaledPowers& powers, std::size_t point)
+double realValue(const Coefficients& coefficients, const Coefficients& scaledCoefficients,
+                 int row, int n, double a, const ScaledPowers& powers, std::size_t point,
+                 PointPoll& poll)
 {
     const ScaledPower& start = powers.start[point];
     const long long shift = powers.shift[point];
@@ -499,7 +499,7 @@ double realValue(const MatrixField& coefficients, const MatrixField& scaledCoeff
         return checked::finite(scaleBy(v, shift));
     if (start.isZero()) return 0.0;
     long long e = 0;
-    const long double m = exactSum(coefficients, row, n, a, e);
+    const long double m = exactSum(coefficients, row, n, a, e, poll);
     const long long total = std::clamp(e + start.e, -(1LL << 20), 1LL << 20);
     const long double value = std::ldexp(m * static_cast<long double>(start.re), int(total));
     return checked::finite(static_cast<double>(value));
@@ -532,7 +532,7 @@ constexpr double kExactComplexPowers = 1e5;
 // One value of a polynomial with a complex point or coefficients and a whole start exponent:
 // Horner's scheme and z^s in 256 bits, rounded once to each part. False where a part leaves
 // the range or the point is 0 with s < 0: the scaled product answers there.
-bool complexValue(const Pair& c, int row, int n, double a, double b, double s, double& re,
+bool complexValue(const Coefficients& c, int row, int n, double a, double b, double s, double& re,
                   double& im, PointPoll& poll)
 {
     if (s != std::trunc(s) || std::fabs(s) + n > kExactComplexPowers) return false;
@@ -542,7 +542,7 @@ bool complexValue(const Pair& c, int row, int n, double a, double b, double s, d
     const auto exponent = [](double v) { return v == 0.0 ? 0 : std::ilogb(v); };
     int low = INT_MAX, high = INT_MIN;
     for (int j = 0; j <= n; ++j)
-        for (const double v : {at(c.re, row, j), c.complex ? at(c.im, row, j) : 0.0})
+        for (const double v : {c.at(row, j), c.imAt(row, j)})
             if (v != 0.0) {
                 low = std::min(low, exponent(v));
                 high = std::max(high, exponent(v));
@@ -555,8 +555,8 @@ bool complexValue(const Pair& c, int row, int n, double a, double b, double s, d
     for (int j = n; j >= 0; --j) {
         if (j % 256 == 0) poll(256);
         v.multiply(z);
-        mpfr_add_d(v.re.get(), v.re.get(), at(c.re, row, j), MPFR_RNDN);
-        if (c.complex) mpfr_add_d(v.im.get(), v.im.get(), at(c.im, row, j), MPFR_RNDN);
+        mpfr_add_d(v.re.get(), v.re.get(), c.at(row, j), MPFR_RNDN);
+        if (c.complex) mpfr_add_d(v.im.get(), v.im.get(), c.imAt(row, j), MPFR_RNDN);
     }
     for (long long e = (long long)std::fabs(s); e > 0; e >>= 1) {
         if (e & 1) power.multiply(z);
@@ -583,16 +583,17 @@ struct Values {
 };
 
 // Real values: the compensated product of each set with each point's powers.
-Values realValues(const Pair& c, const Pair& cs, int n, const Points& x, const ScaledPowers& powers)
+Values realValues(const Coefficients& c, const Coefficients& cs, int n, const Points& x,
+                  const ScaledPowers& powers)
 {
-    const int sets = c.re.rowCount();
+    const int sets = c.sets;
     Values v;
     v.re.reserve(x.count() * std::size_t(sets));
     PointPoll poll;
     for (std::size_t i = 0; i < x.count(); ++i)
         for (int r = 0; r < sets; ++r) {
             poll(std::size_t(n) + 1);
-            v.re.push_back(realValue(c.re, cs.re, r, n, x.re[i], powers, i));
+            v.re.push_back(realValue(c, cs, r, n, x.re[i], powers, i, poll));
         }
     return v;
 }
@@ -600,10 +601,10 @@ Values realValues(const Pair& c, const Pair& cs, int n, const Points& x, const S
 // Complex values: the product of each set with each point's powers, back in the point's own
 // size (a value beyond the range overflows here), then again in MPFR where it can be, so that
 // a tiny part next to a large one keeps its digits.
-Values complexValues(const Pair& c, const Pair& cs, int n, double s, const Points& x,
-                     const ScaledPowers& powers)
+Values complexValues(const Coefficients& c, const Coefficients& cs, int n, double s,
+                     const Points& x, const ScaledPowers& powers)
 {
-    const int sets = c.re.rowCount();
+    const int sets = c.sets;
     const std::size_t width = std::size_t(n) + 1;
     Values v;
     v.re.reserve(x.count() * std::size_t(sets));
@@ -617,7 +618,7 @@ Values complexValues(const Pair& c, const Pair& cs, int n, double s, const Point
             poll(width);
             double sr = 0.0, si = 0.0;
             for (int k = 0; k <= n; ++k) {
-                const double ar = at(cs.re, r, k), ai = cs.complex ? at(cs.im, r, k) : 0.0;
+                const double ar = cs.at(r, k), ai = cs.imAt(r, k);
                 const double br = pr[k], bi = pi ? pi[k] : 0.0;
                 sr += ar * br - ai * bi;
                 si += ar * bi + ai * br;
@@ -659,20 +660,24 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
                       bool coefIsMatrix, double s)
 {
     MatrixStore& store = state.matrices;
-    const Pair c = coefficients(store, coefRe, coefIm, coefIsMatrix);
+    const Coefficients c = coefficients(store, coefRe, coefIm, coefIsMatrix);
     const Points pointSet = points(store, x, xIm, xIsMatrix);
-    const int n = c.re.columnCount() - 1;
-    const int sets = c.re.rowCount();
+    const int n = c.width - 1;
+    const int sets = c.sets;
 
     // Each coefficient column is scaled to 1 (and each point's largest term to 2^960, in
     // scaledPowers); the values are scaled back at the end.
-    Pair cs = c;
+    Coefficients cs{sets, c.width, {}, {}, c.complex};
+    cs.re.reserve(c.re.size());
+    cs.im.reserve(c.im.size());
     std::vector<long long> columnExponent(size_t(n) + 1);
+    PointPoll poll;
     for (int k = 0; k <= n; ++k) {
+        poll(std::size_t(sets));
         const long long f = columnExponent[size_t(k)] = coefficientExponent(c, k);
         for (int r = 0; r < sets; ++r) {
-            at(cs.re, r, k) = scaleBy(at(c.re, r, k), -f);
-            if (c.complex) at(cs.im, r, k) = scaleBy(at(c.im, r, k), -f);
+            cs.re.push_back(scaleBy(c.at(r, k), -f));
+            if (c.complex) cs.im.push_back(scaleBy(c.imAt(r, k), -f));
         }
     }
     const ScaledPowers powers = scaledPowers(pointSet, n, s, columnExponent);
