@@ -82,11 +82,12 @@ struct Coefficients {
     std::vector<double> im; // empty when real
     bool complex = false;
 
-    double at(int r, int k) const { return re[std::size_t(k) * std::size_t(sets) + std::size_t(r)]; }
-    double imAt(int r, int k) const
+    std::size_t index(int r, int k) const
     {
-        return complex ? im[std::size_t(k) * std::size_t(sets) + std::size_t(r)] : 0.0;
+        return std::size_t(k) * std::size_t(sets) + std::size_t(r);
     }
+    double at(int r, int k) const { return re[index(r, k)]; }
+    double imAt(int r, int k) const { return complex ? im[index(r, k)] : 0.0; }
 };
 
 Coefficients coefficients(const MatrixStore& store, std::span<const double> coefRe,
@@ -106,7 +107,9 @@ Coefficients coefficients(const MatrixStore& store, std::span<const double> coef
         // A single column is one set.
         c.sets = m.columnCount() == 1 ? 1 : m.rowCount();
         c.width = m.columnCount() == 1 ? m.rowCount() : m.columnCount();
-        if (c.re.empty() || c.im.size() < (c.complex ? c.re.size() : 0))
+        // Columns of unequal lengths (an imported file) are no sets.
+        if (c.re.empty() || c.re.size() != std::size_t(c.sets) * std::size_t(c.width) ||
+            c.im.size() < (c.complex ? c.re.size() : 0))
             modMathMatrix::outOfRange();
         return c;
     }
@@ -642,6 +645,9 @@ Values complexValues(const Coefficients& c, const Coefficients& cs, int n, doubl
 // values in a new temporary matrix of the shape, filled column by column.
 int storeTemporary(MatrixStore& store, const std::vector<double>& values, Shape shape)
 {
+    // Points in columns of unequal lengths (an imported file) have no shape.
+    if (values.size() != std::size_t(shape.rows) * std::size_t(shape.columns))
+        modMathMatrix::outOfRange();
     MatrixField m = modMathMatrix::makeMatrix(u"empty", shape.columns - 1, shape.rows - 1);
     PointPoll poll;
     auto next = values.begin();
@@ -681,6 +687,7 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
         }
     }
     const ScaledPowers powers = scaledPowers(pointSet, n, s, columnExponent);
+    MatrixStore::checkCellCount(sets, std::int64_t(pointSet.count())); // the values' matrix
     const bool complex = c.complex || pointSet.complex;
     const Values v = complex ? complexValues(c, cs, n, s, pointSet, powers)
                              : realValues(c, cs, n, pointSet, powers);

@@ -177,6 +177,12 @@ TEST_F(PolynomTest, FailingPowersAndMissingMatrices)
     EXPECT_THROW(polynom(state, 4711, 0, true, Values{1}, Values{0}, false, 0),
                  checked::ArithmeticError);
     EXPECT_THROW(withMatrix(2, 4711), checked::ArithmeticError);
+    // Columns of unequal lengths (an imported file) are no coefficient sets, nor points of
+    // one shape.
+    const int ragged = namedMatrix("R", Columns{{1, 2}, {3}});
+    EXPECT_THROW(withMatrix(2, ragged), checked::ArithmeticError);
+    EXPECT_THROW(polynom(state, ragged, 0, true, Values{1}, Values{0}, false, 0),
+                 checked::ArithmeticError);
 }
 
 } // namespace
