@@ -220,7 +220,8 @@ public:
     Interruption(ProgressDisplay* progress, qint64 cells) : progress_(progress), cells_(cells)
     {
         keystate::escapePoller().escapePressed(); // only a press from now on counts
-        t0_ = polled_ = keystate::clock().nowMs();
+        t0_ = keystate::clock().nowMs();
+        polled_ = t0_ - kEscapeIntervalMs; // a key held down stops the text at its first test
     }
     ~Interruption()
     {
