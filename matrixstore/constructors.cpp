@@ -12,8 +12,6 @@ namespace modMathMatrix {
 namespace {
 
 constexpr size_t kPollCells = 4096; // Escape is polled after about this many cells
-// A column costs an allocation whatever its size: it counts as this many cells at least.
-constexpr size_t kCellsOfAColumn = 16;
 constexpr size_t kPageBytes = 4096;
 
 // Polls Escape (CalculationCanceled) once per kPollCells cells counted.
@@ -48,7 +46,7 @@ MatrixField zeros(int lastColumn, int lastRow)
         m.columns.reserve(cols);
         for (size_t j = 0; j < cols; ++j) {
             m.columns.push_back(FieldColumn{QString(), std::vector<double>(rows, 0.0)});
-            poll.count(std::max<size_t>(rows, kCellsOfAColumn));
+            poll.count(rows);
         }
         return m;
     }
