@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kReportEvery = 10;
+// A silent loop still answers Escape, after every this many values.
+constexpr size_t kPolledValues = size_t(1) << 14;
 
 // The percentage of a column done after value i; a column of one value is done at once.
 double percentOf(size_t i, size_t lastIndex)
@@ -26,15 +28,23 @@ int mapMatrixValues(FunctionCall& call, double matrixId, const std::function<dou
     MatrixStore& store = call.state().matrices;
     const int id = rt::clng(matrixId);
     MatrixField copy = store.getMatrix(id);
+    size_t unpolled = 0;
     for (FieldColumn& column : copy.columns) {
         const size_t lastIndex = column.values.empty() ? 0 : column.values.size() - 1;
         for (size_t i = 0; i < column.values.size(); ++i) {
             column.values[i] = checked::finite(f(column.values[i]));
-            if (progress == LoopProgress::Silent || i % kReportEvery != 0) continue;
+            if (progress == LoopProgress::Silent) {
+                if (++unpolled == kPolledValues) {
+                    unpolled = 0;
+                    call.pollEscape();
+                }
+                continue;
+            }
+            if (i % kReportEvery != 0) continue;
             call.pollEscape();
             call.showHint(call.name() + QStringLiteral(": ") + rt::cstr(percentOf(i, lastIndex)) +
                           QLatin1Char('%'));
         }
     }
-    return store.storeMatrix(id, copy, false, QString());
+    return store.storeMatrix(id, std::move(copy), false, QString());
 }

@@ -4,8 +4,9 @@
 
 class FunctionCall;
 
-// How an element-wise loop reports: not at all, or at every 10th value of a column by polling
-// the Escape key (the cancel exit) and showing "NAME: p%" in the status-bar panel.
+// How an element-wise loop reports: not at all (it polls the Escape key, the cancel exit, every
+// few thousand values), or at every 10th value of a column by polling the Escape key and
+// showing "NAME: p%" in the status-bar panel.
 enum class LoopProgress { Silent, EscapeAndProgress };
 
 // Applies f to every value of a copy of the matrix and keeps the copy as the store does: a

@@ -108,10 +108,11 @@ int storeNew(MatrixStore& store, MatrixField f)
 }
 
 // Keeps a result over a temporary operand, or in a new temporary for a named one.
-int storeOver(MatrixStore& store, int id, bool reusable, const MatrixField& f)
+int storeOver(MatrixStore& store, int id, bool reusable, MatrixField f)
 {
-    return reusable && id >= MatrixStore::kFirstTempId ? store.storeMatrix(id, f, false, QString())
-                                                       : storeNew(store, f);
+    return reusable && id >= MatrixStore::kFirstTempId
+               ? store.storeMatrix(id, std::move(f), false, QString())
+               : storeNew(store, std::move(f));
 }
 
 double finite(double x)
@@ -477,21 +478,25 @@ private:
     void matrixAndNumber(double& left, bool& leftIsMatrix, cplx s, int op, double& leftImag,
                          bool matrixLeft)
     {
-        const Operand m = loadOperand(store_, left, leftImag);
+        Operand m = loadOperand(store_, left, leftImag);
         const bool complex = s.imag() != 0.0 || m.complex();
         if (op == Power) {
             power(m, s, left, leftIsMatrix, leftImag);
             return;
         }
-        Result out{m.re, complex ? (m.complex() ? m.im : zeros(m.rows(), m.cols())) : MatrixField{},
+        // The operand's working copy becomes the result cell by cell (no copy of a large one).
+        const int rows = m.rows(), cols = m.cols();
+        Result out{std::move(m.re),
+                   complex ? (m.complex() ? std::move(m.im) : zeros(rows, cols)) : MatrixField{},
                    complex};
         const double a = op == Difference && !matrixLeft ? -1.0 : 1.0;
         const double b = op == Difference && matrixLeft ? -1.0 : 1.0;
         CellPoll poll;
-        for (int c = 0; c < m.cols(); ++c)
-            for (int r = 0; r < m.rows(); ++r) {
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
                 poll();
-                const cplx x(m.r(r, c), m.i(r, c));
+                const cplx x(out.re.columns[size_t(c)].values[size_t(r)],
+                             complex ? out.im.columns[size_t(c)].values[size_t(r)] : 0.0);
                 cplx v;
                 switch (op) {
                 case Sum:
@@ -503,16 +508,15 @@ private:
                 }
                 set(out, r, c, {finite(v.real()), finite(v.imag())});
             }
-        keep(m, out, left, leftIsMatrix, leftImag);
+        keep(m, std::move(out), left, leftIsMatrix, leftImag);
     }
 
     // Writes a matrix result over the operand's temporaries (new ones for a named operand).
-    void keep(const Operand& m, const Result& out, double& left, bool& leftIsMatrix,
-              double& leftImag)
+    void keep(const Operand& m, Result out, double& left, bool& leftIsMatrix, double& leftImag)
     {
-        const int re = storeOver(store_, m.id, !m.negated, out.re);
+        const int re = storeOver(store_, m.id, !m.negated, std::move(out.re));
         const int im =
-            out.complex ? storeOver(store_, m.imagId, !m.negated, out.im) : -1;
+            out.complex ? storeOver(store_, m.imagId, !m.negated, std::move(out.im)) : -1;
         writeMatrix(left, leftIsMatrix, leftImag, re, im);
     }
 

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,92 +31,97 @@ namespace {
 using checked::ArithmeticError;
 
 // Escape is polled after every this many points: a point's start power in MPFR takes tens of
-// microseconds, its complex value up to a millisecond.
+// microseconds, its complex value up to a millisecond. Points with many powers each are polled
+// after every kPolledCells powers.
 constexpr int kPolledPoints = 64;
+constexpr std::size_t kPolledCells = std::size_t(1) << 16;
+// The powers of one point in a loop between two polls.
+constexpr std::size_t kPolledPowers = 4096;
 
-// stoppable::Stopped when Escape (or an end request) comes, looked at every kPolledPoints calls.
+// stoppable::Stopped when Escape (or an end request) comes, looked at after every
+// kPolledPoints calls or kPolledCells cells, whichever comes first.
 class PointPoll {
 public:
-    void operator()() {
-        if (++count_ % kPolledPoints == 0 && keystate::escapePoller().escapePressed())
+    void operator()(std::size_t cells = 1)
+    {
+        cells_ += cells;
+        if (++count_ < kPolledPoints && cells_ < kPolledCells)
+            return;
+        count_ = 0;
+        cells_ = 0;
+        if (keystate::escapePoller().escapePressed())
             throw stoppable::Stopped();
     }
 
 private:
     int count_ = 0;
+    std::size_t cells_ = 0;
 };
 
-// A matrix and, for a complex one, its imaginary parts (no columns when real).
-struct Pair {
-    MatrixField re;
-    MatrixField im;
+// The elements of a matrix, column by column.
+std::vector<double> elements(const MatrixField& m, PointPoll& poll)
+{
+    std::vector<double> values;
+    values.reserve(std::size_t(m.rowCount()) * std::size_t(m.columnCount()));
+    for (const FieldColumn& c : m.columns)
+        for (auto from = c.values.begin(); from != c.values.end();) {
+            const auto to = from + std::ptrdiff_t(std::min<std::size_t>(
+                                       kPolledCells, std::size_t(c.values.end() - from)));
+            poll(std::size_t(to - from));
+            values.insert(values.end(), from, to);
+            from = to;
+        }
+    return values;
+}
+
+// The coefficient sets, one a row; column k holds the coefficients of x^(s + k).
+struct Coefficients {
+    int sets = 0;
+    int width = 0;          // n + 1
+    std::vector<double> re; // column by column: (r, k) at k * sets + r
+    std::vector<double> im; // empty when real
     bool complex = false;
+
+    std::size_t index(int r, int k) const
+    {
+        return std::size_t(k) * std::size_t(sets) + std::size_t(r);
+    }
+    double at(int r, int k) const { return re[index(r, k)]; }
+    double imAt(int r, int k) const { return complex ? im[index(r, k)] : 0.0; }
 };
 
-Pair fetch(const MatrixStore& store, double id, double imagId)
-{
-    Pair p;
-    p.re = store.getMatrix(rt::clng(id));
-    if (imagId > 0) {
-        p.im = store.getMatrix(rt::clng(imagId));
-        p.complex = true;
-    }
-    return p;
-}
-
-// A single column becomes a row.
-void columnToRow(Pair& p)
-{
-    if (p.re.columnCount() != 1) return;
-    p.re = modMathMatrix::transposeMatrix(p.re);
-    if (p.complex) p.im = modMathMatrix::transposeMatrix(p.im);
-}
-
-double& at(MatrixField& m, int row, int column)
-{
-    if (column >= m.columnCount() || row >= int(m.columns[size_t(column)].values.size()))
-        modMathMatrix::outOfRange();
-    return m.columns[size_t(column)].values[size_t(row)];
-}
-
-double at(const MatrixField& m, int row, int column)
-{
-    return at(const_cast<MatrixField&>(m), row, column);
-}
-
-Pair coefficients(const MatrixStore& store, std::span<const double> coefRe,
-                  std::span<const double> coefIm, bool coefIsMatrix)
+Coefficients coefficients(const MatrixStore& store, std::span<const double> coefRe,
+                          std::span<const double> coefIm, bool coefIsMatrix)
 {
     if (coefRe.empty() || coefIm.size() != coefRe.size()) modMathMatrix::outOfRange();
     const int n = int(coefRe.size()) - 1;
+    Coefficients c;
     if (coefIsMatrix) {
-        Pair c = fetch(store, coefRe[size_t(n)], coefIm[size_t(n)]);
-        columnToRow(c);
+        const MatrixField& m = store.field(rt::clng(coefRe[size_t(n)]));
+        PointPoll poll;
+        c.re = elements(m, poll);
+        if (coefIm[size_t(n)] > 0) {
+            c.im = elements(store.field(rt::clng(coefIm[size_t(n)])), poll);
+            c.complex = true;
+        }
+        // A single column is one set.
+        c.sets = m.columnCount() == 1 ? 1 : m.rowCount();
+        c.width = m.columnCount() == 1 ? m.rowCount() : m.columnCount();
+        // Columns of unequal lengths (an imported file) are no sets.
+        if (c.re.empty() || c.re.size() != std::size_t(c.sets) * std::size_t(c.width) ||
+            c.im.size() < (c.complex ? c.re.size() : 0))
+            modMathMatrix::outOfRange();
         return c;
     }
     int count = 0;
-    const bool complex = arrayMax(coefIm, count) != 0 || arrayMin(coefIm, count) != 0;
-    Pair c{modMathMatrix::makeMatrix(u"empty", n, 0), {}, complex};
-    if (complex) c.im = modMathMatrix::makeMatrix(u"empty", n, 0);
+    c.complex = arrayMax(coefIm, count) != 0 || arrayMin(coefIm, count) != 0;
+    c.sets = 1;
+    c.width = n + 1;
     for (int k = 0; k <= n; ++k) {
-        at(c.re, 0, k) = coefRe[size_t(n - k)];
-        if (complex) at(c.im, 0, k) = coefIm[size_t(n - k)];
+        c.re.push_back(coefRe[size_t(n - k)]);
+        if (c.complex) c.im.push_back(coefIm[size_t(n - k)]);
     }
     return c;
-}
-
-// The elements of a matrix as one row, column by column.
-MatrixField asRow(const MatrixField& m)
-{
-    std::vector<double> values;
-    values.reserve(size_t(m.rowCount()) * size_t(m.columnCount()));
-    for (const FieldColumn& c : m.columns)
-        values.insert(values.end(), c.values.begin(), c.values.end());
-    if (values.empty()) modMathMatrix::outOfRange();
-    MatrixField row = modMathMatrix::makeMatrix(u"empty", int(values.size()) - 1, 0);
-    for (size_t k = 0; k < values.size(); ++k)
-        row.columns[k].values[0] = values[k];
-    return row;
 }
 
 struct Shape {
@@ -123,29 +129,30 @@ struct Shape {
     int columns = 0;
 };
 
-// The inverse of asRow: a row of values in the shape, filled column by column.
-MatrixField shapedLike(const MatrixField& row, Shape shape)
-{
-    MatrixField m = modMathMatrix::makeMatrix(u"empty", shape.columns - 1, shape.rows - 1);
-    int k = 0;
-    for (FieldColumn& c : m.columns)
-        for (double& v : c.values)
-            v = at(row, 0, k++);
-    return m;
-}
+// The points, every element of a matrix of points in turn, column by column.
+struct Points {
+    std::vector<double> re;
+    std::vector<double> im; // empty when real
+    bool complex = false;
+    int rows = 0, columns = 0; // the shape of a matrix of points
+    std::size_t count() const { return re.size(); }
+};
 
-// Every element of a matrix of points is a point, in one row.
-Pair points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
+Points points(const MatrixStore& store, double x, double xIm, bool xIsMatrix)
 {
-    if (xIsMatrix) {
-        Pair p = fetch(store, x, xIm);
-        p.re = asRow(p.re);
-        if (p.complex) p.im = asRow(p.im);
-        return p;
+    if (!xIsMatrix) // a single point with any imaginary part, a negative one too, is complex
+        return {{x}, xIm != 0 ? std::vector<double>{xIm} : std::vector<double>{}, xIm != 0};
+    const MatrixField& re = store.field(rt::clng(x));
+    Points p;
+    p.rows = re.rowCount();
+    p.columns = re.columnCount();
+    PointPoll poll;
+    p.re = elements(re, poll);
+    if (xIm > 0) {
+        p.im = elements(store.field(rt::clng(xIm)), poll);
+        p.complex = true;
     }
-    // A single point with any imaginary part, a negative one too, takes the complex path.
-    Pair p{modMathMatrix::makeMatrix(u"empty", 0, 0, x), {}, xIm != 0};
-    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", 0, 0, xIm);
+    if (p.re.empty() || p.im.size() < (p.complex ? p.re.size() : 0)) modMathMatrix::outOfRange();
     return p;
 }
 
@@ -303,46 +310,12 @@ ScaledPower complexStart(double a, double b, double s)
     return scaledPower(a, b, s);
 }
 
-// Row j of column i holds point i to the power s + j, scaled: power[i][j].
-std::vector<std::vector<ScaledPower>> powers(const Pair& x, int n, double s)
-{
-    const int count = x.re.columnCount();
-    if (count == 0) modMathMatrix::outOfRange();
-    std::vector<std::vector<ScaledPower>> p(size_t(count), std::vector<ScaledPower>(size_t(n) + 1));
-    PointPoll poll;
-    for (int i = 0; i < count; ++i) {
-        poll();
-        const double a = at(x.re, 0, i);
-        const double b = x.complex ? at(x.im, 0, i) : 0.0;
-        std::vector<ScaledPower>& column = p[size_t(i)];
-        column[0] = x.complex ? complexStart(a, b, s) : realStart(a, s);
-        // The point as a mantissa pair and an exponent: each product rounds as the plain one.
-        int k = 0;
-        std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
-        const double ma = std::ldexp(a, -k), mb = std::ldexp(b, -k);
-        for (int j = 1; j <= n; ++j) {
-            const ScaledPower& last = column[size_t(j) - 1];
-            ScaledPower next{ma * last.re - mb * last.im, ma * last.im + mb * last.re,
-                             last.e + k};
-            if (!x.complex) {
-                const double hi = ma * last.re;
-                next = {hi, 0.0, last.e + k, std::fma(ma, last.re, -hi) + ma * last.lo};
-            }
-            next.normalise();
-            column[size_t(j)] = next;
-        }
-    }
-    return p;
-}
-
 // The exponent of the largest magnitude in column k of the coefficients; 0 for zeros.
-long long coefficientExponent(const Pair& c, int k)
+long long coefficientExponent(const Coefficients& c, int k)
 {
     double big = 0.0;
-    for (int r = 0; r < c.re.rowCount(); ++r) {
-        big = std::max(big, std::fabs(at(c.re, r, k)));
-        if (c.complex) big = std::max(big, std::fabs(at(c.im, r, k)));
-    }
+    for (int r = 0; r < c.sets; ++r)
+        big = std::max({big, std::fabs(c.at(r, k)), std::fabs(c.imAt(r, k))});
     if (big == 0.0 || !std::isfinite(big)) return 0;
     int e = 0;
     std::frexp(big, &e);
@@ -356,17 +329,92 @@ double scaleBy(double v, long long e)
     return std::ldexp(v, int(std::clamp(e, -kFar, kFar)));
 }
 
+// The powers s, s + 1, ..., s + n of every point, the n + 1 of point i from i (n + 1) on, each
+// scaled by a power of two so that its point's largest term with column k's coefficients
+// (scaled by 2^-columnExponent[k]) comes to 2^960: the products hold every term whose size
+// matters inside the range. The scaling is exact wherever the plain product is.
+struct ScaledPowers {
+    std::unique_ptr<double[]> re, im, lo; // im for complex points, lo for real ones
+    std::vector<ScaledPower> start;       // each point's power s, unscaled
+    std::vector<long long> shift;         // the power of two that scales each point's values back
+};
+
+ScaledPowers scaledPowers(const Points& x, int n, double s,
+                          const std::vector<long long>& columnExponent)
+{
+    constexpr long long kTop = 960;
+    const std::size_t count = x.count(), width = std::size_t(n) + 1;
+    MatrixStore::checkCellCount(std::int64_t(width), std::int64_t(count));
+    ScaledPowers out;
+    // Written point by point below: the pages come in between two polls.
+    out.re = std::make_unique_for_overwrite<double[]>(count * width);
+    if (x.complex)
+        out.im = std::make_unique_for_overwrite<double[]>(count * width);
+    else
+        out.lo = std::make_unique_for_overwrite<double[]>(count * width);
+    out.start.reserve(count);
+    out.shift.reserve(count);
+    std::vector<ScaledPower> column;
+    column.reserve(width); // its pages come in as the first point's powers are written
+    PointPoll poll;
+    for (std::size_t i = 0; i < count; ++i) {
+        poll();
+        const double a = x.re[i];
+        const double b = x.complex ? x.im[i] : 0.0;
+        column.clear();
+        column.push_back(x.complex ? complexStart(a, b, s) : realStart(a, s));
+        // The point as a mantissa pair and an exponent: each product rounds as the plain one.
+        int k = 0;
+        std::frexp(std::max(std::fabs(a), std::fabs(b)), &k);
+        const double ma = std::ldexp(a, -k), mb = std::ldexp(b, -k);
+        for (std::size_t j = 1; j < width; ++j) {
+            if (j % kPolledPowers == 0) poll(kPolledPowers);
+            const ScaledPower& last = column[j - 1];
+            ScaledPower next{ma * last.re - mb * last.im, ma * last.im + mb * last.re,
+                             last.e + k};
+            if (!x.complex) {
+                const double hi = ma * last.re;
+                next = {hi, 0.0, last.e + k, std::fma(ma, last.re, -hi) + ma * last.lo};
+            }
+            next.normalise();
+            column.push_back(next);
+        }
+        bool any = false;
+        long long top = 0;
+        for (std::size_t j = 0; j < width; ++j) {
+            if (column[j].isZero()) continue;
+            const long long t = column[j].e + columnExponent[j];
+            top = any ? std::max(top, t) : t;
+            any = true;
+        }
+        const long long shift = any ? top - kTop : 0;
+        out.start.push_back(column[0]);
+        out.shift.push_back(shift);
+        for (std::size_t j = 0; j < width; ++j) {
+            if (j % kPolledPowers == kPolledPowers - 1) poll(kPolledPowers);
+            const ScaledPower& q = column[j];
+            const long long e = q.e + columnExponent[j] - shift;
+            out.re[i * width + j] = scaleBy(q.re, e);
+            if (x.complex)
+                out.im[i * width + j] = scaleBy(q.im, e);
+            else
+                out.lo[i * width + j] = scaleBy(q.lo, e);
+        }
+    }
+    return out;
+}
+
 // The sum of c_j (hi_j + lo_j) with every product's and every sum's rounding carried along
 // (error-free transformations), rounded once: as if formed with twice the double's digits.
-double compensatedDot(const MatrixField& c, int row, const MatrixField& hi,
-                      const std::vector<double>& lo, int column, int n, double& magnitude)
+double compensatedDot(const Coefficients& c, int row, const double* hi, const double* lo, int n,
+                      double& magnitude)
 {
     double sum = 0.0;
     double carry = 0.0;
     magnitude = 0.0;
     for (int j = 0; j <= n; ++j) {
-        const double cj = at(c, row, j);
-        const double h = at(hi, j, column);
+        const double cj = c.at(row, j);
+        const double h = hi[j];
         magnitude += std::fabs(cj * h);
         const double product = cj * h;
         const double productError = std::fma(cj, h, -product);
@@ -374,7 +422,7 @@ double compensatedDot(const MatrixField& c, int row, const MatrixField& hi,
         const double back = total - sum;
         const double sumError = (sum - (total - back)) + (product - back);
         sum = total;
-        carry += sumError + productError + cj * lo[size_t(j)];
+        carry += sumError + productError + cj * lo[j];
     }
     return sum + carry;
 }
@@ -391,17 +439,19 @@ void split(double v, mpz_class& m, long& e)
 // The sum of c_j a^j over row r of the coefficients, exactly (Horner's scheme on m 2^e), as a
 // long double mantissa in [1/2, 1) rounded to odd (so that one more rounding to a double is
 // right) and its power of two.
-long double exactSum(const MatrixField& c, int row, int n, double a, long long& exponent)
+long double exactSum(const Coefficients& c, int row, int n, double a, long long& exponent,
+                     PointPoll& poll)
 {
     mpz_class m, am, cm;
     long e = 0, ae = 0, ce = 0;
     split(a, am, ae);
     for (int j = n; j >= 0; --j) {
+        if (j % 256 == 0) poll(256); // the sum grows with every power
         if (j < n) { // times a
             m *= am;
             e += ae;
         }
-        const double cj = at(c, row, j);
+        const double cj = c.at(row, j);
         if (cj == 0.0) continue;
         split(cj, cm, ce);
         if (m == 0) {
@@ -438,17 +488,21 @@ long double exactSum(const MatrixField& c, int row, int n, double a, long long& 
 
 // One value of a real polynomial: the compensated product where its bound shows every digit
 // of the double, else the exact sum; times the start power a^s, in the point's own size.
-double realValue(const MatrixField& coefficients, const MatrixField& scaledCoefficients, int row,
-                 int n, double a, const ScaledPower& start, const MatrixField& scaledPowers,
-                 const std::vector<double>& low, int column, long long shift)
+double realValue(const Coefficients& coefficients, const Coefficients& scaledCoefficients,
+                 int row, int n, double a, const ScaledPowers& powers, std::size_t point,
+                 PointPoll& poll)
 {
+    const ScaledPower& start = powers.start[point];
+    const long long shift = powers.shift[point];
+    const std::size_t first = point * (std::size_t(n) + 1);
     double magnitude = 0.0;
-    const double v = compensatedDot(scaledCoefficients, row, scaledPowers, low, column, n, magnitude);
+    const double v = compensatedDot(scaledCoefficients, row, powers.re.get() + first,
+                                    powers.lo.get() + first, n, magnitude);
     if (magnitude * double(n + 4) * 0x1p-100 <= std::fabs(v) * 0x1p-60)
         return checked::finite(scaleBy(v, shift));
     if (start.isZero()) return 0.0;
     long long e = 0;
-    const long double m = exactSum(coefficients, row, n, a, e);
+    const long double m = exactSum(coefficients, row, n, a, e, poll);
     const long long total = std::clamp(e + start.e, -(1LL << 20), 1LL << 20);
     const long double value = std::ldexp(m * static_cast<long double>(start.re), int(total));
     return checked::finite(static_cast<double>(value));
@@ -481,8 +535,8 @@ constexpr double kExactComplexPowers = 1e5;
 // One value of a polynomial with a complex point or coefficients and a whole start exponent:
 // Horner's scheme and z^s in 256 bits, rounded once to each part. False where a part leaves
 // the range or the point is 0 with s < 0: the scaled product answers there.
-bool complexValue(const Pair& c, int row, int n, double a, double b, double s, double& re,
-                  double& im)
+bool complexValue(const Coefficients& c, int row, int n, double a, double b, double s, double& re,
+                  double& im, PointPoll& poll)
 {
     if (s != std::trunc(s) || std::fabs(s) + n > kExactComplexPowers) return false;
     if (a == 0.0 && b == 0.0 && s < 0.0) return false;
@@ -491,7 +545,7 @@ bool complexValue(const Pair& c, int row, int n, double a, double b, double s, d
     const auto exponent = [](double v) { return v == 0.0 ? 0 : std::ilogb(v); };
     int low = INT_MAX, high = INT_MIN;
     for (int j = 0; j <= n; ++j)
-        for (const double v : {at(c.re, row, j), c.complex ? at(c.im, row, j) : 0.0})
+        for (const double v : {c.at(row, j), c.imAt(row, j)})
             if (v != 0.0) {
                 low = std::min(low, exponent(v));
                 high = std::max(high, exponent(v));
@@ -502,9 +556,10 @@ bool complexValue(const Pair& c, int row, int n, double a, double b, double s, d
     const auto bits = mpfr_prec_t(std::min(256.0 + spread, 32768.0));
     BigComplex z(bits, a, b), v(bits, 0.0, 0.0), power(bits, 1.0, 0.0);
     for (int j = n; j >= 0; --j) {
+        if (j % 256 == 0) poll(256);
         v.multiply(z);
-        mpfr_add_d(v.re.get(), v.re.get(), at(c.re, row, j), MPFR_RNDN);
-        if (c.complex) mpfr_add_d(v.im.get(), v.im.get(), at(c.im, row, j), MPFR_RNDN);
+        mpfr_add_d(v.re.get(), v.re.get(), c.at(row, j), MPFR_RNDN);
+        if (c.complex) mpfr_add_d(v.im.get(), v.im.get(), c.imAt(row, j), MPFR_RNDN);
     }
     for (long long e = (long long)std::fabs(s); e > 0; e >>= 1) {
         if (e & 1) power.multiply(z);
@@ -524,29 +579,84 @@ bool complexValue(const Pair& c, int row, int n, double a, double b, double s, d
     return std::isfinite(re) && std::isfinite(im);
 }
 
-int storeTemporary(MatrixStore& store, const MatrixField& record)
+// The values of every coefficient set at every point, set by set for each point in turn.
+struct Values {
+    std::vector<double> re;
+    std::vector<double> im; // empty when real
+};
+
+// Real values: the compensated product of each set with each point's powers.
+Values realValues(const Coefficients& c, const Coefficients& cs, int n, const Points& x,
+                  const ScaledPowers& powers)
 {
-    return store.storeMatrix(store.createNewTempMatrix(), record, false, QString());
+    const int sets = c.sets;
+    Values v;
+    v.re.reserve(x.count() * std::size_t(sets));
+    PointPoll poll;
+    for (std::size_t i = 0; i < x.count(); ++i)
+        for (int r = 0; r < sets; ++r) {
+            poll(std::size_t(n) + 1);
+            v.re.push_back(realValue(c, cs, r, n, x.re[i], powers, i, poll));
+        }
+    return v;
 }
 
-// The values of one coefficient set in the shape of the points: a temporary in place of the row
-// of values, and a 1 x 1 matrix in place of a number.
-PolynomResult shapedLike(MatrixStore& store, const PolynomResult& r, Shape like)
+// Complex values: the product of each set with each point's powers, back in the point's own
+// size (a value beyond the range overflows here), then again in MPFR where it can be, so that
+// a tiny part next to a large one keeps its digits.
+Values complexValues(const Coefficients& c, const Coefficients& cs, int n, double s,
+                     const Points& x, const ScaledPowers& powers)
 {
-    if (!r.isMatrix) {
-        const int re = storeTemporary(store, modMathMatrix::makeMatrix(u"empty", 0, 0, r.re));
-        const int im = r.im != 0.0
-            ? storeTemporary(store, modMathMatrix::makeMatrix(u"empty", 0, 0, r.im))
-            : 0;
-        return {double(re), double(im), true};
+    const int sets = c.sets;
+    const std::size_t width = std::size_t(n) + 1;
+    Values v;
+    v.re.reserve(x.count() * std::size_t(sets));
+    v.im.reserve(x.count() * std::size_t(sets));
+    PointPoll poll;
+    for (std::size_t i = 0; i < x.count(); ++i) {
+        const double* pr = powers.re.get() + i * width;
+        const double* pi = x.complex ? powers.im.get() + i * width : nullptr;
+        const double a = x.re[i], b = x.complex ? x.im[i] : 0.0;
+        for (int r = 0; r < sets; ++r) {
+            poll(width);
+            double sr = 0.0, si = 0.0;
+            for (int k = 0; k <= n; ++k) {
+                const double ar = cs.at(r, k), ai = cs.imAt(r, k);
+                const double br = pr[k], bi = pi ? pi[k] : 0.0;
+                sr += ar * br - ai * bi;
+                si += ar * bi + ai * br;
+            }
+            checked::finite(sr);
+            checked::finite(si);
+            double re = checked::finite(scaleBy(sr, powers.shift[i]));
+            double im = checked::finite(scaleBy(si, powers.shift[i]));
+            double exactRe = 0.0, exactIm = 0.0;
+            if (complexValue(c, r, n, a, b, s, exactRe, exactIm, poll)) {
+                re = exactRe;
+                im = exactIm;
+            }
+            v.re.push_back(re);
+            v.im.push_back(im);
+        }
     }
-    PolynomResult shaped = r;
-    shaped.re = store.storeMatrix(rt::clng(r.re), shapedLike(store.field(rt::clng(r.re)), like),
-                                  false, QString());
-    if (r.im > 0)
-        shaped.im = store.storeMatrix(rt::clng(r.im), shapedLike(store.field(rt::clng(r.im)), like),
-                                      false, QString());
-    return shaped;
+    return v;
+}
+
+// values in a new temporary matrix of the shape, filled column by column.
+int storeTemporary(MatrixStore& store, const std::vector<double>& values, Shape shape)
+{
+    // Points in columns of unequal lengths (an imported file) have no shape.
+    if (values.size() != std::size_t(shape.rows) * std::size_t(shape.columns))
+        modMathMatrix::outOfRange();
+    MatrixField m = modMathMatrix::makeMatrix(u"empty", shape.columns - 1, shape.rows - 1);
+    PointPoll poll;
+    auto next = values.begin();
+    for (FieldColumn& column : m.columns) {
+        poll(column.values.size());
+        std::copy_n(next, column.values.size(), column.values.begin());
+        next += std::ptrdiff_t(column.values.size());
+    }
+    return store.storeMatrix(store.createNewTempMatrix(), std::move(m), false, QString());
 }
 
 } // namespace
@@ -556,132 +666,44 @@ PolynomResult polynom(EvalState& state, double x, double xIm, bool xIsMatrix,
                       bool coefIsMatrix, double s)
 {
     MatrixStore& store = state.matrices;
-    const Pair c = coefficients(store, coefRe, coefIm, coefIsMatrix);
-    Pair pointSet = points(store, x, xIm, xIsMatrix);
-    Shape shape;
-    if (xIsMatrix) {
-        const MatrixField& m = store.field(rt::clng(x));
-        shape = {m.rowCount(), m.columnCount()};
-    }
-    const int n = c.re.columnCount() - 1;
-    const std::vector<std::vector<ScaledPower>> power = powers(pointSet, n, s);
+    const Coefficients c = coefficients(store, coefRe, coefIm, coefIsMatrix);
+    const Points pointSet = points(store, x, xIm, xIsMatrix);
+    const int n = c.width - 1;
+    const int sets = c.sets;
 
-    // Each coefficient column is scaled to 1 and each point's largest term to 2^960, so that
-    // the product holds every term whose size matters inside the range; the values are scaled
-    // back at the end. The scaling is by powers of two: exact wherever the plain product is.
-    constexpr long long kTop = 960;
-    Pair cs = c;
+    // Each coefficient column is scaled to 1 (and each point's largest term to 2^960, in
+    // scaledPowers); the values are scaled back at the end.
+    Coefficients cs{sets, c.width, {}, {}, c.complex};
+    cs.re.reserve(c.re.size());
+    cs.im.reserve(c.im.size());
     std::vector<long long> columnExponent(size_t(n) + 1);
-    for (int k = 0; k <= n; ++k) {
-        const long long f = columnExponent[size_t(k)] = coefficientExponent(c, k);
-        for (int r = 0; r < c.re.rowCount(); ++r) {
-            at(cs.re, r, k) = scaleBy(at(c.re, r, k), -f);
-            if (c.complex) at(cs.im, r, k) = scaleBy(at(c.im, r, k), -f);
-        }
-    }
-    const int count = int(power.size());
     PointPoll poll;
-    Pair p{modMathMatrix::makeMatrix(u"empty", count - 1, n), {}, pointSet.complex};
-    if (p.complex) p.im = modMathMatrix::makeMatrix(u"empty", count - 1, n);
-    std::vector<std::vector<double>> low(size_t(count), std::vector<double>(size_t(n) + 1));
-    std::vector<long long> pointExponent(size_t(count), 0);
-    for (int i = 0; i < count; ++i) {
-        poll();
-        const std::vector<ScaledPower>& column = power[size_t(i)];
-        bool any = false;
-        long long top = 0;
-        for (int j = 0; j <= n; ++j) {
-            if (column[size_t(j)].isZero()) continue;
-            const long long t = column[size_t(j)].e + columnExponent[size_t(j)];
-            top = any ? std::max(top, t) : t;
-            any = true;
-        }
-        const long long shift = any ? top - kTop : 0;
-        pointExponent[size_t(i)] = shift;
-        for (int j = 0; j <= n; ++j) {
-            const ScaledPower& q = column[size_t(j)];
-            const long long e = q.e + columnExponent[size_t(j)] - shift;
-            at(p.re, j, i) = scaleBy(q.re, e);
-            low[size_t(i)][size_t(j)] = scaleBy(q.lo, e);
-            if (p.complex) at(p.im, j, i) = scaleBy(q.im, e);
+    for (int k = 0; k <= n; ++k) {
+        poll(std::size_t(sets));
+        const long long f = columnExponent[size_t(k)] = coefficientExponent(c, k);
+        for (int r = 0; r < sets; ++r) {
+            cs.re.push_back(scaleBy(c.at(r, k), -f));
+            if (c.complex) cs.im.push_back(scaleBy(c.imAt(r, k), -f));
         }
     }
+    const ScaledPowers powers = scaledPowers(pointSet, n, s, columnExponent);
+    MatrixStore::checkCellCount(sets, std::int64_t(pointSet.count())); // the values' matrix
+    const bool complex = c.complex || pointSet.complex;
+    const Values v = complex ? complexValues(c, cs, n, s, pointSet, powers)
+                             : realValues(c, cs, n, pointSet, powers);
 
-    double left = storeTemporary(store, cs.re);
-    double leftImag = cs.complex ? storeTemporary(store, cs.im) : 0.0;
-    const double right = storeTemporary(store, p.re);
-    const double rightImag = p.complex ? storeTemporary(store, p.im) : 0.0;
-    bool isMatrix = true;
-    state.matrixOps().matrixArithmetic(state, left, isMatrix, right, true, 2, leftImag, rightImag);
-    if (!state.evalErrorText.isEmpty()) return {left, leftImag, isMatrix};
-    // Back to the points' own sizes: a value beyond the range overflows here.
-    if (!isMatrix) {
-        left = checked::finite(scaleBy(left, pointExponent[0]));
-        leftImag = checked::finite(scaleBy(leftImag, pointExponent[0]));
-    } else {
-        for (const double id : {left, leftImag}) {
-            if (id <= 0) continue;
-            MatrixField& m = store.mutableField(rt::clng(id));
-            for (int i = 0; i < m.columnCount() && i < count; ++i)
-                for (double& v : m.columns[size_t(i)].values)
-                    v = checked::finite(scaleBy(v, pointExponent[size_t(i)]));
-        }
+    // One set: a matrix of points gives a matrix of its shape (a 1 x 1 matrix too), a point a
+    // number. Several sets: one row per set and one column per point; 1 x 1 is a number.
+    if (v.re.size() == 1 && !(xIsMatrix && sets == 1))
+        return {v.re[0], complex ? v.im[0] : 0.0, false};
+    if (v.re.size() == 1) {
+        const int im = complex && v.im[0] != 0.0 ? storeTemporary(store, v.im, {1, 1}) : 0;
+        return {double(storeTemporary(store, v.re, {1, 1})), double(im), true};
     }
-    // Real terms may cancel: each value again with the rounding of its terms carried along,
-    // in the operators' shape.
-    if (!c.complex && !pointSet.complex) {
-        const int sets = c.re.rowCount();
-        const auto value = [&](int r, int i) {
-            return realValue(c.re, cs.re, r, n, at(pointSet.re, 0, i), power[size_t(i)][0], p.re,
-                             low[size_t(i)], i, pointExponent[size_t(i)]);
-        };
-        if (!isMatrix) {
-            left = value(0, 0);
-        } else {
-            MatrixField& m = store.mutableField(rt::clng(left));
-            PointPoll poll;
-            for (int i = 0; i < m.columnCount() && i < count; ++i)
-                for (int r = 0; r < sets && r < int(m.columns[size_t(i)].values.size()); ++r) {
-                    poll();
-                    m.columns[size_t(i)].values[size_t(r)] = value(r, i);
-                }
-        }
-    }
-    // Complex terms: each value again in MPFR where it can be, so that a tiny part next to a
-    // large one keeps its digits.
-    if (c.complex || pointSet.complex) {
-        const auto point = [&](int i) {
-            return std::pair{at(pointSet.re, 0, i), pointSet.complex ? at(pointSet.im, 0, i) : 0.0};
-        };
-        double re = 0.0, im = 0.0;
-        if (!isMatrix) {
-            const auto [a, b] = point(0);
-            if (complexValue(c, 0, n, a, b, s, re, im)) {
-                left = re;
-                leftImag = im;
-            }
-        } else if (left > 0 && leftImag > 0) {
-            MatrixField& mr = store.mutableField(rt::clng(left));
-            MatrixField& mi = store.mutableField(rt::clng(leftImag));
-            const int sets = c.re.rowCount();
-            PointPoll poll;
-            for (int i = 0; i < mr.columnCount() && i < mi.columnCount() && i < count; ++i) {
-                const auto [a, b] = point(i);
-                for (int r = 0; r < sets && r < int(mr.columns[size_t(i)].values.size()) &&
-                                r < int(mi.columns[size_t(i)].values.size());
-                     ++r) {
-                    poll();
-                    if (!complexValue(c, r, n, a, b, s, re, im)) continue;
-                    mr.columns[size_t(i)].values[size_t(r)] = re;
-                    mi.columns[size_t(i)].values[size_t(r)] = im;
-                }
-            }
-        }
-    }
-    const PolynomResult r{left, leftImag, isMatrix};
-    if (!xIsMatrix || c.re.rowCount() != 1 || !state.evalErrorText.isEmpty())
-        return r;
-    return shapedLike(store, r, shape);
+    const Shape shape = xIsMatrix && sets == 1 ? Shape{pointSet.rows, pointSet.columns}
+                                               : Shape{sets, int(pointSet.count())};
+    const int re = storeTemporary(store, v.re, shape);
+    return {double(re), complex ? double(storeTemporary(store, v.im, shape)) : -1.0, true};
 }
 
 } // namespace modMathGeneral

@@ -12,6 +12,7 @@ namespace modMathMatrix {
 namespace {
 
 constexpr size_t kPollCells = 4096; // Escape is polled after about this many cells
+constexpr size_t kPageBytes = 4096;
 
 // Polls Escape (CalculationCanceled) once per kPollCells cells counted.
 class CellPoll {
@@ -38,7 +39,10 @@ MatrixField zeros(int lastColumn, int lastRow)
     MatrixField m;
     const size_t rows = size_t(lastRow) + 1, cols = size_t(lastColumn) + 1;
     CellPoll poll;
-    if (rows * cols * sizeof(double) < memorypages::kPrepareBytes) {
+    // Columns of less than a page each gain nothing from the mapping (they share their pages),
+    // and a million of them would wait for it without answering Escape.
+    if (rows * cols * sizeof(double) < memorypages::kPrepareBytes ||
+        rows * sizeof(double) < kPageBytes) {
         m.columns.reserve(cols);
         for (size_t j = 0; j < cols; ++j) {
             m.columns.push_back(FieldColumn{QString(), std::vector<double>(rows, 0.0)});

@@ -17,7 +17,8 @@ namespace {
 constexpr int kMatrixText = 1372;   // "Matrix"
 constexpr int kRowText = 1373;      // "Zeile "
 constexpr int kDataTypeText = 1375; // "Datentyp"
-constexpr qint64 kTestIntervalMs = 500;
+constexpr qint64 kTestIntervalMs = 500;  // between two progress steps
+constexpr qint64 kEscapeIntervalMs = 50; // between two looks at Escape
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMiddleDot = QStringLiteral("\u00B7");
@@ -212,13 +213,15 @@ int shownDigits(QStringView text)
 }
 
 
-// The Escape test and progress of a long run, at most every half second.
+// The progress of a long run, at most every half second, and its Escape test, every few
+// hundredths of a second: a press stops the text at once, and the window answers meanwhile.
 class Interruption {
 public:
     Interruption(ProgressDisplay* progress, qint64 cells) : progress_(progress), cells_(cells)
     {
         keystate::escapePoller().escapePressed(); // only a press from now on counts
         t0_ = keystate::clock().nowMs();
+        polled_ = t0_ - kEscapeIntervalMs; // a key held down stops the text at its first test
     }
     ~Interruption()
     {
@@ -231,10 +234,13 @@ public:
     bool stop(qint64 cellsDone)
     {
         const qint64 now = keystate::clock().nowMs();
-        if (now - t0_ <= kTestIntervalMs)
+        if (now - polled_ < kEscapeIntervalMs)
             return false;
+        polled_ = now;
         if (keystate::escapePoller().escapePressed())
             return true;
+        if (now - t0_ <= kTestIntervalMs)
+            return false;
         t0_ = now;
         if (!progress_)
             return false;
@@ -250,6 +256,7 @@ private:
     ProgressDisplay* progress_;
     qint64 cells_;
     qint64 t0_ = 0;
+    qint64 polled_ = 0;
     bool announced_ = false;
 };
 

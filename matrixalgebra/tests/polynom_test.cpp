@@ -103,6 +103,18 @@ TEST_F(PolynomTest, MatricesOfPointsAndOfCoefficients)
     r = withMatrix(2, byRows("C2", {{1, 2, 3}, {0, 0, 1}}));
     ASSERT_TRUE(r.isMatrix);
     EXPECT_EQ(rowsOfId(r.re), (Columns{{17}, {4}}));
+    // Two sets at two points: a row per set, a column per point; complex points as well.
+    r = polynom(state, byRows("P2", {{1}, {2}}), 0, true, Values{99, double(byRows("C3", {{1, 2, 3}, {0, 0, 1}}))},
+                Values{0, 0}, true, 0);
+    ASSERT_TRUE(r.isMatrix);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{6, 17}, {1, 4}}));
+    const int zz = byRows("ZZ", {{1, 2}}, {{1, 0}}); // 1 + i and 2
+    r = polynom(state, zz, state.matrices.field(zz).imagIndex, true,
+                Values{99, double(byRows("C4", {{1, 2, 3}, {0, 0, 1}}))}, Values{0, 0}, true, 0);
+    ASSERT_TRUE(r.isMatrix);
+    ASSERT_GT(r.im, 0);
+    EXPECT_EQ(rowsOfId(r.re), (Columns{{3, 17}, {0, 4}})); // 1 + 2(1+i) + 3(2i) = 3 + 8i
+    EXPECT_EQ(rowsOfId(r.im), (Columns{{8, 0}, {2, 0}}));
     const int complexSet = byRows("CI", {{1, 0}}, {{0, 1}}); // 1 + i*x
     r = withMatrix(2, complexSet, state.matrices.field(complexSet).imagIndex);
     EXPECT_EQ(r.re, 1.0);
@@ -165,6 +177,12 @@ TEST_F(PolynomTest, FailingPowersAndMissingMatrices)
     EXPECT_THROW(polynom(state, 4711, 0, true, Values{1}, Values{0}, false, 0),
                  checked::ArithmeticError);
     EXPECT_THROW(withMatrix(2, 4711), checked::ArithmeticError);
+    // Columns of unequal lengths (an imported file) are no coefficient sets, nor points of
+    // one shape.
+    const int ragged = namedMatrix("R", Columns{{1, 2}, {3}});
+    EXPECT_THROW(withMatrix(2, ragged), checked::ArithmeticError);
+    EXPECT_THROW(polynom(state, ragged, 0, true, Values{1}, Values{0}, false, 0),
+                 checked::ArithmeticError);
 }
 
 } // namespace

@@ -232,6 +232,25 @@ TEST_F(MatrixTextTest, ProgressAndEscapeInAWideMatrixAndInAColumn)
     EXPECT_EQ(text.matrixToText(matrix(column), " \t", false, true, false, false, 0, {}), "#");
 }
 
+// A text that takes a few tenths of a second looks at Escape every few hundredths: a press
+// stops it at the next cell, before the first progress is due.
+TEST_F(MatrixTextTest, EscapeStopsTheTextBeforeTheFirstProgress)
+{
+    class TenthClock : public keystate::Clock {
+    public:
+        qint64 nowMs() const override { return now_ += 60; }
+
+    private:
+        mutable qint64 now_ = 0;
+    } clock;
+    keystate::setClock(&clock);
+    keystate::ScriptedEscapePoller escape;
+    keystate::setEscapePoller(&escape);
+    escape.pressAt(2); // the first poll only clears the key
+    EXPECT_EQ(plainForm(matrix({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}})), " 1 \t 3#");
+    EXPECT_EQ(progress.calls, QStringList());
+}
+
 // The hint that Esc stops the work speaks the language of the interface.
 TEST(ProgressText, KeepsTheTaskAndReplacesEveryPercentSign)
 {

@@ -334,9 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Part, LongTextNet, ::testing::Values(0, 1, 2, 3));
 
 // polynom over a million points with a huge start power, and results of a million cells: each
 // answers Escape within a second, the result's text too.
-// Off in the suite until the million-cell steps poll on a busy machine too (polynom with 1e6
-// points overran by 0.2 s under eight tests at once).
-TEST_F(ExtremeNet, DISABLED_AMillionPointsOrCellsAnswerEscapeWithinASecond)
+TEST_F(ExtremeNet, AMillionPointsOrCellsAnswerEscapeWithinASecond)
 {
     HangGuard guard;
     EvalDriver driver({"en", "rad", "point", "0"});
