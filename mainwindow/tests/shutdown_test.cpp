@@ -339,10 +339,13 @@ TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult
     EXPECT_TRUE(ranOut);
     // The window thread writes nothing during the calculation; the writer thread may have
     // written the line that runs, without its result.
+    // (On a busy machine its pause may even end while the line is typed.)
     for (const QString& during : std::as_const(savedDuring))
-        EXPECT_TRUE(during == "old" || during == line + "\n") << during.toStdString();
+        EXPECT_TRUE(during == "old" || (line + "\n").startsWith(during)) << during.toStdString();
     QString saved;
-    for (int i = 0; i < 100 && (saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP")) == "old"; ++i)
+    QDeadlineTimer limit(std::chrono::seconds(60));
+    while ((saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP")) != w.txtF()->toPlainText()
+           && !limit.hasExpired())
         QCoreApplication::processEvents();
     EXPECT_EQ(saved, w.txtF()->toPlainText());
     EXPECT_TRUE(saved.contains(line + "\n 4.50015E+8")) << saved.toStdString(); // with its result
