@@ -222,6 +222,10 @@ LIBRARY_CALLS = (
                                         (800.0, 1000.0), (1100.0, 1000.0), (99000.0, 1e5))
      for t in (1, 2)] +
     [("invincgamma", y, a, 2) for y in (1e-20, 0.3, 0.999) for a in (25.0, 1e3)] +
+    # Orders so small that Q(a, x) is a E_1(x) to the last digit.
+    [("incgamma", x, a, 2) for x, a in ((2.5418607491692535, 3.090189542552922e-106),
+                                        (0.37, 4.2e-25), (13.75, 7.1e-300), (1e-5, 3e-21),
+                                        (1.0, 1e-40), (97.5, 2.5e-100), (600.0, 1e-30))] +
     # E_n beyond x = 170, of negative orders (real for x < 0 too) and Ei far below 0.
     [("expint", x, n, 1) for x in (171.0, 200.0, 700.0) for n in (1, 3, 50)] +
     [("expint", x, n, 1) for x, n in ((2.0, -1), (-2.0, -1), (-3.0, -5), (0.5, -8), (30.0, -40))] +
@@ -1177,6 +1181,8 @@ def shown_digit_rows():
         ("Besself(2.6938426222965725E-201;0.28;1)", mp.besselj(X(0.28), X(float("2.6938426222965725E-201")))),
         ("Besself(3.7860134779710466E-60;3.25;3)", mp.besseli(X(3.25), X(float("3.7860134779710466E-60")))),
         ("Besself(0.37;12.5;3)", mp.besseli(X(12.5), X(float("0.37")))),
+        ("incgamma(2.5418607491692535;3.090189542552922E-106;2)",
+         mp.gammainc(X(float("3.090189542552922E-106")), X(float("2.5418607491692535")), mp.inf, regularized=True)),
         ("incgamma(1e-5;1e-3;1)",
          mp.gammainc(X(float("1e-3")), 0, X(float("1e-5")), regularized=True)),
         ("fresnelint(9.423218917318422E238;2)", X("0.5")),
@@ -1226,6 +1232,10 @@ def shown_part_rows():
     # Values below the normal range at the ends of their functions, rounded once.
     rows += [("Airy(106.48826674702319;2)", lambda: mp.airyai(X("106.48826674702319"), 1)),
              ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663"))),
+             ("erf(-5.793770203E-314)", lambda: mp.erf(X("-5.793770203E-314"))),
+             ("erf(1.2345678901E-309)", lambda: mp.erf(X("1.2345678901E-309"))),
+             ("erf(-7.4E-323)", lambda: mp.erf(X("-7.4E-323"))),
+             ("erf(3.0000000001E-200)", lambda: mp.erf(X("3.0000000001E-200"))),
              ("COSECH(745.5)", lambda: mp.csch(X("745.5"))),
              ("SGN(5E-324-6.96E-321i)", lambda: Z("5E-324", "-6.96E-321") / abs(Z("5E-324", "-6.96E-321")))]
     # Ei, I_0 and I_1 where e^x has left the range or nearly so and the value has not.
