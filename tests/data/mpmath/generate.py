@@ -1034,7 +1034,13 @@ FIXP_ROOT_ROWS = [("fixP(sqr(x+0.95);x;1;6;1000000;0)",
                    lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(4.95)) - t, 2.8)),
                   # more digits asked than the display shows: rounded once, to those shown
                   ("fixP(sqr(x+2.62);x;1;10;1000000;0)",
-                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(2.62)) - t, 2.2))]
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(2.62)) - t, 2.2)),
+                  # A falling term contracting slowly: the digits are there within the
+                  # default number of iterations, each iterate on the other side of the point.
+                  ("fixP(cos(x)+1.08;x;1;12;1000;0)",
+                   lambda: mp.findroot(lambda t: mp.cos(t) + mpf(1.08) - t, 1.32)),
+                  ("fixP(cos(x)+1.17;x;1;8;1000;0)",
+                   lambda: mp.findroot(lambda t: mp.cos(t) + mpf(1.17) - t, 1.37))]
 
 # A fixed point in a calculation, {"formula", fixed point times a power of ten}: the value goes on
 # with the digits the comment shows.
@@ -1600,7 +1606,11 @@ def _kept_digit_integral_rows():
         ("int(-2*FIX(x)+sin(2*x-1.06);x;2.652;4.7)",
          integral(lambda x: -2 * mp.floor(x) + mp.sin(2 * x - D(1.06)), 2.652, 4.7, whole)),
         ("int(1*ROUND(x;1)+erf(3*x-1);x;-1.7;2.224)",
-         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths))]
+         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths)),
+        # Fixed points rounded to 6 digits: a staircase of 50000 steps whose every sample
+        # iterates; the integral of t = x / 0.2 within the digits the comment keeps.
+        ("int(fixP(0.8*t+x;t;0;6;1000;0);x;0.63;0.73)",
+         integral(lambda x: x / (1 - D(0.8)), 0.63, 0.73))]
 
 
 def _kept_digit_diff_rows():
@@ -1716,6 +1726,11 @@ def _fixed_point_diff_rows():
         ("diff(fixP(cos(t)+x;t;1);x;0.7)", cos_point, 0.7, 1),
         ("diff(fixP(cos(t)+x;t;1;10);x;0.7;2)", cos_point, 0.7, 2),
         ("diff(-2*fixP(cos(t)+x;t;1;10);x;0.7;3)", lambda x: -2 * cos_point(x), 0.7, 3),
+        # Farther out the iteration finds no fixed point within its iterations: the samples
+        # there have no value, as beside the end of a domain.
+        ("diff(-2*fixP(cos(t)+x;t;1;12);x;1.0092)", lambda x: -2 * cos_point(x), 1.0092, 1),
+        ("diff(3*fixP(cos(t)+x;t;1;10);x;1.01;3)", lambda x: 3 * cos_point(x), 1.01, 3),
+        ("diff(-2*fixP(cos(t)+x;t;1;8);x;1.056)", lambda x: -2 * cos_point(x), 1.056, 1),
     ]]
 
 
