@@ -16,6 +16,8 @@ using Quad = __float128;
 // term: where n of them reach a sixteenth of the double's last place of the value (beside a
 // zero, or a large value the terms cancel to), it is computed again in 113 bits.
 constexpr long double kRoundingShare = 0x1p-7L; // 2^-64 of the term against 2^-57 of the value
+// A cosine of T_n this far below its largest value 1 lies beside a zero.
+constexpr long double kCancellation = 1e-3L;
 constexpr double kLongestQuadRecurrence = 1e5;
 
 // p_n from p_0, p_1 and the step p_k+1 = next(k, p_k, p_k-1), carried in Real, and the largest
