@@ -127,6 +127,9 @@ struct EvalState {
     // With type 20: the comment is all there is, no value stands behind it (fixP without a
     // fixed point), so the value may be neither stored nor calculated with.
     bool commentOnly = false;
+    // Evaluations of the terms of loops, derivatives and integrals so far: an integration
+    // measures by it the work its samples do inside (a fixP's iterations, a sum's passes).
+    quint64 termEvaluations = 0;
     // Assignments refused for their reserved name: the name and the statement, as typed. A later
     // use of the name as a value gets a note.
     std::vector<std::pair<QString, QString>> refusedAssignments;

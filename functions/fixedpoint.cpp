@@ -36,6 +36,9 @@ void cobweb(FunctionCall& call, const QString& termText, const QString& variable
         return state.evalErrorText == ComBas::resText(kCanceledText) ||
                keystate::evaluationStopped();
     };
+    // The two curves evaluate the term and the line at every point: work an enclosing
+    // integration counts as its samples' own.
+    state.termEvaluations += 2 * quint64(plot.pointCount + 1);
     modPlot::plotFunction(state, call.variables(), plot);
     if (stopped())
         throw EvaluationCanceled();
@@ -141,10 +144,15 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
         ys = {0.0, y};
         double c = y;
         double lastStep = std::fabs(y - x0);
+        // Steps of alternating sign, each shorter than the one before: the term falls there, so
+        // each iterate lies on the other side of the fixed point than the one before it.
+        double lastSignedStep = y - x0;
+        int alternations = 0;
         // The error is estimated from the contraction: the steps still to come sum to
         // step q / (1 - q), which must lie well below a unit of the last digit asked for.
         constexpr double kNoiseSteps = 4.0 * std::numeric_limits<double>::epsilon();
         constexpr double kShareOfUnit = 0.05;
+        constexpr int kAlternationsToBracket = 4;
         ContractionRate rate;
         double clearRate = 0.0;
         // The iterates before c, the newest first: c equal to one of them closes a cycle.
@@ -185,17 +193,27 @@ double fixedPoint(FunctionCall& call, Term& term, const QString& termText, const
             const double o = modMathSpecialFuncs::ord(c);
             const double step = std::fabs(c - previous);
             const double q = rate.update(i, step, lastStep);
+            const double signedStep = c - previous;
+            // (Steps at the rounding of c may alternate by chance: they count for nothing.)
+            const bool clearStep = step > 64.0 * kNoiseSteps * std::fabs(c);
+            alternations = clearStep && signedStep * lastSignedStep < 0.0 && step < lastStep
+                               ? alternations + 1
+                               : 0;
+            lastSignedStep = signedStep;
             // Steps at the rounding of c: the iteration gets no closer. The error left is what
             // the rounding of one step leaves over all those to come, at the rate measured
             // while the steps were clear of it; only the digits that bound keeps are shown.
             bool stuck = step <= kNoiseSteps * std::fabs(c);
-            if (step > 64.0 * kNoiseSteps * std::fabs(c)) clearRate = q;
+            if (clearStep) clearRate = q;
             double value = c;
             // (A step of 0 says as little: f(c) = c holds to the rounding of f only.)
             double error = stuck ? remainingError(kNoiseSteps * std::fabs(c),
                                                   std::max(clearRate, 0.5)) +
                                        kNoiseSteps * std::fabs(c)
                                  : remainingError(step, q);
+            // The fixed point lies between the last two iterates then, however slowly they
+            // close in on it.
+            if (!stuck && alternations >= kAlternationsToBracket) error = std::min(error, step);
             // A cycle of rounded iterates many units wide (a rate near -1): f(x) - x changes
             // its sign between the lowest and the highest of them, so a fixed point lies
             // between; their middle is off by half their spread at most.

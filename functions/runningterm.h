@@ -50,6 +50,7 @@ constexpr int kNestedTooDeep = 3941; // "Formeleingabe zu umfangreich!"
 // Terms within terms (a loop in a loop's term) nest no deeper: every level evaluates the one
 // below many times over.
 constexpr int kMaxTermNesting = 8;
+constexpr int kCommentOnlyText = 3538; // fixP without a fixed point in a calculation
 constexpr int kStepVanishesText = 3336;
 constexpr int kStepVanishesFailure = 4048;
 // What an overflowing operator or exp leaves: an iterate there has not converged.
@@ -136,6 +137,7 @@ public:
     double at(double x, double& im)
     {
         set(x);
+        ++state_.termEvaluations;
         im = 0.0;
         if (sumForm_) {
             parser_.ParseInfix(text_, name_, -10, 0, QString(), true);
@@ -160,10 +162,17 @@ public:
         MatrixStore& store = state_.matrices;
         const int mark = store.tempFieldCounter();
         double re = 0.0;
+        // A fixP of this value that finds no fixed point leaves no number: the value fails, as a
+        // value outside the domain does, and the flag of the line stays as it was.
+        const bool commentOnly = state_.commentOnly;
+        state_.commentOnly = false;
         {
             const NestingGuard nested(state_);
             re = parser_.Execute(im);
         }
+        if (state_.commentOnly && state_.evalErrorText.isEmpty())
+            state_.evalErrorText = engineText(kCommentOnlyText);
+        state_.commentOnly = commentOnly;
         if (state_.evalErrorText.isEmpty() && parser_.ResultIsMatrix()) {
             if (const auto n = matrixvalue::numberOf(store, re, true, im)) {
                 re = n->re;

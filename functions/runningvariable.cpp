@@ -11,6 +11,9 @@ constexpr int kDirectionText = 3337;
 constexpr int kIntegralDigitsText = 3618; // int: comment on the digits that are reliable
 constexpr int kNoIntegralDigitText = 3619; // int: comment, no digit reliable
 constexpr qint64 kIntegrationEffortMs = 30000;
+// The same effort counted in the evaluations that the samples make inside (a fixP's iterations,
+// a sum's passes): a staircase whose every sample iterates ends long before the time is spent.
+constexpr quint64 kIntegrationInnerEvaluations = 5'000'000;
 
 // The significant digits the result line shows of v (padding zeros not counted), and the
 // power of ten of its last one.
@@ -244,8 +247,11 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
     };
     // A term that never gives the digits asked (a staircase of rounded values) ends with those
     // that hold and a comment after this long; Escape ends it before.
-    hooks.enoughSpent = [since = keystate::clock().nowMs()] {
-        return keystate::clock().nowMs() - since >= kIntegrationEffortMs;
+    quint64 samples = 0;
+    hooks.enoughSpent = [since = keystate::clock().nowMs(), &state, &samples,
+                         before = state.termEvaluations] {
+        return keystate::clock().nowMs() - since >= kIntegrationEffortMs ||
+               state.termEvaluations - before - samples >= kIntegrationInnerEvaluations;
     };
     std::vector<double> xs, ys; // the filled area: (start, 0), then every sample
     if (plot.on) {
@@ -262,7 +268,8 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
     try {
         bool complex = false;
         info = adaptiveSimpson(
-            [&t, &complex](double x) {
+            [&t, &complex, &samples](double x) {
+                ++samples;
                 double im = 0.0;
                 const double re = t.at(x, im);
                 complex = complex || im != 0.0;
@@ -274,7 +281,8 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
             escapeOnly.escapePressed = hooks.escapePressed;
             escapeOnly.enoughSpent = hooks.enoughSpent;
             imaginary = adaptiveSimpson(
-                [&t](double x) {
+                [&t, &samples](double x) {
+                    ++samples;
                     double im = 0.0;
                     t.at(x, im);
                     return im;

@@ -76,13 +76,15 @@ double expOfMinus(double t)
 // Sums term(k) for k = from, from + 1, ... while k <= last, polling Escape now and then.
 double sumTerms(double from, double last, const std::function<double(double)>& term)
 {
-    double sum = 0.0;
+    // Summed in long double: a thousand terms added in double lose the last digits of a sum
+    // near 1.
+    Long sum = 0.0L;
     long long count = 0;
     for (double k = from; k <= last; k += 1.0) {
         if (++count % kPollEvery == 0) throwIfEscapePressed();
         sum += term(k);
     }
-    return checked::finite(sum);
+    return checked::finite(static_cast<double>(sum));
 }
 
 // The standard normal distribution function erfc(-z / sqrt 2) / 2 in long double: in the lower

@@ -3,6 +3,7 @@
 #include "platform/core/checked.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace modMathStatistics {
 
@@ -32,6 +33,8 @@ long double reducedEnergy(double E, double mu, double T, double unit)
 }
 
 constexpr double kSubnormalComplementFrom = 26.0;
+// Below this |x| erf(x) is 2 x / sqrt(pi) (1 - x^2 / 3) to far beyond the double's digits.
+constexpr double kLinearErfBelow = 1e-10;
 
 } // namespace
 
@@ -44,8 +47,16 @@ double erf(double x, bool complement, [[maybe_unused]] int digits)
             return static_cast<double>(std::erfc(static_cast<long double>(x)));
         return x == 0.0 ? 1.0 : std::erfc(x);
     }
+    if (x == 0.0) return 0.0;
     if (std::fabs(x) > kSaturation) return x > 0 ? 1.0 : -1.0;
-    return x == 0.0 ? 0.0 : std::erf(x);
+    // Formed in long double and rounded once: the library's product rounds twice, which costs
+    // a subnormal result several of its few units.
+    if (std::fabs(x) < kLinearErfBelow) {
+        const long double t = x;
+        return static_cast<double>(t * std::numbers::inv_sqrtpi_v<long double> * 2.0L *
+                                   (1.0L - t * t / 3.0L));
+    }
+    return std::erf(x);
 }
 
 double f_FD(double E, double mu, double T, double unit)

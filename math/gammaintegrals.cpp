@@ -275,8 +275,12 @@ Pair regularized(double a, double x)
     if (x == 0.0) return {0.0, 1.0};
     if (std::isinf(x)) return {1.0, 0.0};
     // There the library's P comes out as 1 and its Q as the rounding left over, even below 0.
+    // E_1 in long double and the product rounded once: the double E_1 is a few units off in
+    // its last place, and the product adds one more rounding.
     if (a < kTinyOrder) {
-        const double q = a * exponentialIntegralE(1, x);
+        const Long e1 =
+            boostCall([x] { return boost::math::expint(1, Long(x), boostmath::Policy()); });
+        const double q = double(Long(a) * e1);
         return {1.0 - q, q};
     }
     // There the library's Q is 1 - P.

@@ -12,8 +12,11 @@ namespace {
 
 using Quad = __float128;
 
-// Where the last value falls this far below the largest term of the recurrence, the rounding
-// of the terms leaves few of its digits (beside a zero): it is computed again in 113 bits.
+// Each step of the recurrence may add a unit of the long double's last place of the largest
+// term: where n of them reach a sixteenth of the double's last place of the value (beside a
+// zero, or a large value the terms cancel to), it is computed again in 113 bits.
+constexpr long double kRoundingShare = 0x1p-7L; // 2^-64 of the term against 2^-57 of the value
+// A cosine of T_n this far below its largest value 1 lies beside a zero.
 constexpr long double kCancellation = 1e-3L;
 constexpr double kLongestQuadRecurrence = 1e5;
 
@@ -45,7 +48,7 @@ template <class Step> double recurrence(double n, long double p0, long double p1
     if (n == 0.0) return checked::finite(static_cast<double>(p0));
     long double largest = 0.0L;
     const long double v = run<long double>(n, p0, p1, next, largest);
-    if (std::fabs(v) >= kCancellation * largest || n > kLongestQuadRecurrence)
+    if (std::fabs(v) >= kRoundingShare * n * largest || n > kLongestQuadRecurrence)
         return checked::finite(static_cast<double>(v));
     return checked::finite(static_cast<double>(run<Quad>(n, Quad(p0), Quad(p1), next, largest)));
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -126,6 +127,26 @@ TEST_F(IntegralFunctionsTest, LibraryBackedNamesMatchTheReferences)
         ++checked;
     }
     EXPECT_GT(checked, 100);
+}
+
+// Below an order of 1e-20 Q(a, x) is a E_1(x): rounded once, its last place is right too.
+TEST_F(IntegralFunctionsTest, UpperTailOfAVanishingOrderIsRoundedOnce)
+{
+    int checked = 0;
+    for (const MathReference4& r : allReferences4()) {
+        if (QLatin1String(r.routine) != QLatin1String("builtin:incgamma") || r.b >= 1e-20)
+            continue;
+        const auto text = [](double v) { return QString::number(v, 'g', 17); };
+        const QString formula = QStringLiteral("incgamma(%1;%2;2)").arg(text(r.a), text(r.b));
+        const double v = eval(formula);
+        EXPECT_EQ(state.evalErrorText, QString()) << formula.toStdString();
+        // The reference's own rounding and ours: one unit of the last place.
+        EXPECT_LE(std::fabs(v - r.value),
+                  std::numeric_limits<double>::epsilon() * std::fabs(r.value))
+            << formula.toStdString() << " gives " << text(v).toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(RunningVariableTest, FixedPointsAreMessages)
         {"fixP(x;x;5)", "'" + ComBas::resText(3752, QStringList{"x", "5", "2"})},
         {"fixP(-x;x;1)", "'" + ComBas::resText(3751, QStringList{"1000", "6", "x", "1"})},
         // Six digits are asked for and shown (0.7390851332...).
-        {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.739085", "43"})},
+        {"fixP(cos(y);y)", "'" + ComBas::resText(3752, QStringList{"y", "0.739085", "41"})},
         {"fixP(2*x;x;1;15)", "'" + ComBas::resText(3751, QStringList{"1000", "4", "x", "1"})},
         // Iterates at the overflow value have not converged.
         {"fixP(x^2+1;x)", "'" + ComBas::resText(3423, QStringList{"10", "x", "1"})},
@@ -418,7 +418,7 @@ TEST_F(RunningVariableTest, FixedPointsShowOnlyRightDigits)
         EXPECT_LE(std::fabs(v - r.value), 0.5 * lastPlace * (1 + 1e-9));
         EXPECT_TRUE(oneOfItsRoundings(value));
     }
-    EXPECT_EQ(rows, 13 + 4);
+    EXPECT_EQ(rows, 15 + 4);
 }
 
 TEST_F(RunningVariableTest, IntegralsAndTheirRemark)
@@ -467,6 +467,36 @@ TEST_F(RunningVariableTest, IntegralsAndTheirRemark)
     poller.pressAt(30);
     eval("int(sin(x);x;0;1000)");
     EXPECT_EQ(state.evalErrorText, "Evaluation canceled");
+}
+
+// Every sample of a staircase of fixed points iterates anew: the integration counts those
+// iterations as its own work and ends with the digits that hold long before the clock says so,
+// however slow the machine.
+TEST_F(RunningVariableTest, AnIntegralCountsTheIterationsOfItsSamplesAsWork)
+{
+    keystate::ManualClock clock(1000); // the time bound never comes
+    keystate::setClock(&clock);
+    const quint64 before = state.termEvaluations;
+    state.resultComment.clear();
+    eval("int(fixP(0.8*t+x;t;0;6;1000;0);x;0.63;0.73)");
+    keystate::setClock(nullptr);
+    EXPECT_EQ(state.evalErrorText, QString());
+    EXPECT_TRUE(shownPart(state.resultComment, 3618, QStringList{QString(), "\x02"}, 1))
+        << state.resultComment.toStdString();
+    EXPECT_LT(state.termEvaluations - before, quint64(6'000'000));
+}
+
+// A fixP without a fixed point leaves a sample of a derivative or an integral without a value,
+// as the end of a domain does: where no sample needs one, the line fails with the message.
+TEST_F(RunningVariableTest, AFixedPointNotFoundIsASampleWithoutAValue)
+{
+    const QString none = ComBas::resText(3538);
+    for (const char* formula : {"int(fixP(cos(t)+x;t;1;12;1000;0);x;0.66;1.13)",
+                                "diff(fixP(cos(t)+x;t;1;10;1000;0);x;1.3)",
+                                "SUM(fixP(cos(t)+k/10;t;1;10;1000;0);k;10;13)"}) {
+        eval(formula);
+        EXPECT_EQ(state.evalErrorText, none) << formula;
+    }
 }
 
 } // namespace

@@ -222,6 +222,10 @@ LIBRARY_CALLS = (
                                         (800.0, 1000.0), (1100.0, 1000.0), (99000.0, 1e5))
      for t in (1, 2)] +
     [("invincgamma", y, a, 2) for y in (1e-20, 0.3, 0.999) for a in (25.0, 1e3)] +
+    # Orders so small that Q(a, x) is a E_1(x) to the last digit.
+    [("incgamma", x, a, 2) for x, a in ((2.5418607491692535, 3.090189542552922e-106),
+                                        (0.37, 4.2e-25), (13.75, 7.1e-300), (1e-5, 3e-21),
+                                        (1.0, 1e-40), (97.5, 2.5e-100), (600.0, 1e-30))] +
     # E_n beyond x = 170, of negative orders (real for x < 0 too) and Ei far below 0.
     [("expint", x, n, 1) for x in (171.0, 200.0, 700.0) for n in (1, 3, 50)] +
     [("expint", x, n, 1) for x, n in ((2.0, -1), (-2.0, -1), (-3.0, -5), (0.5, -8), (30.0, -40))] +
@@ -1030,7 +1034,13 @@ FIXP_ROOT_ROWS = [("fixP(sqr(x+0.95);x;1;6;1000000;0)",
                    lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(4.95)) - t, 2.8)),
                   # more digits asked than the display shows: rounded once, to those shown
                   ("fixP(sqr(x+2.62);x;1;10;1000000;0)",
-                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(2.62)) - t, 2.2))]
+                   lambda: mp.findroot(lambda t: mp.sqrt(t + mpf(2.62)) - t, 2.2)),
+                  # A falling term contracting slowly: the digits are there within the
+                  # default number of iterations, each iterate on the other side of the point.
+                  ("fixP(cos(x)+1.08;x;1;12;1000;0)",
+                   lambda: mp.findroot(lambda t: mp.cos(t) + mpf(1.08) - t, 1.32)),
+                  ("fixP(cos(x)+1.17;x;1;8;1000;0)",
+                   lambda: mp.findroot(lambda t: mp.cos(t) + mpf(1.17) - t, 1.37))]
 
 # A fixed point in a calculation, {"formula", fixed point times a power of ten}: the value goes on
 # with the digits the comment shows.
@@ -1177,6 +1187,12 @@ def shown_digit_rows():
         ("Besself(2.6938426222965725E-201;0.28;1)", mp.besselj(X(0.28), X(float("2.6938426222965725E-201")))),
         ("Besself(3.7860134779710466E-60;3.25;3)", mp.besseli(X(3.25), X(float("3.7860134779710466E-60")))),
         ("Besself(0.37;12.5;3)", mp.besseli(X(12.5), X(float("0.37")))),
+        ("hermite(-4.625690690622123;24)", mp.hermite(24, X(float("-4.625690690622123")))),
+        ("dist_nbin(929;2;0.03256333837039338)",
+         mp.fsum(mp.binomial(k - 1, 1) * X(0.03256333837039338) ** 2 *
+                 (1 - X(0.03256333837039338)) ** (k - 2) for k in range(2, 929))),
+        ("incgamma(2.5418607491692535;3.090189542552922E-106;2)",
+         mp.gammainc(X(float("3.090189542552922E-106")), X(float("2.5418607491692535")), mp.inf, regularized=True)),
         ("incgamma(1e-5;1e-3;1)",
          mp.gammainc(X(float("1e-3")), 0, X(float("1e-5")), regularized=True)),
         ("fresnelint(9.423218917318422E238;2)", X("0.5")),
@@ -1226,6 +1242,10 @@ def shown_part_rows():
     # Values below the normal range at the ends of their functions, rounded once.
     rows += [("Airy(106.48826674702319;2)", lambda: mp.airyai(X("106.48826674702319"), 1)),
              ("erfc(26.742953544939663)", lambda: mp.erfc(X("26.742953544939663"))),
+             ("erf(-5.793770203E-314)", lambda: mp.erf(X("-5.793770203E-314"))),
+             ("erf(1.2345678901E-309)", lambda: mp.erf(X("1.2345678901E-309"))),
+             ("erf(-7.4E-323)", lambda: mp.erf(X("-7.4E-323"))),
+             ("erf(3.0000000001E-200)", lambda: mp.erf(X("3.0000000001E-200"))),
              ("COSECH(745.5)", lambda: mp.csch(X("745.5"))),
              ("SGN(5E-324-6.96E-321i)", lambda: Z("5E-324", "-6.96E-321") / abs(Z("5E-324", "-6.96E-321")))]
     # Ei, I_0 and I_1 where e^x has left the range or nearly so and the value has not.
@@ -1590,7 +1610,11 @@ def _kept_digit_integral_rows():
         ("int(-2*FIX(x)+sin(2*x-1.06);x;2.652;4.7)",
          integral(lambda x: -2 * mp.floor(x) + mp.sin(2 * x - D(1.06)), 2.652, 4.7, whole)),
         ("int(1*ROUND(x;1)+erf(3*x-1);x;-1.7;2.224)",
-         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths))]
+         integral(lambda x: mp.nint(x * 10) / 10 + mp.erf(3 * x - 1), -1.7, 2.224, tenths)),
+        # Fixed points rounded to 6 digits: a staircase of 50000 steps whose every sample
+        # iterates; the integral of t = x / 0.2 within the digits the comment keeps.
+        ("int(fixP(0.8*t+x;t;0;6;1000;0);x;0.63;0.73)",
+         integral(lambda x: x / (1 - D(0.8)), 0.63, 0.73))]
 
 
 def _kept_digit_diff_rows():
@@ -1706,6 +1730,11 @@ def _fixed_point_diff_rows():
         ("diff(fixP(cos(t)+x;t;1);x;0.7)", cos_point, 0.7, 1),
         ("diff(fixP(cos(t)+x;t;1;10);x;0.7;2)", cos_point, 0.7, 2),
         ("diff(-2*fixP(cos(t)+x;t;1;10);x;0.7;3)", lambda x: -2 * cos_point(x), 0.7, 3),
+        # Farther out the iteration finds no fixed point within its iterations: the samples
+        # there have no value, as beside the end of a domain.
+        ("diff(-2*fixP(cos(t)+x;t;1;12);x;1.0092)", lambda x: -2 * cos_point(x), 1.0092, 1),
+        ("diff(3*fixP(cos(t)+x;t;1;10);x;1.01;3)", lambda x: 3 * cos_point(x), 1.01, 3),
+        ("diff(-2*fixP(cos(t)+x;t;1;8);x;1.056)", lambda x: -2 * cos_point(x), 1.056, 1),
     ]]
 
 
