@@ -648,7 +648,6 @@ void DiagramRenderer::drawCurve(QPainter& painter, const DiagramModel& m, const 
 {
     const PixelRect& a = m.plotArea;
     const double H = size.height();
-    const auto clamp = [](double v) { return std::clamp(v, -kClamp, kClamp); };
     if (p.curveType == CurveType::ColorMap) {
         drawColorMapCurve(painter, m, p, size);
         return;
