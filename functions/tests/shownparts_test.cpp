@@ -1,4 +1,5 @@
 #include "functions/tests/functionsfixture.h"
+#include "functions/tests/writtenplace.h"
 
 #include "services/numberformat.h"
 
@@ -26,12 +27,7 @@ constexpr double kOverflowValue = 1e250;
 // and half the least subnormal, below which a double holds no digit.
 double allowedError(double shown, double reference, const QString& format) {
     const QString text = ComBas::formatNumber(shown, format);
-    const QString mantissa = text.section(QLatin1Char('E'), 0, 0);
-    const int exponent =
-        text.contains(QLatin1Char('E')) ? text.section(QLatin1Char('E'), 1).toInt() : 0;
-    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
-    double unit = std::pow(10.0, exponent - decimals);
+    double unit = lastWrittenPlace(text);
     if (shown != 0.0) {
         const int places = std::min(ComBas::significantPlaces(shown, format), 15);
         unit =

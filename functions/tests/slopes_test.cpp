@@ -1,4 +1,5 @@
 #include "functions/tests/functionsfixture.h"
+#include "functions/tests/writtenplace.h"
 
 #include "services/numberformat.h"
 
@@ -77,12 +78,7 @@ protected:
             EXPECT_LT(std::fabs(reference), std::numeric_limits<double>::denorm_min());
             return;
         }
-        const QString mantissa = text.section(QLatin1Char('E'), 0, 0);
-        const int exponent =
-            text.contains(QLatin1Char('E')) ? text.section(QLatin1Char('E'), 1).toInt() : 0;
-        const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
-        const int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
-        double unit = std::pow(10.0, exponent - decimals);
+        double unit = lastWrittenPlace(text);
         if (const QRegularExpressionMatch m = about.match(comment); m.hasMatch()) {
             const int n = m.captured(1).toInt();
             unit = std::max(unit, std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - n + 1));
