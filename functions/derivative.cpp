@@ -80,6 +80,27 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
         } else {
             // The samples stay clear of the steps of the term's step parts.
             const TermParts parts = termParts(call, t);
+            // The rules of the operations, where every one has one: exact to the rounding of
+            // the evaluation, whatever the term cancels.
+            if (const std::optional<Derivative> exact =
+                    ruleDerivative(call, t, parts, position, order)) {
+                v = exact->value;
+                if (exact->error > 0.0 && v != 0.0) {
+                    const ShownPart re = shownPart(v.real(), exact->error, false);
+                    v = re.value;
+                    if (re.digits > 0 && re.said)
+                        state.resultComment =
+                            ComBas::resText(kRightDigitsText, rt::cstr(re.digits));
+                    else if (re.digits == 0)
+                        state.resultComment = ComBas::resText(
+                            kNearZeroText,
+                            ComBas::messageNumber(roundedUp(std::abs(exact->value) + exact->error)));
+                }
+                if (v == 0.0 && state.resultComment.isEmpty() &&
+                    valuesBelowRange(t, position, state))
+                    state.resultComment = ComBas::resText(kBelowRangeText);
+                return LoopResult{v.real(), v.imag(), false};
+            }
             const double stepsClear =
                 clearOfSteps(call, t, parts, position, 4.0 * std::max(std::fabs(position), 1.0));
             const double rounding = roundingOfParts(call, t, parts, position);

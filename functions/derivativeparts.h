@@ -32,6 +32,15 @@ std::optional<Derivative> extrapolatedDerivative(FunctionCall& call, Term& term,
                                                  int order, double stepsClear, bool mayStep,
                                                  double rounding, double stepScale = 1.0);
 
+// --- the derivative by rules (derivativejets.cpp)
+
+// The derivative of the order at x from the derivative of every operation of the compiled
+// term (its step parts fixed off their steps), to the rounding of that evaluation, which a
+// second one in wider numbers gives as the error. Nothing where an operation has no rule there
+// or the term's value is not the one the rules compute.
+std::optional<Derivative> ruleDerivative(FunctionCall& call, Term& term, const TermParts& parts,
+                                         double x, int order);
+
 // --- the step analysis (derivativesteps.cpp)
 
 // How far from x the step parts of the term keep their values (HUGE_VAL: none moves within
