@@ -3,13 +3,72 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/polygamma.hpp>
 
-#include <numbers>
+#include <quadmath.h>
+
+#include <cstdlib>
 
 namespace modMathNumerical::derivative {
 
 using namespace running;
 
 namespace {
+
+// The wide numbers of the second evaluation: 113 bits.
+using Quad = __float128;
+
+// The functions of the jets, for double and for Quad alike.
+using std::acos, std::acosh, std::asin, std::asinh, std::atan, std::atanh, std::cos, std::cosh,
+    std::erf, std::erfc, std::exp, std::fabs, std::isfinite, std::log, std::pow, std::sin,
+    std::sinh, std::sqrt, std::tan, std::tanh, std::trunc;
+#define ZV_QUAD_FUNCTION(name) \
+    [[maybe_unused]] inline Quad name(Quad a) { return name##q(a); }
+ZV_QUAD_FUNCTION(acos)
+ZV_QUAD_FUNCTION(acosh)
+ZV_QUAD_FUNCTION(asin)
+ZV_QUAD_FUNCTION(asinh)
+ZV_QUAD_FUNCTION(atan)
+ZV_QUAD_FUNCTION(atanh)
+ZV_QUAD_FUNCTION(cos)
+ZV_QUAD_FUNCTION(cosh)
+ZV_QUAD_FUNCTION(erf)
+ZV_QUAD_FUNCTION(erfc)
+ZV_QUAD_FUNCTION(exp)
+ZV_QUAD_FUNCTION(fabs)
+ZV_QUAD_FUNCTION(log)
+ZV_QUAD_FUNCTION(sin)
+ZV_QUAD_FUNCTION(sinh)
+ZV_QUAD_FUNCTION(sqrt)
+ZV_QUAD_FUNCTION(tan)
+ZV_QUAD_FUNCTION(tanh)
+ZV_QUAD_FUNCTION(trunc)
+#undef ZV_QUAD_FUNCTION
+[[maybe_unused]] inline Quad pow(Quad a, Quad b) { return powq(a, b); }
+[[maybe_unused]] inline bool isfinite(Quad a) { return finiteq(a) != 0; }
+
+template <class T>
+T pi() {
+    return T(4) * atan(T(1));
+}
+template <class T>
+T ln10() {
+    return log(T(10));
+}
+
+// gamma and the polygamma functions: Quad through long double.
+template <class T>
+T polygammaOf(int n, T x) {
+    if constexpr (std::is_same_v<T, Quad>)
+        return T(boost::math::polygamma(n, (long double)x));
+    else
+        return boost::math::polygamma(n, x);
+}
+template <class T>
+T gammaOf(T x) {
+    if constexpr (std::is_same_v<T, Quad>)
+        return T(boost::math::tgamma((long double)x));
+    else
+        return boost::math::tgamma(x);
+}
 
 // The highest order a jet carries: a derivative of a derivative needs the inner term's jet to
 // the sum of both orders.
@@ -147,7 +206,7 @@ Jet<T> wholePower(const Jet<T>& u, long long p) {
 
 template <class T>
 Jet<T> lnJet(const Jet<T>& u) {
-    Jet<T> y = constantJet(u.n, std::log(u[0]));
+    Jet<T> y = constantJet(u.n, log(u[0]));
     for (int k = 1; k <= u.n; ++k) {
         T s = 0;
         for (int j = 1; j < k; ++j) s += T(j) * y[j] * u[k - j];
@@ -158,7 +217,7 @@ Jet<T> lnJet(const Jet<T>& u) {
 
 template <class T>
 Jet<T> expJet(const Jet<T>& u) {
-    return solved(u, std::exp(u[0]), [](int m, const Jet<T>& y) { return y[m]; });
+    return solved(u, exp(u[0]), [](int m, const Jet<T>& y) { return y[m]; });
 }
 
 // The slope of tan (sign 1) or tanh (sign -1): 1 + sign y^2.
@@ -176,7 +235,7 @@ template <class T>
 std::optional<Jet<T>> rootOfSquare(const Jet<T>& u, T a, T b, T p) {
     const Jet<T> w = constantJet(u.n, a) + scaled(u * u, b);
     if (!(w[0] > T(0))) return std::nullopt;
-    return realPower(w, p, std::pow(w[0], p));
+    return realPower(w, p, pow(w[0], p));
 }
 
 // The series g (in powers of the step) taken along d, a jet whose value is 0.
@@ -190,7 +249,7 @@ Jet<T> composed(const Jet<T>& g, const Jet<T>& d) {
 template <class T>
 bool finiteJet(const Jet<T>& y) {
     for (int k = 0; k <= y.n; ++k)
-        if (!std::isfinite(y[k])) return false;
+        if (!isfinite(y[k])) return false;
     return true;
 }
 
@@ -218,7 +277,7 @@ public:
             switch (item.ItemType) {
             case ItemKind::Number:
                 if (item.ComplexValue != 0.0) return std::nullopt;
-                r = constantJet(n, T(item.RealValue));
+                r = constantJet(n, constant(item.RealValue));
                 break;
             case ItemKind::Name:
                 if (item.Op.compare(term.variable(), Qt::CaseInsensitive) == 0) {
@@ -273,7 +332,7 @@ public:
                 return std::nullopt;
             }
             if (!finiteJet(r)) return std::nullopt;
-            largest = std::max(largest, double(std::fabs(r[0])));
+            largest = std::max(largest, double(fabs(r[0])));
             stack.push_back(r);
             ends.push_back(k);
             starts.push_back(start);
@@ -282,7 +341,22 @@ public:
         return stack.front();
     }
 
+    // Numbers as the decimals they were typed as (the shortest that reads back as the double),
+    // not as their binary values.
+    bool decimalConstants = false;
+
 private:
+    T constant(double v) const {
+        if constexpr (std::is_same_v<T, Quad>) {
+            if (decimalConstants && std::isfinite(v)) {
+                const QByteArray text =
+                    QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+                return strtoflt128(text.constData(), nullptr);
+            }
+        }
+        return T(v);
+    }
+
     std::optional<Jet<T>> operation(OpCode op, const Jet<T>& a, const Jet<T>& b) {
         switch (op) {
         case OpCode::Add: return a + b;
@@ -293,7 +367,7 @@ private:
             return a / b;
         case OpCode::DecimalExponent:
             if (!b.constant()) return std::nullopt;
-            return scaled(a, T(std::pow(10.0, double(b[0]))));
+            return scaled(a, T(pow(10.0, double(b[0]))));
         case OpCode::Power: return power(a, b);
         default: return std::nullopt;
         }
@@ -302,12 +376,12 @@ private:
     std::optional<Jet<T>> power(const Jet<T>& a, const Jet<T>& b) {
         if (b.constant()) {
             const T p = b[0];
-            if (p == std::trunc(p) && std::fabs(p) <= 64) {
+            if (p == trunc(p) && fabs(p) <= 64) {
                 if (p < 0 && a[0] == T(0)) return std::nullopt;
                 return wholePower(a, (long long)p);
             }
             if (!(a[0] > T(0))) return std::nullopt;
-            return realPower(a, p, std::pow(a[0], p));
+            return realPower(a, p, pow(a[0], p));
         }
         if (!(a[0] > T(0))) return std::nullopt;
         return expJet(b * lnJet(a));
@@ -322,34 +396,50 @@ private:
         const Jet<T> one = constantJet(u.n, T(1));
         if (is("SIN") || is("COS") || is("TAN") || is("COT") || is("SEC") || is("COSEC")) {
             const Jet<T> v = scaled(u, f);
-            const auto [s, c] = sineCosine(v, std::sin(v[0]), std::cos(v[0]), T(-1));
+            const auto [s, c] = sineCosine(v, sin(v[0]), cos(v[0]), T(-1));
             if (is("SIN")) return s;
             if (is("COS")) return c;
             if (is("TAN")) {
                 if (c[0] == T(0)) return std::nullopt;
-                return tangent(v, std::tan(v[0]), T(1));
+                return tangent(v, tan(v[0]), T(1));
             }
             const Jet<T>& d = is("COT") || is("COSEC") ? s : c;
             if (d[0] == T(0)) return std::nullopt;
             return (is("COT") ? c : one) / d;
         }
-        if (is("SINH") || is("COSH") || is("SECH") || is("COSECH") || is("COTH")) {
-            const auto [s, c] = sineCosine(u, std::sinh(u0), std::cosh(u0), T(1));
-            if (is("SINH")) return s;
-            if (is("COSH")) return c;
-            if (is("SECH")) return one / c;
-            if (s[0] == T(0)) return std::nullopt;
-            return (is("COTH") ? c : one) / s;
+        if (is("SINH") || is("COSH")) {
+            const auto [s, c] = sineCosine(u, sinh(u0), cosh(u0), T(1));
+            return is("SINH") ? s : c;
         }
-        if (is("TANH")) return tangent(u, std::tanh(u0), T(-1));
+        if (is("SECH") || is("TANH") || is("COSECH") || is("COTH")) {
+            // sech and cosech from e^-|u|, which neither overflows nor cancels far out; tanh and
+            // coth from their slopes sech^2 and -cosech^2 (1 - tanh^2 would cancel there).
+            const T sign = u0 < T(0) ? T(-1) : T(1);
+            const Jet<T> w = expJet(scaled(u, -sign));
+            const Jet<T> w2 = w * w;
+            if (is("SECH") || is("TANH")) {
+                const Jet<T> sech = scaled(w, T(2)) / (one + w2);
+                return is("SECH") ? sech : integrated(u, tanh(u0), sech * sech);
+            }
+            if (u0 == T(0)) return std::nullopt;
+            Jet<T> cosech;
+            if (fabs(u0) < T(1)) {
+                const auto [s, c] = sineCosine(u, sinh(u0), cosh(u0), T(1));
+                cosech = one / s;
+            } else {
+                cosech = scaled(scaled(w, T(2)) / (one - w2), sign);
+            }
+            if (is("COSECH")) return cosech;
+            return integrated(u, T(1) / tanh(u0), scaled(cosech * cosech, T(-1)));
+        }
         if (is("EXP")) return expJet(u);
         if (is("LN") || is("LOG")) {
             if (!(u0 > T(0))) return std::nullopt;
-            return is("LN") ? lnJet(u) : scaled(lnJet(u), T(1) / std::numbers::ln10_v<T>);
+            return is("LN") ? lnJet(u) : scaled(lnJet(u), T(1) / ln10<T>());
         }
         if (is("SQR")) {
             if (!(u0 > T(0))) return std::nullopt;
-            return realPower(u, T(0.5), std::sqrt(u0));
+            return realPower(u, T(0.5), sqrt(u0));
         }
         if (is("ABS")) {
             if (u0 == T(0)) return std::nullopt;
@@ -359,7 +449,7 @@ private:
             const bool cot = is("ARCCOT");
             if (cot && u0 == T(0)) return std::nullopt;
             const Jet<T> g = scaled(*rootOfSquare(u, T(1), T(1), T(-1)), cot ? T(-1) : T(1));
-            return scaled(integrated(u, cot ? std::atan(T(1) / u0) : std::atan(u0), g), T(1) / f);
+            return scaled(integrated(u, cot ? atan(T(1) / u0) : atan(u0), g), T(1) / f);
         }
         if (is("ARCSIN") || is("ARCCOS") || is("ARCSEC") || is("ARCCOSEC")) {
             // arcsec and arccosec are arccos and arcsin of 1/u.
@@ -369,14 +459,14 @@ private:
             const auto g = rootOfSquare(v, T(1), T(-1), T(-0.5));
             if (!g) return std::nullopt;
             const bool sine = is("ARCSIN") || is("ARCCOSEC");
-            const T y0 = sine ? std::asin(v[0]) : std::acos(v[0]);
+            const T y0 = sine ? asin(v[0]) : acos(v[0]);
             return scaled(integrated(v, y0, sine ? *g : scaled(*g, T(-1))), T(1) / f);
         }
         if (is("ARSINH") || is("ARCOSECH")) {
             const bool reciprocal = is("ARCOSECH");
             if (reciprocal && u0 == T(0)) return std::nullopt;
             const Jet<T> v = reciprocal ? one / u : u;
-            return integrated(v, std::asinh(v[0]), *rootOfSquare(v, T(1), T(1), T(-0.5)));
+            return integrated(v, asinh(v[0]), *rootOfSquare(v, T(1), T(1), T(-0.5)));
         }
         if (is("ARCOSH") || is("ARSECH")) {
             const bool reciprocal = is("ARSECH");
@@ -384,20 +474,20 @@ private:
             const Jet<T> v = reciprocal ? one / u : u;
             const auto g = rootOfSquare(v, T(-1), T(1), T(-0.5));
             if (!g || !(v[0] > T(1))) return std::nullopt;
-            return integrated(v, std::acosh(v[0]), *g);
+            return integrated(v, acosh(v[0]), *g);
         }
         if (is("ARTANH") || is("ARCOTH")) {
             const bool reciprocal = is("ARCOTH");
             if (reciprocal && u0 == T(0)) return std::nullopt;
             const Jet<T> v = reciprocal ? one / u : u;
-            if (!(std::fabs(v[0]) < T(1))) return std::nullopt;
+            if (!(fabs(v[0]) < T(1))) return std::nullopt;
             const Jet<T> w = one - v * v;
-            return integrated(v, std::atanh(v[0]), one / w);
+            return integrated(v, atanh(v[0]), one / w);
         }
         if (is("ERF") || is("ERFC")) {
-            const T c = (is("ERF") ? T(2) : T(-2)) / std::sqrt(std::numbers::pi_v<T>);
+            const T c = (is("ERF") ? T(2) : T(-2)) / sqrt(pi<T>());
             const Jet<T> g = scaled(expJet(scaled(u * u, T(-1))), c);
-            return integrated(u, is("ERF") ? std::erf(u0) : std::erfc(u0), g);
+            return integrated(u, is("ERF") ? erf(u0) : erfc(u0), g);
         }
         if (is("GAMMA") || is("PSIF")) {
             // gamma(u0 + t) = gamma(u0) exp(sum of psi^(k-1)(u0) t^k / k!), psi's series alike.
@@ -409,10 +499,10 @@ private:
                 const bool gamma = is("GAMMA");
                 for (int k = 1; k <= u.n; ++k) {
                     factorial *= T(k);
-                    g[k] = boost::math::polygamma(gamma ? k - 1 : k, u0) / factorial;
+                    g[k] = polygammaOf(gamma ? k - 1 : k, u0) / factorial;
                 }
-                if (gamma) return composed(scaled(expJet(g), boost::math::tgamma(u0)), d);
-                g[0] = boost::math::digamma(u0);
+                if (gamma) return composed(scaled(expJet(g), gammaOf(u0)), d);
+                g[0] = polygammaOf(0, u0);
             } catch (...) { // a pole, or beyond the range
                 return std::nullopt;
             }
@@ -445,7 +535,7 @@ private:
         int order = 1;
         if (arguments.size() == 4) {
             const Jet<T>& o = arguments[3];
-            if (!o.constant() || o[0] != std::trunc(o[0]) || o[0] < T(0) || o[0] > T(3))
+            if (!o.constant() || o[0] != trunc(o[0]) || o[0] < T(0) || o[0] > T(3))
                 return std::nullopt;
             order = int(o[0]);
         }
@@ -462,6 +552,7 @@ private:
                 return std::nullopt;
         JetProgram<T> run(call_, depth_ + 1);
         run.outerVariables = outerVariables;
+        run.decimalConstants = decimalConstants;
         run.outerVariables << inner.variable();
         const std::optional<Jet<T>> f = run.run(inner, position[0], order + n);
         if (!f) return std::nullopt;
@@ -516,18 +607,24 @@ std::optional<Derivative> ruleDerivative(FunctionCall& call, Term& term, const T
     if (!(std::fabs((*d)[0] - atX.real()) <=
           1e-9 * std::max(plain.largest, std::fabs(atX.real()))))
         return {};
-    JetProgram<long double> wide(call, 0);
-    wide.outerVariables = {term.variable()};
-    const std::optional<Jet<long double>> w = wide.run(smooth, x, order);
+    // The same rules in wide numbers: of the constants' binary values, which tells the rounding
+    // of the double run, and of the decimals typed, which tells what the constants' own rounding
+    // moves.
+    JetProgram<Quad> binary(call, 0), typed(call, 0);
+    binary.outerVariables = typed.outerVariables = {term.variable()};
+    typed.decimalConstants = true;
+    const std::optional<Jet<Quad>> b = binary.run(smooth, x, order);
+    const std::optional<Jet<Quad>> q = b ? typed.run(smooth, x, order) : std::nullopt;
     state.evalErrorText.clear();
-    if (!w) return {};
-    long double factorial = 1;
+    if (!q) return {};
+    Quad factorial = 1;
     for (int i = 2; i <= order; ++i) factorial *= i;
-    const long double exact = (*w)[order] * factorial;
-    const long double rounded = (long double)((*d)[order]) * factorial;
+    const Quad exact = (*q)[order] * factorial;
+    const Quad error = fabs(Quad((*d)[order]) * factorial - (*b)[order] * factorial) +
+                       fabs((*b)[order] * factorial - exact);
     Derivative r;
     r.value = double(exact);
-    r.error = double(std::fabs(rounded - exact));
+    r.error = double(error);
     if (!std::isfinite(r.value.real()) || !std::isfinite(r.error)) return {};
     return r;
 }

@@ -132,7 +132,8 @@ TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
         int pressAt;
     } cases[] = {
         {"fixP(x+1;x;1;6;1e9;0)", 5000}, // a billion iterations without a fixed point
-        {"diff(sin(x);x;1;3)", 3},
+        // (lfac has no derivative rule: the differences of its samples are searched.)
+        {"diff(sin(x)*lfac(x);x;3;3)", 3},
     };
     keystate::ScriptedEscapePoller poller;
     keystate::setEscapePoller(&poller);
@@ -150,13 +151,14 @@ TEST_F(RunningVariableTest, EscapeStopsAFixedPointIterationAndADerivative)
 // Wherever Escape comes while diff runs, from the probe of its term through every scan of its
 // samples, diff stops at that very poll: a press between the polls of a loop inside the term is
 // not thrown away, and one that stops that loop stops diff. (The first poll is the evaluation's
-// own start, which consumes a press made before it.)
+// own start, which consumes a press made before it.) The terms hold parts without a derivative
+// rule (a sum, lfac, an integral), whose samples are searched.
 TEST_F(RunningVariableTest, EscapeStopsADerivativeWhereverItComes)
 {
     const char* formulas[] = {
         "diff(sum(sin(k*x)/k;k;1;20);x;1)",
-        "diff(FIX(20*x)/20+x^2;x;710201.7000011669)",
-        "diff(ln(3*x+1.5);x;-0.4999999999999694)",
+        "diff(FIX(20*x)/20+lfac(x);x;710201.7000011669)",
+        "diff(ln(3*x+1.5)*lfac(x+2);x;-0.4999999999999694)",
         "diff(x+int(t*x;t;0;1);x;2;2)",
     };
     keystate::ScriptedEscapePoller poller;
@@ -298,8 +300,7 @@ TEST_F(RunningVariableTest, NoDerivativeIsAMessage)
         const char* failure; // the term's own failure, or none for the derivative's message
     } cases[] = {
         {"diff(1/x;x;0)", "Division by zero"},   {"diff(1/x^2;x;0)", "Division by zero"},
-        {"diff(ln(x);x;0)", "Invalid argument"},  {"diff(tan(x);x;pi/2)", nullptr},
-        {"diff(tan(x);x;pi/2;2)", nullptr},       {"diff(abs(x);x;0)", nullptr},
+        {"diff(ln(x);x;0)", "Invalid argument"},  {"diff(abs(x);x;0)", nullptr},
         {"diff(sgn(x);x;0)", nullptr},            {"diff(sgn(x);x;0;2)", nullptr},
         {"diff(x*abs(x);x;0;2)", nullptr},        {"diff(sgn(x)*x^2;x;0;2)", nullptr},
         {"diff(abs(x);x;0;3)", nullptr},          {"diff(exp(x);x;710)", nullptr},

@@ -2455,6 +2455,9 @@ def rule_rows():
             for n in orders:
                 rows.append(("diff(%s;x;%s%s)" % (term, arg(x), "" if n == 1 else ";%d" % n),
                              at(f, x, n)))
+        # The double nearest pi/2 lies beside the pole of tan, where its slope has a value.
+        rows += [("diff(tan(x);x;1.5707963267948966%s)" % ("" if n == 1 else ";%d" % n),
+                  at(mp.tan, 1.5707963267948966, n)) for n in (1, 2)]
         g = lambda y: mp.exp(c(0.3) * y)
         p = c(2.618033988749895)
         rows += [
