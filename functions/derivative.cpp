@@ -85,7 +85,9 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
             if (const std::optional<Derivative> exact =
                     ruleDerivative(call, t, parts, position, order)) {
                 v = exact->value;
-                if (exact->error > 0.0 && v != 0.0) {
+                // (An error within the double's own rounding leaves every digit: the value
+                // stays whole, also as a part of a term around it.)
+                if (exact->error > 4.0 * std::numeric_limits<double>::epsilon() * std::abs(v)) {
                     const ShownPart re = shownPart(v.real(), exact->error, false);
                     v = re.value;
                     if (re.digits > 0 && re.said)
