@@ -134,19 +134,23 @@ void BM_ExecuteCallsOfTheIntegral(benchmark::State& st)
 }
 BENCHMARK(BM_ExecuteCallsOfTheIntegral)->Unit(benchmark::kMillisecond);
 
-// Derivatives: a smooth term near 0, one next to a pole (the step descends past it) and one
-// at a pole, where every level down to the smallest step is tried before the message.
+// Derivatives: a smooth term near 0, one next to a pole and one at a pole, where the message
+// comes; a term at its own zero, a derivative of a derivative, and a smooth part beside a
+// staircase.
 void BM_Derivative(benchmark::State& st)
 {
     static const QString lines[] = {QStringLiteral("diff(exp(x)*sin(x);x;1e-8)"),
                                     QStringLiteral("diff(1/(x-3);x;3.0000001;2)"),
-                                    QStringLiteral("diff(tan(x);x;1.5707963267948966;3)")};
+                                    QStringLiteral("diff(tan(x);x;1.5707963267948966;3)"),
+                                    QStringLiteral("diff(cosh(x)-cosh(8);x;8)"),
+                                    QStringLiteral("diff(x*diff(exp(0.3*y);y;x);x;2.6180339887)"),
+                                    QStringLiteral("diff(3*ROUND(x;1)+ln(1+x^2);x;-19.37;2)")};
     const QString& line = lines[st.range(0)];
     for (auto _ : st)
         benchmark::DoNotOptimize(evaluateLine(line));
     st.SetLabel(line.toStdString());
 }
-BENCHMARK(BM_Derivative)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Derivative)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // det(A*k) makes a matrix in every pass; the passes' matrices are dropped as they end, so the
 // peak memory of the process stays where the other benchmarks left it.
