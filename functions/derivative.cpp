@@ -16,6 +16,7 @@ constexpr int kNoDerivativeFailure = 4050;
 constexpr int kRightDigitsText = 3601; // diff: comment on the digits that are right
 constexpr int kBelowRangeText = 3760;  // diff: a 0 from values below the number range
 constexpr int kNearZeroText = 3761;    // diff: a 0 within the error, and the error
+constexpr int kDerivativeBelowRangeText = 3170; // diff: a derivative below the number range
 // The highest order whose differences keep digits in double precision: the rounding noise of
 // the order-n difference grows as machEps / h^n, about 1e-8 relative at order 3 and beyond
 // the value itself at order 4.
@@ -98,8 +99,10 @@ LoopResult diff(FunctionCall& call, const QString& term, const QString& variable
                             kNearZeroText,
                             ComBas::messageNumber(roundedUp(std::abs(exact->value) + exact->error)));
                 }
-                if (v == 0.0 && state.resultComment.isEmpty() &&
-                    valuesBelowRange(t, position, state))
+                if (v == 0.0 && exact->belowRange)
+                    state.resultComment = ComBas::resText(kDerivativeBelowRangeText);
+                else if (v == 0.0 && state.resultComment.isEmpty() &&
+                         valuesBelowRange(t, position, state))
                     state.resultComment = ComBas::resText(kBelowRangeText);
                 return LoopResult{v.real(), v.imag(), false};
             }

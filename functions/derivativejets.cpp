@@ -614,7 +614,18 @@ std::optional<Derivative> ruleDerivative(FunctionCall& call, Term& term, const T
     binary.outerVariables = typed.outerVariables = {term.variable()};
     typed.decimalConstants = true;
     const std::optional<Jet<Quad>> b = binary.run(smooth, x, order);
-    const std::optional<Jet<Quad>> q = b ? typed.run(smooth, x, order) : std::nullopt;
+    // (Constants that are short binary fractions read as their decimals: no second wide run.)
+    const auto binaryDecimals = [](const Term& t) {
+        return std::all_of(t.program().begin(), t.program().end(), [](const CFormItem& item) {
+            const double v = item.RealValue;
+            if (item.ItemType == ItemKind::Function)
+                return item.Op.compare(QLatin1String("diff"), Qt::CaseInsensitive) != 0;
+            return item.ItemType != ItemKind::Number ||
+                   (std::fabs(v) < 0x1p40 && v == std::ldexp(std::nearbyint(std::ldexp(v, 24)), -24));
+        });
+    };
+    const std::optional<Jet<Quad>> q =
+        !b || binaryDecimals(smooth) ? b : typed.run(smooth, x, order);
     state.evalErrorText.clear();
     if (!q) return {};
     Quad factorial = 1;
@@ -625,6 +636,7 @@ std::optional<Derivative> ruleDerivative(FunctionCall& call, Term& term, const T
     Derivative r;
     r.value = double(exact);
     r.error = double(error);
+    r.belowRange = exact != 0 && r.value == 0.0;
     if (!std::isfinite(r.value.real()) || !std::isfinite(r.error)) return {};
     return r;
 }

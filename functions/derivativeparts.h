@@ -19,6 +19,7 @@ struct Derivative {
     double error = 0.0;
     double scale = 0.0; // the size of a derivative of that order on the term's own scale
     bool alike = false; // from samples that all had one value
+    bool belowRange = false; // a value other than 0 that lies below the number range
 };
 
 // --- the sample search (derivativesamples.cpp)
