@@ -434,7 +434,8 @@ const Row kRows[] = {
     {"diff(ln(x-1);x;1.000001;2)", -1000000000016.44972474113175, 0, 1e-7},
     {"diff(1/x;x;0)", kNoValue, 0, 0, "Division by zero"},
     {"diff(1/x^2;x;0)", kNoValue, 0, 0, "Division by zero"},
-    {"diff(tan(x);x;pi/2)", kNoValue, 0, 0, "No derivative of order 1 found"},
+    // The double nearest pi/2 lies beside the pole: its slope 1/cos^2 has a value (mpmath).
+    {"diff(tan(x);x;pi/2)", 2.6670937881135711910313079688349356699595138973481e32, 0, 1e-13},
     {"diff(ln(x);x;0)", kNoValue, 0, 0, nullptr, "i*"},
     {"diff(abs(x);x;0)", kNoValue, 0, 0, "No derivative of order 1 found"},
     // The Erlang distribution through the accurate incomplete gamma function.
