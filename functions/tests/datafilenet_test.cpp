@@ -316,8 +316,11 @@ public:
                                                        QStringLiteral(" DR"), QStringLiteral(" CR"),
                                                        QStringLiteral(" units"), QStringLiteral(" St\u00FCck")};
             // In the first row always: a first row the reader cannot read is no header.
-            if (c.blanks || (!firstRow_ && chance(0.5)))
+            if (c.blanks || (!firstRow_ && chance(0.5))) {
+                value = n.value;
                 return n.text;
+            }
+            wordSet_ = true;
             return n.text + pick(words);
         }
         case Kind::BareDecimal: {
@@ -431,6 +434,9 @@ public:
         oneColumn_ = f.kinds.size() == 1;
         f.columns.clear();
         std::vector<std::vector<double>> values(f.kinds.size());
+        std::vector<std::vector<double>> rowValues;
+        std::vector<std::vector<bool>> rowMarks; // a marker in the row's cell
+        std::vector<std::vector<bool>> rowWords; // a word after the number of the row's cell
         std::vector<int> markerRows;
         for (size_t j = 0; j < f.kinds.size(); ++j)
             markerRows.push_back(chance(0.5) ? 0 : below(rows));
@@ -438,11 +444,16 @@ public:
             firstRow_ = i == 0;
             QStringList cells;
             std::vector<double> row;
-            markerSet_ = false;
+            std::vector<bool> marks;
+            std::vector<bool> words;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
                 markerRow_ = markerRows[j] == i;
+                markerSet_ = false;
+                wordSet_ = false;
                 std::optional<double> v;
                 QString text = cell(f.kinds[j], c, v);
+                marks.push_back(markerSet_);
+                words.push_back(wordSet_);
                 if (pad > 0 && !text.isEmpty())
                     text = text.rightJustified(pad) + (c.separator == u'|' ? QStringLiteral(" ") : QString());
                 cells << text;
@@ -453,12 +464,35 @@ public:
                 --i;
                 continue;
             }
-            // A row with a marker in a column of numbers is left out.
-            for (size_t j = 0; j < f.kinds.size() && !markerSet_; ++j)
-                if (holdsNumbers(f.kinds[j]))
-                    values[j].push_back(row[j]);
+            rowValues.push_back(row);
+            rowMarks.push_back(marks);
+            rowWords.push_back(words);
             text += cells.join(c.separator) + eol;
         }
+        // A column of markers alone holds no numbers; a row with a marker in a column of
+        // numbers is left out.
+        for (size_t j = 0; j < f.kinds.size(); ++j)
+            if (std::all_of(rowMarks.begin(), rowMarks.end(), [j](const std::vector<bool>& m) { return m[j]; }))
+                f.kinds[j] = Kind::Text;
+        std::vector<bool> kept;
+        for (size_t i = 0; i < rowValues.size(); ++i) {
+            bool marked = false;
+            for (size_t j = 0; j < f.kinds.size(); ++j)
+                marked = marked || (holdsNumbers(f.kinds[j]) && rowMarks[i][j]);
+            kept.push_back(!marked);
+        }
+        // Amounts with words only in rows left out: the rows kept hold plain numbers.
+        for (size_t j = 0; j < f.kinds.size(); ++j) {
+            bool word = false;
+            for (size_t i = 0; i < rowValues.size(); ++i)
+                word = word || (kept[i] && rowWords[i][j]);
+            if (f.kinds[j] == Kind::Suffixed && !word)
+                f.kinds[j] = Kind::Decimal;
+        }
+        for (size_t i = 0; i < rowValues.size(); ++i)
+            for (size_t j = 0; j < f.kinds.size() && kept[i]; ++j)
+                if (holdsNumbers(f.kinds[j]))
+                    values[j].push_back(rowValues[i][j]);
         for (size_t j = 0; j < f.kinds.size(); ++j)
             if (holdsNumbers(f.kinds[j]))
                 f.columns.push_back(values[j]);
@@ -546,7 +580,8 @@ private:
     std::mt19937 random_;
     bool firstRow_ = true; // a column's first cell is never empty: it tells the column's kind
     bool markerRow_ = false; // the row of a column of markers that holds one
-    bool markerSet_ = false; // a marker stands in the row: it is left out
+    bool markerSet_ = false; // the cell is a marker: its row is left out
+    bool wordSet_ = false;   // the cell is an amount with a word after it
     // An empty cell of a file of one column is an empty line, which no file holds as data.
     bool oneColumn_ = false;
 };
@@ -572,6 +607,11 @@ bool loadedRight(const MatrixStore& store, const std::vector<std::vector<double>
         return false;
     }
     const MatrixField& field = store.field(*id);
+    // Every row left out for its markers: no number to compare, whatever columns were taken.
+    const auto empty = [](const auto& column) { return column.empty(); };
+    if (!expected.empty() && std::all_of(expected.begin(), expected.end(), empty) &&
+        std::all_of(field.columns.begin(), field.columns.end(), [](const FieldColumn& c) { return c.values.empty(); }))
+        return true;
     if (field.columns.size() != expected.size()) {
         diff = QStringLiteral("%1 columns, %2 expected").arg(field.columns.size()).arg(expected.size());
         return false;
@@ -684,8 +724,12 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
             QString detail;
             const Outcome outcome = judge(driver, file, path, detail);
             ++tally.outcomes[outcome];
+            // A file a user expects to load: no sign a code page lost, no footer (load() reads
+            // to the end of a file; the message gives the way round), no numbers that touch.
             const bool lostSigns = file.convention.windows1252 && file.bytes.contains('?');
-            if (std::all_of(file.kinds.begin(), file.kinds.end(), plain) && !lostSigns) {
+            const bool footer = file.what.contains(QStringLiteral("footer"));
+            const bool touching = file.what.startsWith(QStringLiteral("fixed width"));
+            if (std::all_of(file.kinds.begin(), file.kinds.end(), plain) && !lostSigns && !footer && !touching) {
                 ++tally.expected;
                 if (outcome == Outcome::Named) {
                     ++tally.unloaded;
@@ -696,7 +740,9 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
             auto& perConvention = tally.byConvention[QString::fromLatin1(file.convention.name)];
             ++perConvention.first;
             if (outcome == Outcome::Named && std::getenv("ZV_DATAFILE_NET_STOPS"))
-                std::printf("stop %d (%s): %s\n", k, qPrintable(file.what), qPrintable(detail.left(300)));
+                std::printf("stop %d (%s): %s\n", k, qPrintable(file.what),
+                            qPrintable(detail.size() > 700 ? detail.left(300) + QStringLiteral(" \u2026 ") + detail.right(400)
+                                                           : detail));
             if (outcome == Outcome::Silent) {
                 ++perConvention.second;
                 tally.silent << QStringLiteral("file %1 (%2): %3\n%4")
@@ -715,6 +761,7 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
                 tally.expected > 0 ? 100.0 * tally.unloaded / tally.expected : 0.0);
     for (const auto& [name, counts] : tally.byConvention)
         std::printf("  %-14s %4d files, %d silent\n", qPrintable(name), counts.first, counts.second);
+    EXPECT_LT(tally.unloaded, 0.02 * tally.expected);
     EXPECT_TRUE(tally.silent.isEmpty()) << tally.silent.mid(0, 40).join(QStringLiteral("\n\n")).toStdString();
 }
 
