@@ -72,7 +72,8 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
     refused = false;
     if (shape)
         *shape = GroupShape::None;
-    if (decimal != u',' && decimal != u'.')
+    // No number is that long: a whole line of another separator is the formula reading's to refuse.
+    if ((decimal != u',' && decimal != u'.') || cell.size() > kLongestFormula)
         return std::nullopt;
     cell = cell.trimmed();
     // A month with its leading zero is no number under either sign; under the decimal comma the

@@ -306,6 +306,8 @@ public:
                 newColumns = all_ ? int(pieces.size()) : int(dataType_.size());
                 matrix_.dataType = dataType_;
                 MatrixStore::checkCellCount(1, qint64(base) + newColumns);
+                matrix_.columns.reserve(size_t(base) + size_t(newColumns));
+                values_.reserve(size_t(base) + size_t(newColumns));
                 for (int k = 0; k < newColumns; ++k) {
                     matrix_.columns.push_back(FieldColumn{source.header, {}});
                     values_.emplace_back();
@@ -411,7 +413,7 @@ public:
     void withoutHints() { hints_ = false; }
 
     // The matrix read, its values moved out of the import.
-    MatrixField takeMatrix() { return take(matrix_, values_); }
+    MatrixField takeMatrix() { return take(std::move(matrix_), values_); }
     std::optional<MatrixField> takeImaginary()
     {
         if (!imag_)
@@ -647,13 +649,14 @@ private:
                 piece.value, separator_ == u"," && piece.raw.trimmed().startsWith(u'"'));
         if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
-        else if (lostSign(piece.value))
+        // Of a long cell (a whole line of another separator) its start tells as much.
+        else if (const QStringView start = piece.value.left(datalines::kProposalLine); lostSign(start))
             message += QStringLiteral(" ") + ComBas::resText(kLostSign);
-        else if (datacell::touchingAt(piece.value) >= 0)
+        else if (datacell::touchingAt(start) >= 0)
             message += QStringLiteral(" ") + ComBas::resText(kTouching, {QString::number(at.number),
                                                                       quotedCell(piece.value.trimmed())});
         else
-            message += stopSignText(piece.value);
+            message += stopSignText(start);
         // Hints at a call of load() for what load() read itself, not for another window's text.
         if (!hints_ || at.source.name != at.source.header)
             return message;
@@ -896,7 +899,8 @@ private:
                 marker = true;
                 return true;
             }
-            failure_ = Failure{at.number, position, piece.raw.toString(), 0, 0};
+            // A check reads the start of a long line only: no copy of a whole line.
+            failure_ = Failure{at.number, position, piece.raw.left(datalines::kProposalLine).toString(), 0, 0};
             errorText = refusal(at, position, piece, kNotANumber, {}, cell.byMarks);
             return false;
         case datacell::Reading::Formula: {

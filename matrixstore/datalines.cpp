@@ -205,10 +205,14 @@ void FileLines::fill()
 {
     buffer_.remove(0, pos_);
     pos_ = 0;
-    // A long line takes chunks as large as what it holds already: reading it is linear.
-    const QByteArray more = file_.read(std::max<qint64>(kChunk, buffer_.size()));
-    eof_ = more.isEmpty();
-    buffer_ += more;
+    // A long line takes chunks as large as what it holds already: reading it is linear. The
+    // chunk goes straight into the buffer, with no copy beside it.
+    const qsizetype held = buffer_.size();
+    const qint64 want = std::max<qint64>(kChunk, held);
+    buffer_.resize(held + want);
+    const qint64 got = file_.read(buffer_.data() + held, want);
+    buffer_.resize(held + std::max<qint64>(got, 0));
+    eof_ = got <= 0;
 }
 
 // The bytes of the next line; a line ends at CR LF, LF or a lone CR.
