@@ -632,7 +632,7 @@ private:
         QString message = ComBas::resText(text, args);
         // Before a proposed call, a cell that is no number is said in short: the call follows.
         const qsizetype headSize = message.size();
-        const QString shortHead = text == kNotANumber ? ComBas::resText(kNotANumberShort, args) : message.left(headSize);
+        QString shortHead = text == kNotANumber ? ComBas::resText(kNotANumberShort, args) : message.left(headSize);
         QStringList held;
         if (at.pieces == 1) {
             held = separatorsIn(at.text, decimal_);
@@ -677,6 +677,10 @@ private:
                 const loadproposal::Proposal& proposal = ranked.front();
                 if (proposal.call == typed)
                     return message;
+                // A header's cell that a formula failed to read gets no formula advice before
+                // the call that skips it.
+                if (proposal.call.headerLines >= at.number)
+                    shortHead = ComBas::resText(kNotANumberShort, args);
                 const Checked checked = check(at.source, proposal.call, proposal.footer);
                 if (checked.stopped)
                     return message; // Escape stopped the check: no call that was not tried
