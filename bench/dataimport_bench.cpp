@@ -95,6 +95,60 @@ void BM_ImportLinesOfThree(benchmark::State& state)
 BENCHMARK(BM_ImportLinesOfThree)->Arg(1000000)->Arg(3600000)->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// One row of 10^6 numbers parted by semicolons: load(file) with the defaults reads the row as
+// one cell, which is no number, and the message proposes the call (the proposal reads the row's
+// start only); then the proposed call loads the row. peak_MB: run each in a process of its own.
+QString oneLongRow(QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("row.txt");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray line;
+    for (int j = 0; j < 1000000; ++j) {
+        line += QByteArray::number(cell(j, 1), 'g', 6);
+        line += j + 1 < 1000000 ? ';' : '\n';
+    }
+    file.write(line);
+    return path;
+}
+
+void BM_ProposeOneLongRow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = oneLongRow(dir);
+    const ImportRequest request{path, QStringLiteral("all"), 0, QStringLiteral("point"),
+                                QStringLiteral("tab")};
+    const PieceEvaluator none = [](const QString&, QString&) { return std::optional<CellValue>(); };
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        MatrixStore store;
+        const ImportResult r = importData(store, nullptr, nullptr, none, request);
+        if (!r.errorText.contains(QStringLiteral("semicolon")))
+            state.SkipWithError("no proposal");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["added_MB"] = peakMegabytes() - before;
+}
+BENCHMARK(BM_ProposeOneLongRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportOneLongRow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = oneLongRow(dir);
+    const ImportRequest request{path, QStringLiteral("all"), 0, QStringLiteral("point"),
+                                QStringLiteral("semicolon")};
+    const PieceEvaluator none = [](const QString&, QString&) { return std::optional<CellValue>(); };
+    for (auto _ : state) {
+        MatrixStore store;
+        const ImportResult r = importData(store, nullptr, nullptr, none, request);
+        if (!r.errorText.isEmpty())
+            state.SkipWithError(r.errorText.toStdString().c_str());
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_ImportOneLongRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // save(A; file; format) of 1,000,000 rows of the same three numbers.
 void BM_SaveMillionLinesOfThree(benchmark::State& state, const char* format)
 {

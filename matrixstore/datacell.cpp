@@ -72,7 +72,8 @@ std::optional<QString> ungrouped(QStringView cell, QChar decimal, bool& refused,
     refused = false;
     if (shape)
         *shape = GroupShape::None;
-    if (decimal != u',' && decimal != u'.')
+    // No number is that long: a whole line of another separator is the formula reading's to refuse.
+    if ((decimal != u',' && decimal != u'.') || cell.size() > kLongestFormula)
         return std::nullopt;
     cell = cell.trimmed();
     // A month with its leading zero is no number under either sign; under the decimal comma the
@@ -228,6 +229,9 @@ bool isCurrencyCode(QStringView word)
         "EUR USD CHF GBP JPY CNY INR CAD AUD NZD SEK NOK DKK ISK PLN CZK HUF RON BGN HRK RUB TRY "
         "BRL ZAR HKD SGD MXN KRW ILS AED SAR THB DM ATS FRF ITL NLG BEF SFr")
                                          .split(u' ');
+    // The Swiss franc as Swiss lists write it: Fr. 1'234.50, 907,91 SFr.
+    if (word == u"Fr." || word == u"SFr.")
+        return true;
     return word.size() >= 2 && word.size() <= 3 && codes.contains(word);
 }
 
@@ -456,9 +460,47 @@ bool spreadsheetError(QStringView cell)
 bool missingMarker(QStringView cell)
 {
     static const QRegularExpression marker(QStringLiteral(
-        R"(^(NA|N/A|n/a|NaN|nan|[nN]\.\s?[abdvABDV]\.?|k\.\s?A\.?|[-\x{2013}\x{2014}]{1,2})$)"));
+        R"(^(NA|N/A|n/a|NaN|nan|[nN]\.\s?[abdmvABDMV]\.?|k\.\s?A\.?|[-\x{2013}\x{2014}]{1,2})$)"));
     const QString text = cell.trimmed().toString();
-    return spreadsheetError(text) || marker.match(text).hasMatch();
+    return spreadsheetError(text) || marker.match(text).hasMatch() || labLimit(text);
+}
+
+bool labLimit(QStringView cell)
+{
+    static const QRegularExpression limit(QStringLiteral(
+        R"(^<\s*([A-Za-z]{2,4}|\d[\d.,]*|[.,]\d+)$)"));
+    const QStringView t = cell.trimmed();
+    return t.startsWith(u'<') && t.size() >= 2 && limit.match(t.toString()).hasMatch();
+}
+
+bool identifier(QStringView cell, bool leadingZero)
+{
+    const QStringView t = cell.trimmed();
+    if (t.size() < 3 || t.size() > 40)
+        return false;
+    if (leadingZero && t[0] == u'0' && std::all_of(t.begin(), t.end(), isDigit))
+        return true;
+    static const QRegularExpression date(QStringLiteral(R"(^\d{1,2}\.\d{1,2}\.\d{2,4}$)"));
+    if (date.match(t.toString()).hasMatch())
+        return false;
+    if (t.front() == u'=')
+        return t.size() >= 3 && t[1] == u'"' && t.back() == u'"';
+    static const QRegularExpression shapes(QStringLiteral(
+        // a dotted quad; a version of three parts or more; a phone number in brackets
+        R"(^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$|^[vV]?\d+(\.\d+){2,}$|^[vV]\d+\.\d+$|)"
+        R"(^\+?\d{0,3}\s?\(\d{1,5}\)\s?\d[\d \-/]*\d$)"));
+    const QRegularExpressionMatch m = shapes.match(t.toString());
+    if (!m.hasMatch())
+        return false;
+    if (m.capturedLength(1) > 0) {
+        for (int k = 1; k <= 4; ++k)
+            if (m.captured(k).toInt() > 255)
+                return false;
+        return true;
+    }
+    // 1.234.567 groups digits under the decimal comma: no version.
+    static const QRegularExpression grouped(QStringLiteral(R"(^[1-9]\d{0,2}(\.\d{3})+$)"));
+    return !grouped.match(t.toString()).hasMatch();
 }
 
 bool codeLike(QStringView formula)
@@ -487,6 +529,40 @@ Reading CellReader::read(QStringView cell, bool commaGroups) const
     Reading r;
     if ((mark_ == u'.' || mark_ == u',') && fastNumber(cell, mark_, r))
         return r;
+    const QStringView trimmed = cell.trimmed();
+    if (trimmed.size() >= 3 && trimmed.size() <= 64) {
+        if ((trimmed.contains(u'.') || trimmed.contains(u'(') || trimmed.front() == u'=' ||
+             trimmed.front() == u'v' || trimmed.front() == u'V') &&
+            identifier(trimmed))
+            return r;
+        // An amount in brackets, as accounting writes a negative one: (4.50), ($4.50).
+        if (trimmed.front() == u'(' && trimmed.back() == u')') {
+            const QStringView inside = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            if (!inside.isEmpty() && inside.front() != u'-' && inside.front() != u'+' &&
+                inside.front() != QChar(kMinusSign) && inside.front() != u'(') {
+                Reading inner = read(inside, commaGroups);
+                if (inner.kind == Reading::Number && !inner.trailingMinus && !inner.percent &&
+                    !inner.bracketed) {
+                    inner.value = -inner.value;
+                    if (inner.otherValue)
+                        inner.otherValue = -*inner.otherValue;
+                    inner.bracketed = true;
+                    return inner;
+                }
+            }
+        }
+        // A percent cell: the number written (12,5 % is 12.5), the sign said below the matrix.
+        if (trimmed.back() == u'%') {
+            const QStringView number = trimmed.chopped(1).trimmed();
+            if (!number.isEmpty() && number.back() != u'%') {
+                Reading inner = read(number, commaGroups);
+                if (inner.kind == Reading::Number && !inner.percent) {
+                    inner.percent = true;
+                    return inner;
+                }
+            }
+        }
+    }
     QString currency;
     if (const std::optional<QString> amount = withoutCurrency(cell, currency)) {
         Reading inner = read(*amount, commaGroups);

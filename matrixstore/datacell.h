@@ -26,6 +26,8 @@ struct Reading {
     std::optional<double> otherValue;
     // Number: the cell shows its decimal sign where the other one does not read it (1.5, 2,25).
     bool decided = false;
+    bool bracketed = false; // Number: an amount in brackets, read as negative ((4.50), ($4.50))
+    bool percent = false;   // Number: the number written before a percent sign (12,5 %)
 };
 
 // A cell that marks a missing or failed value in spreadsheets and lab files: #DIV/0!, #N/A, NA,
@@ -34,6 +36,14 @@ bool missingMarker(QStringView cell);
 
 // A spreadsheet's error value (#DIV/0!, #N/A, #WERT!): a cell, never a comment.
 bool spreadsheetError(QStringView cell);
+
+// A cell that names a thing rather than counts it: a dotted quad (192.168.0.1), a version
+// (1.2.3), a phone number in brackets ((555) 123-4567), a spreadsheet's text formula
+// (="00123"); with leadingZero also digits that a zero opens (00123). Never a number.
+bool identifier(QStringView cell, bool leadingZero = false);
+
+// A lab's limit in place of a value: <LOD, <0,05, < 0.5.
+bool labLimit(QStringView cell);
 
 // Decimals that touch, as a fixed-width file writes a minus in the gap (12.345-123.456): where
 // in the text they start, or -1.

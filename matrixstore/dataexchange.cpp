@@ -69,6 +69,9 @@ constexpr int kTrailingMinus = 3658;   // cells with the minus after the number
 constexpr int kTouching = 3659;        // numbers of a fixed-width file that touch
 constexpr int kPartedCells = 3660;     // a comma parts the proposal's numbers into other ones
 constexpr int kNotANumberShort = 3661; // a cell that is no number, before a proposed call
+constexpr int kPercent = 3190;         // cells with a percent sign read as the number written
+constexpr int kMarkerRows = 3191;      // rows left out for a cell without a value
+constexpr int kOtherBlock = 3192;      // a line of numbers before lines of another length
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -207,8 +210,10 @@ QString separatorName(const QString& separator)
 class SampleLines final : public datalines::LineReader {
 public:
     // Lines from `end` on are left out.
-    SampleLines(datalines::LineReader& lines, int headerLines, std::optional<qint64> end)
-        : lines_(lines), skip_(headerLines), end_(end)
+    // A long line is cut after its first cells (the last one dropped, which the cut may part).
+    SampleLines(datalines::LineReader& lines, int headerLines, std::optional<qint64> end,
+                const QString& separator)
+        : lines_(lines), skip_(headerLines), end_(end), separator_(separator)
     {
     }
     bool next(QString& line, qint64& number) override
@@ -217,17 +222,37 @@ public:
             ++read_;
             if (end_ && number >= *end_)
                 return false;
-            if (number > skip_)
+            if (number > skip_) {
+                cut(line);
                 return true;
+            }
         }
         return false;
     }
+    bool stopped() const override { return lines_.stopped(); }
     double done() const override { return double(read_) / loadproposal::kSampleLines; }
 
 private:
+    void cut(QString& line) const
+    {
+        constexpr size_t kWidest = 256;
+        const bool cut = line.size() >= datalines::kProposalLine;
+        if (!cut && line.size() < qsizetype(kWidest))
+            return;
+        std::vector<Piece> pieces;
+        std::deque<QString> owned;
+        datalines::splitLine(line, separator_, pieces, owned);
+        const size_t keep = std::min(cut && pieces.size() > 1 ? pieces.size() - 1 : pieces.size(), kWidest);
+        if (keep == pieces.size())
+            return;
+        const QStringView last = pieces[keep - 1].raw;
+        line.truncate(last.data() + last.size() - line.constData());
+    }
+
     datalines::LineReader& lines_;
     qint64 skip_;
     std::optional<qint64> end_;
+    QString separator_;
     int read_ = 0;
 };
 
@@ -281,6 +306,8 @@ public:
                 newColumns = all_ ? int(pieces.size()) : int(dataType_.size());
                 matrix_.dataType = dataType_;
                 MatrixStore::checkCellCount(1, qint64(base) + newColumns);
+                matrix_.columns.reserve(size_t(base) + size_t(newColumns));
+                values_.reserve(size_t(base) + size_t(newColumns));
                 for (int k = 0; k < newColumns; ++k) {
                     matrix_.columns.push_back(FieldColumn{source.header, {}});
                     values_.emplace_back();
@@ -300,14 +327,32 @@ public:
                 // The separator at the end of a line adds no cell beyond those the data type takes.
                 if (last && !all_ && k == newColumns)
                     continue;
+                bool marker = false;
                 if (k < newColumns &&
                     !setCell(pieces[size_t(p)], base + k, at, p + 1, last ? trailing : inner,
-                             errorText)) {
+                             errorText, marker)) {
                     if (rows > 0)
                         errorText += footerHint(lines, source, number, line, dataPieces);
                     return false;
                 }
+                if (marker) {
+                    // A cell without a value (n.d., #N/A, <0,05): the row is left out.
+                    for (int c = base; c < base + k; ++c) {
+                        values_[size_t(c)].pop_back();
+                        if (imag_)
+                            (*imag_)[size_t(c)].pop_back();
+                    }
+                    if (markers_.count++ == 0)
+                        markers_.first = Failure{number, p + 1, pieces[size_t(p)].value.trimmed().toString(), 0, 0};
+                    k = -1;
+                    break;
+                }
                 ++k;
+            }
+            if (k < 0) {
+                if (!lineDone(lines.done()))
+                    return false;
+                continue;
             }
             if (k != newColumns) {
                 failure_ = Failure{number, 0, {}, k, newColumns};
@@ -368,7 +413,7 @@ public:
     void withoutHints() { hints_ = false; }
 
     // The matrix read, its values moved out of the import.
-    MatrixField takeMatrix() { return take(matrix_, values_); }
+    MatrixField takeMatrix() { return take(std::move(matrix_), values_); }
     std::optional<MatrixField> takeImaginary()
     {
         if (!imag_)
@@ -393,6 +438,16 @@ public:
                                                 commentCell(brackets_.first.cell),
                                                 QString::number(brackets_.first.line),
                                                 QString::number(brackets_.first.column)});
+        if (percent_.count > 0)
+            said << ComBas::resText(kPercent, {QString::number(percent_.count),
+                                               commentCell(percent_.first.cell),
+                                               QString::number(percent_.first.line),
+                                               QString::number(percent_.first.column)});
+        if (markers_.count > 0)
+            said << ComBas::resText(kMarkerRows, {QString::number(markers_.count),
+                                                  commentCell(markers_.first.cell),
+                                                  QString::number(markers_.first.line),
+                                                  QString::number(markers_.first.column)});
         if (currency_.count > 0)
             said << ComBas::resText(kCurrency, {QString::number(currency_.count),
                                                 currencySigns_.join(QStringLiteral(", ")),
@@ -474,8 +529,11 @@ private:
         if (first.size() < first.capacity())
             return;
         const double share = std::clamp(lines.done(), 1e-9, 1.0);
-        const size_t target = std::min(size_t(double(rows) / share * 1.1) + 1024,
-                                       size_t(rows) * 64 + 1024);
+        // Room ahead of about 65536 cells over all columns: a line of a million cells makes
+        // room for few rows, not a kilobyte a cell.
+        const size_t slack = std::max<size_t>(1, 65536 / std::max<size_t>(1, values_.size() - size_t(base)));
+        const size_t target = std::min(size_t(double(rows) / share * 1.1) + slack,
+                                       size_t(rows) * 64 + slack);
         for (size_t j = size_t(base); j < values_.size(); ++j) {
             values_[j].reserve(target);
             if (imag_)
@@ -502,6 +560,13 @@ private:
         qint64 at = 0;
         std::vector<Piece> pieces;
         std::deque<QString> owned;
+        // A line of as many cells with digits in them is a line of data the load does not read
+        // (4,50 S in the last line), no footer.
+        datalines::splitLine(stopped, separator_, pieces, owned);
+        if (pieces.size() == dataPieces && std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) {
+                return std::any_of(p.value.begin(), p.value.end(), [](QChar c) { return c.isDigit(); });
+            }))
+            return {};
         // A line of numbers under the other decimal sign is data.
         if (const QChar other = cells_.otherDecimal(); !other.isNull()) {
             datalines::splitLine(stopped, separator_, pieces, owned);
@@ -528,17 +593,6 @@ private:
                 return {};
         }
         return {};
-    }
-
-    // A cell that is a number without a sign in brackets and nothing else.
-    bool bracketed(QStringView cell, bool commaGroups) const
-    {
-        cell = cell.trimmed();
-        if (cell.size() < 3 || cell.front() != u'(' || cell.back() != u')')
-            return false;
-        const QStringView inside = cell.mid(1, cell.size() - 2).trimmed();
-        return !inside.isEmpty() && inside.front().isDigit() &&
-               cells_.read(inside, commaGroups).kind == datacell::Reading::Number;
     }
 
     // The call of load() as typed.
@@ -578,7 +632,7 @@ private:
         QString message = ComBas::resText(text, args);
         // Before a proposed call, a cell that is no number is said in short: the call follows.
         const qsizetype headSize = message.size();
-        const QString shortHead = text == kNotANumber ? ComBas::resText(kNotANumberShort, args) : message.left(headSize);
+        QString shortHead = text == kNotANumber ? ComBas::resText(kNotANumberShort, args) : message.left(headSize);
         QStringList held;
         if (at.pieces == 1) {
             held = separatorsIn(at.text, decimal_);
@@ -595,27 +649,38 @@ private:
                 piece.value, separator_ == u"," && piece.raw.trimmed().startsWith(u'"'));
         if (otherReads)
             message += QStringLiteral(" ") + ComBas::resText(kOtherDecimal, separatorName(other));
-        else if (lostSign(piece.value))
+        // Of a long cell (a whole line of another separator) its start tells as much.
+        else if (const QStringView start = piece.value.left(datalines::kProposalLine); lostSign(start))
             message += QStringLiteral(" ") + ComBas::resText(kLostSign);
-        else if (datacell::touchingAt(piece.value) >= 0)
+        else if (datacell::touchingAt(start) >= 0)
             message += QStringLiteral(" ") + ComBas::resText(kTouching, {QString::number(at.number),
                                                                       quotedCell(piece.value.trimmed())});
         else
-            message += stopSignText(piece.value);
+            message += stopSignText(start);
         // Hints at a call of load() for what load() read itself, not for another window's text.
         if (!hints_ || at.source.name != at.source.header)
             return message;
         // A line of the first lines: they may tell the call that loads them.
         const bool sampled = at.first || (at.number <= loadproposal::kSampleLines && text == kNotANumber);
         if (const std::unique_ptr<datalines::LineReader> head =
-                sampled ? datalines::openSource(at.source.path, at.source.clipboard) : nullptr) {
+                sampled ? datalines::openSource(at.source.path, at.source.clipboard,
+                                                datalines::kProposalLine)
+                        : nullptr) {
             const loadproposal::Call typed = typedCall();
             const QChar sheet = ComBas::numberDisplay().decimalMode == 1 ? u',' : u'.';
-            const std::vector<loadproposal::Proposal> ranked = loadproposal::proposals(*head, typed, sheet);
+            bool stopped = false;
+            const std::vector<loadproposal::Proposal> ranked =
+                loadproposal::proposals(*head, typed, sheet, &stopped);
+            if (stopped)
+                return message; // Escape stopped the proposal: no call that was not made
             if (!ranked.empty()) {
                 const loadproposal::Proposal& proposal = ranked.front();
                 if (proposal.call == typed)
                     return message;
+                // A header's cell that a formula failed to read gets no formula advice before
+                // the call that skips it.
+                if (proposal.call.headerLines >= at.number)
+                    shortHead = ComBas::resText(kNotANumberShort, args);
                 const Checked checked = check(at.source, proposal.call, proposal.footer);
                 if (checked.stopped)
                     return message; // Escape stopped the check: no call that was not tried
@@ -721,9 +786,11 @@ private:
                                                      ComBas::rtfEscape(callText(QStringLiteral("#"), copied))});
         }
         if (const std::optional<loadproposal::Proposal::Skipped>& skipped = proposal.skipped)
-            text += u' ' + ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
-                                                              QString::number(skipped->cells),
-                                                              QString::number(skipped->columns)});
+            text += u' ' + (skipped->cells == skipped->columns
+                                ? ComBas::resText(kOtherBlock, QString::number(skipped->line))
+                                : ComBas::resText(kSkippedNumbers, {QString::number(skipped->line),
+                                                                    QString::number(skipped->cells),
+                                                                    QString::number(skipped->columns)}));
         if (const std::optional<loadproposal::WholeCell>& whole = proposal.whole)
             text += u' ' + ComBas::resText(kWholeNumber,
                                            {separatorName(whole->call.separator),
@@ -756,7 +823,7 @@ private:
     static QString footerText(const Source& source, qint64 number)
     {
         const std::unique_ptr<datalines::LineReader> head =
-            datalines::openSource(source.path, source.clipboard);
+            datalines::openSource(source.path, source.clipboard, datalines::kProposalLine);
         QString line;
         qint64 at = 0;
         while (head && head->next(line, at))
@@ -769,10 +836,10 @@ private:
                   std::optional<qint64> footer) const
     {
         const std::unique_ptr<datalines::LineReader> head =
-            datalines::openSource(source.path, source.clipboard);
+            datalines::openSource(source.path, source.clipboard, datalines::kProposalLine);
         if (!head)
             return {};
-        SampleLines lines(*head, call.headerLines, footer);
+        SampleLines lines(*head, call.headerLines, footer, call.separator);
         const ImportRequest request{source.path, call.dataType, call.headerLines, call.decimal,
                                     call.separator};
         Importer checked(evaluate_, request, call.decimal, call.separator);
@@ -794,8 +861,9 @@ private:
         return {stopped ? std::nullopt : checked.failure(), stopped};
     }
 
+    // marker: the cell marks a missing value; nothing is set.
     bool setCell(const Piece& piece, int column, const Line& at, int position, Empties& empties,
-                 QString& errorText)
+                 QString& errorText, bool& marker)
     {
         double re = 0.0;
         double im = 0.0;
@@ -819,6 +887,10 @@ private:
             }
             if (cell.trailingMinus && minus_.count++ == 0) [[unlikely]]
                 minus_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+            if (cell.bracketed && brackets_.count++ == 0) [[unlikely]]
+                brackets_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
+            if (cell.percent && percent_.count++ == 0) [[unlikely]]
+                percent_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
             break;
         case datacell::Reading::Empty:
             if (empties.count++ == 0) {
@@ -827,10 +899,19 @@ private:
             }
             break;
         case datacell::Reading::Refused:
-            failure_ = Failure{at.number, position, piece.raw.toString(), 0, 0};
+            if (datacell::missingMarker(piece.value)) {
+                marker = true;
+                return true;
+            }
+            // A check reads the start of a long line only: no copy of a whole line.
+            failure_ = Failure{at.number, position, piece.raw.left(datalines::kProposalLine).toString(), 0, 0};
             errorText = refusal(at, position, piece, kNotANumber, {}, cell.byMarks);
             return false;
         case datacell::Reading::Formula: {
+            if (datacell::missingMarker(piece.value)) {
+                marker = true;
+                return true;
+            }
             QString why;
             const std::optional<CellValue> v = evaluate_(cell.formula, why);
             if (!v) {
@@ -840,8 +921,6 @@ private:
             }
             re = v->re;
             im = v->im;
-            if (bracketed(piece.value, commaGroups) && brackets_.count++ == 0)
-                brackets_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
             if (datacell::codeLike(cell.formula) && codes_.count++ == 0) {
                 codes_.first = Failure{at.number, position, piece.value.trimmed().toString(), 0, 0};
                 codeValue_ = re;
@@ -879,8 +958,7 @@ private:
     std::vector<std::vector<double>> values_;
     std::optional<std::vector<std::vector<double>>> imag_;
     Empties empties_;
-    // Cells that are a number in brackets alone, (15.25): a formula reads them as positive,
-    // where an accounting export means a negative number.
+    // Amounts in brackets, (15.25) or ($4.50): negative, as an accounting export means them.
     struct Brackets {
         qint64 count = 0;
         Failure first;
@@ -901,6 +979,10 @@ private:
     bool decided_ = false;
     // Numbers with the minus after them (287,30-).
     Brackets minus_;
+    // Numbers before a percent sign, read as written.
+    Brackets percent_;
+    // Rows left out for a cell without a value in a taken column.
+    Brackets markers_;
     std::optional<Failure> failure_;
     bool hints_ = true;
 };

@@ -1,6 +1,7 @@
 #include "matrixstore/datalines.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/keystate.h"
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
@@ -135,7 +136,7 @@ bool TextLines::next(QString& line, qint64& number)
                 index_ = lines_.size();
             continue;
         }
-        line = lines_[k];
+        line = lineLimit_ > 0 ? lines_[k].left(lineLimit_) : lines_[k];
         number = k + 1;
         return true;
     }
@@ -172,8 +173,10 @@ bool FileLines::open(QString& errorText)
 
 bool FileLines::next(QString& line, qint64& number)
 {
-    if (wide_)
+    if (wide_) {
+        wide_->setLineLimit(lineLimit_);
         return wide_->next(line, number);
+    }
     QByteArrayView bytes;
     while (nextBytes(bytes)) {
         ++number_;
@@ -202,10 +205,14 @@ void FileLines::fill()
 {
     buffer_.remove(0, pos_);
     pos_ = 0;
-    // A long line takes chunks as large as what it holds already: reading it is linear.
-    const QByteArray more = file_.read(std::max<qint64>(kChunk, buffer_.size()));
-    eof_ = more.isEmpty();
-    buffer_ += more;
+    // A long line takes chunks as large as what it holds already: reading it is linear. The
+    // chunk goes straight into the buffer, with no copy beside it.
+    const qsizetype held = buffer_.size();
+    const qint64 want = std::max<qint64>(kChunk, held);
+    buffer_.resize(held + want);
+    const qint64 got = file_.read(buffer_.data() + held, want);
+    buffer_.resize(held + std::max<qint64>(got, 0));
+    eof_ = got <= 0;
 }
 
 // The bytes of the next line; a line ends at CR LF, LF or a lone CR.
@@ -218,6 +225,17 @@ bool FileLines::nextBytes(QByteArrayView& bytes)
         qsizetype j = pos_ + scanned;
         while (j < n && d[j] != '\n' && d[j] != '\r')
             ++j;
+        if (lineLimit_ > 0 && j - pos_ > lineLimit_) {
+            // Not inside a character of several bytes.
+            qsizetype keep = lineLimit_;
+            while (keep > 0 && (static_cast<unsigned char>(d[pos_ + keep]) & 0xC0) == 0x80)
+                --keep;
+            cut_ = QByteArray(d + pos_, keep);
+            pos_ += keep;
+            skipRest();
+            bytes = cut_;
+            return true;
+        }
         if (j < n && (d[j] == '\n' || j + 1 < n || eof_)) {
             bytes = QByteArrayView(d + pos_, j - pos_);
             pos_ = j + (d[j] == '\r' && j + 1 < n && d[j + 1] == '\n' ? 2 : 1);
@@ -231,6 +249,43 @@ bool FileLines::nextBytes(QByteArrayView& bytes)
             return true;
         }
         scanned = j - pos_; // a CR at the end waits for what follows it
+        fill();
+    }
+}
+
+bool FileLines::skipRest()
+{
+    // A line of a gigabyte takes a while: Escape is polled once a second.
+    qint64 t0 = keystate::clock().nowMs();
+    for (;;) {
+        const char* d = buffer_.constData();
+        const qsizetype n = buffer_.size();
+        qsizetype j = pos_;
+        while (j < n && d[j] != '\n' && d[j] != '\r')
+            ++j;
+        if (j < n) {
+            pos_ = j + (d[j] == '\r' && j + 1 < n && d[j + 1] == '\n' ? 2 : 1);
+            if (d[j] == '\r' && j + 1 == n && !eof_) {
+                pos_ = n;
+                fill();
+                if (pos_ < buffer_.size() && buffer_[pos_] == '\n')
+                    ++pos_;
+            }
+            return true;
+        }
+        pos_ = n;
+        if (eof_)
+            return false;
+        if (const qint64 now = keystate::clock().nowMs(); now - t0 > 1000) {
+            t0 = now;
+            if (keystate::escapePoller().escapePressed()) {
+                stopped_ = true;
+                eof_ = true;
+                buffer_.clear();
+                pos_ = 0;
+                return false;
+            }
+        }
         fill();
     }
 }
@@ -330,15 +385,21 @@ void splitLine(QStringView line, const QString& separator, std::vector<Piece>& p
 }
 
 
-std::unique_ptr<LineReader> openSource(const QString& path, const QString& clipboard)
+std::unique_ptr<LineReader> openSource(const QString& path, const QString& clipboard,
+                                       qsizetype lineLimit)
 {
-    if (path == u"#")
-        return std::make_unique<TextLines>(clipboard, 0, true);
-    auto lines = std::make_unique<FileLines>(path, 0);
-    QString refused;
-    if (!lines->open(refused) || !refused.isEmpty())
-        return nullptr;
-    return lines;
+    std::unique_ptr<LineReader> source;
+    if (path == u"#") {
+        source = std::make_unique<TextLines>(clipboard, 0, true);
+    } else {
+        auto lines = std::make_unique<FileLines>(path, 0);
+        QString refused;
+        if (!lines->open(refused) || !refused.isEmpty())
+            return nullptr;
+        source = std::move(lines);
+    }
+    source->setLineLimit(lineLimit);
+    return source;
 }
 
 } // namespace datalines

@@ -23,7 +23,17 @@ public:
     virtual bool next(QString& line, qint64& number) = 0;
     // The share read so far, 0 to 1.
     virtual double done() const = 0;
+    // Lines longer than this many characters come cut to it, the rest of them unread (0: whole).
+    void setLineLimit(qsizetype characters) { lineLimit_ = characters; }
+    // Escape stopped the skip of a long line's rest: no line follows.
+    virtual bool stopped() const { return false; }
+
+protected:
+    qsizetype lineLimit_ = 0;
 };
+
+// The characters of a line a proposal reads: a longer line is cut, its last cell dropped.
+inline constexpr qsizetype kProposalLine = 1 << 14;
 
 // Lines of a text held whole: the clipboard (up to its first blank line) or a UTF-16 file.
 class TextLines final : public LineReader {
@@ -48,10 +58,13 @@ public:
     bool open(QString& errorText);
     bool next(QString& line, qint64& number) override;
     double done() const override;
+    bool stopped() const override { return stopped_; }
 
 private:
     void fill();
     bool nextBytes(QByteArrayView& bytes);
+    // Past the limit: the rest of the line is skipped without being kept.
+    bool skipRest();
 
     QFile file_;
     qint64 skip_;
@@ -61,6 +74,8 @@ private:
     bool eof_ = false;
     qint64 number_ = 0;
     std::optional<TextLines> wide_;
+    QByteArray cut_; // the kept start of a cut line
+    bool stopped_ = false;
 };
 
 // The records of a source: a line, or several when a quoted cell holds line breaks (a
@@ -93,6 +108,8 @@ void splitLine(QStringView line, const QString& separator, std::vector<Piece>& p
                std::deque<QString>& owned);
 
 // A reader of the source's first lines, from its first line on; nothing when it cannot be read.
-std::unique_ptr<LineReader> openSource(const QString& path, const QString& clipboard);
+// lineLimit: as LineReader::setLineLimit.
+std::unique_ptr<LineReader> openSource(const QString& path, const QString& clipboard,
+                                       qsizetype lineLimit = 0);
 
 } // namespace datalines

@@ -1,6 +1,7 @@
 #include "matrixstore/loadproposal.h"
 
 #include "matrixstore/datacell.h"
+#include "platform/core/keystate.h"
 
 #include <QRegularExpression>
 
@@ -42,6 +43,9 @@ struct Record {
     std::vector<bool> quoted; // the cell stood in double quotes
 };
 
+// The cells of a line that a proposal looks at.
+constexpr size_t kWidest = 256;
+
 std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& separator)
 {
     HeldLines held(lines);
@@ -53,6 +57,11 @@ std::vector<Record> recordsOf(const std::vector<Line>& lines, const QString& sep
     std::deque<QString> owned;
     while (records.next(text, number)) {
         datalines::splitLine(text, separator, pieces, owned);
+        // A cut line's last cell may be cut too; the first cells of a wide line tell its kind.
+        if (text.size() >= datalines::kProposalLine && pieces.size() > 1)
+            pieces.pop_back();
+        if (pieces.size() > kWidest)
+            pieces.resize(kWidest);
         Record r{number, {}, {}};
         for (const datalines::Piece& p : pieces) {
             r.cells.push_back(p.value.toString());
@@ -255,6 +264,21 @@ bool numberShaped(const QString& cell)
     return (shape.match(t).hasMatch() && !date.match(t).hasMatch()) || unitNumber(t);
 }
 
+// An amount the reader does not take, with a code, sign, bracket or word around its number
+// (4,50 S, 12.50 DR, 5 units, <0,05): a number of a data line all the same, never a header's.
+bool unreadAmount(const QString& cell)
+{
+    static const QRegularExpression amount(QStringLiteral(
+        R"(^\(?\s*[-+\x{2212}]?\s*(<|>|[$\x{20AC}\x{00A3}\x{00A5}]|Fr\.|SFr\.|DM|[A-Z]{3})?\s*[-+\x{2212}]?\(?)"
+        R"(\d([\d.,'\x{2019} \x{00A0}\x{202F}]*\d)?\)?\s*([^\W\d_]{1,6}\.?|%|\x{2030}|[$\x{20AC}])?\s*-?\)?$)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression date(
+        QStringLiteral(R"(^\d{1,2}[./]\d{1,2}[./]\d{2,4}$|^\d{1,2}\.\d{4}$)"));
+    const QString t = cell.trimmed();
+    return t.size() <= 64 && amount.match(t).hasMatch() && !date.match(t).hasMatch() &&
+           !datacell::identifier(t);
+}
+
 // A line of data: it holds a number, or a marker of a missing one.
 bool holdsNumber(const std::vector<Kind>& k)
 {
@@ -282,18 +306,48 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     // not outvote the data after it.
     std::map<size_t, int> counts;
     std::map<size_t, int> dataLike;
+    // Columns of identifiers (addresses, versions, phone numbers), by the number of cells of
+    // their lines: one such cell makes the column's kind. Codes a zero opens (00123) make one
+    // where no number of the column is more than digits.
+    struct Column {
+        bool identifier = false;
+        bool zeroCode = false;
+        bool fraction = false;
+    };
+    std::map<size_t, std::vector<Column>> columnsByCount;
     for (const Record& r : s.records) {
         std::vector<Kind>& k = s.kinds.emplace_back();
         for (size_t j = 0; j < r.cells.size(); ++j)
             s.quotedHeld += r.quoted[j] && r.cells[j].contains(separator);
         if (isComment(r))
             continue;
+        std::vector<Column>& of = columnsByCount[r.cells.size()];
+        of.resize(r.cells.size());
         // A number the reader does not take is a number of the line all the same: the call
         // stops at it rather than skip its line or leave out its column.
         for (size_t j = 0; j < r.cells.size(); ++j) {
-            const Kind kind = kindOf(reader, r.cells[j], commas && r.quoted[j]);
-            k.push_back(kind == Kind::Text && numberShaped(r.cells[j]) ? Kind::Number : kind);
+            const QString& cell = r.cells[j];
+            const Kind kind = kindOf(reader, cell, commas && r.quoted[j]);
+            const bool id = datacell::identifier(cell);
+            of[j].identifier = of[j].identifier || id;
+            of[j].zeroCode = of[j].zeroCode || (!id && datacell::identifier(cell, true));
+            of[j].fraction = of[j].fraction ||
+                             (kind == Kind::Number && std::any_of(cell.begin(), cell.end(), [](QChar c) {
+                                  return !c.isDigit() && !c.isSpace();
+                              }));
+            k.push_back(kind == Kind::Text && !id && (numberShaped(cell) || unreadAmount(cell)) ? Kind::Number
+                                                                                              : kind);
         }
+    }
+    for (size_t i = 0; i < s.records.size(); ++i) {
+        const Record& r = s.records[i];
+        std::vector<Kind>& k = s.kinds[i];
+        if (isComment(r))
+            continue;
+        const std::vector<Column>& of = columnsByCount[r.cells.size()];
+        for (size_t j = 0; j < k.size(); ++j)
+            if ((of[j].identifier || (of[j].zeroCode && !of[j].fraction)) && k[j] != Kind::Empty)
+                k[j] = Kind::Text;
         if (!holdsNumber(k))
             continue;
         ++counts[r.cells.size()];
@@ -374,6 +428,9 @@ Split splitOf(const std::vector<Line>& lines, const QString& separator, const QS
     for (size_t i = s.start; i < s.end; ++i)
         for (size_t j = 0; j < s.records[i].cells.size(); ++j) {
             const QString cell = s.records[i].cells[j].trimmed();
+            // ,345 and 16, are numbers of the decimal comma.
+            if (s.decimal.sign == u"," && j < s.kinds[i].size() && s.kinds[i][j] == Kind::Number)
+                continue;
             s.foreign += !s.records[i].quoted[j] &&
                          ((separator != u";" && cell.contains(u';')) ||
                           (separator != u"|" && cell.contains(u'|')) ||
@@ -484,6 +541,9 @@ Cuts cutsOf(const Split& cutter, const Split& keeper)
             if (cell.isEmpty() || r.quoted[j] || !splits(cutter.separator, cell))
                 continue;
             c.any = true;
+            // An address or a phone number is one cell, whatever it holds.
+            if (datacell::identifier(cell))
+                c.cutsUnit = true;
             const bool letters = std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isLetter(); });
             c.words = c.words || letters;
             c.cleanWords = c.cleanWords || (letters && std::none_of(cell.begin(), cell.end(), [](QChar ch) {
@@ -564,18 +624,12 @@ Proposal proposalOf(const Split& split, const Call& typed)
     const std::vector<Record>& records = split.records;
     const size_t columns = split.columns;
     std::vector<bool> hasNumber(columns, false);
-    std::vector<bool> hasText(columns, false);
-    std::vector<std::optional<size_t>> marked(columns); // the record of a column's first marker
     for (size_t i = split.start; i < split.end; ++i) {
         const std::vector<Kind>& k = split.kinds[i];
         if (k.size() != columns)
             continue;
-        for (size_t j = 0; j < columns; ++j) {
+        for (size_t j = 0; j < columns; ++j)
             hasNumber[j] = hasNumber[j] || k[j] == Kind::Number;
-            hasText[j] = hasText[j] || k[j] == Kind::Text;
-            if (k[j] == Kind::Marker && !marked[j])
-                marked[j] = i;
-        }
     }
     const qint64 first = records[split.start].number;
 
@@ -594,29 +648,11 @@ Proposal proposalOf(const Split& split, const Call& typed)
 
     // The columns of numbers: every one that holds a number in a data record; a cell of text
     // in one of them is the load's to name.
-    // A column of numbers and markers of missing values (#N/A, n.d.) but no text is left out,
-    // and named: the call loads the columns that are whole.
     QString letters;
-    std::vector<bool> leftOut(columns, false);
-    for (size_t j = 0; j < columns; ++j) {
-        const bool markers = hasNumber[j] && marked[j] && !hasText[j];
-        leftOut[j] = markers;
-        if (markers && !proposal.marker)
-            proposal.marker = Proposal::Marker{int(j + 1), records[*marked[j]].number,
-                                               records[*marked[j]].cells[j].trimmed()};
-        if (markers)
-            hasNumber[j] = false;
+    // A column of numbers and markers of missing values (#N/A, n.d.) is taken: the load leaves
+    // out the rows of its markers, and says so.
+    for (size_t j = 0; j < columns; ++j)
         letters += hasNumber[j] ? u'y' : u'n';
-    }
-    // Markers in every column of numbers: the call takes them, and stops at the first.
-    if (!letters.contains(u'y') && proposal.marker) {
-        for (size_t j = 0; j < columns; ++j)
-            if (leftOut[j]) {
-                letters[qsizetype(j)] = u'y';
-                hasNumber[j] = true;
-            }
-        proposal.marker.reset();
-    }
     if (split.touched)
         proposal.touched = std::pair(records[split.touched->first].number, split.touched->second);
     const datacell::CellReader reader(split.decimal.sign);
@@ -673,13 +709,35 @@ Rank readingRank(const Split& split, bool loses)
 
 } // namespace
 
-std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed, QChar sheetDecimal)
+std::vector<Proposal> proposals(datalines::LineReader& source, const Call& typed, QChar sheetDecimal,
+                                bool* stopped)
 {
     std::vector<Line> lines;
     QString text;
     qint64 number = 0;
-    while (int(lines.size()) < kSampleLines && source.next(text, number))
+    qint64 t0 = keystate::clock().nowMs();
+    const auto escape = [&] {
+        const qint64 now = keystate::clock().nowMs();
+        if (now - t0 <= 1000)
+            return false;
+        t0 = now;
+        return keystate::escapePoller().escapePressed();
+    };
+    while (int(lines.size()) < kSampleLines && source.next(text, number)) {
+        if (text.size() > datalines::kProposalLine)
+            text.truncate(datalines::kProposalLine);
         lines.emplace_back(text, number);
+        if (escape()) {
+            if (stopped)
+                *stopped = true;
+            return {};
+        }
+    }
+    if (source.stopped()) {
+        if (stopped)
+            *stopped = true;
+        return {};
+    }
     if (lines.empty())
         return {};
 

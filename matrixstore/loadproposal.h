@@ -14,7 +14,8 @@
 
 namespace loadproposal {
 
-// The lines a proposal reads, and the lines a check of it loads.
+// The lines a proposal reads, and the lines a check of it loads: of a line longer than
+// datalines::kProposalLine characters its start.
 inline constexpr int kSampleLines = 60;
 
 struct Call {
@@ -98,6 +99,8 @@ std::optional<Proposal> propose(datalines::LineReader& lines, const Call& typed,
 // The proposal first, then the calls of the other separators that cut no number and of the other
 // decimal sign, best first: for where the proposal's call stops. Empty where propose() gives
 // nothing.
-std::vector<Proposal> proposals(datalines::LineReader& lines, const Call& typed, QChar sheetDecimal);
+// Escape is polled once a second; stopped (when given) tells that it ended them: nothing then.
+std::vector<Proposal> proposals(datalines::LineReader& lines, const Call& typed, QChar sheetDecimal,
+                                bool* stopped = nullptr);
 
 } // namespace loadproposal

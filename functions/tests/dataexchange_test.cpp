@@ -266,7 +266,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          {{1.234}, {15}}, {}},
         // Swiss grouping by apostrophes, typed or typeset, alone and in formulas.
         {"apostrophe groups", "1'234.5*2\t(1\xE2\x80\x99" "234.5)\t-12'345'678\n", "",
-         {{2469}, {1234.5}, {-12345678}}, {}},
+         {{2469}, {-1234.5}, {-12345678}}, {}},
         {"apostrophe groups under the decimal comma", "1'234,5;2\n", "all; 0; comma; semicolon",
          {{1234.5}, {2}}, {}},
         {"apostrophe groups with the other decimal mark", "1'234,5\t2\n", "", {},
@@ -291,7 +291,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
          {{1.5}, {-2}, {3}}, {}},
         // Cells with signed exponents calculate; an exponent beyond the range is an overflow.
         {"formulas with signed exponents", "2*1e-5\t2.5E-3*2\t(1e-3)\t1e-07 + i\xC2\xB7" "2e-08\n",
-         "", {{2e-5}, {5e-3}, {1e-3}, {1e-7}}, {}},
+         "", {{2e-5}, {5e-3}, {-1e-3}, {1e-7}}, {}},
         {"an exponent beyond the range", "1\t1e+400\n", "", {}, {"line 1, column 2", "1e+400", "verflow"}},
         // Words that stand for a value are no header; a header of other names with another
         // separator gets the call with that separator.
@@ -332,7 +332,7 @@ TEST_F(DataExchange, FilesOtherProgramsWriteLoadRightOrNameTheCell)
     };
     // Month periods as pandas writes them, month and year, Fortran's exponents of three digits
     // without their letter.
-    for (const char* cell : {"1,5", "2024-01-05", "2024/01/05", "05.01.2024", "-", "1e",
+    for (const char* cell : {"1,5", "2024-01-05", "2024/01/05", "05.01.2024", "1e",
                              "1 2", "1.0 -2.0", "pi", "e", "1.2.3", "1,5", "2024-01", "2024-12",
                              "12/2024", "1/2024", "1.5-300", "0.15000000-299", "-1.5+300"}) {
         QByteArray bytes = QByteArray("7\t8\n9\t") + cell + "\n";
@@ -852,7 +852,8 @@ TEST_F(DataExchange, ANumberReadsTheSameInEveryKindOfCell)
                 EXPECT_EQ(re, 0) << what.toStdString();
                 EXPECT_EQ(columnsOf(store, "m", true)[1][0], *form.value) << what.toStdString();
             } else {
-                EXPECT_EQ(re, *form.value) << what.toStdString();
+                // In brackets an amount is negative, as accounting writes it.
+                EXPECT_EQ(re, kind == 1 ? -*form.value : *form.value) << what.toStdString();
             }
         }
     }
@@ -1006,6 +1007,45 @@ struct ProposalCase {
 
 } // namespace
 
+// Loads the case's file with the defaults, then with the call the message proposes, and checks
+// what it loads or where it stops.
+static void checkProposal(const ProposalCase& c, const QString& f)
+{
+    const bool de = QString(c.lang) == "de";
+    EvalDriver driver({c.lang, "rad", de ? "comma" : "point", ""});
+    writeFile(f, c.bytes);
+    const QString first = driver.evaluateLine("load(" + f + ")");
+    ASSERT_TRUE(first.startsWith("! ")) << c.what << ": " << first.toStdString();
+    const QString call = proposedCall(first, f);
+    ASSERT_FALSE(call.isEmpty()) << c.what << ": " << first.toStdString();
+    const QString result = driver.evaluateLine("m := load(" + call + ")");
+    if (c.cell) {
+        QString at = de ? QStringLiteral("bis Zeile %1, Spalte %2").arg(c.line).arg(c.column)
+                        : QStringLiteral("up to line %1, column %2").arg(c.line).arg(c.column);
+        if (c.column == 0) // a line of another number of cells
+            at = QStringLiteral("up to line %1, which has").arg(c.line);
+        EXPECT_TRUE(first.contains(at) && first.contains(QString::fromUtf8(c.cell)))
+            << c.what << ": " << first.toStdString();
+        EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromUtf8(c.cell)))
+            << c.what << ": " << result.toStdString();
+        if (c.sign) {
+            EXPECT_TRUE(first.contains("Die Zahl endet am Zeichen " + QString::fromUtf8(c.sign)))
+                << c.what << ": " << first.toStdString();
+        }
+        return;
+    }
+    ASSERT_FALSE(result.startsWith("! ")) << c.what << ": " << call.toStdString() << ": "
+                                          << result.toStdString();
+    EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what << ": "
+                                                                  << call.toStdString();
+    if (c.other) {
+        EXPECT_TRUE(first.contains(c.other)) << c.what << ": " << first.toStdString();
+    }
+    if (c.said) {
+        EXPECT_TRUE(result.contains(c.said)) << c.what << ": " << result.toStdString();
+    }
+}
+
 // Files as spreadsheets (German, Austrian, Swiss, English), pandas, R, numpy, Octave, gnuplot and
 // lab instruments write them: the first proposal loads every number, or names the cell it stops
 // at; no row or column is left out without a word.
@@ -1034,9 +1074,9 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          {{1234, 12500, 1000000}}},
         {"accounting negatives in brackets", "en",
          "Date,Amount,Fee\r\n2024-01-05,\"(1,234.50)\",(15.25)\r\n2024-01-06,200.00,1.5\r\n",
-         {{1234.5, 200}, {15.25, 1.5}}, 0, 0, nullptr, nullptr, nullptr,
-         "2 cell(s) in brackets such as (1,234.50) were read as formulas, so as positive numbers "
-         "(first: line 2, column 2)"},
+         {{-1234.5, 200}, {-15.25, 1.5}}, 0, 0, nullptr, nullptr, nullptr,
+         "2 cell(s) in brackets such as (1,234.50) were read as negative numbers, as accounting writes "
+         "them (first: line 2, column 2)"},
         // A German cash book, a bank's or shop's export: one decimal comma among text cells.
         {"German cash book", "de",
          "Datum;Artikel;Betrag\r\n02.01.2024;Kaffee;3,50\r\n03.01.2024;Brot;2,15\r\n"
@@ -1062,7 +1102,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"a tab file grouped by blanks", "en", "a\tb\n1 234,5\t2\n", {{1234.5}, {2}}},
         // Formula cells in the lines a proposal checks.
         {"a formula cell after a header", "en", "x;y\n2*2;1,5\n3;4\n", {{4, 3}, {1.5, 4}}},
-        {"a bracketed cell after a header", "en", "x;y\n(3);1,5\n3;4\n", {{3, 3}, {1.5, 4}}, 0, 0,
+        {"a bracketed cell after a header", "en", "x;y\n(3);1,5\n3;4\n", {{-3, 3}, {1.5, 4}}, 0, 0,
          nullptr, nullptr, nullptr, "in brackets"},
         {"a complex cell after a header", "en", "x;y\n1+2i;1,5\n3;4\n", {{1, 3}, {1.5, 4}}},
         // A quoted header of a comma file is no formula to evaluate.
@@ -1079,9 +1119,10 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         // Columns with NA: the columns that are whole load, the others are named.
         {"R write.csv with NA", "en",
          "\"\",\"a\",\"b\"\n\"1\",1.5,NA\n\"2\",-2.25,0.001\n\"3\",NA,3\n\"4\",2,4\n",
-         {{1, 2, 3, 4}}, 0, 0, nullptr, "Column 2 holds cells without a value such as NA"},
+         {{2, 4}, {-2.25, 2}, {0.001, 4}}, 0, 0, nullptr, nullptr, nullptr,
+         "2 row(s) left out, since a loaded column holds no value there such as NA (first: line 2, column 3)"},
         {"R write.csv2 with NA", "de", "\"\";\"a\";\"b\"\n\"1\";1,5;2\n\"2\";NA;0,001\n",
-         {{1, 2}, {2, 0.001}}, 0, 0, nullptr, "Spalte 2 h\xC3\xA4lt neben Zahlen Zellen ohne Wert wie NA"},
+         {{1}, {1.5}, {2}}, 0, 0, nullptr, nullptr, nullptr, "1 Zeile(n) ausgelassen"},
         {"numpy savetxt", "en",
          "1.000000000000000000e+00 2.500000000000000000e-01\n"
          "-3.000000000000000000e+00 1.000000000000000021e-02\n", {{1, -3}, {0.25, 0.01}}},
@@ -1096,12 +1137,12 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"lab export with a preamble", "de",
          "Messung: Probe A\r\nDatum: 05.01.2024\r\n\r\nZeit/s\tTemperatur/\xC2\xB0" "C\tDruck/hPa\r\n"
          "0\t21,5\t1013,2\r\n10\t21,7\t1013,1\r\n", {{0, 10}, {21.5, 21.7}, {1013.2, 1013.1}}},
-        {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n", {{1, 2, 3}}, 0,
-         0, nullptr, "Spalte 2 h\xC3\xA4lt neben Zahlen Zellen ohne Wert wie -"},
+        {"German file with - for a missing value", "de", "Nr;Wert\n1;2,5\n2;-\n3;4,0\n",
+         {{1, 3}, {2.5, 4}}, 0, 0, nullptr, nullptr, nullptr, "1 Zeile(n) ausgelassen"},
         // Times, like dates, are no numbers: their column is left out.
         {"a time column", "de", "Zeit;Wert\n10:30:00;1,5\n10:31:00;2,5\n", {{1.5, 2.5}}},
-        {"a percent column", "de", "Artikel;Anteil\nA;12,5%\nB;87,5%\n", {}, 2, 2, "12,5%", nullptr,
-         "%"},
+        {"a percent column", "de", "Artikel;Anteil\nA;12,5%\nB;87,5%\n", {{12.5, 87.5}}, 0, 0, nullptr,
+         nullptr, nullptr, "2 Zelle(n) mit Prozentzeichen wie 12,5%"},
         // Amounts with a currency sign before or after them load, and the sign is named.
         {"a currency column", "de", "Artikel;Preis\nA;\xE2\x82\xAC 1.234,50\nB;\xE2\x82\xAC 99,00\n",
          {{1234.5, 99}}, 0, 0, nullptr, nullptr, nullptr,
@@ -1162,7 +1203,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
         {"lakh grouping of whole numbers, padded", "en",
          "Item,   Amount\nA,   \"12,34,567\"\nB,   \"1,00,000\"\n", {{1234567, 100000}}},
         {"a number the reader does not take before the data", "de",
-         "Artikel;Menge\nA;1.23.4\nB;5\nC;6\n", {}, 2, 2, "1.23.4"},
+         "Artikel;Menge\nA;1'23.5\nB;5\nC;6\n", {}, 2, 2, "1'23.5"},
         {"a minus a code page lost, in a column of its own", "de",
          "Datum;Betrag;Menge\r\n22.05.2023;?311,3;8\r\n23.05.2023;12,5;9\r\n", {}, 2, 2, "?311,3"},
         {"a euro sign a code page lost", "de", "Artikel;Preis\r\nA;? 85,70\r\nB;? 1.234,50\r\n", {}, 2,
@@ -1187,7 +1228,7 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
          "Time\tTemp\tPressure\n2024-01-02 10:00:00\t21.5\t1013.25\n2024-01-02 10:01:00\t21.6\t1013.5\n",
          {{21.5, 21.6}, {1013.25, 1013.5}}},
         {"bracketed decimal commas in one column: the call that stops, then one that reads", "en",
-         "(715,54)\n(451,717)\n(63288,58)\n", {{715.54, 451.717, 63288.58}}, 0, 0, nullptr, nullptr,
+         "(715,54)\n(451,717)\n(63288,58)\n", {{-715.54, -451.717, -63288.58}}, 0, 0, nullptr, nullptr,
          nullptr, "in brackets"},
         {"pandas to_csv with decimal=','", "en",
          ",a,b\n0,\"1,5\",\"2,25\"\n1,\"3,25\",\"-4,0\"\n", {{0, 1}, {1.5, 3.25}, {2.25, -4}}},
@@ -1197,42 +1238,8 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
     };
     QTemporaryDir dir;
     int k = 0;
-    for (const ProposalCase& c : cases) {
-        const bool de = QString(c.lang) == "de";
-        EvalDriver driver({c.lang, "rad", de ? "comma" : "point", ""});
-        const QString f = dir.filePath(QStringLiteral("p%1.csv").arg(k++));
-        writeFile(f, c.bytes);
-        const QString first = driver.evaluateLine("load(" + f + ")");
-        ASSERT_TRUE(first.startsWith("! ")) << c.what << ": " << first.toStdString();
-        const QString call = proposedCall(first, f);
-        ASSERT_FALSE(call.isEmpty()) << c.what << ": " << first.toStdString();
-        const QString result = driver.evaluateLine("m := load(" + call + ")");
-        if (c.cell) {
-            QString at = de ? QStringLiteral("bis Zeile %1, Spalte %2").arg(c.line).arg(c.column)
-                            : QStringLiteral("up to line %1, column %2").arg(c.line).arg(c.column);
-            if (c.column == 0) // a line of another number of cells
-                at = QStringLiteral("up to line %1, which has").arg(c.line);
-            EXPECT_TRUE(first.contains(at) && first.contains(QString::fromUtf8(c.cell)))
-                << c.what << ": " << first.toStdString();
-            EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromUtf8(c.cell)))
-                << c.what << ": " << result.toStdString();
-            if (c.sign) {
-                EXPECT_TRUE(first.contains("Die Zahl endet am Zeichen " + QString::fromUtf8(c.sign)))
-                    << c.what << ": " << first.toStdString();
-            }
-            continue;
-        }
-        ASSERT_FALSE(result.startsWith("! ")) << c.what << ": " << call.toStdString() << ": "
-                                              << result.toStdString();
-        EXPECT_EQ(columnsOf(driver.state().matrices, "m"), c.columns) << c.what << ": "
-                                                                      << call.toStdString();
-        if (c.other) {
-            EXPECT_TRUE(first.contains(c.other)) << c.what << ": " << first.toStdString();
-        }
-        if (c.said) {
-            EXPECT_TRUE(result.contains(c.said)) << c.what << ": " << result.toStdString();
-        }
-    }
+    for (const ProposalCase& c : cases)
+        checkProposal(c, dir.filePath(QStringLiteral("p%1.csv").arg(k++)));
     // The clipboard's text gets the same check.
     EvalDriver driver({"en", "rad", "point", ""});
     driver.clipboard() = "Zeit [s];Extinktion\r\n1;0,215\r\n2;OVER\r\n3;0,433\r\n";
@@ -1240,6 +1247,120 @@ TEST_F(DataExchange, TheFirstProposalLoadsEveryNumberOrNamesTheCell)
     EXPECT_TRUE(clipboard.contains("load(#; all; 1; comma; semicolon) loads the first lines up to "
                                    "line 3, column 2"))
         << clipboard.toStdString();
+}
+
+// Every column gets one kind from all its cells before a reading is chosen: identifiers (addresses,
+// phone numbers, versions, a spreadsheet's text) are never numbers, under either sheet sign; an
+// amount the reader does not take in the first row is data, loaded or named, never a header;
+// brackets are negative, percent cells the number written, markers leave their rows out, each
+// with its line below the matrix.
+TEST_F(DataExchange, EachColumnIsReadAsOneKind)
+{
+    std::vector<ProposalCase> cases;
+    const std::vector<std::pair<const char*, QByteArray>> identifiers = {
+        {"dotted quads", "Zeit;IP;Bytes\n08:30;192.168.100.200;1234\n08:31;172.016.254.100;99\n"},
+        {"short octets", "Host\tIP\tBytes\nA\t10.0.0.1\t1234\nB\t10.0.12.7\t99\n"},
+        {"US phone numbers", "Name\tPhone\tBytes\nSmith\t(555) 123-4567\t1234\nJones\t(555) 987-6543\t99\n"},
+        {"German phone numbers", "Name;Telefon;Bytes\nA;(030) 1234567;1234\nB;(089) 7654321;99\n"},
+        {"versions", "Paket;Version;Bytes\nqt;6.5.3;1234\nzlib;1.3.1;99\n"},
+        {"a spreadsheet's text", "Nr;Bytes\n=\"00123\";1234\n=\"00456\";99\n"},
+    };
+    for (const auto& [what, bytes] : identifiers)
+        for (const char* lang : {"en", "de"})
+            cases.push_back({what, lang, bytes, {{1234, 99}}});
+    const std::vector<ProposalCase> more = {
+        // The first data row's amount is named where the call stops, never skipped.
+        {"S after the first amount", "de",
+         "Datum;Text;Betrag\n01.12.2026;Kaffee;4,50 S\n02.12.2026;Lohn;3.500,00\n03.12.2026;Miete;-1.200,00\n",
+         {}, 2, 3, "4,50 S"},
+        {"DR after the first amount", "en",
+         "Date,Memo,Amount\n2026-12-01,Coffee,12.50 DR\n2026-12-02,Salary,3500.00\n2026-12-03,Rent,-1200.00\n",
+         {}, 2, 3, "12.50 DR"},
+        {"a lab limit in the first row", "de", "Probe;Pb\nA;<0,05\nB;0,12\nC;0,30\n", {{0.12, 0.3}}, 0, 0,
+         nullptr, nullptr, nullptr, "1 Zeile(n) ausgelassen, da eine geladene Spalte dort keinen Wert h\xC3\xA4lt wie <0,05"},
+        {"francs in the first row", "de", "Datum;Betrag\n01.12.2026;Fr. 814'234.11\n02.12.2026;907.91 SFr.\n",
+         {{814234.11, 907.91}}, 0, 0, nullptr, nullptr, nullptr, "Fr."},
+        {"a bracketed dollar amount in the first row", "en",
+         "Date,Amount\n2026-12-01,($4.50)\n2026-12-02,$12.00\n", {{-4.5, 12}}, 0, 0, nullptr, nullptr,
+         nullptr, "1 cell(s) in brackets such as ($4.50) were read as negative numbers"},
+        {"bracketed amounts with and without a currency", "en",
+         "Date,Description,Amount\n2026-12-01,Fee,(84.37)\n2026-12-02,Refund,(\xE2\x82\xAC" "33.50)\n"
+         "2026-12-03,Deposit,100.00\n",
+         {{-84.37, -33.5, 100}}, 0, 0, nullptr, nullptr, nullptr, "2 cell(s) in brackets such as (84.37)"},
+        // Decimals written ,345 and 16, beside percent cells: every row loads.
+        {"percent and bare decimal commas in a tab file", "de",
+         "Anteil\tWert\tProbe\tMenge\n92,77 %\t,345\tA\t16,\n12,5 %\t1,25\tB\t3,\n7,03 %\t,5\tC\t12,5\n"
+         "50 %\t2,\tD\t1\n0,1 %\t,001\tE\t2,75\n",
+         {{92.77, 12.5, 7.03, 50, 0.1}, {0.345, 1.25, 0.5, 2, 0.001}, {16, 3, 12.5, 1, 2.75}}, 0, 0,
+         nullptr, nullptr, nullptr, "5 Zelle(n) mit Prozentzeichen wie 92,77 %"},
+        {"a percent column", "en", "Item\tShare\nA\t5.5%\nB\t-3%\n", {{5.5, -3}}, 0, 0, nullptr, nullptr,
+         nullptr, "2 cell(s) with a percent sign such as 5.5% were read as the number written"},
+        // Markers of missing values leave their rows out, with the line that names them.
+        {"a lab file with n.d., n.m. and #N/A", "de",
+         "Probe;Ca;Mg\nA;n.d.;1,5\nB;2,5;n.m.\nC;#N/A;2\nD;1;3\nE;4;5\n", {{1, 4}, {3, 5}}, 0, 0, nullptr,
+         nullptr, nullptr, "3 Zeile(n) ausgelassen, da eine geladene Spalte dort keinen Wert h\xC3\xA4lt wie n.d. (die erste: Zeile 2, Spalte 2)"},
+        {"NA and a dash in an R export", "en", "x;y\n1;NA\n2;-\n3;4,5\n", {{3}, {4.5}}, 0, 0, nullptr,
+         nullptr, nullptr, "2 row(s) left out"},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+    QTemporaryDir dir;
+    int k = 0;
+    for (const ProposalCase& c : cases)
+        checkProposal(c, dir.filePath(QStringLiteral("k%1.csv").arg(k++)));
+
+    // The typed call reads no identifier as a number either, nor from the clipboard.
+    EvalDriver driver({"en", "rad", "point", ""});
+    for (const char* cell : {"(555) 123-4567", "(030) 1234567", "192.168.100.200", "10.0.0.1", "1.2.3"}) {
+        driver.clipboard() = QString::fromLatin1(cell) + "\t1\r\n";
+        const QString result = driver.evaluateLine("load(#)");
+        EXPECT_TRUE(result.startsWith("! ") && result.contains(QString::fromLatin1(cell) + " is not a number"))
+            << cell << ": " << result.toStdString();
+    }
+}
+
+// One row of 10^6 numbers: the proposal reads the row's start and answers Escape; its call loads
+// the whole row.
+TEST_F(DataExchange, OneLongRowIsProposedFromItsStart)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("row.csv");
+    constexpr int kCells = 1000000;
+    QByteArray row;
+    row.reserve(kCells * 8);
+    for (int j = 0; j < kCells; ++j) {
+        row += QByteArray::number(j % 1000) + '.' + QByteArray::number(j % 7);
+        row += j + 1 < kCells ? ';' : '\n';
+    }
+    writeFile(f, row);
+    EvalDriver driver({"en", "rad", "point", ""});
+    struct Striding : keystate::Clock {
+        qint64 nowMs() const override { return now += 2000; }
+        mutable qint64 now = 0;
+    } clock;
+    struct Held : keystate::EscapePoller {
+        bool escapePressed() override { return true; }
+    } escape;
+    keystate::setClock(&clock);
+    keystate::setEscapePoller(&escape);
+    const QString stopped = driver.evaluateLine("load(" + f + ")");
+    keystate::setEscapePoller(nullptr);
+    keystate::setClock(nullptr);
+    EXPECT_TRUE(stopped.startsWith("! ") && !stopped.contains("; all; 0; point; semicolon"))
+        << stopped.left(300).toStdString();
+
+    const QString first = driver.evaluateLine("load(" + f + ")");
+    EXPECT_EQ(proposedCall(first, f), f + "; all; 0; point; semicolon") << first.left(400).toStdString();
+    const QString loaded = driver.evaluateLine("m := load(" + f + "; all; 0; point; semicolon)");
+    ASSERT_FALSE(loaded.startsWith("! ")) << loaded.left(300).toStdString();
+    const std::optional<int> id = driver.state().matrices.findMatrix(QStringLiteral("m"), false);
+    ASSERT_TRUE(id);
+    const MatrixField& m = driver.state().matrices.field(*id);
+    ASSERT_EQ(m.columns.size(), size_t(kCells));
+    for (const int j : {0, 1, 999, 123456, kCells - 1}) {
+        ASSERT_EQ(m.columns[size_t(j)].values.size(), 1u);
+        const QByteArray text = QByteArray::number(j % 1000) + '.' + QByteArray::number(j % 7);
+        EXPECT_EQ(m.columns[size_t(j)].values[0], std::strtod(text.constData(), nullptr)) << j;
+    }
 }
 
 // Escape during the check of a proposal: the refusal comes at once, without a call it has not
@@ -1337,10 +1458,10 @@ TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
     const std::vector<ReadingCase> cases = {
         // A separator that cuts the decimal comma of 16,91% is no reading of the file.
         {"percent beside a date", "de", "Anteil;Datum\r\n16,91%;19.04.2026\r\n71,37%;22.09.2026\r\n",
-         "; yn; 1; comma; semicolon", {}, "16,91%", "Die Zahl endet am Zeichen %", nullptr, "(0)"},
+         "; yn; 1; comma; semicolon", {{16.91, 71.37}}, nullptr, nullptr, "Prozentzeichen wie 16,91%"},
         {"percent beside a date, English sheet", "en",
-         "Anteil;Datum\r\n16,91%;19.04.2026\r\n71,37%;22.09.2026\r\n", "; yn; 1; comma; semicolon", {},
-         "16,91%", "The number ends at the sign %", nullptr, "(0)"},
+         "Anteil;Datum\r\n16,91%;19.04.2026\r\n71,37%;22.09.2026\r\n", "; yn; 1; comma; semicolon",
+         {{16.91, 71.37}}, nullptr, nullptr, "with a percent sign such as 16,91%"},
         {"a unit after the number", "de", "Gewicht;Ort\n12,5 kg;Bonn\n3,25 kg;Ulm\n",
          "; yn; 1; comma; semicolon", {}, "12,5 kg"},
         {"a temperature", "en", "Temp\tOrt\n21,5 \xC2\xB0" "C\tBonn\n19,0 \xC2\xB0" "C\tUlm\n",
@@ -1363,15 +1484,16 @@ TEST_F(DataExchange, EveryReadingOfAFileIsComparedBeforeOneIsProposed)
          {{5, 12.25}}, nullptr, nullptr, "the currency sign USD"},
         {"an amount with a code beside a text column", "en", "Item;Amount\nA;287,30 EUR\nB;12,00 EUR\n",
          "; ny; 1; comma; semicolon", {{287.3, 12}}, nullptr, nullptr, "EUR"},
-        // Spreadsheet errors and markers of missing values: the whole columns load, the others
-        // are named.
+        // Spreadsheet errors and markers of missing values: every column of numbers loads, the
+        // rows of the markers are left out and said.
         {"#DIV/0! at the top", "de", "Wert;Menge\n#DIV/0!;1\n#DIV/0!;2\n4,5;3\n",
-         "; ny; 1; comma; semicolon", {{1, 2, 3}}, nullptr, "#DIV/0!"},
+         "; all; 1; comma; semicolon", {{4.5}, {3}}, nullptr, nullptr, "2 Zeile(n) ausgelassen"},
         {"a lab file with n.d., #N/A, NA and -", "de",
          "Probe;Ca;Mg;K\nA;n.d.;1,5;2\nB;2,5;1,7;3\nC;#N/A;2;4\nD;NA;2,5;-\nE;1;3;5\n",
-         "; nnyn; 1; comma; semicolon", {{1.5, 1.7, 2, 2.5, 3}}, nullptr, "Spalte 2 h\xC3\xA4lt"},
+         "; nyyy; 1; comma; semicolon", {{2.5, 1}, {1.7, 3}, {3, 5}}, nullptr, nullptr,
+         "3 Zeile(n) ausgelassen"},
         {"a dash in the middle", "en", "Nr;Wert;Menge\n1;2,5;3\n2;-;4\n3;4,0;5\n",
-         "; yny; 1; comma; semicolon", {{1, 2, 3}, {3, 4, 5}}, nullptr, "Column 2 holds"},
+         "; all; 1; comma; semicolon", {{1, 3}, {2.5, 4}, {3, 5}}, nullptr, nullptr, "1 row(s) left out"},
         // 82,853 under both signs: the sheet's decides, the other is named, and said below.
         {"English grouped quantities in a tab file", "en", "Item\tQty\nBolt\t82,853\nNut\t12\n", "; ny; 1",
          {{82853, 12}}, nullptr, "(82,853 is then 82.853 instead of 82853)",

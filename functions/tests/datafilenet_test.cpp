@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +35,13 @@ enum class Kind {
     Timestamp,    // 2024-01-02 10:00:00, as loggers write it
     TrailingMinus, // 287,30- as accounting lists write a negative amount
     CurrencyCode, // CHF 1'234.50, 12,50 DM, USD 5.00
-    Marker,       // numbers and #DIV/0!, #N/A, n.d., NA or - (at the top and in the middle)
-    NumberWord    // 1 TRUE, 2 e, 2 pi: no product
+    Marker,       // numbers and #DIV/0!, #N/A, n.d., n.m., NA or - (at the top and in the middle)
+    NumberWord,   // 1 TRUE, 2 e, 2 pi: no product
+    Identifier,   // 192.168.100.200, 10.0.0.1, (555) 123-4567, (030) 1234567, 1.2.3, ="00123"
+    Suffixed,     // 4,50 S, 12.50 DR, 5 units: an amount with a word after it, in the first row too
+    BareDecimal,  // ,345 and 16, under the decimal comma
+    Percent,      // 5.5%, 12,5 %: the number written
+    LabLimit      // numbers and <0,05 or <LOD
 };
 
 // A column whose numbers the file's load gives: a column with markers of missing values is left
@@ -43,7 +49,14 @@ enum class Kind {
 bool holdsNumbers(Kind k)
 {
     return k != Kind::Text && k != Kind::Date && k != Kind::Unit && k != Kind::Code &&
-           k != Kind::Timestamp && k != Kind::Marker && k != Kind::NumberWord;
+           k != Kind::Timestamp && k != Kind::NumberWord && k != Kind::Identifier &&
+           k != Kind::Suffixed;
+}
+
+// A column a user expects to load or to leave out without a word: numbers, or plainly no numbers.
+bool plain(Kind k)
+{
+    return k != Kind::Unit && k != Kind::NumberWord && k != Kind::Suffixed;
 }
 
 struct Convention {
@@ -233,13 +246,17 @@ public:
             const bool big = chance(0.3);
             const Number n = big ? written(1000 + below(90000), 2, below(100), c, true) : decimal(c);
             value = -n.value; // what an accounting export means
-            const QString text = u'(' + n.text + u')';
+            static const std::vector<QString> signs = {QString(), QString(), QStringLiteral("$"),
+                                                       QStringLiteral("\u20AC"), QStringLiteral("\u00A3")};
+            const QString sign = c.blanks ? QString() : pick(signs);
+            const QString text = chance(0.2) && !sign.isEmpty() ? sign + u'(' + n.text + u')'
+                                                                 : u'(' + sign + n.text + u')';
             return text.contains(c.separator) ? u'"' + text + u'"' : text;
         }
         case Kind::Unit: {
             const Number n = decimal(c);
-            static const std::vector<QString> units = {QStringLiteral(" kg"), QStringLiteral("%"),
-                                                       QStringLiteral(" nm"), QStringLiteral(" \u00B0C")};
+            static const std::vector<QString> units = {QStringLiteral(" kg"), QStringLiteral(" nm"),
+                                                       QStringLiteral(" \u00B0C")};
             return n.text + pick(units);
         }
         case Kind::TrailingMinus: {
@@ -268,8 +285,70 @@ public:
             if (markerRow_ || chance(0.15)) {
                 static const std::vector<QString> markers = {
                     QStringLiteral("#DIV/0!"), QStringLiteral("#N/A"), QStringLiteral("n.d."),
-                    QStringLiteral("NA"), QStringLiteral("-")};
+                    QStringLiteral("n.m."), QStringLiteral("NA"), QStringLiteral("-")};
+                markerSet_ = true;
                 return pick(markers);
+            }
+            const Number n = decimal(c);
+            value = n.value;
+            return n.text;
+        }
+        case Kind::Identifier: {
+            const auto octet = [this](bool big) { return QString::number(big ? 100 + below(156) : below(100)); };
+            switch (below(6)) {
+            case 0: return octet(true) + u'.' + octet(true) + u'.' + octet(true) + u'.' + octet(true);
+            case 1: return octet(false) + u'.' + octet(chance(0.5)) + u'.' + octet(false) + u'.' + octet(chance(0.5));
+            case 2:
+                if (c.blanks)
+                    return QStringLiteral("%1.%2.%3").arg(below(10)).arg(below(20)).arg(below(10));
+                return QStringLiteral("(%1) %2-%3").arg(200 + below(800)).arg(100 + below(900)).arg(1000 + below(9000));
+            case 3:
+                if (c.blanks)
+                    return QStringLiteral("v%1.%2").arg(below(10)).arg(below(20));
+                return QStringLiteral("(0%1) %2").arg(30 + below(900)).arg(1000000 + below(9000000));
+            case 4: return QStringLiteral("%1.%2.%3").arg(below(10)).arg(below(20)).arg(below(10));
+            default: return QStringLiteral("=\"%1\"").arg(below(100000), 5, 10, QChar(u'0'));
+            }
+        }
+        case Kind::Suffixed: {
+            const Number n = decimal(c);
+            static const std::vector<QString> words = {QStringLiteral(" S"), QStringLiteral(" H"),
+                                                       QStringLiteral(" DR"), QStringLiteral(" CR"),
+                                                       QStringLiteral(" units"), QStringLiteral(" St\u00FCck")};
+            // In the first row always: a first row the reader cannot read is no header.
+            if (c.blanks || (!firstRow_ && chance(0.5))) {
+                value = n.value;
+                return n.text;
+            }
+            wordSet_ = true;
+            return n.text + pick(words);
+        }
+        case Kind::BareDecimal: {
+            const Number n = decimal(c);
+            value = n.value;
+            if (c.decimal != u',')
+                return n.text;
+            if (n.text.startsWith(QStringLiteral("0,")) && chance(0.5))
+                return n.text.mid(1); // ,345
+            if (chance(0.3)) {
+                const Number whole = written(below(1000), 0, 0, c, false);
+                value = whole.value;
+                return whole.text + u','; // 16,
+            }
+            return n.text;
+        }
+        case Kind::Percent: {
+            const Number n = decimal(c);
+            const bool negative = chance(0.2);
+            value = negative ? -n.value : n.value;
+            return (negative ? QStringLiteral("-") : QString()) + n.text +
+                   (c.blanks ? QStringLiteral("%") : chance(0.5) ? QStringLiteral(" %") : QStringLiteral("%"));
+        }
+        case Kind::LabLimit: {
+            if (markerRow_ || chance(0.15)) {
+                markerSet_ = true;
+                const Number limit = decimal(c);
+                return chance(0.5) ? u'<' + limit.text : QStringLiteral("<LOD");
             }
             const Number n = decimal(c);
             value = n.value;
@@ -304,13 +383,18 @@ public:
             Kind::Text,   Kind::Date,      Kind::Whole, Kind::Decimal,      Kind::Grouped,
             Kind::Negative, Kind::Quoted,  Kind::Bracketed, Kind::Empty,    Kind::Unit,
             Kind::GroupedWhole, Kind::Code, Kind::Currency, Kind::Timestamp, Kind::Unit,
-            Kind::TrailingMinus, Kind::CurrencyCode, Kind::Marker, Kind::Marker, Kind::NumberWord};
+            Kind::TrailingMinus, Kind::CurrencyCode, Kind::Marker, Kind::Marker, Kind::NumberWord,
+            Kind::Identifier, Kind::Identifier, Kind::Suffixed, Kind::BareDecimal, Kind::Percent,
+            Kind::LabLimit};
         // Cells parted by blanks hold none.
         static const std::vector<Kind> unblanked = {Kind::Text,     Kind::Date,   Kind::Whole,
                                                     Kind::Decimal,  Kind::Whole,  Kind::Negative,
-                                                    Kind::Quoted,   Kind::Code,   Kind::Marker};
+                                                    Kind::Quoted,   Kind::Code,   Kind::Marker,
+                                                    Kind::Identifier, Kind::Percent, Kind::LabLimit};
         if (QLatin1String(c.name) == QLatin1String("fixed width"))
             return fixedWidth(f);
+        if (chance(0.02))
+            return longLines(f);
         // English groups alone in a column, as a tab file or a single column holds them.
         if (QLatin1String(c.name) == QLatin1String("tab, English") && chance(0.3))
             f.kinds.push_back(Kind::GroupedWhole);
@@ -350,6 +434,9 @@ public:
         oneColumn_ = f.kinds.size() == 1;
         f.columns.clear();
         std::vector<std::vector<double>> values(f.kinds.size());
+        std::vector<std::vector<double>> rowValues;
+        std::vector<std::vector<bool>> rowMarks; // a marker in the row's cell
+        std::vector<std::vector<bool>> rowWords; // a word after the number of the row's cell
         std::vector<int> markerRows;
         for (size_t j = 0; j < f.kinds.size(); ++j)
             markerRows.push_back(chance(0.5) ? 0 : below(rows));
@@ -357,10 +444,16 @@ public:
             firstRow_ = i == 0;
             QStringList cells;
             std::vector<double> row;
+            std::vector<bool> marks;
+            std::vector<bool> words;
             for (size_t j = 0; j < f.kinds.size(); ++j) {
                 markerRow_ = markerRows[j] == i;
+                markerSet_ = false;
+                wordSet_ = false;
                 std::optional<double> v;
                 QString text = cell(f.kinds[j], c, v);
+                marks.push_back(markerSet_);
+                words.push_back(wordSet_);
                 if (pad > 0 && !text.isEmpty())
                     text = text.rightJustified(pad) + (c.separator == u'|' ? QStringLiteral(" ") : QString());
                 cells << text;
@@ -371,11 +464,35 @@ public:
                 --i;
                 continue;
             }
-            for (size_t j = 0; j < f.kinds.size(); ++j)
-                if (holdsNumbers(f.kinds[j]))
-                    values[j].push_back(row[j]);
+            rowValues.push_back(row);
+            rowMarks.push_back(marks);
+            rowWords.push_back(words);
             text += cells.join(c.separator) + eol;
         }
+        // A column of markers alone holds no numbers; a row with a marker in a column of
+        // numbers is left out.
+        for (size_t j = 0; j < f.kinds.size(); ++j)
+            if (std::all_of(rowMarks.begin(), rowMarks.end(), [j](const std::vector<bool>& m) { return m[j]; }))
+                f.kinds[j] = Kind::Text;
+        std::vector<bool> kept;
+        for (size_t i = 0; i < rowValues.size(); ++i) {
+            bool marked = false;
+            for (size_t j = 0; j < f.kinds.size(); ++j)
+                marked = marked || (holdsNumbers(f.kinds[j]) && rowMarks[i][j]);
+            kept.push_back(!marked);
+        }
+        // Amounts with words only in rows left out: the rows kept hold plain numbers.
+        for (size_t j = 0; j < f.kinds.size(); ++j) {
+            bool word = false;
+            for (size_t i = 0; i < rowValues.size(); ++i)
+                word = word || (kept[i] && rowWords[i][j]);
+            if (f.kinds[j] == Kind::Suffixed && !word)
+                f.kinds[j] = Kind::Decimal;
+        }
+        for (size_t i = 0; i < rowValues.size(); ++i)
+            for (size_t j = 0; j < f.kinds.size() && kept[i]; ++j)
+                if (holdsNumbers(f.kinds[j]))
+                    values[j].push_back(rowValues[i][j]);
         for (size_t j = 0; j < f.kinds.size(); ++j)
             if (holdsNumbers(f.kinds[j]))
                 f.columns.push_back(values[j]);
@@ -401,7 +518,8 @@ public:
         static const char* names[] = {"text",     "date",   "whole",     "decimal", "grouped",
                                       "negative", "quoted", "bracketed", "empty",   "unit",
                                       "grouped whole", "code", "currency", "timestamp",
-                                      "trailing minus", "currency code", "marker", "number word"};
+                                      "trailing minus", "currency code", "marker", "number word",
+                                      "identifier", "suffixed", "bare decimal", "percent", "lab limit"};
         QStringList kinds;
         for (const Kind k : f.kinds)
             kinds << QLatin1String(names[int(k)]);
@@ -411,6 +529,29 @@ public:
     }
 
 private:
+    // Lines of thousands of decimals each, longer than a proposal reads of a line.
+    File longLines(File& f)
+    {
+        const Convention& c = f.convention;
+        const int columns = 3000 + below(4000);
+        const int rows = 1 + below(3);
+        f.columns.assign(size_t(columns), {});
+        f.kinds.assign(size_t(columns), Kind::Decimal);
+        QString text;
+        for (int i = 0; i < rows; ++i) {
+            QStringList cells;
+            for (int j = 0; j < columns; ++j) {
+                const Number n = decimal(c);
+                f.columns[size_t(j)].push_back(n.value);
+                cells << n.text;
+            }
+            text += cells.join(c.separator) + u'\n';
+        }
+        f.bytes = text.toUtf8();
+        f.what = QStringLiteral("%1, long lines, %2 columns").arg(QLatin1String(c.name)).arg(columns);
+        return f;
+    }
+
     // Numbers of three decimals right-justified to 8 places without a separator: a negative
     // number of three integer digits touches the number before it (1.000-123.456).
     File fixedWidth(File& f)
@@ -439,6 +580,8 @@ private:
     std::mt19937 random_;
     bool firstRow_ = true; // a column's first cell is never empty: it tells the column's kind
     bool markerRow_ = false; // the row of a column of markers that holds one
+    bool markerSet_ = false; // the cell is a marker: its row is left out
+    bool wordSet_ = false;   // the cell is an amount with a word after it
     // An empty cell of a file of one column is an empty line, which no file holds as data.
     bool oneColumn_ = false;
 };
@@ -447,6 +590,8 @@ enum class Outcome { Direct, Proposed, Said, Named, Silent };
 
 struct Tally {
     std::map<Outcome, int> outcomes;
+    int expected = 0; // files a user expects to load: every column numbers or plainly none
+    int unloaded = 0; // of them, files whose first call stops
     std::map<QString, std::pair<int, int>> byConvention; // files, silent misreads
     QStringList silent;
 };
@@ -462,6 +607,11 @@ bool loadedRight(const MatrixStore& store, const std::vector<std::vector<double>
         return false;
     }
     const MatrixField& field = store.field(*id);
+    // Every row left out for its markers: no number to compare, whatever columns were taken.
+    const auto empty = [](const auto& column) { return column.empty(); };
+    if (!expected.empty() && std::all_of(expected.begin(), expected.end(), empty) &&
+        std::all_of(field.columns.begin(), field.columns.end(), [](const FieldColumn& c) { return c.values.empty(); }))
+        return true;
     if (field.columns.size() != expected.size()) {
         diff = QStringLiteral("%1 columns, %2 expected").arg(field.columns.size()).arg(expected.size());
         return false;
@@ -574,10 +724,25 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
             QString detail;
             const Outcome outcome = judge(driver, file, path, detail);
             ++tally.outcomes[outcome];
+            // A file a user expects to load: no sign a code page lost, no footer (load() reads
+            // to the end of a file; the message gives the way round), no numbers that touch.
+            const bool lostSigns = file.convention.windows1252 && file.bytes.contains('?');
+            const bool footer = file.what.contains(QStringLiteral("footer"));
+            const bool touching = file.what.startsWith(QStringLiteral("fixed width"));
+            if (std::all_of(file.kinds.begin(), file.kinds.end(), plain) && !lostSigns && !footer && !touching) {
+                ++tally.expected;
+                if (outcome == Outcome::Named) {
+                    ++tally.unloaded;
+                    if (std::getenv("ZV_DATAFILE_NET_STOPS"))
+                        std::printf("expected %d (%s)\n", k, qPrintable(file.what));
+                }
+            }
             auto& perConvention = tally.byConvention[QString::fromLatin1(file.convention.name)];
             ++perConvention.first;
             if (outcome == Outcome::Named && std::getenv("ZV_DATAFILE_NET_STOPS"))
-                std::printf("stop %d (%s): %s\n", k, qPrintable(file.what), qPrintable(detail.left(300)));
+                std::printf("stop %d (%s): %s\n", k, qPrintable(file.what),
+                            qPrintable(detail.size() > 700 ? detail.left(300) + QStringLiteral(" \u2026 ") + detail.right(400)
+                                                           : detail));
             if (outcome == Outcome::Silent) {
                 ++perConvention.second;
                 tally.silent << QStringLiteral("file %1 (%2): %3\n%4")
@@ -591,8 +756,12 @@ TEST_F(DataFileNet, RandomSpreadsheetFilesLoadRightOrSayWhy)
                 seed, count, tally.outcomes[Outcome::Direct], tally.outcomes[Outcome::Proposed],
                 tally.outcomes[Outcome::Said], tally.outcomes[Outcome::Named],
                 tally.outcomes[Outcome::Silent]);
+    std::printf("%d files a user expects to load, %d of them without a call that loads them (%.1f %%)\n",
+                tally.expected, tally.unloaded,
+                tally.expected > 0 ? 100.0 * tally.unloaded / tally.expected : 0.0);
     for (const auto& [name, counts] : tally.byConvention)
         std::printf("  %-14s %4d files, %d silent\n", qPrintable(name), counts.first, counts.second);
+    EXPECT_LT(tally.unloaded, 0.02 * tally.expected);
     EXPECT_TRUE(tally.silent.isEmpty()) << tally.silent.mid(0, 40).join(QStringLiteral("\n\n")).toStdString();
 }
 
