@@ -37,8 +37,11 @@ namespace {
 // The address space a thread of the BLAS maps for itself: its buffer (128 MiB on x86-64) and
 // its stack, with room to spare.
 constexpr unsigned long long kThreadAddressSpace = 192ULL << 20;
-// The address space of the one buffer that the calling thread maps at its first call.
-constexpr unsigned long long kBufferAddressSpace = 136ULL << 20;
+// The address space of the one buffer that the calling thread maps at its first call (128 MiB)
+// and a page table's worth besides.
+constexpr unsigned long long kBufferAddressSpace = 129ULL << 20;
+// What must stay free after that buffer: the room for small results and messages.
+constexpr unsigned long long kBufferReserve = 8ULL << 20;
 
 int onlineCores()
 {
@@ -109,16 +112,29 @@ int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned
 
 namespace {
 
+// The number a variable "NAME=value" of envp gives (0 when it is not set or no number).
+unsigned long long numberOf(char** envp, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (size_t k = 0; envp && envp[k]; ++k)
+        if (std::strncmp(envp[k], name, length) == 0 && envp[k][length] == '=') {
+            char* end = nullptr;
+            const unsigned long long value = std::strtoull(envp[k] + length + 1, &end, 10);
+            return end != envp[k] + length + 1 ? value : 0;
+        }
+    return 0;
+}
+
 // Before any library starts (the executable's pre-initialisers run first): under a limit of the
 // address space where the BLAS would start more threads than fit (one failing to start, it
-// raises SIGINT before main), the program is started anew at once with OPENBLAS_NUM_THREADS
-// set to the threads whose buffers and stacks fit. The environment is the one given here
-// (the C library sets its own from it later); nothing of the C++ runtime has started yet.
+// raises SIGINT before main; one whose buffer does not fit retries its mapping without end),
+// the program is started anew at once with OPENBLAS_NUM_THREADS set to the threads whose
+// buffers and stacks fit. A number the user set (the BLAS reads OPENBLAS_NUM_THREADS, then
+// GOTO_NUM_THREADS, then OMP_NUM_THREADS, and starts no more than the cores) is lowered alike.
+// The environment is the one given here (the C library sets its own from it later); nothing of
+// the C++ runtime has started yet.
 void fitThreadsBeforeStart(int, char** argv, char** envp) {
-    constexpr char kVariable[] = "OPENBLAS_NUM_THREADS=";
-    size_t count = 0;
-    for (; envp && envp[count]; ++count)
-        if (std::strncmp(envp[count], kVariable, sizeof(kVariable) - 1) == 0) return;
+    constexpr char kVariable[] = "OPENBLAS_NUM_THREADS";
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
     char text[64] = {};
@@ -130,18 +146,30 @@ void fitThreadsBeforeStart(int, char** argv, char** envp) {
     const unsigned long long mapped =
         std::strtoull(text, nullptr, 10) * (unsigned long long)(sysconf(_SC_PAGESIZE));
     const unsigned long long room = mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
-    // The calling thread's buffer, then a buffer and a stack for each further thread.
+    // The calling thread's buffer, then a buffer and a stack for each further thread, these in
+    // half of the room left (the other half for the matrices).
     const unsigned long long further =
-        room > kBufferAddressSpace ? (room - kBufferAddressSpace) / kThreadAddressSpace : 0;
-    if (further + 1 >= (unsigned long long)onlineCores()) return;
+        room > kBufferAddressSpace ? (room - kBufferAddressSpace) / (2 * kThreadAddressSpace) : 0;
+    unsigned long long wanted = 0;
+    for (const char* name : {kVariable, "GOTO_NUM_THREADS", "OMP_NUM_THREADS"})
+        if (wanted == 0) wanted = numberOf(envp, name);
+    const unsigned long long cores = (unsigned long long)onlineCores();
+    if (wanted == 0 || wanted > cores) wanted = cores;
+    if (further + 1 >= wanted) return;
     constexpr size_t kMostVariables = 4096;
     static char variable[64];
     static char* environment[kMostVariables + 2];
-    if (count > kMostVariables) return;
-    std::snprintf(variable, sizeof(variable), "%s%llu", kVariable, further + 1);
-    std::copy(envp, envp + count, environment);
-    environment[count] = variable;
-    environment[count + 1] = nullptr;
+    size_t count = 0;
+    for (; envp && envp[count]; ++count)
+        if (count >= kMostVariables) return;
+    std::snprintf(variable, sizeof(variable), "%s=%llu", kVariable, further + 1);
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (!(std::strncmp(envp[k], kVariable, sizeof(kVariable) - 1) == 0 &&
+              envp[k][sizeof(kVariable) - 1] == '='))
+            environment[kept++] = envp[k];
+    environment[kept] = variable;
+    environment[kept + 1] = nullptr;
     execve("/proc/self/exe", argv, environment); // returns only when it failed: on as it is
 }
 
@@ -153,6 +181,7 @@ void fitThreadsBeforeStart(int, char** argv, char** envp) {
 
 void startWithFittingThreads(char** argv)
 {
+    // Set: by the user or by the start before main, which fitted it to the room already.
     if (std::getenv("OPENBLAS_NUM_THREADS")) return;
     const std::optional<unsigned long long> room = addressSpaceLeft();
     if (!room) return;
@@ -166,6 +195,9 @@ void startWithFittingThreads(char** argv)
 
 namespace {
 int forcedThreads = 0;
+// The most threads the BLAS has had: each mapped its buffer as it started, and the library keeps
+// the buffers for the threads that come after (also those it starts anew in a worker).
+int mostThreads = 0;
 bool looked = false; // the choice made at lookedAt stands for a quarter second
 std::chrono::steady_clock::time_point lookedAt;
 // Whether the calling thread's buffer is mapped: the BLAS maps it at the first call that needs
@@ -180,7 +212,32 @@ void mapBuffer()
     LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, 1, 1, &cell, 1, &pivot);
     bufferMapped = true;
 }
+
+int startedThreads()
+{
+    static const int started = std::max(1, openblas_get_num_threads());
+    mostThreads = std::max(mostThreads, started);
+    return started;
+}
+
+void setThreads(int threads)
+{
+    if (threads == openblas_get_num_threads()) return;
+    openblas_set_num_threads(threads);
+    mostThreads = std::max(mostThreads, threads);
+}
 } // namespace
+
+int threadsThatFit(int wanted, int most, std::optional<unsigned long long> room)
+{
+    wanted = std::max(wanted, 1);
+    if (!room || wanted <= most) return wanted;
+    const unsigned long long left =
+        *room > memoryroom::kReserveBytes ? *room - memoryroom::kReserveBytes : 0;
+    const unsigned long long further = left / (2 * kThreadAddressSpace);
+    return int(std::min<unsigned long long>((unsigned long long)wanted,
+                                            (unsigned long long)std::max(most, 1) + further));
+}
 
 void setThreadsForTests(int threads)
 {
@@ -189,24 +246,21 @@ void setThreadsForTests(int threads)
 }
 
 void requireBufferRoom() {
+    if (bufferMapped) return;
     const std::optional<unsigned long long> room = addressSpaceLeft();
     if (!room) return;
-    // Only the first call maps the buffer, and leaves the reserve of any large request; every
-    // later one takes it again and needs no room for it.
-    if (!bufferMapped) {
-        if (*room < kBufferAddressSpace + memoryroom::kReserveBytes) throw std::bad_alloc();
-        mapBuffer();
-    }
-    // Threads started while there was room are kept; none is started beyond what fits now.
-    const int threads = int(std::max<unsigned long long>(1, *room / kThreadAddressSpace));
-    if (threads < openblas_get_num_threads()) openblas_set_num_threads(threads);
+    // Only the first call maps the buffer, and leaves room for a message; every later one takes
+    // it again and needs no room for it.
+    if (*room < kBufferAddressSpace + kBufferReserve) throw std::bad_alloc();
+    mapBuffer();
 }
 
 void fitThreads()
 {
-    static const int started = std::max(1, openblas_get_num_threads());
+    const int started = startedThreads();
     if (forcedThreads > 0) {
-        if (forcedThreads != openblas_get_num_threads()) openblas_set_num_threads(forcedThreads);
+        // Threads beyond those that have their buffers start only while these fit.
+        setThreads(threadsThatFit(forcedThreads, mostThreads, addressSpaceLeft()));
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -216,8 +270,8 @@ void fitThreads()
     lookedAt = now;
     const std::optional<int> running = runningThreads();
     const int others = running ? *running - ownRunningThreads() : 0;
-    const int threads = threadsFor(started, onlineCores(), others, addressSpaceLeft());
-    if (threads != openblas_get_num_threads()) openblas_set_num_threads(threads);
+    // No more than the library started with: their buffers are mapped already.
+    setThreads(threadsFor(started, onlineCores(), others, std::nullopt));
 }
 
 namespace {
@@ -802,41 +856,74 @@ int leadingComponent(int n, const double* re, const double* im) {
     return 0;
 }
 
+// Numbers that lie within a tolerance of each other, in chains, count as one: each number is
+// told by the group it falls in. The borders between groups lie halfway across the gaps wider
+// than the tolerance, so that a number moved by rounding (as that of another number of threads,
+// or of an exchange of Schur blocks) stays in its group, and two numbers a rounding apart never
+// fall on two sides of a border. The groups are numbered ascending.
+class TieGroups {
+public:
+    TieGroups(std::vector<double> values, double tolerance)
+    {
+        std::erase_if(values, [](double v) { return !std::isfinite(v); });
+        std::sort(values.begin(), values.end());
+        for (size_t k = 1; k < values.size(); ++k)
+            if (values[k] - values[k - 1] > tolerance)
+                borders_.push_back(0.5 * (values[k - 1] + values[k]));
+    }
+    int of(double v) const
+    {
+        return int(std::upper_bound(borders_.begin(), borders_.end(), v) - borders_.begin());
+    }
+
+private:
+    std::vector<double> borders_;
+};
+
 // The order of eigenvalues: by modulus, then real part, then imaginary part, each descending
 // (the first of a conjugate pair first), so that the order is the same whatever order the QR
-// iteration found them in (it depends on the threads of the BLAS). Modulus and real part are
-// compared on a grid 2^-40 of the largest modulus: values that differ by rounding alone (the
-// real parts of a skew-symmetric matrix, the moduli of an orthogonal one) are taken as equal.
-// The QR iteration finds most values by descending modulus already.
+// iteration found them in (it depends on the threads of the BLAS). Moduli and real parts within
+// 2^-30 of the largest modulus of each other count as equal (see TieGroups): values that differ
+// by rounding alone (the real parts of a skew-symmetric matrix, the moduli of an orthogonal one,
+// a pair +-x) are ordered by what follows. The QR iteration finds most values by descending
+// modulus already.
 class EigenvalueOrder {
 public:
-    explicit EigenvalueOrder(double largestModulus)
-        : exponent_(largestModulus > 0.0 && std::isfinite(largestModulus)
-                        ? std::ilogb(largestModulus) - 40
-                        : 0)
+    // All the values to be ordered (the order looks at no others).
+    EigenvalueOrder(int n, const double* wr, const double* wi)
+        : moduli_(moduliOf(n, wr, wi), toleranceOf(n, wr, wi)),
+          reals_(std::vector<double>(wr, wr + n), toleranceOf(n, wr, wi))
     {
     }
     // True when a comes before b.
     bool before(double aRe, double aIm, double bRe, double bIm) const
     {
-        const double aModulus = onGrid(std::hypot(aRe, aIm)), bModulus = onGrid(std::hypot(bRe, bIm));
+        const int aModulus = moduli_.of(std::hypot(aRe, aIm));
+        const int bModulus = moduli_.of(std::hypot(bRe, bIm));
         if (aModulus != bModulus) return aModulus > bModulus;
-        const double aReal = onGrid(aRe), bReal = onGrid(bRe);
+        const int aReal = reals_.of(aRe), bReal = reals_.of(bRe);
         if (aReal != bReal) return aReal > bReal;
         return aIm > bIm;
     }
 
 private:
-    double onGrid(double v) const { return std::nearbyint(std::ldexp(v, -exponent_)); }
-    int exponent_;
+    static std::vector<double> moduliOf(int n, const double* wr, const double* wi)
+    {
+        std::vector<double> moduli(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) moduli[size_t(k)] = std::hypot(wr[k], wi[k]);
+        return moduli;
+    }
+    static double toleranceOf(int n, const double* wr, const double* wi)
+    {
+        double largest = 0.0;
+        for (int k = 0; k < n; ++k)
+            if (const double m = std::hypot(wr[k], wi[k]); std::isfinite(m))
+                largest = std::max(largest, m);
+        return std::ldexp(largest, -30);
+    }
+    TieGroups moduli_;
+    TieGroups reals_;
 };
-
-double largestModulus(int n, const double* wr, const double* wi)
-{
-    double largest = 0.0;
-    for (int k = 0; k < n; ++k) largest = std::max(largest, std::hypot(wr[k], wi[k]));
-    return largest;
-}
 
 // The diagonal blocks of the quasi-triangular T from row k on: the row of each and its
 // eigenvalue (the first of a pair for a 2 x 2 block, as LAPACK takes it from the block).
@@ -874,7 +961,7 @@ void orderSchurForm(double* t, double* s, int n)
         }
         k += size;
     }
-    const EigenvalueOrder order(largestModulus(n, wr.data(), wi.data()));
+    const EigenvalueOrder order(n, wr.data(), wi.data());
     std::vector<double> work(static_cast<size_t>(std::max(n, 1)));
     for (int k = 0; k < n;) {
         SchurBlock first = blockAt(t, n, k);
@@ -998,6 +1085,11 @@ void orientSchurVectors(double* t, double* s, int n)
 
 } // namespace
 
+void orientSchurForm(double* t, double* s, int n)
+{
+    orientSchurVectors(t, s, n);
+}
+
 bool schurOfColumns(double* a, int n, double* s)
 {
     requireBufferRoom();
@@ -1013,25 +1105,6 @@ bool schurOfColumns(double* a, int n, double* s)
 }
 
 namespace {
-
-// Each packed eigenvector (a pair for complex values) divided by its largest |re| + |im|.
-void scaleEigenvectors(int n, const double* wi, double* vectors)
-{
-    for (int k = 0; k < n; ++k) {
-        double* re = vectors + size_t(k) * size_t(n);
-        const bool pair = wi[k] != 0.0 && k + 1 < n;
-        double* im = pair ? re + n : nullptr;
-        double largest = 0.0;
-        for (int r = 0; r < n; ++r)
-            largest = std::max(largest, std::fabs(re[r]) + (im ? std::fabs(im[r]) : 0.0));
-        if (largest > 0.0) {
-            for (int r = 0; r < n; ++r) re[r] /= largest;
-            if (im)
-                for (int r = 0; r < n; ++r) im[r] /= largest;
-        }
-        if (pair) ++k;
-    }
-}
 
 // A complex eigenvector (re, im) turned in the complex plane so that its leading component is
 // real and positive; a real one negated when its leading component is negative.
@@ -1064,7 +1137,7 @@ void orderEigenvalues(int n, double* wr, double* wi, double* vectors)
         firsts.push_back(k);
         if (wi[k] != 0.0 && k + 1 < n) ++k;
     }
-    const EigenvalueOrder order(largestModulus(n, wr, wi));
+    const EigenvalueOrder order(n, wr, wi);
     std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
         return order.before(wr[a], wi[a], wr[b], wi[b]);
     });
@@ -1088,6 +1161,24 @@ void orderEigenvalues(int n, double* wr, double* wi, double* vectors)
 }
 
 } // namespace
+
+void scaleEigenvectors(int n, const double* wi, double* vectors)
+{
+    for (int k = 0; k < n; ++k) {
+        double* re = vectors + size_t(k) * size_t(n);
+        const bool pair = wi[k] != 0.0 && k + 1 < n;
+        double* im = pair ? re + n : nullptr;
+        double largest = 0.0;
+        for (int r = 0; r < n; ++r)
+            largest = std::max(largest, std::fabs(re[r]) + (im ? std::fabs(im[r]) : 0.0));
+        if (largest > 0.0) {
+            for (int r = 0; r < n; ++r) re[r] /= largest;
+            if (im)
+                for (int r = 0; r < n; ++r) im[r] /= largest;
+        }
+        if (pair) ++k;
+    }
+}
 
 void standardiseEigenvectors(int n, const double* wi, double* vectors) {
     for (int k = 0; k < n; ++k) {

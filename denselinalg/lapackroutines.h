@@ -25,25 +25,29 @@ using ::alglib::real_2d_array;
 // Matrices with fewer rows or columns than this stay with the numerical library.
 inline constexpr ae_int_t kSmallOrder = 32;
 
-// Sets the threads of the BLAS for the calls that follow: no more than it started with, than the
-// cores that other processes leave free, and than the address space left can hold (each thread
-// maps a buffer of its own), at least one. Looked at afresh at most every quarter second; every
-// routine of denseroutines.h calls it, in place and in a worker.
+// Sets the threads of the BLAS for the calls that follow: no more than it started with and than
+// the cores that other processes leave free, at least one; a number set for tests as it is, but
+// under a limit of the address space no more than threadsThatFit allows. Looked at afresh at most
+// every quarter second; every routine of denseroutines.h calls it, in place and in a worker.
 void fitThreads();
 // The choice itself: the threads the BLAS started with, the cores, the threads running on them
 // that are not this process's, and the bytes of address space left (empty: no limit).
 int threadsFor(int started, int cores, int othersRunning, std::optional<unsigned long long> room);
+// Of the threads wanted, those that fit: as many as the BLAS has had (whose buffers it keeps
+// mapped) and, under a limit of the address space (room: the bytes left), further ones while their
+// buffers and stacks take no more than half of the room beyond the reserve of a large request.
+int threadsThatFit(int wanted, int most, std::optional<unsigned long long> room);
 // First thing in main: under a limit of the address space a BLAS that started more threads than
 // the space holds (each thread maps its buffer as it starts, and retries while that fails,
 // keeping the program busy for minutes) is started again with the threads that fit, by running
 // the program anew with the same arguments and OPENBLAS_NUM_THREADS set. Returns when nothing is
-// to be done (or the new start failed); a number of threads set beforehand stands.
+// to be done (or the new start failed); a number of threads set beforehand stands (the start
+// before main has fitted it to the room already).
 void startWithFittingThreads(char** argv);
 // Under a limit of the address space: a want of memory (std::bad_alloc) when the buffer that
-// the BLAS maps for the calling thread at its first call would not fit with the reserve of any
-// large request (the BLAS retries that mapping without end), and no more threads than fit. The
-// buffer, once mapped, is taken again by every later call, which needs no room for it. Every
-// routine on large matrices calls it before the BLAS.
+// the BLAS maps for the calling thread at its first call would not fit (the BLAS retries that
+// mapping without end). The buffer, once mapped, is taken again by every later call, which needs
+// no room for it. Every routine on large matrices calls it before the BLAS.
 void requireBufferRoom();
 // Makes fitThreads set this many threads (tests); 0 lets it choose again.
 void setThreadsForTests(int threads);
@@ -131,8 +135,9 @@ bool schurOfColumns(double* a, int n, double* s);
 // second), each turned so that its component of largest modulus is real and positive and
 // scaled so that its largest |re| + |im| is 1, as the library scales them; false when the
 // iteration did not converge. The values come in a defined order: by modulus, real part and
-// imaginary part, each descending (modulus and real part compared to 2^-40 of the largest
-// modulus). With or without vectors they are the same values, in the same order.
+// imaginary part, each descending; moduli and real parts that lie within 2^-30 of the largest
+// modulus of each other, in chains, count as equal, so that rounding never turns two values
+// round. With or without vectors they are the same values, in the same order.
 bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors);
 // The sign and phase of eigenvectors packed as eigenOfColumns packs them (n x n, column-major;
 // wi null for real values only): each real one negated when its leading component is negative,
@@ -140,6 +145,12 @@ bool eigenOfColumns(double* a, int n, double* wr, double* wi, double* vectors);
 // component is the first whose modulus lies within a millionth of the largest, so that
 // rounding (as that of another number of threads) cannot choose another one.
 void standardiseEigenvectors(int n, const double* wi, double* vectors);
+// Each eigenvector packed as above divided by its largest |re| + |im| (after standardising: the
+// turn of a complex one changes that sum).
+void scaleEigenvectors(int n, const double* wi, double* vectors);
+// The sign and basis rules of schurOfColumns on a real Schur form computed elsewhere: t (T) and
+// s (S) n x n, column-major; the order of the blocks stays.
+void orientSchurForm(double* t, double* s, int n);
 // The eigenvalues of the symmetric n x n block a in ascending order and, with vectors, a
 // becomes their orthonormal eigenvectors as columns; false when not converged.
 bool symmetricEigenOfColumns(double* a, int n, double* values, bool vectors);

@@ -224,6 +224,26 @@ Factors realFactorsOfColumns(const MatrixField& re, const QString& kind)
     return out;
 }
 
+// The library's Schur form (T in t, S in s) with the sign and basis rules of the large
+// matrices' form, so that one set of rules holds whichever computes it.
+void orientSchur(dense::real_2d_array& t, dense::real_2d_array& s)
+{
+    const int n = int(t.rows());
+    if (n == 0 || t.cols() != n || s.rows() != n || s.cols() != n) return;
+    std::vector<double> tc(size_t(n) * size_t(n)), sc(size_t(n) * size_t(n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            tc[size_t(c) * size_t(n) + size_t(r)] = t[r][c];
+            sc[size_t(c) * size_t(n) + size_t(r)] = s[r][c];
+        }
+    lapackroutines::orientSchurForm(tc.data(), sc.data(), n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            t[r][c] = tc[size_t(c) * size_t(n) + size_t(r)];
+            s[r][c] = sc[size_t(c) * size_t(n) + size_t(r)];
+        }
+}
+
 // QR, LQ, Schur and SV of a real matrix (in a worker): the named factors and the main one.
 Factors realFactors(const MatrixField& re, const QString& kind)
 {
@@ -246,6 +266,7 @@ Factors realFactors(const MatrixField& re, const QString& kind)
         const int exponent = scaleToUnit(a);
         dense::real_2d_array s;
         if (!dense::rmatrixschur(a, rows, s)) return {kNoConvergence, {}};
+        orientSchur(a, s);
         out.add(arrayToMatrix(s));
         out.add(scaledBack(arrayToMatrix(a), exponent));
         return out;

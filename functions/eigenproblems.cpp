@@ -48,8 +48,10 @@ std::pair<MatrixField, MatrixField> splitEigenvectors(const dense::real_1d_array
     return {std::move(re), std::move(im)};
 }
 
-// The library's vectors (rows of vr) with the sign and phase of the large matrices' vectors.
-void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi) {
+// The library's vectors (rows of vr) with the sign and phase of the large matrices' vectors and,
+// unless orthonormal (of a symmetric matrix), their scale: the turn of a complex vector changes
+// its largest |re| + |im|, which the library had made 1.
+void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi, bool orthonormal) {
     const int n = int(vr.rows());
     if (n == 0 || vr.cols() != n || wi.length() != n) return;
     std::vector<double> columns(size_t(n) * size_t(n));
@@ -57,6 +59,7 @@ void standardise(dense::real_2d_array& vr, const dense::real_1d_array& wi) {
         for (int c = 0; c < n; ++c)
             columns[size_t(c) * size_t(n) + size_t(r)] = vr[r][c];
     lapackroutines::standardiseEigenvectors(n, wi.getcontent(), columns.data());
+    if (!orthonormal) lapackroutines::scaleEigenvectors(n, wi.getcontent(), columns.data());
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             vr[r][c] = columns[size_t(c) * size_t(n) + size_t(r)];
@@ -111,7 +114,8 @@ Factors eigenRecords(const MatrixField& re, bool vectors)
     dense::real_1d_array wr, wi;
     dense::real_2d_array vr;
     bool converged = false;
-    if (exactlySymmetric(a)) {
+    const bool symmetric = exactlySymmetric(a);
+    if (symmetric) {
         converged = dense::smatrixevd(a, n, vectors ? 1 : 0, true, wr, vr);
         wi.setlength(wr.length());
         for (dense::ae_int_t k = 0; k < wi.length(); ++k) wi[k] = 0.0;
@@ -120,7 +124,7 @@ Factors eigenRecords(const MatrixField& re, bool vectors)
         converged = dense::rmatrixevd(a, n, vectors ? 1 : 0, wr, wi, vl, vr);
     }
     if (!converged) return {kNoConvergence, {}};
-    if (vectors) standardise(vr, wi);
+    if (vectors) standardise(vr, wi, symmetric);
     scaleBack(wr, exponent);
     scaleBack(wi, exponent);
     Factors out;

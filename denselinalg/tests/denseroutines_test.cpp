@@ -431,6 +431,25 @@ TEST(DenseRoutines, ThreadsFitTheFreeCoresAndTheAddressSpace)
             << (c.room ? *c.room / kMiB : 0);
 }
 
+// A number of threads asked for: as many as the BLAS has had (their buffers are kept), further
+// ones under a limit only while their buffers and stacks (192 MiB each) take no more than half
+// of the room beyond the reserve of a large request (64 MiB), and one at least.
+TEST(DenseRoutines, AskedThreadsFitTheAddressSpace)
+{
+    constexpr unsigned long long kMiB = 1ULL << 20;
+    const struct {
+        int wanted, most;
+        std::optional<unsigned long long> room;
+        int threads;
+    } cases[] = {
+        {8, 2, std::nullopt, 8}, {8, 2, 1024 * kMiB, 4}, {8, 8, 0ULL, 8},   {2, 8, 0ULL, 2},
+        {8, 2, 100 * kMiB, 2},   {8, 1, 447 * kMiB, 1},  {8, 1, 448 * kMiB, 2}, {0, 1, 0ULL, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lapackroutines::threadsThatFit(c.wanted, c.most, c.room), c.threads)
+            << c.wanted << " " << c.most << " " << (c.room ? *c.room / kMiB : 0);
+}
+
 // The product against the sums of its definition, real and complex, in one panel and in many
 // (a poll between two panels may stop it).
 TEST(DenseRoutines, ProductsAreTheSumsOfTheirDefinitionAndPollBetweenPanels)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -645,6 +646,144 @@ TEST_F(LinearAlgebraTest, EigenvectorsAndSchurFormsAreTheSameUnderOneAndEightThr
         if (n >= 100 && !threadRunTimes().empty()) {
             EXPECT_GE(mostThreadsRan, 8);
         }
+    }
+}
+
+// A +-lambda pair has equal moduli, which rounding makes differ by about 1e-14: the real part
+// decides, under one thread and under eight. A = Q D Q' of order 600 (Q orthogonal) with pairs
+// +-lambda placed where 2^-40 grids of the moduli have a border, normal 2 x 2 blocks and single
+// values; eigval and T's diagonal give each pair with +lambda first, in one order.
+TEST_F(LinearAlgebraTest, PlusMinusPairsKeepTheirOrderUnderOneAndEightThreads)
+{
+    struct ChosenThreads {
+        ~ChosenThreads() { lapackroutines::setThreadsForTests(0); }
+    } restore;
+    constexpr size_t n = 600;
+    constexpr int kPairs = 24, kBlocks = 8;
+    Columns d(n, std::vector<double>(n, 0.0));
+    std::vector<double> lambdas;
+    size_t k = 0;
+    for (int p = 0; p < kPairs; ++p, k += 2) {
+        const double lambda =
+            (std::floor(std::ldexp(1.05 + 0.0371 * p, 40)) + 0.5) * std::ldexp(1.0, -40);
+        lambdas.push_back(lambda);
+        d[k][k] = lambda;
+        d[k + 1][k + 1] = -lambda;
+    }
+    for (int b = 0; b < kBlocks; ++b, k += 2) {
+        const double re = 0.3 + 0.05 * b, im = 0.9 - 0.04 * b;
+        d[k][k] = d[k + 1][k + 1] = re;
+        d[k][k + 1] = -im;
+        d[k + 1][k] = im;
+    }
+    for (size_t j = 0; k < n; ++k, ++j) d[k][k] = (j % 2 ? -1.0 : 1.0) * (0.01 + 0.0017 * double(j));
+    lapackroutines::setThreadsForTests(1);
+    byRows("M", sineCells(n));
+    matrixResult("decomp(M;QR)");
+    const Columns q = rowsOf("ans_Q");
+    ASSERT_EQ(q.size(), n);
+    // Q D Q' by rows of Q D and of Q (D has at most two cells a row).
+    Columns qd(n, std::vector<double>(n, 0.0)), a(n, std::vector<double>(n, 0.0));
+    for (size_t r = 0; r < n; ++r)
+        for (size_t j = 0; j < n; ++j)
+            if (d[r][j] != 0.0)
+                for (size_t i = 0; i < n; ++i) qd[i][j] += q[i][r] * d[r][j];
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (size_t k = 0; k < n; ++k) sum += qd[i][k] * q[j][k];
+            a[i][j] = sum;
+        }
+    byRows("A", a);
+    std::vector<std::vector<double>> diagonals, values;
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        lapackroutines::setThreadsForTests(threads);
+        Columns im;
+        const Columns eig = matrixResult("eigval(A)", &im);
+        const Columns t = matrixResult("decomp(A;Schur)");
+        ASSERT_EQ(eig.size(), 1u);
+        ASSERT_EQ(t.size(), n);
+        std::vector<double> diagonal(n);
+        for (size_t r = 0; r < n; ++r) diagonal[r] = t[r][r];
+        for (const double lambda : lambdas) {
+            SCOPED_TRACE(lambda);
+            for (const std::vector<double>* order : {&std::as_const(diagonal), &eig[0]}) {
+                const auto plus = std::find_if(order->begin(), order->end(), [&](double v) {
+                    return std::fabs(v - lambda) < 1e-9;
+                });
+                ASSERT_NE(plus, order->end());
+                ASSERT_NE(plus + 1, order->end());
+                EXPECT_NEAR(*(plus + 1), -lambda, 1e-9);
+            }
+        }
+        diagonals.push_back(diagonal);
+        values.push_back(eig[0]);
+    }
+    for (size_t r = 0; r < n; ++r) {
+        EXPECT_NEAR(diagonals[0][r], diagonals[1][r], 1e-9) << r;
+        EXPECT_NEAR(values[0][r], values[1][r], 1e-9) << r;
+    }
+}
+
+// Below order 32 the library computes, with the rules of the large matrices: each eigenvector
+// has a largest |re| + |im| of 1 (after its phase is turned), and the Schur form's normal 2 x 2
+// blocks are [a -m; m a] with m > 0, T = S' A S with S orthogonal.
+TEST_F(LinearAlgebraTest, SmallEigenvectorsAndSchurFormsFollowTheRulesOfLargeOnes)
+{
+    Columns cyclic(31, std::vector<double>(31, 0.0));
+    for (size_t r = 0; r < 31; ++r) cyclic[r][(r + 30) % 31] = 1.0;
+    const struct {
+        const char* name;
+        Columns a;
+    } cases[] = {
+        {"three", {{1, 2, 3}, {-2, 1, 0.5}, {0.3, -1, 2}}},
+        {"cycle", {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {"sine", sineCells(31)},
+        {"cyclic", cyclic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.a.size();
+        byRows("B", c.a);
+        Columns im;
+        const Columns v = matrixResult("eigvec(B)", &im);
+        ASSERT_EQ(v.size(), n);
+        for (size_t col = 0; col < n; ++col) {
+            double largest = 0.0;
+            for (size_t r = 0; r < n; ++r)
+                largest = std::max(largest, std::fabs(v[r][col]) +
+                                                (im.empty() ? 0.0 : std::fabs(im[r][col])));
+            EXPECT_NEAR(largest, 1.0, 1e-14) << col;
+        }
+        const Columns t = matrixResult("decomp(B;Schur)");
+        const Columns s = rowsOf("ans_S");
+        ASSERT_EQ(t.size(), n);
+        ASSERT_EQ(s.size(), n);
+        int blocks = 0;
+        for (size_t r = 0; r + 1 < n; ++r) {
+            if (t[r + 1][r] == 0.0) continue;
+            ++blocks;
+            if (std::fabs(std::fabs(t[r + 1][r]) - std::fabs(t[r][r + 1])) < 1e-12) {
+                EXPECT_GT(t[r + 1][r], 0.0) << r;
+                EXPECT_EQ(t[r][r + 1], -t[r + 1][r]) << r;
+            }
+            ++r;
+        }
+        EXPECT_GT(blocks, 0);
+        // A value's own Schur vector: its leading component (the first of largest modulus) positive.
+        for (size_t col = 0; col < n; ++col) {
+            const bool inBlock = (col + 1 < n && t[col + 1][col] != 0.0) ||
+                                 (col > 0 && t[col][col - 1] != 0.0);
+            if (inBlock) continue;
+            double largest = 0.0;
+            for (size_t r = 0; r < n; ++r) largest = std::max(largest, std::fabs(s[r][col]));
+            size_t lead = 0;
+            while (std::fabs(s[lead][col]) < largest * (1.0 - 1e-9)) ++lead;
+            EXPECT_GT(s[lead][col], 0.0) << col;
+        }
+        expectNear(multiply(multiply(transposedRows(s), c.a), s), t, 1e-12);
+        expectNear(multiply(transposedRows(s), s), multiply(s, transposedRows(s)), 1e-12);
     }
 }
 

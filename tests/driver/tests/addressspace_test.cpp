@@ -125,4 +125,89 @@ TEST(AddressSpace, ARequestTheLimitRefusesIsOutOfMemory)
     EXPECT_EQ(lines[4], " 2") << out.toStdString();
 }
 
+// A number of threads the user forces (the variable of the BLAS, or --threads) is fitted to a
+// limit of 1 GB as the library's own choice is: every line answers or says "Out of memory", and
+// the program ends (a thread whose buffer did not fit retried its mapping without end).
+TEST(AddressSpace, AForcedNumberOfThreadsFitsTheLimit)
+{
+    const struct {
+        const char* variable;
+        QStringList arguments;
+    } cases[] = {
+        {"8", {}},
+        {nullptr, {QStringLiteral("--threads"), QStringLiteral("8")}},
+        {"8", {QStringLiteral("--threads"), QStringLiteral("8")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " " + (c.variable ? c.variable : "-"));
+        QProcess eval;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS"));
+        if (c.variable)
+            environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QString::fromLatin1(c.variable));
+        eval.setProcessEnvironment(environment);
+        eval.setChildProcessModifier([] {
+            const rlimit limit{1000000ULL << 10, 1000000ULL << 10};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        eval.start(QStringLiteral(ZV_EVAL),
+                   QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + c.arguments);
+        ASSERT_TRUE(eval.waitForStarted());
+        eval.write("1+1\nA := matrix(rand;60);\ndet(A*0.1)\ninv(A)\neigvec(A)\n"
+                   "decomp(A;Schur)\nA*A\n1+1\n");
+        eval.closeWriteChannel();
+        const bool answered = eval.waitForFinished(60000);
+        if (!answered) eval.kill();
+        ASSERT_TRUE(answered) << "no end within 60 s";
+        EXPECT_EQ(eval.exitStatus(), QProcess::NormalExit);
+        const QString out = QString::fromUtf8(eval.readAllStandardOutput());
+        const QStringList lines = out.split('\n');
+        ASSERT_GE(lines.size(), 8) << out.toStdString();
+        EXPECT_EQ(lines[0], " 2") << out.toStdString();
+        for (int k = 2; k < 7; ++k)
+            EXPECT_TRUE(lines[k].startsWith(' ') || lines[k].contains("Out of memory"))
+                << lines[k].left(200).toStdString();
+        EXPECT_EQ(lines[7], " 2") << out.toStdString();
+    }
+}
+
+// Matrices held under a limit leave the room that the threads' buffers took before: a call that
+// fits with one thread is computed, not refused.
+TEST(AddressSpace, HeldMatricesLeaveRoomForACall)
+{
+    const struct {
+        unsigned long long kib;
+        const char* sheet;
+    } cases[] = {
+        {700000, "A := matrix(rand;2000);\ndet(A*0.1)\n"},
+        {1000000, "C1 := matrix(rand;4000);\nC2 := matrix(rand;4000);\ndet(matrix(rand;40))\n"},
+        {300000, "B := matrix(rand;40);\ndet(B)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        QProcess eval;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS"));
+        eval.setProcessEnvironment(environment);
+        const unsigned long long bytes = c.kib << 10;
+        eval.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        eval.start(QStringLiteral(ZV_EVAL), {QStringLiteral("--lang"), QStringLiteral("en")});
+        ASSERT_TRUE(eval.waitForStarted());
+        eval.write(c.sheet);
+        eval.closeWriteChannel();
+        const bool answered = eval.waitForFinished(60000);
+        if (!answered) eval.kill();
+        ASSERT_TRUE(answered) << "no answer within 60 s";
+        const QString out = QString::fromUtf8(eval.readAllStandardOutput());
+        const QStringList lines = out.trimmed().split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        bool number = false; // a comment on the digits may follow the value
+        lines.last().split(QStringLiteral("\\n")).first().trimmed().toDouble(&number);
+        EXPECT_TRUE(number) << out.toStdString();
+    }
+}
+
 } // namespace
