@@ -7,6 +7,7 @@
 #include "platform/core/ansi.h"
 #include "platform/core/keystate.h"
 #include "services/blanks.h"
+#include "resources/texttable.h"
 #include "services/paths.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
@@ -341,7 +342,7 @@ QString Form::mailBody(const QString& typed, const UsageFacts& facts, qsizetype 
     return windowTitle() + QStringLiteral(" von: ") + facts.title + u'(' + facts.version + u')' +
            crlf + QStringLiteral("User-Name: ") + crlf + crlf + QStringLiteral("User-Kommentar: ") +
            crlf + ComBas::trimBlanks(comment) + crlf + crlf +
-           (report == noReport ? text(kTextReportLeftOut) + crlf + crlf
+           (report == noReport ? texttable::text(kTextReportLeftOut + 3000) + crlf + crlf
                                : frmTip::usageReport(facts, report == wholeReport ? -1 : report));
 }
 

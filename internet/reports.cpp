@@ -2,6 +2,7 @@
 
 #include "matrixstore/matrixstore.h"
 #include "services/settings.h"
+#include "resources/texttable.h"
 #include "services/texts.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ namespace frmTip {
 namespace {
 
 // The report's own labels are English in both languages, and so is this line.
-constexpr int kTextEntriesLeftOut = 3215;
+constexpr int kTextEntriesLeftOut = 3215 + 3000;
 
 const QString crlf = QStringLiteral("\r\n");
 const QString tab = QStringLiteral("\t");
@@ -164,8 +165,9 @@ QString usageReport(const UsageFacts& facts, qsizetype shownEntries)
     if (shownEntries >= 0 && shownEntries < total) {
         if (shownEntries > 0)
             r += facts.workspace.mid(0, shownEntries).join(QString()) + crlf;
-        r += ComBas::resText(kTextEntriesLeftOut, QStringList{QString::number(total - shownEntries),
-                                                              QString::number(total)})
+        r += ComBas::fillText(texttable::text(kTextEntriesLeftOut),
+                              QStringList{QString::number(total - shownEntries),
+                                          QString::number(total)})
              + crlf + crlf;
     } else {
         r += (total == 0 ? unknown : facts.workspace.join(QString())) + crlf + crlf;
