@@ -3,8 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 class CVariables;
 struct EvalState;
@@ -16,7 +18,16 @@ struct GridRange {
     double end = 0;
 };
 
+// A value of a loop's running variable around a plot command, and whether the curve's terms
+// read it.
+struct RunningValue {
+    QString name;
+    double value = 0;
+    bool read = false;
+};
+
 // One curve handed to the current diagram. The receiver copies the points it keeps.
+
 struct CurveRequest {
     std::span<const double> x; // type 30: the grid of values
     std::span<const double> y;
@@ -41,6 +52,11 @@ struct CurveRequest {
     // The first curve of a plot command that gave its own range of the variable into a diagram
     // it clears: the x axis shows the curve, not a range kept from an earlier plot or zoom.
     bool ownXRange = false;
+    // A curve of a family (a plot command in the term of a loop): the running values it was
+    // drawn with, outermost first, and its variable's start, end and steps. Its title names
+    // those values that change the curve, through its terms or its range and steps.
+    std::vector<RunningValue> running;
+    std::array<double, 3> drawnWith{};
 };
 
 // A term whose value is a data set, handed to the data-set plotter.

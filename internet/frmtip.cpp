@@ -7,6 +7,7 @@
 #include "platform/core/ansi.h"
 #include "platform/core/keystate.h"
 #include "services/blanks.h"
+#include "resources/texttable.h"
 #include "services/paths.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
@@ -48,7 +49,8 @@ constexpr int kTextLabels = 3002, kTextCopy = 1420, kTextOk = 1301, kTextPost = 
               kTextSubject = 3038, kTextSystemInfo = 1198, kTextUnits = 1197, kTextNoName = 3030,
               kTextBadAddress = 3031, kTextNotSent = 3032, kTextReportAttached = 3445,
               kTextViewReport = 3446, kTextSending = 3339, kTextUncarried = 3868,
-              kTextNotOneLine = 3976, kTextTooLong = 3977, kTextFieldTooLong = 3979;
+              kTextNotOneLine = 3976, kTextTooLong = 3977, kTextFieldTooLong = 3979,
+              kTextReportLeftOut = 3217, kTextFieldBound = 3216;
 constexpr int kMailEntry = 66;
 constexpr int kMessageStyle = 153;
 
@@ -139,6 +141,8 @@ void Form::place(QWidget* control, int left, int top, int width, int height)
 
 void Form::createControls()
 {
+    // A field holds no more than the longest request to the relay.
+    fieldBound_ = ComBas::relayRequestMost;
     setFixedSize(ComBas::toPixels(kClientWidth, this), ComBas::toPixels(kClientHeight, this));
 
     picEmail_ = new QWidget(this);
@@ -168,6 +172,9 @@ void Form::createControls()
     for (int i = 0; i < 3; ++i) {
         txtT_[i] = new QLineEdit(picEmail_);
         txtT_[i]->installEventFilter(this);
+        // One more than the field holds, so that an edit beyond its bound shows and is said.
+        txtT_[i]->setMaxLength(int(fieldBound_) + 1);
+        connect(txtT_[i], &QLineEdit::textEdited, this, [this, i] { keepBound(i); });
         place(txtT_[i], kFieldLeft, kFieldTops[i], kFieldRight - kFieldLeft, 315);
     }
 
@@ -328,24 +335,55 @@ static QString shown(const QString& characters)
     return names;
 }
 
-QString Form::mailBody(const QString& typed, const UsageFacts& facts) const
+QString Form::mailBody(const QString& typed, const UsageFacts& facts, qsizetype report) const
 {
     QString comment = typed;
     comment.replace(u'\n', crlf);
     return windowTitle() + QStringLiteral(" von: ") + facts.title + u'(' + facts.version + u')' +
            crlf + QStringLiteral("User-Name: ") + crlf + crlf + QStringLiteral("User-Kommentar: ") +
-           crlf + ComBas::trimBlanks(comment) + crlf + crlf + frmTip::usageReport(facts);
+           crlf + ComBas::trimBlanks(comment) + crlf + crlf +
+           (report == noReport ? texttable::text(kTextReportLeftOut + 3000) + crlf + crlf
+                               : frmTip::usageReport(facts, report == wholeReport ? -1 : report));
 }
 
-ComBas::FeedbackMail Form::mail(const QString& comment, const UsageFacts& facts) const
+Form::Typed Form::typed() const
+{
+    return {txtT_[0]->text(), txtT_[1]->text(), txtT_[2]->text(), rBM_->toPlainText()};
+}
+
+ComBas::FeedbackMail Form::mail(const Typed& typed, const UsageFacts& facts, qsizetype report) const
 {
     return {.caption = windowTitle(),
-            .senderName = txtT_[0]->text(),
-            .senderAddress = txtT_[1]->text(),
-            .subject = subjectPrefix + txtT_[2]->text(),
-            .comment = mailBody(comment, facts),
+            .senderName = typed.name,
+            .senderAddress = typed.address,
+            .subject = subjectPrefix + typed.subject,
+            .comment = mailBody(typed.comment, facts, report),
             .recipientAddress = recipientAddress_,
             .recipientName = contactName};
+}
+
+bool Form::fits(const ComBas::FeedbackMail& mail)
+{
+    return ComBas::mailRelayQuery(mail).size() <= ComBas::relayRequestLimit();
+}
+
+std::optional<qsizetype> Form::reportRoom(const Typed& typed, const UsageFacts& facts) const
+{
+    const auto fitsWith = [&](qsizetype report) { return fits(mail(typed, facts, report)); };
+    if (fitsWith(wholeReport))
+        return wholeReport;
+    if (!fitsWith(noReport))
+        return std::nullopt;
+    // The most entries of the work-space list that fit; noReport when not even the rest does.
+    qsizetype low = noReport, high = facts.workspace.size() - 1;
+    while (low < high) { // low fits, and nothing beyond high does
+        const qsizetype middle = high - (high - low) / 2;
+        if (fitsWith(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 // The most characters of text that leave the mail within the relay's bound (0 when none do).
@@ -364,49 +402,88 @@ static qsizetype room(const QString& text, const std::function<bool(const QStrin
     return low;
 }
 
-qsizetype Form::commentRoom(const UsageFacts& facts) const
+// Called when the mail does not fit even without the usage report: what the user wrote is
+// too long, and the box names a field whose shortening lets it go.
+void Form::tellTooLong(const Typed& typed, const UsageFacts& facts)
 {
-    return room(rBM_->toPlainText(), [&](const QString& comment) {
-        return ComBas::mailRelayQuery(mail(comment, facts)).size() <= ComBas::relayRequestLimit();
-    });
-}
-
-void Form::tellTooLong(const UsageFacts& facts)
-{
-    const ComBas::FeedbackMail bare = mail(QString(), facts);
-    const auto fits = [](const ComBas::FeedbackMail& m) {
-        return ComBas::mailRelayQuery(m).size() <= ComBas::relayRequestLimit();
-    };
-    if (!fits(bare)) {
-        // Without any comment it is still too long: the longest of the one-line fields is.
-        int field = 0;
-        for (int k = 1; k < 3; ++k)
-            if (txtT_[k]->text().size() > txtT_[field]->text().size())
-                field = k;
-        const QString typed = txtT_[field]->text();
-        const qsizetype most = room(typed, [&](const QString& value) {
-            ComBas::FeedbackMail m = bare;
-            QString& slot = field == 0   ? m.senderName
-                            : field == 1 ? m.senderAddress
-                                         : m.subject;
-            slot = field == 2 ? subjectPrefix + value : value;
-            return fits(m);
+    const auto fitsTyped = [&](const Typed& t) { return fits(mail(t, facts, noReport)); };
+    Typed bare = typed;
+    bare.comment.clear();
+    if (fitsTyped(bare)) {
+        const qsizetype most = room(typed.comment, [&](const QString& comment) {
+            Typed t = typed;
+            t.comment = comment;
+            return fitsTyped(t);
         });
-        ComBas::showMsg(ComBas::resText(kTextFieldTooLong,
-                                        QStringList{ComBas::rtfEscape(fieldLabel(field)),
-                                                    QString::number(most),
-                                                    QString::number(typed.size())}),
+        ComBas::showMsg(ComBas::resText(kTextTooLong,
+                                        QStringList{QString::number(most),
+                                                    QString::number(typed.comment.size())}),
                         QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                         kMessageStyle);
-        txtT_[field]->setFocus();
+        rBM_->setFocus();
         return;
     }
-    ComBas::showMsg(ComBas::resText(kTextTooLong,
-                                    QStringList{QString::number(commentRoom(facts)),
-                                                QString::number(rBM_->toPlainText().size())}),
+    // A one-line field is too long: of those whose shortening is enough, the longest; when no
+    // one alone is, the longest, with the room it has beside short others.
+    const auto slot = [](Typed& t, int field) -> QString& {
+        return field == 0 ? t.name : field == 1 ? t.address : t.subject;
+    };
+    const QString values[] = {bare.name, bare.address, bare.subject};
+    int field = -1;
+    bool alone = false;
+    for (int k = 0; k < 3; ++k) {
+        Typed t = bare;
+        slot(t, k).clear();
+        const bool enough = fitsTyped(t);
+        const bool longer = field < 0 || values[k].size() > values[field].size();
+        if ((enough && !alone) || (enough == alone && longer)) {
+            field = k;
+            alone = enough;
+        }
+    }
+    Typed others = bare;
+    if (!alone)
+        for (int k = 0; k < 3; ++k)
+            if (k != field)
+                slot(others, k).clear();
+    slot(others, field).clear();
+    if (!fitsTyped(others)) { // the relay takes no mail this short: no field is to blame
+        message(kTextNotSent);
+        return;
+    }
+    const qsizetype most = room(values[field], [&](const QString& value) {
+        Typed t = others;
+        slot(t, field) = value;
+        return fitsTyped(t);
+    });
+    ComBas::showMsg(ComBas::resText(kTextFieldTooLong,
+                                    QStringList{ComBas::rtfEscape(fieldLabel(field)),
+                                                QString::number(most),
+                                                QString::number(values[field].size())}),
                     QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                     kMessageStyle);
-    rBM_->setFocus();
+    txtT_[field]->setFocus();
+}
+
+void Form::keepBound(int field)
+{
+    QLineEdit* box = txtT_[field];
+    if (box->text().size() <= fieldBound_)
+        return;
+    const int caret = std::min<qsizetype>(box->cursorPosition(), fieldBound_);
+    box->setText(box->text().left(fieldBound_));
+    box->setCursorPosition(caret);
+    // Said once the edit that went beyond has ended.
+    QMetaObject::invokeMethod(
+        this,
+        [this, field] {
+            ComBas::showMsg(ComBas::resText(kTextFieldBound,
+                                            QStringList{ComBas::rtfEscape(fieldLabel(field)),
+                                                        QString::number(fieldBound_)}),
+                            QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
+                            kMessageStyle);
+        },
+        Qt::QueuedConnection);
 }
 
 QString Form::fieldLabel(int field)
@@ -453,13 +530,12 @@ void Form::cmdOK_Click()
         return;
     cmdOK_->setEnabled(false);
     const UsageFacts facts = usageSource() ? usageSource()() : UsageFacts{};
-    const ComBas::FeedbackMail mail = this->mail(rBM_->toPlainText(), facts);
-    const QString& name = mail.senderName;
-    const QString& address = mail.senderAddress;
-    if (ComBas::trimBlanks(name).isEmpty()) {
+    const Typed typed = this->typed();
+    const std::optional<qsizetype> report = reportRoom(typed, facts);
+    if (ComBas::trimBlanks(typed.name).isEmpty()) {
         message(kTextNoName);
         txtT_[0]->setFocus();
-    } else if (!plausibleAddress(address)) {
+    } else if (!plausibleAddress(typed.address)) {
         message(kTextBadAddress);
         txtT_[1]->setFocus();
     } else if (const int field = firstMultiLine(); field >= 0) {
@@ -474,24 +550,30 @@ void Form::cmdOK_Click()
                         QStringLiteral("OO"), {}, {}, windowTitle(), 0, QStringLiteral("0"),
                         kMessageStyle);
         field->setFocus();
-    } else if (ComBas::mailRelayQuery(mail).size() > ComBas::relayRequestLimit()) {
-        tellTooLong(facts);
+    } else if (!report) {
+        tellTooLong(typed, facts);
     } else {
         ComBas::writeSetting(kMailEntry,
                              ComBas::recField(0, ComBas::readSetting(kMailEntry), false, true,
-                                              ComBas::trimBlanks(address)));
-        // The send button stays off and the note says so until the relay's answer comes.
-        lblReport_->setText(text(kTextSending).toHtmlEscaped());
-        send_ = new QObject(this);
-        ComBas::sendFeedbackMail(mail, send_, [this, facts](ComBas::RelayAnswer answer) {
-            sendDone(answer, facts);
-        });
+                                              ComBas::trimBlanks(typed.address)));
+        send(typed, facts, *report);
         return;
     }
     cmdOK_->setEnabled(true);
 }
 
-void Form::sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts)
+void Form::send(const Typed& typed, const UsageFacts& facts, qsizetype report)
+{
+    // The send button stays off and the note says so until the relay's answer comes.
+    lblReport_->setText(text(kTextSending).toHtmlEscaped());
+    send_ = new QObject(this);
+    ComBas::sendFeedbackMail(mail(typed, facts, report), send_,
+                             [this, typed, facts](ComBas::RelayAnswer answer) {
+                                 sendDone(answer, typed, facts);
+                             });
+}
+
+void Form::sendDone(ComBas::RelayAnswer answer, const Typed& typed, const UsageFacts& facts)
 {
     if (!send_) // closed while the relay's own message was up
         return;
@@ -502,10 +584,17 @@ void Form::sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts)
         accept();
         return;
     }
-    if (answer == ComBas::RelayAnswer::TooLong)
-        tellTooLong(facts);
-    else
+    if (answer == ComBas::RelayAnswer::TooLong) {
+        // The relay took nothing, and its bound is now at most half of what it refused: the
+        // same mail goes again with as much of the report as that leaves room for.
+        if (const std::optional<qsizetype> report = reportRoom(typed, facts)) {
+            send(typed, facts, *report);
+            return;
+        }
+        tellTooLong(typed, facts);
+    } else {
         message(kTextNotSent);
+    }
     cmdOK_->setEnabled(true);
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <utility>
 
 class QLabel;
@@ -39,6 +41,8 @@ public:
     static void showModal(const QString& mode, QWidget* parent = nullptr);
 
     bool isMailMode() const { return mail_; }
+    // The most characters each one-line field holds.
+    qsizetype fieldBound() const { return fieldBound_; }
     QString recipientAddress() const { return recipientAddress_; }
 
     // Report modes: closes. Mail modes: checks name and address, stores the address and sends
@@ -73,16 +77,30 @@ private:
     void load();
     void setUpMail(bool bugReport);
     void showReport(const QString& text, int caption);
-    QString mailBody(const QString& comment, const UsageFacts& facts) const;
-    // The mail as the relay is sent it, with this text in place of the comment box's.
-    ComBas::FeedbackMail mail(const QString& comment, const UsageFacts& facts) const;
-    // The most characters of the comment box that a mail to the relay can hold.
-    qsizetype commentRoom(const UsageFacts& facts) const;
-    void tellTooLong(const UsageFacts& facts);
+    // What the user typed into the mail's fields.
+    struct Typed {
+        QString name, address, subject, comment;
+    };
+    Typed typed() const;
+    // How much of the usage report goes with a mail: all of it, the first entries of its
+    // work-space list, or none (noReport).
+    static constexpr qsizetype wholeReport = std::numeric_limits<qsizetype>::max();
+    static constexpr qsizetype noReport = -1;
+    QString mailBody(const QString& comment, const UsageFacts& facts, qsizetype report) const;
+    // The mail as the relay is sent it.
+    ComBas::FeedbackMail mail(const Typed& typed, const UsageFacts& facts, qsizetype report) const;
+    static bool fits(const ComBas::FeedbackMail& mail);
+    // The most of the usage report that leaves the mail within the relay's bound: the report
+    // gives way before anything the user wrote; nothing when the mail is too long without it.
+    std::optional<qsizetype> reportRoom(const Typed& typed, const UsageFacts& facts) const;
+    void tellTooLong(const Typed& typed, const UsageFacts& facts);
     // The label of a one-line field without its colon.
     static QString fieldLabel(int field);
     QString reportNote() const;
-    void sendDone(ComBas::RelayAnswer answer, const UsageFacts& facts);
+    void send(const Typed& typed, const UsageFacts& facts, qsizetype report);
+    void sendDone(ComBas::RelayAnswer answer, const Typed& typed, const UsageFacts& facts);
+    // A one-line field the user has edited beyond its bound: cut to it, and said.
+    void keepBound(int field);
     void message(int text);
     // The first one-line field (name, address, subject) holding a line break or another
     // control character; none when all are one line.
@@ -98,6 +116,7 @@ private:
     bool closed_ = false;
     QPointer<QObject> send_; // the send under way
     QString recipientAddress_;
+    qsizetype fieldBound_ = 0;
     QWidget* picEmail_ = nullptr;
     QLabel* label1_[4] = {};
     QLabel* label2_ = nullptr;

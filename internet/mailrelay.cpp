@@ -14,7 +14,7 @@ namespace ComBas {
 namespace {
 constexpr qint64 kReplyLimit = 10;
 // Below the request line limits of the common web servers (8 KB and more).
-constexpr qsizetype kRequestLimit = 8000;
+constexpr qsizetype kRequestLimit = relayRequestMost;
 constexpr int kStatusTooLong = 414;
 
 qsizetype& requestLimit()

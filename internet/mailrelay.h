@@ -30,6 +30,8 @@ bool oneLineValue(const QString& value);
 // too long (status 414). When the relay refuses a shorter one, half of that is the bound from
 // then on.
 qsizetype relayRequestLimit();
+// That bound before any refusal: the longest request the relay is ever sent.
+inline constexpr qsizetype relayRequestMost = 8000;
 void resetRelayRequestLimitForTests();
 
 enum class RelayAnswer {

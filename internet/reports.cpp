@@ -2,6 +2,8 @@
 
 #include "matrixstore/matrixstore.h"
 #include "services/settings.h"
+#include "resources/texttable.h"
+#include "services/texts.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +14,9 @@
 
 namespace frmTip {
 namespace {
+
+// The report's own labels are English in both languages, and so is this line.
+constexpr int kTextEntriesLeftOut = 3215 + 3000;
 
 const QString crlf = QStringLiteral("\r\n");
 const QString tab = QStringLiteral("\t");
@@ -65,17 +70,24 @@ QString general(double value)
 
 } // namespace
 
-QString workspaceText(const std::vector<MatrixField>& fields)
+QStringList workspaceEntries(const std::vector<MatrixField>& fields)
 {
-    QString list;
+    QStringList entries;
     for (const MatrixField& f : fields) {
         const QString name = f.name.trimmed();
         if (name.isEmpty())
             continue;
         const QString column = name.size() > 25 ? name.left(22) + QStringLiteral("...   ")
                                                 : name.leftJustified(28, u' ');
-        list += column + QString::number(f.rowCount()) + u'x' + QString::number(f.columnCount());
+        entries.append(column + QString::number(f.rowCount()) + u'x'
+                       + QString::number(f.columnCount()));
     }
+    return entries;
+}
+
+QString workspaceText(const std::vector<MatrixField>& fields)
+{
+    const QString list = workspaceEntries(fields).join(QString());
     return list.isEmpty() ? unknown : list;
 }
 
@@ -128,7 +140,7 @@ QString systemInfoText(const SystemFacts& facts)
     return text;
 }
 
-QString usageReport(const UsageFacts& facts)
+QString usageReport(const UsageFacts& facts, qsizetype shownEntries)
 {
     const auto stat = [&](int index) {
         return ComBas::recField(index, facts.statistics);
@@ -148,7 +160,18 @@ QString usageReport(const UsageFacts& facts)
          + QString::number(2 * facts.richTextChars) + QStringLiteral(" Bytes") + crlf + crlf;
     r += QStringLiteral("Redo & undo stack size: ") + tab + QString::number(facts.undoBytes)
          + QStringLiteral(" Bytes") + crlf + crlf;
-    r += QStringLiteral("WORK SPACE:") + crlf + facts.workspace + crlf + crlf;
+    r += QStringLiteral("WORK SPACE:") + crlf;
+    const qsizetype total = facts.workspace.size();
+    if (shownEntries >= 0 && shownEntries < total) {
+        if (shownEntries > 0)
+            r += facts.workspace.mid(0, shownEntries).join(QString()) + crlf;
+        r += ComBas::fillText(texttable::text(kTextEntriesLeftOut),
+                              QStringList{QString::number(total - shownEntries),
+                                          QString::number(total)})
+             + crlf + crlf;
+    } else {
+        r += (total == 0 ? unknown : facts.workspace.join(QString())) + crlf + crlf;
+    }
     r += facts.systemInfo + crlf + crlf;
     return r;
 }

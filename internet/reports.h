@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -10,8 +11,9 @@ struct MatrixField;
 // the work-space list. Labels are English in both languages; lines end with CR LF.
 namespace frmTip {
 
-// The named matrices, each as a 28-character name column and rows "x" columns, all on one
-// line; "N/A" when no slot has a name.
+// The named matrices, each as a 28-character name column and rows "x" columns.
+QStringList workspaceEntries(const std::vector<MatrixField>& fields);
+// Those entries all on one line; "N/A" when no slot has a name.
 QString workspaceText(const std::vector<MatrixField>& fields);
 
 // What the system-information text shows; an empty field is not known on this system.
@@ -44,9 +46,11 @@ struct UsageFacts {
     qint64 plainTextChars = 0; // the worksheet's plain text
     qint64 richTextChars = 0;  // and its rich text
     qint64 undoBytes = 0;
-    QString workspace;       // workspaceText
+    QStringList workspace;   // workspaceEntries
     QString systemInfo;      // systemInfoText
 };
-QString usageReport(const UsageFacts& facts);
+// The usage report; with shownEntries below the number of work-space entries the list is cut
+// after that many, and a line says how many were left out.
+QString usageReport(const UsageFacts& facts, qsizetype shownEntries = -1);
 
 } // namespace frmTip

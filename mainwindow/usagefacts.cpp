@@ -22,6 +22,6 @@ frmTip::UsageFacts frmZorv::usageFacts() const
             .plainTextChars = txtF_->toPlainText().size(),
             .richTextChars = rtf::write(*txtF_->document()).size(),
             .undoBytes = undo_->undoMemorySize(),
-            .workspace = frmTip::workspaceText(state_->matrices.userFields()),
+            .workspace = frmTip::workspaceEntries(state_->matrices.userFields()),
             .systemInfo = frmTip::systemInfoText(frmTip::readSystemFacts())};
 }

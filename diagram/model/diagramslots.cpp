@@ -4,9 +4,12 @@
 
 #include "engine/evalstate.h"
 #include "platform/core/checked.h"
+#include "services/numberformat.h"
 #include "services/texts.h"
 
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,11 +80,80 @@ void DiagramSlots::addNewPlot(EvalState& state, const CurveRequest& curve)
     else if (diagram->drawnBy != curve.drawnBy)
         diagram->drawnBy.clear();
     const int n = diagram->addNewPlot(request, state.tables.lineStylePattern(QString()), measured_);
+    nameFamilyCurve(state, *diagram, n, curve);
     diagram->joinViewUndo(undoDepth);
     diagram->fixUndoneX(undoDepth, mapX);
     state.lastPlotDiag = currentSlot();
     state.lastPlotCurve = n;
     showDiagram(currentSlot());
+}
+
+void DiagramSlots::nameFamilyCurve(const EvalState& state, DiagramModel& diagram, int n,
+                                   const CurveRequest& curve)
+{
+    if (curve.running.empty() || n < 1 || n > int(diagram.plots.size()))
+        return;
+    if (state.evalCount != familyEvaluation_) {
+        families_.clear();
+        familyEvaluation_ = state.evalCount;
+    }
+    QStringList names;
+    std::vector<double> values;
+    for (const RunningValue& r : curve.running) {
+        names.append(r.name);
+        values.push_back(r.value);
+    }
+    auto family = std::find_if(families_.begin(), families_.end(), [&](const Family& f) {
+        return f.slot == currentSlot() && f.title == curve.title && f.names == names;
+    });
+    if (family == families_.end()) {
+        families_.push_back({.slot = currentSlot(), .title = curve.title, .names = names,
+                             .shown = std::vector<bool>(size_t(names.size()), false),
+                             .members = {}});
+        family = families_.end() - 1;
+    }
+    bool changed = false;
+    const auto show = [&](size_t k) {
+        changed = changed || !family->shown[k];
+        family->shown[k] = true;
+    };
+    for (size_t k = 0; k < curve.running.size(); ++k)
+        if (curve.running[k].read)
+            show(k);
+    // A member drawn over another range or with other steps: the values in which the two
+    // differ change the curve, unless one of them names it already.
+    for (const Family::Member& m : family->members) {
+        if (m.drawnWith == curve.drawnWith)
+            continue;
+        std::vector<size_t> differing;
+        for (size_t k = 0; k < values.size(); ++k)
+            if (m.values[k] != values[k])
+                differing.push_back(k);
+        if (std::none_of(differing.begin(), differing.end(),
+                         [&](size_t k) { return bool(family->shown[k]); }))
+            for (size_t k : differing)
+                show(k);
+    }
+    const auto titled = [&](const std::vector<double>& v) {
+        QString title = family->title;
+        for (size_t k = 0; k < v.size(); ++k)
+            if (family->shown[k])
+                title += QStringLiteral(", ") + family->names[qsizetype(k)] + QLatin1Char('=') +
+                         ComBas::messageNumber(v[k]);
+        return title;
+    };
+    if (changed) // the earlier members as well, unless they have gone or been renamed
+        for (Family::Member& m : family->members) {
+            if (m.curve > int(diagram.plots.size()))
+                continue;
+            QString& title = diagram.plots[size_t(m.curve - 1)].title;
+            if (title != m.title)
+                continue;
+            m.title = title = titled(m.values);
+        }
+    QString& title = diagram.plots[size_t(n - 1)].title;
+    title = titled(values);
+    family->members.push_back({n, title, values, curve.drawnWith});
 }
 
 void DiagramSlots::addMeasuredPlot(EvalState& state, const CurveRequest& curve)

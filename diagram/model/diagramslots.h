@@ -4,6 +4,9 @@
 
 #include "engine/diagramhost.h"
 
+#include <QStringList>
+
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -40,6 +43,29 @@ protected:
     virtual void createDiagram(int slot) = 0;
     // Shows the diagram that has just received a curve.
     virtual void showDiagram(int slot) {}
+
+private:
+    // The curves of the families drawn in one evaluation (plot commands in the terms of loops),
+    // grouped by diagram, title and running names; shown: the running values their titles name.
+    struct Family {
+        struct Member {
+            int curve = 0;
+            QString title;
+            std::vector<double> values;
+            std::array<double, 3> drawnWith{};
+        };
+        int slot = -1;
+        QString title;
+        QStringList names;
+        std::vector<bool> shown;
+        std::vector<Member> members;
+    };
+    // Names curve n of the diagram, just added, by the running values that change its family's
+    // curves, and the earlier members by those too.
+    void nameFamilyCurve(const EvalState& state, DiagramModel& diagram, int n,
+                         const CurveRequest& curve);
+    std::vector<Family> families_;
+    qint32 familyEvaluation_ = -1;
 };
 
 // Diagrams without windows, for the test driver and the tests.

@@ -17,13 +17,13 @@
 #include "services/rtfescape.h"
 #include "services/texts.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace modPlot {
@@ -94,31 +94,110 @@ bool compileTerm(EvalState& state, CParser& parser, CVariables& vars, const QStr
     return true;
 }
 
-// A curve of a family (a plot in the term of a sum or another loop) is told apart by the
-// values its term takes from the enclosing running variables: "a*x, a=1".
-static QString withRunningValues(const EvalState& state, const CVariables& vars,
-                                 const QString& title, const QString& ownVariable)
+namespace {
+
+// Calls within calls are followed no deeper.
+constexpr int kDeepestInner = 4;
+
+// Marks the names of names that a compiled program reads: its own names, and those that the
+// term of a call within it reads (a call whose first two arguments are a term and its
+// variable, as sum, prod, int, diff and fixP have), unless that call binds the name itself.
+// A program it cannot follow reads them all.
+void markNamesRead(EvalState& state, CVariables& vars, const std::vector<CFormItem>& items,
+                   const QStringList& names, std::vector<bool>& read, int depth)
+{
+    const auto markAll = [&read] { std::fill(read.begin(), read.end(), true); };
+    // For each value on the stack: its item's index when it is one item alone, else -1.
+    std::vector<qsizetype> values;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const CFormItem& item = items[k];
+        size_t count = 0;
+        switch (item.ItemType) {
+        case ItemKind::Name:
+            for (qsizetype n = 0; n < names.size(); ++n)
+                if (item.Op.trimmed().compare(names[n], Qt::CaseInsensitive) == 0)
+                    read[size_t(n)] = true;
+            break;
+        case ItemKind::Number:
+        case ItemKind::ImaginaryUnit:
+            break;
+        case ItemKind::Operator:
+            count = item.opCode == OpCode::Factorial ? 1 : 2;
+            break;
+        case ItemKind::Function:
+            if (item.arguments < 0)
+                return markAll();
+            count = size_t(item.arguments);
+            break;
+        default:
+            return markAll();
+        }
+        if (values.size() < count)
+            return markAll();
+        if (item.ItemType == ItemKind::Function && count >= 2) {
+            const auto textOf = [&](qsizetype at) -> std::optional<QString> {
+                if (at < 0 || items[size_t(at)].ItemType != ItemKind::Number)
+                    return std::nullopt;
+                const double index = items[size_t(at)].RealValue;
+                if (!(index >= 0) || index >= double(state.textArgs.size()) ||
+                    index != std::floor(index))
+                    return std::nullopt;
+                return state.textArgs[qsizetype(index)];
+            };
+            const std::optional<QString> term = textOf(values[values.size() - count]);
+            const std::optional<QString> variable = textOf(values[values.size() - count + 1]);
+            if (term && variable) {
+                if (depth >= kDeepestInner)
+                    return markAll();
+                QString own = variable->trimmed();
+                if (own.isEmpty())
+                    own = QStringLiteral("x");
+                // The inner call's own variable hides a running name of its name.
+                QStringList outer = names;
+                for (QString& name : outer)
+                    if (name.compare(own, Qt::CaseInsensitive) == 0)
+                        name.clear();
+                const QString error = state.evalErrorText;
+                {
+                    const NameBinding binding(state, vars, {own});
+                    CParser inner(state);
+                    inner.setVariables(vars);
+                    inner.ParseInfix(*term, own, -10, 0, QString(), true);
+                    if (state.evalErrorText.isEmpty())
+                        markNamesRead(state, vars, inner.postfix(), outer, read, depth + 1);
+                }
+                state.evalErrorText = error;
+            }
+        }
+        values.resize(values.size() - count);
+        values.push_back(count == 0 ? qsizetype(k) : -1);
+    }
+}
+
+} // namespace
+
+// A curve of a family (a plot in the term of a sum or another loop) carries the values of the
+// enclosing running variables, each with whether its terms read it.
+static std::vector<RunningValue> runningValues(EvalState& state, CVariables& vars,
+                                               const QString& ownVariable,
+                                               std::initializer_list<const CParser*> terms)
 {
     const QString own =
         ownVariable.trimmed().isEmpty() ? QStringLiteral("x") : ownVariable.trimmed();
-    QStringList named, values;
-    for (const QString& name : state.scopedNames) {
-        if (name.isEmpty() || name.compare(own, Qt::CaseInsensitive) == 0 ||
-            named.contains(name, Qt::CaseInsensitive))
-            continue;
-        const QRegularExpression word(QStringLiteral("(?<![\\w.])") +
-                                          QRegularExpression::escape(name) +
-                                          QStringLiteral("(?![\\w(])"),
-                                      QRegularExpression::CaseInsensitiveOption |
-                                          QRegularExpression::UseUnicodePropertiesOption);
-        const int slot = vars.slotOf(name);
-        if (slot < 0 || !title.contains(word))
-            continue;
-        named.append(name);
-        values.append(name + QLatin1Char('=') + ComBas::messageNumber(vars.valueAt(slot)));
-    }
-    return values.isEmpty() ? title
-                            : title + QStringLiteral(", ") + values.join(QStringLiteral(", "));
+    QStringList names;
+    for (const QString& name : state.scopedNames)
+        if (!name.isEmpty() && name.compare(own, Qt::CaseInsensitive) != 0 &&
+            !names.contains(name, Qt::CaseInsensitive) && vars.slotOf(name) >= 0)
+            names.append(name);
+    std::vector<RunningValue> running;
+    if (names.isEmpty())
+        return running;
+    std::vector<bool> read(size_t(names.size()), false);
+    for (const CParser* term : terms)
+        markNamesRead(state, vars, term->postfix(), names, read, 0);
+    for (qsizetype n = 0; n < names.size(); ++n)
+        running.push_back({names[n], vars.valueAt(vars.slotOf(names[n])), read[size_t(n)]});
+    return running;
 }
 
 double termValue(EvalState& state, CParser& parser, const QString& term, double& im)
@@ -363,8 +442,10 @@ std::optional<double> plotFunction(EvalState& state, CVariables& vars, const Plo
             curve.lineWidth = plot.lineWidth;
             curve.yRange = yRange;
             curve.plotType = plot.plotType;
-            curve.title = withRunningValues(state, vars, modParser::typedTerm(state.resultCaption),
-                                            plot.variable);
+            curve.title = modParser::typedTerm(state.resultCaption);
+            curve.running = twoTerms ? runningValues(state, vars, plot.variable, {&termA, &termB})
+                                     : runningValues(state, vars, plot.variable, {&termB});
+            curve.drawnWith = {plot.start, plot.end, double(count)};
             curve.lineStyle = plot.lineStyle;
             curve.drawnBy = plot.drawnBy;
             curve.ownXRange = plot.rangeGiven && clearsDiagram;

@@ -3,6 +3,7 @@
 #include "internet/feedback.h"
 #include "internet/mailrelay.h"
 #include "math/unitconversion.h"
+#include "matrixstore/matrixstore.h"
 #include "platform/core/keystate.h"
 #include "services/rtfescape.h"
 #include "services/settings.h"
@@ -114,7 +115,7 @@ protected:
                              .version = "2.04.013", .now = "14.12.2026 22:00:00",
                              .statistics = {}, .secondsThisRun = 3, .evaluationsThisRun = 2,
                              .plainTextChars = 4, .richTextChars = 50, .undoBytes = 10,
-                             .workspace = "N/A", .systemInfo = "\r\nSYSTEM-INFORMATION"};
+                             .workspace = {}, .systemInfo = "\r\nSYSTEM-INFORMATION"};
 };
 
 TEST_F(TipForm, EachModeShowsItsPartsAndTexts)
@@ -360,7 +361,7 @@ TEST_F(TipForm, ARelayRefusingWithAPageIsSaidAsTooLong)
 // sentence that it would turn round.
 TEST_F(TipForm, AFieldTooLongOrADirectionMarkIsNamedAsItIs)
 {
-    const QString big(7000, u'n');
+    const QString big(7990, u'n'); // too long even when the usage report gives way
     const char* labels[] = {"Name", "Email", "Betreff"};
     for (int field : {0, 1, 2}) {
         SCOPED_TRACE(field);
@@ -399,6 +400,88 @@ TEST_F(TipForm, AFieldTooLongOrADirectionMarkIsNamedAsItIs)
     EXPECT_FALSE(asked.front().contains(QChar(0x202E)));
     EXPECT_FALSE(asked.front().contains(QChar(0x2066)));
     EXPECT_TRUE(server.requested.isEmpty());
+}
+
+// With many matrices in the sheet the usage report gives way before anything the user wrote:
+// its work-space list is cut to what the relay carries, with a line that says how many entries
+// were left out, and the short mail goes. A relay that refuses it (414) gets it again at half
+// the length it refused.
+TEST_F(TipForm, AReportOfManyMatricesGivesWayToTheUsersText)
+{
+    std::vector<MatrixField> matrices(300);
+    for (size_t k = 0; k < matrices.size(); ++k) {
+        matrices[k].name = "q" + QString::number(k + 1);
+        matrices[k].columns.resize(2);
+        for (FieldColumn& column : matrices[k].columns)
+            column.values.resize(1);
+    }
+    facts.workspace = frmTip::workspaceEntries(matrices);
+    server.anyQuery["/Else/sendMail.php"] = "Done";
+    const QRegularExpression leftOut(u"\\((\\d+) of 300 entries left out"_qs);
+    for (const qsizetype longest : {qsizetype(0), qsizetype(5000)}) {
+        SCOPED_TRACE(longest);
+        ComBas::resetRelayRequestLimitForTests();
+        server.longestPath = longest;
+        server.requested.clear();
+        frmTip::Form form("EF");
+        fill(form, "Ann", "a@b.cde", "s", "short");
+        EXPECT_TRUE(messages([&] { send(form); }).isEmpty());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        ASSERT_EQ(server.requested.size(), longest ? 2 : 1);
+        const qsizetype bound = longest ? server.requested.front().size() / 2 : 8000;
+        const qsizetype sent = server.requested.last().size();
+        EXPECT_LE(sent, bound);
+        EXPECT_GT(sent, bound - 200); // as many entries as fit
+        const QString comment = lastMail()["kommentar"];
+        EXPECT_TRUE(comment.contains("User-Kommentar: **n**rshort**n**r")) << comment.toStdString();
+        const QRegularExpressionMatch match = leftOut.match(comment);
+        ASSERT_TRUE(match.hasMatch()) << comment.toStdString();
+        EXPECT_GT(match.captured(1).toInt(), 0);
+        EXPECT_EQ(comment.count("1x2"), 300 - match.captured(1).toInt());
+        EXPECT_TRUE(comment.contains("SYSTEM-INFORMATION"));
+    }
+    // The report itself keeps every entry.
+    EXPECT_EQ(frmTip::usageReport(facts).count("1x2"), 300);
+}
+
+// A paste into a one-line field beyond what it holds is cut to that and said, naming the field
+// and its bound; typing beyond it is said the same way.
+TEST_F(TipForm, APasteBeyondAFieldsBoundIsCutAndSaid)
+{
+    frmTip::Form form("EF");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(waitUntil([&form] { return QApplication::activeWindow() == &form; }));
+    const char* labels[] = {"Name", "Email", "Betreff"};
+    QStringList asked;
+    modal::ScopedHook hook([&asked](const modal::Question& q) {
+        asked << q.text;
+        return std::optional<int>(0);
+    });
+    EXPECT_EQ(form.fieldBound(), 8000);
+    for (int field : {0, 1, 2}) {
+        SCOPED_TRACE(field);
+        QLineEdit* box = form.txtT(field);
+        box->clear();
+        box->setFocus();
+        ASSERT_TRUE(waitUntil([box] { return QApplication::focusWidget() == box; }));
+        for (const QString& typed : {QString(100000, u'n'), QStringLiteral("x")}) {
+            asked.clear();
+            if (typed.size() > 1) {
+                QApplication::clipboard()->setText(typed);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+            }
+            ASSERT_TRUE(waitUntil([&asked] { return !asked.isEmpty(); }));
+            EXPECT_EQ(box->text(), QString(8000, u'n'));
+            EXPECT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.front().contains(QStringLiteral("„%1“ fasst höchstens 8000 Zeichen")
+                                                   .arg(labels[field])))
+                << asked.front().toStdString();
+        }
+    }
 }
 
 TEST_F(TipForm, ASendThatTheRelayConfirmsStoresTheAddressAndCloses)

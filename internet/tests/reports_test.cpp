@@ -73,7 +73,7 @@ TEST(Reports, UsageReportAddsThisRunToTheStoredStatistics)
                              .statistics = QStringList{"255", "", "", "", "14.12.2026"}.join(ComBas::fieldSep),
                              .secondsThisRun = 12, .evaluationsThisRun = 3,
                              .plainTextChars = 5, .richTextChars = 40, .undoBytes = 99,
-                             .workspace = "N/A", .systemInfo = "\r\nSYSTEM-INFORMATION"};
+                             .workspace = {}, .systemInfo = "\r\nSYSTEM-INFORMATION"};
     const QString first = frmTip::usageReport(facts);
     EXPECT_TRUE(first.startsWith("Zorvan Pro - BENCHMARK\r\n==========================\r\n\r\n"
                                  "Version: \tZorvan Pro BETA 2.04.013\r\nDate:    \tnow\r\n\r\n"

@@ -49,8 +49,11 @@ LocalHttpServer::LocalHttpServer()
                     socket->disconnectFromHost();
                     return;
                 }
-                const bool found = files.contains(path);
-                const QByteArray body = found ? files.value(path) : QByteArray("missing");
+                const QString bare = path.section(u'?', 0, 0);
+                const bool found = files.contains(path) || anyQuery.contains(bare);
+                const QByteArray body = files.contains(path) ? files.value(path)
+                                        : found              ? anyQuery.value(bare)
+                                                             : QByteArray("missing");
                 socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                               + QByteArray("Content-Length: ") + QByteArray::number(body.size())
                               + "\r\nConnection: close\r\n\r\n" + body);

@@ -25,6 +25,7 @@ class LocalHttpServer {
 public:
     LocalHttpServer();
     QMap<QString, QByteArray> files;     // path -> body; others get 404
+    QMap<QString, QByteArray> anyQuery;  // path before "?" -> body, whatever the query
     QMap<QString, QByteArray> redirects; // path -> Location of a 302
     QMap<QString, TrickleReply> trickles; // path -> a slow answer
     QMap<QString, QByteArray> raw;       // path -> bytes sent as they stand, then hung up

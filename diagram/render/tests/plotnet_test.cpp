@@ -656,6 +656,13 @@ TEST_F(PlotNet, AFamilyOfCurvesNamesItsRunningValues)
         {"sum(sum(plot(a*x+b;x;0;1);b;0;1);a;1;2)",
          {"a*x+b, a=1, b=0", "a*x+b, a=1, b=1", "a*x+b, a=2, b=0", "a*x+b, a=2, b=1"}},
         {"sum(plot(x^2;x;0;1);a;1;2)", {"x^2", "x^2"}},
+        // A running value that changes only the range, or only the points, names it too.
+        {"sum(plot(x^2; x; 0; k); k; 1; 3)", {"x^2, k=1", "x^2, k=2", "x^2, k=3"}},
+        {"sum(plot(x^2;x;0;1;m~;10*k);k;1;2)", {"x^2, k=1", "x^2, k=2"}},
+        {"sum(sum(plot(x^2;x;0;k);j;1;2);k;1;2)", {"x^2, k=1", "x^2, k=1", "x^2, k=2", "x^2, k=2"}},
+        // A running value read in the term of a sum inside the plotted term.
+        {"sum(plot(sum(a*k*x;a;1;2);x;0;1);k;1;2)",
+         {"sum(a*k*x;a;1;2), k=1", "sum(a*k*x;a;1;2), k=2"}},
         {"sum(plotxy(cos(w)*t;sin(w)*t-4.9*t^2;t;0;1);w;0.5;1;0.25)",
          {"(cos(w)*t; sin(w)*t-4.9*t^2), w=0.5", "(cos(w)*t; sin(w)*t-4.9*t^2), w=0.75",
           "(cos(w)*t; sin(w)*t-4.9*t^2), w=1"}},
