@@ -218,6 +218,12 @@ const Row kOwnValueRows[] = {
     // Pasted text: the character named, the known signs taken as meant (the examples with the
     // sheet's decimal sign: kPointRows, kCommaRows).
     {"1200.50\t980.25\t1430.00", kNoValue, "A := load(#)", "\t"}, // its echo too shows ⇥
+    // A tab where a blank may stand reads as a blank.
+    {"\t2+3", 5},
+    {"2 +\t3\t", 5},
+    {"tb := 5\t' five", 5},
+    {"tb", 5},
+    {"max(\t4;\t7)", 7},
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},
     {"2²⁻¹", kNoValue, "2^(2-1)"},
