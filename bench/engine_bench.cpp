@@ -189,4 +189,19 @@ void BM_MillionMuparserEvaluations(benchmark::State& st)
 }
 BENCHMARK(BM_MillionMuparserEvaluations)->Unit(benchmark::kMillisecond);
 
+// A pasted line of many superscript runs, read as the worksheet reads it: the check for what
+// the dead key ^ typed, then the normaliser. Its time grows with the runs, not their square
+// (the argument: thousands of runs "2²+").
+void BM_LineOfSuperscriptRuns(benchmark::State& st)
+{
+    Engine& e = engine();
+    const QString line = QStringLiteral("2\u00B2+").repeated(st.range(0) * 1000) + u'1';
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(modParser::refuseReservedMark(e.state, line));
+        benchmark::DoNotOptimize(modParser::normalizeFormula(line, true));
+    }
+    st.SetComplexityN(st.range(0));
+}
+BENCHMARK(BM_LineOfSuperscriptRuns)->Arg(3)->Arg(30)->Complexity()->Unit(benchmark::kMillisecond);
+
 } // namespace

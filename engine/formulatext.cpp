@@ -8,6 +8,9 @@
 
 #include "platform/core/keystate.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString fieldSep = QStringLiteral("_#\u00A7&_");
@@ -125,11 +128,16 @@ bool isHeld(QChar c)
     return c.unicode() >= kHeldBase && c.unicode() < kHeldBase + 0x100;
 }
 
-void hold(QString& text, qsizetype from, qsizetype to)
+// Holds [from, to) of text; mask, where given, marks every place of it, also those of
+// characters that need no holding.
+void hold(QString& text, qsizetype from, qsizetype to, std::vector<bool>* mask)
 {
-    for (qsizetype p = from; p < to; ++p)
+    for (qsizetype p = from; p < to; ++p) {
         if (text[p].unicode() < 0x100)
             text[p] = QChar(char16_t(kHeldBase + text[p].unicode()));
+        if (mask)
+            (*mask)[size_t(p)] = true;
+    }
 }
 
 // A quote that stands alone with no closing one before the end of its argument, as the inch
@@ -171,7 +179,8 @@ qsizetype argumentEnd(const QString& text, qsizetype from, bool typed)
 }
 
 // Holds the text arguments of the call whose "(" stands at open.
-void holdCallArguments(QString& text, qsizetype open, const TypedPositions& typed)
+void holdCallArguments(QString& text, qsizetype open, const TypedPositions& typed,
+                       std::vector<bool>* mask)
 {
     std::vector<std::pair<qsizetype, qsizetype>> args;
     for (qsizetype from = open + 1;;) {
@@ -182,12 +191,12 @@ void holdCallArguments(QString& text, qsizetype open, const TypedPositions& type
         from = end + 1;
     }
     if (typed.whole) {
-        hold(text, open + 1, args.back().second);
+        hold(text, open + 1, args.back().second, mask);
         return;
     }
     for (qsizetype k = 0; k < qsizetype(args.size()); ++k)
         if (typed.holds(k))
-            hold(text, args[size_t(k)].first, args[size_t(k)].second);
+            hold(text, args[size_t(k)].first, args[size_t(k)].second, mask);
 }
 
 // The decimal comma becomes the point. A comma in a number with a second mark ("1,2,3" typed
@@ -245,7 +254,7 @@ bool readsAsExponent(const QString& text, qsizetype p, qsizetype end)
 
 // Pasted superscripts as one exponent each: "2²³" is 2^23, "10⁻³" is 10^(-3). A run holding
 // "¹" counts only where it reads as an exponent: elsewhere that character is refused as typed.
-QString writePastedExponents(const QString& typed, const QString& held)
+QString writePastedExponents(const QString& held, const std::vector<bool>& inText)
 {
     QString out;
     qsizetype p = 0;
@@ -254,7 +263,7 @@ QString writePastedExponents(const QString& typed, const QString& held)
         const qsizetype run = start ? superscriptRun(held, p) : 0;
         const QStringView digits = QStringView(held).mid(p, run);
         if (run == 0 || (digits.contains(QChar(0x00B9)) && !readsAsExponent(held, p, p + run)) ||
-            modParser::isTextArgumentAt(typed, p)) {
+            inText[size_t(p)]) {
             out += held[p++];
             continue;
         }
@@ -272,6 +281,28 @@ QString writePastedExponents(const QString& typed, const QString& held)
         p += run;
     }
     return out;
+}
+
+// The superscript equals sign and brackets: the dead key ^ types them with "=", "(" and ")".
+bool isSuperscriptMark(QChar c)
+{
+    return c.unicode() >= 0x207C && c.unicode() <= 0x207E;
+}
+
+bool isSuperscriptChar(QChar c)
+{
+    return superscriptDigit(c) >= 0 || isSuperscriptSign(c) || isSuperscriptMark(c);
+}
+
+// A superscript character as its key types it: "⁻" is "-".
+QChar plainOfSuperscript(QChar c)
+{
+    static const QString marks = QStringLiteral("+-=()");
+    if (const int digit = superscriptDigit(c); digit >= 0)
+        return QChar(u'0' + digit);
+    if (c.unicode() >= kSuperscriptPlus && c.unicode() <= 0x207E)
+        return marks[c.unicode() - kSuperscriptPlus];
+    return c;
 }
 
 bool hasSuperscript(const QString& text)
@@ -308,7 +339,14 @@ namespace modParser {
 
 QString holdTextArguments(const QString& line)
 {
+    return holdTextArguments(line, nullptr);
+}
+
+QString holdTextArguments(const QString& line, std::vector<bool>* mask)
+{
     QString text = line;
+    if (mask)
+        mask->assign(size_t(line.size()), false);
     qsizetype start = -1;
     for (qsizetype k = 0; k < text.size(); ++k) {
         keystate::pollTextPass(k);
@@ -321,7 +359,7 @@ QString holdTextArguments(const QString& line)
         if (start >= 0 && c == QLatin1Char('(')) {
             const TypedPositions typed = typedPositions(text.mid(start, k - start));
             if (typed.any())
-                holdCallArguments(text, k, typed);
+                holdCallArguments(text, k, typed, mask);
         }
         start = -1;
     }
@@ -332,6 +370,70 @@ bool isTextArgumentAt(const QString& line, qsizetype position)
 {
     const QString probe = line.left(position) + QLatin1Char('x');
     return isHeld(holdTextArguments(probe)[position]);
+}
+
+SuperscriptRun deadKeySuperscript(const QString& typed)
+{
+    SuperscriptRun found;
+    if (!hasSuperscript(typed) && std::none_of(typed.begin(), typed.end(), isSuperscriptMark))
+        return found;
+    std::vector<bool> inText;
+    holdTextArguments(typed, &inText);
+    for (qsizetype p = 0; p < typed.size(); ++p) {
+        keystate::pollTextPass(p);
+        if (!isSuperscriptChar(typed[p]) || inText[size_t(p)])
+            continue;
+        qsizetype end = p;
+        bool digits = false, marks = false;
+        for (; end < typed.size() && isSuperscriptChar(typed[end]); ++end) {
+            digits = digits || superscriptDigit(typed[end]) >= 0;
+            marks = marks || isSuperscriptMark(typed[end]);
+        }
+        // A whole exponent behind an operand with nothing that continues a number or a name
+        // after it; anything else is what the dead key ^ typed in place of "^".
+        const QChar next = end < typed.size() ? typed[end] : QChar();
+        const bool continued = end < typed.size() && (isDigitOrMark(next) ||
+                                                      isIdentifierChar(next) ||
+                                                      next == QLatin1Char('('));
+        if (marks || !digits || continued || !followsOperand(typed, p)) {
+            found.begin = p;
+            found.end = end;
+            for (qsizetype k = p; k < end; ++k)
+                found.plain += plainOfSuperscript(typed[k]);
+            return found;
+        }
+        p = end - 1;
+    }
+    return found;
+}
+
+QString tabsAsBlanks(QString text)
+{
+    const auto operandEnd = [](QChar c) {
+        return isIdentifierChar(c) || isDigitOrMark(c) || c == QLatin1Char(')');
+    };
+    const auto operandStart = [](QChar c) {
+        return isIdentifierChar(c) || isDigitOrMark(c) || c == QLatin1Char('(');
+    };
+    for (qsizetype p = 0; p < text.size();) {
+        if (text[p] != QLatin1Char('\t') && !isGroupBlank(text[p])) {
+            ++p;
+            continue;
+        }
+        qsizetype end = p;
+        bool tab = false;
+        for (; end < text.size() && (text[end] == QLatin1Char('\t') || isGroupBlank(text[end])); ++end)
+            tab = tab || text[end] == QLatin1Char('\t');
+        // Between two operands a tab parts the cells of a row copied from a table.
+        const bool cells = p > 0 && end < text.size() && operandEnd(text[p - 1]) &&
+                           operandStart(text[end]);
+        if (tab && !cells)
+            for (qsizetype k = p; k < end; ++k)
+                if (text[k] == QLatin1Char('\t'))
+                    text[k] = QLatin1Char(' ');
+        p = end;
+    }
+    return text;
 }
 
 bool isPastedExponentOne(const QString& typed, qsizetype p)
@@ -361,9 +463,10 @@ QString normalizeFormula(const QString& text, bool joinExponent)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("0");
-    QString s = holdTextArguments(text);
+    std::vector<bool> inText;
+    QString s = tabsAsBlanks(holdTextArguments(text, &inText));
     if (hasSuperscript(s))
-        s = writePastedExponents(text, s);
+        s = writePastedExponents(s, inText);
     // The minus sign of typeset text is the minus it looks like, also in a run of signs.
     s.replace(QChar(0x2212), QLatin1Char('-'));
     s = collapseSigns(std::move(s));

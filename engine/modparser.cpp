@@ -215,6 +215,30 @@ constexpr int kApostropheText = 3882;   // a typographic apostrophe
 constexpr int kOperatorSignText = 3883; // a typeset times or division sign
 constexpr int kSignInRunText = 3884;    // a superscript sign inside a superscript number
 constexpr int kDegreeText = 3746;       // the degree sign behind an angle
+constexpr int kDeadKeyText = 3180;      // superscripts the dead key ^ typed in place of a power
+constexpr qsizetype kWholeExample = 40; // a longer line's example is the run's own neighbourhood
+
+// The line as the user meant it where the dead key ^ typed a superscript run: the run written
+// as "^" and the keys typed after it ("2²0" is "2^20").
+QString deadKeyExample(const QString& typed, const SuperscriptRun& run)
+{
+    const QString meant = typed.left(run.begin) + QLatin1Char('^') + run.plain +
+                          typed.mid(run.end);
+    const qsizetype caret = run.begin;
+    const QString trimmed = meant.trimmed();
+    if (trimmed.size() <= kWholeExample)
+        return trimmed;
+    const auto joins = [](QChar c) {
+        return isIdentifierChar(c) || isDigitOrMark(c) || c == QLatin1Char(')') ||
+               c == QLatin1Char('(') || c == QLatin1Char('^');
+    };
+    qsizetype from = caret, to = caret + 1 + run.plain.size();
+    while (from > 0 && caret - from < kWholeExample / 2 && joins(meant[from - 1]))
+        --from;
+    while (to < meant.size() && to - caret < kWholeExample / 2 && joins(meant[to]))
+        ++to;
+    return meant.mid(from, to - from);
+}
 
 bool isSuperscriptDigit(QChar c)
 {
@@ -225,11 +249,11 @@ bool isSuperscriptDigit(QChar c)
 // The text for a character that text pasted from elsewhere brings along and a formula does not
 // know, or 0: a tab, a currency sign, a typographic apostrophe, a typeset operator, a
 // superscript sign behind superscript digits ("2²⁻¹").
-int pastedMarkText(const QString& typed, qsizetype p)
+int pastedMarkText(const QString& typed, const QString& tabsRead, qsizetype p)
 {
     const QChar c = typed[p];
     if (c == QLatin1Char('\t'))
-        return kTabText;
+        return tabsRead[p] == c ? kTabText : 0;
     // "_$" parts the locals from a formula.
     if (c.category() == QChar::Symbol_Currency && !(c == QLatin1Char('$') && p > 0 &&
                                                    typed[p - 1] == QLatin1Char('_')))
@@ -257,16 +281,35 @@ bool refuseReservedMark(EvalState& state, const QString& typed)
         const QString held = holdTextArguments(typed);
         const qsizetype end = p < 0 ? typed.size() : p;
         LiteralArgumentScan literal(held);
+        const QString tabsRead = tabsAsBlanks(typed);
         for (qsizetype k = 0; k <= end && k < typed.size(); ++k) {
             keystate::pollTextPass(k);
             if (held[k] != typed[k] && !literal.at(k))
                 continue; // a label, a file name, a word in quotes
-            if (const int pasted = pastedMarkText(typed, k)) {
+            if (const int pasted = pastedMarkText(typed, tabsRead, k)) {
                 p = k;
                 text = pasted;
                 break;
             }
         }
+    }
+    if (const SuperscriptRun run = deadKeySuperscript(typed);
+        run.begin >= 0 && (p < 0 || run.begin <= p)) {
+        state.clearError();
+        // The run with the number or name it runs into: "²0", "³60"; else with the next key.
+        qsizetype end = run.end;
+        while (end < typed.size() && end - run.end < kWholeExample / 2 &&
+               (isIdentifierChar(typed[end]) || isDigitOrMark(typed[end])))
+            ++end;
+        const QString shown =
+            typed.mid(run.begin, std::max(end, std::min(run.end + 1, typed.size())) - run.begin)
+                .trimmed();
+        state.evalErrorText = engineText(kDeadKeyText, {shownTypedText(shown),
+                                                        shownTypedText(deadKeyExample(typed, run))});
+        while (end > run.end && !isIdentifierChar(typed[end - 1]))
+            --end;
+        state.noteFault(EvalFault::Kind::Name, typed.mid(run.begin, end - run.begin));
+        return true;
     }
     if (p < 0)
         return false;

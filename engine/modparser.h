@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class CVariables;
 struct EvalState;
 
@@ -38,6 +40,20 @@ bool refuseReservedMark(EvalState& state, const QString& typed);
 // Whether the "¹" at p of typed is a pasted superscript exponent (it stands in a run of
 // superscript digits right behind an operand, as in 2¹⁰): normalizeFormula writes it as ^.
 bool isPastedExponentOne(const QString& typed, qsizetype p);
+// The first run of superscript characters of typed, outside its text arguments, that is no
+// whole exponent: one not behind a number, a name or a bracket, one with a digit, a decimal
+// mark, a name or a bracket right after it, one without a digit ("10⁻3"), one holding a
+// superscript bracket ("8⁽1/3)"). Such a run is what the dead key ^ of many keyboards types
+// where a power was meant; begin is -1 when there is none.
+struct SuperscriptRun {
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    QString plain; // the run as the keys after ^ type it: "²0" gives "2"
+};
+SuperscriptRun deadKeySuperscript(const QString& typed);
+// The text with each tab that stands where a blank may stand written as a blank: a tab between
+// two operands stays (it parts the cells of a row copied from a table).
+QString tabsAsBlanks(QString text);
 // Where the first character that refuseReservedMark refuses stands in typed; -1 for none.
 qsizetype firstReservedMark(const QString& typed);
 
@@ -67,6 +83,8 @@ double evalToNumber(EvalState& state, const QString& formula, CVariables& vars,
 // in a form that no rule of the normaliser or the compile reads, until the function-call
 // pre-pass releases them into the text-argument table exactly as typed.
 QString holdTextArguments(const QString& line);
+// holdTextArguments that marks in textPlaces each place of line inside a text argument.
+QString holdTextArguments(const QString& line, std::vector<bool>* textPlaces);
 // The held characters of text back as typed.
 QString releaseTextArguments(QString text);
 // Whether a character typed at position of line would belong to a text argument.

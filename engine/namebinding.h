@@ -17,8 +17,10 @@
 // however deeply nested, the name is the bound one and hides a user variable, a user constant,
 // a constant and a matrix of that name. When the binding ends, what the table held under the
 // name before (an enclosing binding's value, or nothing) is put back, whichever way it ends;
-// with Ending::KeepValues the names keep their last values in the table (create's indices stay
-// until the evaluation that called it ends), only their scope closes.
+// with Ending::KeepValues a name the table did not hold before keeps its last value there
+// (create's indices stay until the evaluation that called it ends), only its scope closes,
+// while a name it held (the running name of an enclosing binding, a local) gets its value back,
+// so that a term around the call reads its own name after it: sum(mean(create(3;1;m))*n; n; 1; 3).
 class NameBinding {
 public:
     enum class Ending { Restore, KeepValues };
@@ -37,12 +39,10 @@ public:
     }
     ~NameBinding()
     {
-        if (!restore_)
-            return;
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second)
                 vars_.Add(it->first, *it->second);
-            else
+            else if (restore_)
                 vars_.Remove(it->first);
         }
     }

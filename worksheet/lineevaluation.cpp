@@ -47,6 +47,7 @@ constexpr qsizetype kInsertLines = 8192;
 constexpr int kCutText = 3434; // the text form was stopped, the matrix is stored whole
 constexpr int kCanceled = 3956;   // "Berechnung unterbrochen": Escape, no fault of the formula
 constexpr int kCommentOnly = 3538; // fixP without a fixed point, assigned
+constexpr int kNothingAssigned = 3181; // "name :=" with no formula after it
 constexpr int kOtherCapitalsNote = 3838; // an assignment replaces a name with other capitals
 constexpr int kComparisonNote = 3839;    // a comparison beside + or -, as it is read
 constexpr int kThousandsMarks = 3890;    // a number typed with thousands separators
@@ -301,6 +302,16 @@ bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyA
         }
     }
 
+    if (assignment.present && ComBas::trimBlanks(formula).isEmpty()) {
+        // "a :=" gives no value: the name keeps what it holds, a matrix its result block too.
+        state_.assignTarget.clear();
+        state_.evalErrorText =
+            ComBas::resText(kNothingAssigned, {modParser::typedText(assignment.target)});
+        markFault();
+        setHidden(false);
+        showFaultMessage(state_.evalErrorText, ComBas::resText(kCalculationError));
+        return false;
+    }
     const QString replaced =
         assignment.present ? otherSpelling(state_, assignment.target) : QString();
     setHidden(false);

@@ -93,13 +93,19 @@ TEST_F(EntryPointTest, AFieldWithTheCompilesOwnMarksIsRefusedAsTyped)
                                       im, false),
               "2001");
     for (const QString typed : {QStringLiteral("2\u00AA3"), QStringLiteral("2\u00AC3"),
-                                QStringLiteral("2\u00AE3"), QStringLiteral("1\u00B93")}) {
+                                QStringLiteral("2\u00AE3")}) {
         EXPECT_EQ(modParser::evalWithVars(state, typed, QString(), -1, 0, false, -1, im, false),
                   "")
             << typed.toStdString();
         EXPECT_EQ(state.evalErrorText.toStdString(),
                   text(3942, {shownTypedText(typed.mid(1, 1))}).toStdString());
     }
+    // A superscript with a digit after it is what the dead key ^ typed: its own message.
+    EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("1\u00B93"), QString(), -1, 0, false,
+                                      -1, im, false),
+              "");
+    EXPECT_EQ(state.evalErrorText.toStdString(),
+              text(3180, {shownTypedText(QStringLiteral("\u00B93")), shownTypedText(QStringLiteral("1^13"))}).toStdString());
 }
 
 TEST_F(EntryPointTest, TimingRunReportsTheElapsedSeconds)

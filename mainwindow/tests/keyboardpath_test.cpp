@@ -243,6 +243,36 @@ TEST_F(KeyboardPathX11, DeadKeysComposeOverAMessageAndAfterIt)
     EXPECT_EQ(endAndRead().toStdString(), "5*5\n1/0\n4²\n 16\n3²\n 9\n1/0\n5²\n 25\n");
 }
 
+// A German layout: 2 ^ 2 0 meant as 2^20 gives 2²0, which the box that takes the keys refuses
+// with the message that names the dead key; the line gets no result.
+TEST_F(KeyboardPathX11, APowerTypedWithTheDeadKeyGetsTheMessageThatNamesTheKey)
+{
+    run(tool("setxkbmap"), {"de"});
+    const auto us = qScopeGuard([] { run(tool("setxkbmap"), {"us"}); });
+    start();
+    atTheSplash();
+    ready();
+    keys({"2", "dead_circumflex", "2", "0", "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+    QString shown;
+    ASSERT_TRUE(waitFor([&] {
+        QFile trace(home() + "/trace.txt");
+        if (!trace.open(QIODevice::ReadOnly))
+            return false;
+        const QString text = QString::fromUtf8(trace.readAll());
+        shown = text.mid(text.lastIndexOf(u"a box shows:")).section(u'\n', 0, 0);
+        return shown.startsWith(u"a box shows:");
+    }));
+    EXPECT_TRUE(shown.contains(u"²0")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"2^20")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"^ then a blank types ^") ||
+                shown.contains(u"^ und danach ein Leerzeichen ergibt ^"))
+        << shown.toStdString();
+    keys({"Return"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && hasKeyboard(); }, &zorvan_));
+    EXPECT_EQ(endAndRead().toStdString(), "5*5\n2²0\n");
+}
+
 // Alt+Tab at the start-up picture goes to the window manager: the keyboard moves to the program
 // beside, and the letters typed there reach it, not the sheet. Alt+Tab back, and the rows go on.
 TEST_F(KeyboardPathX11, AltTabAtThePictureTurnsToTheProgramBeside)

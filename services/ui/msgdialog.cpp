@@ -3,6 +3,7 @@
 #include "platform/core/checked.h"
 #include "platform/core/keystate.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/keytrace.h"
 #include "services/texts.h"
 #include "services/ui/appwindows.h"
 #include "services/ui/fading.h"
@@ -244,6 +245,7 @@ void frmAbf::load()
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(wrap);
     rTxt_->setDocument(doc);
+    qCDebug(keyTraceLog).noquote() << "a box shows:" << doc->toPlainText().simplified();
     const double pictureWidth = placePicture();
     const QScreen* screen = this->screen();
     const double screenWidth = toTwips(screen ? screen->geometry().width() : 1024, this);

@@ -140,6 +140,56 @@ TEST_F(NameBinding, CreatesRowInAnInnerSum)
     }
 }
 
+// An inner create binds the running name of the call around it (n, its column index, or m):
+// after it the term reads its own name again, with and without a user variable of that name;
+// the values by hand from mean(1; 2; 3) = 2 and max(1; 2) = 2.
+TEST_F(NameBinding, AnInnerCreateGivesTheRunningNameBack)
+{
+    const std::pair<const char*, double> rows[] = {
+        {"sum(mean(create(3;1;m))*n; n; 1; 3)", 12},
+        {"prod(mean(create(3;1;m))*n; n; 1; 2)", 8},
+        {"SUM1(mean(create(3;1;m))*n; n; 1; 3)", 12},
+        {"PROD1(mean(create(3;1;m))*n; n; 1; 2)", 8},
+        {"int(mean(create(3;1;m))*n; n; 0; 2)", 4},
+        {"diff(max(create(2;1;m))*n^2; n; 3)", 12},
+        {"fixP(max(create(2;1;m)) + n/2; n; 0)", 4},
+        {"max(create(2;1;m)) + m _$ m=10", 12},
+        {"max(create(2;1;m)) + n _$ n=10", 12},
+        {"sum(max(create(2;1;m)) + m; m; 1; 3)", 12},
+        {"min(create(3;1;max(create(2;2;m+n)) + m))", 5},
+        {"max(create(3;1;max(create(2;2;m+n)) + m))", 7},
+        {"min(create(1;3;max(create(2;1;m))*n))", 2},
+        {"max(create(1;3;max(create(2;1;m))*n))", 6},
+    };
+    for (const bool userVariables : {false, true}) {
+        SCOPED_TRACE(userVariables ? "user m and n" : "no user variables");
+        EvalDriver driver({"en", "rad", "point", {}});
+        if (userVariables) {
+            driver.evaluateLine("m := 0.145");
+            driver.evaluateLine("n := 0.145");
+        }
+        for (const auto& [line, want] : rows) {
+            const QString shown = driver.evaluateLine(QString::fromUtf8(line));
+            SCOPED_TRACE(std::string(line) + " -> " + shown.toStdString());
+            EXPECT_NEAR(firstValue(shown), want, 1e-6 * want);
+        }
+        // The plot samples n = 1, 2, 3: y = 2n.
+        const QString shown = driver.evaluateLine("plot(mean(create(3;1;m))*n; n; 1; 3; m~; 2)");
+        EXPECT_FALSE(shown.startsWith(u"! ")) << shown.toStdString();
+        const DiagramModel* diagram = driver.diagrams().current();
+        ASSERT_TRUE(diagram);
+        ASSERT_GE(diagram->plotCount, 1);
+        const PlotData& curve = diagram->plots[size_t(diagram->plotCount - 1)];
+        ASSERT_EQ(curve.pointUBound, 2);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(curve.yValues[size_t(k)], 2.0 * (k + 1), 1e-12);
+        if (userVariables) {
+            EXPECT_NEAR(firstValue(driver.evaluateLine("m")), 0.145, 1e-15);
+            EXPECT_NEAR(firstValue(driver.evaluateLine("n")), 0.145, 1e-15);
+        }
+    }
+}
+
 // A running variable of a constant's name (after its assignment was refused) is the loop's:
 // no note calls it the constant. Where the line reads the constant, the note stays.
 TEST_F(NameBinding, ARunningVariableOfARefusedNameGetsNoNote)

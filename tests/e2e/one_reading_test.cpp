@@ -218,6 +218,12 @@ const Row kOwnValueRows[] = {
     // Pasted text: the character named, the known signs taken as meant (the examples with the
     // sheet's decimal sign: kPointRows, kCommaRows).
     {"1200.50\t980.25\t1430.00", kNoValue, "A := load(#)", "\t"}, // its echo too shows ⇥
+    // A tab where a blank may stand reads as a blank.
+    {"\t2+3", 5},
+    {"2 +\t3\t", 5},
+    {"tb := 5\t' five", 5},
+    {"tb", 5},
+    {"max(\t4;\t7)", 7},
     {"2×3", kNoValue, "6/2"},
     {"6÷2", kNoValue, "6/2"},
     {"2²⁻¹", kNoValue, "2^(2-1)"},
@@ -538,6 +544,46 @@ TEST_F(OneReading, DatesKeepTheirFormWhateverTheDecimalSign)
         }
         EvalDriver driver({"en", "rad", decimal, {}});
         expectRows(driver, std::begin(kEnglishDates), std::end(kEnglishDates));
+    }
+}
+
+// Superscripts that are no whole exponent behind an operand, as the dead key ^ of a German,
+// Swiss or French keyboard types them where a power was meant: each line gets the message that
+// names the key and writes the line as meant, never a value.
+TEST_F(OneReading, SuperscriptsTheDeadKeyTypedGetAMessageNeverAValue)
+{
+    struct Case {
+        const char* line;
+        const char* meant;
+    };
+    const Case cases[] = {
+        {"2²0", "2^20"},           {"3²7", "3^27"},         {"3².5", "3^2.5"},
+        {"3²,5", "3^2,5"},         {"10⁻³.5", "10^-3.5"},   {"10⁻³,5", "10^-3,5"},
+        {"(1+1/12)³60", "(1+1/12)^360"},                    {"2²(3)", "2^2(3)"},
+        {"2²x _$ x=3", "2^2x _$ x=3"},                      {"x²pi _$ x=3", "x^2pi _$ x=3"},
+        {"³", "^3"},               {"  ²  ", "^2"},         {"2 + ³", "2 + ^3"},
+        {"10⁻3", "10^-3"},         {"8⁽1/3)", "8^(1/3)"},   {"1¹3", "1^13"},
+        {"a := 2⁰.5", "a := 2^0.5"},
+    };
+    for (const char* lang : {"de", "en"}) {
+        const QString key = lang == std::string("de")
+                                ? QStringLiteral("^ und danach ein Leerzeichen ergibt ^")
+                                : QStringLiteral("^ then a blank types ^");
+        for (const char* decimal : {"point", "comma"}) {
+            EvalDriver driver({lang, "rad", decimal, {}});
+            for (const Case& c : cases) {
+                const QString shown = driver.evaluateLine(QString::fromUtf8(c.line));
+                SCOPED_TRACE(std::string(lang) + " " + decimal + ": " + c.line + " -> " +
+                             shown.toStdString());
+                EXPECT_TRUE(shown.startsWith(u"! "));
+                EXPECT_TRUE(shown.contains(key));
+                // The message writes the sheet's decimal sign.
+                EXPECT_TRUE(QString(shown).replace(u',', u'.').contains(
+                    QString::fromUtf8(c.meant).replace(u',', u'.')));
+            }
+            // Nothing was stored by the refused assignment.
+            EXPECT_TRUE(driver.evaluateLine("a").startsWith(u"! "));
+        }
     }
 }
 

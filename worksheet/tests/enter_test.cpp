@@ -190,6 +190,40 @@ TEST_F(Enter, AnAssignmentReplacesANamedMatrix)
     EXPECT_TRUE(state.userVars.Existence("M"));
 }
 
+// "name :=" with no formula after it, or only a comment, gives no value: a message, and the
+// name keeps what it holds; so does an Enter on the head line of a matrix result.
+TEST_F(Enter, AnAssignmentWithoutAFormulaKeepsTheValue)
+{
+    evaluated("a := 5");
+    for (const QString line : {"a :=", "a :=   ", "a := ' forgot", "a:=' forgot"}) {
+        SCOPED_TRACE(line.toStdString());
+        messages.shown.clear();
+        EXPECT_EQ(evaluated(line), line + "\r\n");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(lastMessage().contains(ComBas::resText(3181, QStringList{"a"}))) << lastMessage().toStdString();
+        int vType = -1;
+        QString error;
+        EXPECT_EQ(state.userVars.Value("a", vType, error), "5");
+    }
+
+    StoreMatrixText form(state.matrices);
+    editor.setMatrixTextForm(&form);
+    const QString sheet = evaluated("M := matrix(1:2; 3:4)");
+    const QStringList lines = sheet.split("\r\n");
+    ASSERT_GE(lines.size(), 3);
+    ASSERT_EQ(lines[1], " M := ");
+    messages.shown.clear();
+    setText(sheet, int(lines[0].size() + 2 + lines[1].size())); // the end of the head line
+    enter();
+    EXPECT_EQ(text(), sheet);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    const std::optional<int> id = state.matrices.findMatrix("M");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(state.matrices.getMatrix(*id).rowCount(), 2);
+    EXPECT_FALSE(state.userVars.Existence("M"));
+    editor.setMatrixTextForm(nullptr);
+}
+
 TEST_F(Enter, LocalVariablesAndUnmatchedBrackets)
 {
     const int variables = state.userVars.Count();

@@ -296,6 +296,21 @@ TEST_F(ExtremeNet, EveryNameWithAHugeTextAnswersWithinASecond)
             std::printf("longest %-14s %5lld ms\n", name.c_str(), static_cast<long long>(ms));
 }
 
+// Lines of 30,000 superscript runs, pasted: refused at their first run that the dead key typed,
+// and read whole where each run is an exponent; either way within a second of Escape pressed
+// 100 ms, 300 ms or 1 s into it.
+TEST_F(ExtremeNet, ALineOfManySuperscriptRunsAnswersWithinASecond)
+{
+    HangGuard guard;
+    EvalDriver driver({"en", "rad", "point", "0"});
+    for (const QString& line : {QStringLiteral("2\u00B2").repeated(30'000),
+                                QStringLiteral("2\u00B2+").repeated(30'000) + u'1'}) {
+        const qint64 ms = atEveryPress(driver, guard, line);
+        std::printf("superscript runs %6lld characters: %5lld ms\n",
+                    static_cast<long long>(line.size()), static_cast<long long>(ms));
+    }
+}
+
 // The names of the table from first up to end (a part of the net that runs as an entry of its
 // own), each with a text of 600,000 characters in its first place, in quotes and as a word: each
 // line is read in time proportional to its length and ends within a second of Escape pressed
