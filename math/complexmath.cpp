@@ -335,13 +335,12 @@ using WideComplex = std::complex<Wide>;
 // parts together are sqrt 2 of one). A part is settled, and rounds to the double it should,
 // where the bound is below 2^-58 of it or far below the least subnormal, where it lies beyond
 // the double range, and where it is 0 on an axis (a base on an axis keeps the other part 0).
-template <typename Value>
-bool partSettled(const Value& part, const Value& modulus, Wide relativeError, bool axis)
+bool partSettled(Wide part, Wide modulus, Wide relativeError, bool axis)
 {
-    using std::fabs;
-    if (relativeError == 0.0L || (axis && part == 0)) return true;
-    const Wide p = fabs(part), error = relativeError * Wide(modulus);
-    return error <= 0x1p-58L * p || error <= 0x1p-1080L || (p >= 0x1p1025L && relativeError < 0x1p-10L);
+    if (relativeError == 0.0L || (axis && part == 0.0L)) return true;
+    const Wide p = std::fabs(part), error = relativeError * modulus;
+    return error <= 0x1p-58L * p || error <= 0x1p-1080L ||
+           (p >= 0x1p1025L && relativeError < 0x1p-10L);
 }
 
 constexpr Wide kWideUnit = 0x1p-64L;
