@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <exception>
@@ -71,12 +72,34 @@ std::complex<double> divide(std::complex<double> a, std::complex<double> b);
 // its digits beside a huge one. b is finite and not 0; a part beyond the range is infinite.
 std::complex<double> exactProductQuotient(std::complex<double> a, std::complex<double> b);
 
-// a b - c d with both products exact (Kahan's form with two fused multiply-adds): within two
-// units of the last place of the result however much the products cancel, where no product
-// nor its rounding error leaves the normal range. A product beyond the range gives inf or NaN.
+// The rounding error of the product p = a b, exact (Dekker's product, halves by Veltkamp's
+// split): |a| and |b| at most 2^995, and p's error within the normal range.
+inline double productError(double a, double b, double p)
+{
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    double t = kSplit * a;
+    const double aHi = t - (t - a), aLo = a - aHi;
+    t = kSplit * b;
+    const double bHi = t - (t - b), bLo = b - bHi;
+    return ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo;
+}
+
+// a b - c d within about a unit of the last place of the result however much the products
+// cancel: as it is where at most half of them cancels, else from the exact products and the
+// exact rounding error of their difference (from fused multiply-adds, Kahan's form, where the
+// operands or products lie near the ends of the range). Beyond the range: inf or NaN.
 inline double productDifference(double a, double b, double c, double d)
 {
-    const double cd = c * d;
+    const double ab = a * b, cd = c * d, r = ab - cd;
+    if (std::fabs(r) >= 0.5 * (std::fabs(ab) + std::fabs(cd)))
+        return r; // also where it is infinite
+    const double largest = std::max(std::max(std::fabs(a), std::fabs(b)),
+                                    std::max(std::fabs(c), std::fabs(d)));
+    if (largest <= 0x1p995 && std::max(std::fabs(ab), std::fabs(cd)) >= 0x1p-900) {
+        const double z = r - ab;
+        const double rError = (ab - (r - z)) + (-cd - z);
+        return r + (rError + (productError(a, b, ab) - productError(c, d, cd)));
+    }
     const double error = std::fma(-c, d, cd); // cd - c d, exactly
     return std::fma(a, b, -cd) + error;
 }
