@@ -46,8 +46,7 @@ template <OpCode op>
     } else if constexpr (op == OpCode::Subtract) {
         result = a - b;
     } else if constexpr (op == OpCode::Multiply) {
-        result = {a.real() * b.real() - a.imag() * b.imag(),
-                  a.real() * b.imag() + a.imag() * b.real()};
+        result = checked::product(a, b);
     } else if constexpr (op == OpCode::Divide) {
         return checked::spreadingQuotient(a, b, result);
     } else {

@@ -69,14 +69,15 @@ double saturationSign(OpCode op, double a, double b)
     }
 }
 
-// The exact result of a complex operation that left the range, in long double (whose range
-// holds every sum, product and quotient of doubles), a power as its parts: each part beyond the
-// double range saturates with its own sign, a part within it keeps its value.
+// The exact result of a complex operation that left the range, in the 113-bit type (whose
+// range holds every sum, product and quotient of doubles, and whose digits every product of
+// two), a power as its parts: each part beyond the double range saturates with its own sign, a
+// part within it keeps its value, also where its products cancel.
 std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::complex<double> b)
 {
-    using Long = long double;
+    using Long = __float128;
     const Long ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
-    Long re = 0.0L, im = 0.0L;
+    Long re = 0, im = 0;
     switch (op) {
     case OpCode::Add: re = ar + br; im = ai + bi; break;
     case OpCode::Subtract: re = ar - br; im = ai - bi; break;
@@ -96,10 +97,9 @@ std::complex<double> saturatedComplex(OpCode op, std::complex<double> a, std::co
     }
     }
     const auto part = [](Long t) {
-        if (std::isnan(t)) return 0.0;
-        return std::fabs(t) > Long(std::numeric_limits<double>::max())
-                   ? std::copysign(kSaturated, double(t))
-                   : double(t);
+        if (t != t) return 0.0; // NaN
+        const Long largest = std::numeric_limits<double>::max();
+        return t > largest || t < -largest ? std::copysign(kSaturated, double(t)) : double(t);
     };
     return {part(re), part(im)};
 }
@@ -192,9 +192,7 @@ std::complex<double> computeComplex(OpCode op, std::complex<double> a, std::comp
     switch (op) {
     case OpCode::Add: r = a + b; break;
     case OpCode::Subtract: r = a - b; break;
-    case OpCode::Multiply:
-        r = {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-        break;
+    case OpCode::Multiply: r = checked::product(a, b); break;
     case OpCode::Divide: return checked::divide(a, b);
     default: {
         const auto p = modMathGeneral::cPow(a.real(), a.imag(), b.real(), b.imag());

@@ -61,6 +61,16 @@ inline const QString kComplexWarning = QStringLiteral(
 // An evaluation of the term failed; its text is in evalErrorText.
 struct TermFailed {};
 
+// How many terms of loops, integrals and derivatives are being evaluated around the current
+// call: a value computed inside one is a sample of that term, not a result line.
+inline thread_local int termEvaluationDepth = 0;
+struct TermEvaluation {
+    TermEvaluation() { ++termEvaluationDepth; }
+    ~TermEvaluation() { --termEvaluationDepth; }
+    TermEvaluation(const TermEvaluation&) = delete;
+    TermEvaluation& operator=(const TermEvaluation&) = delete;
+};
+
 // The refusal of a term whose value is a matrix larger than 1 x 1.
 QString matrixTermText(const QString& variable);
 
@@ -168,6 +178,7 @@ public:
         state_.commentOnly = false;
         {
             const NestingGuard nested(state_);
+            const TermEvaluation sample;
             re = parser_.Execute(im);
         }
         if (state_.commentOnly && state_.evalErrorText.isEmpty())
@@ -220,6 +231,7 @@ public:
         double re = 0.0;
         {
             const NestingGuard nested(state_);
+            const TermEvaluation sample;
             re = parser_.Execute(im);
         }
         std::optional<QString> matrix;

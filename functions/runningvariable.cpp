@@ -81,9 +81,13 @@ LoopResult sumOrProduct(FunctionCall& call, Term& term, const QString& variable,
             double termIm = 0.0;
             const double termRe = term.at(v, termIm);
             if (product) {
-                const double r = finite(termRe * re - im * termIm);
-                im = finite(termRe * im + termIm * re);
-                re = r;
+                if (im == 0.0 && termIm == 0.0) {
+                    re = finite(re * termRe);
+                } else {
+                    const std::complex<double> p = checked::product({re, im}, {termRe, termIm});
+                    re = finite(p.real());
+                    im = finite(p.imag());
+                }
             } else {
                 re = finite(re + termRe);
                 im = finite(im + termIm);
@@ -314,6 +318,9 @@ LoopResult numIntegrate(FunctionCall& call, const QString& term, const QString& 
         state.holdFlags[1] = false;
     }
     display.showRemark(info);
+    // Inside the term of a loop, an integral or a derivative the value is a sample of that
+    // term: it keeps all its digits (rounded, it would be a staircase in the running variable).
+    if (termEvaluationDepth > 0) return LoopResult{info.value, imaginary.value, false};
     // Only the digits that the error estimate leaves are shown; a comment says so.
     int reDigits = -1, imDigits = -1;
     double re = keepReliableDigits(info.value, info.errorEstimate, reDigits);

@@ -1,9 +1,9 @@
 #include "math/airy.h"
 
 #include "math/alglibcall.h"
-#include "math/mathfailure.h"
 
 #include <libalglib/specialfunctions.h>
+#include <mpfr.h>
 
 #include <cmath>
 #include <numbers>
@@ -14,8 +14,8 @@ namespace {
 
 // From here on the expansions hold to the last bit (their smallest term is below 1e-17).
 constexpr double kAsymptoticFrom = 10.0;
-// Beyond this the phase is refused (the long double pair would hold it to about 1e14).
-constexpr double kPhaseLimit = 1e12;
+// Beyond this the phase is taken in MPFR (the long double pair would hold it to about 1e14).
+constexpr double kLongPhaseLimit = 1e12;
 constexpr int kTermCap = 60;
 constexpr double kTermTolerance = 1e-17;
 
@@ -61,7 +61,8 @@ Series seriesOf(double zeta, bool alternating)
         const double v = -(6.0 * k + 1.0) / (6.0 * k - 1.0) * u;
         power *= inverse;
         const double tu = u * power, tv = v * power;
-        if (std::fabs(tu) < kTermTolerance * std::fabs(s.u) &&
+        // The first odd terms count beside a zero of the even sum's factor, however small.
+        if (k > 1 && std::fabs(tu) < kTermTolerance * std::fabs(s.u) &&
             std::fabs(tv) < kTermTolerance * std::fabs(s.v))
             break;
         const double sign = alternating && k % 2 == 1 ? -1.0 : 1.0;
@@ -152,15 +153,45 @@ void phaseOf(double t, long double& c, long double& s)
     s = s1 + c1 * r;
 }
 
+// The same for t beyond kLongPhaseLimit, in MPFR: zeta = 2/3 t^(3/2) reaches 2^1536, and the
+// precision takes all its bits before the point and 128 after.
+// Gives zeta (beyond the double range from t = 1e205 on: infinite, and the series 1).
+double widePhaseOf(double t, long double& c, long double& s)
+{
+    int exponent = 0;
+    std::frexp(t, &exponent);
+    const mpfr_prec_t bits = 160 + 3 * exponent / 2;
+    mpfr_t root, phase, quarterPi, sine, cosine;
+    mpfr_inits2(bits, root, phase, quarterPi, sine, cosine, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(phase, t, MPFR_RNDN);
+    mpfr_sqrt(root, phase, MPFR_RNDN);
+    mpfr_mul(phase, phase, root, MPFR_RNDN);
+    mpfr_mul_ui(phase, phase, 2, MPFR_RNDN);
+    mpfr_div_ui(phase, phase, 3, MPFR_RNDN);
+    const double zeta = mpfr_get_d(phase, MPFR_RNDN);
+    mpfr_const_pi(quarterPi, MPFR_RNDN);
+    mpfr_div_2ui(quarterPi, quarterPi, 2, MPFR_RNDN);
+    mpfr_sub(phase, phase, quarterPi, MPFR_RNDN);
+    mpfr_sin_cos(sine, cosine, phase, MPFR_RNDN);
+    s = mpfr_get_ld(sine, MPFR_RNDN);
+    c = mpfr_get_ld(cosine, MPFR_RNDN);
+    mpfr_clears(root, phase, quarterPi, sine, cosine, static_cast<mpfr_ptr>(nullptr));
+    return zeta;
+}
+
 AiryValues oscillating(double t)
 {
-    if (t > kPhaseLimit) throw MathFailure(MathText::AiryPhaseLost);
-    const DoubleDouble zeta = zetaOf(t);
     // The sums in long double: near a zero the two products cancel, and the rounding of the
     // cosine and sine to doubles would come back multiplied.
     long double c = 0.0L, s = 0.0L;
-    phaseOf(t, c, s);
-    const Series w = seriesOf(zeta.hi, false);
+    double zeta = 0.0;
+    if (t > kLongPhaseLimit) {
+        zeta = widePhaseOf(t, c, s);
+    } else {
+        zeta = zetaOf(t).hi;
+        phaseOf(t, c, s);
+    }
+    const Series w = seriesOf(zeta, false);
     const long double root = std::sqrt(std::sqrt(static_cast<long double>(t)));
     const long double rootPi = std::sqrt(std::numbers::pi_v<long double>);
     const long double small = 1.0L / (rootPi * root), large = root / rootPi;

@@ -12,8 +12,8 @@ struct AiryValues {
 
 // The library's routine for |x| < 10, the asymptotic expansions beyond: Ai and Ai' become 0
 // only where they fall below the least subnormal, Bi and Bi' are infinite where they exceed
-// the double range (Bi' beyond x = 104.2, Bi beyond 104.4). For x < -1E+12 the phase of the oscillation cannot be
-// resolved in a double: MathFailure AiryPhaseLost. The library's failures throw
+// the double range (Bi' beyond x = 104.2, Bi beyond 104.4). Below x = -1E+12 the phase of the
+// oscillation is taken in MPFR, to every x of the range. The library's failures throw
 // checked::ArithmeticError.
 AiryValues airyFunctions(double x);
 

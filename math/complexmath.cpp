@@ -220,7 +220,7 @@ Complex C_Div(Complex a, Complex b)
 
 Complex C_Sqr(Complex z)
 {
-    return chk(Complex{z.x * z.x - z.y * z.y, 2.0 * z.x * z.y});
+    return chk(Complex{checked::productDifference(z.x, z.x, z.y, z.y), 2.0 * z.x * z.y});
 }
 
 double ArcSin(double t)
@@ -329,26 +329,118 @@ LogModulus logModulus(double x, double y)
 
 using WideComplex = std::complex<Wide>;
 
-// z ^ n by repeated squaring in long double: exact where the products are, so (1+i)^2 = 2i and
-// i^2 = -1, and no part falls below the double range on the way. Empty when a step leaves the
-// range of the long double.
-std::optional<WideComplex> integerPower(double a, double b, std::int64_t n) {
+// z ^ n by repeated squaring, with a bound of its relative error: a product of values whose
+// relative errors are e and f, its parts rounded with the unit r, is off by at most
+// e + f + e f + 3 r of its modulus (a part rounds |ur vr| + |ui vi| <= |u| |v| twice, and both
+// parts together are sqrt 2 of one). A part is settled, and rounds to the double it should,
+// where the bound is below 2^-58 of it or far below the least subnormal, where it lies beyond
+// the double range, and where it is 0 on an axis (a base on an axis keeps the other part 0).
+bool partSettled(Wide part, Wide modulus, Wide relativeError, bool axis)
+{
+    if (relativeError == 0.0L || (axis && part == 0.0L)) return true;
+    const Wide p = std::fabs(part), error = relativeError * modulus;
+    return error <= 0x1p-58L * p || error <= 0x1p-1080L ||
+           (p >= 0x1p1025L && relativeError < 0x1p-10L);
+}
+
+constexpr Wide kWideUnit = 0x1p-64L;
+
+// z ^ n in long double (whose range holds every step for |n| <= 2^31 beside the double's):
+// empty when a step leaves that range; settled tells whether both parts are.
+std::optional<WideComplex> integerPower(double a, double b, std::int64_t n, bool& settled) {
     std::uint64_t e = static_cast<std::uint64_t>(n < 0 ? -n : n);
     WideComplex z{a, b}, result{1.0L, 0.0L};
+    Wide zError = 0.0L, resultError = 0.0L;
+    bool one = true; // result is still the exact 1
     const auto times = [](WideComplex u, WideComplex v) {
         return WideComplex{u.real() * v.real() - u.imag() * v.imag(),
                            u.real() * v.imag() + u.imag() * v.real()};
     };
     while (e) {
-        if (e & 1u) result = times(result, z);
+        if (e & 1u) {
+            if (one) {
+                result = z;
+                resultError = zError;
+                one = false;
+            } else {
+                result = times(result, z);
+                resultError += zError + resultError * zError + 3.0L * kWideUnit;
+            }
+        }
         e >>= 1;
-        if (e) z = times(z, z);
+        if (e) {
+            z = times(z, z);
+            zError = 2.0L * zError + zError * zError + 3.0L * kWideUnit;
+        }
     }
     if (!std::isfinite(result.real()) || !std::isfinite(result.imag())) return std::nullopt;
-    if (n >= 0) return result;
-    const Wide norm = result.real() * result.real() + result.imag() * result.imag();
-    if (!std::isfinite(norm)) return std::nullopt;
-    return WideComplex{result.real() / norm, -result.imag() / norm};
+    if (n < 0) {
+        const Wide norm = result.real() * result.real() + result.imag() * result.imag();
+        if (!std::isfinite(norm)) return std::nullopt;
+        result = WideComplex{result.real() / norm, -result.imag() / norm};
+        resultError += 4.0L * kWideUnit;
+    }
+    const bool axis = a == 0.0 || b == 0.0;
+    const Wide modulus = std::hypot(result.real(), result.imag());
+    settled = partSettled(result.real(), modulus, resultError, axis) &&
+              partSettled(result.imag(), modulus, resultError, axis);
+    return result;
+}
+
+// The same power in MPFR at `bits` bits, for a base whose long double power is finite (so is
+// every step here): false when the bound leaves a part unsettled at this precision. A step
+// that rounds nothing adds nothing to the bound, so that a part that cancels to 0 exactly is 0.
+bool bigIntegerPower(double a, double b, std::int64_t n, mpfr_prec_t bits, Complex& out)
+{
+    mpfr_t zr, zi, rr, ri, t1, t2, t3;
+    mpfr_inits2(bits, zr, zi, rr, ri, t1, t2, t3, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(zr, a, MPFR_RNDN);
+    mpfr_set_d(zi, b, MPFR_RNDN);
+    const Wide unit = std::ldexp(1.0L, -static_cast<int>(bits));
+    // u v into u; true when no step rounded (u and v may be one).
+    const auto times = [&](mpfr_ptr ur, mpfr_ptr ui, mpfr_srcptr vr, mpfr_srcptr vi) {
+        int rounded = mpfr_mul(t1, ur, vr, MPFR_RNDN);
+        rounded |= mpfr_mul(t2, ui, vi, MPFR_RNDN);
+        rounded |= mpfr_mul(t3, ur, vi, MPFR_RNDN);
+        rounded |= mpfr_fma(ui, ui, vr, t3, MPFR_RNDN);
+        rounded |= mpfr_sub(ur, t1, t2, MPFR_RNDN);
+        return rounded == 0;
+    };
+    std::uint64_t e = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    Wide zError = 0.0L, resultError = 0.0L;
+    bool one = true;
+    while (e) {
+        if (e & 1u) {
+            if (one) {
+                mpfr_set(rr, zr, MPFR_RNDN);
+                mpfr_set(ri, zi, MPFR_RNDN);
+                resultError = zError;
+                one = false;
+            } else if (!times(rr, ri, zr, zi) || resultError != 0.0L || zError != 0.0L) {
+                resultError += zError + resultError * zError + 3.0L * unit;
+            }
+        }
+        e >>= 1;
+        if (e && (!times(zr, zi, zr, zi) || zError != 0.0L))
+            zError = 2.0L * zError + zError * zError + 3.0L * unit;
+    }
+    if (n < 0) {
+        int rounded = mpfr_sqr(t1, rr, MPFR_RNDN);
+        rounded |= mpfr_fma(t1, ri, ri, t1, MPFR_RNDN);
+        rounded |= mpfr_div(rr, rr, t1, MPFR_RNDN);
+        rounded |= mpfr_div(ri, ri, t1, MPFR_RNDN);
+        mpfr_neg(ri, ri, MPFR_RNDN);
+        if (rounded != 0 || resultError != 0.0L) resultError += 4.0L * unit;
+    }
+    // The parts and the modulus in long double, whose range holds every step of such a power.
+    const Wide re = mpfr_get_ld(rr, MPFR_RNDN), im = mpfr_get_ld(ri, MPFR_RNDN);
+    const bool axis = a == 0.0 || b == 0.0;
+    const Wide modulus = std::hypot(re, im);
+    const bool settled = partSettled(re, modulus, resultError, axis) &&
+                         partSettled(im, modulus, resultError, axis);
+    out = Complex{mpfr_get_d(rr, MPFR_RNDN) + 0.0, mpfr_get_d(ri, MPFR_RNDN) + 0.0};
+    mpfr_clears(zr, zi, rr, ri, t1, t2, t3, static_cast<mpfr_ptr>(nullptr));
+    return settled;
 }
 
 // Numbers of MPFR at the precision of the scope that made them: just what the polar power
@@ -515,9 +607,19 @@ Complex powerParts(double a, double b, double c, double d) {
     chk(b);
     constexpr double kLargestSquaredExponent = 2147483648.0; // 2^31
     if (d == 0.0 && std::abs(c) <= kLargestSquaredExponent && c == std::trunc(c)) {
-        if (const auto w = integerPower(a, b, static_cast<std::int64_t>(c)))
-            return Complex{static_cast<double>(w->real()) + 0.0,
-                           static_cast<double>(w->imag()) + 0.0};
+        const auto n = static_cast<std::int64_t>(c);
+        bool settled = false;
+        if (const auto w = integerPower(a, b, n, settled)) {
+            if (settled)
+                return Complex{static_cast<double>(w->real()) + 0.0,
+                               static_cast<double>(w->imag()) + 0.0};
+            // Parts that cancel: more bits until the bound settles them, as far as the exact
+            // power of the doubles can ask (2^31 steps, a part 2^-16000 of the modulus).
+            Complex big{};
+            for (mpfr_prec_t bits = 128; bits <= 16384; bits *= 2)
+                if (bigIntegerPower(a, b, n, bits, big)) break;
+            return big;
+        }
     }
     const PolarPower wide = polarPower<Wide, WideOps>(a, b, c, d, 64);
     if (wide.determined) return wide.value;

@@ -475,6 +475,8 @@ double inverseUpper(double a, double p)
     return inverseFromOne(a, p, y0);
 }
 
+constexpr double kExpIntBelowRange = 745.0;
+
 double exponentialIntegralE(int n, double x)
 {
     if (x < 0.0 && n >= 1) throw MathFailure(MathText::ExpIntNoRealValue);
@@ -483,6 +485,8 @@ double exponentialIntegralE(int n, double x)
         return 1.0 / (n - 1.0);
     }
     if (n <= 0) return negativeOrderSum(-double(n), x);
+    // E_n(x) <= e^-x / x for n >= 1: below half the least subnormal from here on.
+    if (x > kExpIntBelowRange) return 0.0;
     if (x > 170.0) return exponentialFraction(n, x);
     const double v = alglibCall([n, x] { return alglib::exponentialintegralen(x, n); });
     // The library's error value is -1.

@@ -5,8 +5,12 @@
 #include "math/tests/mathreference.h"
 
 #include "platform/core/checked.h"
+#include "services/numberformat.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -497,6 +501,37 @@ TEST_F(RunningVariableTest, AFixedPointNotFoundIsASampleWithoutAValue)
                                 "SUM(fixP(cos(t)+k/10;t;1;10;1000;0);k;10;13)"}) {
         eval(formula);
         EXPECT_EQ(state.evalErrorText, none) << formula;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The line's integral is rounded to the digits its error estimate leaves, with the comment that
+// says how many; the same integral inside the term of a loop is a sample and keeps all its
+// digits, whatever the format shows.
+TEST_F(RunningVariableTest, AnIntegralIsRoundedOnlyAsTheResultOfTheLine)
+{
+    const double exact = 42.875 / 3.0; // the integral of t^2 from 0 to 3.5
+    const QString kept = ComBas::numberDisplay().numberFormat;
+    const auto restore = qScopeGuard([&] { ComBas::numberDisplay().numberFormat = kept; });
+    ComBas::numberDisplay().numberFormat = QStringLiteral("0.##############E+###");
+    state.resultComment.clear();
+    const double line = eval("int(t^2;t;0;3.5)");
+    ASSERT_EQ(state.evalErrorText, QString());
+    const std::optional<QString> digits =
+        shownPart(state.resultComment, 3618, QStringList{QString(), "\x02"}, 1);
+    ASSERT_TRUE(digits) << state.resultComment.toStdString();
+    const int n = digits->toInt();
+    ASSERT_GE(n, 10);
+    ASSERT_LT(n, 16);
+    EXPECT_EQ(line, QString::number(exact, 'g', n).toDouble());
+    for (const char* formula : {"SUM(int(t^2;t;0;k/2);k;7;7)", "PROD(int(t^2;t;0;k);k;3.5;3.5)"}) {
+        state.resultComment.clear();
+        EXPECT_NEAR(eval(formula), exact, 4 * std::numeric_limits<double>::epsilon() * exact)
+            << formula;
+        EXPECT_EQ(state.evalErrorText, QString());
     }
 }
 

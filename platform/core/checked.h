@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <exception>
@@ -71,14 +72,70 @@ std::complex<double> divide(std::complex<double> a, std::complex<double> b);
 // its digits beside a huge one. b is finite and not 0; a part beyond the range is infinite.
 std::complex<double> exactProductQuotient(std::complex<double> a, std::complex<double> b);
 
+// The rounding error of the product p = a b, exact (Dekker's product, halves by Veltkamp's
+// split): |a| and |b| at most 2^995, and p's error within the normal range.
+inline double productError(double a, double b, double p)
+{
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    double t = kSplit * a;
+    const double aHi = t - (t - a), aLo = a - aHi;
+    t = kSplit * b;
+    const double bHi = t - (t - b), bLo = b - bHi;
+    return ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo;
+}
+
+// a b - c d within about a unit of the last place of the result however much the products
+// cancel: as it is where at most half of them cancels, else from the exact products and the
+// exact rounding error of their difference (from fused multiply-adds, Kahan's form, where the
+// operands or products lie near the ends of the range). Beyond the range: inf or NaN.
+inline double productDifference(double a, double b, double c, double d)
+{
+    const double ab = a * b, cd = c * d, r = ab - cd;
+    if (std::fabs(r) >= 0.5 * (std::fabs(ab) + std::fabs(cd)))
+        return r; // also where it is infinite
+    const double largest = std::max(std::max(std::fabs(a), std::fabs(b)),
+                                    std::max(std::fabs(c), std::fabs(d)));
+    if (largest <= 0x1p995 && std::max(std::fabs(ab), std::fabs(cd)) >= 0x1p-900) {
+        const double z = r - ab;
+        const double rError = (ab - (r - z)) + (-cd - z);
+        return r + (rError + (productError(a, b, ab) - productError(c, d, cd)));
+    }
+    const double error = std::fma(-c, d, cd); // cd - c d, exactly
+    return std::fma(a, b, -cd) + error;
+}
+
+// The complex product a b, each part from exact products: a part that cancels keeps its digits.
+inline std::complex<double> product(std::complex<double> a, std::complex<double> b)
+{
+    return {productDifference(a.real(), b.real(), a.imag(), b.imag()),
+            productDifference(a.real(), b.imag(), -a.imag(), b.real())};
+}
+
 // The quotient of divide() for a run that tests its values' range once at its end: false
-// where the divisor is zero or has an infinite or NaN part (e or f is then not finite), else
-// the quotient in q, which is infinite or NaN exactly where divide() fails (a part of a that is
-// not finite reaches re or im unscaled, and re / f and im / f hold the rest; f is never 0).
+// where the divisor is zero or has an infinite or NaN part, else the quotient in q, which is
+// infinite or NaN exactly where divide() fails (a part of a that is not finite reaches it).
+// Parts between 2^-450 and 2^450 take a conj(b) / |b|^2 with the products of the numerator
+// exact, so that a part that cancels keeps its digits; any other operands take Smith's steps
+// for the range and then the quotient of exactProductQuotient.
 inline bool spreadingQuotient(std::complex<double> a, std::complex<double> b,
                               std::complex<double>& q)
 {
     const double ax = a.real(), ay = a.imag(), bx = b.real(), by = b.imag();
+    constexpr double kLow = 0x1p-450, kHigh = 0x1p450;
+    const auto middle = [](double v) {
+        const double m = std::fabs(v);
+        return v == 0.0 || (m >= kLow && m <= kHigh);
+    };
+    if (middle(ax) && middle(ay) && middle(bx) && middle(by) && (bx != 0.0 || by != 0.0)) {
+        const double norm = bx * bx + by * by;
+        q = {productDifference(ax, bx, -ay, by) / norm, productDifference(ay, bx, ax, by) / norm};
+        // A part that cancelled below the normal range: again in the wide type.
+        constexpr double kSmall = 0x1p-969;
+        const auto low = [](double v) { return v != 0.0 && std::fabs(v) < kSmall; };
+        if (low(q.real()) || low(q.imag()))
+            q = exactProductQuotient(a, b);
+        return true;
+    }
     double f = 0.0, re = 0.0, im = 0.0;
     if (std::fabs(by) < std::fabs(bx)) {
         const double e = by / bx;
@@ -94,13 +151,9 @@ inline bool spreadingQuotient(std::complex<double> a, std::complex<double> b,
     if (!std::isfinite(f))
         return false;
     q = {re / f, im / f};
-    // A part near or below the least normal double, or a divisor part that vanishes beside the
-    // other, loses digits in the steps above: again with every product exact.
-    constexpr double kLow = 0x1p-969;
-    const auto low = [](double v) { return v != 0.0 && std::fabs(v) < kLow; };
-    if (low(ax) || low(ay) || low(bx) || low(by) || low(q.real()) || low(q.imag()) ||
-        (bx != 0.0 && by != 0.0 && std::fabs(by) < std::fabs(bx) * 0x1p-52) ||
-        (bx != 0.0 && by != 0.0 && std::fabs(bx) < std::fabs(by) * 0x1p-52))
+    // Finite operands: every product exact and the range of the wide type, whose quotient is
+    // beyond the double range exactly where the true one is.
+    if (std::isfinite(ax) && std::isfinite(ay))
         q = exactProductQuotient(a, b);
     return true;
 }

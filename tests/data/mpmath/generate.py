@@ -1224,10 +1224,34 @@ def shown_digit_rows():
     rows += [(f, v, False) for f, v in _last_digit_rows() + _dipole_rows()]
     rows += [(f, v, False) for f, v in _smooth_refused_diff_rows() + _between_steps_diff_rows() +
              _fixed_point_diff_rows() + _zero_bound_diff_rows() + _beside_zero_rows()]
+    rows += [(f, v, False) for f, v in _integral_in_term_rows() + _far_out_rows()]
     return ['{"%s", %s%s},' % (f, "INFINITY" if abs(v) >= mpf(2) ** 1024 else
                                 "0.0" if abs(v) < mpf(2) ** -1075 else mp.nstr(v, 50),
                                 ", true" if refusal else "")
             for f, v, *flag in rows for refusal in [flag[0] if flag else False]]
+
+
+def _integral_in_term_rows():
+    # int inside the term of diff: a sample with all its digits, not rounded to those shown.
+    X = lambda v: mpf(float(v))
+    return [("diff(int(t^2;t;0;x);x;3.5)", X(3.5) ** 2),
+            ("diff(int(1/(1+t^2);t;-x;x);x;0.4)", 2 / (1 + X(0.4) ** 2)),
+            ("diff(int(sin(t);t;x;2);x;1.3)", -mp.sin(X(1.3))),
+            ("SUM(int(t^2;t;0;k/2);k;7;7)", X(3.5) ** 3 / 3)]
+
+
+def _far_out_rows():
+    # E_n beyond the range of e^-x (0 there), and Airy far below 0, where the phase of its
+    # oscillation needs more than a double.
+    X = lambda v: mpf(float(v))
+    rows = [("expint(%s;%d;1)" % (x, n), mp.expint(n, X(x))) for x, n in
+            (("6.499281268816068e+16", 5), ("2.7592780110846538e+19", 1),
+             ("5.356548477158549e+28", 3))]
+    rows += [("expint(-2.4801750155385817e+28;0;2)", mp.ei(X("-2.4801750155385817e+28")))]
+    airy = {1: mp.airyai, 2: lambda x: mp.airyai(x, 1), 3: mp.airybi, 4: lambda x: mp.airybi(x, 1)}
+    rows += [("Airy(%s;%d)" % (x, t), airy[t](X(x))) for x, t in
+             (("-1.5e12", 1), ("-3.7e20", 2), ("-2.2e15", 4), ("-1e100", 1), ("-1.7e308", 3))]
+    return rows
 
 
 def shown_part_rows():
@@ -1272,6 +1296,22 @@ def shown_part_rows():
         ("(-37.148+24.202i)^(2.95-2.83i)", power("-37.148", "24.202", "2.95", "-2.83")),
         ("(3e150+2e-200i)^(0.25-0.7i)", power("3e150", "2e-200", "0.25", "-0.7")),
         ("(1E200+5E-324i)^(1.5)", power("1E200", "5E-324", "1.5")),
+    ]
+    # Products, quotients and whole powers whose parts cancel to the operands' last bits.
+    z = ("0.7071067811865476", "0.7071067811865475")
+    times = lambda a, b, c, d: (lambda: Z(a, b) * Z(c, d))
+    over = lambda a, b, c, d: (lambda: Z(a, b) / Z(c, d))
+    rows += [
+        ("(%s+%si)*(%s+%si)" % (z + z), times(*z, *z)),
+        ("(%s+%si)^2" % z, power(*z, "2")),
+        ("(%s+%si)^4" % z, power(*z, "4")),
+        ("(%s+%si)^(-2)" % z, power(*z, "-2")),
+        ("(0.32287387668539685-0.0035016930972345973i)/(0.0022628878805630945-2.4541901477227828e-05i)",
+         over("0.32287387668539685", "-0.0035016930972345973", "0.0022628878805630945", "-2.4541901477227828e-05")),
+        ("(2.2990248315955077-0.004152735539875251i)/(-0.17154784088234226-94.97179442516283i)",
+         over("2.2990248315955077", "-0.004152735539875251", "-0.17154784088234226", "-94.97179442516283")),
+        ("(-2.630876448649666+0.8548235765215568i)^5", power("-2.630876448649666", "0.8548235765215568", "5")),
+        ("(0.1+0.3i)*(0.3-0.9000000000000001i)", times("0.1", "0.3", "0.3", "-0.9000000000000001")),
     ]
 
     def part(v):
