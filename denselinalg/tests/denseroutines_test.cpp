@@ -480,7 +480,9 @@ TEST(DenseRoutines, ProductsAreTheSumsOfTheirDefinitionAndPollBetweenPanels)
                 }
                 const size_t ci = size_t(j * rows + i) * parts;
                 EXPECT_NEAR(c[ci], s.real(), 1e-13);
-                if (complex) EXPECT_NEAR(c[ci + 1], s.imag(), 1e-13);
+                if (complex) {
+                    EXPECT_NEAR(c[ci + 1], s.imag(), 1e-13);
+                }
             }
     }
 }
