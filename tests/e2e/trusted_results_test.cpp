@@ -75,7 +75,8 @@ const Row kRows[] = {
     {"bessel(50;10)", -0.11384784914946938567, 0, 1e-12},
     {"bessel(50;10.4)", -0.11384784914946938567, 0, 1e-12}, // the order rounds to whole
 
-    // Airy functions beyond |x| = 10 by their asymptotic forms, up to the ends of the range.
+    // Airy functions beyond |x| = 10 by their asymptotic forms, up to the ends of the range (far
+    // below 0 with the phase taken wide enough that every digit holds).
     {"Airy(26;3)", 6.05726030585942850908288691013e+37},
     {"Airy(100;3)", 6.04122399667020139900526507018e+288},
     {"Airy(26)", 5.153011145198340303609474434e-40},
@@ -84,7 +85,7 @@ const Row kRows[] = {
     {"Airy(-1e6;4)", -2.19126114576959853803715827317},
     {"Airy(110)", 0, 0, 0},
     {"Airy(104.5;3)", kNoValue, 0, 0, "Overflow"},
-    {"Airy(-2e12)", kNoValue, 0, 0, "phase cannot be resolved"},
+    {"Airy(-2e12)", -0.000371926674153771597332500124731},
     // Kummer's 1F1: a sum beyond the range, a series that cancels, a pole of the series.
     {"hyper1f1(1;1e6;1)", kNoValue, 0, 0, "Overflow"},
     {"hyper1f1(1;-300;10)", -3.67646144245512034881882966233e-7, 0, 1e-12},
