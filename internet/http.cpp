@@ -304,17 +304,16 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
     const QUrl url(base + pathAndQuery);
     if (base.isEmpty() || !url.isValid()) {
         // The answer comes on the event loop all the same, or at once at the program's end.
-        auto* later = new QTimer(context ? context : QCoreApplication::instance());
-        later->setSingleShot(true);
-        const auto answer = [later, done = std::move(done)] {
+        auto* later = new QObject(context ? context : QCoreApplication::instance());
+        auto answer = std::make_shared<std::function<void(const Reply&)>>(std::move(done));
+        const auto once = [later, answer] {
             forget(later);
-            later->stop();
             later->deleteLater();
-            done({});
+            if (const auto run = std::exchange(*answer, nullptr))
+                run({});
         };
-        QObject::connect(later, &QTimer::timeout, later, answer);
-        remember(later, answer);
-        later->start(0);
+        remember(later, once);
+        QMetaObject::invokeMethod(later, once, Qt::QueuedConnection);
         return nullptr;
     }
     if (limits.once) {
