@@ -175,8 +175,7 @@ public:
         }
         case XCB_FOCUS_OUT: {
             const auto& focus = *reinterpret_cast<const xcb_focus_out_event_t*>(event);
-            if (!ownWindow(focus.event) || focus.detail == XCB_NOTIFY_DETAIL_INFERIOR
-                || focus.detail == XCB_NOTIFY_DETAIL_POINTER)
+            if (!ownWindow(focus.event) || focus.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
             // A window manager's chord holds the keyboard while the user chooses.
             if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_WHILE_GRABBED) {
