@@ -232,8 +232,11 @@ private:
 
     // The keyboard left a window of the program. With another program's window, the user's
     // doing, unless a window manager that started (or started again) during the start-up moved
-    // it: one shows itself by taking the start-up's window in, which may come a moment after it
-    // moved the keyboard. With no window, the keyboard fell: a manager that starts may come.
+    // it: one that started runs (it takes the root's requests) before it takes the window in; one
+    // that starts again shows itself by taking the start-up's window in, which may come a moment
+    // after it moved the keyboard. Either is answered at once: until the window has the keyboard
+    // again, the keys typed go to the manager's own window and are lost. With no window, the
+    // keyboard fell: a manager that starts may come.
     void lookAgain(int waitedMs)
     {
         xcb_connection_t* connection = x11Connection();
@@ -243,8 +246,9 @@ private:
         if (ownWindow(focus))
             return;
         const bool starts = startingNow();
-        if (starts && !managerCame_.hasExpired()) {
-            qCDebug(keyTraceLog) << "a starting window manager gave the keyboard away: asked back";
+        if (starts
+            && (!managerCame_.hasExpired() || (!managerAtStart && windowManagerRuns(connection)))) {
+            qCDebug(keyTraceLog) << "a starting window manager took the keyboard: asked back";
             askedBack_ = true;
             askBack();
             return;
@@ -254,12 +258,6 @@ private:
         if (managerMayCome && waitedMs < kManagerWaitMs) {
             QTimer::singleShot(kLookMs, QCoreApplication::instance(),
                                [this, waitedMs] { lookAgain(waitedMs + kLookMs); });
-            return;
-        }
-        if (starts && !managerAtStart && windowManagerRuns(connection)) {
-            qCDebug(keyTraceLog) << "a window manager started and took the keyboard: asked back";
-            askedBack_ = true;
-            askBack();
             return;
         }
         if (withAnotherProgram(connection, focus)) {
