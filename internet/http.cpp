@@ -2,6 +2,7 @@
 
 #include "internet/oncerequest.h"
 
+#include "platform/core/keystate.h"
 #include "platform/ui/replywait.h"
 #include "services/rtfescape.h"
 #include "services/serviceaddress.h"
@@ -15,11 +16,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace internet {
 namespace {
@@ -92,6 +96,43 @@ std::set<Service>& timedOutServices()
 {
     static std::set<Service> services;
     return services;
+}
+
+// The requests whose answer is still to come, each with what ends it at once.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& pendingRequests()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> pending;
+    return pending;
+}
+
+void forget(QObject* request)
+{
+    std::erase_if(pendingRequests(), [request](const auto& entry) {
+        return entry.first.isNull() || entry.first.data() == request;
+    });
+}
+
+// The program's end ends every request still waiting: its answer comes now, as cut off, and
+// never on a later pass of the loop.
+void endPendingRequests()
+{
+    while (!pendingRequests().empty()) {
+        auto [request, end] = std::move(pendingRequests().back());
+        pendingRequests().pop_back();
+        if (request)
+            end();
+    }
+}
+
+void remember(QObject* request, std::function<void()> end)
+{
+    static const bool watching = [] {
+        modal::atProgramEnding(endPendingRequests);
+        return true;
+    }();
+    (void)watching;
+    forget(nullptr);
+    pendingRequests().emplace_back(request, std::move(end));
 }
 
 // One GET: the request, the reply and what arrived of its body.
@@ -262,8 +303,17 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
     const QString base = timedOut(service) ? QString() : serviceBase(service);
     const QUrl url(base + pathAndQuery);
     if (base.isEmpty() || !url.isValid()) {
-        QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
-                           [done = std::move(done)] { done({}); });
+        // The answer comes on the event loop all the same, or at once at the program's end.
+        auto* later = new QObject(context ? context : QCoreApplication::instance());
+        auto answer = std::make_shared<std::function<void(const Reply&)>>(std::move(done));
+        const auto once = [later, answer] {
+            forget(later);
+            later->deleteLater();
+            if (const auto run = std::exchange(*answer, nullptr))
+                run({});
+        };
+        remember(later, once);
+        QMetaObject::invokeMethod(later, once, Qt::QueuedConnection);
         return nullptr;
     }
     if (limits.once) {
@@ -275,6 +325,7 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
         // Set apart from the constructor: the answer comes on the event loop in every case.
         request->setDone([request, service, done = std::move(done)](
                              std::optional<QByteArray> body, OnceRequest::End end) {
+            forget(request);
             mostHeld() = std::max(mostHeld(), request->mostHeld());
             Reply reply{.body = std::move(body), .status = request->status()};
             if (end == OnceRequest::End::TimedOut) {
@@ -284,20 +335,32 @@ QObject* httpGetLater(Service service, const QString& pathAndQuery, const HttpLi
             request->deleteLater();
             done(reply);
         });
+        remember(request, [request] { request->end(); });
         return request;
     }
     auto* get = new Get(url, limits, context);
-    replywait::whenDone(get->reply(), waitLimits(limits),
-                        [get, service, done = std::move(done)](replywait::Outcome outcome) {
-                            Reply reply{.body = get->body(outcome)};
-                            if (outcome == replywait::Outcome::DeadlinePassed
-                                || outcome == replywait::Outcome::Stalled) {
-                                timedOutServices().insert(service);
-                                reply.timedOut = true;
-                            }
-                            get->deleteLater();
-                            done(reply);
-                        });
+    // Answered once: by the reply's end, or by the program's end before it.
+    auto answer = std::make_shared<std::function<void(replywait::Outcome)>>(
+        [get, service, done = std::move(done)](replywait::Outcome outcome) {
+            Reply reply{.body = get->body(outcome)};
+            if (outcome == replywait::Outcome::DeadlinePassed
+                || outcome == replywait::Outcome::Stalled) {
+                timedOutServices().insert(service);
+                reply.timedOut = true;
+            }
+            get->deleteLater();
+            done(reply);
+        });
+    const auto once = [get, answer](replywait::Outcome outcome) {
+        forget(get);
+        if (const auto run = std::exchange(*answer, nullptr))
+            run(outcome);
+    };
+    replywait::whenDone(get->reply(), waitLimits(limits), once);
+    remember(get, [get, once] {
+        once(replywait::Outcome::ProgramEnding);
+        get->reply().abort();
+    });
     return get;
 }
 

@@ -2,6 +2,7 @@
 
 #include "internet/formulaimage.h"
 #include "internet/http.h"
+#include "platform/core/keystate.h"
 #include "services/blanks.h"
 #include "services/paths.h"
 
@@ -95,7 +96,7 @@ void sendFeedbackMail(const FeedbackMail& mail, QObject* context,
                        == 0)
                 return done(RelayAnswer::Sent);
             const QString home = internet::serviceBase(internet::Service::Relay);
-            if (!home.isEmpty())
+            if (!home.isEmpty() && !modal::programEnding()) // nothing starts at the end
                 openDocument(home);
             done(RelayAnswer::Failed);
         });

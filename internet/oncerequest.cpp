@@ -144,6 +144,12 @@ void OnceRequest::poll()
         return finish(std::nullopt, End::TimedOut);
 }
 
+void OnceRequest::end()
+{
+    if (done_)
+        finish(std::nullopt, End::ProgramEnding);
+}
+
 void OnceRequest::finish(std::optional<QByteArray> body, End end)
 {
     look_->stop();

@@ -34,6 +34,8 @@ public:
 
     // The answer's receiver, when it was not given at construction (it may name the request).
     void setDone(Done done) { done_ = std::move(done); }
+    // Ends the request now, as at the program's end: done comes at once.
+    void end();
     // The most bytes of its reply this request held at once.
     qint64 mostHeld() const { return mostHeld_; }
     // The HTTP status of the reply that ended the request; 0 without one.

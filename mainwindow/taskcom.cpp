@@ -298,9 +298,10 @@ bool frmZorv::saveContent(QString* error, bool stoppable)
         return true; // the file holds the worksheet, the window does not
     const QTextDocument& doc = *txtF_->document();
     atomicwrite::Result written;
-    // The writer thread commits no copy while this write replaces the file.
-    const auto holdFile = [this] {
-        return sheetWriter_ ? sheetWriter_->holdFile() : std::unique_lock<std::mutex>();
+    // The writer thread commits no copy while this write replaces the file, and knows which
+    // change the file holds before it may take it again.
+    const auto commitHolding = [this](const std::function<atomicwrite::Result()>& commit) {
+        return sheetWriter_ ? sheetWriter_->commitHolding(sheetChanges_, commit) : commit();
     };
     // A smaller sheet is written in about a tenth of a second.
     constexpr int kSaveInStepsCharacters = 1 << 20;
@@ -321,19 +322,17 @@ bool frmZorv::saveContent(QString* error, bool stoppable)
             file.write(bytes->constData() + at, std::min(kPieceBytes, bytes->size() - at));
             file.sync(); // on the disk step by step: the commit has little left to do
         }
-        const auto held = holdFile();
-        written = file.commit();
+        written = commitHolding([&file] { return file.commit(); });
     } else {
         const QByteArray bytes = rtf::write(doc);
-        const auto held = holdFile();
-        written = atomicwrite::writeFile(autosavePath(), bytes);
+        written = commitHolding(
+            [this, &bytes] { return atomicwrite::writeFile(autosavePath(), bytes); });
     }
     if (!written && error)
         *error = ComBas::writeFailureText(written);
     if (written.ok) {
         savedDocument_ = txtF_->document();
         savedChanges_ = sheetChanges_;
-        if (sheetWriter_) sheetWriter_->fileHolds(sheetChanges_);
     }
     return written.ok;
 }

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <signal.h>
 
 namespace {
@@ -46,9 +47,12 @@ TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndSt
     QStringList started;
     int updateExits = 0;
     TerminationSignal termination; // wired as the program wires it
-    QObject::connect(&termination, &TerminationSignal::requested, [this] {
-        if (main && !main->shutdownRan())
+    std::optional<bool> checkWaitsAfterTheEnd;
+    QObject::connect(&termination, &TerminationSignal::requested, [this, &checkWaitsAfterTheEnd] {
+        if (main && !main->shutdownRan()) {
             main->endOnRequest();
+            checkWaitsAfterTheEnd = ComBas::updateCheckRunning();
+        }
     });
     QPointer<frmSplash> splash = new frmSplash(
         [&] {
@@ -81,6 +85,8 @@ TEST_F(EndRequestTest, ASigtermWhileTheStartUpWaitsForTheUpdateServiceSavesAndSt
 
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->shutdownRan());
+    // The end answered the check at once: no late answer waits to ask the user anything.
+    EXPECT_EQ(checkWaitsAfterTheEnd, std::optional<bool>(false));
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(updateExits, 0);

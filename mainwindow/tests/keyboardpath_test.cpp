@@ -191,6 +191,28 @@ protected:
         run(tool("xdotool"), {"keydown", "alt", "sleep", "0.03", "keydown", "Tab", "sleep", "0.07",
                               "keyup", "Tab", "sleep", "0.03", "keyup", "alt"});
     }
+    // A click as quick as a touchpad's tap, at the middle of window id, the pointer moved there.
+    static void tap(const QString& id)
+    {
+        run(tool("xdotool"), {"mousemove", "--sync", "0", "0"});
+        run(tool("xdotool"), {"mousemove", "--sync", "--window", id, "60", "60", "click", "1"});
+    }
+    // Letters typed one every 0.15 s into whichever window has the keyboard, from before the
+    // start-up picture ends (or a box of the start-up shows) until well after it: the letters.
+    QStringList typeAcrossThePicturesEnd()
+    {
+        QStringList typed;
+        int afterTheEnd = 0;
+        for (int i = 0; afterTheEnd < 12 && i < 400; ++i) {
+            const QString letter(QChar(u'a' + i % 26));
+            keys({letter});
+            typed << letter;
+            run(tool("sleep"), {QStringLiteral("0.15")});
+            if (afterTheEnd > 0 || !splashShows() || boxShows())
+                ++afterTheEnd;
+        }
+        return typed;
+    }
     QString endAndRead()
     {
         if (zorvan_.state() == QProcess::Running) {
@@ -377,6 +399,59 @@ TEST_F(KeyboardPathX11,
     ready();
     EXPECT_TRUE(other.keys().isEmpty()) << other.keys().join(u' ').toStdString();
     EXPECT_EQ(endAndRead(), "5*5\n11·7\n 77\n2·1\n 2\n2·2\n 4\n2·3\n 6\n2·4\n 8\n2·5\n 10\n2·6\n 12\n");
+}
+
+// At the start-up picture the user turns to the program beside, with Alt+Tab or a quick click,
+// also at a first start, where the update question comes up: the letters typed there across the
+// picture's end all stay there, none reaches the sheet; the rows typed before stand in the sheet.
+TEST_F(KeyboardPathX11, TheUserTurningAwayAtThePictureKeepsTheKeyboardAwayAcrossItsEnd)
+{
+    for (const char* way : {"Alt+Tab", "a click", "a click at a first start"}) {
+        SCOPED_TRACE(way);
+        const bool firstStart = QByteArray(way).contains("first");
+        writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+        ComBas::writeSetting(7, firstStart ? "F" : "X"); // "F": the update question at the start
+        OtherProgram other;
+        start();
+        atTheSplash();
+        keys({"1", "1", "asterisk", "2", "Return"});
+        if (QByteArray(way).contains("click"))
+            tap(other.id());
+        else
+            altTab();
+        ASSERT_TRUE(waitFor([&] { return other.hasKeyboard(); })) << "did not turn away";
+        const QStringList typed = typeAcrossThePicturesEnd();
+        if (firstStart) {
+            EXPECT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
+        }
+        EXPECT_TRUE(other.hasKeyboard());
+        EXPECT_EQ(other.letters(), typed);
+        const QString sheet = endAndRead();
+        EXPECT_TRUE(sheet.startsWith("5*5\n11")) << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QRegularExpression("[a-z]"))) << sheet.toStdString();
+    }
+}
+
+// The update question of a first start shows; the user clicks into the sheet behind it and
+// types a line with blanks: every blank stands in the sheet, none answers the question.
+TEST_F(KeyboardPathX11, BlanksTypedAfterAClickIntoTheSheetOverTheUpdateQuestionAreText)
+{
+    ComBas::writeSetting(7, "F"); // the update question at the start
+    start();
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_)) << "no update question";
+    QString sheet;
+    for (const QString& id : windows())
+        if (!typeOf(id).contains(u"DIALOG") && !typeOf(id).contains(u"SPLASH"))
+            sheet = id;
+    ASSERT_FALSE(sheet.isEmpty());
+    tap(sheet);
+    keys({"q", "1", "space", "colon", "equal", "space", "4", "space", "plus", "space", "5",
+          "Return"});
+    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_)) << "the blank answered it";
+    keys({"Escape"});
+    ASSERT_TRUE(waitFor([this] { return !boxShows() && keysWaiting() == 0; }, &zorvan_));
+    const QString text = endAndRead();
+    EXPECT_TRUE(text.contains("\nq1 := 4 + 5\n")) << text.toStdString();
 }
 
 } // namespace

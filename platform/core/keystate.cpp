@@ -3,6 +3,7 @@
 #include "platform/core/stopped.h"
 
 #include <atomic>
+#include <vector>
 
 #include <time.h>
 
@@ -151,6 +152,12 @@ bool& ending()
     return flag;
 }
 
+std::vector<std::function<void()>>& endingListeners()
+{
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
 } // namespace
 
 void setHook(Hook hook)
@@ -160,7 +167,19 @@ void setHook(Hook hook)
 
 void setProgramEnding(bool value)
 {
+    const bool begins = value && !ending();
     ending() = value;
+    if (!begins)
+        return;
+    // A copy: a listener may add another.
+    const std::vector<std::function<void()>> listeners = endingListeners();
+    for (const std::function<void()>& listener : listeners)
+        listener();
+}
+
+void atProgramEnding(std::function<void()> listener)
+{
+    endingListeners().push_back(std::move(listener));
 }
 
 bool programEnding()

@@ -114,6 +114,9 @@ std::optional<int> answer(const Question& question);
 // waits give up. Tests set it back with false.
 void setProgramEnding(bool ending);
 bool programEnding();
+// Runs whenever the program begins to end (setProgramEnding(true) after false), for the life of
+// the program: what waits for an answer is ended at once, not on a later pass of the loop.
+void atProgramEnding(std::function<void()> ending);
 
 // Installs a hook for the life of the object and restores the previous one afterwards.
 class ScopedHook {

@@ -45,14 +45,26 @@ void SheetWriter::hand(Snapshot snapshot) {
     changed_.notify_all();
 }
 
-void SheetWriter::fileHolds(std::uint64_t change) {
+atomicwrite::Result SheetWriter::commitHolding(
+    std::uint64_t change, const std::function<atomicwrite::Result()>& commit) {
+    atomicwrite::Result result;
     {
-        const std::lock_guard lock(mutex_);
-        written_ = std::max(written_, change);
-        handed_ = std::max(handed_, change);
-        if (pending_ && pending_->change <= written_) pending_.reset();
+        const std::lock_guard fileHeld(file_);
+        result = commit();
+        if (result.ok) {
+            const std::lock_guard lock(mutex_);
+            written_ = std::max(written_, change);
+            handed_ = std::max(handed_, change);
+            if (pending_ && pending_->change <= written_) pending_.reset();
+        }
     }
     changed_.notify_all();
+    return result;
+}
+
+bool SheetWriter::writing() const {
+    const std::lock_guard lock(mutex_);
+    return writing_;
 }
 
 bool SheetWriter::flush(std::chrono::milliseconds limit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/atomicwrite.h"
 #include "platform/ui/rtfwriter.h"
 
 #include <QByteArray>
@@ -45,10 +46,14 @@ public:
     // The newest copy; one handed before and not written yet is dropped.
     void hand(Snapshot snapshot);
 
-    // The window thread writes the file itself while it holds this; then it tells the change
-    // the file holds.
-    std::unique_lock<std::mutex> holdFile() { return std::unique_lock(file_); }
-    void fileHolds(std::uint64_t change);
+    // The window thread's own write of the file: commit runs while the writer keeps off the
+    // file, and, when it succeeds, the writer knows that the file holds change before it may
+    // take the file again (an older copy waiting for it is dropped then).
+    atomicwrite::Result commitHolding(std::uint64_t change,
+                                      const std::function<atomicwrite::Result()>& commit);
+
+    // Whether the writer is writing a copy now (it may wait for the file).
+    bool writing() const;
 
     // Writes what is handed now, and waits for it up to limit: true when the file holds the
     // last copy handed (or a newer one). Any thread may call it.

@@ -1,5 +1,7 @@
 #include "services/ui/appwindows.h"
 
+#include "platform/ui/keyboardfocus.h"
+
 #include <QApplication>
 
 namespace ComBas {
@@ -24,7 +26,8 @@ void returnTo(QWidget* owner)
     if (!owner || !owner->isVisible())
         return;
     owner->raise();
-    owner->activateWindow();
+    if (keyboardfocus::mayTake()) // not from another program the user turned to
+        owner->activateWindow();
 }
 
 } // namespace ComBas

@@ -2,6 +2,7 @@
 
 #include "platform/core/checked.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/keyboardfocus.h"
 #include "platform/ui/windowsystem.h"
 #include "services/settings.h"
 #include "services/ui/appwindows.h"
@@ -173,10 +174,12 @@ void fadeForm(QWidget* form, bool fadeIn)
         ComBas::fadeRunning = true;
         for (const QPointer<QWidget>& w : std::as_const(group)) {
             setWindowAlpha(w, 0);
-            w->show();
+            keyboardfocus::show(w);
         }
-        if (isMain && windowsystem::placesWindows())
-            form->activateWindow(); // a Wayland window cannot ask for the focus
+        // A Wayland window cannot ask for the focus; one whose user turned to another program
+        // does not.
+        if (isMain && windowsystem::placesWindows() && keyboardfocus::mayTake())
+            form->activateWindow();
         ComBas::fadeRunning = false;
     } else {
         if (!effectsOn || !opacityShows())

@@ -2,6 +2,7 @@
 
 #include "platform/core/keystate.h"
 #include "platform/ui/escapepoller.h"
+#include "platform/ui/keyboardfocus.h"
 #include "services/ui/fading.h"
 #include "services/ui/ontop.h"
 
@@ -65,7 +66,8 @@ bool DialogWatch::check()
     if (waited >= raiseAfterMs && !raised_) {
         raised_ = true;
         dialog_->raise();
-        dialog_->activateWindow();
+        if (keyboardfocus::mayTake())
+            dialog_->activateWindow();
     }
     return true;
 }

@@ -1,3 +1,5 @@
+#include "platform/core/keystate.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,8 +8,15 @@ namespace {
 // What a test left posted (the hand-on of keys kept during its evaluations, a deleteLater) runs
 // when the test ends, not inside the next one: no test inherits another's keys or windows.
 class DrainPostedEvents : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override
+    void OnTestEnd(const ::testing::TestInfo& test) override
     {
+        // A box that opens now has nobody to answer it: it is closed and named, never waited for.
+        const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+        const modal::ScopedHook nobody([&name](const modal::Question& q) {
+            ADD_FAILURE() << "a box opened after " << name << " ended: "
+                          << q.text.toStdString();
+            return std::optional<int>(-1);
+        });
         for (int round = 0; round < 16; ++round) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -88,22 +88,39 @@ TEST_F(SheetWriterTest, TheNewestCopyReachesTheFileWithinItsWaitOnItsOwn) {
     EXPECT_TRUE(fileText(path()).startsWith("line ")) << fileText(path()).toStdString();
 }
 
-// The window thread wrote a newer sheet itself: the older copy handed before is dropped.
+// The window thread wrote a newer sheet itself: the older copy handed before is dropped, also
+// when the writer waits for the file with it while the window thread writes.
 TEST_F(SheetWriterTest, AnOlderCopyIsNeverWrittenOverTheWindowThreadsNewerWrite) {
     SheetWriter writer(options());
-    writer.hand(copy("old\n", 1));
-    {
-        const auto held = writer.holdFile();
+    const auto writeNew = [this] {
         QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (!file.open(QIODevice::WriteOnly)) return atomicwrite::Result{.ok = false};
         file.write(rtf::writePlain(u"new\u2029", {}));
         file.close();
-        writer.fileHolds(2);
-    }
+        return atomicwrite::Result{.ok = true};
+    };
+    writer.hand(copy("old\n", 1));
+    EXPECT_TRUE(writer.commitHolding(2, writeNew).ok);
     EXPECT_TRUE(writer.flush(std::chrono::seconds(20)));
     EXPECT_EQ(fileText(path()), "new\n");
     writer.hand(copy("older still\n", 2));
     EXPECT_TRUE(writer.flush(std::chrono::seconds(20)));
+    EXPECT_EQ(fileText(path()), "new\n");
+
+    // The writer took its copy and waits for the file while the window thread writes a newer
+    // one: once the window thread lets the file go, the writer drops its copy.
+    writer.hand(copy("old again\n", 3));
+    std::thread flusher([&writer] { writer.flush(std::chrono::seconds(20)); });
+    const atomicwrite::Result result = writer.commitHolding(4, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!writer.writing() && waited.elapsed() < 20000) std::this_thread::yield();
+        EXPECT_TRUE(writer.writing());
+        return writeNew();
+    });
+    flusher.join();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(writer.written(), 4u);
     EXPECT_EQ(fileText(path()), "new\n");
 }
 
