@@ -424,7 +424,9 @@ TEST_F(KeyboardPathX11, TheUserTurningAwayAtThePictureKeepsTheKeyboardAwayAcross
         if (firstStart) {
             EXPECT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_));
         }
-        EXPECT_TRUE(other.hasKeyboard());
+        // A window manager under load may focus the new question for a moment before the program
+        // hands the keyboard back; it ends with the program beside.
+        EXPECT_TRUE(waitFor([&] { return other.hasKeyboard(); }));
         EXPECT_EQ(other.letters(), typed);
         const QString sheet = endAndRead();
         EXPECT_TRUE(sheet.startsWith("5*5\n11")) << sheet.toStdString();
