@@ -1,6 +1,7 @@
 // The main window's Load handler: the program's start-up.
 
 #include "mainwindow/frmzorv.h"
+#include "platform/ui/keyboardfocus.h"
 
 #include "diagram/model/colortable.h"
 #include "engine/modparser.h"
@@ -110,7 +111,7 @@ void frmZorv::showForTyping(std::function<void()> loadNow)
     standsClear_ = true;
     show();
     txtF_->setFocus();
-    activateWindow();
+    keyboardfocus::ask(this);
 }
 
 void frmZorv::load()

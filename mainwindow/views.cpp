@@ -1,6 +1,7 @@
 // View switches, the Window menu, and the menu build and toolbar states of the main window.
 
 #include "mainwindow/frmzorv.h"
+#include "platform/ui/keyboardfocus.h"
 #include "internet/http.h"
 
 #include "diagram/frmdiag.h"
@@ -178,7 +179,7 @@ void frmZorv::mnuWindI_Click(int index)
         if (ok && slot >= 0 && slot < int(diagForms_.size()) && diagForms_[std::size_t(slot)] &&
             diagForms_[std::size_t(slot)]->isLoaded()) {
             diagForms_[std::size_t(slot)]->raise();
-            diagForms_[std::size_t(slot)]->activateWindow();
+            keyboardfocus::ask(diagForms_[std::size_t(slot)]);
         } else {
             tlbC();
         }

@@ -368,6 +368,12 @@ private:
 
 } // namespace
 
+void ask(QWidget* window)
+{
+    if (window && mayTake())
+        window->activateWindow();
+}
+
 void giveTo(QWidget* target)
 {
     if (!target)

@@ -27,6 +27,9 @@ void keepWhileStarting(QWidget* window, std::function<bool()> starting);
 // a window of the program has the keyboard again since.
 bool mayTake();
 
+// Window asks for the keyboard where mayTake() allows it; every such request goes through here.
+void ask(QWidget* window);
+
 // Shows window; where the program may not take the keyboard, it comes up without it (the window
 // manager gives it none).
 void show(QWidget* window);

@@ -26,8 +26,7 @@ void returnTo(QWidget* owner)
     if (!owner || !owner->isVisible())
         return;
     owner->raise();
-    if (keyboardfocus::mayTake()) // not from another program the user turned to
-        owner->activateWindow();
+    keyboardfocus::ask(owner); // not from another program the user turned to
 }
 
 } // namespace ComBas

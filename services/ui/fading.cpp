@@ -178,8 +178,8 @@ void fadeForm(QWidget* form, bool fadeIn)
         }
         // A Wayland window cannot ask for the focus; one whose user turned to another program
         // does not.
-        if (isMain && windowsystem::placesWindows() && keyboardfocus::mayTake())
-            form->activateWindow();
+        if (isMain && windowsystem::placesWindows())
+            keyboardfocus::ask(form);
         ComBas::fadeRunning = false;
     } else {
         if (!effectsOn || !opacityShows())

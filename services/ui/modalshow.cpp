@@ -66,8 +66,7 @@ bool DialogWatch::check()
     if (waited >= raiseAfterMs && !raised_) {
         raised_ = true;
         dialog_->raise();
-        if (keyboardfocus::mayTake())
-            dialog_->activateWindow();
+        keyboardfocus::ask(dialog_);
     }
     return true;
 }
