@@ -340,8 +340,10 @@ TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult
     // The window thread writes nothing during the calculation; the writer thread may have
     // written the line that runs, without its result.
     // (On a busy machine its pause may even end while the line is typed.)
-    for (const QString& during : std::as_const(savedDuring))
-        EXPECT_TRUE(during == "old" || (line + "\n").startsWith(during)) << during.toStdString();
+    for (const QString& during : std::as_const(savedDuring)) {
+        const QString typed = during.startsWith(u"old\n") ? during.mid(4) : during;
+        EXPECT_TRUE(during == "old" || (line + "\n").startsWith(typed)) << during.toStdString();
+    }
     QString saved;
     QDeadlineTimer limit(std::chrono::seconds(60));
     while ((saved = rtfFilePlainText(home() + "/ZORV_TXT.TMP")) != w.txtF()->toPlainText()

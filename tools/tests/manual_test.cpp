@@ -284,9 +284,10 @@ TEST(Manual, WorksheetExamplesGiveWhatTheGuideShows)
                 const QStringList& expected = example.outcomes[i];
                 SCOPED_TRACE(example.formulas[i].toStdString());
                 EXPECT_FALSE(shown.startsWith(u"! ")) << shown.toStdString();
-                if (!expected.isEmpty())
+                if (!expected.isEmpty()) {
                     EXPECT_EQ(normalized(shown.split(QStringLiteral("\\n"))),
                               normalized(expected));
+                }
                 ++checked;
             }
         }
