@@ -565,6 +565,23 @@ std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied,
     return best;
 }
 
+std::optional<QRect> placeSmallerOver(const QRect& available, const QRect& occupied, QSize frame,
+                                      const QList<OpenWindow>& windows, QSize minimum)
+{
+    // What stays in sight: each window whole, or only its title bar.
+    const auto inSight = [&windows](bool editors, bool diagrams) {
+        QList<QRect> keep;
+        for (const OpenWindow& w : windows)
+            keep.append((w.editor ? editors : diagrams) ? w.frame : w.titleBar);
+        return keep;
+    };
+    for (const auto& [editors, diagrams] :
+         {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}})
+        if (auto room = placeSmaller(available, occupied, frame, inSight(editors, diagrams), minimum))
+            return room;
+    return placeSmaller(available, occupied, frame, {}, minimum);
+}
+
 QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,
                     int step, const QRect& occupied)
 {
