@@ -71,9 +71,9 @@ endfunction()
 
 # Runs the tests of TARGET that FILTER picks once more on an X server of their own (xvfb-run),
 # one ctest entry NAME_<size> for each of SIZES (or NAME alone for one size without WM), with
-# openbox as window manager when WM is given.
+# openbox as window manager when WM is given and the variables of ENV (e.g. QT_SCALE_FACTOR=2).
 function(zv_add_x11_test name target)
-  cmake_parse_arguments(X11 "WM" "FILTER;TIMEOUT" "SIZES" ${ARGN})
+  cmake_parse_arguments(X11 "WM" "FILTER;TIMEOUT" "SIZES;ENV" ${ARGN})
   find_program(ZV_XVFB_RUN xvfb-run)
   find_program(ZV_OPENBOX openbox)
   if(NOT ZV_XVFB_RUN OR (X11_WM AND NOT ZV_OPENBOX))
@@ -82,6 +82,10 @@ function(zv_add_x11_test name target)
   if(NOT X11_TIMEOUT)
     set(X11_TIMEOUT 120)
   endif()
+  set(X11_ENV_LIST "")
+  foreach(variable ${X11_ENV})
+    string(APPEND X11_ENV_LIST ";${variable}")
+  endforeach()
   list(LENGTH X11_SIZES count)
   foreach(size ${X11_SIZES})
     set(test ${name})
@@ -97,6 +101,6 @@ function(zv_add_x11_test name target)
       add_test(NAME ${test} COMMAND ${server} $<TARGET_FILE:${target}> --gtest_filter=${X11_FILTER})
     endif()
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=UTC" TIMEOUT ${X11_TIMEOUT})
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=UTC${X11_ENV_LIST}" TIMEOUT ${X11_TIMEOUT})
   endforeach()
 endfunction()

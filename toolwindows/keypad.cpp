@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -49,16 +51,30 @@ QPoint placementOrigin(const QWidget& main)
     return main.pos();
 }
 
-// The frames of the program's open diagram and editor windows.
+// The program's open diagram and editor windows.
+QList<ComBas::OpenWindow> openToolWindows(const QWidget* self)
+{
+    QList<ComBas::OpenWindow> open;
+    const auto add = [&](const std::function<QList<QWidget*>()>& windows, bool editors) {
+        if (windows)
+            for (const QWidget* w : windows())
+                if (w != self && w->isVisible()) {
+                    const QRect frame = w->frameGeometry();
+                    const QRect title(frame.topLeft(),
+                                      QSize(frame.width(), w->geometry().y() - frame.y()));
+                    open.append({frame, title, editors});
+                }
+    };
+    add(ComBas::appWindows().diagramWindows, false);
+    add(ComBas::appWindows().editorWindows, true);
+    return open;
+}
+
 QList<QRect> openToolFrames(const QWidget* self)
 {
     QList<QRect> frames;
-    for (const auto& windows :
-         {ComBas::appWindows().diagramWindows, ComBas::appWindows().editorWindows})
-        if (windows)
-            for (const QWidget* w : windows())
-                if (w != self && w->isVisible())
-                    frames.append(w->frameGeometry());
+    for (const ComBas::OpenWindow& w : openToolWindows(self))
+        frames.append(w.frame);
     return frames;
 }
 
@@ -193,6 +209,13 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
         if (!main)
             break;
         const QString record = ComBas::readSetting(kEntry);
+        if (const QScreen* screen = main->screen()) {
+            // No larger than the screen, which a size kept from a larger screen or scale may be.
+            const QSize margins = ComBas::estimatedFrame(this).size() - size();
+            const QSize room = screen->availableGeometry().size() - margins;
+            if (width() > room.width() || height() > room.height())
+                resize(size().boundedTo(room).expandedTo(minimumSize()));
+        }
         const QPoint origin = placementOrigin(*main);
         double left = ComBas::toTwips(origin.x(), main) + field(record, 0);
         double top = ComBas::toTwips(origin.y(), main) + field(record, 1);
@@ -253,21 +276,18 @@ QVariant frmKeyBoard::taskCom(int iTask, int V1)
                 move(pos() + (clear - there.topLeft()));
                 ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);
             }
-            // Still over a window to keep clear or the status bar, it goes smaller into a free
-            // column (or band) beside the main window where the screen has one: its keys flow
-            // into the room. Half its size at least where the screen has such room, else down to
-            // its smallest size (a small screen), scrolling its keys.
+            // Still over a window to keep clear, the status bar or the sheet, it goes smaller
+            // into room beside the main window where the screen has some: its keys flow into
+            // the room, scrolling where they need more. Free room first, down to its smallest
+            // size; else over the editors, then the diagrams, their title bars left in sight.
             const QRect placedFrame = ComBas::estimatedFrame(this);
-            if (hidden(placedFrame) > 0 || placedFrame.intersects(status)) {
+            const QRect mainFrame = ComBas::estimatedFrame(main);
+            if (hidden(placedFrame) > 0 || placedFrame.intersects(status)
+                || placedFrame.intersects(mainFrame)) {
                 const QSize margins = placedFrame.size() - size();
-                const QSize smallest = minimumSize() + margins;
-                std::optional<QRect> room;
-                for (const QSize least : {(placedFrame.size() / 2).expandedTo(smallest), smallest})
-                    if (!room)
-                        room = ComBas::placeSmaller(screen->availableGeometry(),
-                                                    ComBas::estimatedFrame(main),
-                                                    placedFrame.size(), openToolFrames(this), least);
-                if (room) {
+                if (const std::optional<QRect> room = ComBas::placeSmallerOver(
+                        screen->availableGeometry(), mainFrame, placedFrame.size(),
+                        openToolWindows(this), minimumSize() + margins)) {
                     resize(room->size() - margins);
                     move(pos() + (room->topLeft() - placedFrame.topLeft()));
                     ComBas::snapToMainWindow(false, this, ComBas::dockedFlags().keypadDocked);

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTest>
@@ -284,6 +285,90 @@ TEST_F(KeypadPlaceTest, X11WithADiagramAndAnEditorOpenItCoversNeitherNorTheBars)
     EXPECT_FALSE(w.picHelp()->isVisible() && keys.intersects(help));
     EXPECT_TRUE(screen.contains(keys));
     EXPECT_GT(pad->keyCount(), 20);
+}
+
+// Under X at any scale, also with QT_SCALE_FACTOR=2 on 1920x1080, where the screen holds
+// 960x540: F6 in a fresh sheet, and F6 after a plot and a matrix in its editor, where no free room
+// takes the keypad whole, put it over neither the main window nor the diagram, as the window
+// manager framed them, smaller where it must, wholly on the screen, every key whole and reachable.
+TEST_F(KeypadPlaceTest, X11AtAnyScaleItCoversNeitherTheDiagramNorTheMainWindow)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+    const auto framed = [](QWidget* window) {
+        // Where a window manager runs, it frames the window.
+        return QTest::qWaitForWindowExposed(window)
+               && QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); },
+                                  5000);
+    };
+    const auto where = [](const QRect& r) {
+        return testing::Message() << r.x() << "," << r.y() << " " << r.width() << "x"
+                                  << r.height();
+    };
+    frmZorv& w = load();
+    w.show();
+    ASSERT_TRUE(framed(&w));
+    const QRect screen = w.screen()->availableGeometry();
+    const QString installed = ComBas::readSetting(52);
+    const auto openKeypadBeside = [&](const QList<QWidget*>& opened) {
+        pressF6(w);
+        frmKeyBoard* pad = w.keypad();
+        ASSERT_NE(pad, nullptr);
+        ASSERT_TRUE(framed(pad));
+        QCoreApplication::processEvents();
+        const QRect keys = pad->frameGeometry();
+        testing::Message windows;
+        windows << "scale " << pad->devicePixelRatio() << " screen " << where(screen) << " main "
+                << where(w.frameGeometry()) << " keypad " << where(keys);
+        for (const QWidget* window : opened)
+            windows << " " << window->windowTitle().toStdString() << " "
+                    << where(window->frameGeometry());
+        SCOPED_TRACE(windows);
+        EXPECT_FALSE(keys.intersects(w.frameGeometry()));
+        for (const QWidget* diagram : w.diagForms())
+            EXPECT_FALSE(diagram && keys.intersects(diagram->frameGeometry()));
+        EXPECT_TRUE(screen.contains(keys));
+        // Usable: no smaller than its least size, each key whole in the key area with its
+        // caption inside, the keys below the window's edge reached by the scroll bar.
+        EXPECT_GE(pad->width(), pad->minimumWidth());
+        EXPECT_GE(pad->height(), pad->minimumHeight());
+        ASSERT_GT(pad->keyCount(), 20);
+        for (int i = 1; i <= pad->keyCount(); ++i) {
+            const QPushButton* key = pad->CMD(i);
+            EXPECT_LE(key->geometry().right(), pad->piC()->width() - 1)
+                << pad->key(i).caption.toStdString();
+            EXPECT_LE(QFontMetrics(key->font()).horizontalAdvance(key->text()), key->width())
+                << pad->key(i).caption.toStdString();
+        }
+        EXPECT_TRUE(pad->piC()->height() <= pad->height() - pad->piC()->y()
+                    || pad->VSc()->isEnabled());
+    };
+    {
+        SCOPED_TRACE("a fresh sheet");
+        openKeypadBeside({});
+        pressF6(w); // closed again, and opened below as at its first time
+        ASSERT_EQ(w.keypad(), nullptr);
+        ComBas::writeSetting(52, installed);
+    }
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    w.txtF()->setFocus();
+    for (const char* line : {"plot(sin(x);x;0;10)", "A:=identity(3)", "edit(A)"}) {
+        w.txtF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.txtF(), line);
+        QTest::keyClick(w.txtF(), Qt::Key_Return);
+        QApplication::setActiveWindow(&w);
+        w.txtF()->setFocus();
+    }
+    ASSERT_FALSE(w.diagForms().empty());
+    ASSERT_FALSE(w.editorForms().empty());
+    QWidget* diagram = w.diagForms()[0];
+    QWidget* editor = w.editorForms()[0];
+    ASSERT_TRUE(diagram && editor);
+    ASSERT_TRUE(framed(diagram));
+    ASSERT_TRUE(framed(editor));
+    SCOPED_TRACE("after a plot and a matrix editor");
+    openKeypadBeside({diagram, editor});
 }
 
 } // namespace

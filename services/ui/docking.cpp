@@ -523,6 +523,19 @@ std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied,
     };
     const int availableRight = available.x() + available.width();
     const int availableBottom = available.y() + available.height();
+    // The lengths to try from the longest down: steps of an eighth, the least one, and each span
+    // between the area's edges and the windows to keep clear that holds the least one.
+    const auto lengths = [](int longest, int least, const QList<int>& starts, const QList<int>& ends) {
+        QList<int> tried;
+        for (int length = longest; length >= least; length -= std::max(1, longest / 8))
+            tried << length;
+        tried << least;
+        for (int start : std::as_const(starts))
+            for (int end : std::as_const(ends))
+                if (end - start >= least && end - start < longest)
+                    tried << end - start;
+        return tried;
+    };
     // A column beside the occupied rectangle: as wide as the room, as tall as the area needs.
     const auto column = [&](int roomLeft, int roomRight, bool toTheRight) {
         const int w = std::min(frame.width(), roomRight - roomLeft);
@@ -531,15 +544,19 @@ std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied,
         const int h = int(std::min<qint64>(available.height(),
                                            std::max<qint64>(frame.height(), (area + w - 1) / w)));
         const int x = toTheRight ? roomLeft : roomRight - w;
-        // Level with the occupied rectangle's top, else above or below a window to keep clear.
-        QList<int> ys{occupied.y()};
-        for (const QRect& k : keepClear)
-            ys << k.y() + k.height() << k.y() - h;
-        for (int y : std::as_const(ys))
-            for (int height = h; height >= minimum.height(); height -= std::max(1, h / 8)) {
-                const int top = std::clamp(y, available.y(), availableBottom - height);
-                consider(QRect(x, top, w, height));
-            }
+        QList<int> tops{available.y()}, bottoms{availableBottom};
+        for (const QRect& k : keepClear) {
+            tops << k.y() + k.height();
+            bottoms << k.y();
+        }
+        for (int height : lengths(h, minimum.height(), tops, bottoms)) {
+            // Level with the occupied rectangle's top, else below or above a window to keep clear.
+            QList<int> ys{occupied.y()};
+            for (const QRect& k : keepClear)
+                ys << k.y() + k.height() << k.y() - height;
+            for (int y : std::as_const(ys))
+                consider(QRect(x, std::clamp(y, available.y(), availableBottom - height), w, height));
+        }
     };
     // A band above or below it: as high as the room, as wide as the area needs.
     const auto band = [&](int roomTop, int roomBottom, bool below) {
@@ -549,20 +566,41 @@ std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied,
         const int w = int(std::min<qint64>(available.width(),
                                            std::max<qint64>(frame.width(), (area + h - 1) / h)));
         const int y = below ? roomTop : roomBottom - h;
-        QList<int> xs{occupied.x()};
-        for (const QRect& k : keepClear)
-            xs << k.x() + k.width() << k.x() - w;
-        for (int x : std::as_const(xs))
-            for (int width = w; width >= minimum.width(); width -= std::max(1, w / 8)) {
-                const int left = std::clamp(x, available.x(), availableRight - width);
-                consider(QRect(left, y, width, h));
-            }
+        QList<int> lefts{available.x()}, rights{availableRight};
+        for (const QRect& k : keepClear) {
+            lefts << k.x() + k.width();
+            rights << k.x();
+        }
+        for (int width : lengths(w, minimum.width(), lefts, rights)) {
+            QList<int> xs{occupied.x()};
+            for (const QRect& k : keepClear)
+                xs << k.x() + k.width() << k.x() - width;
+            for (int x : std::as_const(xs))
+                consider(QRect(std::clamp(x, available.x(), availableRight - width), y, width, h));
+        }
     };
     column(occupied.x() + occupied.width(), availableRight, true);
     column(available.x(), occupied.x(), false);
     band(occupied.y() + occupied.height(), availableBottom, true);
     band(available.y(), occupied.y(), false);
     return best;
+}
+
+std::optional<QRect> placeSmallerOver(const QRect& available, const QRect& occupied, QSize frame,
+                                      const QList<OpenWindow>& windows, QSize minimum)
+{
+    // What stays in sight: each window whole, or only its title bar.
+    const auto inSight = [&windows](bool editors, bool diagrams) {
+        QList<QRect> keep;
+        for (const OpenWindow& w : windows)
+            keep.append((w.editor ? editors : diagrams) ? w.frame : w.titleBar);
+        return keep;
+    };
+    for (const auto& [editors, diagrams] :
+         {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}})
+        if (auto room = placeSmaller(available, occupied, frame, inSight(editors, diagrams), minimum))
+            return room;
+    return placeSmaller(available, occupied, frame, {}, minimum);
 }
 
 QPoint cascadePlace(QPoint start, QSize frame, const QRect& available, const QList<QPoint>& taken,

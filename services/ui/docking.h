@@ -153,6 +153,19 @@ QPoint placeClear(const QRect& available, const QRect& occupied, QSize frame,
 // of right of, left of, below and above the occupied rectangle. None when no room is that large.
 std::optional<QRect> placeSmaller(const QRect& available, const QRect& occupied, QSize frame,
                                   const QList<QRect>& keepClear, QSize minimum);
+// A diagram or editor window that is open: its frame and the title bar across its top.
+struct OpenWindow {
+    QRect frame;
+    QRect titleBar;
+    bool editor = false;
+};
+// Where a tool window goes smaller beside the occupied rectangle (the main window), as
+// placeSmaller, when no place of its own size leaves everything in sight: in free room first;
+// where not even the minimum fits there, over the editors, then over the diagrams too, their title
+// bars left in sight so that a click brings them back; last over any of them. Never over the
+// occupied rectangle. None when the screen has no room of the minimum beside it.
+std::optional<QRect> placeSmallerOver(const QRect& available, const QRect& occupied, QSize frame,
+                                      const QList<OpenWindow>& windows, QSize minimum);
 // The main window's status bar in screen pixels; empty when it is hidden.
 QRect mainStatusBar();
 // start moved on by step, to the lower right where the available area leaves room, while a window

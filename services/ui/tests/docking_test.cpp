@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -345,6 +346,60 @@ TEST(OpenedWindows, AKeypadWithoutAFreePlaceGoesSmallerIntoTheFreeRoomBesideTheM
         EXPECT_LE(place->width(), std::max(keypad.width(), c.room->width())) << c.what;
         EXPECT_GE(qint64(place->width()) * place->height(), c.leastArea) << c.what;
     }
+}
+
+// Where not even the keypad's least size fits in free room beside the main window (a 1920 x 1080
+// screen at scale 2 holds 960 x 540), it goes over an editor before a diagram, below its title bar,
+// and never over the main window; free room of the least size comes first however small.
+TEST(OpenedWindows, WithoutFreeRoomTheKeypadGoesOverAnEditorBeforeADiagram)
+{
+    const QRect screen(0, 0, 960, 540);
+    const QRect main(240, 50, 482, 453);
+    const QSize keypad(392, 493), least(74, 110);
+    const auto window = [](QRect frame, bool editor) {
+        return ComBas::OpenWindow{frame, QRect(frame.topLeft(), QSize(frame.width(), 10)), editor};
+    };
+    const ComBas::OpenWindow diagramRight = window({526, 106, 434, 358}, false);
+    const ComBas::OpenWindow editorLeft = window({0, 106, 390, 358}, true);
+    const ComBas::OpenWindow diagramLeft = window({0, 106, 390, 358}, false);
+    struct Case {
+        const char* what;
+        QList<ComBas::OpenWindow> windows;
+        std::optional<QRect> room; // where it lies wholly
+        QList<QRect> inSight;      // what it leaves in sight
+    } cases[] = {
+        {"a diagram right, an editor left, 4 px short of free room above them",
+         {diagramRight, editorLeft}, QRect(0, 116, 240, 424),
+         {diagramRight.frame, editorLeft.titleBar}},
+        {"the same, the editor first", {editorLeft, diagramRight}, QRect(0, 116, 240, 424),
+         {diagramRight.frame, editorLeft.titleBar}},
+        {"the diagram lower: free room of its least size above it", 
+         {window({526, 130, 434, 358}, false), editorLeft}, QRect(722, 0, 238, 130),
+         {QRect(526, 130, 434, 358), editorLeft.frame}},
+        {"diagrams on both sides: over one, below its title bar",
+         {diagramRight, diagramLeft}, std::nullopt,
+         {diagramRight.titleBar, diagramLeft.titleBar}},
+        {"no window: the free column", {}, QRect(0, 0, 240, 540), {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRect> place =
+            ComBas::placeSmallerOver(screen, main, keypad, c.windows, least);
+        ASSERT_TRUE(place.has_value()) << c.what;
+        SCOPED_TRACE(testing::Message() << c.what << ": " << place->x() << "," << place->y() << " "
+                                        << place->width() << "x" << place->height());
+        if (c.room) {
+            EXPECT_TRUE(c.room->contains(*place));
+        }
+        EXPECT_TRUE(screen.contains(*place));
+        EXPECT_FALSE(place->intersects(main));
+        for (const QRect& r : c.inSight)
+            EXPECT_FALSE(place->intersects(r));
+        EXPECT_GE(place->width(), least.width());
+        EXPECT_GE(place->height(), least.height());
+    }
+    // The main window across the screen but for margins narrower than the least size.
+    EXPECT_FALSE(ComBas::placeSmallerOver(screen, screen.adjusted(20, 40, -20, -20), keypad,
+                                          {diagramRight, editorLeft}, least));
 }
 
 // Where no free place is big enough, the keypad covers a diagram or an editor before the
