@@ -536,8 +536,8 @@ TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesNoKeyOnceTheUserHasTypedOn)
 
 // A box that asks only for an answer takes only the keys that answer it or move between its
 // buttons, whenever they come; every other key is kept for the worksheet. Once a key that writes
-// was typed on, only Escape answers it. A message closes then (as Escape does), at once when the
-// typing came before it.
+// was typed on (after a click into it too), only Escape answers it. A message closes then (as
+// Escape does), at once when the typing came before it.
 TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
 {
     using K = EvaluationGuard::BoxKeys;
@@ -548,7 +548,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         Qt::KeyboardModifiers modifiers;
         K kind;
         bool toTheBox;
-        bool closes; // the box closes without the key
+        bool closes;          // the box closes without the key
+        bool click = false;   // the user clicks into the box first
+        QString typedOver {}; // then types this over it, before the key
     };
     const Row rows[] = {
         {"letter", {}, Qt::Key_O, Qt::NoModifier, K::AnswersOnly, false, false},
@@ -566,6 +568,10 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         {"a message: Space", {}, Qt::Key_Space, Qt::NoModifier, K::Message, true, false},
         {"a message: a letter closes it", {}, Qt::Key_O, Qt::NoModifier, K::Message, false, true},
         {"a message typed on before it", u"1"_qs, Qt::Key_Return, Qt::NoModifier, K::Message, false, true},
+        {"clicked into: Space", {}, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, true, false, true},
+        {"typed on after a click into it: Space", {}, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, false, false, true, u"q1"_qs},
+        {"typed on after a click into it: Enter", u"2"_qs, Qt::Key_Return, Qt::NoModifier, K::AnswersOnly, false, false, true, u"7"_qs},
+        {"typed on after a click into it: Escape", {}, Qt::Key_Escape, Qt::NoModifier, K::AnswersOnly, true, false, true, u"7"_qs},
     };
     widget.setFocusPolicy(Qt::StrongFocus);
     widget.show();
@@ -597,6 +603,10 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
                 QApplication::setActiveWindow(&box);
                 button->setFocus();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                if (row.click)
+                    QTest::mouseClick(button, Qt::LeftButton);
+                for (const QChar c : row.typedOver)
+                    QTest::keyClick(button, c.toLatin1());
                 QTest::keyClick(button, row.key, row.modifiers);
                 QApplication::processEvents();
             }
@@ -607,8 +617,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             widget.setFocus();
         }
         runEvents();
-        EXPECT_EQ(widget.keys > int(row.typedBefore.size()), pressed && !row.toTheBox);
-        EXPECT_GE(widget.keys, int(row.typedBefore.size())); // the keys typed before it arrive
+        const int typed = int(row.typedBefore.size() + row.typedOver.size());
+        EXPECT_EQ(widget.keys > typed, pressed && !row.toTheBox);
+        EXPECT_GE(widget.keys, typed); // the keys typed before it arrive
     }
 }
 
