@@ -351,7 +351,7 @@ void keepFor(QObject* target, QEvent* event)
     }
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
-    s.typedAhead.keep(target, *event, startupKeysTypedNow());
+    s.typedAhead.keep(target, *event, startupKeysTypedNow(), windowsystem::keyOrder(*event));
     closeTypedOnMessage();
 }
 
@@ -720,6 +720,7 @@ void installFilter()
     EvaluationState& s = state();
     if (s.filter)
         return;
+    windowsystem::watchKeyOrder();
     s.filter = std::make_unique<InputFilter>();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(s.filter.get());

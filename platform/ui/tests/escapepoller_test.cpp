@@ -1,8 +1,10 @@
 #include "platform/ui/escapepoller.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -596,8 +600,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             box.show();
             QApplication::processEvents();
             // A message typed on before it closes as soon as it is on the screen.
-            if (row.kind == K::Message && !row.typedBefore.isEmpty())
+            if (row.kind == K::Message && !row.typedBefore.isEmpty()) {
                 EXPECT_TRUE(QTest::qWaitFor([&box] { return !box.isVisible(); }, 5000));
+            }
             pressed = box.isVisible(); // not closed as it appeared
             if (pressed) {
                 QApplication::setActiveWindow(&box);
@@ -1231,5 +1236,87 @@ TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLosesNoKey)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000))
         << sheet.got.toStdString();
     EXPECT_EQ(sheet.got.toStdString(), "4\r5\r");
+}
+#endif
+
+#if defined(ZV_WITH_XCB)
+// A dead key's text overtakes the keys typed before it when Qt reads them in one go (the window
+// busy at the start-up picture or in an evaluation, a loaded machine): the input method sends the
+// text composed with the press that completes it at once, while the keys read before that press
+// wait in Qt's queue. The keys kept meanwhile stand in the order the window system sent them,
+// whatever their times: 3 ^ 2 Enter gives 3².
+TEST_F(EscapePollerTest, ADeadKeysTextThatOvertakesTheKeysTypedBeforeItStandsBehindThem)
+{
+    class Sheet : public QWidget {
+    public:
+        QString got;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { got += event->text(); }
+        void inputMethodEvent(QInputMethodEvent* event) override
+        {
+            got += event->commitString();
+        }
+    };
+    // The window system's keys (its key codes), all in one millisecond as on a loaded machine.
+    struct Key {
+        xcb_keycode_t code;
+        bool press;
+        int key;
+        const char* text;
+    };
+    constexpr xcb_keycode_t three = 12, dead = 21, two = 11, enter = 36;
+    const Key typed[] = {{three, true, Qt::Key_3, "3"},
+                         {three, false, Qt::Key_3, "3"},
+                         {dead, true, Qt::Key_Dead_Circumflex, ""}, // taken by the input method
+                         {dead, false, Qt::Key_Dead_Circumflex, ""},
+                         {two, true, Qt::Key_2, "2"}, // completes the dead key: "²" at once
+                         {two, false, Qt::Key_2, "2"},
+                         {enter, true, Qt::Key_Return, "\r"},
+                         {enter, false, Qt::Key_Return, "\r"}};
+    constexpr quint32 time = 4711;
+    for (const bool atStartup : {true, false}) {
+        SCOPED_TRACE(atStartup ? "at the start-up" : "during an evaluation");
+        Sheet sheet;
+        sheet.setAttribute(Qt::WA_InputMethodEnabled);
+        std::optional<EvaluationGuard> evaluation;
+        if (atStartup)
+            EvaluationGuard::holdStartupTyping();
+        else
+            evaluation.emplace();
+        // Qt reads the window system's keys in one go: each passes the program's native filters,
+        // the press that completes the dead key sends its text as Qt reads it.
+        for (const Key& key : typed) {
+            xcb_key_press_event_t event{};
+            event.response_type = key.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            event.detail = key.code;
+            event.time = time;
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                    &result);
+            if (key.code == two && key.press) {
+                QInputMethodEvent composed;
+                composed.setCommitString(QStringLiteral("\u00b2"));
+                QApplication::sendEvent(&sheet, &composed);
+            }
+        }
+        // Then the keys it queued meanwhile.
+        for (const Key& key : typed) {
+            if (key.press && (key.code == dead || key.code == two))
+                continue;
+            QKeyEvent event(key.press ? QEvent::KeyPress : QEvent::KeyRelease, key.key,
+                            Qt::NoModifier, key.code, 0, 0, QString::fromLatin1(key.text));
+            event.setTimestamp(time);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::instance()->notify(&sheet, &event);
+        }
+        EXPECT_EQ(sheet.got, QString());
+        if (atStartup)
+            EvaluationGuard::endStartupTyping(&sheet);
+        else
+            evaluation.reset();
+        runEvents();
+        EXPECT_EQ(sheet.got.toStdString(), "3\u00b2\r");
+    }
 }
 #endif
