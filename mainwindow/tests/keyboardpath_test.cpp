@@ -33,12 +33,14 @@ QString tool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// Waits for done, at most 60 s (a busy machine), while the process runs (when one is given).
-bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr)
+// Waits for done, at most 60 s (a busy machine) unless told, while the process runs (when one is
+// given).
+bool waitFor(const std::function<bool()>& done, const QProcess* process = nullptr,
+             qint64 limitMs = 60000)
 {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 60000) {
+    while (waited.elapsed() < limitMs) {
         if (done())
             return true; // not asked again: what it saw may have passed since
         if (process && process->state() != QProcess::Running)
@@ -190,6 +192,19 @@ protected:
     {
         run(tool("xdotool"), {"keydown", "alt", "sleep", "0.03", "keydown", "Tab", "sleep", "0.07",
                               "keyup", "Tab", "sleep", "0.03", "keyup", "alt"});
+    }
+    // Where window id stands on the screen (without the window manager's frame).
+    static QRect placeOf(const QString& id)
+    {
+        const QString info = run(tool("xwininfo"), {"-id", id});
+        const auto field = [&info](const char* name) {
+            return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"))
+                .match(info)
+                .captured(1)
+                .toInt();
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
     }
     // A click as quick as a touchpad's tap, at the middle of window id, the pointer moved there.
     static void tap(const QString& id)
@@ -434,26 +449,62 @@ TEST_F(KeyboardPathX11, TheUserTurningAwayAtThePictureKeepsTheKeyboardAwayAcross
     }
 }
 
-// The update question of a first start shows; the user clicks into the sheet behind it and
-// types a line with blanks: every blank stands in the sheet, none answers the question.
+// The update question of a first start shows (Escape, Escape typed at the picture before it);
+// the user maximises the main window by a double-click on its title bar, clicks into it (beside
+// the question, or at its middle, where the question stands) and types a line with blanks at a
+// person's pace: every blank stands in the sheet, none answers the question; Escape then does.
 TEST_F(KeyboardPathX11, BlanksTypedAfterAClickIntoTheSheetOverTheUpdateQuestionAreText)
 {
-    ComBas::writeSetting(7, "F"); // the update question at the start
-    start();
-    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_)) << "no update question";
-    QString sheet;
-    for (const QString& id : windows())
-        if (!typeOf(id).contains(u"DIALOG") && !typeOf(id).contains(u"SPLASH"))
-            sheet = id;
-    ASSERT_FALSE(sheet.isEmpty());
-    tap(sheet);
-    keys({"q", "1", "space", "colon", "equal", "space", "4", "space", "plus", "space", "5",
-          "Return"});
-    ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_)) << "the blank answered it";
-    keys({"Escape"});
-    ASSERT_TRUE(waitFor([this] { return !boxShows() && keysWaiting() == 0; }, &zorvan_));
-    const QString text = endAndRead();
-    EXPECT_TRUE(text.contains("\nq1 := 4 + 5\n")) << text.toStdString();
+    if (tool("xwininfo").isEmpty())
+        GTEST_SKIP() << "needs xwininfo";
+    for (const bool middle : {false, true}) {
+        SCOPED_TRACE(middle ? "a click at the middle, on the question" : "a click beside it");
+        writeFile(home() + "/ZORV_TXT.TMP", richText("5*5"));
+        ComBas::writeSetting(7, "F");        // the update question at the start
+        ComBas::writeSetting(50, QString()); // the window's design placement, not maximised
+        start();
+        atTheSplash();
+        keys({"Escape", "Escape"});
+        ASSERT_TRUE(waitFor([this] { return boxShows(); }, &zorvan_)) << "no update question";
+        QString sheet, question;
+        for (const QString& id : windows()) {
+            const QString type = typeOf(id);
+            if (type.contains(u"DIALOG"))
+                question = id;
+            else if (!type.contains(u"SPLASH"))
+                sheet = id;
+        }
+        ASSERT_FALSE(sheet.isEmpty());
+        ASSERT_FALSE(question.isEmpty());
+        // A double-click on the title bar: the window manager maximises the window (on a busy
+        // machine it may see two clicks; the question stands over the window's middle either way).
+        const QRect before = placeOf(sheet);
+        run(tool("xdotool"), {"mousemove", "--sync", QString::number(before.center().x()),
+                              QString::number(before.top() - 8), "click", "--repeat", "2",
+                              "--delay", "80", "1"});
+        waitFor(
+            [&] {
+                return run(tool("xprop"), {"-id", sheet, "_NET_WM_STATE"})
+                    .contains(u"MAXIMIZED_VERT");
+            },
+            &zorvan_, 10000);
+        if (middle) {
+            const QRect place = placeOf(sheet);
+            const QPoint at = place.center();
+            ASSERT_TRUE(placeOf(question).contains(at));
+            run(tool("xdotool"), {"mousemove", "--sync", QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+        } else {
+            tap(sheet);
+        }
+        ASSERT_TRUE(boxShows());
+        run(tool("xdotool"), {"key", "--delay", "120", "q", "1", "space", "colon", "equal", "space",
+                              "4", "space", "plus", "space", "5", "Return", "Escape"});
+        ASSERT_TRUE(waitFor([this] { return !boxShows() && keysWaiting() == 0; }, &zorvan_));
+        const QString text = endAndRead();
+        EXPECT_TRUE(text.startsWith("5*5\nq1 := 4 + 5\n")) << text.toStdString();
+        EXPECT_EQ(ComBas::readSetting(7).toStdString(), "") << "not answered by Escape (No)";
+    }
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #if defined(ZV_WITH_XCB)
 #include <QtGui/qguiapplication_platform.h>
@@ -191,6 +195,64 @@ private:
 };
 #endif
 
+#if defined(ZV_WITH_XCB)
+// Numbers the keys the window system sends, in the order it sends them, until Qt delivers them.
+class KeyOrderWatch : public QAbstractNativeEventFilter {
+public:
+    quint64 lastPress = 0; // the number of the last key press
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+        if (!press && (event->response_type & 0x7f) != XCB_KEY_RELEASE)
+            return false;
+        const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
+        constexpr std::size_t kKept = 256; // keys Qt took otherwise (a dead key's press) go
+        if (seen_.size() == kKept)
+            seen_.pop_front();
+        seen_.push_back({key.time, key.detail, press, ++count_});
+        if (press)
+            lastPress = count_;
+        return false;
+    }
+
+    // The number of the key Qt delivers as event, which leaves the watch with those before it
+    // (Qt delivers keys in the order they came, but those an input method took); 0 when unseen.
+    quint64 take(const QKeyEvent& event)
+    {
+        const bool press = event.type() == QEvent::KeyPress;
+        const auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+            return seen.press == press && seen.code == event.nativeScanCode()
+                   && seen.time == quint32(event.timestamp());
+        });
+        if (it == seen_.end())
+            return 0;
+        const quint64 number = it->number;
+        seen_.erase(seen_.begin(), std::next(it));
+        return number;
+    }
+
+private:
+    struct Seen {
+        quint32 time;
+        quint32 code;
+        bool press;
+        quint64 number;
+    };
+    std::deque<Seen> seen_;
+    quint64 count_ = 0;
+};
+
+KeyOrderWatch& keyOrderWatch()
+{
+    static KeyOrderWatch watch;
+    return watch;
+}
+#endif
+
 struct Redirect {
     int users = 0;
 #if defined(ZV_WITH_XCB)
@@ -237,6 +299,29 @@ QWindow* blockingModal(const QWindow* window)
     return modal->modality() == Qt::WindowModal && opened(modal->transientParent(), window)
                ? modal
                : nullptr;
+}
+
+void watchKeyOrder()
+{
+#if defined(ZV_WITH_XCB)
+    static bool installed = false;
+    if (auto* app = QCoreApplication::instance(); app && !std::exchange(installed, true))
+        app->installNativeEventFilter(&keyOrderWatch());
+#endif
+}
+
+quint64 keyOrder(const QEvent& event)
+{
+#if defined(ZV_WITH_XCB)
+    if (event.type() == QEvent::InputMethod)
+        return keyOrderWatch().lastPress;
+    if ((event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
+        && event.spontaneous())
+        return keyOrderWatch().take(static_cast<const QKeyEvent&>(event));
+#else
+    Q_UNUSED(event);
+#endif
+    return 0;
 }
 
 void redirectBlockedKeys(bool on)

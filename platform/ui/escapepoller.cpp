@@ -324,6 +324,8 @@ bool startupKeysTypedNow()
     return s.startupHold || (s.depth == 0 && s.typedAhead.anyAsTyped());
 }
 
+bool ofTheBox(const QObject* watched);
+
 void keepFor(QObject* target, QEvent* event)
 {
     EvaluationState& s = state();
@@ -335,13 +337,21 @@ void keepFor(QObject* target, QEvent* event)
         else if (event->type() == QEvent::KeyPress && down == s.keptDown.end())
             s.keptDown.push_back(key);
     }
-    if (!s.typedOn && writesText(*event)) {
-        s.typedOn = true;
-        QGuiApplication::inputMethod()->update(Qt::ImEnabled); // a box keeps dead keys now
+    if (writesText(*event)) {
+        // A key that writes, kept from the box the user clicked into (it takes no text): the
+        // user types on for the worksheet again, and the box takes no key but Escape, as before
+        // the click.
+        const bool typesOnAgain = s.box.window && s.box.turnedTo && !(target && ofTheBox(target));
+        if (typesOnAgain) {
+            s.box.turnedTo = false;
+            qCDebug(keyTraceLog) << "typed on after a click into the box";
+        }
+        if (!std::exchange(s.typedOn, true) || typesOnAgain)
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled); // a box keeps dead keys now
     }
     qCDebug(keyTraceLog).noquote() << "kept" << windowsystem::describeKey(*event, target)
                                    << "depth" << s.depth << "startup" << s.startupHold;
-    s.typedAhead.keep(target, *event, startupKeysTypedNow());
+    s.typedAhead.keep(target, *event, startupKeysTypedNow(), windowsystem::keyOrder(*event));
     closeTypedOnMessage();
 }
 
@@ -710,6 +720,7 @@ void installFilter()
     EvaluationState& s = state();
     if (s.filter)
         return;
+    windowsystem::watchKeyOrder();
     s.filter = std::make_unique<InputFilter>();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(s.filter.get());

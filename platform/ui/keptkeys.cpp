@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -29,9 +30,13 @@ bool writesText(const QEvent& event)
     return !text.isEmpty() && text.front().isPrint();
 }
 
-void KeptKeys::keep(QObject* target, const QEvent& event, bool asTyped)
+void KeptKeys::keep(QObject* target, const QEvent& event, bool asTyped, quint64 order)
 {
-    keys_.push_back({target, std::unique_ptr<QEvent>(event.clone()), asTyped});
+    auto at = keys_.end();
+    if (order != 0)
+        while (at != keys_.begin() && std::prev(at)->order > order)
+            --at;
+    keys_.insert(at, {target, std::unique_ptr<QEvent>(event.clone()), asTyped, order});
 }
 
 bool KeptKeys::anyAsTyped() const

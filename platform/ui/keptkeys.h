@@ -22,13 +22,18 @@ public:
         // Typed while the program started, or while those keys were still handed on: it stands
         // as typed; no Escape drops it, and an Escape among them stops nothing.
         bool asTyped = false;
+        // Where it came among the window system's keys (windowsystem::keyOrder); 0: unknown.
+        quint64 order = 0;
     };
 
     bool empty() const { return keys_.empty(); }
     qsizetype size() const { return qsizetype(keys_.size()); }
 
-    // A copy of event, for target (none: where the keyboard is when it is handed on).
-    void keep(QObject* target, const QEvent& event, bool asTyped);
+    // A copy of event, for target (none: where the keyboard is when it is handed on), in the
+    // order typed: a key that came (order) before keys kept already goes before them. Qt may
+    // deliver keys out of that order: an input method sends the text it composed at once, while
+    // the keys read before the key that completed it still wait in Qt's queue.
+    void keep(QObject* target, const QEvent& event, bool asTyped, quint64 order = 0);
     bool anyAsTyped() const;
     // Whether a key among them writes text (see writesText).
     bool anyWrites() const;

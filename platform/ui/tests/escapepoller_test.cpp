@@ -1,8 +1,10 @@
 #include "platform/ui/escapepoller.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -10,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -536,8 +540,8 @@ TEST_F(EscapePollerTest, ADialogOfTheEvaluationTakesNoKeyOnceTheUserHasTypedOn)
 
 // A box that asks only for an answer takes only the keys that answer it or move between its
 // buttons, whenever they come; every other key is kept for the worksheet. Once a key that writes
-// was typed on, only Escape answers it. A message closes then (as Escape does), at once when the
-// typing came before it.
+// was typed on (after a click into it too), only Escape answers it. A message closes then (as
+// Escape does), at once when the typing came before it.
 TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
 {
     using K = EvaluationGuard::BoxKeys;
@@ -548,7 +552,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         Qt::KeyboardModifiers modifiers;
         K kind;
         bool toTheBox;
-        bool closes; // the box closes without the key
+        bool closes;          // the box closes without the key
+        bool click = false;   // the user clicks into the box first
+        QString typedOver {}; // then types this over it, before the key
     };
     const Row rows[] = {
         {"letter", {}, Qt::Key_O, Qt::NoModifier, K::AnswersOnly, false, false},
@@ -566,6 +572,10 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
         {"a message: Space", {}, Qt::Key_Space, Qt::NoModifier, K::Message, true, false},
         {"a message: a letter closes it", {}, Qt::Key_O, Qt::NoModifier, K::Message, false, true},
         {"a message typed on before it", u"1"_qs, Qt::Key_Return, Qt::NoModifier, K::Message, false, true},
+        {"clicked into: Space", {}, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, true, false, true},
+        {"typed on after a click into it: Space", {}, Qt::Key_Space, Qt::NoModifier, K::AnswersOnly, false, false, true, u"q1"_qs},
+        {"typed on after a click into it: Enter", u"2"_qs, Qt::Key_Return, Qt::NoModifier, K::AnswersOnly, false, false, true, u"7"_qs},
+        {"typed on after a click into it: Escape", {}, Qt::Key_Escape, Qt::NoModifier, K::AnswersOnly, true, false, true, u"7"_qs},
     };
     widget.setFocusPolicy(Qt::StrongFocus);
     widget.show();
@@ -590,13 +600,18 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             box.show();
             QApplication::processEvents();
             // A message typed on before it closes as soon as it is on the screen.
-            if (row.kind == K::Message && !row.typedBefore.isEmpty())
+            if (row.kind == K::Message && !row.typedBefore.isEmpty()) {
                 EXPECT_TRUE(QTest::qWaitFor([&box] { return !box.isVisible(); }, 5000));
+            }
             pressed = box.isVisible(); // not closed as it appeared
             if (pressed) {
                 QApplication::setActiveWindow(&box);
                 button->setFocus();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+                if (row.click)
+                    QTest::mouseClick(button, Qt::LeftButton);
+                for (const QChar c : row.typedOver)
+                    QTest::keyClick(button, c.toLatin1());
                 QTest::keyClick(button, row.key, row.modifiers);
                 QApplication::processEvents();
             }
@@ -607,8 +622,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             widget.setFocus();
         }
         runEvents();
-        EXPECT_EQ(widget.keys > int(row.typedBefore.size()), pressed && !row.toTheBox);
-        EXPECT_GE(widget.keys, int(row.typedBefore.size())); // the keys typed before it arrive
+        const int typed = int(row.typedBefore.size() + row.typedOver.size());
+        EXPECT_EQ(widget.keys > typed, pressed && !row.toTheBox);
+        EXPECT_GE(widget.keys, typed); // the keys typed before it arrive
     }
 }
 
@@ -1220,5 +1236,87 @@ TEST_F(StartupKeysX11, AWindowManagerThatDiesDuringTheStartUpLosesNoKey)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.got.size() >= 4; }, 5000))
         << sheet.got.toStdString();
     EXPECT_EQ(sheet.got.toStdString(), "4\r5\r");
+}
+#endif
+
+#if defined(ZV_WITH_XCB)
+// A dead key's text overtakes the keys typed before it when Qt reads them in one go (the window
+// busy at the start-up picture or in an evaluation, a loaded machine): the input method sends the
+// text composed with the press that completes it at once, while the keys read before that press
+// wait in Qt's queue. The keys kept meanwhile stand in the order the window system sent them,
+// whatever their times: 3 ^ 2 Enter gives 3².
+TEST_F(EscapePollerTest, ADeadKeysTextThatOvertakesTheKeysTypedBeforeItStandsBehindThem)
+{
+    class Sheet : public QWidget {
+    public:
+        QString got;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { got += event->text(); }
+        void inputMethodEvent(QInputMethodEvent* event) override
+        {
+            got += event->commitString();
+        }
+    };
+    // The window system's keys (its key codes), all in one millisecond as on a loaded machine.
+    struct Key {
+        xcb_keycode_t code;
+        bool press;
+        int key;
+        const char* text;
+    };
+    constexpr xcb_keycode_t three = 12, dead = 21, two = 11, enter = 36;
+    const Key typed[] = {{three, true, Qt::Key_3, "3"},
+                         {three, false, Qt::Key_3, "3"},
+                         {dead, true, Qt::Key_Dead_Circumflex, ""}, // taken by the input method
+                         {dead, false, Qt::Key_Dead_Circumflex, ""},
+                         {two, true, Qt::Key_2, "2"}, // completes the dead key: "²" at once
+                         {two, false, Qt::Key_2, "2"},
+                         {enter, true, Qt::Key_Return, "\r"},
+                         {enter, false, Qt::Key_Return, "\r"}};
+    constexpr quint32 time = 4711;
+    for (const bool atStartup : {true, false}) {
+        SCOPED_TRACE(atStartup ? "at the start-up" : "during an evaluation");
+        Sheet sheet;
+        sheet.setAttribute(Qt::WA_InputMethodEnabled);
+        std::optional<EvaluationGuard> evaluation;
+        if (atStartup)
+            EvaluationGuard::holdStartupTyping();
+        else
+            evaluation.emplace();
+        // Qt reads the window system's keys in one go: each passes the program's native filters,
+        // the press that completes the dead key sends its text as Qt reads it.
+        for (const Key& key : typed) {
+            xcb_key_press_event_t event{};
+            event.response_type = key.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            event.detail = key.code;
+            event.time = time;
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                    &result);
+            if (key.code == two && key.press) {
+                QInputMethodEvent composed;
+                composed.setCommitString(QStringLiteral("\u00b2"));
+                QApplication::sendEvent(&sheet, &composed);
+            }
+        }
+        // Then the keys it queued meanwhile.
+        for (const Key& key : typed) {
+            if (key.press && (key.code == dead || key.code == two))
+                continue;
+            QKeyEvent event(key.press ? QEvent::KeyPress : QEvent::KeyRelease, key.key,
+                            Qt::NoModifier, key.code, 0, 0, QString::fromLatin1(key.text));
+            event.setTimestamp(time);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::instance()->notify(&sheet, &event);
+        }
+        EXPECT_EQ(sheet.got, QString());
+        if (atStartup)
+            EvaluationGuard::endStartupTyping(&sheet);
+        else
+            evaluation.reset();
+        runEvents();
+        EXPECT_EQ(sheet.got.toStdString(), "3\u00b2\r");
+    }
 }
 #endif
