@@ -391,6 +391,9 @@ TEST_F(KeyboardPathX11, TheBoxOfACommandTypedAtThePictureTakesTheKeysTypedAfterI
 // The program starts without a window manager, while another program's window had the keyboard;
 // openbox starts at the start-up picture and gives the keyboard back to that window. The program
 // asks for it again: the rows typed at the picture all reach the sheet, none the other program.
+// (A key typed in the moment between openbox putting the keyboard on its own window and the
+// program's request goes to openbox, which drops it: the rows follow once openbox has framed a
+// window of the program.)
 TEST_F(KeyboardPathX11,
        NoWindowManagerX11AWindowManagerStartingAtThePictureLeavesTheKeysWithTheSheet)
 {
@@ -409,6 +412,14 @@ TEST_F(KeyboardPathX11,
         openbox.terminate();
         openbox.waitForFinished(10000);
     });
+    const auto framed = [this] {
+        for (const QString& id : windows())
+            if (run(tool("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}).contains(u'='))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return framed() && hasKeyboard(); }, &zorvan_))
+        << "the program did not get the keyboard back once openbox ran";
     for (int row = 0; row < 6; ++row)
         keys({"2", "asterisk", QString::number(row + 1), "Return"});
     ready();
