@@ -503,8 +503,9 @@ WorksheetHighlighter::Held::~Held()
         return;
     const QTextBlock last = doc.findBlock(std::min(end_, doc.characterCount() - 1));
     for (QTextBlock block = doc.findBlock(from_); block.isValid(); block = block.next()) {
-        bool nothingToColour = block.length() > kLongBlock && !block.userData() &&
-                               block.layout()->formats().isEmpty();
+        // A line without a name, a comment or marks (a row of a matrix result) that holds no
+        // colours yet keeps none: it is not coloured at all.
+        bool nothingToColour = !block.userData() && block.layout()->formats().isEmpty();
         if (nothingToColour) {
             const QString text = block.text();
             nothingToColour = !text.contains(u'\'') && !highlight::holdsNameStart(text);

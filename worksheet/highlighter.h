@@ -100,11 +100,10 @@ public:
 
     // While held, a change is not coloured at once: a text put in in many steps (a result of
     // megabytes) would colour its line again at every step. At the end of the hold every line
-    // changed meanwhile is coloured once; a long line without a name or a comment, which has
+    // changed meanwhile is coloured once; a line without a name or a comment, which has
     // nothing to colour, is left as it came.
     class Held {
     public:
-        static constexpr int kLongBlock = 10000;
         explicit Held(QTextDocument& document);
         ~Held();
         Held(const Held&) = delete;

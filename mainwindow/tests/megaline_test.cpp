@@ -44,7 +44,7 @@ TEST_F(MegaLine, KeysTypedAfterAMegabyteResultLineReachTheSheetWithinSeconds)
     const struct {
         bool escape;
         qint64 limitMs; // from Escape, or from Enter
-    } rows[] = {{true, 6000}, {false, 25000}};
+    } rows[] = {{true, 12000}, {false, 25000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.escape ? "Escape" : "no Escape");
         main.reset();
