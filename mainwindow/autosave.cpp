@@ -58,6 +58,24 @@ qint64 steadyMs()
         .count();
 }
 
+// The sheet's look as one format: that of its first character.
+rtf::PlainLook plainLook(const QTextDocument& doc)
+{
+    rtf::PlainLook look;
+    const QFont font = doc.defaultFont();
+    QTextCharFormat format = doc.firstBlock().charFormat();
+    if (const QTextBlock::iterator first = doc.firstBlock().begin(); !first.atEnd())
+        format = first.fragment().charFormat();
+    const QString family = format.property(QTextFormat::FontFamilies).toStringList().value(0);
+    look.family = family.isEmpty() ? font.family() : family;
+    look.points =
+        format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : font.pointSizeF();
+    if (format.foreground().style() != Qt::NoBrush)
+        look.colour = format.foreground().color();
+    look.tabTwips = qRound(doc.defaultTextOption().tabStopDistance() * 15.0);
+    return look;
+}
+
 } // namespace
 
 void frmZorv::setEndAtOnce(std::function<void(const QString&)> end)
@@ -147,7 +165,18 @@ void frmZorv::handSnapshot(bool now)
     const QTextDocument& doc = *txtF_->document();
     SheetWriter::Snapshot snapshot;
     snapshot.text = doc.toRawText();
-    snapshot.formats = rtf::takeFormats(doc); // fonts and colours as the full autosave has them
+    // Fonts and colours as the full autosave has them. Taking them reads every line: at Enters
+    // that come faster than their share allows, the copy goes in one format and a copy in the
+    // sheet's formats follows once it may.
+    const qint64 formatsAt = steadyMs();
+    if (formatsAt >= nextFormatsMs_) {
+        snapshot.formats = rtf::takeFormats(doc);
+        nextFormatsMs_ = formatsAt + (steadyMs() - formatsAt) * kSnapshotTimeShare;
+    } else {
+        snapshot.look = plainLook(doc);
+        if (!snapshotTimer_.isActive())
+            snapshotTimer_.start(int(nextFormatsMs_ - formatsAt));
+    }
     snapshot.change = sheetChanges_;
     sheetWriter_->hand(std::move(snapshot));
     nextSnapshotMs_ = at + (steadyMs() - at) * kSnapshotTimeShare;
