@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -174,6 +175,58 @@ void BM_MatrixResultOneStep(benchmark::State& st)
     }
 }
 BENCHMARK(BM_MatrixResultOneStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Answers Escape once the sheet holds more than a number of characters (none: never), from then
+// on, and notes when it first did.
+class EscapeAtLength : public keystate::EscapePoller {
+public:
+    EscapeAtLength(const QTextDocument& doc, int characters) : doc_(doc), characters_(characters)
+    {
+        keystate::setEscapePoller(this);
+    }
+    ~EscapeAtLength() override { keystate::setEscapePoller(nullptr); }
+    bool escapePressed() override
+    {
+        if (characters_ > 0 && !escaped_.isValid() && doc_.characterCount() > characters_)
+            escaped_.start();
+        return escaped_.isValid();
+    }
+    const QElapsedTimer& escaped() const { return escaped_; }
+
+private:
+    const QTextDocument& doc_;
+    int characters_;
+    QElapsedTimer escaped_;
+};
+
+// "matrix(rand;1;1e6)" and Enter: a result line of about 13 million characters. As the user sees
+// it: with Escape once 6 million are in (1), the time from Escape until a key typed then is in the
+// sheet and shown; without (0), from Enter until a key typed during the evaluation is.
+void BM_MegabyteResultLine(benchmark::State& st)
+{
+    WorksheetEditor& editor = *program().mainWindow().txtF();
+    const QString formula = QStringLiteral("matrix(rand;1;1e6)");
+    for (auto _ : st) {
+        editor.setPlainText(formula);
+        editor.moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        EscapeAtLength escape(*editor.document(), st.range(0) != 0 ? 6000000 : 0);
+        QElapsedTimer enter;
+        enter.start();
+        pressEnter(editor);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&editor, &key);
+        QCoreApplication::processEvents(); // shown
+        const qint64 total = escape.escaped().isValid() ? escape.escaped().elapsed() : enter.elapsed();
+        st.counters["key_shown_ms"] = double(total);
+        st.counters["line_MB"] = double(editor.document()->characterCount()) / (1 << 20);
+        if (!editor.textCursor().block().text().contains(u'x'))
+            st.SkipWithError("the key did not reach the sheet");
+    }
+    editor.setPlainText(QString());
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_MegabyteResultLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The autosave of a sheet of about megabytes MB when its pause runs out (in steps), and when the
 // desktop asks for it (in one step, as every autosave was written before).

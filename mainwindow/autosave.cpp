@@ -165,7 +165,18 @@ void frmZorv::handSnapshot(bool now)
     const QTextDocument& doc = *txtF_->document();
     SheetWriter::Snapshot snapshot;
     snapshot.text = doc.toRawText();
-    snapshot.look = plainLook(doc);
+    // Fonts and colours as the full autosave has them. Taking them reads every line: at Enters
+    // that come faster than their share allows, the copy goes in one format and a copy in the
+    // sheet's formats follows once it may.
+    const qint64 formatsAt = steadyMs();
+    if (formatsAt >= nextFormatsMs_) {
+        snapshot.formats = rtf::takeFormats(doc);
+        nextFormatsMs_ = formatsAt + (steadyMs() - formatsAt) * kSnapshotTimeShare;
+    } else {
+        snapshot.look = plainLook(doc);
+        if (!snapshotTimer_.isActive())
+            snapshotTimer_.start(int(nextFormatsMs_ - formatsAt));
+    }
     snapshot.change = sheetChanges_;
     sheetWriter_->hand(std::move(snapshot));
     nextSnapshotMs_ = at + (steadyMs() - at) * kSnapshotTimeShare;

@@ -413,6 +413,7 @@ private:
     std::unique_ptr<endwatch::Watch> endWatch_;
     QTimer snapshotTimer_;       // takes a copy a change did not take (it came too soon)
     qint64 nextSnapshotMs_ = 0;  // a change takes a copy from then on
+    qint64 nextFormatsMs_ = 0;   // a copy takes the sheet's formats from then on
     qint64 keepsContentMs_ = -1; // when entry 6 was read last
     bool keepsContent_ = false;
     QImage picMenuIcon_;

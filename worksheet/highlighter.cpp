@@ -469,6 +469,54 @@ void WorksheetHighlighter::recolourWhenShown()
     document()->documentLayout()->update();
 }
 
+WorksheetHighlighter::Held::Held(QTextDocument& document)
+    : colouring_(document.findChild<WorksheetHighlighter*>(QString(), Qt::FindDirectChildrenOnly))
+{
+    // Nested holds: the outer one colours.
+    if (!colouring_ || !QObject::disconnect(&document, SIGNAL(contentsChange(int, int, int)),
+                                            colouring_, SLOT(_q_reformatBlocks(int, int, int)))) {
+        colouring_ = nullptr;
+        return;
+    }
+    changes_ = QObject::connect(&document, &QTextDocument::contentsChange,
+                                [this](int from, int removed, int added) {
+                                    if (from_ < 0 || from > end_) {
+                                        from_ = from_ < 0 ? from : std::min(from_, from);
+                                        end_ = std::max(end_, from + added);
+                                        return;
+                                    }
+                                    from_ = std::min(from_, from);
+                                    end_ = std::max(std::max(end_, from + removed) - removed + added,
+                                                    from + added);
+                                });
+}
+
+WorksheetHighlighter::Held::~Held()
+{
+    if (!colouring_)
+        return;
+    QObject::disconnect(changes_);
+    QTextDocument& doc = *colouring_->document();
+    QObject::connect(&doc, SIGNAL(contentsChange(int, int, int)), colouring_,
+                     SLOT(_q_reformatBlocks(int, int, int)));
+    if (from_ < 0)
+        return;
+    const QTextBlock last = doc.findBlock(std::min(end_, doc.characterCount() - 1));
+    for (QTextBlock block = doc.findBlock(from_); block.isValid(); block = block.next()) {
+        // A line without a name, a comment or marks (a row of a matrix result) that holds no
+        // colours yet keeps none: it is not coloured at all.
+        bool nothingToColour = !block.userData() && block.layout()->formats().isEmpty();
+        if (nothingToColour) {
+            const QString text = block.text();
+            nothingToColour = !text.contains(u'\'') && !highlight::holdsNameStart(text);
+        }
+        if (!nothingToColour)
+            colouring_->rehighlightBlock(block);
+        if (block == last)
+            break;
+    }
+}
+
 void WorksheetHighlighter::colourRange(int from, int to)
 {
     const QTextBlock end = document()->findBlock(std::max(from, to));

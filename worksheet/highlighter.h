@@ -98,6 +98,24 @@ public:
     // to be coloured when shown.
     void colourRange(int from, int to);
 
+    // While held, a change is not coloured at once: a text put in in many steps (a result of
+    // megabytes) would colour its line again at every step. At the end of the hold every line
+    // changed meanwhile is coloured once; a line without a name or a comment, which has
+    // nothing to colour, is left as it came.
+    class Held {
+    public:
+        explicit Held(QTextDocument& document);
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        WorksheetHighlighter* colouring_ = nullptr;
+        QMetaObject::Connection changes_;
+        int from_ = -1; // the range changed meanwhile, in document positions
+        int end_ = -1;
+    };
+
 protected:
     void highlightBlock(const QString& text) override;
 

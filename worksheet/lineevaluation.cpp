@@ -497,15 +497,22 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
                 layout->setHeld(false);
         }
     } held(qobject_cast<LongLineLayout*>(txtF_.document()->documentLayout()));
+    // Each step would colour its whole line again: the text is coloured once, when it is in.
+    const WorksheetHighlighter::Held colouring(*txtF_.document());
     keystate::EscapePoller& escape = keystate::escapePoller();
     bool stopped = false;
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype end = std::min(text.size(), at + kInsertStep);
         // At most kInsertLines lines: the step then ends behind a line break.
+        // Each search looks no further than the step: a text without line breaks is read once.
+        const auto findBreak = [&text](qsizetype from, qsizetype to) -> qsizetype {
+            const qsizetype found = QStringView(text).sliced(from, to - from).indexOf(crlf::lineBreak);
+            return found < 0 ? -1 : from + found;
+        };
         qsizetype behind = at;
         for (qsizetype lines = 0; lines < kInsertLines; ++lines) {
-            const qsizetype lineBreak = text.indexOf(crlf::lineBreak, behind);
+            const qsizetype lineBreak = findBreak(behind, std::min(text.size(), end + 1));
             if (lineBreak < 0 || lineBreak >= end) {
                 behind = -1;
                 break;
@@ -518,7 +525,8 @@ void LineEvaluation::insertInSteps(QTextCursor& cursor, const QString& text,
             // Behind a line break, so that the next step does not change the line before it
             // (each change lays its line out again); within a line too long for a step,
             // between two characters.
-            const qsizetype lineBreak = text.indexOf(crlf::lineBreak, end);
+            const qsizetype lineBreak =
+                findBreak(end, std::min(text.size(), end + kInsertStep + 1));
             if (lineBreak >= 0 && lineBreak - end < kInsertStep)
                 end = lineBreak + crlf::lineBreak.size();
             else if (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate())

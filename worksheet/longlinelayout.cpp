@@ -68,14 +68,65 @@ QRectF LongLineLayout::blockBoundingRect(const QTextBlock& block) const
                     return m.rect;
         }
     }
+    if (notLaidOut && block.length() > kShownCharacters)
+        layoutHead(block);
     const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
     if (measure)
         remember(block, rect);
     return rect;
 }
 
+void LongLineLayout::layoutHead(const QTextBlock& block) const
+{
+    QTextLayout* layout = block.layout();
+    // Unwrapped, a line takes the whole text whatever its columns; wrapped anywhere, the first
+    // line ends after them, and no other is made.
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const qreal margin = document()->documentMargin();
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLeadingIncluded(true);
+        line.setNumColumns(kShownCharacters);
+        line.setPosition(QPointF(margin, 0));
+    }
+    layout->endLayout();
+    QTextBlock(block).setLineCount(block.isVisible() ? 1 : 0);
+    const qreal width = line.isValid() ? line.naturalTextWidth() + 2 * margin : 0;
+    if (width > widestHeadWidth_ || widestHead_ == block.blockNumber()) {
+        const QSizeF before = documentSize();
+        widestHead_ = block.blockNumber();
+        widestHeadWidth_ = width;
+        if (documentSize() != before)
+            emit const_cast<LongLineLayout*>(this)->documentSizeChanged(documentSize());
+    }
+}
+
+QSizeF LongLineLayout::documentSize() const
+{
+    QSizeF size = QPlainTextDocumentLayout::documentSize();
+    if (widestHead_ < 0)
+        return size;
+    const QTextBlock block = document()->findBlockByNumber(widestHead_);
+    if (!block.isValid() || block.length() <= kShownCharacters || block.layout()->lineCount() == 0) {
+        widestHead_ = -1;
+        widestHeadWidth_ = 0;
+        return size;
+    }
+    size.setWidth(std::max(size.width(), widestHeadWidth_));
+    return size;
+}
+
 void LongLineLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    // A change of formats (a line coloured again) comes as so many characters removed and
+    // added: the base class would take their sum for the end of the change and lay out the
+    // line after it again too, a long one below a recoloured line among them.
+    if (charsRemoved == charsAdded && charsAdded > 0)
+        charsRemoved = 0;
     QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));

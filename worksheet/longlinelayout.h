@@ -30,6 +30,12 @@ public:
     // once, and the line waits for that.
     void setHeld(bool held) { held_ = held; }
     QRectF blockBoundingRect(const QTextBlock& block) const override;
+    QSizeF documentSize() const override;
+
+    // A line of more characters than this shows this many: a layout of the whole would take
+    // seconds and hundreds of megabytes for a line of megabytes, and nothing can stop it. The
+    // rest of the line is text like any other (saved, copied, found, evaluated), only not drawn.
+    static constexpr int kShownCharacters = 1 << 18;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -50,6 +56,8 @@ private:
         QRectF rect;
     };
     std::optional<LineKind> kindOf(const QTextBlock& block) const;
+    // Lays out the first kShownCharacters characters of a longer line as its one line.
+    void layoutHead(const QTextBlock& block) const;
     bool measurable(const QTextBlock& block) const;
     // Keeps the rect of a long line laid out as the measure of the lines of its kind.
     void remember(const QTextBlock& block, const QRectF& rect) const;
@@ -59,6 +67,9 @@ private:
     bool held_ = false;
     bool measuring_ = false;
     mutable std::vector<Measured> measured_; // long lines laid out while measuring
+    // The widest line whose head alone is laid out (the base class knows nothing of it).
+    mutable int widestHead_ = -1;
+    mutable qreal widestHeadWidth_ = 0;
 };
 
 // While it lives, a long line of the editor's layout that is not laid out yet stays so (see

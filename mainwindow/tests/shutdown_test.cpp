@@ -4,10 +4,12 @@
 #include "platform/core/keystate.h"
 #include "platform/ui/escapepoller.h"
 #include "platform/ui/rtfreader.h"
+#include "platform/ui/rtfwriter.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <sys/stat.h>
@@ -352,6 +354,63 @@ TEST_F(ShutdownTest, TheAutosaveWaitsForARunningCalculationAndThenHoldsItsResult
     EXPECT_EQ(saved, w.txtF()->toPlainText());
     EXPECT_TRUE(saved.contains(line + "\n 4.50015E+8")) << saved.toStdString(); // with its result
     keystate::setClock(nullptr);
+}
+
+// The program dies (killed, crashed) while a line runs long: what is left is the copy the
+// writer thread wrote meanwhile. It is the sheet as the full autosave writes it, in its fonts and
+// colours (formulas in the editor's, results black), not the text in one format.
+TEST_F(ShutdownTest, TheWritersCopyDuringALongLineKeepsTheSheetsFontsAndColours)
+{
+    ComBas::writeSetting(6, "X");
+    ComBas::writeSetting(48, ComBas::fontToSetting({.name = "DejaVu Serif", .size = 14}));
+    ComBas::writeSetting(49, "0|0|32768|16777215"); // the editor's text green
+    writeFile(home() + "/ZORV_TXT.TMP", richText("old"));
+    frmZorv& w = load();
+    WorksheetEditor& editor = *w.txtF();
+    for (const char* line : {"a := 2+3", "a*2", "' a note"}) {
+        QTest::keyClicks(&editor, line);
+        QTest::keyClick(&editor, Qt::Key_Return);
+    }
+    // The line runs until the writer's copy is on the disk, then stops as with Escape.
+    struct Polls : keystate::EscapePoller {
+        QString path;
+        const QTextDocument* sheet = nullptr;
+        QByteArray written; // the file once the writer has written the running line
+        QByteArray full;    // the sheet as the full autosave writes it then
+        QDeadlineTimer limit{std::chrono::seconds(60)};
+        bool escapePressed() override
+        {
+            if (written.isEmpty() && rtfFilePlainText(path).contains("SUM(k;k;1;1e15)")) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    written = file.readAll();
+                full = rtf::write(*sheet);
+            }
+            return !written.isEmpty() || limit.hasExpired();
+        }
+    } polls;
+    polls.path = home() + "/ZORV_TXT.TMP";
+    polls.sheet = editor.document();
+    keystate::setEscapePoller(&polls);
+    QTest::keyClicks(&editor, "SUM(k;k;1;1e15)");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    keystate::setEscapePoller(nullptr);
+
+    ASSERT_FALSE(polls.written.isEmpty()) << "the writer wrote no copy within a minute";
+    EXPECT_EQ(polls.written, polls.full);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::readBytes(polls.written, back).complete);
+    const auto look = [&back](const QString& line) {
+        for (QTextBlock block = back.begin(); block.isValid(); block = block.next())
+            if (block.text() == line && !block.begin().atEnd())
+                return block.begin().fragment().charFormat();
+        ADD_FAILURE() << "no line " << line.toStdString();
+        return QTextCharFormat();
+    };
+    EXPECT_EQ(look("a := 2+3").foreground().color(), QColor(0, 0x80, 0));
+    EXPECT_EQ(look("a := 2+3").fontFamilies().toStringList().value(0), "DejaVu Serif");
+    EXPECT_EQ(look("a := 2+3").fontPointSize(), 14);
+    EXPECT_EQ(look(" 5").foreground().color(), QColor(Qt::black)); // its result
 }
 
 TEST_F(ShutdownTest, TheDesktopsEndRequestSavesAtOnceAndEndsTheProgram)

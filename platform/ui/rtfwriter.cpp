@@ -9,6 +9,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,18 @@ struct ParaFormat {
     int align = 0;         // 0 left, 1 right, 2 centre, 3 justified
     bool operator==(const ParaFormat&) const = default;
 };
+
+} // namespace
+
+struct TakenFormats::Data {
+    QStringList fonts;
+    std::vector<QRgb> colors; // the colour table after its automatic first entry
+    int defTab = 720;         // twips
+    std::vector<std::pair<qsizetype, RunFormat>> runs;   // from a text position on
+    std::vector<std::pair<qsizetype, ParaFormat>> paras; // from a paragraph's start on
+};
+
+namespace {
 
 void appendNumber(QByteArray& out, const char* word, int value) {
     out.append(word);
@@ -113,69 +126,50 @@ void appendText(QByteArray& out, QStringView text) {
     }
 }
 
-class Writer {
+// What a document's text is written with: the font and colour tables and the runs of character
+// and paragraph formats by their positions in the text, each run where the format changes.
+class Taker {
 public:
-    explicit Writer(const QTextDocument& doc) : doc_(doc) {
+    explicit Taker(const QTextDocument& doc) {
         const QFont font = doc.defaultFont();
         defaultFamily_ = font.family();
         defaultSize_ = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+        taken_ = std::make_shared<TakenFormats::Data>();
+        const int defTab = qRound(doc.defaultTextOption().tabStopDistance() * kTwipsPerPixel);
+        taken_->defTab = defTab > 0 ? defTab : 720;
         fontIndex(defaultFamily_);
-    }
-
-    std::optional<QByteArray> run(const std::function<bool()>& goOn = {}) {
-        body_.reserve(doc_.characterCount() * 2 + 256);
-        body_.append("\\viewkind4\\uc1");
-        qsizetype nextAsk = kAskBytes;
-        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
-            if (goOn && body_.size() >= nextAsk) {
-                if (!goOn()) return std::nullopt;
-                nextAsk = body_.size() + kAskBytes;
+        // A format is read once for its index: a sheet of a million lines has a handful.
+        int lastPara = -1;
+        int lastRun = -1;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            if (const int index = block.blockFormatIndex(); index != lastPara) {
+                lastPara = index;
+                const ParaFormat para = paraFormat(block.blockFormat());
+                if (taken_->paras.empty() || taken_->paras.back().second != para)
+                    taken_->paras.emplace_back(block.position(), para);
             }
-            writeParagraph(paraFormat(block.blockFormat()));
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid()) continue;
-                writeFormat(runFormat(fragment.charFormat()));
-                appendText(body_, fragment.text());
+                const int index = fragment.charFormatIndex();
+                if (index == lastRun) continue;
+                lastRun = index;
+                const RunFormat run = runFormatOf(index, fragment);
+                if (taken_->runs.empty() || taken_->runs.back().second != run)
+                    taken_->runs.emplace_back(fragment.position(), run);
             }
-            body_.append("\\par\r\n");
         }
-        body_.append("}\r\n");
-        // In place: a second copy of a sheet of a hundred megabytes costs as much again.
-        body_.prepend(header());
-        return std::move(body_);
     }
+
+    TakenFormats result() { return TakenFormats{std::move(taken_)}; }
 
 private:
-    QByteArray header() const {
-        QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
-        const int defTab = qRound(doc_.defaultTextOption().tabStopDistance() * kTwipsPerPixel);
-        appendNumber(out, "\\deftab", defTab > 0 ? defTab : 720);
-        out.append("{\\fonttbl");
-        for (int i = 0; i < fonts_.size(); ++i) {
-            appendNumber(out, "{\\f", i);
-            out.append("\\fnil\\fcharset0 ");
-            QString name = fonts_[i];
-            appendText(out, name.remove(u';'));
-            out.append(";}");
-        }
-        out.append("}\r\n{\\colortbl ;");
-        for (QRgb rgb : colors_) {
-            appendNumber(out, "\\red", qRed(rgb));
-            appendNumber(out, "\\green", qGreen(rgb));
-            appendNumber(out, "\\blue", qBlue(rgb));
-            out.append(';');
-        }
-        out.append("}\r\n");
-        return out;
-    }
-
     int fontIndex(const QString& family) {
         auto it = fontIndex_.constFind(family);
         if (it != fontIndex_.constEnd()) return it.value();
-        fonts_.append(family);
-        fontIndex_.insert(family, int(fonts_.size() - 1));
-        return int(fonts_.size() - 1);
+        taken_->fonts.append(family);
+        fontIndex_.insert(family, int(taken_->fonts.size() - 1));
+        return int(taken_->fonts.size() - 1);
     }
 
     int colorIndex(const QBrush& brush) {
@@ -183,9 +177,17 @@ private:
         const QRgb rgb = brush.color().rgb() & 0xFFFFFF;
         auto it = colorIndex_.constFind(rgb);
         if (it != colorIndex_.constEnd()) return it.value();
-        colors_.push_back(rgb);
-        colorIndex_.insert(rgb, int(colors_.size()));
-        return int(colors_.size());
+        taken_->colors.push_back(rgb);
+        colorIndex_.insert(rgb, int(taken_->colors.size()));
+        return int(taken_->colors.size());
+    }
+
+    RunFormat runFormatOf(int index, const QTextFragment& fragment) {
+        if (index < 0) return runFormat(fragment.charFormat());
+        if (std::size_t(index) >= runFormats_.size()) runFormats_.resize(std::size_t(index) + 1);
+        std::optional<RunFormat>& known = runFormats_[std::size_t(index)];
+        if (!known) known = runFormat(fragment.charFormat());
+        return *known;
     }
 
     RunFormat runFormat(const QTextCharFormat& f) {
@@ -225,6 +227,79 @@ private:
         return p;
     }
 
+    QString defaultFamily_;
+    double defaultSize_ = 12.0;
+    QHash<QString, int> fontIndex_;
+    QHash<QRgb, int> colorIndex_;
+    std::vector<std::optional<RunFormat>> runFormats_; // by format index
+    std::shared_ptr<TakenFormats::Data> taken_;
+};
+
+// The text (paragraphs parted by U+2029) in the formats taken from its document.
+class Writer {
+public:
+    Writer(QStringView text, const TakenFormats::Data& taken) : text_(text), taken_(taken) {}
+
+    std::optional<QByteArray> run(const std::function<bool()>& goOn = {}) {
+        body_.reserve(text_.size() * 2 + 256);
+        body_.append("\\viewkind4\\uc1");
+        qsizetype nextAsk = kAskBytes;
+        const auto& runs = taken_.runs;
+        const auto& paras = taken_.paras;
+        std::size_t r = 0;
+        std::size_t p = 0;
+        for (qsizetype from = 0;;) {
+            if (goOn && body_.size() >= nextAsk) {
+                if (!goOn()) return std::nullopt;
+                nextAsk = body_.size() + kAskBytes;
+            }
+            const qsizetype separator = text_.indexOf(QChar::ParagraphSeparator, from);
+            const qsizetype end = separator < 0 ? text_.size() : separator;
+            while (p + 1 < paras.size() && paras[p + 1].first <= from)
+                ++p;
+            if (p < paras.size()) writeParagraph(paras[p].second);
+            for (qsizetype at = from; at < end && !runs.empty();) {
+                while (r + 1 < runs.size() && runs[r + 1].first <= at)
+                    ++r;
+                const qsizetype next =
+                    r + 1 < runs.size() ? std::min<qsizetype>(runs[r + 1].first, end) : end;
+                writeFormat(runs[r].second);
+                appendText(body_, text_.sliced(at, next - at));
+                at = next;
+            }
+            body_.append("\\par\r\n");
+            if (separator < 0) break;
+            from = separator + 1;
+        }
+        body_.append("}\r\n");
+        // In place: a second copy of a sheet of a hundred megabytes costs as much again.
+        body_.prepend(header());
+        return std::move(body_);
+    }
+
+private:
+    QByteArray header() const {
+        QByteArray out("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+        appendNumber(out, "\\deftab", taken_.defTab);
+        out.append("{\\fonttbl");
+        for (int i = 0; i < taken_.fonts.size(); ++i) {
+            appendNumber(out, "{\\f", i);
+            out.append("\\fnil\\fcharset0 ");
+            QString name = taken_.fonts[i];
+            appendText(out, name.remove(u';'));
+            out.append(";}");
+        }
+        out.append("}\r\n{\\colortbl ;");
+        for (QRgb rgb : taken_.colors) {
+            appendNumber(out, "\\red", qRed(rgb));
+            appendNumber(out, "\\green", qGreen(rgb));
+            appendNumber(out, "\\blue", qBlue(rgb));
+            out.append(';');
+        }
+        out.append("}\r\n");
+        return out;
+    }
+
     void writeParagraph(const ParaFormat& p) {
         if (p == para_ && !first_) return;
         body_.append(first_ ? "\\pard\\plain" : "\\pard");
@@ -261,13 +336,8 @@ private:
         run_ = r;
     }
 
-    const QTextDocument& doc_;
-    QString defaultFamily_;
-    double defaultSize_ = 12.0;
-    QStringList fonts_;
-    QHash<QString, int> fontIndex_;
-    std::vector<QRgb> colors_;
-    QHash<QRgb, int> colorIndex_;
+    QStringView text_;
+    const TakenFormats::Data& taken_;
     QByteArray body_;
     RunFormat run_;
     ParaFormat para_;
@@ -308,12 +378,22 @@ QByteArray writePlain(QStringView text, const PlainLook& look) {
     return out;
 }
 
+TakenFormats takeFormats(const QTextDocument& doc) {
+    return Taker(doc).result();
+}
+
+QByteArray writeTaken(QStringView text, const TakenFormats& formats) {
+    return *Writer(text, *formats.data).run();
+}
+
 QByteArray write(const QTextDocument& doc) {
-    return *Writer(doc).run();
+    const QString text = doc.toRawText();
+    return *Writer(text, *takeFormats(doc).data).run();
 }
 
 std::optional<QByteArray> write(const QTextDocument& doc, const std::function<bool()>& goOn) {
-    return Writer(doc).run(goOn);
+    const QString text = doc.toRawText();
+    return Writer(text, *takeFormats(doc).data).run(goOn);
 }
 
 } // namespace rtf

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTextDocument;
@@ -20,6 +21,17 @@ namespace rtf {
 QByteArray write(const QTextDocument& doc);
 // The same, asking goOn after every few hundred kilobytes written: nothing once it says no.
 std::optional<QByteArray> write(const QTextDocument& doc, const std::function<bool()>& goOn);
+
+// The formats of a document without its text: taken on the document's thread (in time
+// proportional to its lines and format changes), written with the text on any thread.
+struct TakenFormats {
+    struct Data;
+    std::shared_ptr<const Data> data; // null: none taken
+};
+TakenFormats takeFormats(const QTextDocument& doc);
+// What write() gives for the document the formats were taken from, its text being text (as
+// QTextDocument::toRawText gives it). Any thread may call it.
+QByteArray writeTaken(QStringView text, const TakenFormats& formats);
 
 // The look of a text written in one format.
 struct PlainLook {

@@ -118,8 +118,10 @@ void SheetWriter::run() {
 }
 
 bool SheetWriter::writeOut(Snapshot snapshot) {
-    const QByteArray bytes =
-        snapshot.rtf.isEmpty() ? rtf::writePlain(snapshot.text, snapshot.look) : snapshot.rtf;
+    const QByteArray bytes = !snapshot.rtf.isEmpty()      ? snapshot.rtf
+                             : snapshot.formats.data ? rtf::writeTaken(snapshot.text, snapshot.formats)
+                                                     : rtf::writePlain(snapshot.text, snapshot.look);
+    snapshot.formats = {};
     snapshot.text.clear(); // the sheet's text is held no longer than needed
     atomicwrite::Writer file(options_.path);
     file.write(bytes);

@@ -30,9 +30,11 @@ public:
         std::function<std::int64_t()> nowMs;     // steady milliseconds; empty: the real clock
     };
 
-    // A copy of the sheet: its text in one format, or its rich text made already.
+    // A copy of the sheet: its text in its formats, or in one format when none were taken, or
+    // its rich text made already.
     struct Snapshot {
         QString text; // paragraphs parted by U+2029
+        rtf::TakenFormats formats;
         rtf::PlainLook look;
         QByteArray rtf; // when not empty, written as it is
         std::uint64_t change = 0;
