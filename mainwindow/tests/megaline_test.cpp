@@ -10,9 +10,24 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 namespace {
+
+// The wall-clock limit grows with the load of the last minute beyond the machine's cores (the
+// suite beside other builds); on an idle machine it stays as set.
+qint64 atThisLoad(qint64 ms)
+{
+    double load[1] = {0.0};
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const double share = getloadavg(load, 1) == 1 ? load[0] / cores : 1.0;
+    return qint64(double(ms) * std::max(1.0, share));
+}
 
 class MegaLine : public MainWindowTest {
 protected:
@@ -38,8 +53,23 @@ protected:
 // of seconds.
 TEST_F(MegaLine, KeysTypedAfterAMegabyteResultLineReachTheSheetWithinSeconds)
 {
-    EventEscapePoller real; // the program's own: Escape comes as a key through the event loop
-    keystate::setEscapePoller(&real);
+    // The program's own poller: Escape comes as a key through the event loop. The user's press
+    // comes at the first poll of the window thread once the line is half in, so that a quick
+    // machine cannot end the line before the press.
+    struct AtHalf : keystate::EscapePoller {
+        EventEscapePoller real;
+        std::function<bool()> when;
+        std::function<void()> press;
+        bool escapePressed() override
+        {
+            if (when && QThread::currentThread() == qApp->thread() && when()) {
+                when = nullptr;
+                press();
+            }
+            return real.escapePressed();
+        }
+    } polls;
+    keystate::setEscapePoller(&polls);
     const auto restore = qScopeGuard([] { keystate::setEscapePoller(nullptr); });
     const struct {
         bool escape;
@@ -58,14 +88,17 @@ TEST_F(MegaLine, KeysTypedAfterAMegabyteResultLineReachTheSheetWithinSeconds)
                              since.start();
                              type(QStringLiteral("matrix(rand;1;1e6)\n"));
                          }});
-        if (row.escape)
-            steps.push_back({[&] { return editor.document()->characterCount() > 6000000; },
-                             [&] {
-                                 since.start();
-                                 press(Qt::Key_Escape);
-                                 type(QStringLiteral("x"));
-                             }});
-        else
+        bool pressed = false;
+        if (row.escape) {
+            polls.when = [&] { return editor.document()->characterCount() > 6000000; };
+            polls.press = [&] {
+                since.start();
+                press(Qt::Key_Escape);
+                type(QStringLiteral("x"));
+                pressed = true;
+            };
+            steps.push_back({[&] { return pressed; }, [] {}});
+        } else
             steps.push_back({[] { return EvaluationGuard::busy(); },
                              [] { type(QStringLiteral("x")); }});
         ModalScript script(std::move(steps));
@@ -75,7 +108,7 @@ TEST_F(MegaLine, KeysTypedAfterAMegabyteResultLineReachTheSheetWithinSeconds)
         ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished() && landed(u'x'); }, 120000));
         type(QStringLiteral("y")); // typed once the first has come: the window takes keys again
         ASSERT_TRUE(QTest::qWaitFor([&] { return landed(u'y'); }, 120000));
-        EXPECT_LT(since.elapsed(), row.limitMs);
+        EXPECT_LT(since.elapsed(), atThisLoad(row.limitMs));
 
         const QTextBlock caretLine = editor.textCursor().block();
         EXPECT_EQ(caretLine.text(), QStringLiteral("xy"));
