@@ -45,6 +45,23 @@ QString typedOperator(QChar op)
 
 namespace {
 
+// A quoted text longer than this on each side of its middle shows its start and its end, the
+// rest as "…": a message fits the screen whatever the line holds.
+constexpr qsizetype kQuotedEnd = 60;
+
+QString shortened(const QString& text)
+{
+    if (text.size() <= 2 * kQuotedEnd + 1)
+        return text;
+    qsizetype head = kQuotedEnd;
+    if (text[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = kQuotedEnd;
+    if (text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 QString shownText(QStringView text, bool internalNotation)
 {
     QString plain;
@@ -55,8 +72,8 @@ QString shownText(QStringView text, bool internalNotation)
         plain.clear();
     };
     // Typed text holds no held characters: a private-use one stands as it was typed.
-    const QString source =
-        internalNotation ? modParser::releaseTextArguments(text.toString()) : text.toString();
+    const QString source = shortened(
+        internalNotation ? modParser::releaseTextArguments(text.toString()) : text.toString());
     for (const QChar c : source) {
         if (const QStringView user = internalNotation ? userNotation(c) : QStringView();
             !user.isEmpty()) {

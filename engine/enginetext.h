@@ -10,7 +10,7 @@ QString engineText(int id, const QStringList& values = {});
 // Formula text (as the user wrote it, or in the engine's internal notation) made ready to fill
 // a placeholder of a message: internal operator characters written as the user writes them,
 // rich-text characters escaped, characters that cannot be seen named ("<U+00A0>"), and an
-// empty or blank text shown between quotes.
+// empty or blank text shown between quotes. A long text shows its start and its end only.
 QString shownFormulaText(QStringView text);
 // Text as the user typed it (a line of the worksheet) made ready for a placeholder in the same
 // way, its characters all as they stand.

@@ -17,3 +17,21 @@ QChar opChar(OpCode code)
 {
     return code == OpCode::None ? QChar() : opChars[int(code)];
 }
+
+std::optional<size_t> valuesTaken(const CFormItem& item)
+{
+    switch (item.ItemType) {
+    case ItemKind::Number:
+    case ItemKind::Name:
+    case ItemKind::ImaginaryUnit:
+        return 0;
+    case ItemKind::Operator:
+        return item.opCode == OpCode::Factorial ? 1 : 2;
+    case ItemKind::Function:
+        if (item.arguments < 0)
+            return std::nullopt;
+        return size_t(item.arguments);
+    default:
+        return std::nullopt;
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <optional>
+
 struct EvalState;
 
 // A function of one real number applied by the evaluator without a call: false leaves the
@@ -82,3 +85,8 @@ struct CFormItem {
     mutable quint64 slotRevision = 0;
     mutable int slot = -1;
 };
+
+// The values a postfix item takes from the stack: none for a number, a name or i, one for "!",
+// two for any other operator, a call's arguments; nothing for an item a postfix list cannot
+// be followed through (a bracket, a call whose count is not known).
+std::optional<size_t> valuesTaken(const CFormItem& item);

@@ -22,24 +22,9 @@ ProgramTree treeOf(const std::vector<CFormItem>& items) {
     tree.operands.resize(items.size());
     std::vector<size_t> values;
     for (size_t k = 0; k < items.size(); ++k) {
-        const CFormItem& item = items[k];
-        size_t count = 0;
-        switch (item.ItemType) {
-        case ItemKind::Number:
-        case ItemKind::Name:
-        case ItemKind::ImaginaryUnit:
-            break;
-        case ItemKind::Operator:
-            count = item.opCode == OpCode::Factorial ? 1 : 2;
-            break;
-        case ItemKind::Function:
-            if (item.arguments < 0) return tree;
-            count = size_t(item.arguments);
-            break;
-        default:
-            return tree;
-        }
-        if (values.size() < count) return tree;
+        const std::optional<size_t> taken = valuesTaken(items[k]);
+        if (!taken || values.size() < *taken) return tree;
+        const size_t count = *taken;
         tree.operands[k].assign(values.end() - long(count), values.end());
         values.resize(values.size() - count);
         tree.spans[k] = {count == 0 ? k : tree.spans[tree.operands[k].front()].first, k};

@@ -244,8 +244,9 @@ void LineEvaluation::finish(int& keyAscii)
 
 bool LineEvaluation::runStatement(const QString& statement, bool last, int& keyAscii)
 {
-    if (ComBas::trimBlanks(statement).isEmpty()) {
-        restoreView(); // a trailing ";" keeps the line quiet
+    // A trailing ";" keeps the line quiet, as does a statement of blanks and tabs alone.
+    if (ComBas::trimBlanks(modParser::tabsAsBlanks(statement)).isEmpty()) {
+        restoreView();
         return true;
     }
 

@@ -111,29 +111,14 @@ void markNamesRead(EvalState& state, CVariables& vars, const std::vector<CFormIt
     std::vector<qsizetype> values;
     for (size_t k = 0; k < items.size(); ++k) {
         const CFormItem& item = items[k];
-        size_t count = 0;
-        switch (item.ItemType) {
-        case ItemKind::Name:
+        const std::optional<size_t> taken = valuesTaken(item);
+        if (!taken || values.size() < *taken)
+            return markAll();
+        const size_t count = *taken;
+        if (item.ItemType == ItemKind::Name)
             for (qsizetype n = 0; n < names.size(); ++n)
                 if (item.Op.trimmed().compare(names[n], Qt::CaseInsensitive) == 0)
                     read[size_t(n)] = true;
-            break;
-        case ItemKind::Number:
-        case ItemKind::ImaginaryUnit:
-            break;
-        case ItemKind::Operator:
-            count = item.opCode == OpCode::Factorial ? 1 : 2;
-            break;
-        case ItemKind::Function:
-            if (item.arguments < 0)
-                return markAll();
-            count = size_t(item.arguments);
-            break;
-        default:
-            return markAll();
-        }
-        if (values.size() < count)
-            return markAll();
         if (item.ItemType == ItemKind::Function && count >= 2) {
             const auto textOf = [&](qsizetype at) -> std::optional<QString> {
                 if (at < 0 || items[size_t(at)].ItemType != ItemKind::Number)

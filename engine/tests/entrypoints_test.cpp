@@ -108,6 +108,27 @@ TEST_F(EntryPointTest, AFieldWithTheCompilesOwnMarksIsRefusedAsTyped)
               text(3180, {shownTypedText(QStringLiteral("\u00B93")), shownTypedText(QStringLiteral("1^13"))}).toStdString());
 }
 
+// A message quotes a long typed text by its start and its end: it fits the screen.
+TEST_F(EntryPointTest, AMessageQuotesALongTypedTextShort)
+{
+    const struct {
+        QString typed;
+        int textId;
+    } cases[] = {
+        {QString(600000, QChar(0x00B2)), 3180},        // a superscript run
+        {QStringLiteral("1.").repeated(100000), 3382}, // a number with many decimal marks
+    };
+    for (const auto& c : cases) {
+        double im = 0;
+        EXPECT_EQ(modParser::evalWithVars(state, c.typed, QString(), -1, 0, false, -1, im, false),
+                  "");
+        const QString message = state.evalErrorText;
+        EXPECT_LT(message.size(), 4000) << c.textId;
+        EXPECT_TRUE(message.contains(shownTypedText(c.typed.left(60) + QChar(0x2026))))
+            << c.textId;
+    }
+}
+
 TEST_F(EntryPointTest, TimingRunReportsTheElapsedSeconds)
 {
     class SteppingClock : public keystate::Clock {

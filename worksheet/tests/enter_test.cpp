@@ -119,6 +119,19 @@ TEST_F(Enter, StatementsAndAssignments)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A tab reads as a blank where a blank may stand: a line of tabs, or of tabs and a comment,
+// is as quiet as an empty one.
+TEST_F(Enter, ALineOfTabsAloneIsQuiet)
+{
+    for (const QString& line : {QStringLiteral("\t"), QStringLiteral("\t\t"),
+                               QStringLiteral("\t'note"), QStringLiteral("\t;")}) {
+        setText(line, int(line.size()));
+        enter();
+        EXPECT_EQ(text(), line + "\r\n") << line.toStdString();
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(Enter, AssignmentNamesAreJudged)
 {
     state.userConsts.add({"kk", "Meine", 3.0});
