@@ -590,8 +590,9 @@ TEST_F(EscapePollerTest, ABoxThatAsksForAnAnswerTakesOnlyItsAnsweringKeys)
             box.show();
             QApplication::processEvents();
             // A message typed on before it closes as soon as it is on the screen.
-            if (row.kind == K::Message && !row.typedBefore.isEmpty())
+            if (row.kind == K::Message && !row.typedBefore.isEmpty()) {
                 EXPECT_TRUE(QTest::qWaitFor([&box] { return !box.isVisible(); }, 5000));
+            }
             pressed = box.isVisible(); // not closed as it appeared
             if (pressed) {
                 QApplication::setActiveWindow(&box);
