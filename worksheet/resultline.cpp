@@ -197,8 +197,8 @@ QString notationText(int resultType, const QString& valueText)
     if (resultType != 1 && resultType != 2 && resultType != 3 && resultType != 5)
         return {};
     try {
-        const ResultLine line =
-            typedLine({valueText, 0.0, resultType, {}, {}, false, false, {}}, numberOf(valueText));
+        const ResultLine line = typedLine(
+            {valueText, 0.0, resultType, {}, {}, false, false, {}, {}}, numberOf(valueText));
         return line.kind == ResultLine::Kind::Line ? line.text : QString();
     } catch (const checked::ArithmeticError&) {
         return {};

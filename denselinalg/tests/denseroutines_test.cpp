@@ -399,13 +399,17 @@ TEST(DenseRoutines, LargeSchurFormsRebuildTheMatrix)
             }
             EXPECT_NEAR(sts, a(r, c), 1e-13) << r << "," << c;
             EXPECT_NEAR(sts1, r == c ? 1.0 : 0.0, 1e-14) << r << "," << c;
-            if (r > c + 1) EXPECT_EQ(t(r, c), 0.0);
+            if (r > c + 1) {
+                EXPECT_EQ(t(r, c), 0.0);
+            }
         }
     for (int k = 0; k + 1 < n; ++k) {
         if (t(k + 1, k) == 0.0) continue;
         EXPECT_EQ(t(k, k), t(k + 1, k + 1));
         EXPECT_LT(t(k + 1, k) * t(k, k + 1), 0.0);
-        if (k + 2 < n) EXPECT_EQ(t(k + 2, k + 1), 0.0);
+        if (k + 2 < n) {
+            EXPECT_EQ(t(k + 2, k + 1), 0.0);
+        }
         ++k;
     }
 }

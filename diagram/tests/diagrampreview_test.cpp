@@ -207,7 +207,8 @@ frmPrintV* openPreview()
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* preview = qobject_cast<frmPrintV*>(top); preview && preview->isVisible()) {
             preview->activateWindow();
-            QTest::qWaitFor([preview] { return preview->isActiveWindow(); });
+            EXPECT_TRUE(QTest::qWaitFor([preview] { return preview->isActiveWindow(); }))
+                << "the preview never became active";
             return preview;
         }
     return nullptr;

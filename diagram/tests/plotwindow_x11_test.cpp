@@ -265,12 +265,15 @@ TEST_F(PlotWindowX11, OneUndoAfterAMapBringsBackItsWholeView)
         const DiagramModel& m = window().model();
         EXPECT_EQ(back[1], map[1]);
         EXPECT_EQ(back[3], map[3]);
-        if (!m.logX)
+        if (!m.logX) {
             EXPECT_EQ(back[0], map[0]);
-        if (!m.logY)
+        }
+        if (!m.logY) {
             EXPECT_EQ(back[2], map[2]);
-        if (!window().model().logX)
+        }
+        if (!window().model().logX) {
             EXPECT_EQ(xTexts(), mapX);
+        }
         for (const Label& l : labels)
             EXPECT_TRUE(onScreen(l));
     }

@@ -92,7 +92,7 @@ TEST_F(EntryPointTest, AFieldWithTheCompilesOwnMarksIsRefusedAsTyped)
     EXPECT_EQ(modParser::evalWithVars(state, QStringLiteral("2e3+1"), QString(), -1, 0, false, -1,
                                       im, false),
               "2001");
-    for (const QString typed : {QStringLiteral("2\u00AA3"), QStringLiteral("2\u00AC3"),
+    for (const QString& typed : {QStringLiteral("2\u00AA3"), QStringLiteral("2\u00AC3"),
                                 QStringLiteral("2\u00AE3")}) {
         EXPECT_EQ(modParser::evalWithVars(state, typed, QString(), -1, 0, false, -1, im, false),
                   "")

@@ -708,9 +708,10 @@ TEST_F(DataExchange, EverySavedFileLoadsBack)
                         ASSERT_FALSE(loaded.startsWith("! ")) << what << ": " << loaded.toStdString();
                         if (QString(format) == "exact") {
                             EXPECT_EQ(bitsOf(columnsOf(store, "B")), bitsOf(columnsOf(store, matrix))) << what;
-                            if (QString(matrix) == "Mcx")
+                            if (QString(matrix) == "Mcx") {
                                 EXPECT_EQ(bitsOf(columnsOf(store, "B", true)), bitsOf(columnsOf(store, "Mcx", true)))
                                     << what;
+                            }
                         }
                         ASSERT_EQ(driver.evaluateLine("save(B; " + g + "; " + arguments + ")"), "-") << what;
                         EXPECT_EQ(bytes(g), bytes(f)) << what;

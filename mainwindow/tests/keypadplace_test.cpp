@@ -225,8 +225,9 @@ TEST_F(KeypadPlaceTest, ExitsWithTheMainWindowMaximizedBringItBackToTheSamePlace
         ASSERT_TRUE(w.isMaximized());
         ASSERT_NE(w.keypad(), nullptr);
         const QPoint at = w.keypad()->pos();
-        if (placed)
+        if (placed) {
             EXPECT_EQ(at, *placed) << "start " << start;
+        }
         placed = at;
         w.taskCom(frmZorv::taskSaveAndExit);
         main.reset();
@@ -244,8 +245,9 @@ TEST_F(KeypadPlaceTest, X11WithADiagramAndAnEditorOpenItCoversNeitherNorTheBars)
     frmZorv& w = load();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    // Framed by the window manager, where one runs (it starts beside the test).
-    QTest::qWaitFor([&] { return w.frameGeometry() != w.geometry(); }, 5000);
+    // Framed by the window manager (it starts beside the test).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry() != w.geometry(); }, 5000))
+        << "no window manager framed the window";
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     w.txtF()->setFocus();

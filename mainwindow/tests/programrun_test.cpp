@@ -210,7 +210,7 @@ TEST_F(ProgramRunTest, AnEndRequestDuringALongCalculationStopsItAndEndsTheProgra
     using program::StartStep;
     enum class Request { Sigterm, Sigint, CloseWindow };
     HeldLibraryCalls held;
-    for (const QString line : {QStringLiteral("SUM(k;k;1;1e12)"),
+    for (const QString& line : {QStringLiteral("SUM(k;k;1;1e12)"),
                                QStringLiteral("inv(matrix(rand;30))")})
     for (const Request request : {Request::Sigterm, Request::Sigint, Request::CloseWindow}) {
         SCOPED_TRACE(testing::Message() << line.toStdString() << ' ' << int(request));
@@ -460,7 +460,8 @@ TEST_F(ProgramRunTest, DISABLED_ProgramWhoseLineNeverPolls)
     program::run(*qApp, {.splashMs = 0, .reached = [&](program::StartStep step) {
                              if (step == program::StartStep::EventLoop)
                                  QTimer::singleShot(0, calculate);
-                         }});
+                         },
+                         .endAtOnce = {}});
     ADD_FAILURE() << "the program ended on its own";
 }
 

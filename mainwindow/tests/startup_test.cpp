@@ -165,8 +165,9 @@ TEST_F(StartupTest, TheFirstFormulaTypedGoesBehindTheLoadedSheet)
         w.txtF()->setFocus();
         QCoreApplication::processEvents();
         const QString loaded = w.txtF()->toPlainText();
-        if (start.lastLoadedLine == u" 49")
+        if (start.lastLoadedLine == u" 49") {
             EXPECT_TRUE(loaded.endsWith(start.lastLoadedLine)) << "the start adds nothing";
+        }
 
         for (const QChar c : QStringLiteral("2+3\n")) {
             QWidget* target = QApplication::focusWidget();

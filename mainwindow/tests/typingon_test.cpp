@@ -577,9 +577,11 @@ TEST_F(TypingOn, TheReasonOfAMessageClosedByTypingOnStaysReadableUntilTheNextEva
                 const QString reason = w.statBar()->panelText(u"hint"_qs);
                 EXPECT_TRUE(reason.startsWith(cause)) << reason.toStdString();
                 for (const QString& part :
-                     message.split(QRegularExpression(u" -( -)* "_qs), Qt::SkipEmptyParts))
-                    if (part != title)
+                     message.split(QRegularExpression(u" -( -)* "_qs), Qt::SkipEmptyParts)) {
+                    if (part != title) {
                         EXPECT_TRUE(reason.contains(part)) << part.toStdString();
+                    }
+                }
                 // At the window's width the status bar shows the cause, not the title.
                 EXPECT_EQ(statusWhileTyping.left(cause.size()), cause) << statusWhileTyping.toStdString();
                 // The whole message when the pointer rests on the panel.

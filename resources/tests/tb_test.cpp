@@ -305,9 +305,10 @@ TEST(InsertMenus, EveryEntryHasCaptionAndSyntaxAndEveryReachedIdExists)
             for (int id : menu.ids)
                 EXPECT_TRUE(texttable::contains(id + offset)) << "text " << id + offset;
             for (const MenuEntry& e : menu.entries) {
-                if (!e.separator())
+                if (!e.separator()) {
                     EXPECT_FALSE(e.name().isEmpty())
                         << expected.rangeId + offset << ": " << e.caption.toStdString();
+                }
             }
         }
     }

@@ -222,11 +222,13 @@ TEST_F(MatrixNumbers, OneByOneMatrixIsItsValueForOperatorsBoundsAndTerms)
                 SCOPED_TRACE(std::string(lang) + "/" + decimal + ": " + line.toStdString() +
                              " -> " + shown.toStdString());
                 EXPECT_EQ(shown.startsWith(QLatin1String("! ")), row.message);
-                if (row.hides)
+                if (row.hides) {
                     EXPECT_FALSE(shown.contains(QString::fromUtf8(row.hides)));
-                if (!std::isnan(row.value))
+                }
+                if (!std::isnan(row.value)) {
                     EXPECT_NEAR(linerows::valueOf(shown), row.value,
                                 1e-8 * std::max(1.0, std::fabs(row.value)));
+                }
             }
         }
     }

@@ -1019,11 +1019,13 @@ TEST_F(UpdaterTest, TheCheckAndTheDownloadShareOneRuleForTheAddress)
         EXPECT_EQ(!checked.base.isEmpty(), c.used);
         const updater::Servers servers = updater::serversFromSettings();
         EXPECT_EQ(!servers.webHost.isEmpty(), c.used);
-        if (!checked.base.isEmpty())
+        if (!checked.base.isEmpty()) {
             EXPECT_TRUE(updater::allowedUrl(updater::installerUrl(servers.webHost, "204014")));
+        }
         // An address given, but refused, says why.
-        if (!c.used && !c.address.isEmpty())
+        if (!c.used && !c.address.isEmpty()) {
             EXPECT_NE(checked.refusal, ComBas::AddressRefusal::Missing);
+        }
     }
     EXPECT_EQ(ComBas::checkServiceAddress("update").refusal, ComBas::AddressRefusal::Missing);
     setServiceAddressIn(home, "http://www.example.org");

@@ -55,7 +55,8 @@ protected:
     ResultLine render(int type, const QString& value, double imag = 0,
                       const QString& comment = {}, const QString& caption = {})
     {
-        return renderResultLine({value, imag, type, comment, caption}, store, &matrixText);
+        return renderResultLine({value, imag, type, comment, caption, false, false, {}, {}}, store,
+                                &matrixText);
     }
 
     QString line(int type, const QString& value, double imag = 0, const QString& comment = {})
@@ -151,8 +152,9 @@ TEST_F(ResultLineTest, AnOverflowedResultIsFollowedByItsNote)
     const QString note = ComBas::resText(3325);
     ASSERT_TRUE(note.startsWith(QLatin1String("' Overflow")));
     auto overflowed = [&](int type, const QString& value, const QString& caption = {}) {
-        return renderResultLine({value, 0, type, QStringLiteral("'done"), caption, true}, store,
-                                &matrixText);
+        return renderResultLine(
+            {value, 0, type, QStringLiteral("'done"), caption, true, false, {}, {}}, store,
+            &matrixText);
     };
     const ResultLine number = overflowed(0, "1E+250");
     EXPECT_TRUE(number.overflowed);
@@ -254,7 +256,7 @@ TEST_F(ResultLineTest, MatrixResultUsesItsTextForm)
 
     // No stored matrix of that name, or no text form: nothing is written.
     EXPECT_EQ(render(12, "0", 0, {}, "nope").kind, ResultLine::Kind::NoLine);
-    EXPECT_EQ(renderResultLine({"0", 0, 12, {}, "ans"}, store, nullptr).kind,
+    EXPECT_EQ(renderResultLine({"0", 0, 12, {}, "ans", false, false, {}, {}}, store, nullptr).kind,
               ResultLine::Kind::NoLine);
 }
 
@@ -279,7 +281,7 @@ TEST_F(ResultLineTest, TheValueIsRoundedOnceForTheLine)
         if (!r.autoExponent || r.x == 0.0) continue;
         ComBas::numberDisplay().numberFormat = QString::fromLatin1(r.pattern);
         ComBas::numberDisplay().autoExponent = true;
-        StatementResult result{rt::cstr(r.x, u'.'), 0.0, 0, {}, {}};
+        StatementResult result{rt::cstr(r.x, u'.'), 0.0, 0, {}, {}, false, false, {}, {}};
         result.value = r.x;
         const ResultLine shown = renderResultLine(result, store, &matrixText);
         EXPECT_EQ(shown.text.toStdString(), std::string(" ") + r.text) << r.x;

@@ -142,8 +142,9 @@ protected:
             const QString fault = axisFault(m, xAxis ? d.x : d.y, xAxis, size.height());
             EXPECT_TRUE(fault.isEmpty()) << (xAxis ? "x: " : "y: ") << fault.toStdString();
             // A drawn axis is read off at two labels at least.
-            if (d.stats.polylinePoints > 0)
+            if (d.stats.polylinePoints > 0) {
                 EXPECT_GE((xAxis ? d.x : d.y).size(), minLabels) << (xAxis ? "x" : "y");
+            }
         }
         return d;
     }
@@ -545,10 +546,12 @@ TEST_F(PlotNet, SubnormalRangesAreDrawnOrNamed)
         EXPECT_GE(d.x.size(), 2u);
         EXPECT_GE(d.y.size(), 2u);
         // A subnormal tick reads as the decimal it stands for: 1E-323, not 9.881312917E-324.
-        if (diagram().logX)
+        if (diagram().logX) {
             EXPECT_EQ(decadeFault(d.x), QString());
-        if (diagram().logY)
+        }
+        if (diagram().logY) {
             EXPECT_EQ(decadeFault(d.y), QString());
+        }
     }
 }
 

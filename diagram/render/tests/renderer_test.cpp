@@ -921,8 +921,9 @@ TEST(Axes, EveryLabelIsDrawnWholeAtEverySize)
                 }
                 // Every label the axes planned has its room.
                 EXPECT_EQ(renderer.stats().labelsLeftOut, 0) << texts.join(' ').toStdString();
-                if (size.width() >= 240 && size.height() >= 180)
+                if (size.width() >= 240 && size.height() >= 180) {
                     EXPECT_GE(boxes.size(), 4u) << texts.join(' ').toStdString();
+                }
             }
         }
     }

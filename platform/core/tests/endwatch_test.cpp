@@ -24,11 +24,13 @@ struct WatchedProgram {
     std::atomic<bool> writing{false}; // a write was in progress when the watch ended the program
     std::atomic<bool> writeHeld{false};
     endwatch::Watch watch{{.requested = [this] { return requested.load(); },
+                           .save = {},
                            .endNow =
                                [this] {
                                    writing = writeHeld.load();
                                    ++ends;
                                },
+                           .endAtOnce = {},
                            .grace = 1000ms,
                            .nowMs = [this] { return clockMs.load(); },
                            .round = 5ms}};

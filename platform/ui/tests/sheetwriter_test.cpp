@@ -94,10 +94,11 @@ TEST_F(SheetWriterTest, AnOlderCopyIsNeverWrittenOverTheWindowThreadsNewerWrite)
     SheetWriter writer(options());
     const auto writeNew = [this] {
         QFile file(path());
-        if (!file.open(QIODevice::WriteOnly)) return atomicwrite::Result{.ok = false};
+        if (!file.open(QIODevice::WriteOnly))
+            return atomicwrite::Result{.ok = false, .systemText = {}};
         file.write(rtf::writePlain(u"new\u2029", {}));
         file.close();
-        return atomicwrite::Result{.ok = true};
+        return atomicwrite::Result{.ok = true, .systemText = {}};
     };
     writer.hand(copy("old\n", 1));
     EXPECT_TRUE(writer.commitHolding(2, writeNew).ok);

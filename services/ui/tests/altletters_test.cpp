@@ -103,8 +103,9 @@ TEST(AltLetters, AltAndALetterInADialogFieldIsAMnemonicNeverText)
                                                      : qobject_cast<QLineEdit*>(row.focus)->text();
         EXPECT_EQ(held, row.typed);
         for (QLineEdit* other : {d.name, d.value, d.format->lineEdit()}) {
-            if (other != row.focus && !(row.focus == d.format && other == d.format->lineEdit()))
+            if (other != row.focus && !(row.focus == d.format && other == d.format->lineEdit())) {
                 EXPECT_EQ(other->text(), QString());
+            }
         }
         EXPECT_EQ(QApplication::focusWidget(), row.focusAfter);
     }
