@@ -688,17 +688,19 @@ private:
                 return message; // Escape stopped the proposal: no call that was not made
             if (!ranked.empty()) {
                 const loadproposal::Proposal& proposal = ranked.front();
-                // Markers in every row and every column of numbers: no call, but why.
-                if (const std::optional<loadproposal::Proposal::Marker>& marker = proposal.noRow)
-                    return message + u' ' + ComBas::resText(kMarkersEveryRow, {quotedCell(marker->cell),
-                                                                               QString::number(marker->line),
-                                                                               QString::number(marker->column)});
-                if (proposal.call == typed)
+                const std::optional<loadproposal::Proposal::Marker>& marker = proposal.noRow;
+                if (proposal.call == typed && !marker)
                     return message;
                 // A header's cell that a formula failed to read gets no formula advice before
                 // the call that skips it.
                 if (proposal.call.headerLines >= at.number)
                     shortHead = ComBas::resText(kNotANumberShort, args);
+                // Markers in every row and every column of numbers: no call, but why.
+                if (marker)
+                    return shortHead + message.mid(headSize) + u' ' +
+                           ComBas::resText(kMarkersEveryRow, {quotedCell(marker->cell),
+                                                              QString::number(marker->line),
+                                                              QString::number(marker->column)});
                 const Checked checked = check(at.source, proposal.call, proposal.footer);
                 if (checked.stopped)
                     return message; // Escape stopped the check: no call that was not tried

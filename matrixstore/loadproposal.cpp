@@ -680,8 +680,12 @@ Proposal proposalOf(const Split& split, const Call& typed)
         if (std::find(kept.begin(), kept.end(), true) != kept.end()) {
             hasNumber = kept;
         } else {
-            proposal.noRow = proposal.marker;
+            // The first marker of the lines: the one a load meets first.
             proposal.marker.reset();
+            for (size_t j = 0; j < columns; ++j)
+                if (marked[j] && (!proposal.noRow || records[*marked[j]].number < proposal.noRow->line))
+                    proposal.noRow = Proposal::Marker{int(j + 1), records[*marked[j]].number,
+                                                      records[*marked[j]].cells[j].trimmed()};
         }
     }
     for (size_t j = 0; j < columns; ++j)

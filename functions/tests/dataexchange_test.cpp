@@ -1323,7 +1323,8 @@ TEST_F(DataExchange, EachColumnIsReadAsOneKind)
     writeFile(marked, "a;b\n1;NA\nNA;2\n");
     const QString why = "Every row holds a cell without a value such as NA in a loaded column";
     const QString first = driver.evaluateLine("load(" + marked + ")");
-    EXPECT_TRUE(first.startsWith("! ") && first.contains(why) && proposedCall(first, marked).isEmpty())
+    EXPECT_TRUE(first.startsWith("! ") && first.contains(why + " (first: line 2, column 2)") &&
+                proposedCall(first, marked).isEmpty())
         << first.toStdString();
     const QString typed = driver.evaluateLine("load(" + marked + "; all; 1; point; semicolon)");
     EXPECT_TRUE(typed.contains("No valid data found!") && typed.contains(why + " (first: line 2, column 2)"))
