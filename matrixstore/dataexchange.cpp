@@ -72,6 +72,7 @@ constexpr int kNotANumberShort = 3661; // a cell that is no number, before a pro
 constexpr int kPercent = 3190;         // cells with a percent sign read as the number written
 constexpr int kMarkerRows = 3191;      // rows left out for a cell without a value
 constexpr int kOtherBlock = 3192;      // a line of numbers before lines of another length
+constexpr int kMarkersEveryRow = 3226; // every row left out for a cell without a value
 
 struct Source {
     QString path;      // what is read: "#" or a file path
@@ -399,6 +400,18 @@ public:
 
     void setFolder(const QString& folder) { matrix_.source = folder; }
 
+    qint64 markerRows() const { return markers_.count; }
+    // Why a source loaded no row where markers left its rows out (more than `before` so far);
+    // else nothing.
+    QString markersEveryRowText(qint64 before) const
+    {
+        if (markers_.count <= before)
+            return {};
+        return u' ' + ComBas::resText(kMarkersEveryRow, {quotedCell(markers_.first.cell),
+                                                          QString::number(markers_.first.line),
+                                                          QString::number(markers_.first.column)});
+    }
+
     // Where a source stopped: the line, and the cell (column and text) or the cells it has.
     struct Failure {
         qint64 line = 0;
@@ -675,12 +688,19 @@ private:
                 return message; // Escape stopped the proposal: no call that was not made
             if (!ranked.empty()) {
                 const loadproposal::Proposal& proposal = ranked.front();
-                if (proposal.call == typed)
+                const std::optional<loadproposal::Proposal::Marker>& marker = proposal.noRow;
+                if (proposal.call == typed && !marker)
                     return message;
                 // A header's cell that a formula failed to read gets no formula advice before
                 // the call that skips it.
                 if (proposal.call.headerLines >= at.number)
                     shortHead = ComBas::resText(kNotANumberShort, args);
+                // Markers in every row and every column of numbers: no call, but why.
+                if (marker)
+                    return shortHead + message.mid(headSize) + u' ' +
+                           ComBas::resText(kMarkersEveryRow, {quotedCell(marker->cell),
+                                                              QString::number(marker->line),
+                                                              QString::number(marker->column)});
                 const Checked checked = check(at.source, proposal.call, proposal.footer);
                 if (checked.stopped)
                     return message; // Escape stopped the check: no call that was not tried
@@ -689,7 +709,7 @@ private:
                     // the same one on, taking as many columns.
                     for (size_t k = 1; k < ranked.size(); ++k) {
                         const loadproposal::Call& other = ranked[k].call;
-                        if (other == typed || other.headerLines > proposal.call.headerLines ||
+                        if (other == typed || ranked[k].noRow || other.headerLines > proposal.call.headerLines ||
                             takenColumns(other) < takenColumns(proposal.call))
                             continue;
                         const Checked tried = check(at.source, other, ranked[k].footer);
@@ -1122,12 +1142,13 @@ ImportResult importData(MatrixStore& store, DataExchangeHost* host, ProgressDisp
                 lines = std::move(fileLines);
         }
         bool empty = true;
+        const qint64 markersBefore = importer.markerRows();
         if (lines) {
             importer.setFolder(folder);
             stopped = !importer.addSource(source, *lines, result.errorText, empty, lineDone);
         }
         if (!stopped && empty)
-            result.errorText = ComBas::resText(kNoData);
+            result.errorText = ComBas::resText(kNoData) + importer.markersEveryRowText(markersBefore);
     }
     if (progress) {
         progress->clearHint();

@@ -650,7 +650,44 @@ Proposal proposalOf(const Split& split, const Call& typed)
     // in one of them is the load's to name.
     QString letters;
     // A column of numbers and markers of missing values (#N/A, n.d.) is taken: the load leaves
-    // out the rows of its markers, and says so.
+    // out the rows of its markers, and says so. Where that leaves no row of the first lines, the
+    // columns of markers are left out and the first named; where no column is left then, no
+    // call loads a row: the first marker tells why.
+    std::vector<std::optional<size_t>> marked(columns); // the record of a column's first marker
+    bool rowLoads = false;
+    for (size_t i = split.start; i < split.end; ++i) {
+        const std::vector<Kind>& k = split.kinds[i];
+        if (k.size() != columns || !holdsNumber(k))
+            continue;
+        bool clean = true;
+        for (size_t j = 0; j < columns; ++j)
+            if (hasNumber[j] && k[j] == Kind::Marker) {
+                clean = false;
+                if (!marked[j])
+                    marked[j] = i;
+            }
+        rowLoads = rowLoads || clean;
+    }
+    if (!rowLoads) {
+        std::vector<bool> kept = hasNumber;
+        for (size_t j = 0; j < columns; ++j)
+            if (marked[j]) {
+                kept[j] = false;
+                if (!proposal.marker)
+                    proposal.marker = Proposal::Marker{int(j + 1), records[*marked[j]].number,
+                                                       records[*marked[j]].cells[j].trimmed()};
+            }
+        if (std::find(kept.begin(), kept.end(), true) != kept.end()) {
+            hasNumber = kept;
+        } else {
+            // The first marker of the lines: the one a load meets first.
+            proposal.marker.reset();
+            for (size_t j = 0; j < columns; ++j)
+                if (marked[j] && (!proposal.noRow || records[*marked[j]].number < proposal.noRow->line))
+                    proposal.noRow = Proposal::Marker{int(j + 1), records[*marked[j]].number,
+                                                      records[*marked[j]].cells[j].trimmed()};
+        }
+    }
     for (size_t j = 0; j < columns; ++j)
         letters += hasNumber[j] ? u'y' : u'n';
     if (split.touched)

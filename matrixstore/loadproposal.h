@@ -74,13 +74,17 @@ struct Proposal {
     // numbers (1,5 as 1 and 5): that reading.
     std::optional<PartedCell> parted;
     // A column of numbers that the call leaves out, since it holds markers of missing values
-    // (#DIV/0!, NA, n.d., -) and no text: the first one, where its first marker stands.
+    // (#DIV/0!, NA, n.d., -) and every row holds one: the first one, where its first marker
+    // stands.
     struct Marker {
         int column = 0;
         qint64 line = 0;
         QString cell;
     };
     std::optional<Marker> marker;
+    // Every row of the first lines holds a marker in a column of numbers, and every such column
+    // holds one: no call leaves them out and loads a row. The first marker.
+    std::optional<Marker> noRow;
     // Numbers that touch in a line, as a fixed-width file writes a minus in the gap
     // (12.345-123.456): the first line and the cell.
     std::optional<std::pair<qint64, QString>> touched;

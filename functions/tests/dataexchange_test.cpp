@@ -1302,6 +1302,14 @@ TEST_F(DataExchange, EachColumnIsReadAsOneKind)
          nullptr, nullptr, "3 Zeile(n) ausgelassen, da eine geladene Spalte dort keinen Wert h\xC3\xA4lt wie n.d. (die erste: Zeile 2, Spalte 2)"},
         {"NA and a dash in an R export", "en", "x;y\n1;NA\n2;-\n3;4,5\n", {{3}, {4.5}}, 0, 0, nullptr,
          nullptr, nullptr, "2 row(s) left out"},
+        // A marker in every row: the call leaves the columns of markers out and loads the rest.
+        {"markers spread over every row", "de",
+         "Probe;Ca;Mg;K\nA;n.d.;1,5;3\nB;2,5;n.m.;4\nC;#N/A;-;5\n", {{3, 4, 5}}, 0, 0, nullptr,
+         "Spalte 2 h\xC3\xA4lt neben Zahlen Zellen ohne Wert wie n.d. (Zeile 2)"},
+        {"lab limits and NA in every row", "en",
+         "Zn Cu Pb Cd\n1.5 <0.05 2 NA\n2.5 0.12 <LOD 0.3\n", {{1.5, 2.5}}, 0, 0, nullptr,
+         "Column 2 holds cells without a value such as <0.05 beside numbers"},
+        {"markers in one column only", "en", "Item,Qty,Note\nA,1,NA\nB,2,#N/A\n", {{1, 2}}},
     };
     cases.insert(cases.end(), more.begin(), more.end());
     QTemporaryDir dir;
@@ -1309,8 +1317,21 @@ TEST_F(DataExchange, EachColumnIsReadAsOneKind)
     for (const ProposalCase& c : cases)
         checkProposal(c, dir.filePath(QStringLiteral("k%1.csv").arg(k++)));
 
-    // The typed call reads no identifier as a number either, nor from the clipboard.
+    // Markers in every row and every column of numbers: no call is proposed, and the typed one
+    // says why it loads nothing.
     EvalDriver driver({"en", "rad", "point", ""});
+    const QString marked = dir.filePath("marked.csv");
+    writeFile(marked, "a;b\n1;NA\nNA;2\n");
+    const QString why = "Every row holds a cell without a value such as NA in a loaded column";
+    const QString first = driver.evaluateLine("load(" + marked + ")");
+    EXPECT_TRUE(first.startsWith("! ") && first.contains(why + " (first: line 2, column 2)") &&
+                proposedCall(first, marked).isEmpty())
+        << first.toStdString();
+    const QString typed = driver.evaluateLine("load(" + marked + "; all; 1; point; semicolon)");
+    EXPECT_TRUE(typed.contains("No valid data found!") && typed.contains(why + " (first: line 2, column 2)"))
+        << typed.toStdString();
+
+    // The typed call reads no identifier as a number either, nor from the clipboard.
     for (const char* cell : {"(555) 123-4567", "(030) 1234567", "192.168.100.200", "10.0.0.1", "1.2.3"}) {
         driver.clipboard() = QString::fromLatin1(cell) + "\t1\r\n";
         const QString result = driver.evaluateLine("load(#)");

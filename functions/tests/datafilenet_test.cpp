@@ -481,6 +481,22 @@ public:
                 marked = marked || (holdsNumbers(f.kinds[j]) && rowMarks[i][j]);
             kept.push_back(!marked);
         }
+        // No row kept: the proposal leaves out the columns of markers, where a column of numbers
+        // stays, and keeps every row.
+        if (std::none_of(kept.begin(), kept.end(), [](bool k) { return k; })) {
+            std::vector<bool> markedColumn(f.kinds.size(), false);
+            bool clean = false;
+            for (size_t j = 0; j < f.kinds.size(); ++j) {
+                for (const std::vector<bool>& m : rowMarks)
+                    markedColumn[j] = markedColumn[j] || m[j];
+                clean = clean || (holdsNumbers(f.kinds[j]) && !markedColumn[j]);
+            }
+            for (size_t j = 0; j < f.kinds.size() && clean; ++j)
+                if (holdsNumbers(f.kinds[j]) && markedColumn[j])
+                    f.kinds[j] = Kind::Text;
+            if (clean)
+                kept.assign(kept.size(), true);
+        }
         // Amounts with words only in rows left out: the rows kept hold plain numbers.
         for (size_t j = 0; j < f.kinds.size(); ++j) {
             bool word = false;
