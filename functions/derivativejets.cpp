@@ -1,4 +1,5 @@
 #include "functions/derivativeparts.h"
+#include "matrixstore/singlevalue.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/polygamma.hpp>
@@ -284,9 +285,15 @@ public:
                     r = constantJet(n, x);
                     if (n > 0) r[1] = T(1);
                 } else {
+                    // A named 1 x 1 matrix is its element, as in the engine's arithmetic.
+                    if (!item.scoped && state.matrices.isDataName(item.Op)) {
+                        const std::optional<double> element = elementOf(item.Op);
+                        if (!element) return std::nullopt;
+                        r = constantJet(n, T(*element));
+                        break;
+                    }
                     const int slot = call_.variables().slotOf(item.Op);
-                    if (slot < 0 || (!item.scoped && state.matrices.isDataName(item.Op)))
-                        return std::nullopt;
+                    if (slot < 0) return std::nullopt;
                     r = constantJet(n, T(call_.variables().valueAt(slot)));
                 }
                 break;
@@ -324,6 +331,12 @@ public:
                     v = arguments.front()[0] != T(0) ? arguments[1] : arguments[2];
                 else if (item.Op.compare(QLatin1String("diff"), Qt::CaseInsensitive) == 0)
                     v = derivativeCall(items, arguments, argumentStarts, argumentEnds, n);
+                // (matrix(row) is compiled with its count of rows after the row.)
+                if (count == 2 && item.Op.compare(QLatin1String("matrix"), Qt::CaseInsensitive) == 0 &&
+                    argumentStarts[1] == argumentEnds[1] &&
+                    items[argumentEnds[1]].ItemType == ItemKind::Number &&
+                    items[argumentEnds[1]].RealValue == 1.0)
+                    v = matrixCell(term, items, argumentStarts[0], argumentEnds[0], x, n);
                 if (!v) return std::nullopt;
                 r = *v;
                 break;
@@ -511,6 +524,49 @@ private:
         return std::nullopt;
     }
 
+    // The real element of a named 1 x 1 matrix; nothing for any other.
+    std::optional<double> elementOf(const QString& name) const {
+        const MatrixStore& store = call_.state().matrices;
+        const std::optional<int> id = store.findMatrix(name);
+        if (!id) return std::nullopt;
+        const std::optional<matrixvalue::Number> v =
+            matrixvalue::numberOf(store, *id, true, store.findMatrix(name, true).value_or(0));
+        if (!v || v->im != 0.0) return std::nullopt;
+        return v->re;
+    }
+
+    // matrix(cell) of one row and one column: the 1 x 1 matrix is its cell, a term of the
+    // running variable like the one around it.
+    std::optional<Jet<T>> matrixCell(const Term& term, const std::vector<CFormItem>& items,
+                                     size_t start, size_t end, T x, int n) {
+        const EvalState& state = call_.state();
+        if (depth_ >= kDeepestJet || start != end || items[end].ItemType != ItemKind::Number)
+            return std::nullopt;
+        const double index = items[end].RealValue;
+        if (!(index >= 0.0) || index >= double(state.textArgs.size()) ||
+            index != std::floor(index))
+            return std::nullopt;
+        const QString text = state.textArgs[qsizetype(index)].trimmed();
+        // (Cells apart by ":", and the random and diagonal forms, make other matrices.)
+        if (text.contains(QLatin1Char(':')) ||
+            text.compare(QLatin1String("rand"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("diag"), Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        Term cell(call_, text, term.variable());
+        if (!cell.compiled() || cell.recompiled()) return std::nullopt;
+        for (const CFormItem& item : cell.program())
+            if (item.ItemType == ItemKind::Name &&
+                item.Op.compare(term.variable(), Qt::CaseInsensitive) != 0 &&
+                outerVariables.contains(item.Op, Qt::CaseInsensitive))
+                return std::nullopt;
+        JetProgram<T> run(call_, depth_ + 1);
+        run.outerVariables = outerVariables;
+        run.decimalConstants = decimalConstants;
+        const std::optional<Jet<T>> r = run.run(cell, x, n);
+        largest = std::max(largest, run.largest);
+        return r;
+    }
+
     // diff(term; variable; position; order) of a term with its own variable, at a position
     // that moves: the inner term's jet to the sum of both orders, its derivative's Taylor
     // series at the position's value, taken along the position's jet.
@@ -619,7 +675,8 @@ std::optional<Derivative> ruleDerivative(FunctionCall& call, Term& term, const T
         return std::all_of(t.program().begin(), t.program().end(), [](const CFormItem& item) {
             const double v = item.RealValue;
             if (item.ItemType == ItemKind::Function)
-                return item.Op.compare(QLatin1String("diff"), Qt::CaseInsensitive) != 0;
+                return item.Op.compare(QLatin1String("diff"), Qt::CaseInsensitive) != 0 &&
+                       item.Op.compare(QLatin1String("matrix"), Qt::CaseInsensitive) != 0;
             return item.ItemType != ItemKind::Number ||
                    (std::fabs(v) < 0x1p40 && v == std::ldexp(std::nearbyint(std::ldexp(v, 24)), -24));
         });

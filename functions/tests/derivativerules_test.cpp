@@ -1,3 +1,4 @@
+#include "functions/computation.h"
 #include "functions/tests/functionsfixture.h"
 #include "functions/tests/writtenplace.h"
 
@@ -11,8 +12,8 @@
 namespace {
 
 // Derivatives beside mpmath at 50 digits (tests/data/mpmath/rules.inc) of terms whose values
-// cancel: the slope of a term at its own zero, x = 0 beside an absorbed 1, flat centres, and a
-// derivative of a derivative.
+// cancel: the slope of a term at its own zero, x = 0 beside an absorbed 1, flat centres, a
+// derivative of a derivative, and 1 x 1 matrices in the term and as the point.
 struct RuleReference {
     const char* formula;
     double value;
@@ -24,6 +25,9 @@ const RuleReference kRules[] = {
 
 class DerivativeRulesTest : public FunctionsTest {
 protected:
+    // The matrix operators: a 1 x 1 matrix in a term is its element.
+    DerivativeRulesTest() { installComputation(state, &library); }
+
     // Every digit shown is right, or the comment says how many are, and they are most of the
     // double's; a bare 0 is the value 0.
     void expectRight(const QString& formula, double reference) {

@@ -2509,6 +2509,23 @@ def rule_rows():
              at(lambda x: mp.exp(c(3.42) * mp.cos(c(0.713) * x - c(2.099))),
                 11824.67333742134, 2)),
         ]
+        # A 1 x 1 matrix is its element: as a constant, as the cell of the variable, as the
+        # point, and within a derivative of a derivative.
+        cells = [
+            ("cosh(x)-cosh(matrix(8))", mp.cosh, "matrix(8)", 8.0),
+            ("ln(matrix(1)+x)", lambda x: mp.log(1 + x), "matrix(0)", 0.0),
+            ("sin(matrix(x))-sin(2.2)", mp.sin, "2.2", 2.2),
+            ("exp(matrix(0.3)*x)-1", lambda x: mp.exp(c(0.3) * x) - 1, "0", 0.0),
+        ]
+        for term, f, point, x in cells:
+            for n in (1, 2, 3):
+                rows.append(("diff(%s;x;%s%s)" % (term, point, "" if n == 1 else ";%d" % n),
+                             at(f, x, n)))
+        rows.append(("diff(diff(exp(matrix(0.3)*y);y;x);x;matrix(2.618033988749895))",
+                     c(0.3) ** 2 * g(p)))
+        rows += [("diff(diff(sin(y)-sin(matrix(1));y;x;2);x;matrix(1)%s)" % (
+                     "" if n == 1 else ";%d" % n), at(lambda x: -mp.sin(x), 1.0, n))
+                 for n in (1, 2, 3)]
         return ['{"%s", %s},' % (f, mp.nstr(v, 50)) for f, v in rows]
 
 
