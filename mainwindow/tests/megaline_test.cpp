@@ -4,6 +4,7 @@
 
 #include "mainwindow/tests/mainwindowfixture.h"
 #include "platform/ui/escapepoller.h"
+#include "tests/support/loadlimit.h"
 #include "tests/support/modalscript.h"
 
 #include <QElapsedTimer>
@@ -13,21 +14,9 @@
 #include <QThread>
 #include <QWindow>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 
 namespace {
-
-// The wall-clock limit grows with the load of the last minute beyond the machine's cores (the
-// suite beside other builds); on an idle machine it stays as set.
-qint64 atThisLoad(qint64 ms)
-{
-    double load[1] = {0.0};
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const double share = getloadavg(load, 1) == 1 ? load[0] / cores : 1.0;
-    return qint64(double(ms) * std::max(1.0, share));
-}
 
 class MegaLine : public MainWindowTest {
 protected:
@@ -108,7 +97,7 @@ TEST_F(MegaLine, KeysTypedAfterAMegabyteResultLineReachTheSheetWithinSeconds)
         ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished() && landed(u'x'); }, 120000));
         type(QStringLiteral("y")); // typed once the first has come: the window takes keys again
         ASSERT_TRUE(QTest::qWaitFor([&] { return landed(u'y'); }, 120000));
-        EXPECT_LT(since.elapsed(), atThisLoad(row.limitMs));
+        EXPECT_LT(since.elapsed(), limitAtThisLoad(row.limitMs));
 
         const QTextBlock caretLine = editor.textCursor().block();
         EXPECT_EQ(caretLine.text(), QStringLiteral("xy"));

@@ -6,12 +6,12 @@
 
 #include "functions/functiontable.h"
 #include "platform/core/keystate.h"
+#include "tests/support/loadlimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,6 @@ private:
     qint64 downMs_;
     bool seen_ = false;
 };
-
-// A second of the program's own work after a press. On a machine busier than its cores (the
-// suite beside other builds) the process waits for a core too, so the wall-clock second grows
-// with the load of the last minute; on an idle machine it stays one second.
-qint64 aSecondAtThisLoad()
-{
-    double load[1] = {0.0};
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const double share = getloadavg(load, 1) == 1 ? load[0] / cores : 1.0;
-    return qint64(1000 * std::max(1.0, share));
-}
 
 struct Row {
     const char* name;
@@ -116,7 +105,7 @@ TEST_P(StopNet, EscapeStopsEveryNameThatRunsATermWithinASecond)
                     static_cast<long long>(pressMs), static_cast<long long>(ended - pressMs));
         std::fflush(stdout);
         EXPECT_GE(ended, pressMs) << row.name << " ended before Escape: " << outcome.toStdString();
-        EXPECT_LE(ended - pressMs, aSecondAtThisLoad())
+        EXPECT_LE(ended - pressMs, limitAtThisLoad(1000))
             << row.name << ": " << outcome.toStdString();
         EXPECT_TRUE(outcome.contains("Evaluation canceled")) << row.name << ": "
                                                              << outcome.toStdString();
@@ -229,7 +218,7 @@ qint64 atEveryPress(EvalDriver& driver, HangGuard& guard, const QString& line)
                 break;
         }
         longest = std::max(longest, ended);
-        EXPECT_LE(ended - pressMs, aSecondAtThisLoad())
+        EXPECT_LE(ended - pressMs, limitAtThisLoad(1000))
             << line.left(200).toStdString() << " Escape at " << pressMs
             << " ms: " << outcome.left(300).toStdString();
     }
